@@ -1,0 +1,36 @@
+#pragma once
+// Conversions between the editor's UTF-16 texts and the byte encodings of
+// Windows code pages, over glibc iconv.
+//
+// Code pages known here (number -> iconv name):
+//   932 CP932 (Shift-JIS), 936 CP936 (GBK), 949 CP949 (Unified Hangul),
+//   950 CP950 (Big5), 437, 737, 852, 858, 860, 863, 865, 866, 874 (the DOS and
+//   Thai pages), 1250 to 1258 (the Windows single-byte pages), and 65001 UTF-8.
+// The behaviour follows the Windows conversions: a character the code page
+// cannot represent becomes its default character "?"; an invalid byte
+// sequence becomes U+FFFD when decoding.
+#include <QByteArray>
+#include <QString>
+
+namespace fw {
+
+// The code page that stands for the original's "ANSI code page" where a
+// file of the original program holds 8-bit texts without saying which:
+// projects come from simplified-Chinese Windows, whose ANSI page is 936.
+constexpr int kAnsiCodePage = 936;
+constexpr int kUtf8CodePage = 65001;
+
+// The iconv name of a Windows code page number, or nullptr when unknown.
+const char* IconvNameOfCodePage(int codePage);
+bool IsKnownCodePage(int codePage);
+
+// Decodes bytes of the code page; *ok (when given) is false when the page is
+// unknown (the result is then empty) or a byte sequence was invalid.
+QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok = nullptr);
+
+// Encodes a text into the code page; *lossless (when given) is false when a
+// character had to be replaced by the default character or the page is
+// unknown (the result is then empty).
+QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless = nullptr);
+
+} // namespace fw

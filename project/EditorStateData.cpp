@@ -1,0 +1,147 @@
+#include "project/EditorStateData.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+constexpr char kFileName[] = "data.bin";
+
+// Offsets of the fields in the file.
+enum Offset : int {
+    kOffMagic = 0,
+    kOffSize = 4,
+    kOffSaveBeforeCompile = 8,
+    kOffRememberSaveChoice = 12,
+    kOffOutputImageFile = 16,
+    kOffOpenOutputFolder = 20,
+    kOffCompileBeforeDownload = 24,
+    kOffGammaRed = 28,
+    kOffGammaGreen = 32,
+    kOffGammaBlue = 36,
+    kOffLanguage = 40,
+    kOffCompileOrphanBackgrounds = 44,
+    kOffReserved1 = 48,
+    kOffReserved2 = 52,
+    kOffReserved = 56,
+};
+
+void put32(QByteArray& b, int off, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t get32(const QByteArray& b, int off)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(b.at(off + i));
+    return v;
+}
+
+uint32_t floatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+float bitsFloat(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+} // namespace
+
+void EditorStateData::SetDefaults()
+{
+    m_nMagic = kMagic;
+    m_nSize = kFileSize;
+    m_bSaveBeforeCompile = 1;
+    m_bRememberSaveChoice = 0;
+    m_bOutputImageFile = 0;
+    m_bOpenOutputFolder = 1;
+    m_bCompileBeforeDownload = 1;
+    m_fGammaRed = 1.0f;
+    m_fGammaGreen = 1.0f;
+    m_fGammaBlue = 1.0f;
+    m_nLanguage = 1;
+    m_bCompileOrphanBackgrounds = 1;
+    m_nReserved1 = 0;
+    m_nReserved2 = 0;
+    std::memset(m_reserved, 0, sizeof m_reserved);
+}
+
+QByteArray EditorStateData::ToBytes() const
+{
+    QByteArray b(kFileSize, '\0');
+    put32(b, kOffMagic, m_nMagic);
+    put32(b, kOffSize, m_nSize);
+    put32(b, kOffSaveBeforeCompile, static_cast<uint32_t>(m_bSaveBeforeCompile));
+    put32(b, kOffRememberSaveChoice, static_cast<uint32_t>(m_bRememberSaveChoice));
+    put32(b, kOffOutputImageFile, static_cast<uint32_t>(m_bOutputImageFile));
+    put32(b, kOffOpenOutputFolder, static_cast<uint32_t>(m_bOpenOutputFolder));
+    put32(b, kOffCompileBeforeDownload, static_cast<uint32_t>(m_bCompileBeforeDownload));
+    put32(b, kOffGammaRed, floatBits(m_fGammaRed));
+    put32(b, kOffGammaGreen, floatBits(m_fGammaGreen));
+    put32(b, kOffGammaBlue, floatBits(m_fGammaBlue));
+    put32(b, kOffLanguage, static_cast<uint32_t>(m_nLanguage));
+    put32(b, kOffCompileOrphanBackgrounds, static_cast<uint32_t>(m_bCompileOrphanBackgrounds));
+    put32(b, kOffReserved1, static_cast<uint32_t>(m_nReserved1));
+    put32(b, kOffReserved2, static_cast<uint32_t>(m_nReserved2));
+    std::memcpy(b.data() + kOffReserved, m_reserved, sizeof m_reserved);
+    return b;
+}
+
+void EditorStateData::FromBytes(const QByteArray& bytes)
+{
+    // Bytes beyond the end of a short file keep the record's values.
+    QByteArray b = ToBytes();
+    const int n = static_cast<int>(std::min<qsizetype>(bytes.size(), kFileSize));
+    std::memcpy(b.data(), bytes.constData(), static_cast<size_t>(n));
+    m_nMagic = get32(b, kOffMagic);
+    m_nSize = get32(b, kOffSize);
+    m_bSaveBeforeCompile = static_cast<int32_t>(get32(b, kOffSaveBeforeCompile));
+    m_bRememberSaveChoice = static_cast<int32_t>(get32(b, kOffRememberSaveChoice));
+    m_bOutputImageFile = static_cast<int32_t>(get32(b, kOffOutputImageFile));
+    m_bOpenOutputFolder = static_cast<int32_t>(get32(b, kOffOpenOutputFolder));
+    m_bCompileBeforeDownload = static_cast<int32_t>(get32(b, kOffCompileBeforeDownload));
+    m_fGammaRed = bitsFloat(get32(b, kOffGammaRed));
+    m_fGammaGreen = bitsFloat(get32(b, kOffGammaGreen));
+    m_fGammaBlue = bitsFloat(get32(b, kOffGammaBlue));
+    m_nLanguage = static_cast<int32_t>(get32(b, kOffLanguage));
+    m_bCompileOrphanBackgrounds = static_cast<int32_t>(get32(b, kOffCompileOrphanBackgrounds));
+    m_nReserved1 = static_cast<int32_t>(get32(b, kOffReserved1));
+    m_nReserved2 = static_cast<int32_t>(get32(b, kOffReserved2));
+    std::memcpy(m_reserved, b.constData() + kOffReserved, sizeof m_reserved);
+}
+
+void EditorStateData::Load(const QString& folder)
+{
+    QFile f(folder + QLatin1String(kFileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    FromBytes(f.read(kFileSize));
+    if (m_nMagic != kMagic)
+        SetDefaults();
+}
+
+void EditorStateData::Save(const QString& folder)
+{
+    m_nMagic = kMagic;
+    m_nSize = kFileSize;
+    m_nReserved1 = 0;
+    m_nReserved2 = 0;
+    std::memset(m_reserved, 0, sizeof m_reserved);
+    // Replaced whole: an interrupted write leaves the previous file.
+    QSaveFile f(folder + QLatin1String(kFileName));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(ToBytes());
+    f.commit();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The editor's own settings, kept as the 312-byte record "data.bin" in the
+// program's folder: read at start-up, written at exit.
+#include <QString>
+
+#include <cstdint>
+
+struct EditorStateData {
+    static constexpr uint32_t kMagic = 0xA111A111u;
+    static constexpr int kFileSize = 312;
+
+    uint32_t m_nMagic;
+    uint32_t m_nSize;
+    int32_t m_bSaveBeforeCompile;
+    int32_t m_bRememberSaveChoice;
+    int32_t m_bOutputImageFile;
+    int32_t m_bOpenOutputFolder;
+    int32_t m_bCompileBeforeDownload;
+    float m_fGammaRed;
+    float m_fGammaGreen;
+    float m_fGammaBlue;
+    int32_t m_nLanguage; // 0 English, 1 Simplified Chinese
+    int32_t m_bCompileOrphanBackgrounds;
+    int32_t m_nReserved1;
+    int32_t m_nReserved2;
+    uint8_t m_reserved[256];
+
+    EditorStateData() { SetDefaults(); }
+
+    void SetDefaults();
+    // Reads folder + "data.bin" (folder ends in "/"); a missing or unreadable
+    // file keeps the current values, a wrong magic restores the defaults.
+    void Load(const QString& folder);
+    // Writes folder + "data.bin"; a failure is ignored, as at exit nothing
+    // can be done about it.
+    void Save(const QString& folder);
+
+    // The record as the 312 bytes of the file, and back.
+    QByteArray ToBytes() const;
+    void FromBytes(const QByteArray& bytes);
+};

@@ -1,0 +1,66 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace testsupport {
+
+TempFolder::TempFolder() : m_dir(QDir::tempPath() + "/velquin-test-XXXXXX") {}
+
+QString TempFolder::path() const { return m_dir.path() + "/"; }
+
+QString TempFolder::file(const QString& name) const { return path() + name; }
+
+QByteArray hex(const char* text)
+{
+    QByteArray digits;
+    for (const char* p = text; *p; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '|')
+            continue;
+        digits.append(c);
+    }
+    return QByteArray::fromHex(digits);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QString sourcePath(const QString& relative) { return QStringLiteral(VELQUIN_SOURCE_DIR "/") + relative; }
+
+ProcessResult run(const QString& program, const QStringList& args, int timeoutMs)
+{
+    ProcessResult r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+} // namespace testsupport

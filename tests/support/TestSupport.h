@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers shared by the tests: a fresh folder per test, hex fixtures,
+// files read and written whole, outside programs run with their output.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh temporary folder for one test, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    // Absolute path of the folder, ending in "/".
+    QString path() const;
+    // path() + name.
+    QString file(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Bytes from a hex text; blanks, line ends and "|" separators are ignored,
+// so fixtures can be laid out by field.
+QByteArray hex(const char* text);
+
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Source tree path of a fixture or tool.
+QString sourcePath(const QString& relative);
+
+struct ProcessResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+// Runs a program to its end (no shell); exitCode -1 when it could not start.
+ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 120000);
+
+// True when the program is on PATH.
+bool haveProgram(const QString& program);
+
+} // namespace testsupport
