@@ -3,6 +3,7 @@
 #include "fw/sys/ProgramFolder.h"
 
 #include <QFile>
+#include <cstdio>
 #include <QTextStream>
 
 CCorvaneApp theApp;
@@ -46,6 +47,25 @@ CCorvaneApp::CCorvaneApp()
 }
 
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
+
+void CCorvaneApp::PrintOutput(const QString& text)
+{
+    OutputSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_outputMutex);
+        sink = m_outputSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        fprintf(stderr, "> %s\n", text.toUtf8().constData());
+}
+
+void CCorvaneApp::SetOutputSink(OutputSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_outputMutex);
+    m_outputSink = std::move(sink);
+}
 
 int CCorvaneApp::ParseLimitValue(const QString& line)
 {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 // Indices into CCorvaneApp::m_elementLimits, in the order of "config.ini".
 enum ElementLimitIndex : int {
@@ -50,6 +52,14 @@ public:
     // The program's folder, absolute, ending in "/".
     static QString GetExeFolder();
 
+    // Appends a line to the prompt output. Safe from any thread: the line
+    // goes to the sink the main window installed (which hands it to the
+    // user-interface thread), or to standard error when there is none.
+    void PrintOutput(const QString& text);
+    using OutputSink = std::function<void(const QString&)>;
+    // Installs (or, with an empty function, removes) the output sink.
+    void SetOutputSink(OutputSink sink);
+
     // Identity.
     int m_nFileVersionStamp;
     int m_nOriginalProjectVersion;
@@ -60,6 +70,10 @@ public:
 
     std::array<uint16_t, kElementLimitCount> m_elementLimits;
     EditorStateData m_editorState;
+
+private:
+    std::mutex m_outputMutex;
+    OutputSink m_outputSink;
 };
 
 extern CCorvaneApp theApp;
