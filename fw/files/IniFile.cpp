@@ -60,6 +60,15 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
+// The i-th code unit of 8-bit (unit 1) or UTF-16LE (unit 2) bytes.
+char16_t codeUnit(const QByteArray& bytes, qsizetype i, int unit)
+{
+    if (unit == 1)
+        return static_cast<unsigned char>(bytes[i]);
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+}
+
 } // namespace
 
 IniFile::IniFile(const QByteArray& bytes) { parseBytes(bytes); }
@@ -110,12 +119,7 @@ void IniFile::parseBytes(const QByteArray& bytes)
               static_cast<unsigned char>(bytes[1]) == 0xFE;
     const int unit = unitSize();
     const qsizetype units = bytes.size() / unit;
-    auto unitAt = [&](qsizetype i) -> char16_t {
-        if (unit == 1)
-            return static_cast<unsigned char>(bytes[i]);
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    };
+    auto unitAt = [&](qsizetype i) { return codeUnit(bytes, i, unit); };
 
     qsizetype start = 0;
     for (qsizetype i = 0; i < units; ++i) {
@@ -144,14 +148,8 @@ void IniFile::parseBytes(const QByteArray& bytes)
 
 QString IniFile::decode(const QByteArray& content) const
 {
-    if (m_utf16) {
-        const qsizetype n = content.size() / 2;
-        QString text(n, Qt::Uninitialized);
-        for (qsizetype i = 0; i < n; ++i)
-            text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(content[2 * i]) |
-                                                  (static_cast<unsigned char>(content[2 * i + 1]) << 8)));
-        return text;
-    }
+    if (m_utf16)
+        return FromUtf16Le(content);
     if (isAscii(content))
         return QString::fromLatin1(content);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -163,15 +161,7 @@ QString IniFile::decode(const QByteArray& content) const
 
 QByteArray IniFile::encode(const QString& text) const
 {
-    if (!m_utf16)
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        out.append(static_cast<char>(c.unicode() & 0xFF));
-        out.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return out;
+    return m_utf16 ? ToUtf16Le(text) : text.toUtf8();
 }
 
 void IniFile::classify(Line& line, bool first) const
@@ -272,12 +262,7 @@ bool IniFile::SetValue(const QString& section, const QString& key, const QString
         // sequence nor the trail byte of a legacy double-byte character.
         const int unit = unitSize();
         const qsizetype units = line.content.size() / unit;
-        auto unitAt = [&](qsizetype k) -> char16_t {
-            if (unit == 1)
-                return static_cast<unsigned char>(line.content[k]);
-            return static_cast<char16_t>(static_cast<unsigned char>(line.content[2 * k]) |
-                                         (static_cast<unsigned char>(line.content[2 * k + 1]) << 8));
-        };
+        auto unitAt = [&](qsizetype k) { return codeUnit(line.content, k, unit); };
         qsizetype k = 0;
         while (k < units && unitAt(k) != u'=')
             ++k;

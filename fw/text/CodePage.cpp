@@ -120,27 +120,6 @@ bool convertAll(iconv_t cd, const char* in, size_t inLeft, QByteArray& out, cons
     return clean;
 }
 
-QString fromUtf16Le(const QByteArray& bytes)
-{
-    const qsizetype n = bytes.size() / 2;
-    QString text(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
-    return text;
-}
-
-QByteArray toUtf16Le(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
 } // namespace
 
 const char* IconvNameOfCodePage(int codePage)
@@ -181,7 +160,7 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok)
     const bool clean = convertAll(cd, bytes.constData(), static_cast<size_t>(bytes.size()), utf16, replacement, 1);
     if (ok)
         *ok = clean;
-    return fromUtf16Le(utf16);
+    return FromUtf16Le(utf16);
 }
 
 QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless)
@@ -209,11 +188,32 @@ QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless)
         return {};
     }
     QByteArray out;
-    const QByteArray in = toUtf16Le(text);
+    const QByteArray in = ToUtf16Le(text);
     const bool clean = convertAll(cd, in.constData(), static_cast<size_t>(in.size()), out, QByteArray("?"), 2);
     if (lossless)
         *lossless = clean;
     return out;
+}
+
+QString FromUtf16Le(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
+    return text;
+}
+
+QByteArray ToUtf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 } // namespace fw

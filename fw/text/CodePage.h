@@ -41,4 +41,9 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok = nullptr
 // unknown (the result is then empty).
 QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless = nullptr);
 
+// UTF-16LE bytes of a text, and a text from UTF-16LE bytes (an odd last byte
+// is left out), whatever the byte order of the machine.
+QByteArray ToUtf16Le(const QString& text);
+QString FromUtf16Le(const QByteArray& bytes);
+
 } // namespace fw
