@@ -22,12 +22,13 @@ TEST(CIniConfigFile, WritesAndReadsConfigIni)
     EXPECT_NE(ini.WriteString("PROJECT SETTING", "PROJECT_DeviceModel", "QL-800"), 0);
     EXPECT_NE(ini.WriteInt("PROJECT SETTING", "SSPAGE", -1), 0);
     EXPECT_NE(ini.WriteInt("ICONSIZE_LIMIT", "IconSizeLimit_Disable", 0), 0);
-    EXPECT_EQ(readFile(ini.m_strPath), QByteArray("[PROJECT SETTING]\r\n"
-                                                  "BACKOPTIMIZATION=1\r\n"
-                                                  "PROJECT_DeviceModel=QL-800\r\n"
-                                                  "SSPAGE=-1\r\n"
-                                                  "[ICONSIZE_LIMIT]\r\n"
-                                                  "IconSizeLimit_Disable=0\r\n"));
+    const QByteArray written = "[PROJECT SETTING]\r\n"
+                               "BACKOPTIMIZATION=1\r\n"
+                               "PROJECT_DeviceModel=QL-800\r\n"
+                               "SSPAGE=-1\r\n"
+                               "[ICONSIZE_LIMIT]\r\n"
+                               "IconSizeLimit_Disable=0\r\n";
+    EXPECT_EQ(readFile(ini.m_strPath), written);
     EXPECT_EQ(ini.GetInt("PROJECT SETTING", "SSPAGE", 0), 0xFFFFFFFFu); // "-1" read as unsigned
     EXPECT_EQ(static_cast<int>(ini.GetInt("PROJECT SETTING", "SSPAGE", 0)), -1);
     EXPECT_EQ(ini.GetString("project setting", "project_devicemodel", ""), QStringLiteral("QL-800"));
@@ -35,12 +36,7 @@ TEST(CIniConfigFile, WritesAndReadsConfigIni)
 
     // Rewriting a value keeps the other lines.
     EXPECT_NE(ini.WriteInt("PROJECT SETTING", "BACKOPTIMIZATION", 0), 0);
-    EXPECT_EQ(readFile(ini.m_strPath), QByteArray("[PROJECT SETTING]\r\n"
-                                                  "BACKOPTIMIZATION=0\r\n"
-                                                  "PROJECT_DeviceModel=QL-800\r\n"
-                                                  "SSPAGE=-1\r\n"
-                                                  "[ICONSIZE_LIMIT]\r\n"
-                                                  "IconSizeLimit_Disable=0\r\n"));
+    EXPECT_EQ(readFile(ini.m_strPath), QByteArray(written).replace("BACKOPTIMIZATION=1", "BACKOPTIMIZATION=0"));
 }
 
 TEST(CIniConfigFile, StringsComeThroughA260CharacterBuffer)
