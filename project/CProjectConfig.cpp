@@ -54,6 +54,12 @@ void CProjectConfig::SetDefaults()
     m_dwPackedSettings = kDefaultPacked;
     m_nSerialBaud = 115200;
     m_nSerialParity = 0;
+    setConfigIniDefaults();
+}
+
+// The members "Config.ini" carries, as a project without that file has them.
+void CProjectConfig::setConfigIniDefaults()
+{
     m_nCmdPrompt = 0;
     m_nSlaveAddress = 1;
     m_nBackOptimization = 1;
@@ -165,27 +171,12 @@ void CProjectConfig::ReadConfigIni()
         p.m_nIconSizeLimitDisable = readInt(kIconSizeSection, "IconSizeLimit_Disable", 0);
         p.m_nIconConvertEnable = readInt(kIconConvertSection, "IconConvert_Enable", 0);
     } else {
-        m_nBackOptimization = 1;
+        setConfigIniDefaults();
         m_strDeviceModel.clear();
-        m_nCmdPrompt = 0;
-        m_nSlaveAddress = 1;
         p.g_VpDisplayMode = kVpDisplayHex;
-        p.m_nGuiKeyboard = 0;
-        p.m_nGuiFont = 0;
         p.m_nEnableWave = 1;
         p.m_nFontCountry = kDefaultCountry;
         p.m_nFontCodePage = kDefaultCodePage;
-        m_nSaverMode = 0;
-        m_nSaverTime1 = 0;
-        m_nSaverPage = kNoSaverPage;
-        m_nCmdFormat = 0;
-        m_nCmdTimeout = 0;
-        m_strIpAddr = QString::fromLatin1(kDefaultIp);
-        m_strGateway = QString::fromLatin1(kDefaultGateway);
-        m_strMask = QString::fromLatin1(kDefaultMask);
-        m_strTcpPort = QString::fromLatin1(kDefaultTcpPort);
-        m_strTftpPort = QString::fromLatin1(kDefaultTftpPort);
-        m_strWriteFlash = QString::fromLatin1(kDefaultWriteFlash);
     }
     // Whatever the file holds, a loaded project starts with both off.
     p.m_nGuiFont = 0;

@@ -88,6 +88,7 @@ public:
 
 private:
     QString configIniPath() const;
+    void setConfigIniDefaults();
 
     CProjectManager* m_pProject = nullptr;
 };
