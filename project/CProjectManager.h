@@ -1,7 +1,6 @@
 #pragma once
 // The open project: its names and folder, its screen, its tables and its
-// module configuration. The program has one, owned by the application
-// object; every subsystem reaches the project through it.
+// module configuration. The program has one, and nobody copies it.
 //
 // Folders: every path is built on the folder in use (the working copy while
 // a project is open), location + work folder name + "/", and every folder
