@@ -1,12 +1,12 @@
 #include "resources/CImageConverter.h"
 
+#include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
 #include "resources/AcceptedBitmap.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -20,12 +20,11 @@ constexpr qint64 kMaxWholeFile = 512LL * 1024 * 1024;
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (fw::WriteFileAtomic(path, bytes, &reason))
+        return true;
+    *error = QStringLiteral("%1 cannot be written: %2").arg(path, reason);
+    return false;
 }
 
 void putPixel(uchar* out, qsizetype index, uint16_t pixel) { qToLittleEndian<quint16>(pixel, out + index * 2); }

@@ -1,5 +1,6 @@
 #include "fw/gfx/ImageIO.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -7,6 +8,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <limits>
 
 namespace fw::gfx {
@@ -30,12 +34,44 @@ void prepareReader(QImageReader& reader)
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
 
+// The size a BMP, PNG or GIF header states, read from its fixed fields;
+// invalid for other files. Decoders refuse a picture they find too large
+// without saying its size; this lets the refusal say why.
+QSize statedSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QByteArray h = file.read(26);
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    if (h.size() >= 26 && h.startsWith("BM")) {
+        const qint32 w = qFromLittleEndian<qint32>(p + 18);
+        const qint32 ht = qFromLittleEndian<qint32>(p + 22);
+        return QSize(w, ht == std::numeric_limits<qint32>::min() ? ht : std::abs(ht));
+    }
+    if (h.size() >= 24 && h.startsWith("\x89PNG\r\n\x1a\n") && h.mid(12, 4) == "IHDR") {
+        const quint32 w = qFromBigEndian<quint32>(p + 16);
+        const quint32 ht = qFromBigEndian<quint32>(p + 20);
+        return QSize(int(std::min<quint32>(w, INT_MAX)), int(std::min<quint32>(ht, INT_MAX)));
+    }
+    if (h.size() >= 10 && (h.startsWith("GIF87a") || h.startsWith("GIF89a")))
+        return QSize(qFromLittleEndian<quint16>(p + 6), qFromLittleEndian<quint16>(p + 8));
+    return QSize();
+}
+
 // Checks the header of an opened reader; the decoder's own size check is a
 // second guard for formats whose header gives no size.
 bool checkHeader(QImageReader& reader, const QString& path, QString* error)
 {
     if (!QFileInfo::exists(path)) {
         setError(error, QStringLiteral("%1 does not exist").arg(path));
+        return false;
+    }
+    // A stated size beyond the limits is refused whatever the decoder
+    // would make of it.
+    const QSize stated = statedSize(path);
+    if (stated.isValid() && !IsDecodableSize(stated)) {
+        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(stated)));
         return false;
     }
     if (!reader.canRead()) {
@@ -59,26 +95,6 @@ bool IsDecodableSize(const QSize& size)
 {
     return size.width() > 0 && size.height() > 0 && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide &&
            qint64(size.width()) * size.height() <= kMaxImagePixels;
-}
-
-ImageProbe ProbeImage(const QString& path)
-{
-    ImageProbe probe;
-    QImageReader reader(path);
-    prepareReader(reader);
-    if (!QFileInfo::exists(path)) {
-        probe.error = QStringLiteral("%1 does not exist").arg(path);
-        return probe;
-    }
-    if (!reader.canRead()) {
-        probe.error = QStringLiteral("%1 is not a picture that can be read").arg(path);
-        return probe;
-    }
-    probe.ok = true;
-    probe.size = reader.size();
-    const int count = reader.imageCount();
-    probe.frameCount = count > 0 ? count : 1;
-    return probe;
 }
 
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
@@ -111,8 +127,11 @@ ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader
 {
     QImageReader& r = m_reader;
     prepareReader(r);
-    if (!checkHeader(r, path, &m_error))
+    if (!checkHeader(r, path, &m_error)) {
+        const QSize stated = statedSize(path);
+        m_size = stated.isValid() ? stated : r.size();
         return;
+    }
     m_ok = true;
     m_size = r.size();
     const int count = r.imageCount();

@@ -17,17 +17,7 @@ namespace fw::gfx {
 constexpr int kMaxImageSide = 32767;
 constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
-struct ImageProbe {
-    bool ok = false;   // the file exists and a decoder knows its format
-    QSize size;        // from the header; may be invalid for a broken file
-    int frameCount = 0; // 1 for still pictures, the frames of an animated GIF
-    QString error;     // why the file cannot be read, when !ok
-};
-
-// Looks at the file's header only.
-ImageProbe ProbeImage(const QString& path);
-
-// True when a probed size may be decoded: positive and within the limits.
+// True when a picture of that size may be decoded: positive and within the limits.
 bool IsDecodableSize(const QSize& size);
 
 // Reads the frames of a file one after another, so that an animation of
