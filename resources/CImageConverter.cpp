@@ -43,6 +43,18 @@ QImage redrawn(const QImage& source)
     return target;
 }
 
+// The first frame of a picture file, redrawn; null with a reason.
+QImage loadRedrawn(const QString& source, QString* error)
+{
+    const QImage loaded = fw::gfx::LoadImageFrame(source, 0, error);
+    if (loaded.isNull())
+        return loaded;
+    QImage image = redrawn(loaded);
+    if (image.isNull())
+        *error = QStringLiteral("no memory for %1").arg(source);
+    return image;
+}
+
 uint8_t gammaEntry(int n, float exponent)
 {
     const float base = (float(n) + 0.5f) / 256.0f;
@@ -167,9 +179,9 @@ int CImageConverter::writeBitmap(const QString& source, const QString& destinati
 
     const int header = layout == Layout::Icon ? 6 : 0;
     const qsizetype count = qsizetype(bmp.width) * bmp.height;
-    QByteArray out(header + count * 2, '\0');
-    auto* o = reinterpret_cast<uchar*>(out.data());
+    QByteArray out(header, '\0');
     if (layout == Layout::Icon) {
+        auto* o = reinterpret_cast<uchar*>(out.data());
         o[0] = uchar(bmp.width >> 8);
         o[1] = uchar(bmp.width);
         o[2] = uchar(bmp.height >> 8);
@@ -177,16 +189,46 @@ int CImageConverter::writeBitmap(const QString& source, const QString& destinati
         o[4] = 0;
         o[5] = frameCount >= 2 ? frameCount : 1;
     }
-    uchar* pixels = o + header;
+    out += PlainPixels(bmp);
+    if (!writeWhole(destination, out, &error))
+        return fail(error);
+    return int(count * 2);
+}
+
+QByteArray CImageConverter::PlainPixels(const AcceptedBitmap& bmp)
+{
+    QByteArray out(qsizetype(bmp.width) * bmp.height * 2, '\0');
+    auto* pixels = reinterpret_cast<uchar*>(out.data());
     const int step = bmp.BytesPerPixel();
     for (int y = 0; y < bmp.height; ++y) {
         const uchar* row = bmp.TopDownRow(y);
         for (int x = 0; x < bmp.width; ++x, row += step)
             putPixel(pixels, qsizetype(y) * bmp.width + x, PackRgb565(row[0], row[1], row[2]));
     }
-    if (!writeWhole(destination, out, &error))
-        return fail(error);
-    return int(count * 2);
+    return out;
+}
+
+QByteArray CImageConverter::DitheredPixels(const AcceptedBitmap& bmp)
+{
+    BuildGammaTables(1.0f / m_fGainRed, 1.0f / m_fGainGreen, 1.0f / m_fGainBlue);
+    // Pass 1: the rows top-down as blue, green, red, through the tables.
+    const int w = bmp.width;
+    const int h = bmp.height;
+    const int step = bmp.BytesPerPixel();
+    std::vector<uint8_t> work(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = bmp.TopDownRow(y);
+        uint8_t* dst = work.data() + size_t(y) * w * 3;
+        for (int x = 0; x < w; ++x, row += step, dst += 3) {
+            dst[0] = m_blueTable[row[0]];
+            dst[1] = m_greenTable[row[1]];
+            dst[2] = m_redTable[row[2]];
+        }
+    }
+    // Pass 2: the dithering.
+    QByteArray out(qsizetype(w) * h * 2, '\0');
+    DitherToRgb565(reinterpret_cast<uint16_t*>(out.data()), work.data(), w, h, qsizetype(w) * 3, 3);
+    return out;
 }
 
 int CImageConverter::WriteIconFile(const QString& source, const QString& destination, uint8_t frameCount)
@@ -212,25 +254,7 @@ int CImageConverter::ConvertPicture(const QString& source, const QString& destin
     QString error;
     if (ReadAcceptedBitmap(source, bmp, &error) != BitmapStatus::Ok)
         return fail(error);
-    BuildGammaTables(1.0f / m_fGainRed, 1.0f / m_fGainGreen, 1.0f / m_fGainBlue);
-
-    // Pass 1: the rows top-down as blue, green, red, through the tables.
-    const int w = bmp.width;
-    const int h = bmp.height;
-    const int step = bmp.BytesPerPixel();
-    std::vector<uint8_t> work(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = bmp.TopDownRow(y);
-        uint8_t* dst = work.data() + size_t(y) * w * 3;
-        for (int x = 0; x < w; ++x, row += step, dst += 3) {
-            dst[0] = m_blueTable[row[0]];
-            dst[1] = m_greenTable[row[1]];
-            dst[2] = m_redTable[row[2]];
-        }
-    }
-    // Pass 2: the dithering.
-    QByteArray out(qsizetype(w) * h * 2, '\0');
-    DitherToRgb565(reinterpret_cast<uint16_t*>(out.data()), work.data(), w, h, qsizetype(w) * 3, 3);
+    const QByteArray out = DitheredPixels(bmp);
     if (!writeWhole(destination, out, &error))
         return fail(error);
     return 1;
@@ -245,59 +269,44 @@ int CImageConverter::ConvertFileToRgb565(const QString& source, const QString& d
     return writeBitmap(source, destination, Layout::Raw, 0, true);
 }
 
-int CImageConverter::ConvertImageToRgb565(const QString& source, const QString& destination)
+int CImageConverter::convertImage(const QString& source, const QString& destination, int bytesPerPixel,
+                                  void (*put)(uchar* out, QRgb pixel))
 {
     if (source.isEmpty() || destination.isEmpty())
         return fail(QStringLiteral("no source or no destination"));
     QString error;
-    const QImage loaded = fw::gfx::LoadImageFrame(source, 0, &error);
-    if (loaded.isNull())
-        return fail(error);
-    const QImage image = redrawn(loaded);
+    const QImage image = loadRedrawn(source, &error);
     if (image.isNull())
-        return fail(QStringLiteral("no memory for %1").arg(source));
+        return fail(error);
     const int w = image.width();
     const int h = image.height();
-    QByteArray out(qsizetype(w) * h * 2, '\0');
+    QByteArray out(qsizetype(w) * h * bytesPerPixel, '\0');
     auto* o = reinterpret_cast<uchar*>(out.data());
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            putPixel(o, qsizetype(y) * w + x, PackRgb565(uint8_t(qBlue(line[x])), uint8_t(qGreen(line[x])),
-                                                         uint8_t(qRed(line[x]))));
+        for (int x = 0; x < w; ++x, o += bytesPerPixel)
+            put(o, line[x]);
     }
     if (!writeWhole(destination, out, &error))
         return fail(error);
     return int(out.size());
 }
 
+int CImageConverter::ConvertImageToRgb565(const QString& source, const QString& destination)
+{
+    return convertImage(source, destination, 2, [](uchar* o, QRgb c) {
+        putPixel(o, 0, PackRgb565(uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c))));
+    });
+}
+
 int CImageConverter::ConvertImageToRgba8888(const QString& source, const QString& destination)
 {
-    if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
-    QString error;
-    const QImage loaded = fw::gfx::LoadImageFrame(source, 0, &error);
-    if (loaded.isNull())
-        return fail(error);
-    const QImage image = redrawn(loaded);
-    if (image.isNull())
-        return fail(QStringLiteral("no memory for %1").arg(source));
-    const int w = image.width();
-    const int h = image.height();
-    QByteArray out(qsizetype(w) * h * 4, '\0');
-    auto* o = reinterpret_cast<uchar*>(out.data());
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x, o += 4) {
-            o[0] = uchar(qRed(line[x]));
-            o[1] = uchar(qGreen(line[x]));
-            o[2] = uchar(qBlue(line[x]));
-            o[3] = uchar(qAlpha(line[x]));
-        }
-    }
-    if (!writeWhole(destination, out, &error))
-        return fail(error);
-    return int(out.size());
+    return convertImage(source, destination, 4, [](uchar* o, QRgb c) {
+        o[0] = uchar(qRed(c));
+        o[1] = uchar(qGreen(c));
+        o[2] = uchar(qBlue(c));
+        o[3] = uchar(qAlpha(c));
+    });
 }
 
 int CImageConverter::CopyFileRaw(const QString& source, const QString& destination)
@@ -321,10 +330,9 @@ int CImageConverter::RedrawImageFile(const QString& source, const QString& desti
     if (source.isEmpty() || destination.isEmpty())
         return fail(QStringLiteral("no source or no destination"));
     QString error;
-    const QImage loaded = fw::gfx::LoadImageFrame(source, 0, &error);
-    if (loaded.isNull())
+    const QImage image = loadRedrawn(source, &error);
+    if (image.isNull())
         return fail(error);
-    const QImage image = redrawn(loaded);
     if (!fw::gfx::SaveImage(image, destination, fw::gfx::SaveFormatForExtension(extension), &error))
         return fail(error);
     return 1;
@@ -361,27 +369,34 @@ int16_t gatherFrames(const QStringList& sources, qint64 already, QByteArray& byt
 
 } // namespace
 
+int16_t CImageConverter::writeFrames(const QString& destination, const QStringList& sources, QByteArray bytes)
+{
+    QStringList taken;
+    QString error;
+    QByteArray added;
+    const int16_t status = gatherFrames(sources, bytes.size(), added, taken, error);
+    if (status != 0) {
+        fail(error);
+        return status;
+    }
+    bytes += added;
+    if (!writeWhole(destination, bytes, &error)) {
+        fail(error);
+        return -1;
+    }
+    // Only now, with the destination complete, are the frames let go.
+    for (const QString& path : taken)
+        QFile::remove(path);
+    return 0;
+}
+
 int16_t CImageConverter::JoinFrameFiles(const QString& destination, const QStringList& sources)
 {
     if (destination.isEmpty() || sources.isEmpty()) {
         fail(QStringLiteral("no destination or no frames"));
         return -1;
     }
-    QByteArray bytes;
-    QStringList taken;
-    QString error;
-    const int16_t status = gatherFrames(sources, 0, bytes, taken, error);
-    if (status != 0) {
-        fail(error);
-        return status;
-    }
-    if (!writeWhole(destination, bytes, &error)) {
-        fail(error);
-        return -1;
-    }
-    for (const QString& path : taken)
-        QFile::remove(path);
-    return 0;
+    return writeFrames(destination, sources, QByteArray());
 }
 
 int16_t CImageConverter::AppendFrameFiles(const QString& destination, const QStringList& sources)
@@ -399,24 +414,7 @@ int16_t CImageConverter::AppendFrameFiles(const QString& destination, const QStr
         fail(QStringLiteral("%1 is too large").arg(destination));
         return -2;
     }
-    QByteArray bytes = existing.readAll();
-    existing.close();
-    QStringList taken;
-    QString error;
-    QByteArray added;
-    const int16_t status = gatherFrames(sources, bytes.size(), added, taken, error);
-    if (status != 0) {
-        fail(error);
-        return status;
-    }
-    bytes += added;
-    if (!writeWhole(destination, bytes, &error)) {
-        fail(error);
-        return -1;
-    }
-    for (const QString& path : taken)
-        QFile::remove(path);
-    return 0;
+    return writeFrames(destination, sources, existing.readAll());
 }
 
 int RotateRgb565(uint8_t* buffer, qsizetype size, uint16_t width, uint16_t height, int angle)

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+struct AcceptedBitmap;
+
 class CImageConverter {
 public:
     CImageConverter();
@@ -51,6 +53,12 @@ public:
     // saved.
     int RestoreFromJpegCompanion(const QString& bitmapPath);
 
+    // The module pixels of an accepted bitmap, rows top-down: plainly cut
+    // to 5-6-5, or through the gamma tables (built from the gains) and the
+    // dithering.
+    static QByteArray PlainPixels(const AcceptedBitmap& bitmap);
+    QByteArray DitheredPixels(const AcceptedBitmap& bitmap);
+
     // Why the last failed operation failed (fixed English text).
     const QString& LastError() const { return m_strLastError; }
 
@@ -79,6 +87,9 @@ private:
     enum class Layout { Icon, Raw };
     int writeBitmap(const QString& source, const QString& destination, Layout layout, uint8_t frameCount,
                     bool restoreCompanion);
+    int convertImage(const QString& source, const QString& destination, int bytesPerPixel,
+                     void (*put)(unsigned char* out, unsigned int pixel));
+    int16_t writeFrames(const QString& destination, const QStringList& sources, QByteArray bytes);
     int fail(const QString& reason);
 
     QString m_strLastError;

@@ -36,6 +36,15 @@ bool saveBmp(const QImage& image, const QString& path) { return fw::gfx::SaveIma
 
 } // namespace
 
+void CImagesTable::appendEntry(int id, const QString& name)
+{
+    auto* entry = new CUnit;
+    entry->m_nId = id;
+    entry->SetName(name);
+    entry->SetFileName(name);
+    m_table.AddEntry(entry);
+}
+
 void CImagesTable::RemoveAll()
 {
     m_table.RemoveAll();
@@ -96,11 +105,7 @@ int CImagesTable::addIcon(const QString& source, bool reportToTree)
         m_idFactory.ReleaseID(id);
         return -1;
     }
-    auto* entry = new CUnit;
-    entry->m_nId = id;
-    entry->SetName(name);
-    entry->SetFileName(name);
-    m_table.AddEntry(entry);
+    appendEntry(id, name);
     if (reportToTree) {
         m_pHost->AddIconNode(name);
         print(OutputText(kTextImportOk, name));
@@ -179,11 +184,7 @@ void CImagesTable::ImportImage(const QString& source)
             print(QStringLiteral("imgDest.Save failed"));
             continue;
         }
-        auto* entry = new CUnit;
-        entry->m_nId = id;
-        entry->SetName(name);
-        entry->SetFileName(name);
-        m_table.AddEntry(entry);
+        appendEntry(id, name);
         m_pHost->AddIconNode(name);
         print(OutputText(kTextImportOk, name));
         m_pHost->SetModified();
@@ -281,11 +282,7 @@ int CImagesTable::AddPicture(const QString& source)
     const bool sameSize = image.width() == sw && image.height() == sh;
     if (!saveBmp(sameSize ? image : screenPicture(image), path))
         return giveBack();
-    auto* entry = new CUnit;
-    entry->m_nId = id;
-    entry->SetName(name);
-    entry->SetFileName(name);
-    m_table.AddEntry(entry);
+    appendEntry(id, name);
     print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));
     return id;
 }
@@ -330,11 +327,7 @@ void CImagesTable::ImportPicture(const QString& source)
             print(OutputText(kTextImportFailed) + QLatin1Char(' ') + name);
             continue;
         }
-        auto* entry = new CUnit;
-        entry->m_nId = id;
-        entry->SetName(name);
-        entry->SetFileName(name);
-        m_table.AddEntry(entry);
+        appendEntry(id, name);
         m_pHost->AddBkgImageNode(name);
         m_pHost->ShowImage(path);
         print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));

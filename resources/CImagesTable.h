@@ -74,6 +74,7 @@ private:
     QString compiledFile(Kind kind, int id) const;
     int iconPixelLimit() const;
     int maxIcons() const;
+    void appendEntry(int id, const QString& name);
     int addIcon(const QString& source, bool reportToTree);
     int deleteEntry(Kind kind, CUnit* entry);
     int setId(Kind kind, int oldId, int newId);
