@@ -7,7 +7,11 @@
 #include "project/CProjectManager.h"
 #include "project/VpAddressForms.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdlib>
 
 VQ_IMPLEMENT_SERIAL(CProjectConfig, 0)
 
@@ -34,6 +38,18 @@ constexpr int kNoSaverPage = 0xFFFF;
 constexpr uint32_t kDefaultPacked = 0xAA55;
 // The reserved word and the packed word are stored from this stamp on.
 constexpr unsigned kPackedSinceVersion = 300;
+
+// The text read as the C library reads a hexadecimal long of 32 bits.
+long HexTextToInt(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    long long v = std::strtoll(bytes.constData(), nullptr, 16);
+    if (v > INT32_MAX)
+        v = INT32_MAX;
+    else if (v < INT32_MIN)
+        v = INT32_MIN;
+    return static_cast<long>(v);
+}
 
 } // namespace
 
@@ -181,6 +197,47 @@ void CProjectConfig::ReadConfigIni()
     // Whatever the file holds, a loaded project starts with both off.
     p.m_nGuiFont = 0;
     p.m_nGuiKeyboard = 0;
+}
+
+int CProjectConfig::ReadKbColorIni()
+{
+    if (!m_pProject)
+        return 0;
+    QFile file(fw::ResolvePath(m_pProject->GetResourceDir(), QStringLiteral("kb_color.ini")));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return 0;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Latin1);
+    if (in.atEnd() || in.readLine() != QLatin1String("[KB_SKIN]"))
+        return 0;
+    // Each key and where its value starts: "UA=" and "BKG=" and "IWIN=".
+    struct KeyColour {
+        char key[3];
+        int valueAt;
+        uint32_t* colour;
+    };
+    const KeyColour keys[] = {
+        {"UA", 3, &m_crKbUp[0]},   {"UB", 3, &m_crKbUp[1]},   {"UC", 3, &m_crKbUp[2]},
+        {"UD", 3, &m_crKbUp[3]},   {"UE", 3, &m_crKbUp[4]},   {"UF", 3, &m_crKbUp[5]},
+        {"UG", 3, &m_crKbUp[6]},   {"UT", 3, &m_crKbUp[7]},   {"DA", 3, &m_crKbDown[0]},
+        {"DB", 3, &m_crKbDown[1]}, {"DC", 3, &m_crKbDown[2]}, {"DD", 3, &m_crKbDown[3]},
+        {"DE", 3, &m_crKbDown[4]}, {"DF", 3, &m_crKbDown[5]}, {"DG", 3, &m_crKbDown[6]},
+        {"DT", 3, &m_crKbDown[7]}, {"BK", 4, &m_crKbBackground}, {"IW", 5, &m_crKbInputWindow},
+    };
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.size() < 3)
+            continue;
+        for (const KeyColour& k : keys) {
+            if (line.left(2) != QLatin1String(k.key))
+                continue;
+            // RRGGBB becomes 0x00BBGGRR.
+            const uint32_t v = static_cast<uint32_t>(HexTextToInt(line.mid(k.valueAt)));
+            *k.colour = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+            break;
+        }
+    }
+    return 1;
 }
 
 uint8_t CProjectConfig::GetPackedByte(int selector) const

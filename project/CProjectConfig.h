@@ -34,6 +34,12 @@ public:
     // is missing), then clears the GUI keyboard and GUI font flags.
     void ReadConfigIni();
 
+    // Reads the keyboard colours of the resource folder's "kb_color.ini":
+    // non-zero when the file opened (for reading and writing, so a
+    // read-only file does not) and its first line is "[KB_SKIN]". Colours
+    // the file does not name keep their values.
+    int ReadKbColorIni();
+
     // Packed settings word: selector 1 is bits 8-15, selector 2 bits 0-7.
     uint8_t GetPackedByte(int selector) const;
     void SetPackedByte(int selector, uint8_t value);

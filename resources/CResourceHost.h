@@ -15,6 +15,17 @@ public:
     virtual QString GetIconsDir() = 0;
     virtual QString GetBkgImagesDir() = 0;
     virtual QString GetModuleOutputDir() = 0;
+    virtual QString GetAnimationsDir() = 0;
+    virtual QString GetIconLibraryDir() = 0;
+    // Empty when the folder was missing and could not be made.
+    virtual QString GetWaveDir() = 0;
+    virtual QString GetUserBinDir() = 0;
+
+    // Makes every missing level of a path; true when it is a folder after.
+    virtual bool CreateFolderPath(const QString& path) = 0;
+    // Deletes a folder of the project with everything in it; folders
+    // outside the project are never touched.
+    virtual void DeleteFolderTree(const QString& path) = 0;
 
     virtual int GetScreenWidth() const = 0;
     virtual int GetScreenHeight() const = 0;

@@ -28,6 +28,12 @@ public:
     QString GetIconsDir() override { return icons; }
     QString GetBkgImagesDir() override { return bkg; }
     QString GetModuleOutputDir() override { return output; }
+    QString GetAnimationsDir() override { return dir.file("Resource/Animations/"); }
+    QString GetIconLibraryDir() override { return dir.file("Resource/IconLibrary/"); }
+    QString GetWaveDir() override { return dir.file("Resource/Wave/"); }
+    QString GetUserBinDir() override { return dir.file("Resource/USRBIN/"); }
+    bool CreateFolderPath(const QString& path) override { return QDir().mkpath(path); }
+    void DeleteFolderTree(const QString& path) override { QDir(path).removeRecursively(); }
     int GetScreenWidth() const override { return width; }
     int GetScreenHeight() const override { return height; }
     int GetIconSizeLimitDisable() const override { return noIconLimit; }

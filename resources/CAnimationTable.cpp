@@ -1,0 +1,117 @@
+#include "resources/CAnimationTable.h"
+
+#include "project/CUnit.h"
+
+VQ_IMPLEMENT_SERIAL(CAniPackage, 0)
+VQ_IMPLEMENT_SERIAL(CAnimationTable, 0)
+
+namespace {
+
+QString animationKey(int id) { return QStringLiteral("ANI%1").arg(id, 3, 10, QLatin1Char('0')); }
+
+} // namespace
+
+void SerializeStringList(CArchive& ar, QStringList& list)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<quint64>(list.size()));
+        for (const QString& s : list)
+            ar.WriteString(s);
+        return;
+    }
+    list.clear();
+    // A text takes at least its one-byte length.
+    const quint32 count = ar.ReadCount(1);
+    for (quint32 i = 0; i < count && ar.IsOk(); ++i)
+        list.append(ar.ReadString());
+    if (ar.HasError())
+        list.clear();
+}
+
+void CAniPackage::Reset()
+{
+    m_nId = 0;
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_strName.clear();
+    m_frames.clear();
+}
+
+void CAniPackage::AddFrame(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        m_frames.append(fileName);
+}
+
+void CAniPackage::Serialize(CArchive& ar)
+{
+    int32_t id = m_nId, width = m_nWidth, height = m_nHeight;
+    ar.Exchange(id);
+    ar.Exchange(width);
+    ar.Exchange(height);
+    ar.Exchange(m_strName);
+    SerializeStringList(ar, m_frames);
+    m_nId = id;
+    m_nWidth = width;
+    m_nHeight = height;
+}
+
+CAnimationTable::~CAnimationTable() { RemoveAll(); }
+
+void CAnimationTable::RemoveAll()
+{
+    qDeleteAll(m_list);
+    m_list.clear();
+    m_idFactory.Reset();
+}
+
+int CAnimationTable::CreateAnimation()
+{
+    // An identifier taken here stays taken when the animation cannot be
+    // made, as it always did.
+    const int id = m_idFactory.ProduceSequenceID();
+    if (id < 0 || id > kHighestId || !m_pHost)
+        return -1;
+    auto* package = new CAniPackage;
+    package->SetId(id);
+    package->SetName(animationKey(id));
+    if (!m_pHost->CreateFolderPath(m_pHost->GetAnimationsDir() + package->GetName())) {
+        delete package;
+        return -1;
+    }
+    m_list.append(package);
+    return id;
+}
+
+int CAnimationTable::DeleteAnimation(const QString& name)
+{
+    CAniPackage* package = FindAnimation(name);
+    if (!package)
+        return 0;
+    m_idFactory.ReleaseID(package->GetId());
+    if (m_pHost)
+        m_pHost->DeleteFolderTree(m_pHost->GetAnimationsDir() + animationKey(package->GetId()));
+    m_list.removeOne(package);
+    delete package;
+    return 1;
+}
+
+CAniPackage* CAnimationTable::FindAnimation(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (CAniPackage* p : m_list)
+        if (SameResourceKey(p->GetName(), name))
+            return p;
+    return nullptr;
+}
+
+void CAnimationTable::Serialize(CArchive& ar)
+{
+    if (ar.IsLoading())
+        RemoveAll();
+    SerializeObjectList(ar, m_list);
+    m_idFactory.Serialize(ar);
+    if (ar.IsLoading() && ar.HasError())
+        RemoveAll();
+}

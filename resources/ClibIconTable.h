@@ -1,0 +1,124 @@
+#pragma once
+// The project's icon libraries: named collections of icons "ICO%03d"
+// (ICO001 to ICO999), each with its own icon numbers and a folder of
+// picture files "LDI%04d" + extension under the project's icon-library
+// folder, listed in the project file.
+//
+// Held here: the libraries, their icons and numbers, the folders, and the
+// lookups the project makes; the dialogs, the package files and the
+// compiled library files are made elsewhere.
+#include "project/CSequenceFactory.h"
+#include "resources/CResourceHost.h"
+
+// One icon of a library.
+class CIconLibraryPic : public CObject {
+    VQ_DECLARE_SERIAL(CIconLibraryPic)
+public:
+    // Files of this stamp on carry the format.
+    static constexpr int kFormatSinceVersion = 2018936;
+    static constexpr int kFormatCompressed = 1;
+    static constexpr int kFormatNormal = 2;
+
+    void Serialize(CArchive& ar) override;
+
+    QString m_strPath;  // full path of the icon file
+    int m_nId = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nSize = 0;    // width x height x 2
+    int m_nFormat = kFormatNormal; // of a PNG icon on models that take PNG
+};
+
+// The icon numbers a library uses, ascending.
+class CIDFactory : public CObject {
+    VQ_DECLARE_SERIAL(CIDFactory)
+public:
+    // Enters the number at its ascending place (callers test Contains).
+    void Insert(int id);
+    bool Contains(int id) const { return m_ids.contains(id); }
+    void Remove(int id) { m_ids.removeOne(id); }
+    void Reset() { m_ids.clear(); }
+    const QList<int>& GetIds() const { return m_ids; }
+
+    // A reserved 0, the count, then the numbers.
+    void Serialize(CArchive& ar) override;
+
+private:
+    QList<int> m_ids;
+};
+
+class ClibIconPackage : public CObject {
+    VQ_DECLARE_SERIAL(ClibIconPackage)
+public:
+    ClibIconPackage() = default;
+    ~ClibIconPackage() override;
+    ClibIconPackage(const ClibIconPackage&) = delete;
+    ClibIconPackage& operator=(const ClibIconPackage&) = delete;
+
+    // The project whose icon-library folder the icon paths are relinked to.
+    void SetHost(CResourceHost* host) { m_pHost = host; }
+    void SetId(int id) { m_nId = id; }
+    int GetId() const { return m_nId; }
+    int SetName(const QString& name)
+    {
+        m_strName = name;
+        return 1;
+    }
+    const QString& GetName() const { return m_strName; }
+
+    // 1 when the library has an icon of that number (given through `icon`
+    // when asked for), else 0.
+    int FindIcon(int id, CIconLibraryPic** icon = nullptr) const;
+    // Enters an icon in ascending number order; an empty path adds nothing.
+    void AddIcon(int id, int width, int height, const QString& path);
+    const QList<CIconLibraryPic*>& GetIcons() const { return m_icons; }
+    CIDFactory& GetUsedIds() { return m_usedIds; }
+    // Every icon, every number and the name dropped.
+    void Reset();
+    // Points every icon path at this project's library folder, keeping the
+    // file name (the last 11 characters).
+    void RelinkIconPaths();
+
+    // Identifier, name, the icons, the used numbers; then relinks.
+    void Serialize(CArchive& ar) override;
+
+private:
+    QList<CIconLibraryPic*> m_icons; // ascending numbers
+    int m_nId = 0;
+    CIDFactory m_usedIds;
+    QString m_strName;
+    CResourceHost* m_pHost = nullptr;
+};
+
+class ClibIconTable : public CObject {
+    VQ_DECLARE_SERIAL(ClibIconTable)
+public:
+    static constexpr int kHighestId = 999;
+
+    ClibIconTable() = default;
+    ~ClibIconTable() override;
+    ClibIconTable(const ClibIconTable&) = delete;
+    ClibIconTable& operator=(const ClibIconTable&) = delete;
+
+    void SetHost(CResourceHost* host);
+
+    // A new library "ICO%03d" with its folder; its identifier (1 to 999),
+    // or -1.
+    int CreateLibrary();
+    // Removes the library of that key with its folder; 1 when done.
+    int DeleteLibrary(const QString& name);
+    ClibIconPackage* FindLibrary(const QString& name) const;
+    // The number of the icon whose file name begins with the icon name's
+    // first seven characters ("LDI%04d") in the library of that key; -1.
+    int GetIconId(const QString& libraryName, const QString& iconName) const;
+    const QList<ClibIconPackage*>& GetList() const { return m_list; }
+    void RemoveAll();
+
+    // The libraries, then the identifier allocator.
+    void Serialize(CArchive& ar) override;
+
+private:
+    CSequenceFactory m_idFactory; // library identifier - 1
+    QList<ClibIconPackage*> m_list;
+    CResourceHost* m_pHost = nullptr;
+};
