@@ -90,6 +90,9 @@ std::optional<CFatLayout> LayOutAs(FatType type, uint32_t volumeStart, uint32_t 
     }
     if (clusters < int64_t(MinClusters(type)) || clusters > int64_t(MaxClusters(type)))
         return std::nullopt;
+    // FAT12/16 give the FAT size in a 16-bit field.
+    if (type != FatType::fat32 && fat > 0xFFFF)
+        return std::nullopt;
     l.fatSectors = uint32_t(fat);
     l.clusterCount = uint32_t(clusters);
     return l;
@@ -116,7 +119,7 @@ std::optional<CFatLayout> LayOutVolume(uint32_t volumeStart, uint32_t volumeSect
     }
     // Between two types a larger FAT of the smaller type takes the clusters
     // that neither type could otherwise count.
-    for (FatType type : {FatType::fat12, FatType::fat16}) {
+    for (FatType type : {FatType::fat16, FatType::fat12}) {
         if (auto l = LayOutAs(type, volumeStart, volumeSectors, spc, true))
             return l;
     }
