@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,18 @@ constexpr uint64_t usedBlockBytes = 4096;
 
 // A folder holds at most 65536 entries (its entry index is 16 bits).
 constexpr uint64_t maxFolderEntries = 65536;
+
+// The image is hundreds of MiB of fresh memory as a rule. Backed by huge
+// pages it is filled many times faster than page by page, so the kernel is
+// asked for them (only a hint: the memory stays the caller's as it was).
+void AdviseHugePages(uint8_t* image, uint64_t bytes)
+{
+    constexpr uintptr_t huge = 2u << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(image) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(image) + bytes) & ~(huge - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 uint64_t EntryCount(const CVolumeNode& folder, bool isRoot)
 {
@@ -73,6 +86,7 @@ uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const s
 
     // The parts of the image that nothing is written to read 0xFF, like
     // erased flash.
+    AdviseHugePages(m_image, total);
     std::memset(m_image, 0xFF, total);
 
     // Probe.
