@@ -45,6 +45,15 @@ void AdviseHugePages(uint8_t* image, uint64_t bytes)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
+// Clusters held by a folder and everything in it.
+uint32_t ClustersHeld(const CVolumeNode& node)
+{
+    uint32_t n = node.clusterCount;
+    for (const CVolumeNode& c : node.children)
+        n += c.isDirectory ? ClustersHeld(c) : c.clusterCount;
+    return n;
+}
+
 uint64_t EntryCount(const CVolumeNode& folder, bool isRoot)
 {
     uint64_t n = isRoot ? 1 : 2; // the volume label, or "." and ".."
@@ -350,17 +359,7 @@ void CImageBuilder::WriteSystemArea(uint32_t highestCluster)
     if (m_layout.type != FatType::fat32)
         return;
     // Free clusters: all but those the entries hold.
-    uint32_t usedClusters = 0;
-    const auto count = [&](const CVolumeNode& node, auto& self) -> void {
-        usedClusters += node.clusterCount;
-        for (const CVolumeNode& c : node.children) {
-            if (c.isDirectory)
-                self(c, self);
-            else
-                usedClusters += c.clusterCount;
-        }
-    };
-    count(m_root, count);
+    const uint32_t usedClusters = ClustersHeld(m_root);
     const uint32_t nextFree = highestCluster < m_layout.LastCluster() ? highestCluster + 1 : 0xFFFFFFFF;
     uint8_t* fsInfo = volume + CFatLayout::fsInfoSector * sectorBytes;
     WriteFsInfoSector(fsInfo, m_layout.clusterCount - usedClusters, nextFree);

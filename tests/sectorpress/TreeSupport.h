@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace treesupport {
 
@@ -55,6 +57,18 @@ inline QString volumeForm(const QString& relative)
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return s;
+}
+
+// Writes the first `used` bytes of an image as a disk of `size` bytes whose
+// other bytes read zero, as on a module whose disk held other data before:
+// a volume that checks out there needs nothing past the used size.
+inline bool writeDisk(const QString& path, const uint8_t* data, uint64_t used, uint64_t size)
+{
+    const int fd = open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, data, used) == ssize_t(used) && ftruncate(fd, off_t(size)) == 0;
+    return close(fd) == 0 && ok;
 }
 
 } // namespace treesupport

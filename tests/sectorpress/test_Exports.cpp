@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <vector>
@@ -115,16 +116,16 @@ TEST(Exports, ImagesThroughTheExports)
     EXPECT_EQ(buildParts(small.data(), sizes, 5, folder.constData(), 0), 0);
 
     // A partitioned build does not change what a later single build does.
-    std::vector<uint8_t> image(70u << 20);
-    ASSERT_GT(buildParts(image.data(), sizes, 2, folder.constData(), 0), 0);
-    EXPECT_EQ(fatreader::readMbr(image.data()).first[0], 63u);
-    const int used = build(image.data(), 32u << 20, folder.constData(), 1);
+    std::unique_ptr<uint8_t[]> image(new uint8_t[70u << 20]);
+    ASSERT_GT(buildParts(image.get(), sizes, 2, folder.constData(), 0), 0);
+    EXPECT_EQ(fatreader::readMbr(image.get()).first[0], 63u);
+    const int used = build(image.get(), 32u << 20, folder.constData(), 1);
     ASSERT_GT(used, 0);
-    EXPECT_TRUE(fatreader::isBootSector(image.data()));
-    EXPECT_EQ(fatreader::readBpb(image.data()).totalSectors, 65536u);
+    EXPECT_TRUE(fatreader::isBootSector(image.get()));
+    EXPECT_EQ(fatreader::readBpb(image.get()).totalSectors, 65536u);
     const QByteArray file = readFile(src + "IMG/Project_Image.img");
     ASSERT_EQ(file.size(), used);
-    EXPECT_EQ(std::memcmp(file.constData(), image.data(), size_t(used)), 0);
+    EXPECT_EQ(std::memcmp(file.constData(), image.get(), size_t(used)), 0);
     if (haveProgram("mcopy")) {
         qputenv("MTOOLS_SKIP_CHECK", "1");
         const ProcessResult r = run("mcopy", {"-n", "-i", src + "IMG/Project_Image.img", "::/KDRV/PAGES.BIN",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <vector>
@@ -78,18 +79,6 @@ Expected makeTree(const QString& root, uint64_t bigFile)
     return e;
 }
 
-// Writes the first `used` bytes of the image as a disk of `size` bytes whose
-// other bytes read zero, as on a module whose disk had held other data:
-// a volume that checks out there holds nothing needed past the used size.
-bool writeDisk(const QString& path, const uint8_t* data, uint64_t used, uint64_t size)
-{
-    const int fd = open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, data, used) == ssize_t(used) && ftruncate(fd, off_t(size)) == 0;
-    return close(fd) == 0 && ok;
-}
-
 class FatImageSizes : public ::testing::TestWithParam<SizeCase> {
 protected:
     void SetUp() override
@@ -112,8 +101,8 @@ TEST_P(FatImageSizes, OutsideToolsReadEveryFileBack)
     ASSERT_TRUE(lib.loaded()) << dlerror();
     const auto build = lib.function<BuildFn>("Start_Creating_ImageEx");
     ASSERT_NE(build, nullptr);
-    std::vector<uint8_t> image(c.bytes);
-    const int used = build(image.data(), c.bytes, src.toUtf8().constData(), 0);
+    std::unique_ptr<uint8_t[]> image(new uint8_t[c.bytes]);
+    const int used = build(image.get(), c.bytes, src.toUtf8().constData(), 0);
 
     // Used size: whole 4096-byte blocks within the image.
     ASSERT_GT(used, 0);
@@ -124,8 +113,8 @@ TEST_P(FatImageSizes, OutsideToolsReadEveryFileBack)
     const uint32_t diskSectors = uint32_t(c.bytes / 512);
     uint32_t volumeStart = 0;
     if (c.partitioned) {
-        const fatreader::Mbr mbr = fatreader::readMbr(image.data());
-        ASSERT_FALSE(fatreader::isBootSector(image.data()));
+        const fatreader::Mbr mbr = fatreader::readMbr(image.get());
+        ASSERT_FALSE(fatreader::isBootSector(image.get()));
         ASSERT_TRUE(mbr.signature);
         EXPECT_NE(mbr.type[0], 0);
         EXPECT_EQ(mbr.first[0], 63u);
@@ -134,7 +123,7 @@ TEST_P(FatImageSizes, OutsideToolsReadEveryFileBack)
         EXPECT_EQ(mbr.type[0], c.fatBits == 32 ? 0x0C : 0x06);
         volumeStart = 63;
     }
-    const uint8_t* boot = image.data() + uint64_t(volumeStart) * 512;
+    const uint8_t* boot = image.get() + uint64_t(volumeStart) * 512;
     ASSERT_TRUE(fatreader::isBootSector(boot));
     const fatreader::Bpb bpb = fatreader::readBpb(boot);
     EXPECT_EQ(bpb.bytesPerSector, 512u);
@@ -146,12 +135,12 @@ TEST_P(FatImageSizes, OutsideToolsReadEveryFileBack)
 
     // The disk as the module gets it: only the used part written.
     const QString disk = tmp.file("disk.img");
-    ASSERT_TRUE(writeDisk(disk, image.data(), uint64_t(used), c.bytes));
+    ASSERT_TRUE(writeDisk(disk, image.get(), uint64_t(used), c.bytes));
     QString volume = disk;
     QString mtoolsImage = disk;
     if (c.partitioned) {
         volume = tmp.file("volume.img");
-        ASSERT_TRUE(writeDisk(volume, image.data() + 63 * 512, uint64_t(used) - 63 * 512, c.bytes - 63 * 512));
+        ASSERT_TRUE(writeDisk(volume, image.get() + 63 * 512, uint64_t(used) - 63 * 512, c.bytes - 63 * 512));
         mtoolsImage = disk + "@@" + QString::number(63 * 512);
     }
 

@@ -45,15 +45,6 @@ Built build(const QString& folder, uint64_t bytes, bool writeImageFile = false)
     return b;
 }
 
-bool writeDisk(const QString& path, const uint8_t* data, uint64_t used, uint64_t size)
-{
-    const int fd = open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = write(fd, data, used) == ssize_t(used) && ftruncate(fd, off_t(size)) == 0;
-    return close(fd) == 0 && ok;
-}
-
 class ImageBuilder : public ::testing::Test {
 protected:
     void SetUp() override

@@ -423,11 +423,8 @@ TEST(RawDisk, DownloadToAFileBackedDisk)
     if (haveProgram("fsck.fat")) {
         // The volume alone, from sector 63, for fsck.fat.
         const QString volume = m.tmp.file("volume.img");
-        const int fd = open(volume.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, written.constData() + 63 * 512, used - 63 * 512), ssize_t(used - 63 * 512));
-        ASSERT_EQ(ftruncate(fd, off_t(64 * MiB - 63 * 512)), 0);
-        close(fd);
+        ASSERT_TRUE(treesupport::writeDisk(volume, reinterpret_cast<const uint8_t*>(written.constData()) + 63 * 512,
+                                           used - 63 * 512, 64 * MiB - 63 * 512));
         const ProcessResult r = run("fsck.fat", {"-n", volume});
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     }
