@@ -264,7 +264,9 @@ bool CImageBuilder::CopyFile(CVolumeNode& file)
 {
     if (file.size == 0)
         return true;
-    const int fd = open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a file replaced by a pipe since the listing is
+    // noticed below instead of waiting for a writer.
+    const int fd = open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A file that cannot be opened is stored empty.
         if (m_diagnostics)
