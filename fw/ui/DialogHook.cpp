@@ -28,15 +28,22 @@ DialogAnswer ask(const DialogRequest& request)
     return DialogAnswer{};
 }
 
+DialogRequest requestOf(DialogKind kind, const QString& caption, const QString& initialPath = QString())
+{
+    DialogRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.initialPath = initialPath;
+    return request;
+}
+
 } // namespace
 
 void SetDialogHook(DialogHook h) { hook() = std::move(h); }
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type)
 {
-    DialogRequest request;
-    request.kind = DialogKind::MessageBox;
-    request.caption = caption;
+    DialogRequest request = requestOf(DialogKind::MessageBox, caption);
     request.text = text;
     request.type = type;
     if (hook() || headless())
@@ -68,11 +75,8 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, UIN
 
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& initialPath)
 {
-    DialogRequest request;
-    request.kind = DialogKind::OpenFile;
-    request.caption = caption;
+    DialogRequest request = requestOf(DialogKind::OpenFile, caption, initialPath);
     request.filter = filter;
-    request.initialPath = initialPath;
     if (hook() || headless())
         return ask(request).path;
     return QFileDialog::getOpenFileName(parent, caption, initialPath, QtFilterFromPairs(filter));
@@ -81,12 +85,9 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& defaultExt,
                         const QString& initialPath)
 {
-    DialogRequest request;
-    request.kind = DialogKind::SaveFile;
-    request.caption = caption;
+    DialogRequest request = requestOf(DialogKind::SaveFile, caption, initialPath);
     request.filter = filter;
     request.defaultExt = defaultExt;
-    request.initialPath = initialPath;
     if (hook() || headless())
         return ask(request).path;
     QFileDialog dialog(parent, caption, initialPath, QtFilterFromPairs(filter));
@@ -102,20 +103,14 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 
 QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& initialPath)
 {
-    DialogRequest request;
-    request.kind = DialogKind::Folder;
-    request.caption = caption;
-    request.initialPath = initialPath;
     if (hook() || headless())
-        return ask(request).path;
+        return ask(requestOf(DialogKind::Folder, caption, initialPath)).path;
     return QFileDialog::getExistingDirectory(parent, caption, initialPath);
 }
 
 int DoModal(QDialog& dialog)
 {
-    DialogRequest request;
-    request.kind = DialogKind::Modal;
-    request.caption = dialog.windowTitle();
+    DialogRequest request = requestOf(DialogKind::Modal, dialog.windowTitle());
     request.dialog = &dialog;
     if (hook() || headless())
         return ask(request).result;

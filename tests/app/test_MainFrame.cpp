@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -198,6 +199,9 @@ TEST(MainFrame, VisualStyleAndLayoutSurviveARestart)
         frame->resize(1000, 700);
         frame->close();
     }
+    // The profile is the user's QSettings file, here in the test's own folder.
+    const QString profile = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quorel/Quorel Velquin.conf";
+    EXPECT_TRUE(QFileInfo::exists(profile)) << qPrintable(profile);
     fw::ApplyApplicationLook(215); // what a new process would start with
     auto again = openFrame();
     EXPECT_EQ(theApp.m_nAppLook, 216u);
