@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QWidgetAction>
 
+#include <mutex>
+
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
@@ -33,6 +35,9 @@ constexpr UINT kElementFilterCommand = 33066;
 constexpr UINT kStatusBarCommand = 59393;
 constexpr int kIdleUpdateMs = 250;
 constexpr int kLayoutVersion = 1;
+
+// The main window's own message: take the output lines that are waiting.
+constexpr UINT kFlushOutputMessage = WM_USER + 0x7F00;
 
 const QString kLookKey = QStringLiteral("ApplicationLook");
 const QString kGeometryKey = QStringLiteral("Workspace/MainFrameGeometry");
@@ -58,6 +63,17 @@ constexpr const char* kFilterFirstTexts[] = {
 
 } // namespace
 
+// Output lines on their way to the pane. The sink that theApp calls from
+// any thread holds this queue, never the window: a line printed while the
+// window goes reaches a handle that no longer answers.
+struct CMainFrame::OutputQueue {
+    std::mutex lock;
+    QStringList lines;
+    bool flushPosted = false;
+    fw::WindowHandle window = 0;
+    QThread* windowThread = nullptr;
+};
+
 CMainFrame::CMainFrame() : CMessageTarget(this), m_router(this)
 {
     g_mainFrame = this;
@@ -70,6 +86,8 @@ CMainFrame::CMainFrame() : CMessageTarget(this), m_router(this)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_outputQueue)
+        theApp.SetOutputSink({});
     if (theApp.GetMainWindowLink() == this)
         theApp.SetMainWindowLink(nullptr);
     KillTimer(kZoomTimer);
@@ -135,6 +153,7 @@ bool CMainFrame::LoadFrame()
     m_router.UpdateAll();
     m_router.StartIdleUpdates(kIdleUpdateMs);
     theApp.SetMainWindowLink(this);
+    installOutputSink();
     return true;
 }
 
@@ -424,6 +443,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Timer 2 carries out the zoom steps the message filter records;
         // both come with the zoom code.
         return 0;
+    case kFlushOutputMessage:
+        flushOutput();
+        return 0;
     default:
         return fw::CMessageTarget::WindowProc(message, wParam, lParam);
     }
@@ -434,18 +456,40 @@ bool CMainFrame::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return fw::PostMessage(GetSafeHwnd(), message, wParam, lParam);
 }
 
-bool CMainFrame::IsWindowThread() const { return QThread::currentThread() == thread(); }
-
-void CMainFrame::AppendOutputLines(const QStringList& lines) { m_wndOutput->AppendLines(lines); }
-
-void CMainFrame::RequestOutputFlush()
+void CMainFrame::installOutputSink()
 {
-    // Called with the application's output queue locked, so the window
-    // cannot be going meanwhile; the queued call is dropped if it goes later.
-    QMetaObject::invokeMethod(this, [this] { flushOutput(); }, Qt::QueuedConnection);
+    m_outputQueue = std::make_shared<OutputQueue>();
+    m_outputQueue->window = GetSafeHwnd();
+    m_outputQueue->windowThread = thread();
+    // Every line joins one queue in the order it was printed. On the window
+    // thread the queue is shown at once, so lines that workers printed
+    // before come first; a worker's line waits for the window thread.
+    theApp.SetOutputSink([queue = m_outputQueue](const QString& text) {
+        const bool onWindowThread = QThread::currentThread() == queue->windowThread;
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(queue->lock);
+            queue->lines.append(text);
+            if (!onWindowThread && !queue->flushPosted)
+                post = queue->flushPosted = true;
+        }
+        if (onWindowThread)
+            fw::SendMessage(queue->window, kFlushOutputMessage);
+        else if (post)
+            fw::PostMessage(queue->window, kFlushOutputMessage);
+    });
 }
 
-void CMainFrame::flushOutput() { m_wndOutput->AppendLines(theApp.TakePendingOutput()); }
+void CMainFrame::flushOutput()
+{
+    QStringList lines;
+    {
+        std::lock_guard<std::mutex> lock(m_outputQueue->lock);
+        lines.swap(m_outputQueue->lines);
+        m_outputQueue->flushPosted = false;
+    }
+    m_wndOutput->AppendLines(lines);
+}
 
 LRESULT CMainFrame::ShowElementProperties(int kind, CPageElement* element)
 {

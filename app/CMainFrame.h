@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class CChildFrame;
 class CDlgUsb;
@@ -71,9 +72,6 @@ public:
 
     // CMainWindowLink
     bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool IsWindowThread() const override;
-    void AppendOutputLines(const QStringList& lines) override;
-    void RequestOutputFlush() override;
     LRESULT ShowElementProperties(int kind, CPageElement* element) override;
     void RefreshElementProperties(int kind, CPageElement* element) override;
     void RefreshProperties() override;
@@ -119,6 +117,7 @@ private:
     void mapCommands();
     void togglePane(QWidget* pane);
     std::vector<fw::CCmdTarget*> commandChain();
+    void installOutputSink();
     void flushOutput();
     void restoreLayout();
 
@@ -126,5 +125,6 @@ private:
     std::map<UINT, CMyToolBar*> m_toolBars;
     std::vector<QMenu*> m_topMenus;
     std::map<UINT, QAction*> m_menuActions;
-    bool m_bLayoutSaved = false;
+    struct OutputQueue;
+    std::shared_ptr<OutputQueue> m_outputQueue;
 };

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 CCorvaneApp theApp;
@@ -75,59 +76,14 @@ QString CCorvaneApp::GetProgramPath()
 
 void CCorvaneApp::SetMainWindowLink(CMainWindowLink* link)
 {
-    QStringList waiting;
-    {
-        std::lock_guard<std::mutex> lock(m_linkLock);
-        m_pMainLink = link;
-        m_bOutputFlushRequested = false;
-        if (link)
-            waiting.swap(m_pendingOutput);
-    }
-    // Lines printed before the window opened are shown first.
-    if (link && !waiting.isEmpty())
-        link->AppendOutputLines(waiting);
+    std::lock_guard<std::mutex> lock(m_linkLock);
+    m_pMainLink = link;
 }
 
 bool CCorvaneApp::PostMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> lock(m_linkLock);
     return m_pMainLink && m_pMainLink->PostMessage(message, wParam, lParam);
-}
-
-void CCorvaneApp::PrintOutput(const QString& text)
-{
-    std::unique_lock<std::mutex> lock(m_linkLock);
-    m_pendingOutput.append(text);
-    CMainWindowLink* link = m_pMainLink;
-    if (!link) {
-        // No pane to trim them: keep the newest lines only, as the pane does.
-        if (m_pendingOutput.size() > 5001)
-            m_pendingOutput.erase(m_pendingOutput.begin(), m_pendingOutput.begin() + 1000);
-        return;
-    }
-    if (link->IsWindowThread()) {
-        // Lines queued by other threads come first: every line arrives in
-        // the order it was printed.
-        QStringList lines;
-        lines.swap(m_pendingOutput);
-        m_bOutputFlushRequested = false;
-        lock.unlock();
-        link->AppendOutputLines(lines);
-        return;
-    }
-    if (!m_bOutputFlushRequested) {
-        m_bOutputFlushRequested = true;
-        link->RequestOutputFlush();
-    }
-}
-
-QStringList CCorvaneApp::TakePendingOutput()
-{
-    std::lock_guard<std::mutex> lock(m_linkLock);
-    QStringList lines;
-    lines.swap(m_pendingOutput);
-    m_bOutputFlushRequested = false;
-    return lines;
 }
 
 LRESULT CCorvaneApp::ShowElementProperties(int kind, CPageElement* element)
@@ -236,6 +192,25 @@ void CCorvaneApp::RefreshFileAssociation()
     if (!reg.IsExtensionRegistered(QStringLiteral(".vz9"), progId))
         return;
     reg.Register(QStringLiteral(".vz9"), GetProgramPath());
+}
+
+void CCorvaneApp::PrintOutput(const QString& text)
+{
+    OutputSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_outputMutex);
+        sink = m_outputSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        fprintf(stderr, "> %s\n", text.toUtf8().constData());
+}
+
+void CCorvaneApp::SetOutputSink(OutputSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_outputMutex);
+    m_outputSink = std::move(sink);
 }
 
 int CCorvaneApp::ParseLimitValue(const QString& line)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -46,19 +47,11 @@ enum ElementLimitIndex : int {
 
 // What the main window offers code that has no windows of its own. The
 // main window installs it when it is created and removes it before it goes.
-// The output functions may be called from any thread.
 class CMainWindowLink {
 public:
     virtual ~CMainWindowLink() = default;
     // Queues a message for the main window; any thread.
     virtual bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // True on the thread that owns the main window.
-    virtual bool IsWindowThread() const = 0;
-    // Appends lines to the prompt output; window thread only.
-    virtual void AppendOutputLines(const QStringList& lines) = 0;
-    // Asks the window thread to take the queued output lines
-    // (CCorvaneApp::TakePendingOutput) soon; any thread.
-    virtual void RequestOutputFlush() = 0;
 
     virtual LRESULT ShowElementProperties(int kind, CPageElement* element) = 0;
     virtual void RefreshElementProperties(int kind, CPageElement* element) = 0;
@@ -99,15 +92,6 @@ public:
     CMainWindowLink* GetMainWindowLink() const { return m_pMainLink; }
     // Queues a message for the main window from any thread; false without one.
     bool PostMainWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-
-    // Appends a line to the prompt output, from any thread. On the window
-    // thread the line is shown at once; from another thread it follows as
-    // soon as the window thread runs, after every line printed before it.
-    // Without a main window the lines wait in a buffer, which the main
-    // window shows when it opens.
-    void PrintOutput(const QString& text);
-    // The lines printed and not yet shown, oldest first; empties the queue.
-    QStringList TakePendingOutput();
 
     // Forwarders to the main window (nothing, or 0, without one).
     LRESULT ShowElementProperties(int kind, CPageElement* element);
@@ -157,6 +141,14 @@ public:
     unsigned int m_nAppLook;  // visual style: "ApplicationLook" 205 to 219
     int m_bHiColorIcons;      // the high-colour pane icons
 
+    // Appends a line to the prompt output. Safe from any thread: the line
+    // goes to the sink the main window installed (which hands it to the
+    // user-interface thread), or to standard error when there is none.
+    void PrintOutput(const QString& text);
+    using OutputSink = std::function<void(const QString&)>;
+    // Installs (or, with an empty function, removes) the output sink.
+    void SetOutputSink(OutputSink sink);
+
     // Identity.
     int m_nFileVersionStamp;
     int m_nOriginalProjectVersion;
@@ -175,10 +167,10 @@ public:
     int m_bShowTips;        // the resource tree's tips dialog is shown
 
 private:
-    mutable std::mutex m_linkLock; // guards m_pMainLink and the output queue
+    std::mutex m_outputMutex;
+    OutputSink m_outputSink;
+    mutable std::mutex m_linkLock; // guards m_pMainLink
     CMainWindowLink* m_pMainLink = nullptr;
-    QStringList m_pendingOutput;
-    bool m_bOutputFlushRequested = false;
     std::vector<CPageDocumentLink*> m_pageDocuments;
 };
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using testsupport::TempFolder;
 
@@ -90,19 +89,4 @@ TEST(AppUtilities, FindPageWorkAreaComparesTheFirstSixCharacters)
     EXPECT_EQ(app.FindPageWorkArea("PG0002"), nullptr);
     app.RemovePageDocument(&page);
     EXPECT_EQ(app.FindPageWorkArea("PG0001"), nullptr);
-}
-
-TEST(AppUtilities, OutputWithoutAWindowWaitsInOrderAndStaysBounded)
-{
-    CCorvaneApp app;
-    app.PrintOutput("one");
-    std::thread([&] { app.PrintOutput("two"); }).join();
-    app.PrintOutput("");
-    EXPECT_EQ(app.TakePendingOutput(), QStringList({"one", "two", ""}));
-    EXPECT_TRUE(app.TakePendingOutput().isEmpty());
-    for (int i = 0; i < 5002; ++i)
-        app.PrintOutput(QString::number(i));
-    const QStringList kept = app.TakePendingOutput();
-    EXPECT_EQ(kept.size(), 4002);
-    EXPECT_EQ(kept.last(), "5001");
 }

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -55,34 +57,51 @@ TEST(OutputWnd, TheContextMenuClearCommandEmptiesTheList)
 
 TEST(OutputWnd, PrintOutputReachesThePaneFromAnyThreadOnceAndInOrder)
 {
-    theApp.TakePendingOutput();
-    theApp.PrintOutput("before the window");
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame());
     COutputList* list = frame.m_wndOutput->List();
-    EXPECT_EQ(lines(list), QStringList({"> before the window"}));
+    EXPECT_EQ(list->count(), 0);
 
     theApp.PrintOutput("ui 1");
-    EXPECT_EQ(list->count(), 2) << "on the window thread a line is shown at once";
+    EXPECT_EQ(list->count(), 1) << "on the window thread a line is shown at once";
     std::thread worker([] {
         theApp.PrintOutput("worker 1");
         theApp.PrintOutput("worker 2");
     });
     worker.join();
-    EXPECT_EQ(list->count(), 2) << "a worker's line waits for the window thread";
+    EXPECT_EQ(list->count(), 1) << "a worker's line waits for the window thread";
     theApp.PrintOutput("ui 2"); // comes after the worker's lines
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 100)
         QCoreApplication::processEvents();
-    EXPECT_EQ(lines(list),
-              QStringList({"> before the window", "> ui 1", "> worker 1", "> worker 2", "> ui 2"}));
+    EXPECT_EQ(lines(list), QStringList({"> ui 1", "> worker 1", "> worker 2", "> ui 2"}));
 
     std::thread late([] { theApp.PrintOutput("worker 3"); });
     late.join();
     t.restart();
     while (t.elapsed() < 100)
         QCoreApplication::processEvents();
-    EXPECT_EQ(list->count(), 6);
-    EXPECT_EQ(list->item(5)->text(), "> worker 3");
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_EQ(list->item(4)->text(), "> worker 3");
+}
+
+TEST(OutputWnd, ALinePrintedWhileTheWindowGoesIsDroppedSafely)
+{
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->LoadFrame());
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop)
+            theApp.PrintOutput("busy");
+    });
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 50)
+        QCoreApplication::processEvents();
+    frame.reset();
+    QCoreApplication::processEvents();
+    stop = true;
+    worker.join();
+    SUCCEED() << "no line reached a window that was gone";
 }

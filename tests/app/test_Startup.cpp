@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QObject>
 #include <gtest/gtest.h>
 
@@ -47,9 +48,6 @@ public:
         return 0;
     }
     bool PostMessage(UINT m, WPARAM w, LPARAM l) override { return fw::PostMessage(GetSafeHwnd(), m, w, l); }
-    bool IsWindowThread() const override { return true; }
-    void AppendOutputLines(const QStringList&) override {}
-    void RequestOutputFlush() override {}
     LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
     void RefreshElementProperties(int, CPageElement*) override {}
     void RefreshProperties() override {}
@@ -186,4 +184,21 @@ TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
+}
+
+// The program starts headless, shows its main window and ends cleanly when
+// the window is closed; the window layout and the visual style are written
+// to the (test's own) profile on the way out.
+TEST(Startup, StartsAndQuitsCleanly)
+{
+    const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
+    ASSERT_TRUE(QFileInfo::exists(program));
+    qputenv("VELQUIN_QUIT_AFTER_MS", "500");
+    const auto r = testsupport::run(program, {"-platform", "offscreen"}, 60000);
+    qunsetenv("VELQUIN_QUIT_AFTER_MS");
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString profile = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quorel/Quorel Velquin.conf";
+    const QByteArray settings = testsupport::readFile(profile);
+    EXPECT_TRUE(settings.contains("ApplicationLook=215")) << settings.constData();
+    EXPECT_TRUE(settings.contains("MainFrameState")) << settings.constData();
 }

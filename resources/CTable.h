@@ -1,0 +1,32 @@
+#pragma once
+// A plain table of resource entries: an owning list of CUnit in insertion
+// order, with lookups by identifier, by key and by file name.
+#include "project/CUnit.h"
+
+class CTable : public CObject {
+    VQ_DECLARE_SERIAL(CTable)
+public:
+    CTable() = default;
+    ~CTable() override;
+    CTable(const CTable&) = delete;
+    CTable& operator=(const CTable&) = delete;
+
+    const QList<CUnit*>& GetList() const { return m_list; }
+    int GetCount() const { return static_cast<int>(m_list.size()); }
+
+    // Appends and takes ownership; a null entry is ignored.
+    void AddEntry(CUnit* entry);
+    CUnit* FindById(int id) const;
+    // The entry whose name (file name) has the key of `name`.
+    CUnit* FindByName(const QString& name) const;
+    CUnit* FindByFileName(const QString& name) const;
+    QString GetNameById(int id) const;
+    // Unlinks and deletes; 1 when an entry was removed, else 0.
+    int RemoveById(int id);
+    void RemoveAll();
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    QList<CUnit*> m_list;
+};
