@@ -1,10 +1,11 @@
 #include "fw/sys/DesktopAssociation.h"
 
+#include "fw/files/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -23,13 +24,7 @@ QString withSlash(QString p)
 
 bool saveWhole(const QString& path, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileAtomic(path, bytes);
 }
 
 // A desktop entry string value: backslash, line ends and tabs escaped.
