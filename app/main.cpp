@@ -1,20 +1,25 @@
-#include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
-
 #include "app/core/CCorvaneApp.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(theApp.m_strProductName);
-    window.resize(1280, 800);
-    window.show();
-    // VELQUIN_QUIT_AFTER_MS lets the start-up smoke test end the program the
-    // way a user closing the window would.
+    if (!theApp.InitInstance())
+        return theApp.ExitInstance();
+    // VELQUIN_QUIT_AFTER_MS lets the start-up smoke tests end the program
+    // the way a user closing the main window would.
     const int quitAfter = qEnvironmentVariableIntValue("VELQUIN_QUIT_AFTER_MS");
     if (quitAfter > 0)
-        QTimer::singleShot(quitAfter, &window, &QMainWindow::close);
-    return app.exec();
+        QTimer::singleShot(quitAfter, &app, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isWindow() && w->isVisible())
+                    w->close();
+            }
+        });
+    const int code = app.exec();
+    theApp.ExitInstance();
+    return code;
 }

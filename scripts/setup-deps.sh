@@ -14,7 +14,7 @@ PACKAGES=(
   # outside checkers of our formats
   dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg
   # a real X server for screenshots, desktop integration tools
-  xvfb xauth desktop-file-utils shared-mime-info
+  xvfb xauth x11-utils qt6-qpa-plugins desktop-file-utils shared-mime-info
   # fonts that stand in for the ones the editor asks for by name
   fontconfig fonts-liberation fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk
 )

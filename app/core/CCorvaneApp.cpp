@@ -1,10 +1,19 @@
 #include "app/core/CCorvaneApp.h"
 
+#include "app/core/CRegeditApp.h"
 #include "fw/sys/ProgramFolder.h"
+#include "fw/text/CodePage.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <cstdio>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 CCorvaneApp theApp;
 
@@ -37,16 +46,153 @@ const std::array<uint16_t, kElementLimitCount>& CCorvaneApp::DefaultElementLimit
 }
 
 CCorvaneApp::CCorvaneApp()
-    : m_nFileVersionStamp(2018941),
+    : m_nAppLook(0),
+      m_bHiColorIcons(1),
+      m_nFileVersionStamp(2018941),
       m_nOriginalProjectVersion(0),
       m_nReleaseNumber(947),
       m_strProductName(QStringLiteral("Quorel Velquin")),
       m_strVersionText(QStringLiteral("V9.47")),
-      m_elementLimits(DefaultElementLimits())
+      m_elementLimits(DefaultElementLimits()),
+      m_Multilingual(m_editorState.m_nLanguage),
+      m_bMultiSelection(0),
+      m_bSingleSelection(0),
+      m_bCanvasNotify(1),
+      m_bShowTips(1)
 {
 }
 
+CCorvaneApp::~CCorvaneApp() = default;
+
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
+
+QString CCorvaneApp::GetProgramPath()
+{
+    QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty())
+        path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path;
+}
+
+void CCorvaneApp::SetMainWindowLink(CMainWindowLink* link)
+{
+    std::lock_guard<std::mutex> lock(m_linkLock);
+    m_pMainLink = link;
+}
+
+bool CCorvaneApp::PostMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard<std::mutex> lock(m_linkLock);
+    return m_pMainLink && m_pMainLink->PostMessage(message, wParam, lParam);
+}
+
+LRESULT CCorvaneApp::ShowElementProperties(int kind, CPageElement* element)
+{
+    return m_pMainLink ? m_pMainLink->ShowElementProperties(kind, element) : 0;
+}
+
+void CCorvaneApp::RefreshElementProperties(int kind, CPageElement* element)
+{
+    if (m_pMainLink)
+        m_pMainLink->RefreshElementProperties(kind, element);
+}
+
+void CCorvaneApp::RefreshProperties()
+{
+    if (m_pMainLink)
+        m_pMainLink->RefreshProperties();
+}
+
+bool CCorvaneApp::ShowPropertiesPane() { return m_pMainLink && m_pMainLink->ShowPropertiesPane(); }
+
+CPageElement* CCorvaneApp::GetPropertiesElement()
+{
+    return m_pMainLink ? m_pMainLink->GetPropertiesElement() : nullptr;
+}
+
+int CCorvaneApp::GetPropertiesKind() { return m_pMainLink ? m_pMainLink->GetPropertiesKind() : 0; }
+
+void CCorvaneApp::SaveProject()
+{
+    if (m_pMainLink)
+        m_pMainLink->SaveProject();
+}
+
+void CCorvaneApp::AddPageDocument(CPageDocumentLink* document)
+{
+    if (document)
+        m_pageDocuments.push_back(document);
+}
+
+void CCorvaneApp::RemovePageDocument(CPageDocumentLink* document)
+{
+    std::erase(m_pageDocuments, document);
+}
+
+CWorkArea* CCorvaneApp::FindPageWorkArea(const QString& pageName) const
+{
+    const QString key = pageName.left(6);
+    for (CPageDocumentLink* d : m_pageDocuments) {
+        if (d->GetTitle().left(6) == key)
+            return d->GetWorkArea();
+    }
+    return nullptr;
+}
+
+bool CCorvaneApp::CreateFolderPath(const QString& path)
+{
+    if (path.isEmpty() || !path.contains('/'))
+        return false;
+    // Each "/" ends a level; the search for the next one resumes two
+    // characters on, so "//" is not two levels. A "/" at position 0 or 1 is
+    // the root's and is not made.
+    for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 2)) {
+        if (slash <= 1)
+            continue;
+        const QString level = path.left(slash + 1);
+        if (!QFileInfo(level).isDir() && !QDir().mkdir(level))
+            return false;
+    }
+    if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+        return false;
+    return true;
+}
+
+QByteArray CCorvaneApp::ToNarrowString(const QString& text)
+{
+    if (text.isNull())
+        return QByteArray();
+    QByteArray buffer(128, '\0');
+    // The bytes the module reads: the element-text encoder (project code
+    // page, "#" escapes) takes this place once the page element code has
+    // it; until then the text is only converted to the project code page.
+    const QByteArray encoded = fw::EncodeCodePage(text, fw::kAnsiCodePage).left(127);
+    buffer.replace(0, encoded.size(), encoded);
+    return buffer;
+}
+
+long CCorvaneApp::HexTextToInt(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    errno = 0;
+    long long v = std::strtoll(bytes.constData(), nullptr, 16);
+    // The files were made where long has 32 bits: a value beyond them reads
+    // as the nearest limit.
+    if (v > INT32_MAX)
+        v = INT32_MAX;
+    else if (v < INT32_MIN)
+        v = INT32_MIN;
+    return static_cast<long>(v);
+}
+
+void CCorvaneApp::RefreshFileAssociation()
+{
+    CRegeditApp reg;
+    const QString progId = CRegeditApp::ProgIdFor(m_nReleaseNumber);
+    if (!reg.IsExtensionRegistered(QStringLiteral(".vz9"), progId))
+        return;
+    reg.Register(QStringLiteral(".vz9"), GetProgramPath());
+}
 
 void CCorvaneApp::PrintOutput(const QString& text)
 {

@@ -1,15 +1,24 @@
 #pragma once
 // The program's one application object, theApp: identity, the state that
 // lives as long as the program, and the services every subsystem reaches
-// through it. Start-up, shutdown and the windows are added by the shell.
+// through it. Windows are reached only through CMainWindowLink, which the
+// main window installs, so this library needs no widgets.
+#include "app/core/CMultilingual.h"
+#include "fw/ui/Messages.h"
 #include "project/EditorStateData.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
+
+class CPageElement;
+class CWorkArea;
 
 // Indices into CCorvaneApp::m_elementLimits, in the order of "config.ini".
 enum ElementLimitIndex : int {
@@ -36,9 +45,73 @@ enum ElementLimitIndex : int {
     kElementLimitCount
 };
 
+// What the main window offers code that has no windows of its own. The
+// main window installs it when it is created and removes it before it goes.
+class CMainWindowLink {
+public:
+    virtual ~CMainWindowLink() = default;
+    // Queues a message for the main window; any thread.
+    virtual bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    virtual LRESULT ShowElementProperties(int kind, CPageElement* element) = 0;
+    virtual void RefreshElementProperties(int kind, CPageElement* element) = 0;
+    virtual void RefreshProperties() = 0;
+    virtual bool ShowPropertiesPane() = 0;
+    virtual CPageElement* GetPropertiesElement() = 0;
+    virtual int GetPropertiesKind() = 0;
+    virtual void SaveProject() = 0;
+};
+
+// A page document as the application's page look-up sees it.
+class CPageDocumentLink {
+public:
+    virtual ~CPageDocumentLink() = default;
+    virtual QString GetTitle() const = 0;
+    virtual CWorkArea* GetWorkArea() = 0;
+};
+
 class CCorvaneApp {
 public:
     CCorvaneApp();
+    ~CCorvaneApp();
+    CCorvaneApp(const CCorvaneApp&) = delete;
+    CCorvaneApp& operator=(const CCorvaneApp&) = delete;
+
+    // Start-up and shutdown (defined with the windows, in app/): false from
+    // InitInstance ends the program before its message loop.
+    bool InitInstance();
+    int ExitInstance();
+    // Start-up's last step: the project file named on the command line is
+    // opened once the message loop runs (".vz9" and ".vzk", case-sensitive),
+    // another extension is refused with a message, a missing file opens
+    // nothing, and no file shows the welcome page.
+    void OpenCommandLineFile(const QString& fileName);
+
+    // The main window, or none.
+    void SetMainWindowLink(CMainWindowLink* link);
+    CMainWindowLink* GetMainWindowLink() const { return m_pMainLink; }
+    // Queues a message for the main window from any thread; false without one.
+    bool PostMainWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Forwarders to the main window (nothing, or 0, without one).
+    LRESULT ShowElementProperties(int kind, CPageElement* element);
+    void RefreshElementProperties(int kind, CPageElement* element);
+    void RefreshProperties();
+    bool ShowPropertiesPane();
+    CPageElement* GetPropertiesElement();
+    int GetPropertiesKind();
+    void SaveProject();
+
+    // Open page documents, for FindPageWorkArea; documents add themselves
+    // when they open and remove themselves when they close.
+    void AddPageDocument(CPageDocumentLink* document);
+    void RemovePageDocument(CPageDocumentLink* document);
+    // The work area of the first open page whose title's first six
+    // characters equal the name's (case-sensitive), or null.
+    CWorkArea* FindPageWorkArea(const QString& pageName) const;
+
+    // Renews the project-file association when it names this program.
+    void RefreshFileAssociation();
 
     // The built-in element limits, before "config.ini" is read.
     static const std::array<uint16_t, kElementLimitCount>& DefaultElementLimits();
@@ -51,6 +124,22 @@ public:
 
     // The program's folder, absolute, ending in "/".
     static QString GetExeFolder();
+    // The full path of the running program file.
+    static QString GetProgramPath();
+    // Creates every missing folder of the "/"-separated path, level by
+    // level; false for a path without "/" or when a level cannot be made.
+    static bool CreateFolderPath(const QString& path);
+    // The text in the module's bytes: 128 bytes, zero-filled, the encoded
+    // text (at most 127 bytes) at the start; a null array for a null text.
+    static QByteArray ToNarrowString(const QString& text);
+    // The text read as a hexadecimal number the way the C library's strtol
+    // with base 16 reads it (blanks, a sign and "0x" accepted, stops at the
+    // first other character, 0 when nothing converts), in the range of a
+    // 32-bit long as the stored files were made with.
+    static long HexTextToInt(const QString& text);
+
+    unsigned int m_nAppLook;  // visual style: "ApplicationLook" 205 to 219
+    int m_bHiColorIcons;      // the high-colour pane icons
 
     // Appends a line to the prompt output. Safe from any thread: the line
     // goes to the sink the main window installed (which hands it to the
@@ -70,10 +159,19 @@ public:
 
     std::array<uint16_t, kElementLimitCount> m_elementLimits;
     EditorStateData m_editorState;
+    CMultilingual m_Multilingual; // after m_editorState: built in its language
+
+    int m_bMultiSelection; // two or more elements of the active page selected
+    int m_bSingleSelection; // exactly one selected
+    int m_bCanvasNotify;    // cleared while the canvas moves several at once
+    int m_bShowTips;        // the resource tree's tips dialog is shown
 
 private:
     std::mutex m_outputMutex;
     OutputSink m_outputSink;
+    mutable std::mutex m_linkLock; // guards m_pMainLink
+    CMainWindowLink* m_pMainLink = nullptr;
+    std::vector<CPageDocumentLink*> m_pageDocuments;
 };
 
 extern CCorvaneApp theApp;

@@ -1,11 +1,194 @@
+#include "app/Startup.h"
+#include "app/core/CCorvaneApp.h"
+#include "fw/ui/DialogHook.h"
+#include "fw/ui/WindowMessage.h"
+
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcessEnvironment>
+#include <QObject>
 #include <gtest/gtest.h>
 
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+struct Launch {
+    int calls = 0;
+    QString program;
+    QStringList arguments;
+};
+
+// Sets the hooks: administrator or not, and what the launcher answers.
+Launch& useHooks(bool administrator, fw::LaunchResult result)
+{
+    static Launch launch;
+    launch = Launch{};
+    ElevationHooks().isAdministrator = [administrator] { return administrator; };
+    ElevationHooks().needsElevationForOs = [] { return true; };
+    ElevationHooks().launch = [result](const QString& program, const QStringList& arguments) {
+        ++launch.calls;
+        launch.program = program;
+        launch.arguments = arguments;
+        return result;
+    };
+    return launch;
+}
+
+// A main window that only records the messages it gets.
+class RecordingWindow : public QObject, public fw::CMessageTarget, public CMainWindowLink {
+public:
+    RecordingWindow() : fw::CMessageTarget(this) { theApp.SetMainWindowLink(this); }
+    ~RecordingWindow() override { theApp.SetMainWindowLink(nullptr); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        messages.push_back(message);
+        return 0;
+    }
+    bool PostMessage(UINT m, WPARAM w, LPARAM l) override { return fw::PostMessage(GetSafeHwnd(), m, w, l); }
+    LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
+    void RefreshElementProperties(int, CPageElement*) override {}
+    void RefreshProperties() override {}
+    bool ShowPropertiesPane() override { return true; }
+    CPageElement* GetPropertiesElement() override { return nullptr; }
+    int GetPropertiesKind() override { return 0; }
+    void SaveProject() override {}
+    std::vector<UINT> messages;
+};
+
+struct Boxes {
+    std::vector<QString> texts;
+    Boxes()
+    {
+        fw::SetDialogHook([this](const fw::DialogRequest& r) {
+            texts.push_back(r.text);
+            return fw::DialogAnswer{IDOK, {}};
+        });
+    }
+    ~Boxes() { fw::SetDialogHook({}); }
+};
+
+} // namespace
+
+TEST(Startup, AnAdministratorIsNeverRestarted)
+{
+    Launch& launch = useHooks(true, fw::LaunchResult::Started);
+    EXPECT_FALSE(RelaunchAsAdministrator("/home/u/My Projects/a.vz9"));
+    EXPECT_EQ(launch.calls, 0);
+    ResetElevationHooks();
+}
+
+TEST(Startup, AnAcceptedRestartEndsThisInstanceAndKeepsThePathWhole)
+{
+    Launch& launch = useHooks(false, fw::LaunchResult::Started);
+    EXPECT_TRUE(RelaunchAsAdministrator("/home/u/My Projects/a b.vz9"));
+    EXPECT_EQ(launch.calls, 1);
+    EXPECT_EQ(launch.program, CCorvaneApp::GetProgramPath());
+    EXPECT_EQ(launch.arguments, QStringList{"/home/u/My Projects/a b.vz9"});
+    EXPECT_TRUE(RelaunchAsAdministrator(QString()));
+    EXPECT_TRUE(launch.arguments.isEmpty()) << "no file, no argument";
+    ResetElevationHooks();
+}
+
+TEST(Startup, ARefusedOrFailedRestartGoesOnInThisInstance)
+{
+    for (fw::LaunchResult r : {fw::LaunchResult::Refused, fw::LaunchResult::Failed}) {
+        Launch& launch = useHooks(false, r);
+        EXPECT_FALSE(RelaunchAsAdministrator("/tmp/a.vz9"));
+        EXPECT_EQ(launch.calls, 1);
+    }
+    ResetElevationHooks();
+}
+
+TEST(Startup, NoRestartWhereTheSystemNeedsNone)
+{
+    Launch& launch = useHooks(false, fw::LaunchResult::Started);
+    ElevationHooks().needsElevationForOs = [] { return false; };
+    EXPECT_FALSE(RelaunchAsAdministrator("/tmp/a.vz9"));
+    EXPECT_EQ(launch.calls, 0);
+    ResetElevationHooks();
+    EXPECT_TRUE(NeedsElevationForOs());
+}
+
+TEST(Startup, TheCommandLineFileIsTheFirstArgumentThatIsNoOption)
+{
+    EXPECT_EQ(CommandLineFileName({"velquin"}), QString());
+    EXPECT_EQ(CommandLineFileName({"velquin", "/p/a.vz9", "/p/b.vz9"}), "/p/a.vz9");
+    EXPECT_EQ(CommandLineFileName({"velquin", "-reverse", "/p/a b.vz9"}), "/p/a b.vz9");
+}
+
+TEST(Startup, AnExistingProjectFileIsOpenedOnceTheLoopRuns)
+{
+    TempFolder dir;
+    for (const char* name : {"demo.vz9", "old.vzk"}) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        writeFile(path, "x");
+        RecordingWindow window;
+        Boxes boxes;
+        theApp.m_strProjectPath.clear();
+        theApp.OpenCommandLineFile(path);
+        EXPECT_EQ(theApp.m_strProjectPath, path);
+        EXPECT_TRUE(window.messages.empty()) << "posted, not sent";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.messages, std::vector<UINT>{WM_OPEN_PROJECT_PATH});
+        EXPECT_EQ(WM_OPEN_PROJECT_PATH, 0x0400u + 3000);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+TEST(Startup, AnotherExtensionIsRefusedWithAMessage)
+{
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"DEMO.VZ9", " (.VZ9)"},
+        {"notes.txt", " (.txt)"},
+        {"a.b.Vzk", " (.Vzk)"},
+    };
+    theApp.m_Multilingual.SetLanguage(0);
+    for (const Case& c : cases) {
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        writeFile(path, "x");
+        RecordingWindow window;
+        Boxes boxes;
+        theApp.m_strProjectPath.clear();
+        theApp.OpenCommandLineFile(path);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.messages.empty()) << c.name;
+        EXPECT_TRUE(theApp.m_strProjectPath.isEmpty()) << c.name;
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.name;
+        EXPECT_EQ(boxes.texts[0], "Unknown project file extension" + QString::fromLatin1(c.shown));
+    }
+    // A name without any "." shows the whole name.
+    const QString bare = dir.file("README");
+    writeFile(bare, "x");
+    Boxes boxes;
+    theApp.OpenCommandLineFile(bare);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Unknown project file extension (" + bare + ")");
+}
+
+TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
+{
+    TempFolder dir;
+    RecordingWindow window;
+    Boxes boxes;
+    theApp.m_strProjectPath.clear();
+    theApp.OpenCommandLineFile(dir.file("gone.vz9"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
+}
+
 // The program starts headless, shows its main window and ends cleanly when
-// the window is closed.
+// the window is closed; the window layout and the visual style are written
+// to the (test's own) profile on the way out.
 TEST(Startup, StartsAndQuitsCleanly)
 {
     const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
@@ -14,4 +197,8 @@ TEST(Startup, StartsAndQuitsCleanly)
     const auto r = testsupport::run(program, {"-platform", "offscreen"}, 60000);
     qunsetenv("VELQUIN_QUIT_AFTER_MS");
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString profile = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quorel/Quorel Velquin.conf";
+    const QByteArray settings = testsupport::readFile(profile);
+    EXPECT_TRUE(settings.contains("ApplicationLook=215")) << settings.constData();
+    EXPECT_TRUE(settings.contains("MainFrameState")) << settings.constData();
 }

@@ -1,0 +1,116 @@
+// Start-up and shutdown of the application object.
+#include "app/CMainFrame.h"
+#include "app/Startup.h"
+#include "app/core/CCorvaneApp.h"
+#include "fw/sys/Profile.h"
+#include "fw/ui/DialogHook.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+CElevationHooks systemHooks()
+{
+    return {[] { return fw::IsBlockDeviceWriter(); }, [] { return true; },
+            [](const QString& program, const QStringList& arguments) {
+                return fw::LaunchElevated(program, arguments);
+            }};
+}
+
+// The welcome page (new project, open project, recent projects) comes with
+// the recent-project history.
+void RunWelcomePage() {}
+
+} // namespace
+
+CElevationHooks& ElevationHooks()
+{
+    static CElevationHooks hooks = systemHooks();
+    return hooks;
+}
+
+void ResetElevationHooks() { ElevationHooks() = systemHooks(); }
+
+bool IsUserAdministrator() { return ElevationHooks().isAdministrator(); }
+
+bool NeedsElevationForOs() { return ElevationHooks().needsElevationForOs(); }
+
+bool EnableManageVolumePrivilege() { return fw::IsBlockDeviceWriter(); }
+
+bool RelaunchAsAdministrator(const QString& fileName)
+{
+    if (IsUserAdministrator())
+        return false;
+    if (!NeedsElevationForOs())
+        return false;
+    QStringList arguments;
+    if (!fileName.isEmpty())
+        arguments << fileName;
+    // Refused or failed, this instance goes on without the right.
+    return ElevationHooks().launch(CCorvaneApp::GetProgramPath(), arguments) == fw::LaunchResult::Started;
+}
+
+QString CommandLineFileName(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith('-'))
+            return arguments[i];
+    }
+    return QString();
+}
+
+bool CCorvaneApp::InitInstance()
+{
+    // The file is handled here, after the window is shown, never by the
+    // framework.
+    const QString fileName = CommandLineFileName(QCoreApplication::arguments());
+    if (RelaunchAsAdministrator(fileName))
+        return false;
+    EnableManageVolumePrivilege();
+
+    QCoreApplication::setOrganizationName(QString::fromLatin1(fw::kProfileCompany));
+    QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));
+
+    LoadElementLimits();
+    m_editorState.Load(GetExeFolder());
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame()) {
+        delete frame;
+        return false;
+    }
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    RefreshFileAssociation();
+    frame->raise();
+    frame->activateWindow();
+    OpenCommandLineFile(fileName);
+    return true;
+}
+
+void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
+{
+    if (fileName.isEmpty()) {
+        RunWelcomePage();
+        return;
+    }
+    if (!QFileInfo::exists(fileName))
+        return;
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const QString extension = dot < 0 ? fileName : fileName.mid(dot);
+    if (extension == QLatin1String(".vzk") || extension == QLatin1String(".vz9")) {
+        m_strProjectPath = fileName;
+        PostMainWindowMessage(WM_OPEN_PROJECT_PATH);
+        return;
+    }
+    fw::MessageBox(CMainFrame::GetMainFrame(),
+                   m_Multilingual.Dialog(DialogText::UnknownProjectFileExtension) + QStringLiteral(" (") + extension +
+                       ')');
+}
+
+int CCorvaneApp::ExitInstance()
+{
+    m_editorState.Save(GetExeFolder());
+    return 0;
+}

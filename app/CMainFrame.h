@@ -1,0 +1,130 @@
+#pragma once
+// The editor's main window: menu bar, six toolbars, status bar, the page
+// windows in the middle and the docking panes (resource tree, properties,
+// prompt output, image preview) around them.
+#include "app/core/CCorvaneApp.h"
+#include "fw/ui/CommandRouting.h"
+#include "fw/ui/WindowMessage.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+#include <memory>
+
+class CChildFrame;
+class CDlgUsb;
+class CFileView;
+class CImageViewDockable;
+class CMyRibbonStatusBar;
+class CMyToolBar;
+class COutputWnd;
+class CPropertiesWnd;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+
+// Status-bar elements.
+enum StatusBarElement : int {
+    kStatusZoomSlider = 101,
+    kStatusZoom = 102,
+    kStatusPosition = 103,
+    kStatusColor = 104,
+    kStatusVersion = 105,
+    kStatusInfo = 106,
+};
+
+class CMainFrame : public QMainWindow, public fw::CMessageTarget, public fw::CCmdTarget, public CMainWindowLink {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the bars, panes and controls and restores the saved layout;
+    // false when a part the window cannot do without fails.
+    bool LoadFrame();
+
+    // The main window of the program, or null.
+    static CMainFrame* GetMainFrame();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Visual style: stores the identifier in theApp.m_nAppLook, installs
+    // the style and writes "ApplicationLook".
+    void OnApplicationLook(UINT id);
+    // Puts the UI texts of `language` into the table and every window.
+    void ApplyLanguage(int language);
+    bool ShowPropertiesPane() override;
+    void AppendOutput(const QString& text);
+    void ClearOutput();
+    // Writes the window layout to the profile (also done on closing).
+    void SaveLayout();
+
+    // Page windows. The frame takes the view.
+    CChildFrame* AddPageWindow(QWidget* view, QSize screenSize);
+    // The active page's zoom and filter; filled by the zoom and tool code.
+    void RefreshZoomDisplay();
+    void ReapplyElementFilter();
+
+    fw::CCommandRouter& Router() { return m_router; }
+    CMyToolBar* ToolBar(UINT resourceId) const;
+    QAction* MenuAction(UINT id) const;
+    QMenu* MenuOfTopLevel(int position) const;
+
+    // CMainWindowLink
+    bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT ShowElementProperties(int kind, CPageElement* element) override;
+    void RefreshElementProperties(int kind, CPageElement* element) override;
+    void RefreshProperties() override;
+    CPageElement* GetPropertiesElement() override;
+    int GetPropertiesKind() override;
+    void SaveProject() override;
+
+    CMyRibbonStatusBar* m_wndStatusBar = nullptr;
+    CFileView* m_wndFileView = nullptr;
+    CImageViewDockable* m_wndImagePreview = nullptr;
+    COutputWnd* m_wndOutput = nullptr;
+    CPropertiesWnd* m_wndProperties = nullptr;
+    CDlgUsb* m_pDlgUsb = nullptr;
+    QComboBox* m_wndElementFilter = nullptr;
+    QMdiArea* m_wndMdiArea = nullptr;
+
+    int m_nBuildMode = 0;
+    std::array<int, 43> m_bToolChecked{}; // 42 tool flags and the filter mode
+    int m_bCompiling = 0;
+    int m_bSaving = 0;
+    int m_bMakingImage = 0;
+    float m_fZoom = 1.0f;
+    int m_nZoomRequest = 0;
+    int m_bZoomBySlider = 0;
+    float m_fPrevZoom = 1.0f;
+    float m_fPointerX = 0, m_fPointerY = 0;
+    int m_nCanvasOffsetX = 0, m_nCanvasOffsetY = 0;
+
+    static constexpr int kFilterModeFlag = 42; // m_bToolChecked's place of the filter mode
+    static constexpr UINT kZoomTimer = 2;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenuBar();
+    void relabelMainMenu();
+    bool createToolBars();
+    bool CreateStatusBar();
+    bool CreateElementFilter();
+    void fillElementFilter();
+    bool CreateDockingWindows();
+    void mapCommands();
+    void togglePane(QWidget* pane);
+    std::vector<fw::CCmdTarget*> commandChain();
+    void installOutputSink();
+    void flushOutput();
+    void restoreLayout();
+
+    fw::CCommandRouter m_router;
+    std::map<UINT, CMyToolBar*> m_toolBars;
+    std::vector<QMenu*> m_topMenus;
+    std::map<UINT, QAction*> m_menuActions;
+    struct OutputQueue;
+    std::shared_ptr<OutputQueue> m_outputQueue;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The main window's toolbars: command buttons of 32 x 32 pixels whose
+// tooltips are read from the UI text table each time one is shown, so they
+// follow the language without being relabelled.
+#include "fw/ui/Messages.h"
+
+#include <QToolBar>
+
+#include <span>
+
+namespace fw {
+class CCommandRouter;
+}
+
+class CMyToolBar : public QToolBar {
+public:
+    // `resourceId` names the toolbar (its control identifier and its place
+    // in the saved layout); `buttons` are command identifiers, 0 a separator.
+    CMyToolBar(UINT resourceId, std::span<const UINT> buttons, fw::CCommandRouter& router,
+               QWidget* parent = nullptr);
+
+    UINT GetResourceId() const { return m_nResourceId; }
+    QAction* ActionOf(UINT id) const;
+
+    // The tooltip of a button's command in the language in force; empty for
+    // a command that has none.
+    static QString TooltipText(UINT id);
+
+    // The buttons of the six toolbars.
+    static std::span<const UINT> Buttons(UINT resourceId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    UINT m_nResourceId;
+};

@@ -1,0 +1,113 @@
+#pragma once
+// The UI text table: every text a window, menu, tooltip, property grid,
+// message box or output line shows, in the language in force. A text is
+// named by its area and its number within the area; each area's English
+// and Chinese texts are one table in its own source file.
+#include <QString>
+
+#include <array>
+#include <span>
+#include <vector>
+
+enum class TextArea : int {
+    AccessKeys = 0, // menu access-key suffixes, one per letter
+    Menus,
+    Toolbar,        // toolbar and element names
+    ResourceTree,
+    Output,         // output messages
+    PropertyGrid,
+    Dialogs,
+    ContextMenus,
+    Keyboards,      // keyboards and PIP
+};
+constexpr int kTextAreaCount = 9;
+
+// Numbers of the texts that code names, by area (the numbers of the text
+// lists; 1 is the first text of an area).
+namespace MenuText {
+enum : int {
+    File = 1, NewProject, OpenProject, CloseProject, Save, SaveAs, Exit, ResizeProjectResolution, View, Resource,
+    PromptOutput, Properties, StandardTools, ElementsTools, CompileTools, LayoutTools, TouchKeyTools,
+    KeyboardTools, ShowModbusAddresses, Status, Skin, Classic, Black, Tools, Option, ProjectSetting, FontSetting,
+    Compile, DownloadToModule, OpenOutputDirectory, ModbusScriptEditor, Language, Chinese, English, Help, About,
+};
+}
+namespace ToolbarText {
+enum : int {
+    NewProject = 1, OpenProject, Save, CloseProject, ProjectSetting, FontSetting, All, TouchKey, StringVariable,
+    StringStroll, NumberVariable, ProgressBar, BitIcon, IndexedIcon, Tachometer, DecimalIcon, Graph, Bitmap,
+    QrCode, StaticString, StaticIcon, Animation, RealTimeClock, Timer, VirtualKey, DrawPad, Slider, Ring,
+    TpkRepeat, TpkSwitch, SwapPage, Slider2, Ring2, TpkChen, RoundClock, Arrow, Copy, Paste, AlignLeft,
+    AlignRight, AlignTop, AlignBottom, AlignCentersHorizontally, AlignCentersVertically, SameHeight, SameWidth,
+    SameSize, DistributeHorizontal, DistributeVertical, ShowSelectedElement, HideSelectedElement, Compile,
+    DownloadToModule, Undo, Redo,
+};
+}
+namespace TreeText {
+enum : int { NoProject = 1, ProjectResources = 2 };
+}
+namespace OutputText {
+enum : int { PromptOutput = 1 };
+}
+namespace GridText {
+enum : int { Properties = 1 };
+}
+namespace DialogText {
+enum : int { Blue = 78, Welcome = 161, UnknownProjectFileExtension = 222 };
+}
+namespace ContextText {
+enum : int { MoveToTop = 34, MoveToBottom = 35, Clear = 40 };
+}
+
+class CMultilingual {
+public:
+    // One text of an area's table: its number, English and Chinese (UTF-8).
+    struct TextRow {
+        int number;
+        const char* english;
+        const char* chinese;
+    };
+
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 55, 54, 86, 321, 253, 40, 51};
+    static constexpr int kTextCount = 916;
+
+    // Every slot empty, then filled in `language`.
+    explicit CMultilingual(int language);
+    virtual ~CMultilingual();
+
+    // Fills the nine areas in order: English for 0, Chinese for 1; any other
+    // value leaves every text as it is.
+    void SetLanguage(int language);
+
+    // The text; empty for a number outside the area.
+    const QString& Text(TextArea area, int number) const;
+    const QString& Menu(int n) const { return Text(TextArea::Menus, n); }
+    const QString& Toolbar(int n) const { return Text(TextArea::Toolbar, n); }
+    const QString& Tree(int n) const { return Text(TextArea::ResourceTree, n); }
+    const QString& Output(int n) const { return Text(TextArea::Output, n); }
+    const QString& Grid(int n) const { return Text(TextArea::PropertyGrid, n); }
+    const QString& Dialog(int n) const { return Text(TextArea::Dialogs, n); }
+    const QString& Context(int n) const { return Text(TextArea::ContextMenus, n); }
+    const QString& Keyboard(int n) const { return Text(TextArea::Keyboards, n); }
+    // The access-key suffix of a menu letter ('A' ... 'X'); empty for a
+    // letter without one.
+    const QString& AccessKey(char letter) const;
+
+    // The table of one area (the data files).
+    static std::span<const TextRow> Rows(TextArea area);
+
+private:
+    void fillArea(TextArea area, int language);
+    std::array<std::vector<QString>, kTextAreaCount> m_texts;
+};
+
+// The tables, one per area, each in its own source file.
+std::span<const CMultilingual::TextRow> AccessKeyTextRows();
+std::span<const CMultilingual::TextRow> MenuTextRows();
+std::span<const CMultilingual::TextRow> ToolbarTextRows();
+std::span<const CMultilingual::TextRow> ResourceTreeTextRows();
+std::span<const CMultilingual::TextRow> OutputTextRows();
+std::span<const CMultilingual::TextRow> PropertyGridTextRows();
+std::span<const CMultilingual::TextRow> DialogTextRows();
+std::span<const CMultilingual::TextRow> ContextMenuTextRows();
+std::span<const CMultilingual::TextRow> KeyboardTextRows();

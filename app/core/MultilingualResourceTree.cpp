@@ -1,0 +1,66 @@
+// Texts of the UI text table's resource tree area, by number: English, then
+// Simplified Chinese.
+#include "app/core/CMultilingual.h"
+
+namespace {
+// clang-format off
+const CMultilingual::TextRow kRows[] = {
+    {1, "No Project", "无工程"},
+    {2, "Project Resources", "工程资源"},
+    {3, "Pages", "页面"},
+    {4, "Template Pages", "模板页面"},
+    {5, "Background Images", "背景图"},
+    {6, "Icons", "Icons(图标)"},
+    {7, "Icons", "Icons"},
+    {8, "Icon Pack", "Icon Pack(图标库)"},
+    {9, "Resources", "资源"},
+    {10, "Icon Pack VP", "Icon Pack VP"},
+    {11, "Create Icon Pack", "创建 Icon Pack"},
+    {12, "Edit", "编辑"},
+    {13, "Delete", "删除"},
+    {14, "Rename", "重命名"},
+    {15, "Error:Create failed,ID out of range", "错误:创建失败,ID超出范围"},
+    {16, "ID %d is illegal,The correct ID range is 0 ~ 9999", "ID%d不合法,正确ID范围是0~9999"},
+    {17, "Import Icon Pack", "导入 Icon Pack"},
+    {18, "Export Icon Pack", "导出 Icon Pack"},
+    {19, "Icon Import Failed", "图标导入失败"},
+    {20, "The specified ID %d is occupied,please select an operation", "指定ID %d 被占用,请选择操作"},
+    {21, "Cover", "覆盖"},
+    {22, "AutoAllocation", "自动分配"},
+    {23, "Concel", "取消"},
+    {24, " The specified ID is too large, icon import failed", " 指定ID太大,图标导入失败"},
+    {25, "Use continuous ID for automatic allocation", "自动分配时使用连续ID"},
+    {26, "Perform the same operation this time", "为本次导入的所有图标执行相同操作"},
+    {27, "Select Icon", "选择图标"},
+    {28, "Normal", "一般"},
+    {29, "Compressed", "压缩"},
+    {30, "Import Iocn ID", "导入图标ID"},
+    {31, "Property", "属性"},
+    {32, "Animations", "动画"},
+    {33, "Variables(VP)", "变量(VP)"},
+    {34, "String Variables", "字符串变量"},
+    {35, "16 Bit Number Variables", "16位数字变量"},
+    {36, "32 Bit Number Variables", "32位数字变量"},
+    {37, "64 Bit Number Variables", "64位数字变量"},
+    {38, "Graph Variables", "曲线变量"},
+    {39, "Bitmap Variables", "位图变量"},
+    {40, "System Registers", "系统寄存器"},
+    {41, "USB Access Lock", "USB访问锁"},
+    {42, "Right click for setting project config", "右击设置工程配置"},
+    {43, "Right click for new page", "右击新建页面"},
+    {44, "Right click for import background image", "右击导入背景图像"},
+    {45, "Right click for import icon", "右击导入图标"},
+    {46, "Right click for create animation", "右击创建动画"},
+    {47, "Right click for new string variables", "右击新建字符串变量"},
+    {48, "Right click for new numberical variables", "右击新建数字变量"},
+    {49, "Right click for create graph", "右击创建曲线"},
+    {50, "Right click for create image area", "右击创建图像区域"},
+    {51, "Lua", "Lua"},
+    {52, "Add File", "添加文件"},
+    {53, "Open File", "打开"},
+    {54, "Delete File", "删除"},
+};
+// clang-format on
+} // namespace
+
+std::span<const CMultilingual::TextRow> ResourceTreeTextRows() { return kRows; }

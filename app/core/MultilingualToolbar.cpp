@@ -1,0 +1,67 @@
+// Texts of the UI text table's toolbar and element names area, by number: English, then
+// Simplified Chinese.
+#include "app/core/CMultilingual.h"
+
+namespace {
+// clang-format off
+const CMultilingual::TextRow kRows[] = {
+    {1, "New Project", "新建工程"},
+    {2, "Open Project", "打开工程"},
+    {3, "Save", "保存"},
+    {4, "Close Project", "关闭工程"},
+    {5, "Project Setting", "工程设置"},
+    {6, "Font Setting", "字体设置"},
+    {7, "All", "所有"},
+    {8, "Touch Key", "触摸键"},
+    {9, "String Variable", "字符串"},
+    {10, "String Stroll", "滚动字符"},
+    {11, "Number Variable", "数字"},
+    {12, "Progress Bar", "进度条"},
+    {13, "Bit Icon", "位变量图标"},
+    {14, "Indexed Icon", "变量图标"},
+    {15, "Tachometer", "表盘"},
+    {16, "Decimal Icon", "十进位图标"},
+    {17, "Graph", "曲线"},
+    {18, "Bitmap", "位图"},
+    {19, "QR Code", "二维码"},
+    {20, "Static String", "静态字符串"},
+    {21, "Static Icon", "静态图标"},
+    {22, "Animation", "动画"},
+    {23, "Real Time Clock", "日期时钟"},
+    {24, "Timer", "计时器"},
+    {25, "Virtual Key", "虚拟键"},
+    {26, "Draw Pad", "绘图板"},
+    {27, "Slider", "滑动调节"},
+    {28, "Ring", "环形调节"},
+    {29, "TPK_Repeat", "长按触摸键"},
+    {30, "TPK_Switch", "开关触摸键"},
+    {31, "Swap_Page", "滑动翻页"},
+    {32, "Slider_2", "双指滑动"},
+    {33, "Ring_2", "双指旋转"},
+    {34, "TPK_CHEN", "中英切换"},
+    {35, "Round_Clock", "模拟时钟"},
+    {36, "Arrow", "箭头"},
+    {37, "Copy", "复制"},
+    {38, "Paste", "粘贴"},
+    {39, "Align Left", "左对齐"},
+    {40, "Align Right", "右对齐"},
+    {41, "Align Top", "顶对齐"},
+    {42, "Align Bottom", "底对齐"},
+    {43, "Align Centers Horizontally", "水平中线对齐"},
+    {44, "Align Centers Vertically", "垂直中线对齐"},
+    {45, "Same Height", "等高"},
+    {46, "Same Width", "等宽"},
+    {47, "Same Size", "等大小"},
+    {48, "Distribute Horizontal", "水平分布"},
+    {49, "Distribute Vertical", "垂直分布"},
+    {50, "Show Selected Element", "显示所选元素"},
+    {51, "Hide Selected Element", "隐藏所选元素"},
+    {52, "Compile", "编译"},
+    {53, "Download To Module", "下载"},
+    {54, "Undo", "撤销"},
+    {55, "Redo", "重做"},
+};
+// clang-format on
+} // namespace
+
+std::span<const CMultilingual::TextRow> ToolbarTextRows() { return kRows; }

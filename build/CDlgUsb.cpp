@@ -1,0 +1,13 @@
+#include "build/CDlgUsb.h"
+
+CDlgUsb::CDlgUsb(QWidget* parent) : QDialog(parent) {}
+
+bool CDlgUsb::CreateHidden(QWidget* mainWindow)
+{
+    setParent(mainWindow, windowFlags() | Qt::Dialog);
+    setModal(false);
+    hide();
+    return true;
+}
+
+void CDlgUsb::ApplyLanguage() {}

@@ -1,0 +1,85 @@
+#include "app/CChildFrame.h"
+#include "app/CImageViewDockable.h"
+#include "app/CMainFrame.h"
+
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <gtest/gtest.h>
+
+using testsupport::haveProgram;
+using testsupport::run;
+using testsupport::TempFolder;
+
+TEST(ChildFrame, APageWindowIsTheScreenSizeAndClosingItEmptiesTheProperties)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.show();
+    EXPECT_EQ(CChildFrame::FrameSizeFor(QSize(480, 272)), QSize(530, 332));
+    CChildFrame* page = frame.AddPageWindow(new QLabel("page"), QSize(480, 272));
+    EXPECT_EQ(page->size(), QSize(530, 332));
+    theApp.ShowElementProperties(108, reinterpret_cast<CPageElement*>(0x10));
+    EXPECT_EQ(theApp.GetPropertiesKind(), 108);
+    page->close();
+    EXPECT_EQ(theApp.GetPropertiesKind(), 0);
+    EXPECT_EQ(theApp.GetPropertiesElement(), nullptr);
+}
+
+TEST(ImagePreview, TheImageIsFittedAndCentred)
+{
+    struct Case {
+        QSize client, bitmap;
+        QRect target;
+    };
+    const Case cases[] = {
+        {{400, 400}, {1000, 500}, {0, 100, 400, 200}},
+        {{400, 400}, {100, 50}, {150, 175, 100, 50}},
+        {{400, 400}, {500, 1000}, {100, 0, 200, 400}},
+        {{300, 100}, {300, 100}, {0, 0, 300, 100}},
+        {{301, 100}, {600, 201}, {1, 0, 298, 100}}, // fits the height: 600 * 100 / 201 = 298
+        {{100, 100}, {0, 50}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CImageViewDockable::TargetRect(c.client, c.bitmap), c.target) << c.bitmap.width();
+}
+
+TEST(ImagePreview, TransparentPartsShowTheCheckerboardAndTheCaptionNamesTheFile)
+{
+    if (!haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    TempFolder dir;
+    // Pictures made by ImageMagick: a 20 x 10 PNG, opaque red on the left,
+    // transparent on the right; a 24-bit BMP all blue.
+    const QString png = dir.file("half.png");
+    const QString bmp = dir.file("blue.bmp");
+    ASSERT_EQ(run("convert", {"-size", "20x10", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 9,9",
+                              "PNG32:" + png})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run("convert", {"-size", "20x10", "xc:blue", "-type", "TrueColor", "BMP3:" + bmp}).exitCode, 0);
+
+    CImageViewDockable pane(QStringLiteral("Preview"));
+    pane.ShowImage(png);
+    EXPECT_EQ(pane.windowTitle(), "Preview:half.png");
+    const QImage shown = pane.ComposedImage();
+    ASSERT_EQ(shown.size(), QSize(20, 10));
+    EXPECT_EQ(shown.pixel(2, 2), qRgb(255, 0, 0));
+    // The checkerboard: white at (12, 1), grey at (12, 5) (4-pixel squares).
+    EXPECT_EQ(shown.pixel(12, 1), qRgb(204, 204, 204));
+    EXPECT_EQ(shown.pixel(12, 5), qRgb(255, 255, 255));
+
+    pane.ShowImage(bmp);
+    EXPECT_EQ(pane.windowTitle(), "Preview:blue.bmp");
+    EXPECT_EQ(pane.ComposedImage().pixel(12, 1), qRgb(0, 0, 255)) << "a 24-bit picture covers the board";
+
+    // A missing file changes nothing; an unreadable one changes the caption only.
+    pane.ShowImage(dir.file("missing.png"));
+    EXPECT_EQ(pane.windowTitle(), "Preview:blue.bmp");
+    testsupport::writeFile(dir.file("broken.png"), "not a picture");
+    pane.ShowImage(dir.path() + "broken.png");
+    EXPECT_EQ(pane.windowTitle(), "Preview:broken.png");
+    EXPECT_EQ(pane.ComposedImage().pixel(12, 1), qRgb(0, 0, 255));
+}
