@@ -1,13 +1,29 @@
 #include "project/CProjectManager.h"
 
+#include "fw/sys/ProgramFolder.h"
+
+VQ_IMPLEMENT_SERIAL(CProjectManager, 0)
+
 CProjectManager::CProjectManager()
 {
     m_addressTable.SetProject(this);
     m_config.SetProject(this);
+    setHosts();
     Reset();
 }
 
-CProjectManager::~CProjectManager() = default;
+CProjectManager::~CProjectManager() { WaitForBackups(); }
+
+void CProjectManager::setHosts()
+{
+    m_bkgImageTable.SetHost(this);
+    m_iconTable.SetHost(this);
+    m_animationTable.SetHost(this);
+    m_iconLibraryTable.SetHost(this);
+    m_usrBinTable.SetHost(this);
+    m_luaScriptTable.SetHost(this);
+    m_waveInfo.SetHost(this);
+}
 
 void CProjectManager::Reset()
 {
@@ -16,11 +32,50 @@ void CProjectManager::Reset()
         m_strProjectDir.clear();
     }
     m_strProjectName.clear();
+    m_strPrevProjectName.clear();
     m_strWorkFolderName.clear();
     m_strLocation.clear();
+    m_strOwnWorkingCopy.clear();
+    m_nScreenWidth = 0;
+    m_nScreenHeight = 0;
     m_addressTable.RemoveAll();
+    m_bkgImageTable.RemoveAll();
+    m_iconTable.RemoveAll();
+    m_animationTable.RemoveAll();
+    m_iconLibraryTable.RemoveAll();
+    m_usrBinTable.RemoveAll();
+    m_strSysPassword.clear();
+    m_strLastNewPage.clear();
     m_bLoaded = 0;
+    g_CurrentTool = 0;
+    g_CurrentWorkArea = nullptr;
+    m_iconPressList.clear();
+    m_bkgImageRefList.clear();
     m_config.SetDefaults();
+    m_waveInfo.RemoveAll();
+    m_luaScriptTable.RemoveAll();
+    m_bModified = 0;
+    m_bIconPackHintShown = 0;
     m_nIconSizeLimitDisable = 0;
     m_nIconConvertEnable = 0;
+    m_strLoadError.clear();
 }
+
+void CProjectManager::RebuildKeyboards()
+{
+    const QString programFolder = fw::ProgramFolder();
+    for (int i = 0; i < kKeyboardCount; ++i)
+        m_keyboards[i] = BuildKeyboard(i, m_nScreenWidth, m_nScreenHeight, programFolder);
+}
+
+QList<int> CProjectManager::GetKeyboardPictureIds() const
+{
+    return {m_keyboards[kKeyboardNumber].wPictureId, m_keyboards[kKeyboardEnglish].wPictureId};
+}
+
+// The resource tree and the preview pane are windows that model code does
+// not reach; the tree shows the tables when it is built from them.
+void CProjectManager::AddIconNode(const QString&) {}
+void CProjectManager::AddBkgImageNode(const QString&) {}
+void CProjectManager::ShowImage(const QString&) {}
+void CProjectManager::FlattenTransparentImage(const QString&) {}

@@ -1,6 +1,8 @@
 #pragma once
 // The open project: its names and folder, its screen, its tables and its
-// module configuration. The program has one, and nobody copies it.
+// module configuration. The program has one, the application object's
+// m_projectManager, and nobody copies it. Its serialisation is the project
+// file "<name>.vz9" (older "<name>.vzk").
 //
 // Folders: every path is built on the folder in use (the working copy while
 // a project is open), location + work folder name + "/", and every folder
@@ -8,43 +10,179 @@
 // is missing. Names keep their original spelling; an existing folder whose
 // name differs only in case is used in its place. While the location is no
 // absolute path (no project set up) the getters create nothing.
+#include "project/BuiltInKeyboard.h"
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
+#include "resources/CAnimationTable.h"
+#include "resources/CImagesTable.h"
+#include "resources/CResourceHost.h"
+#include "resources/CUsrBinTable.h"
+#include "resources/CWaveInfo.h"
+#include "resources/ClibIconTable.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
-class CProjectManager {
+class CWorkArea;
+
+// One icon cut out of a page picture by the build for a pressed key.
+struct __Icon_Press_Info {
+    int nIconId = 0;
+    QString strName;
+    CRect rect;
+};
+
+// One page picture the build met, by number and name.
+struct __BKG_IMG_Ref {
+    int nPictureId = 0;
+    QString strName;
+};
+
+class CProjectManager : public CObject, public CResourceHost {
+    VQ_DECLARE_SERIAL(CProjectManager)
 public:
     CProjectManager();
-    ~CProjectManager();
+    ~CProjectManager() override;
     CProjectManager(const CProjectManager&) = delete;
     CProjectManager& operator=(const CProjectManager&) = delete;
 
-    // Empties the project; the rotation, the display mode and the module
-    // keyboard, font and sound flags stay.
+    // Empties the project; the rotation, the display mode, the element
+    // filter, the module keyboard, font and sound flags, the busy flags,
+    // the copy folders and the keyboard records stay.
     void Reset();
 
-    // Project folder layout.
+    // The project file. Loading sets m_bFileAccepted to 0 for a file of a
+    // stamp this program does not read (after showing why) and for a
+    // damaged one (m_strLoadError then says what was wrong).
+    void Serialize(CArchive& ar) override;
+    // The four keyboard records for the current screen.
+    void RebuildKeyboards();
+
+    // ---- Working copy, opening, closing and backups ----
+    // Opens a project file through a new working copy beside its folder:
+    // 1 when the project was loaded from it, 0 otherwise (after a message
+    // for every reason but a missing file). A working copy that could not
+    // be made whole, or from which the file could not be loaded, is
+    // deleted again.
+    int OpenWorkingCopy(const QString& projectFile);
+    // The stamp the file carries; 0 when it does not exist or cannot be
+    // read that far.
+    unsigned ReadProjectFileVersion(const QString& projectFile);
+    // One more than the highest number of the working copies beside the
+    // saved folder (no trailing "/"); 0 when there is none, -1 when the
+    // folder does not exist.
+    static int NextWorkingCopyNumber(const QString& savedFolder);
+    // 1 when another working copy of the open project, or its <name>_temp
+    // folder, lies beside this one.
+    int HasOtherWorkingCopy() const;
+    // The saved project folder (no trailing "/"), made when missing; empty
+    // when it cannot be made or the folder in use is no working copy.
+    QString GetOriginalProjectDir();
+    // Writes the project file "<name>.vz9" of the folder in use through a
+    // temporary file; false when it could not be written.
+    bool SaveProjectFile(QString* error = nullptr);
+    // Deletes the working copy this instance made (opened or created), and
+    // nothing else.
+    void DeleteWorkingCopy();
+    // Waits for backups still being copied.
+    void WaitForBackups();
+    // The current local time as "%04d%02d%02d_%02d%02d%02d".
+    static QString FormatTimestamp();
+    // The backups' folder: the documents folder's "Quorel/".
+    static QString BackupRootDir();
+
+    // ---- Small project operations ----
+    // 1 for a reference that names nothing: shorter than six characters, or
+    // characters 4 to 6 reading as 0 ("None", ICO000).
+    static int IsNoneResourceRef(const QString& text);
+    QString GetIconBmpFileName(const QString& iconName) const;
+    QString GetIconFullName(const QString& iconName) const;
+    CSize GetIconSize(const QString& iconName, const QString& libraryName);
+    int GetIconCount() const { return m_iconTable.GetEntryCount(); }
+    // Copies a folder tree without its "Output" subfolders (at any depth):
+    // 1 when every file was copied, 0 when any could not be.
+    static int CopyFolderTree(const QString& source, const QString& destination);
+    static int CountFilesInTree(const QString& folder);
+
+    // ---- Table operations ----
+    int NewAnimation() { return m_animationTable.CreateAnimation(); }
+    int DeleteAnimation(const QString& name) { return name.isEmpty() ? 0 : m_animationTable.DeleteAnimation(name); }
+    int RenameAnimation(const QString& name, const QString& newName);
+    CAniPackage* FindAnimation(const QString& name) const { return m_animationTable.FindAnimation(name); }
+    const QList<CAniPackage*>& GetAnimationList() const { return m_animationTable.GetList(); }
+    int NewIconLibrary() { return m_iconLibraryTable.CreateLibrary(); }
+    int DeleteIconLibrary(const QString& name) { return name.isEmpty() ? 0 : m_iconLibraryTable.DeleteLibrary(name); }
+    int RenameIconLibrary(const QString& name, const QString& newName);
+    ClibIconPackage* FindIconLibrary(const QString& name) const { return m_iconLibraryTable.FindLibrary(name); }
+    const QList<ClibIconPackage*>& GetIconLibraryList() const { return m_iconLibraryTable.GetList(); }
+
+    int AddBkgImage(const QString& path) { return path.isEmpty() ? 0 : m_bkgImageTable.AddPicture(path); }
+    int AddIcon(const QString& path) { return path.isEmpty() ? 0 : m_iconTable.AddImage(path); }
+    int DeleteBkgImage(const QString& name) { return name.isEmpty() ? 0 : m_bkgImageTable.DeletePictureByName(name); }
+    int DeleteIcon(const QString& name) { return name.isEmpty() ? 0 : m_iconTable.DeleteImageByName(name); }
+    int RenameBkgImage(const QString& name, const QString& newName) { return m_bkgImageTable.RenameEntry(name, newName); }
+    int RenameIcon(const QString& name, const QString& newName) { return m_iconTable.RenameEntry(name, newName); }
+    const QList<CUnit*>& GetBkgImageList() const { return m_bkgImageTable.GetEntryList(); }
+    const QList<CUnit*>& GetIconList() const { return m_iconTable.GetEntryList(); }
+    QString GetBkgImageFileName(const QString& name) const;
+    QString GetBkgImageName(const QString& key) const;
+    // The number of an icon: of a library icon ("LDI...") in that library,
+    // else in the icon table; -1 when absent.
+    int GetIconIdByName(const QString& libraryName, const QString& iconName) const;
+
+    int NewVpN16() { return m_addressTable.NewN16(); }
+    int NewVpN32() { return m_addressTable.NewN32(); }
+    int NewVpN64() { return m_addressTable.NewN64(); }
+    int NewVpString() { return m_addressTable.NewString(); }
+    int NewVpArray(int length) { return m_addressTable.NewArray(length); }
+    int NewVpBitmap(unsigned width, int height) { return m_addressTable.NewBitmap(width, height); }
+    int ReleaseVpN16(const QString& address);
+    int ReleaseVpN32(const QString& address);
+    int ReleaseVpN64(const QString& address);
+    int ReleaseVpString(const QString& address);
+    int ReleaseVpArray(const QString& address);
+    int RenameVpN16(const QString& address, const QString& name);
+    int RenameVpN32(const QString& address, const QString& name);
+    int RenameVpN64(const QString& address, const QString& name);
+    int RenameVpString(const QString& address, const QString& name);
+    int RenameVpArray(const QString& address, const QString& name);
+    int RenameVpBitmap(const QString& address, const QString& name);
+    const QList<CAddress*>& GetVpN16List() const { return m_addressTable.GetN16List(); }
+    const QList<CAddress*>& GetVpN32List() const { return m_addressTable.GetN32List(); }
+    const QList<CAddress*>& GetVpN64List() const { return m_addressTable.GetN64List(); }
+    const QList<CAddress*>& GetVpStringList() const { return m_addressTable.GetStringList(); }
+    const QList<CAddress*>& GetVpBitmapList() const { return m_addressTable.GetBitmapList(); }
+    const QList<CAddress*>& GetVpArrayList() const { return m_addressTable.GetArrayList(); }
+    QString GetVpName(const QString& address) const { return m_addressTable.GetVpName(address); }
+
+    // The project's module model in the built-in table.
+    int IsExtendedAttrModel() const;
+    int ModelHasTtf() const;
+    int ModelSupports(const QString& feature) const;
+
+    // ---- Project folder layout ----
     QString GetProjectDir();
     QString GetResourceDir();
     QString GetPagesDir();
     QString GetGlobalPagesDir();
-    QString GetIconsDir();
-    QString GetBkgImagesDir();
-    QString GetAnimationsDir();
+    QString GetIconsDir() override;
+    QString GetBkgImagesDir() override;
+    QString GetAnimationsDir() override;
     QString GetAnimationTempDir();
-    QString GetIconLibraryDir();
+    QString GetIconLibraryDir() override;
     QString GetIconLibraryTempDir();
     // Empty when the folder was missing and could not be made.
     QString GetFontDir();
-    QString GetWaveDir();
-    QString GetUserBinDir();
+    QString GetWaveDir() override;
+    QString GetUserBinDir() override;
     // Makes "Output/KDRV/" (and so "Output/") when "Output/" is missing.
     QString GetOutputDir();
-    QString GetModuleOutputDir();
+    QString GetModuleOutputDir() override;
     QString GetOutputFontDir();
     QString GetOutputImgDir();
     // Relative paths; no folder is touched.
@@ -58,10 +196,11 @@ public:
 
     // Makes every missing level of a path; true when the whole path is a
     // folder afterwards. A path without "/" makes nothing.
-    bool CreateFolderPath(const QString& path);
+    bool CreateFolderPath(const QString& path) override;
 
     // The tree of a new project, then the loaded flag and the fixed VPs;
-    // false (and not loaded) at the first folder that cannot be made.
+    // false (and not loaded) at the first folder that cannot be made. The
+    // folder in use counts as this instance's working copy.
     bool CreateProjectFolders();
     bool CreateProjectDir();
     bool CreateOutputDirs();
@@ -81,7 +220,7 @@ public:
     // passes through a link to elsewhere is refused, a folder that is a link
     // is removed as a link. An entry that cannot be deleted is offered to
     // m_busyEntryPrompt.
-    void DeleteFolderTree(const QString& path);
+    void DeleteFolderTree(const QString& path) override;
     void EmptyFolder(const QString& path);
     // True when DeleteFolderTree and EmptyFolder may work on the path.
     bool IsDeletableFolder(const QString& path) const;
@@ -92,6 +231,21 @@ public:
     // to leave it. Without a prompt nothing is tried again.
     std::function<bool(const QString& path)> m_busyEntryPrompt;
 
+    // ---- What the resource tables ask of the project ----
+    int GetScreenWidth() const override { return m_nScreenWidth; }
+    int GetScreenHeight() const override { return m_nScreenHeight; }
+    int GetIconSizeLimitDisable() const override { return m_nIconSizeLimitDisable; }
+    int GetBackOptimization() const override { return m_config.m_nBackOptimization; }
+    QList<int> GetKeyboardPictureIds() const override;
+    void AddIconNode(const QString& name) override;
+    void AddBkgImageNode(const QString& name) override;
+    void ShowImage(const QString& path) override;
+    void FlattenTransparentImage(const QString& path) override;
+    void SetModified() override { m_bModified = 1; }
+
+    // ---- Members, in the project's order ----
+    int m_bIconPackHintShown = 0;
+    int m_bFileAccepted = 1;
     int m_nIconSizeLimitDisable = 0; // "IconSizeLimit_Disable"
     int m_nIconConvertEnable = 0;    // "IconConvert_Enable"
     // Last results of the folder getters.
@@ -102,21 +256,48 @@ public:
     QString m_strAnimationDir;
     QString m_strIconLibraryDir;
     QString m_strProjectName;
-    QString m_strWorkFolderName; // the folder in use, <name>_<n>.tmp
-    QString m_strLocation;       // holds the project folder, ends in "/"
+    QString m_strPrevProjectName; // before the last Save As
+    QString m_strWorkFolderName;  // the folder in use, <name>_<n>.tmp
+    QString m_strLocation;        // holds the project folder, ends in "/"
     QString m_strProjectDir;
-    int m_nRotation = 0;         // 0 or 90
+    QString m_strLastNewPage;     // the page or global page made last
+    int m_nRotation = 0;          // 0 or 90
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
     CAddressTable m_addressTable;
+    CImagesTable m_bkgImageTable; // page pictures, "DP"
+    CImagesTable m_iconTable;     // icons, "DI"
+    CAnimationTable m_animationTable;
+    ClibIconTable m_iconLibraryTable;
+    QString m_strSysPassword;
     int m_bLoaded = 0;
+    int g_CurrentTool = 0;         // 0 the arrow, else the creation tool
+    int g_ElementFilterKind = 2;   // 2 all kinds
+    int g_bElementFilterShow = 1;  // 1 show only that kind, 0 hide it
     int g_VpDisplayMode = kVpDisplayHex;
+    CWorkArea* g_CurrentWorkArea = nullptr;
     CProjectConfig m_config;
-    int m_nGuiKeyboard = 1;      // "GUI_KEYBOARD"
-    int m_nGuiFont = 1;          // "GUI_FONT"
-    int m_nEnableWave = 0;       // "EN_WAVE"
+    CUsrBinTable m_usrBinTable;
+    CUsrBinTable m_luaScriptTable;
+    CWaveInfo m_waveInfo;
+    int m_bCompileBusy = 0;
+    std::vector<__Icon_Press_Info> m_iconPressList;
+    std::vector<__BKG_IMG_Ref> m_bkgImageRefList;
+    QString m_strCopySource; // saved folder of the last working copy made
+    QString m_strCopyTarget; // that working copy
+    int m_nGuiKeyboard = 1;  // "GUI_KEYBOARD"
+    int m_nGuiFont = 1;      // "GUI_FONT"
+    int m_nEnableWave = 0;   // "EN_WAVE"
+    int m_bModified = 0;
+    QString m_strBackupSource; // the folder the last backup copies
+    int m_bModbusExportBusy = 0;
+    std::array<BuiltInKeyboard, kKeyboardCount> m_keyboards;
     // The font library's country and code page as "Config.ini" carries
     // them, held here until the application object owns the font library.
     int m_nFontCountry = 17;
     int m_nFontCodePage = 256;
+    // Why the last load failed: a damaged project file or sound list.
+    QString m_strLoadError;
 
 private:
     QString projectFolder() const;
@@ -127,8 +308,23 @@ private:
     bool makeFolder(const QString& relative);
     void keepPath(QString* member, const QString& path);
     void removeTree(const QString& path, bool keepFolder);
+    void setHosts();
+    // Serialize's load: false (and the reason in m_strLoadError) for a
+    // damaged file.
+    void load(CArchive& ar);
+    void store(CArchive& ar);
+    void refuse(const QString& productName, unsigned major, unsigned minor);
+    // Lines for the page files the loaded pages tables name and the
+    // working copy lacks.
+    void reportMissingPageFiles();
+    void startBackup(const QString& savedFolder, unsigned version);
 
     // The getters also run on the save worker: their kept paths change
     // under this lock.
     std::mutex m_pathLock;
+    // The working copy this instance made: the only folder
+    // DeleteWorkingCopy deletes.
+    QString m_strOwnWorkingCopy;
+    std::mutex m_backupLock;
+    std::vector<std::thread> m_backups;
 };

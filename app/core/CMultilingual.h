@@ -47,13 +47,15 @@ namespace TreeText {
 enum : int { NoProject = 1, ProjectResources = 2 };
 }
 namespace OutputText {
-enum : int { PromptOutput = 1 };
+enum : int { PromptOutput = 1, SaveSucceed = 41, ProjectSaved = 47, ProjectBackedUp = 74 };
 }
 namespace GridText {
 enum : int { Properties = 1 };
 }
 namespace DialogText {
-enum : int { Blue = 78, Welcome = 161, UnknownProjectFileExtension = 222 };
+enum : int {
+    Blue = 78, Welcome = 161, NewerProgramNeeded = 204, CloseOtherProjects = 216, UnknownProjectFileExtension = 222,
+};
 }
 namespace ContextText {
 enum : int { MoveToTop = 34, MoveToBottom = 35, Clear = 40 };

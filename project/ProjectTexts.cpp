@@ -1,0 +1,45 @@
+#include "project/ProjectTexts.h"
+
+#include "app/core/CCorvaneApp.h"
+
+namespace {
+
+struct Text {
+    ProjectText id;
+    const char* english;
+    const char* chinese;
+};
+
+constexpr Text kTexts[] = {
+    {ProjectText::ProjectFileDamaged, "The project file %s is damaged and cannot be opened:\n%s",
+     "工程文件%s已损坏，无法打开:\n%s"},
+    {ProjectText::WorkingCopyIncomplete,
+     "The project cannot be opened: its working copy could not be made complete (%s could not be copied).",
+     "无法打开工程:工作副本不完整(%s无法复制)。"},
+    {ProjectText::PageFileMissing, "WARNING:The page file %s is missing", "警告:页面文件%s不存在"},
+    {ProjectText::PageFileUnreadable, "WARNING:The page file %s cannot be read and was left as it is: %s",
+     "警告:无法读取页面文件%s，已保持原样:%s"},
+    {ProjectText::SaveIncomplete, "ERROR:Save failed! %s could not be written", "错误:保存失败!%s无法写入"},
+};
+
+} // namespace
+
+QString GetProjectText(ProjectText id)
+{
+    for (const Text& t : kTexts)
+        if (t.id == id)
+            return QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? t.chinese : t.english);
+    return {};
+}
+
+QString GetProjectText(ProjectText id, const QString& a, const QString& b)
+{
+    QString text = GetProjectText(id);
+    for (const QString& arg : {a, b}) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, arg);
+    }
+    return text;
+}
