@@ -1,0 +1,96 @@
+#include "page/ResourceNames.h"
+
+#include "page/CPageServices.h"
+#include "page/StrToL.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+int decimalAt(const QString& name, int from, int count) { return StrToL(QStringView(name).mid(from, count), 10); }
+
+// Projects come from a case-insensitive file system: a name that is not
+// there as written is looked for without regard to case.
+bool fileExistsAnyCase(const QString& folder, const QString& fileName)
+{
+    if (QFileInfo::exists(folder + fileName))
+        return true;
+    const QStringList entries = QDir(folder).entryList(QDir::Files);
+    for (const QString& e : entries)
+        if (e.compare(fileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CompiledFileExists(QString name)
+{
+    const QString folder = PageServices().GetModuleOutputDir();
+    if (folder.isEmpty())
+        return 0;
+    return fileExistsAnyCase(folder, name.left(6) + QStringLiteral(".bin")) ? 1 : 0;
+}
+
+int ImageIdFromName(QString name)
+{
+    if (name.size() <= 5)
+        return -1;
+    const int id = decimalAt(name, 2, 4);
+    return CompiledFileExists(name) ? id : -1;
+}
+
+int IconIdFromName(QString name)
+{
+    if (name.size() <= 5)
+        return -1;
+    const bool library = name.left(3).toUpper() == QLatin1String("LDI");
+    const int id = library ? decimalAt(name, 3, 4) : decimalAt(name, 2, 4);
+    return CompiledFileExists(name) ? id : -1;
+}
+
+int LibraryIconIdFromName(QString name)
+{
+    if (name.size() <= 5)
+        return -1;
+    return decimalAt(name, 3, 4);
+}
+
+int IconLibraryIdFromName(QString name)
+{
+    if (name.size() < 6)
+        return 0;
+    const int id = decimalAt(name, 3, 3);
+    return CompiledFileExists(name) ? id : 0;
+}
+
+int AnimationIdFromName(QString name)
+{
+    if (name.size() <= 5)
+        return -1;
+    const int id = decimalAt(name, 3, 3);
+    return CompiledFileExists(name) ? id : -1;
+}
+
+int HexIdFromName(QString name)
+{
+    if (name.size() <= 7)
+        return -1;
+    return StrToL(QStringView(name).left(8), 16);
+}
+
+QString FileTitleFromPath(QString path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+    const QString fileName = path.mid(slash + 1);
+    const qsizetype dot = fileName.lastIndexOf('.');
+    return dot < 0 ? QString() : fileName.left(dot);
+}
+
+int IconPixelLimit(int screenPixels)
+{
+    if (screenPixels == 320 * 240 || screenPixels == 480 * 272)
+        return screenPixels;
+    return 131072;
+}
