@@ -175,23 +175,30 @@ bool CPagesTable::copyPageFile(const QString& source, const QString& target, con
     return StorePageFile(target, version, page, error);
 }
 
-int CPagesTable::CopyPage(const QString& path, QString* error)
+int CPagesTable::takeCopyNumber(const QString& source, const QString& folder)
 {
-    const QString key = fileNameOf(path).left(6);
-    if (!QFileInfo::exists(path))
-        return -1;
-    const QString folder = PageServices().GetPagesDir();
-    if (folder.isEmpty())
+    if (!QFileInfo::exists(source) || folder.isEmpty())
         return -1;
     const int id = m_pageIds.ProduceSequenceID();
     if (id < 0)
         return -1;
-    // A number beyond the page range would be refused by the paste anyway;
-    // its key would not be the six characters that name the file.
+    // Beyond the page range a key is no longer the six characters that
+    // name its file: "GPG1000" would overwrite the file of global page 100.
+    // The paste refuses such numbers anyway.
     if (id > kHighestPageId) {
         m_pageIds.ReleaseID(id);
         return -1;
     }
+    return id;
+}
+
+int CPagesTable::CopyPage(const QString& path, QString* error)
+{
+    const QString key = fileNameOf(path).left(6);
+    const QString folder = PageServices().GetPagesDir();
+    const int id = takeCopyNumber(path, folder);
+    if (id < 0)
+        return -1;
     const QString newKey = pageKey(id);
     const QString display = newKey + QStringLiteral("-@") + key;
     if (!copyPageFile(path, folder + newKey, display, error)) {
@@ -215,19 +222,10 @@ int CPagesTable::CopyGlobalPage(QString& path, QString* error)
     } else {
         last = PageServices().GetLastPageId();
     }
-    if (!QFileInfo::exists(path))
-        return -1;
     const QString folder = PageServices().GetGlobalPagesDir();
-    if (folder.isEmpty())
-        return -1;
-    const int id = m_pageIds.ProduceSequenceID();
+    const int id = takeCopyNumber(path, folder);
     if (id < 0)
         return -1;
-    // "GPG1000" cut to six characters would be the file of global page 100.
-    if (id > kHighestPageId) {
-        m_pageIds.ReleaseID(id);
-        return -1;
-    }
     const QString display = globalPageText(id, first, last);
     const QString newKey = display.left(6);
     const QString name = display + QStringLiteral("-@") + key;

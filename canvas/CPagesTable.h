@@ -53,6 +53,8 @@ public:
 
 private:
     int deleteEntry(CUnit* entry, const QString& folder);
+    // The number of a page copied from `source` into `folder`, or -1.
+    int takeCopyNumber(const QString& source, const QString& folder);
     // Reads a page file, renames it, drops what the project lacks and stores
     // it as `target`.
     bool copyPageFile(const QString& source, const QString& target, const QString& pageName, QString* error);

@@ -33,21 +33,26 @@ int CompiledFileExists(QString name)
     return fileExistsAnyCase(folder, name.left(6) + QStringLiteral(".bin")) ? 1 : 0;
 }
 
-int ImageIdFromName(QString name)
+namespace {
+
+// The number at `from` of a name of six characters or more whose compiled
+// file exists; `fallback` otherwise.
+int numberIfCompiled(const QString& name, int from, int count, int fallback)
 {
-    if (name.size() <= 5)
-        return -1;
-    const int id = decimalAt(name, 2, 4);
-    return CompiledFileExists(name) ? id : -1;
+    if (name.size() < 6)
+        return fallback;
+    const int id = decimalAt(name, from, count);
+    return CompiledFileExists(name) ? id : fallback;
 }
+
+} // namespace
+
+int ImageIdFromName(QString name) { return numberIfCompiled(name, 2, 4, -1); }
 
 int IconIdFromName(QString name)
 {
-    if (name.size() <= 5)
-        return -1;
     const bool library = name.left(3).toUpper() == QLatin1String("LDI");
-    const int id = library ? decimalAt(name, 3, 4) : decimalAt(name, 2, 4);
-    return CompiledFileExists(name) ? id : -1;
+    return library ? numberIfCompiled(name, 3, 4, -1) : numberIfCompiled(name, 2, 4, -1);
 }
 
 int LibraryIconIdFromName(QString name)
@@ -57,21 +62,9 @@ int LibraryIconIdFromName(QString name)
     return decimalAt(name, 3, 4);
 }
 
-int IconLibraryIdFromName(QString name)
-{
-    if (name.size() < 6)
-        return 0;
-    const int id = decimalAt(name, 3, 3);
-    return CompiledFileExists(name) ? id : 0;
-}
+int IconLibraryIdFromName(QString name) { return numberIfCompiled(name, 3, 3, 0); }
 
-int AnimationIdFromName(QString name)
-{
-    if (name.size() <= 5)
-        return -1;
-    const int id = decimalAt(name, 3, 3);
-    return CompiledFileExists(name) ? id : -1;
-}
+int AnimationIdFromName(QString name) { return numberIfCompiled(name, 3, 3, -1); }
 
 int HexIdFromName(QString name)
 {

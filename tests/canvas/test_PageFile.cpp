@@ -53,29 +53,13 @@ struct PageFixture {
     {
         Bytes b;
         b.str(name).i32(showImage).i32(bkgColor).str(bkgImage).i32(time).str(target).i32(isTemplate);
-        int index = 1; // one index sequence for classes and objects
+        fixture::Tags tags;
         b.count(static_cast<int>(elements.size()));
-        int elementClass = 0;
-        for (const Element& e : elements) {
-            if (!elementClass) {
-                b.newClass("CPageElement");
-                elementClass = index++;
-            } else {
-                b.oldClass(elementClass);
-            }
-            ++index;
-            fixture::record(b, e.fields, v, e.children);
-        }
+        for (const Element& e : elements)
+            fixture::record(b.objectTag("CPageElement", tags), e.fields, v, e.children);
         b.count(functions);
-        int functionClass = 0;
         for (int i = 0; i < functions; ++i) {
-            if (!functionClass) {
-                b.newClass("CPageEvent");
-                functionClass = index++;
-            } else {
-                b.oldClass(functionClass);
-            }
-            ++index;
+            b.objectTag("CPageEvent", tags);
             b.i32(i).str("None").str("None").str("").i32(59).str(QStringLiteral("Function%1").arg(i)).i32(0).str("Auto");
             if (v >= 267)
                 b.str("65535").str("0");
@@ -88,17 +72,8 @@ struct PageFixture {
                 b.factory(next[static_cast<size_t>(slot)]);
         }
         b.count(static_cast<int>(values.size()));
-        int valueClass = 0;
-        for (const Value& val : values) {
-            if (!valueClass) {
-                b.newClass("CVPElement");
-                valueClass = index++;
-            } else {
-                b.oldClass(valueClass);
-            }
-            ++index;
-            b.i32(val.tag).i32(val.kind).str(val.vp).str(val.value);
-        }
+        for (const Value& val : values)
+            b.objectTag("CVPElement", tags).i32(val.tag).i32(val.kind).str(val.vp).str(val.value);
         b.count(0);
         return b.data;
     }

@@ -7,10 +7,14 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
 namespace fixture {
+
+struct Tags;
 
 class Bytes {
 public:
@@ -67,11 +71,37 @@ public:
     }
     // The tag of a class seen before: 0x8000 | its index.
     Bytes& oldClass(int index) { return i16(0x8000 | index); }
+    // The tag of the next object of class `name` in an archive whose
+    // indices `tags` counts.
+    Bytes& objectTag(const char* name, Tags& tags);
     // An identifier factory: next number and an empty released list.
     Bytes& factory(int next) { return i32(next).count(0); }
 
     QByteArray data;
 };
+
+// One index sequence per archive, shared by classes and objects, from 1:
+// a new class takes an index, then each object takes one.
+struct Tags {
+    int next = 1;
+    std::vector<std::pair<std::string, int>> classes;
+};
+
+inline Bytes& Bytes::objectTag(const char* name, Tags& tags)
+{
+    int known = 0;
+    for (const auto& [cls, index] : tags.classes)
+        if (cls == name)
+            known = index;
+    if (known) {
+        oldClass(known);
+    } else {
+        newClass(name);
+        tags.classes.push_back({name, tags.next++});
+    }
+    ++tags.next;
+    return *this;
+}
 
 // The stored fields of an element, with the defaults of a new element.
 struct Fields {
