@@ -1,7 +1,13 @@
 #include "fw/text/CodePage.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
+#include <vector>
 
 namespace fw {
 
@@ -20,30 +26,66 @@ constexpr CodePageName kCodePages[] = {
     {1257, "CP1257"}, {1258, "CP1258"}, {65001, "UTF-8"},
 };
 
-// One iconv conversion, closed on scope exit.
-class Converter {
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
+
+// The iconv conversions a thread has used, kept open: opening one costs far
+// more than converting a short text, and texts are often converted one
+// character at a time. iconv descriptors must not be shared between threads.
+class ConversionCache {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
+    ConversionCache() = default;
+    ConversionCache(const ConversionCache&) = delete;
+    ConversionCache& operator=(const ConversionCache&) = delete;
+    ~ConversionCache()
     {
-        if (valid())
-            iconv_close(m_cd);
+        for (const Entry& e : m_entries)
+            iconv_close(e.cd);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
-    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+    // The conversion in its initial state, or kNoConversion.
+    iconv_t get(int codePage, bool encoding, const char* to, const char* from)
+    {
+        for (const Entry& e : m_entries) {
+            if (e.codePage == codePage && e.encoding == encoding) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != kNoConversion)
+            m_entries.push_back({codePage, encoding, cd});
+        return cd;
+    }
 
 private:
-    iconv_t m_cd;
+    struct Entry {
+        int codePage;
+        bool encoding;
+        iconv_t cd;
+    };
+    std::vector<Entry> m_entries;
 };
 
+thread_local ConversionCache t_conversions;
+
+// Appends what the conversion still holds back (a stateful code page keeps
+// a base character until it knows whether a combining mark follows) and
+// returns the conversion to its initial state.
+void flush(iconv_t cd, QByteArray& buffer, QByteArray& out)
+{
+    char* dst = buffer.data();
+    size_t outLeft = static_cast<size_t>(buffer.size());
+    iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    out.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(outLeft));
+}
+
 // Runs a conversion over the whole input. At an input sequence the target
-// cannot take (EILSEQ) or an incomplete one at the end (EINVAL), the
-// replacement is appended and `skip` input bytes are stepped over.
-bool convertAll(Converter& cv, const char* in, size_t inLeft, QByteArray& out, const QByteArray& replacement,
-                size_t skip)
+// cannot take or that is invalid (EILSEQ), the replacement is appended and
+// one character (`unit` input bytes, a surrogate pair for UTF-16 input) is
+// stepped over; an incomplete sequence at the end (EINVAL) is replaced as a
+// whole. Returns false when anything was replaced.
+bool convertAll(iconv_t cd, const char* in, size_t inLeft, QByteArray& out, const QByteArray& replacement,
+                size_t unit)
 {
     bool clean = true;
     out.clear();
@@ -52,34 +94,29 @@ bool convertAll(Converter& cv, const char* in, size_t inLeft, QByteArray& out, c
     while (inLeft > 0) {
         char* dst = buffer.data();
         size_t outLeft = static_cast<size_t>(buffer.size());
-        const size_t r = iconv(cv.get(), &src, &inLeft, &dst, &outLeft);
+        const size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
         out.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(outLeft));
         if (r != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG)
             continue;
-        // EILSEQ or EINVAL: replace one unit and go on.
         clean = false;
+        flush(cd, buffer, out);
         out.append(replacement);
-        size_t step = skip;
-        // A surrogate pair is one character: one replacement for both units.
-        if (skip == 2 && inLeft >= 4) {
+        size_t step = unit;
+        if (errno == EINVAL) {
+            step = inLeft;
+        } else if (unit == 2 && inLeft >= 4) {
             const auto hi = static_cast<unsigned char>(src[1]);
             const auto lo = static_cast<unsigned char>(src[3]);
             if ((hi & 0xFC) == 0xD8 && (lo & 0xFC) == 0xDC)
                 step = 4;
         }
-        if (step > inLeft)
-            step = inLeft;
+        step = std::min(step, inLeft);
         src += step;
         inLeft -= step;
-        cv.reset();
     }
-    // Flush any shift state.
-    char* dst = buffer.data();
-    size_t outLeft = static_cast<size_t>(buffer.size());
-    iconv(cv.get(), nullptr, nullptr, &dst, &outLeft);
-    out.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(outLeft));
+    flush(cd, buffer, out);
     return clean;
 }
 
@@ -104,18 +141,26 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok)
         return {};
     if (bytes.isEmpty())
         return {};
-    Converter cv("UTF-16LE", name);
-    if (!cv.valid()) {
+    if (codePage == kUtf8CodePage) {
+        // Qt's decoder: U+FFFD for each byte of an invalid sequence.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (ok)
+            *ok = !utf8.hasError();
+        return text;
+    }
+    const iconv_t cd = t_conversions.get(codePage, false, "UTF-16LE", name);
+    if (cd == kNoConversion) {
         if (ok)
             *ok = false;
         return {};
     }
     QByteArray utf16;
     const QByteArray replacement("\xFD\xFF", 2); // U+FFFD, little-endian
-    const bool clean = convertAll(cv, bytes.constData(), static_cast<size_t>(bytes.size()), utf16, replacement, 1);
+    const bool clean = convertAll(cd, bytes.constData(), static_cast<size_t>(bytes.size()), utf16, replacement, 1);
     if (ok)
         *ok = clean;
-    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+    return FromUtf16Le(utf16);
 }
 
 QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless)
@@ -127,18 +172,48 @@ QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless)
         return {};
     if (text.isEmpty())
         return {};
-    Converter cv(name, "UTF-16LE");
-    if (!cv.valid()) {
+    if (codePage == kUtf8CodePage) {
+        // Qt's encoder: U+FFFD for a surrogate without its partner, as the
+        // Windows conversion to UTF-8 writes.
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QByteArray bytes = utf8.encode(text);
+        if (lossless)
+            *lossless = !utf8.hasError();
+        return bytes;
+    }
+    const iconv_t cd = t_conversions.get(codePage, true, name, "UTF-16LE");
+    if (cd == kNoConversion) {
         if (lossless)
             *lossless = false;
         return {};
     }
     QByteArray out;
-    const auto* in = reinterpret_cast<const char*>(text.utf16());
-    const bool clean = convertAll(cv, in, static_cast<size_t>(text.size()) * 2, out, QByteArray("?"), 2);
+    const QByteArray in = ToUtf16Le(text);
+    const bool clean = convertAll(cd, in.constData(), static_cast<size_t>(in.size()), out, QByteArray("?"), 2);
     if (lossless)
         *lossless = clean;
     return out;
+}
+
+QString FromUtf16Le(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
+    return text;
+}
+
+QByteArray ToUtf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 } // namespace fw

@@ -6,9 +6,17 @@
 //   932 CP932 (Shift-JIS), 936 CP936 (GBK), 949 CP949 (Unified Hangul),
 //   950 CP950 (Big5), 437, 737, 852, 858, 860, 863, 865, 866, 874 (the DOS and
 //   Thai pages), 1250 to 1258 (the Windows single-byte pages), and 65001 UTF-8.
-// The behaviour follows the Windows conversions: a character the code page
-// cannot represent becomes its default character "?"; an invalid byte
-// sequence becomes U+FFFD when decoding.
+// The behaviour follows the Windows conversions without flags: a character
+// the code page cannot represent becomes its default character "?" (one "?"
+// for a surrogate pair); an invalid or cut-off byte sequence becomes U+FFFD
+// when decoding, and the characters around it are kept. For 65001 each
+// invalid byte gives one U+FFFD, and a surrogate without its partner is
+// written as U+FFFD. The Vietnamese page 1258 is read as glibc reads it: a
+// base letter followed by a combining tone mark becomes the precomposed
+// letter where Unicode has one.
+//
+// Conversions may run on any thread; each thread keeps its own open iconv
+// conversions.
 #include <QByteArray>
 #include <QString>
 
@@ -32,5 +40,10 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok = nullptr
 // character had to be replaced by the default character or the page is
 // unknown (the result is then empty).
 QByteArray EncodeCodePage(const QString& text, int codePage, bool* lossless = nullptr);
+
+// UTF-16LE bytes of a text, and a text from UTF-16LE bytes (an odd last byte
+// is left out), whatever the byte order of the machine.
+QByteArray ToUtf16Le(const QString& text);
+QString FromUtf16Le(const QByteArray& bytes);
 
 } // namespace fw

@@ -1,0 +1,40 @@
+#pragma once
+// Folder listings in the order the original's file system gave them, and
+// lookups of names that were written with another case: projects come from
+// a file system that ignores case.
+#include <QString>
+#include <QStringList>
+
+namespace fw {
+
+// Orders file names as the original's file system listed a folder: the
+// names compared code unit by code unit after upper-casing each unit (so
+// "_" sorts after the letters, and "a" and "A" before "B"); names equal in
+// that order are then ordered by their own code units ("ABC" before "abc").
+// Returns <0, 0 or >0.
+int CompareFileNames(const QString& a, const QString& b);
+
+// True when two names are the same name for that file system.
+bool SameFileName(const QString& a, const QString& b);
+
+enum ListFilter { ListFiles = 1, ListFolders = 2, ListAll = ListFiles | ListFolders };
+
+// The names (without folder) of the folder's entries in CompareFileNames
+// order, hidden entries included, "." and ".." left out. A link counts as
+// what it points to. A folder that cannot be read gives an empty list.
+QStringList ListFolder(const QString& folder, ListFilter filter = ListAll);
+
+// The path of an existing entry for `path`: each component is taken as
+// written when it exists, else the first entry of its folder (in
+// CompareFileNames order) whose name is the same name ignoring case. From the
+// first component that matches nothing on, the rest stays as written and
+// *found (when given) is false. Relative paths are taken from the current
+// folder and stay relative.
+QString ResolvePath(const QString& path, bool* found = nullptr);
+
+// The same below a folder that is known to exist as written: only the
+// components of `relative` are looked up. Returns `base` + "/" + the
+// resolved relative part.
+QString ResolvePath(const QString& base, const QString& relative, bool* found = nullptr);
+
+} // namespace fw

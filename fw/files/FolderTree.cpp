@@ -1,0 +1,269 @@
+#include "fw/files/FolderTree.h"
+
+#include "fw/files/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+// True when `child` lies strictly inside `parent` (both absolute and clean).
+bool isInside(const QString& child, const QString& parent)
+{
+    if (child == parent)
+        return false;
+    return child.startsWith(parent.endsWith(u'/') ? parent : parent + u'/');
+}
+
+// The path with symbolic links resolved as far as it exists; the part that
+// does not exist yet is appended as written.
+QString resolvedPath(const QString& absolutePath)
+{
+    QString existing = absolutePath;
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        rest = existing.mid(slash) + rest;
+        existing = slash <= 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+QString parentOf(const QString& absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
+QString nameOf(const QString& absolutePath) { return absolutePath.mid(absolutePath.lastIndexOf(u'/') + 1); }
+
+void fail(FolderResult& r, const QString& path)
+{
+    r.ok = false;
+    r.failedPaths.append(path);
+}
+
+FolderResult refused(const QString& why)
+{
+    FolderResult r;
+    r.ok = false;
+    r.refusal = why;
+    return r;
+}
+
+bool lstatPath(const QString& path, struct stat& st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Deletes everything inside the open folder `dirfd`. Every step works on the
+// folder's descriptor and opens subfolders with O_NOFOLLOW, so a symbolic link
+// put in place of a folder while this runs is never followed.
+void removeContents(int dirfd, const QString& dirPath, FolderResult& r)
+{
+    const int listfd = ::dup(dirfd);
+    DIR* dir = listfd >= 0 ? ::fdopendir(listfd) : nullptr;
+    if (!dir) {
+        if (listfd >= 0)
+            ::close(listfd);
+        fail(r, dirPath);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+
+    for (const QByteArray& name : names) {
+        const QString full = dirPath + u'/' + QFile::decodeName(name);
+        struct stat st;
+        if (::fstatat(dirfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                fail(r, full);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dirfd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                fail(r, full);
+                continue;
+            }
+            const qsizetype failuresBefore = r.failedPaths.size();
+            removeContents(sub, full, r);
+            ::close(sub);
+            if (::unlinkat(dirfd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT &&
+                r.failedPaths.size() == failuresBefore)
+                fail(r, full);
+        } else if (::unlinkat(dirfd, name.constData(), 0) != 0 && errno != ENOENT) {
+            fail(r, full);
+        }
+    }
+}
+
+FolderResult deleteTree(const QString& folder, const QString& expectedParent, bool keepFolder)
+{
+    const QString why = FolderDeletionRefusal(folder, expectedParent);
+    if (!why.isEmpty())
+        return refused(why);
+    const QString path = absoluteClean(folder);
+    const QByteArray native = QFile::encodeName(path);
+    FolderResult r;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            fail(r, path);
+        return r;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (keepFolder)
+            return refused(QStringLiteral("%1 is a symbolic link").arg(path));
+        if (::unlink(native.constData()) != 0)
+            fail(r, path);
+        return r;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return refused(QStringLiteral("%1 is not a folder").arg(path));
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fail(r, path);
+        return r;
+    }
+    removeContents(fd, path, r);
+    ::close(fd);
+    if (!keepFolder && ::rmdir(native.constData()) != 0 && r.ok)
+        fail(r, path);
+    return r;
+}
+
+// A folder of the destination tree to copy into: made when missing; an
+// existing link or file in its place is refused.
+bool ensureRealFolder(const QString& path)
+{
+    struct stat st;
+    if (lstatPath(path, st))
+        return S_ISDIR(st.st_mode);
+    return QDir().mkdir(path);
+}
+
+bool copyLink(const QString& source, const QString& target)
+{
+    QByteArray link(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(source).constData(), link.data(), link.size());
+    if (n < 0 || n >= link.size())
+        return false;
+    link.truncate(n);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat st;
+    if (::lstat(nativeTarget.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || ::unlink(nativeTarget.constData()) != 0)
+            return false;
+    }
+    return ::symlink(link.constData(), nativeTarget.constData()) == 0;
+}
+
+void copyTree(const QString& source, const QString& destination, const CopyFolderOptions& options, FolderResult& r)
+{
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString from = entry.absoluteFilePath();
+        const QString to = destination + u'/' + entry.fileName();
+        if (entry.isSymLink()) {
+            if (!copyLink(from, to))
+                fail(r, from);
+        } else if (entry.isDir()) {
+            if (options.skipFolderNames.contains(entry.fileName(), Qt::CaseSensitive))
+                continue;
+            if (!ensureRealFolder(to)) {
+                fail(r, from);
+                continue;
+            }
+            copyTree(from, to, options, r);
+        } else if (entry.isFile()) {
+            if (!CopyFileAtomic(from, to))
+                fail(r, from);
+        } else {
+            fail(r, from); // a device, pipe or socket is no project file
+        }
+    }
+}
+
+} // namespace
+
+QString FolderDeletionRefusal(const QString& folder, const QString& expectedParent)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("No folder given");
+    if (expectedParent.isEmpty())
+        return QStringLiteral("No parent folder given for %1").arg(folder);
+    const QString path = absoluteClean(folder);
+    const QString parent = absoluteClean(expectedParent);
+    if (path == QStringLiteral("/"))
+        return QStringLiteral("The root folder is never deleted");
+    if (!isInside(path, parent))
+        return QStringLiteral("%1 is not inside %2").arg(path, parent);
+    const QString resolved = QDir::cleanPath(resolvedPath(parentOf(path)) + u'/' + nameOf(path));
+    const QString resolvedParent = resolvedPath(parent);
+    if (!isInside(resolved, resolvedParent))
+        return QStringLiteral("%1 leads outside %2").arg(path, parent);
+    const QString home = absoluteClean(QDir::homePath());
+    for (const QString& h : {home, resolvedPath(home)}) {
+        for (const QString& p : {path, resolved}) {
+            if (p == h || isInside(h, p))
+                return QStringLiteral("%1 would delete the home folder").arg(path);
+        }
+    }
+    return {};
+}
+
+FolderResult DeleteFolder(const QString& folder, const QString& expectedParent)
+{
+    return deleteTree(folder, expectedParent, false);
+}
+
+FolderResult EmptyFolder(const QString& folder, const QString& expectedParent)
+{
+    return deleteTree(folder, expectedParent, true);
+}
+
+FolderResult CopyFolder(const QString& source, const QString& destination, const CopyFolderOptions& options)
+{
+    if (source.isEmpty() || destination.isEmpty())
+        return refused(QStringLiteral("No folder given"));
+    const QString from = absoluteClean(source);
+    const QString to = absoluteClean(destination);
+    if (!QFileInfo(from).isDir())
+        return refused(QStringLiteral("%1 is not a folder").arg(from));
+    const QString fromResolved = resolvedPath(from);
+    const QString toResolved = resolvedPath(to);
+    if (toResolved == fromResolved || isInside(toResolved, fromResolved))
+        return refused(QStringLiteral("%1 lies inside %2").arg(to, from));
+    FolderResult r;
+    if (!QFileInfo(to).isDir() && !QDir().mkpath(to)) {
+        fail(r, to);
+        return r;
+    }
+    copyTree(from, to, options, r);
+    return r;
+}
+
+} // namespace fw

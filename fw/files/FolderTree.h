@@ -1,0 +1,52 @@
+#pragma once
+// Recursive copy and deletion of folders, with the guards a program that
+// deletes folder trees on its own needs.
+#include <QString>
+#include <QStringList>
+
+namespace fw {
+
+struct FolderResult {
+    // True when everything asked was done.
+    bool ok = true;
+    // Why the operation was refused before anything was touched (empty
+    // when it ran).
+    QString refusal;
+    // Full paths of the entries that could not be copied or deleted; the
+    // operation goes on past each of them.
+    QStringList failedPaths;
+
+    explicit operator bool() const { return ok; }
+};
+
+struct CopyFolderOptions {
+    // Subfolders with one of these names (compared case-sensitively) are
+    // left out at every depth.
+    QStringList skipFolderNames;
+};
+
+// Copies every file and subfolder of `source` into `destination` (created
+// with every missing level), replacing files of the same name there; each
+// file is replaced atomically and keeps its modification time. Symbolic
+// links are copied as links and never followed; a destination entry that is
+// a link is never written through. Refused when `source` is not a folder, or
+// when `destination` is `source` or lies inside it.
+FolderResult CopyFolder(const QString& source, const QString& destination, const CopyFolderOptions& options = {});
+
+// Deletes the folder with everything in it. Refused unless the folder lies
+// strictly inside `expectedParent`, both as written and with symbolic links
+// resolved, and never for the root folder, the home folder or a folder that
+// holds the home folder. Nothing is deleted through a symbolic link: a link
+// inside is removed as a link, and a `folder` that is itself a link is
+// removed as a link. A missing folder is no failure; a file is.
+FolderResult DeleteFolder(const QString& folder, const QString& expectedParent);
+
+// Deletes everything inside the folder and keeps the folder itself, with the
+// guards of DeleteFolder; refused when `folder` is a symbolic link.
+FolderResult EmptyFolder(const QString& folder, const QString& expectedParent);
+
+// The guard of DeleteFolder and EmptyFolder alone: an empty text when the
+// folder may be deleted, else the reason.
+QString FolderDeletionRefusal(const QString& folder, const QString& expectedParent);
+
+} // namespace fw

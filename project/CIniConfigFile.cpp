@@ -1,0 +1,47 @@
+#include "project/CIniConfigFile.h"
+
+#include "fw/files/IniFile.h"
+
+namespace {
+
+// The size of the buffer the settings texts are read through, terminator
+// included.
+constexpr qsizetype kValueBufferSize = 260;
+
+QString cutToBuffer(QString text)
+{
+    if (text.size() < kValueBufferSize)
+        return text;
+    qsizetype n = kValueBufferSize - 1;
+    // Never keep half of a surrogate pair.
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+} // namespace
+
+CIniConfigFile::CIniConfigFile(const QString& path) : m_strPath(path) {}
+
+CIniConfigFile::~CIniConfigFile() = default;
+
+QString CIniConfigFile::GetString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return cutToBuffer(fw::ReadProfileString(m_strPath, section, key, defaultValue));
+}
+
+int CIniConfigFile::WriteString(const QString& section, const QString& key, const QString& value) const
+{
+    return fw::WriteProfileString(m_strPath, section, key, value) ? 1 : 0;
+}
+
+unsigned int CIniConfigFile::GetInt(const QString& section, const QString& key, int defaultValue) const
+{
+    return fw::ReadProfileInt(m_strPath, section, key, defaultValue);
+}
+
+int CIniConfigFile::WriteInt(const QString& section, const QString& key, int value) const
+{
+    return WriteString(section, key, QString::number(value));
+}

@@ -1,0 +1,258 @@
+#include "fw/files/FolderTree.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& bytes = "x")
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(writeFile(path, bytes));
+}
+
+// Every entry below the folder as "relative path" (folders end in "/",
+// links read "name -> target"), sorted.
+QStringList treeOf(const QString& folder)
+{
+    QStringList out;
+    const QDir root(folder);
+    std::function<void(const QString&)> walk = [&](const QString& dir) {
+        for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                          QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString rel = root.relativeFilePath(e.absoluteFilePath());
+            if (e.isSymLink()) {
+                out << rel + " -> " + QFile::decodeName(QFileInfo(e.absoluteFilePath()).symLinkTarget().toUtf8());
+            } else if (e.isDir()) {
+                out << rel + "/";
+                walk(e.absoluteFilePath());
+            } else {
+                out << rel;
+            }
+        }
+    };
+    walk(folder);
+    return out;
+}
+
+} // namespace
+
+TEST(FolderTree, CopyEverythingButSkippedFolders)
+{
+    TempFolder dir;
+    const QString src = dir.file("Demo");
+    makeFile(src + "/Demo.vz9", "project");
+    makeFile(src + "/.hidden", "h");
+    makeFile(src + "/Resource/Pages/PG0000", "page");
+    makeFile(src + "/Resource/Output/kept.bin");  // "Output" deeper down is skipped too
+    makeFile(src + "/Output/KDRV/PAGES.BIN");
+    makeFile(src + "/output/lower.bin");          // the name compares case-sensitively
+    makeFile(src + "/Resource/Output.txt");       // a file of that name is copied
+    ASSERT_TRUE(QDir().mkpath(src + "/Resource/Empty"));
+    const QString dst = dir.file("Demo_0.tmp/");
+    makeFile(dst + "Demo.vz9", "older");          // replaced
+    makeFile(dst + "Extra.txt", "mine");           // left alone
+
+    fw::CopyFolderOptions options;
+    options.skipFolderNames = {"Output"};
+    const fw::FolderResult r = fw::CopyFolder(src, dst, options);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.refusal.isEmpty());
+    EXPECT_TRUE(r.failedPaths.isEmpty());
+    EXPECT_EQ(treeOf(dst), (QStringList{".hidden", "Demo.vz9", "Extra.txt", "Resource/", "Resource/Empty/",
+                                        "Resource/Output.txt", "Resource/Pages/", "Resource/Pages/PG0000",
+                                        "output/", "output/lower.bin"}));
+    EXPECT_EQ(readFile(dst + "Demo.vz9"), QByteArray("project"));
+    EXPECT_EQ(readFile(dst + "Resource/Pages/PG0000"), QByteArray("page"));
+}
+
+TEST(FolderTree, CopyNeverFollowsLinks)
+{
+    TempFolder dir;
+    makeFile(dir.file("outside/secret"), "s");
+    const QString src = dir.file("src");
+    makeFile(src + "/a", "a");
+    ASSERT_TRUE(QFile::link(dir.file("outside"), src + "/toFolder"));
+    ASSERT_EQ(::symlink("a", QFile::encodeName(src + "/toFile").constData()), 0);
+    // The destination holds a link where the copy wants a folder: that
+    // folder is not written through the link.
+    const QString dst = dir.file("dst");
+    makeFile(src + "/sub/f");
+    ASSERT_TRUE(QDir().mkpath(dst));
+    ASSERT_TRUE(QFile::link(dir.file("outside"), dst + "/sub"));
+
+    const fw::FolderResult r = fw::CopyFolder(src, dst);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedPaths, QStringList{src + "/sub"});
+    EXPECT_EQ(treeOf(dir.file("outside")), QStringList{"secret"});
+    EXPECT_TRUE(QFileInfo(dst + "/toFolder").isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(dst + "/toFolder"), dir.file("outside"));
+    EXPECT_TRUE(QFileInfo(dst + "/toFile").isSymLink());
+    EXPECT_EQ(QFileInfo(dst + "/toFile").symLinkTarget(), dst + "/a"); // relative target kept as written
+    EXPECT_EQ(readFile(dst + "/a"), QByteArray("a"));
+}
+
+TEST(FolderTree, CopyReportsWhatItCouldNotCopy)
+{
+    TempFolder dir;
+    const QString src = dir.file("src");
+    makeFile(src + "/a");
+    makeFile(src + "/sub/b");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(src + "/sub/pipe").constData(), 0600), 0);
+    makeFile(src + "/sub/c");
+    const fw::FolderResult r = fw::CopyFolder(src, dir.file("dst"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedPaths, QStringList{src + "/sub/pipe"});
+    // The copy went on past the failure.
+    EXPECT_EQ(treeOf(dir.file("dst")), (QStringList{"a", "sub/", "sub/b", "sub/c"}));
+}
+
+TEST(FolderTree, CopyRefusals)
+{
+    TempFolder dir;
+    const QString src = dir.file("src");
+    makeFile(src + "/a");
+    makeFile(dir.file("file"));
+    ASSERT_TRUE(QFile::link(src, dir.file("srcLink")));
+    const struct {
+        QString source, destination;
+    } cases[] = {
+        {src, src},
+        {src, src + "/"},
+        {src, src + "/inside/deeper"},
+        {src, dir.file("srcLink/inside")}, // inside once the link is resolved
+        {dir.file("srcLink"), src + "/x"},
+        {dir.file("missing"), dir.file("dst")},
+        {dir.file("file"), dir.file("dst")},
+        {QString(), dir.file("dst")},
+        {src, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString() + " -> " + c.destination.toStdString());
+        const fw::FolderResult r = fw::CopyFolder(c.source, c.destination);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.refusal.isEmpty());
+    }
+    EXPECT_EQ(treeOf(src), QStringList{"a"});
+    EXPECT_FALSE(QFileInfo::exists(dir.file("dst")));
+}
+
+TEST(FolderTree, DeletionGuards)
+{
+    TempFolder dir;
+    const QString base = dir.path(); // ends in "/"
+    ASSERT_TRUE(QDir().mkpath(base + "projects/Demo_0.tmp"));
+    ASSERT_TRUE(QDir().mkpath(base + "elsewhere/victim"));
+    ASSERT_TRUE(QFile::link(base + "elsewhere", base + "projects/jump"));
+    const QString home = QDir::homePath();
+    const struct {
+        QString folder, parent;
+        bool allowed;
+    } cases[] = {
+        {base + "projects/Demo_0.tmp", base + "projects", true},
+        {base + "projects/Demo_0.tmp", base + "projects/", true},
+        {base + "projects/not-there", base + "projects", true},
+        {base + "projects/jump", base + "projects", true}, // the link itself, removed as a link
+        {base + "projects", base + "projects", false},     // never the parent itself
+        {base + "elsewhere/victim", base + "projects", false},
+        {base + "projects/../elsewhere/victim", base + "projects", false},
+        {base + "projects/jump/victim", base + "projects", false}, // through a link to outside
+        {"/", "/", false},
+        {"/", "", false},
+        {home, QFileInfo(home).absolutePath(), false},
+        {QFileInfo(home).absolutePath(), "/", false}, // holds the home folder
+        {"", base, false},
+        {base + "projects/Demo_0.tmp", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " in " + c.parent.toStdString());
+        EXPECT_EQ(fw::FolderDeletionRefusal(c.folder, c.parent).isEmpty(), c.allowed);
+        if (!c.allowed) {
+            const fw::FolderResult r = fw::DeleteFolder(c.folder, c.parent);
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.refusal.isEmpty());
+            EXPECT_FALSE(fw::EmptyFolder(c.folder, c.parent).ok);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(base + "elsewhere/victim").isDir());
+    EXPECT_TRUE(QFileInfo(home).isDir());
+}
+
+TEST(FolderTree, DeleteRemovesLinksAsLinks)
+{
+    TempFolder dir;
+    makeFile(dir.file("outside/keep/deep"), "k");
+    makeFile(dir.file("outside/file"), "f");
+    const QString work = dir.file("loc/Demo_1.tmp");
+    makeFile(work + "/Resource/Pages/PG0000");
+    makeFile(work + "/.hidden");
+    ASSERT_TRUE(QDir().mkpath(work + "/Resource/Empty"));
+    ASSERT_TRUE(QFile::link(dir.file("outside/keep"), work + "/Resource/linkToFolder"));
+    ASSERT_TRUE(QFile::link(dir.file("outside/file"), work + "/linkToFile"));
+    ASSERT_TRUE(QFile::link(dir.file("gone"), work + "/dangling"));
+
+    const fw::FolderResult r = fw::DeleteFolder(work, dir.file("loc"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.failedPaths.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_TRUE(QFileInfo(dir.file("loc")).isDir());
+    EXPECT_EQ(treeOf(dir.file("outside")), (QStringList{"file", "keep/", "keep/deep"}));
+
+    // A folder that is itself a link: the link goes, its target stays.
+    ASSERT_TRUE(QFile::link(dir.file("outside"), dir.file("loc/linked")));
+    EXPECT_FALSE(fw::EmptyFolder(dir.file("loc/linked"), dir.file("loc")).ok);
+    EXPECT_TRUE(fw::DeleteFolder(dir.file("loc/linked"), dir.file("loc")).ok);
+    EXPECT_FALSE(QFileInfo(dir.file("loc/linked")).isSymLink());
+    EXPECT_EQ(treeOf(dir.file("outside")), (QStringList{"file", "keep/", "keep/deep"}));
+}
+
+TEST(FolderTree, EmptyKeepsTheFolder)
+{
+    TempFolder dir;
+    const QString kdrv = dir.file("Output/KDRV");
+    makeFile(kdrv + "/PAGES.BIN");
+    makeFile(kdrv + "/sub/deeper/x");
+    const fw::FolderResult r = fw::EmptyFolder(kdrv, dir.file("Output"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(QFileInfo(kdrv).isDir());
+    EXPECT_TRUE(treeOf(kdrv).isEmpty());
+}
+
+TEST(FolderTree, DeleteMissingAndFilePaths)
+{
+    TempFolder dir;
+    EXPECT_TRUE(fw::DeleteFolder(dir.file("missing"), dir.path()).ok);
+    makeFile(dir.file("file"));
+    const fw::FolderResult r = fw::DeleteFolder(dir.file("file"), dir.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.refusal.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.file("file")).isFile());
+}
+
+TEST(FolderTree, DeleteReportsWhatStays)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a privileged user deletes from read-only folders";
+    TempFolder dir;
+    const QString work = dir.file("work");
+    makeFile(work + "/locked/held");
+    makeFile(work + "/free");
+    ASSERT_EQ(::chmod(QFile::encodeName(work + "/locked").constData(), 0555), 0);
+    const fw::FolderResult r = fw::DeleteFolder(work, dir.path());
+    ::chmod(QFile::encodeName(work + "/locked").constData(), 0755);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedPaths, QStringList{work + "/locked/held"});
+    EXPECT_FALSE(QFileInfo::exists(work + "/free"));
+}
