@@ -1,9 +1,9 @@
 #include "canvas/PageFile.h"
 
+#include "fw/files/AtomicFile.h"
 #include "page/CPageServices.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error)
 {
@@ -56,11 +56,10 @@ QByteArray StorePageBytes(CWorkArea& area, uint32_t version)
 
 bool StorePageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error)
 {
-    const QByteArray bytes = StorePageBytes(area, version);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString why;
+    if (!fw::WriteFileAtomic(path, StorePageBytes(area, version), &why)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" cannot be written: %2").arg(path, file.errorString());
+            *error = QStringLiteral("The page file \"%1\" cannot be written: %2").arg(path, why);
         return false;
     }
     return true;

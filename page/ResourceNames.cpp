@@ -3,7 +3,8 @@
 #include "page/CPageServices.h"
 #include "page/StrToL.h"
 
-#include <QDir>
+#include "fw/files/FolderListing.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -14,13 +15,9 @@ int decimalAt(const QString& name, int from, int count) { return StrToL(QStringV
 // there as written is looked for without regard to case.
 bool fileExistsAnyCase(const QString& folder, const QString& fileName)
 {
-    if (QFileInfo::exists(folder + fileName))
-        return true;
-    const QStringList entries = QDir(folder).entryList(QDir::Files);
-    for (const QString& e : entries)
-        if (e.compare(fileName, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    bool found = false;
+    const QString path = fw::ResolvePath(folder, fileName, &found);
+    return found && QFileInfo(path).isFile();
 }
 
 } // namespace
