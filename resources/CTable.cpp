@@ -1,5 +1,7 @@
 #include "resources/CTable.h"
 
+#include <QFile>
+
 VQ_IMPLEMENT_SERIAL(CTable, 0)
 
 CTable::~CTable() { RemoveAll(); }
@@ -55,6 +57,44 @@ void CTable::RemoveAll()
 {
     qDeleteAll(m_list);
     m_list.clear();
+}
+
+int CTable::ChangeIconId(int oldId, int newId, const QString& folder)
+{
+    return changeId(oldId, newId, folder, QStringLiteral("DI"));
+}
+
+int CTable::ChangePictureId(int oldId, int newId, const QString& folder)
+{
+    return changeId(oldId, newId, folder, QStringLiteral("DP"));
+}
+
+int CTable::changeId(int oldId, int newId, const QString& folder, const QString& prefix)
+{
+    CUnit* u = FindById(oldId);
+    if (!u)
+        return 0;
+    const QString oldName = u->GetName();
+    const QString newName = prefix + QStringLiteral("%1").arg(newId, 4, 10, QLatin1Char('0')) + oldName.mid(6);
+    const QString oldFile = folder + u->GetFileName() + QStringLiteral(".bmp");
+    const QString newFile = folder + newName + QStringLiteral(".bmp");
+    u->m_nId = newId;
+    u->SetName(newName);
+    // A picture that exists must really move; a stale file already under
+    // the new name does not count as the moved one.
+    const bool moved = QFile::exists(oldFile) ? QFile::rename(oldFile, newFile) : QFile::exists(newFile);
+    if (!moved) {
+        u->m_nId = oldId;
+        u->SetName(oldName);
+        return 0;
+    }
+    u->SetFileName(newName);
+    if (prefix == QLatin1String("DI")) {
+        const QString oldCompanion = folder + QStringLiteral("DI%1.jpg").arg(oldId, 4, 10, QLatin1Char('0'));
+        if (QFile::exists(oldCompanion))
+            QFile::rename(oldCompanion, folder + QStringLiteral("DI%1.jpg").arg(newId, 4, 10, QLatin1Char('0')));
+    }
+    return 1;
 }
 
 void CTable::Serialize(CArchive& ar)

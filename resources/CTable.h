@@ -25,8 +25,19 @@ public:
     int RemoveById(int id);
     void RemoveAll();
 
+    // Gives the entry of `oldId` the identifier `newId`: its name becomes
+    // "DI%04d" (icons) or "DP%04d" (page pictures) of the new identifier
+    // followed by the old name's free text, and its picture file in
+    // `folder` (ending in "/") is renamed with it; an icon's ".jpg"
+    // companion follows. 1 when done; 0 (nothing changed) when there is no
+    // such entry or the picture file could not be renamed.
+    int ChangeIconId(int oldId, int newId, const QString& folder);
+    int ChangePictureId(int oldId, int newId, const QString& folder);
+
     void Serialize(CArchive& ar) override;
 
 private:
+    int changeId(int oldId, int newId, const QString& folder, const QString& prefix);
+
     QList<CUnit*> m_list;
 };

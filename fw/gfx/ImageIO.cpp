@@ -1,0 +1,279 @@
+#include "fw/gfx/ImageIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+
+namespace fw::gfx {
+
+namespace {
+
+constexpr int kAllocationLimitMb = 256;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+void prepareReader(QImageReader& reader)
+{
+    reader.setAllocationLimit(kAllocationLimitMb);
+    // GIF frames come as the whole picture at that moment, not as patches.
+    reader.setAutoTransform(false);
+}
+
+QString sizeText(const QSize& s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
+
+// The size a BMP, PNG or GIF header states, read from its fixed fields;
+// invalid for other files. Decoders refuse a picture they find too large
+// without saying its size; this lets the refusal say why.
+QSize statedSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QByteArray h = file.read(26);
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    if (h.size() >= 26 && h.startsWith("BM")) {
+        const qint32 w = qFromLittleEndian<qint32>(p + 18);
+        const qint32 ht = qFromLittleEndian<qint32>(p + 22);
+        return QSize(w, ht == std::numeric_limits<qint32>::min() ? ht : std::abs(ht));
+    }
+    if (h.size() >= 24 && h.startsWith("\x89PNG\r\n\x1a\n") && h.mid(12, 4) == "IHDR") {
+        const quint32 w = qFromBigEndian<quint32>(p + 16);
+        const quint32 ht = qFromBigEndian<quint32>(p + 20);
+        return QSize(int(std::min<quint32>(w, INT_MAX)), int(std::min<quint32>(ht, INT_MAX)));
+    }
+    if (h.size() >= 10 && (h.startsWith("GIF87a") || h.startsWith("GIF89a")))
+        return QSize(qFromLittleEndian<quint16>(p + 6), qFromLittleEndian<quint16>(p + 8));
+    return QSize();
+}
+
+// Checks the header of an opened reader; the decoder's own size check is a
+// second guard for formats whose header gives no size.
+bool checkHeader(QImageReader& reader, const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path)) {
+        setError(error, QStringLiteral("%1 does not exist").arg(path));
+        return false;
+    }
+    // A stated size beyond the limits is refused whatever the decoder
+    // would make of it.
+    const QSize stated = statedSize(path);
+    if (stated.isValid() && !IsDecodableSize(stated)) {
+        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(stated)));
+        return false;
+    }
+    if (!reader.canRead()) {
+        setError(error, QStringLiteral("%1 is not a picture that can be read").arg(path));
+        return false;
+    }
+    const QSize size = reader.size();
+    if (size.isValid() && !IsDecodableSize(size)) {
+        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(size)));
+        return false;
+    }
+    return true;
+}
+
+void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
+void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+
+} // namespace
+
+bool IsDecodableSize(const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide &&
+           qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
+
+QImage LoadImageFrame(const QString& path, int frame, QString* error)
+{
+    QImageReader reader(path);
+    prepareReader(reader);
+    if (!checkHeader(reader, path, error))
+        return QImage();
+    if (frame < 0) {
+        setError(error, QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
+        return QImage();
+    }
+    QImage image;
+    for (int k = 0; k <= frame; ++k) {
+        image = reader.read();
+        if (image.isNull()) {
+            setError(error, k == 0 ? QStringLiteral("%1 cannot be decoded: %2").arg(path, reader.errorString())
+                                   : QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
+            return QImage();
+        }
+    }
+    if (!IsDecodableSize(image.size())) {
+        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(image.size())));
+        return QImage();
+    }
+    return image;
+}
+
+ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader(path)
+{
+    QImageReader& r = m_reader;
+    prepareReader(r);
+    if (!checkHeader(r, path, &m_error)) {
+        const QSize stated = statedSize(path);
+        m_size = stated.isValid() ? stated : r.size();
+        return;
+    }
+    m_ok = true;
+    m_size = r.size();
+    const int count = r.imageCount();
+    m_frameCount = count > 0 ? count : 1;
+}
+
+QImage ImageFrameReader::Next()
+{
+    if (!m_ok)
+        return QImage();
+    QImageReader& r = m_reader;
+    if (m_read > 0 && !r.supportsAnimation() && m_frameCount <= 1)
+        return QImage();
+    QImage image = r.read();
+    if (image.isNull()) {
+        if (m_read == 0)
+            m_error = QStringLiteral("%1 cannot be decoded: %2").arg(m_path, r.errorString());
+        return QImage();
+    }
+    if (!IsDecodableSize(image.size())) {
+        m_error = QStringLiteral("%1 is too large (%2 pixels)").arg(m_path, sizeText(image.size()));
+        m_ok = false;
+        return QImage();
+    }
+    ++m_read;
+    return image;
+}
+
+QList<QImage> LoadImageFrames(const QString& path, QString* error)
+{
+    QList<QImage> frames;
+    ImageFrameReader reader(path);
+    for (QImage image = reader.Next(); !image.isNull(); image = reader.Next())
+        frames.append(image);
+    if (!reader.IsOk() || frames.isEmpty()) {
+        setError(error, reader.Error());
+        return {};
+    }
+    return frames;
+}
+
+QImage DrawStretched(const QImage& source, const QSize& size, QImage::Format format)
+{
+    if (source.isNull() || size.isEmpty())
+        return QImage();
+    if (source.size() == size)
+        return source.convertToFormat(format);
+    QImage target(size, format);
+    if (target.isNull())
+        return target;
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRect(QPoint(0, 0), size), source);
+    painter.end();
+    return target;
+}
+
+SaveFormat SaveFormatForExtension(const QString& extension)
+{
+    if (extension == QLatin1String(".bmp"))
+        return SaveFormat::Bmp;
+    if (extension == QLatin1String(".jpg"))
+        return SaveFormat::Jpeg;
+    return SaveFormat::Png;
+}
+
+QByteArray EncodeBmp(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const bool alpha = image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = src.width();
+    const int h = src.height();
+    const int bytesPerPixel = alpha ? 4 : 3;
+    const qint64 rowBytes = (qint64(w) * bytesPerPixel + 3) / 4 * 4;
+    const qint64 dataBytes = rowBytes * h;
+    if (54 + dataBytes > std::numeric_limits<int>::max())
+        return {};
+    QByteArray out(int(54 + dataBytes), '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, quint32(out.size()));
+    put32(out, 10, 54);
+    put32(out, 14, 40);
+    put32(out, 18, quint32(w));
+    put32(out, 22, quint32(h));
+    put16(out, 26, 1);
+    put16(out, 28, quint16(bytesPerPixel * 8));
+    put32(out, 30, 0);
+    put32(out, 34, quint32(dataBytes));
+    put32(out, 38, 2835); // 72 dots an inch, as most writers put it
+    put32(out, 42, 2835);
+    auto* base = reinterpret_cast<uchar*>(out.data()) + 54;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(h - 1 - y));
+        uchar* p = base + rowBytes * y;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = line[x];
+            *p++ = uchar(qBlue(c));
+            *p++ = uchar(qGreen(c));
+            *p++ = uchar(qRed(c));
+            if (alpha)
+                *p++ = uchar(qAlpha(c));
+        }
+    }
+    return out;
+}
+
+bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error)
+{
+    if (image.isNull() || path.isEmpty()) {
+        setError(error, QStringLiteral("nothing to save to %1").arg(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        return false;
+    }
+    bool written = false;
+    if (format == SaveFormat::Bmp) {
+        const QByteArray bytes = EncodeBmp(image);
+        written = !bytes.isEmpty() && file.write(bytes) == bytes.size();
+    } else {
+        QImageWriter writer(&file, format == SaveFormat::Jpeg ? "jpeg" : "png");
+        if (format == SaveFormat::Jpeg)
+            writer.setQuality(90);
+        written = writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image);
+    }
+    if (!written) {
+        file.cancelWriting();
+        setError(error, QStringLiteral("%1 cannot be written").arg(path));
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace fw::gfx

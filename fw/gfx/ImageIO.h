@@ -1,0 +1,76 @@
+#pragma once
+// Picture files: what a file holds (size and frame count, read from its
+// header without decoding the pixels), its frames decoded, and pictures
+// saved as BMP, JPEG or PNG. Every file that is written replaces the old
+// one only once it is complete.
+#include <QImage>
+#include <QImageReader>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+namespace fw::gfx {
+
+// Pictures larger than this are refused before any pixel is decoded: the
+// largest side a painter can draw, and no more pixels than a 256 MB 32-bit
+// buffer holds.
+constexpr int kMaxImageSide = 32767;
+constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
+
+// True when a picture of that size may be decoded: positive and within the limits.
+bool IsDecodableSize(const QSize& size);
+
+// Reads the frames of a file one after another, so that an animation of
+// many frames is never held whole. The header is checked on opening.
+class ImageFrameReader {
+public:
+    explicit ImageFrameReader(const QString& path);
+    ImageFrameReader(const ImageFrameReader&) = delete;
+    ImageFrameReader& operator=(const ImageFrameReader&) = delete;
+
+    bool IsOk() const { return m_ok; }
+    const QString& Error() const { return m_error; }
+    // From the header; invalid when the header does not say.
+    QSize Size() const { return m_size; }
+    int FrameCount() const { return m_frameCount; }
+    // The next frame; null after the last (or when decoding failed: then
+    // Error() says why).
+    QImage Next();
+
+private:
+    QString m_path;
+    bool m_ok = false;
+    QString m_error;
+    QSize m_size;
+    int m_frameCount = 0;
+    int m_read = 0;
+    QImageReader m_reader;
+};
+
+// Frame `frame` (from 0) of the file, decoded; a null image and a reason in
+// `error` when the file is missing, unreadable, too large or has no such
+// frame.
+QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
+// Every frame in order; empty with a reason when the first cannot be read.
+QList<QImage> LoadImageFrames(const QString& path, QString* error = nullptr);
+
+// The picture drawn over a new image of `size` in `format`, stretched over
+// all of it with smooth sampling (edges clamp to the picture's own edge
+// pixels); a same-size picture is converted pixel for pixel.
+QImage DrawStretched(const QImage& source, const QSize& size, QImage::Format format);
+
+enum class SaveFormat { Bmp, Jpeg, Png };
+// The format for an extension ".bmp", ".jpg" or anything else (PNG).
+SaveFormat SaveFormatForExtension(const QString& extension);
+
+// Saves the picture. BMP files have the 14-byte file header and the 40-byte
+// information header, no colour table, rows bottom-up: 24 bits a pixel for
+// pictures without an alpha channel, 32 (blue, green, red, alpha) for
+// pictures with one. False with a reason when nothing could be written; the
+// file at `path` is then unchanged.
+bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error = nullptr);
+
+// The bytes of such a BMP file.
+QByteArray EncodeBmp(const QImage& image);
+
+} // namespace fw::gfx

@@ -1,0 +1,261 @@
+#include "project/CProjectConfig.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/archive/CArchive.h"
+#include "fw/files/FolderListing.h"
+#include "project/CIniConfigFile.h"
+#include "project/CProjectManager.h"
+#include "project/VpAddressForms.h"
+
+#include <QFileInfo>
+
+VQ_IMPLEMENT_SERIAL(CProjectConfig, 0)
+
+namespace {
+
+const QString kSettings = QStringLiteral("PROJECT SETTING");
+const QString kLan = QStringLiteral("projectLanSetCfg");
+const QString kIconSizeSection = QStringLiteral("ICONSIZE_LIMIT");
+const QString kIconConvertSection = QStringLiteral("ICON_CONVERTICO");
+
+// Defaults of the network texts, in the file and without it.
+const char* const kDefaultIp = "10.1.1.10";
+const char* const kDefaultGateway = "10.1.1.1";
+const char* const kDefaultMask = "255.255.255.0";
+const char* const kDefaultTcpPort = "1234";
+const char* const kDefaultTftpPort = "69";
+const char* const kDefaultWriteFlash = "1";
+
+constexpr int kDefaultCountry = 17;
+constexpr int kDefaultCodePage = 256;
+constexpr int kNoSaverPage = 0xFFFF;
+
+// The packed word's default: byte 0xAA for selector 1, 0x55 for selector 2.
+constexpr uint32_t kDefaultPacked = 0xAA55;
+// The reserved word and the packed word are stored from this stamp on.
+constexpr unsigned kPackedSinceVersion = 300;
+
+} // namespace
+
+CProjectConfig::CProjectConfig() { SetDefaults(); }
+
+void CProjectConfig::SetDefaults()
+{
+    m_strStartPage = QStringLiteral("PG0000.KXM");
+    m_nBaudRate = 0;
+    m_nBuzzerLevel = 10;
+    m_nBacklightLevel = 63;
+    m_nRtcMode = 1;
+    m_nDimTime = 600;
+    m_nDimLevel = 12;
+    m_nImageSizeOption = 2;
+    m_nProjectVersion = 0;
+    m_nReserved = 0;
+    m_dwPackedSettings = kDefaultPacked;
+    m_nSerialBaud = 115200;
+    m_nSerialParity = 0;
+    setConfigIniDefaults();
+}
+
+// The members "Config.ini" carries, as a project without that file has them.
+void CProjectConfig::setConfigIniDefaults()
+{
+    m_nCmdPrompt = 0;
+    m_nSlaveAddress = 1;
+    m_nBackOptimization = 1;
+    m_nSaverMode = 0;
+    m_nSaverTime1 = 0;
+    m_nSaverPage = kNoSaverPage;
+    m_nCmdFormat = 0;
+    m_nCmdTimeout = 0;
+    m_strIpAddr = QString::fromLatin1(kDefaultIp);
+    m_strGateway = QString::fromLatin1(kDefaultGateway);
+    m_strMask = QString::fromLatin1(kDefaultMask);
+    m_strTcpPort = QString::fromLatin1(kDefaultTcpPort);
+    m_strTftpPort = QString::fromLatin1(kDefaultTftpPort);
+    m_strWriteFlash = QString::fromLatin1(kDefaultWriteFlash);
+}
+
+void CProjectConfig::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nBaudRate << m_nBuzzerLevel << m_nBacklightLevel << static_cast<int32_t>(m_nRtcMode) << m_nDimTime
+           << m_nDimLevel << m_strStartPage << m_nProjectVersion;
+        if (m_nProjectVersion >= kPackedSinceVersion)
+            ar << static_cast<int32_t>(m_nReserved) << m_dwPackedSettings;
+        WriteConfigIni();
+        return;
+    }
+    ReadConfigIni();
+    int32_t rtcMode = 0;
+    ar >> m_nBaudRate >> m_nBuzzerLevel >> m_nBacklightLevel >> rtcMode >> m_nDimTime >> m_nDimLevel >>
+        m_strStartPage >> m_nProjectVersion;
+    m_nRtcMode = rtcMode;
+    // Gated on the stamp just read.
+    if (m_nProjectVersion >= kPackedSinceVersion) {
+        int32_t reserved = 0;
+        ar >> reserved >> m_dwPackedSettings;
+        m_nReserved = reserved;
+    }
+}
+
+QString CProjectConfig::configIniPath() const
+{
+    return fw::ResolvePath(m_pProject->GetResourceDir(), QStringLiteral("Config.ini"));
+}
+
+void CProjectConfig::WriteConfigIni()
+{
+    if (!m_pProject)
+        return;
+    CIniConfigFile ini(configIniPath());
+    CProjectManager& p = *m_pProject;
+    ini.WriteInt(kSettings, QStringLiteral("BACKOPTIMIZATION"), m_nBackOptimization);
+    ini.WriteString(kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel);
+    ini.WriteInt(kSettings, QStringLiteral("CMD_PROMPT"), m_nCmdPrompt);
+    ini.WriteInt(kSettings, QStringLiteral("SLAVE_ADR"), m_nSlaveAddress);
+    ini.WriteInt(kSettings, QStringLiteral("ADR_DIS_MODE"), p.g_VpDisplayMode);
+    ini.WriteInt(kSettings, QStringLiteral("GUI_KEYBOARD"), p.m_nGuiKeyboard);
+    ini.WriteInt(kSettings, QStringLiteral("GUI_FONT"), p.m_nGuiFont);
+    ini.WriteInt(kSettings, QStringLiteral("EN_WAVE"), p.m_nEnableWave);
+    ini.WriteInt(kSettings, QStringLiteral("COUNTRY"), p.m_nFontCountry);
+    ini.WriteInt(kSettings, QStringLiteral("CODEPAGE"), p.m_nFontCodePage);
+    ini.WriteInt(kSettings, QStringLiteral("SSMODE"), m_nSaverMode);
+    ini.WriteInt(kSettings, QStringLiteral("SSTIME1"), m_nSaverTime1);
+    ini.WriteInt(kSettings, QStringLiteral("SSPAGE"), m_nSaverPage);
+    ini.WriteInt(kSettings, QStringLiteral("CMD_FORMAT"), m_nCmdFormat);
+    ini.WriteInt(kSettings, QStringLiteral("CMD_TIMEOUT"), m_nCmdTimeout);
+    ini.WriteInt(kIconSizeSection, QStringLiteral("IconSizeLimit_Disable"), p.m_nIconSizeLimitDisable);
+    ini.WriteInt(kIconConvertSection, QStringLiteral("IconConvert_Enable"), p.m_nIconConvertEnable);
+}
+
+void CProjectConfig::ReadConfigIni()
+{
+    if (!m_pProject)
+        return;
+    CProjectManager& p = *m_pProject;
+    const QString path = configIniPath();
+    if (QFileInfo(path).isFile()) {
+        const CIniConfigFile ini(path);
+        auto readInt = [&ini](const QString& section, const char* key, int fallback) {
+            return static_cast<int>(ini.GetInt(section, QString::fromLatin1(key), fallback));
+        };
+        auto readText = [&ini](const QString& section, const char* key, const char* fallback) {
+            return ini.GetString(section, QString::fromLatin1(key), QString::fromLatin1(fallback));
+        };
+        m_strDeviceModel = readText(kSettings, "PROJECT_DeviceModel", "");
+        m_nCmdPrompt = readInt(kSettings, "CMD_PROMPT", 0);
+        m_nBackOptimization = readInt(kSettings, "BACKOPTIMIZATION", 1);
+        m_nSlaveAddress = readInt(kSettings, "SLAVE_ADR", 1);
+        p.g_VpDisplayMode = readInt(kSettings, "ADR_DIS_MODE", kVpDisplayHex);
+        // Only the two modes mean anything; any other value shows hex forms.
+        if (p.g_VpDisplayMode != kVpDisplayArea)
+            p.g_VpDisplayMode = kVpDisplayHex;
+        p.m_nGuiKeyboard = readInt(kSettings, "GUI_KEYBOARD", 0);
+        p.m_nGuiFont = readInt(kSettings, "GUI_FONT", 0);
+        p.m_nEnableWave = readInt(kSettings, "EN_WAVE", 1);
+        p.m_nFontCountry = readInt(kSettings, "COUNTRY", kDefaultCountry);
+        p.m_nFontCodePage = readInt(kSettings, "CODEPAGE", kDefaultCodePage);
+        m_nSaverMode = readInt(kSettings, "SSMODE", 0);
+        m_nSaverTime1 = readInt(kSettings, "SSTIME1", 0);
+        // A missing key reads 0 here, unlike a missing file.
+        m_nSaverPage = readInt(kSettings, "SSPAGE", 0);
+        m_nCmdFormat = readInt(kSettings, "CMD_FORMAT", 0);
+        m_nCmdTimeout = readInt(kSettings, "CMD_TIMEOUT", 0);
+        m_strIpAddr = readText(kLan, "IPADDR", kDefaultIp);
+        m_strGateway = readText(kLan, "GWADDR", kDefaultGateway);
+        m_strMask = readText(kLan, "Mask", kDefaultMask);
+        m_strTcpPort = readText(kLan, "TCPPort", kDefaultTcpPort);
+        m_strTftpPort = readText(kLan, "TFTPPort", kDefaultTftpPort);
+        m_strWriteFlash = readText(kLan, "WriteFlash", kDefaultWriteFlash);
+        p.m_nIconSizeLimitDisable = readInt(kIconSizeSection, "IconSizeLimit_Disable", 0);
+        p.m_nIconConvertEnable = readInt(kIconConvertSection, "IconConvert_Enable", 0);
+    } else {
+        setConfigIniDefaults();
+        m_strDeviceModel.clear();
+        p.g_VpDisplayMode = kVpDisplayHex;
+        p.m_nEnableWave = 1;
+        p.m_nFontCountry = kDefaultCountry;
+        p.m_nFontCodePage = kDefaultCodePage;
+    }
+    // Whatever the file holds, a loaded project starts with both off.
+    p.m_nGuiFont = 0;
+    p.m_nGuiKeyboard = 0;
+}
+
+uint8_t CProjectConfig::GetPackedByte(int selector) const
+{
+    if (selector == 1)
+        return static_cast<uint8_t>(m_dwPackedSettings >> 8);
+    if (selector == 2)
+        return static_cast<uint8_t>(m_dwPackedSettings);
+    return 0xAA;
+}
+
+void CProjectConfig::SetPackedByte(int selector, uint8_t value)
+{
+    if (selector == 1)
+        m_dwPackedSettings = (uint32_t(value) << 8) + (m_dwPackedSettings & 0xFF);
+    else if (selector == 2)
+        m_dwPackedSettings = value + (m_dwPackedSettings & 0xFF00);
+}
+
+int CProjectConfig::GetPackedFlag() const { return (m_dwPackedSettings & 0x00FF0000) ? 1 : 0; }
+
+void CProjectConfig::SetPackedFlag(bool on)
+{
+    if (on)
+        m_dwPackedSettings = (m_dwPackedSettings & 0xFFFF) + 0x10000;
+    else
+        m_dwPackedSettings &= ~uint32_t(0x00FF0000);
+}
+
+int CProjectConfig::IsTopByteSet() const { return (m_dwPackedSettings & 0xFF000000) ? 1 : 0; }
+
+void CProjectConfig::SetTopByte(bool on)
+{
+    if (on)
+        m_dwPackedSettings += 0x1000000;
+    else
+        m_dwPackedSettings &= 0x00FFFFFF;
+}
+
+uint16_t CProjectConfig::GetScreenAngle() const
+{
+    const int rotation = m_pProject ? m_pProject->m_nRotation : 0;
+    const bool upsideDown = IsTopByteSet();
+    if (rotation == 0)
+        return upsideDown ? 180 : 0;
+    return upsideDown ? 270 : 90;
+}
+
+uint16_t CProjectConfig::GetElementLimit(int kind)
+{
+    int index = -1;
+    switch (kind) {
+    case 100: // Touch Key
+    case 128: case 129: case 130: case 131: case 132: case 133: case 134: // touch controls
+    case 136: // Chinese-English Switch
+        index = kLimitTouchKey; break;
+    case 101: index = kLimitStringVar; break;
+    case 102: index = kLimitStaticString; break;
+    case 103: index = kLimitNumberVar; break;
+    case 104: index = kLimitRtc; break;
+    case 105: index = kLimitAnimation; break;
+    case 106: index = kLimitStaticIcon; break;
+    case 107: index = kLimitBitmap; break;
+    case 109: index = kLimitGraph; break;
+    case 118: index = kLimitDrawPad; break;
+    case 120: index = kLimitProgressBar; break;
+    case 121: index = kLimitIndexedIcon; break;
+    case 122: index = kLimitDecimalIcon; break;
+    case 123: index = kLimitVirtualKey; break;
+    case 124: index = kLimitTimer; break;
+    case 125: index = kLimitBitIcon; break;
+    case 126: index = kLimitQrCode; break;
+    case 127: index = kLimitTachometer; break;
+    case 135: index = kLimitRtcTachometer; break;
+    default: return 0;
+    }
+    return theApp.m_elementLimits[static_cast<size_t>(index)];
+}

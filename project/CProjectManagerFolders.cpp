@@ -1,0 +1,178 @@
+// The project folder layout: the folder getters, the creation of a new
+// project's tree and the guarded recursive deletions.
+#include "project/CProjectManager.h"
+
+#include "fw/files/FolderListing.h"
+#include "fw/files/FolderTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kResource = QStringLiteral("Resource/");
+const QString kPages = QStringLiteral("Resource/Pages/");
+const QString kGlobalPages = QStringLiteral("Resource/Global Pages/");
+const QString kIcons = QStringLiteral("Resource/Icons/");
+const QString kBkgImages = QStringLiteral("Resource/Background Images/");
+const QString kAnimations = QStringLiteral("Resource/Animations/");
+const QString kAnimationTemp = QStringLiteral("Resource/Animation_temp/");
+const QString kIconLibrary = QStringLiteral("Resource/IconLibrary/");
+const QString kIconLibraryTemp = QStringLiteral("Resource/IconLibrary_temp/");
+const QString kFont = QStringLiteral("Resource/Font/");
+const QString kWave = QStringLiteral("Resource/Wave/");
+const QString kUserBin = QStringLiteral("Resource/USRBIN/");
+const QString kOutput = QStringLiteral("Output/");
+const QString kModuleOutput = QStringLiteral("Output/KDRV/");
+const QString kOutputFont = QStringLiteral("Output/Font/");
+const QString kImg = QStringLiteral("IMG/");
+
+bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+} // namespace
+
+QString CProjectManager::projectFolder() const { return m_strLocation + m_strWorkFolderName + QLatin1Char('/'); }
+
+QString CProjectManager::GetProjectDir()
+{
+    const QString path = projectFolder();
+    keepPath(&m_strProjectDir, path);
+    return path;
+}
+
+void CProjectManager::keepPath(QString* member, const QString& path)
+{
+    if (!member)
+        return;
+    std::lock_guard<std::mutex> lock(m_pathLock);
+    *member = path;
+}
+
+// Each level is looked up under its exact name first, then in any case.
+QString CProjectManager::folder(const QString& relative, QString* keep, bool* created)
+{
+    const QString path = fw::ResolvePath(projectFolder(), relative);
+    const bool made = QDir::isAbsolutePath(m_strLocation) && CreateFolderPath(path);
+    if (created)
+        *created = made;
+    keepPath(keep, path);
+    return path;
+}
+
+QString CProjectManager::folderOrEmpty(const QString& relative)
+{
+    bool made = false;
+    const QString path = folder(relative, nullptr, &made);
+    return made ? path : QString();
+}
+
+bool CProjectManager::makeFolder(const QString& relative)
+{
+    bool made = false;
+    folder(relative, nullptr, &made);
+    return made;
+}
+
+QString CProjectManager::GetResourceDir() { return folder(kResource); }
+QString CProjectManager::GetPagesDir() { return folder(kPages, &m_strPagesDir); }
+QString CProjectManager::GetGlobalPagesDir() { return folder(kGlobalPages, &m_strPagesDir); }
+QString CProjectManager::GetIconsDir() { return folder(kIcons, &m_strIconsDir); }
+QString CProjectManager::GetBkgImagesDir() { return folder(kBkgImages, &m_strBkgImagesDir); }
+QString CProjectManager::GetAnimationsDir() { return folder(kAnimations, &m_strAnimationDir); }
+QString CProjectManager::GetAnimationTempDir() { return folder(kAnimationTemp, &m_strAnimationDir); }
+QString CProjectManager::GetIconLibraryDir() { return folder(kIconLibrary, &m_strIconLibraryDir); }
+QString CProjectManager::GetIconLibraryTempDir() { return folder(kIconLibraryTemp, &m_strIconLibraryDir); }
+QString CProjectManager::GetFontDir() { return folderOrEmpty(kFont); }
+QString CProjectManager::GetWaveDir() { return folderOrEmpty(kWave); }
+QString CProjectManager::GetUserBinDir() { return folderOrEmpty(kUserBin); }
+QString CProjectManager::GetModuleOutputDir() { return folder(kModuleOutput); }
+QString CProjectManager::GetOutputFontDir() { return folder(kOutputFont); }
+QString CProjectManager::UpdateIconsDirMember() { return GetIconsDir(); }
+QString CProjectManager::GetBkgImagesRelDir() { return kBkgImages; }
+QString CProjectManager::GetIconsRelDir() { return kIcons; }
+
+QString CProjectManager::GetOutputDir()
+{
+    const QString path = fw::ResolvePath(projectFolder(), kOutput);
+    if (!isFolder(path))
+        folder(kModuleOutput);
+    keepPath(&m_strOutputDir, path);
+    return path;
+}
+
+QString CProjectManager::GetOutputImgDir()
+{
+    const QString path = fw::ResolvePath(GetOutputDir(), kImg);
+    if (QDir::isAbsolutePath(m_strLocation))
+        CreateFolderPath(path);
+    return path;
+}
+
+bool CProjectManager::ProjectDirExists() { return isFolder(GetProjectDir()); }
+
+bool CProjectManager::PagesDirExists() { return isFolder(GetPagesDir()); }
+
+bool CProjectManager::CreateFolderPath(const QString& path)
+{
+    if (path.isEmpty() || !path.contains(QLatin1Char('/')))
+        return false;
+    return QDir().mkpath(path) && isFolder(path);
+}
+
+bool CProjectManager::CreateProjectDir()
+{
+    return QDir::isAbsolutePath(m_strLocation) && CreateFolderPath(projectFolder());
+}
+
+bool CProjectManager::CreateOutputDirs() { return makeFolder(kOutput) && makeFolder(kModuleOutput); }
+bool CProjectManager::CreateResourceDir() { return makeFolder(kResource); }
+bool CProjectManager::CreatePagesDir() { return makeFolder(kPages); }
+bool CProjectManager::CreateIconsDir() { return makeFolder(kIcons); }
+bool CProjectManager::CreateBkgImagesDir() { return makeFolder(kBkgImages); }
+bool CProjectManager::CreateAnimationDirs() { return makeFolder(kAnimations) && makeFolder(kAnimationTemp); }
+bool CProjectManager::CreateIconLibraryDirs() { return makeFolder(kIconLibrary) && makeFolder(kIconLibraryTemp); }
+bool CProjectManager::CreateFontDir() { return makeFolder(kFont); }
+bool CProjectManager::CreateWaveDir() { return makeFolder(kWave); }
+
+bool CProjectManager::CreateProjectFolders()
+{
+    if (!CreateProjectDir() || !CreateOutputDirs() || !CreateResourceDir() || !CreatePagesDir() ||
+        !CreateIconsDir() || !CreateBkgImagesDir() || !CreateAnimationDirs() || !CreateFontDir())
+        return false;
+    CreateIconLibraryDirs();
+    CreateWaveDir();
+    m_bLoaded = 1;
+    m_addressTable.AddBufferVp();
+    return true;
+}
+
+bool CProjectManager::IsDeletableFolder(const QString& path) const
+{
+    // A location at the root would let every folder of the system pass; a
+    // relative one would depend on the current folder.
+    if (!QDir::isAbsolutePath(m_strLocation) || QDir::cleanPath(m_strLocation) == QLatin1String("/") ||
+        !QDir::isAbsolutePath(path))
+        return false;
+    return fw::FolderDeletionRefusal(path, m_strLocation).isEmpty();
+}
+
+void CProjectManager::DeleteFolderTree(const QString& path) { removeTree(path, false); }
+
+void CProjectManager::EmptyFolder(const QString& path) { removeTree(path, true); }
+
+// The whole deletion runs again after the user freed the first entry that
+// could not be deleted; the entries after it were already tried.
+void CProjectManager::removeTree(const QString& path, bool keepFolder)
+{
+    if (!IsDeletableFolder(path) || !QFileInfo(path).isDir())
+        return;
+    for (;;) {
+        const fw::FolderResult r =
+            keepFolder ? fw::EmptyFolder(path, m_strLocation) : fw::DeleteFolder(path, m_strLocation);
+        if (r.ok || !r.refusal.isEmpty() || r.failedPaths.isEmpty())
+            return;
+        if (!m_busyEntryPrompt || !m_busyEntryPrompt(r.failedPaths.first()))
+            return;
+    }
+}

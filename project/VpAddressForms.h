@@ -1,0 +1,50 @@
+#pragma once
+// The text forms of a VP address.
+//
+// Every VP travels as a text whose first 8 characters are its address part
+// and whose rest is a suffix (a name or remark) carried over unchanged:
+//  - hex form "0x%06X" (graph records write lowercase digits), kept by every
+//    record of the address table;
+//  - area form: the area digit, ":" and "0x%04X" of the offset within the
+//    area, halved in every area but the graph area; what the user sees with
+//    address display mode 1;
+//  - register form "#:0x%04X" of a module register number (accepted only).
+// "None" stands for no VP. The conversions never look at the display mode:
+// the caller decides which form it shows.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+// The six VP kinds, each with its own area of the module's VP memory.
+enum class VpKind { String, Number32, Number64, Number16, Bitmap, Graph };
+
+// Address display modes.
+constexpr int kVpDisplayArea = 1;
+constexpr int kVpDisplayHex = 2;
+
+// The text read as a base-16 number the way the C library's conversion
+// reads it: blanks, a sign and "0x" accepted, stopping at the first other
+// character; 0 when nothing converts.
+long long VpHexValue(QStringView text);
+
+// The hex-form address text "0x%06X" (lowercase digits with `lower`).
+QString VpHexText(uint32_t address, bool lower = false);
+
+// The address that the area-form number n stands for in the kind's area.
+uint32_t VpAreaNumberToAddress(VpKind kind, long long n);
+
+// Hex form to area form, suffix kept; a text of no VP area is returned as
+// given.
+QString VpAddressToDisplay(const QString& text);
+
+// Area form or register form to hex form, suffix kept; a hex-form text is
+// returned as given; anything else gives "None".
+QString VpDisplayToAddress(const QString& text);
+
+// The area form of `address` for a text whose first 4 characters are
+// `prefix` ("0x08" ...); a null text when the prefix names no VP area.
+QString VpAreaForm(QStringView prefix, uint32_t address);
+
+// True for exactly the twelve names of the module's system registers.
+bool IsSystemRegisterName(const QString& text);

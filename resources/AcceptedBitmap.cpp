@@ -1,0 +1,116 @@
+#include "resources/AcceptedBitmap.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+qsizetype BitmapRowBytes(int width, int bitCount)
+{
+    if (bitCount == 32)
+        return qsizetype(width) * 4;
+    const qsizetype bytes = qsizetype(width) * 3;
+    return bytes % 4 == 0 ? bytes : bytes / 4 * 4 + 4;
+}
+
+BitmapStatus CheckAcceptedHeader(const uchar* h, qint64 fileLength, AcceptedBitmap& out, QString* error)
+{
+    out = AcceptedBitmap();
+    if (fileLength < kBitmapHeadersSize) {
+        setError(error, QStringLiteral("shorter than the bitmap headers (%1 bytes)").arg(fileLength));
+        return BitmapStatus::NotAccepted;
+    }
+    const quint16 type = qFromLittleEndian<quint16>(h);
+    const qint32 width = qFromLittleEndian<qint32>(h + 18);
+    const qint32 height = qFromLittleEndian<qint32>(h + 22);
+    const quint16 bitCount = qFromLittleEndian<quint16>(h + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(h + 30);
+    if (type != 0x4D42) {
+        setError(error, QStringLiteral("not a bitmap file"));
+        return BitmapStatus::NotAccepted;
+    }
+    if (bitCount != 24 && bitCount != 32) {
+        setError(error, QStringLiteral("a bitmap of %1 bits a pixel (24 or 32 are read)").arg(bitCount));
+        return BitmapStatus::NotAccepted;
+    }
+    if (compression != 0) {
+        setError(error, QStringLiteral("a compressed bitmap (compression %1)").arg(compression));
+        return BitmapStatus::NotAccepted;
+    }
+    if (width <= 0 || height <= 0 || width > kBitmapMaxSide || height > kBitmapMaxSide) {
+        setError(error, QStringLiteral("a bitmap of %1 x %2 pixels (1 to %3 each way are read)")
+                            .arg(width)
+                            .arg(height)
+                            .arg(kBitmapMaxSide));
+        return BitmapStatus::Malformed;
+    }
+    const qsizetype rowBytes = BitmapRowBytes(width, bitCount);
+    const qint64 needed = qint64(rowBytes) * height;
+    if (needed > fileLength - kBitmapHeadersSize) {
+        setError(error, QStringLiteral("a %1 x %2 bitmap needs %3 bytes of pixels, the file holds %4")
+                            .arg(width)
+                            .arg(height)
+                            .arg(needed)
+                            .arg(fileLength - kBitmapHeadersSize));
+        return BitmapStatus::Malformed;
+    }
+    out.width = width;
+    out.height = height;
+    out.bitCount = bitCount;
+    out.rowBytes = rowBytes;
+    return BitmapStatus::Ok;
+}
+
+BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QString* error)
+{
+    if (file.size() < kBitmapHeadersSize) {
+        out = AcceptedBitmap();
+        setError(error, QStringLiteral("shorter than the bitmap headers (%1 bytes)").arg(file.size()));
+        return BitmapStatus::NotAccepted;
+    }
+    const BitmapStatus status =
+        CheckAcceptedHeader(reinterpret_cast<const uchar*>(file.constData()), file.size(), out, error);
+    if (status != BitmapStatus::Ok)
+        return status;
+    out.pixels = file.mid(kBitmapHeadersSize, out.rowBytes * out.height);
+    return BitmapStatus::Ok;
+}
+
+BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QString* error)
+{
+    out = AcceptedBitmap();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        return BitmapStatus::Unreadable;
+    }
+    const qint64 length = file.size();
+    if (length > kBitmapMaxFileSize) {
+        setError(error, QStringLiteral("%1 is too large (%2 bytes)").arg(path).arg(length));
+        return BitmapStatus::Unreadable;
+    }
+    uchar headers[kBitmapHeadersSize] = {};
+    const qint64 got = file.read(reinterpret_cast<char*>(headers), kBitmapHeadersSize);
+    QString reason;
+    const BitmapStatus status = CheckAcceptedHeader(headers, got < kBitmapHeadersSize ? got : length, out, &reason);
+    if (status != BitmapStatus::Ok) {
+        setError(error, path + QStringLiteral(": ") + reason);
+        return status;
+    }
+    const qint64 needed = qint64(out.rowBytes) * out.height;
+    out.pixels = file.read(needed);
+    if (out.pixels.size() != needed) {
+        setError(error, QStringLiteral("%1 ends before its pixels do").arg(path));
+        out = AcceptedBitmap();
+        return BitmapStatus::Malformed;
+    }
+    return BitmapStatus::Ok;
+}

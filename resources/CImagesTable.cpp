@@ -1,0 +1,515 @@
+#include "resources/CImagesTable.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/gfx/ImageIO.h"
+#include "resources/CImageConverter.h"
+#include "resources/ResourceTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+VQ_IMPLEMENT_SERIAL(CImagesTable, 0)
+
+namespace {
+
+const QString kBmp = QStringLiteral(".bmp");
+
+// The file's title: its name up to the last point; empty without a point.
+QString fileTitle(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+QString entryName(const char* prefix, int id, const QString& title)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1-").arg(id, 4, 10, QLatin1Char('0')) + title;
+}
+
+void print(const QString& line) { theApp.PrintOutput(line); }
+
+// The frame as a 32-bit picture of its own size, drawn over transparency.
+QImage redraw32(const QImage& frame) { return fw::gfx::DrawStretched(frame, frame.size(), QImage::Format_ARGB32); }
+
+bool saveBmp(const QImage& image, const QString& path) { return fw::gfx::SaveImage(image, path, fw::gfx::SaveFormat::Bmp); }
+
+} // namespace
+
+void CImagesTable::appendEntry(int id, const QString& name)
+{
+    auto* entry = new CUnit;
+    entry->m_nId = id;
+    entry->SetName(name);
+    entry->SetFileName(name);
+    m_table.AddEntry(entry);
+}
+
+void CImagesTable::RemoveAll()
+{
+    m_table.RemoveAll();
+    m_idFactory.Reset();
+}
+
+QString CImagesTable::folder(Kind kind) const
+{
+    if (!m_pHost)
+        return QString();
+    return kind == Kind::Icons ? m_pHost->GetIconsDir() : m_pHost->GetBkgImagesDir();
+}
+
+QString CImagesTable::compiledFile(Kind kind, int id) const
+{
+    return m_pHost->GetModuleOutputDir() + QLatin1String(kind == Kind::Icons ? "DI" : "DP") +
+           QStringLiteral("%1.bin").arg(id, 4, 10, QLatin1Char('0'));
+}
+
+int CImagesTable::iconPixelLimit() const
+{
+    const int screen = m_pHost->GetScreenWidth() * m_pHost->GetScreenHeight();
+    return m_pHost->GetIconSizeLimitDisable() ? screen : IconPixelLimit(screen);
+}
+
+int CImagesTable::maxIcons() const { return theApp.m_elementLimits[kLimitResourceIcons]; }
+
+// ---- icons -------------------------------------------------------------
+
+int CImagesTable::addIcon(const QString& source, bool reportToTree)
+{
+    if (!m_pHost)
+        return -1;
+    // The size is checked from the header before anything is decoded.
+    fw::gfx::ImageFrameReader reader(source);
+    if (!reader.IsOk())
+        return -1;
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    auto fits = [&](const QSize& s) {
+        return s.width() <= sw && s.height() <= sh && qint64(s.width()) * s.height() <= iconPixelLimit();
+    };
+    if (reader.Size().isValid() && !fits(reader.Size()))
+        return -1;
+    const QImage image = reader.Next();
+    if (image.isNull() || !fits(image.size()))
+        return -1;
+    if (GetEntryCount() >= maxIcons()) {
+        print(OutputText(kTextMaxIcons, QString::number(maxIcons())));
+        return -1;
+    }
+    const int id = m_idFactory.ProduceSequenceID();
+    if (id < 0)
+        return -1;
+    const QString name = entryName("DI", id, fileTitle(source));
+    const QString path = folder(Kind::Icons) + name + kBmp;
+    if (!saveBmp(image, path)) {
+        m_idFactory.ReleaseID(id);
+        return -1;
+    }
+    appendEntry(id, name);
+    if (reportToTree) {
+        m_pHost->AddIconNode(name);
+        print(OutputText(kTextImportOk, name));
+        m_pHost->SetModified();
+        m_pHost->FlattenTransparentImage(path);
+    }
+    return id;
+}
+
+int CImagesTable::AddImage(const QString& source) { return addIcon(source, false); }
+
+int CImagesTable::ImportPngImage(const QString& source) { return addIcon(source, true); }
+
+void CImagesTable::ImportImage(const QString& source)
+{
+    if (!m_pHost)
+        return;
+    if (!QFileInfo::exists(source)) {
+        print(QStringLiteral("PathFileExists failed"));
+        return;
+    }
+    fw::gfx::ImageFrameReader reader(source);
+    if (!reader.IsOk() && reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size())) {
+        print(OutputText(kTextImageTooLarge));
+        return;
+    }
+    if (!reader.IsOk()) {
+        print(QStringLiteral("Image::FromFile failed"));
+        return;
+    }
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    QSize size = reader.Size();
+    QImage frame;
+    if (!size.isValid()) {
+        // No size in the header: the first frame tells it.
+        frame = reader.Next();
+        if (frame.isNull()) {
+            print(QStringLiteral("Image::FromFile failed"));
+            return;
+        }
+        size = frame.size();
+    }
+    if (size.width() > sw || size.height() > sh || qint64(size.width()) * size.height() > iconPixelLimit()) {
+        print(OutputText(kTextImageTooLarge));
+        return;
+    }
+    const int frames = reader.FrameCount();
+    if (GetEntryCount() + frames > maxIcons()) {
+        print(OutputText(kTextMaxIcons, QString::number(maxIcons())));
+        return;
+    }
+    if (source.right(4) == QLatin1String(".png")) {
+        ImportPngImage(source);
+        return;
+    }
+    const QString title = fileTitle(source);
+    for (int k = 0; k < frames; ++k) {
+        if (frame.isNull() || k > 0)
+            frame = reader.Next();
+        if (frame.isNull())
+            break;
+        // Every frame must fit as the first did (GIF frames may not).
+        if (frame.width() > sw || frame.height() > sh) {
+            print(OutputText(kTextImageTooLarge));
+            break;
+        }
+        const QImage picture = redraw32(frame);
+        const int id = m_idFactory.ProduceSequenceID();
+        if (id < 0)
+            break;
+        const QString name = entryName("DI", id, frames > 1 ? title + QString::number(k) : title);
+        const QString path = folder(Kind::Icons) + name + kBmp;
+        if (!saveBmp(picture, path)) {
+            m_idFactory.ReleaseID(id);
+            print(QStringLiteral("imgDest.Save failed"));
+            continue;
+        }
+        appendEntry(id, name);
+        m_pHost->AddIconNode(name);
+        print(OutputText(kTextImportOk, name));
+        m_pHost->SetModified();
+        m_pHost->FlattenTransparentImage(path);
+    }
+}
+
+int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
+{
+    if (!QFileInfo::exists(source)) {
+        print(QStringLiteral("PathFileExists failed"));
+        return 0;
+    }
+    const QImage frame = fw::gfx::LoadImageFrame(source, 0);
+    if (frame.isNull()) {
+        print(QStringLiteral("Image::FromFile failed"));
+        return 0;
+    }
+    out = redraw32(frame);
+    return out.isNull() ? 0 : 1;
+}
+
+int CImagesTable::DeleteImageByName(const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    return deleteEntry(Kind::Icons, m_table.FindByName(name));
+}
+
+int CImagesTable::DeleteImageById(int id) { return deleteEntry(Kind::Icons, m_table.FindById(id)); }
+
+int CImagesTable::ReplaceImage(const QString& name, const QString& source)
+{
+    if (!m_pHost)
+        return 0;
+    fw::gfx::ImageFrameReader reader(source);
+    const QImage image = reader.Next();
+    if (image.isNull()) {
+        print(OutputText(kTextReplaceIconFailed));
+        return 0;
+    }
+    if (image.width() > m_pHost->GetScreenWidth() || image.height() > m_pHost->GetScreenHeight()) {
+        print(OutputText(kTextReplaceIconFailed));
+        return 0;
+    }
+    CUnit* entry = m_table.FindByName(name);
+    if (!entry)
+        return 0;
+    const QString path = folder(Kind::Icons) + entry->GetFileName() + kBmp;
+    if (!QFileInfo::exists(path))
+        return 0;
+    QImage first;
+    if (!LoadFirstFrame32(source, first) || !saveBmp(first, path))
+        return 0;
+    m_pHost->FlattenTransparentImage(path);
+    print(OutputText(kTextReplaceSucceed));
+    QFile::remove(compiledFile(Kind::Icons, entry->m_nId));
+    return 1;
+}
+
+int CImagesTable::SetImageId(int oldId, int newId) { return setId(Kind::Icons, oldId, newId); }
+
+void CImagesTable::CompileImages() { compile(Kind::Icons); }
+
+// ---- page pictures -----------------------------------------------------
+
+QImage CImagesTable::screenPicture(const QImage& source) const
+{
+    return fw::gfx::DrawStretched(source, QSize(m_pHost->GetScreenWidth(), m_pHost->GetScreenHeight()),
+                                  QImage::Format_RGB888);
+}
+
+int CImagesTable::AddPicture(const QString& source)
+{
+    if (!m_pHost)
+        return -1;
+    const int id = m_idFactory.ProduceSequenceID();
+    if (id < 0)
+        return -1;
+    const QString name = entryName("DP", id, fileTitle(source));
+    auto giveBack = [&] {
+        m_idFactory.ReleaseID(id);
+        return -1;
+    };
+    const QImage image = fw::gfx::LoadImageFrame(source, 0);
+    if (image.isNull())
+        return giveBack();
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    if (!(2 * image.width() > sw && 2 * image.height() > sh)) {
+        print(OutputText(kTextTooSmall, name));
+        return giveBack();
+    }
+    const QString path = folder(Kind::Pictures) + name + kBmp;
+    const bool sameSize = image.width() == sw && image.height() == sh;
+    if (!saveBmp(sameSize ? image : screenPicture(image), path))
+        return giveBack();
+    appendEntry(id, name);
+    print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));
+    return id;
+}
+
+void CImagesTable::ImportPicture(const QString& source)
+{
+    if (!m_pHost)
+        return;
+    // A file that cannot be read, or is too large to decode, is refused
+    // with the path, so that the user sees why nothing was added.
+    fw::gfx::ImageFrameReader reader(source);
+    if (!reader.IsOk()) {
+        if (reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size()))
+            print(OutputText(kTextCannotImport) + OutputText(kTextImageTooLarge) + source);
+        else
+            print(OutputText(kTextCannotImport) + source);
+        return;
+    }
+    QImage frame = reader.Next();
+    if (frame.isNull()) {
+        print(OutputText(kTextCannotImport) + source);
+        return;
+    }
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    if (frame.width() < sw / 2 || frame.height() < sh / 2) {
+        print(OutputText(kTextTooSmall, QFileInfo(source).fileName()));
+        return;
+    }
+    const bool sameSize = frame.width() == sw && frame.height() == sh;
+    const int frames = reader.FrameCount();
+    const QString title = fileTitle(source);
+    for (int k = 0; k < frames && !frame.isNull(); ++k, frame = reader.Next()) {
+        const QImage picture = screenPicture(frame);
+        const int id = m_idFactory.ProduceSequenceID();
+        if (id < 0)
+            break;
+        const QString name = entryName("DP", id, frames > 1 ? title + QString::number(k) : title);
+        const QString path = folder(Kind::Pictures) + name + kBmp;
+        if (picture.isNull() || !saveBmp(picture, path)) {
+            m_idFactory.ReleaseID(id);
+            print(OutputText(kTextImportFailed) + QLatin1Char(' ') + name);
+            continue;
+        }
+        appendEntry(id, name);
+        m_pHost->AddBkgImageNode(name);
+        m_pHost->ShowImage(path);
+        print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));
+        m_pHost->SetModified();
+    }
+}
+
+int CImagesTable::DeletePictureByName(const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    return deleteEntry(Kind::Pictures, m_table.FindByName(name));
+}
+
+int CImagesTable::DeletePictureById(int id) { return deleteEntry(Kind::Pictures, m_table.FindById(id)); }
+
+int CImagesTable::ReplacePicture(const QString& name, const QString& source)
+{
+    if (!m_pHost)
+        return 0;
+    CUnit* entry = m_table.FindByName(name);
+    if (!entry)
+        return 0;
+    const QString path = folder(Kind::Pictures) + entry->GetFileName() + kBmp;
+    if (!QFileInfo::exists(path))
+        return 0;
+    const QImage image = fw::gfx::LoadImageFrame(source, 0);
+    if (image.isNull()) {
+        print(OutputText(kTextReplaceFailed));
+        return 0;
+    }
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    if (!(2 * image.width() > sw && 2 * image.height() > sh)) {
+        print(OutputText(kTextTooSmallReplace, entry->GetName()));
+        return 0;
+    }
+    const bool sameSize = image.width() == sw && image.height() == sh;
+    if (!saveBmp(sameSize ? image : screenPicture(image), path)) {
+        print(OutputText(kTextReplaceFailed));
+        return 0;
+    }
+    print(OutputText(sameSize ? kTextSaveSucceed : kTextReplaceSucceed));
+    QFile::remove(compiledFile(Kind::Pictures, entry->m_nId));
+    return 1;
+}
+
+int CImagesTable::SetPictureId(int oldId, int newId) { return setId(Kind::Pictures, oldId, newId); }
+
+int CImagesTable::PeekNextId()
+{
+    const int a = m_idFactory.ProduceSequenceID();
+    if (a < 0)
+        return -1;
+    int result = a;
+    const QList<int> held = m_pHost ? m_pHost->GetKeyboardPictureIds() : QList<int>();
+    if (held.contains(a)) {
+        const int b = m_idFactory.ProduceSequenceID();
+        if (b >= 0) {
+            result = b;
+            m_idFactory.ReleaseID(b);
+        }
+    }
+    m_idFactory.ReleaseID(a);
+    return result;
+}
+
+void CImagesTable::CompilePictures() { compile(Kind::Pictures); }
+
+// ---- both --------------------------------------------------------------
+
+int CImagesTable::deleteEntry(Kind kind, CUnit* entry)
+{
+    if (!entry)
+        return 0;
+    const int id = entry->m_nId;
+    const QString fileName = entry->GetFileName();
+    m_idFactory.ReleaseID(id);
+    m_table.RemoveById(id);
+    if (m_pHost) {
+        const QString picture = folder(kind) + fileName + kBmp;
+        if (QFileInfo::exists(picture))
+            QFile::remove(picture);
+        const QString compiled = compiledFile(kind, id);
+        if (QFileInfo::exists(compiled))
+            QFile::remove(compiled);
+    }
+    return 1;
+}
+
+int CImagesTable::setId(Kind kind, int oldId, int newId)
+{
+    if (!m_pHost)
+        return 0;
+    const QString dir = folder(kind);
+    const int changed =
+        kind == Kind::Icons ? m_table.ChangeIconId(oldId, newId, dir) : m_table.ChangePictureId(oldId, newId, dir);
+    if (!changed)
+        return 0;
+    m_idFactory.ReleaseID(oldId);
+    const QString compiled = compiledFile(kind, oldId);
+    if (QFileInfo::exists(compiled))
+        QFile::remove(compiled);
+    return 1;
+}
+
+void CImagesTable::compile(Kind kind)
+{
+    if (!m_pHost)
+        return;
+    CImageConverter converter;
+    converter.m_fGainRed = theApp.m_editorState.m_fGammaRed;
+    converter.m_fGainGreen = theApp.m_editorState.m_fGammaGreen;
+    converter.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
+    converter.m_bBackOptimization = kind == Kind::Pictures && m_pHost->GetBackOptimization() != 0;
+    converter.m_strIconsDir = m_pHost->GetIconsDir();
+    const QString dir = folder(kind);
+    const QString output = m_pHost->GetModuleOutputDir();
+    const QLatin1String prefix(kind == Kind::Icons ? "DI" : "DP");
+    for (const CUnit* entry : GetEntryList()) {
+        const QString fileName = entry->GetFileName();
+        if (!fileName.startsWith(prefix))
+            continue;
+        const QString source = dir + fileName + kBmp;
+        if (!QFileInfo::exists(source))
+            continue;
+        const QString destination = output + fileName.left(6) + QStringLiteral(".bin");
+        const int written = kind == Kind::Icons ? converter.WriteIconFile(source, destination, 0)
+                                                : converter.ConvertPicture(source, destination);
+        if (written)
+            print(fileName + kBmp + QStringLiteral("   OK"));
+        else
+            print(OutputText(kTextFailed) + QLatin1Char(' ') + fileName + kBmp + QStringLiteral(": ") +
+                  converter.LastError());
+    }
+}
+
+int CImagesTable::RenameEntry(const QString& name, const QString& newName)
+{
+    CUnit* entry = m_table.FindByName(name);
+    if (!entry)
+        return 0;
+    entry->SetName(newName);
+    return 1;
+}
+
+int CImagesTable::IsIdInUse(int id)
+{
+    if (m_table.FindById(id))
+        return 1;
+    m_idFactory.ReserveID(id);
+    return 0;
+}
+
+int CImagesTable::GetEntryId(const QString& name) const
+{
+    const CUnit* u = m_table.FindByName(name);
+    return u ? u->m_nId : -1;
+}
+
+QString CImagesTable::GetEntryName(const QString& name) const
+{
+    const CUnit* u = m_table.FindByName(name);
+    return u ? u->GetName() : QString();
+}
+
+QString CImagesTable::GetEntryFileName(const QString& name) const
+{
+    const CUnit* u = m_table.FindByName(name);
+    return u ? u->GetFileName() : QString();
+}
+
+QString CImagesTable::GetEntryNameById(int id) const { return m_table.GetNameById(id); }
+
+QString CImagesTable::GetEntryFileNameById(int id) const
+{
+    const CUnit* u = m_table.FindById(id);
+    return u ? u->GetFileName() : QString();
+}
+
+void CImagesTable::Serialize(CArchive& ar)
+{
+    m_idFactory.Serialize(ar);
+    m_table.Serialize(ar);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// One of the project's two still-picture tables: page pictures (key "DP")
+// or icons (key "DI"). It imports picture files into bitmaps in the
+// project's resource folders, checks them against the screen and the
+// limits, deletes, renames, replaces and renumbers them with their files,
+// and at compile time converts them into the module's picture files.
+//
+// Entry n made from a file titled T is named "DP%04d-T" / "DI%04d-T" (T
+// followed by the frame index for a multi-frame source); its picture is
+// the kind's folder + file name + ".bmp"; its compiled file the module
+// output folder + the first six characters of the file name + ".bin".
+// Lookups by name compare the six-character key.
+#include "project/CSequenceFactory.h"
+#include "resources/CResourceHost.h"
+#include "resources/CTable.h"
+
+#include <QImage>
+
+class CImagesTable : public CObject {
+    VQ_DECLARE_SERIAL(CImagesTable)
+public:
+    CImagesTable() = default;
+    CImagesTable(const CImagesTable&) = delete;
+    CImagesTable& operator=(const CImagesTable&) = delete;
+
+    // The project this table belongs to; nothing that needs it runs
+    // without one.
+    void SetHost(CResourceHost* host) { m_pHost = host; }
+    CResourceHost* GetHost() const { return m_pHost; }
+
+    // Empties the entries and resets the allocator.
+    void RemoveAll();
+
+    // Icons.
+    int AddImage(const QString& source);
+    void ImportImage(const QString& source);
+    int ImportPngImage(const QString& source);
+    int DeleteImageByName(const QString& name);
+    int DeleteImageById(int id);
+    int ReplaceImage(const QString& name, const QString& source);
+    int SetImageId(int oldId, int newId);
+    void CompileImages();
+    // The first frame of a picture file drawn into a new 32-bit image.
+    int LoadFirstFrame32(const QString& source, QImage& out);
+
+    // Page pictures.
+    int AddPicture(const QString& source);
+    void ImportPicture(const QString& source);
+    int DeletePictureByName(const QString& name);
+    int DeletePictureById(int id);
+    int ReplacePicture(const QString& name, const QString& source);
+    int SetPictureId(int oldId, int newId);
+    int PeekNextId();
+    void CompilePictures();
+
+    // Both kinds.
+    int RenameEntry(const QString& name, const QString& newName);
+    int IsIdInUse(int id);
+    int GetEntryId(const QString& name) const;
+    QString GetEntryName(const QString& name) const;
+    QString GetEntryFileName(const QString& name) const;
+    QString GetEntryNameById(int id) const;
+    QString GetEntryFileNameById(int id) const;
+    const QList<CUnit*>& GetEntryList() const { return m_table.GetList(); }
+    int GetEntryCount() const { return m_table.GetCount(); }
+
+    const CSequenceFactory& GetIdFactory() const { return m_idFactory; }
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    enum class Kind { Icons, Pictures };
+    QString folder(Kind kind) const;
+    QString compiledFile(Kind kind, int id) const;
+    int iconPixelLimit() const;
+    int maxIcons() const;
+    void appendEntry(int id, const QString& name);
+    int addIcon(const QString& source, bool reportToTree);
+    int deleteEntry(Kind kind, CUnit* entry);
+    int setId(Kind kind, int oldId, int newId);
+    void compile(Kind kind);
+    QImage screenPicture(const QImage& source) const;
+
+    CSequenceFactory m_idFactory;
+    CTable m_table;
+    CResourceHost* m_pHost = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// What the resource tables need of the open project: its folders, screen
+// size and module settings, and the places that hear of a change (the
+// resource tree, the preview pane, the modified flag). The project object
+// implements it and hands itself to each table it owns; tests give a small
+// stand-in.
+#include <QList>
+#include <QString>
+
+class CResourceHost {
+public:
+    virtual ~CResourceHost() = default;
+
+    // Absolute folders ending in "/", created when missing.
+    virtual QString GetIconsDir() = 0;
+    virtual QString GetBkgImagesDir() = 0;
+    virtual QString GetModuleOutputDir() = 0;
+
+    virtual int GetScreenWidth() const = 0;
+    virtual int GetScreenHeight() const = 0;
+    // "IconSizeLimit_Disable" of section "ICONSIZE_LIMIT": non-zero lets
+    // icons have as many pixels as the screen.
+    virtual int GetIconSizeLimitDisable() const = 0;
+    // "BACKOPTIMIZATION": gamma correction and dithering of page pictures.
+    virtual int GetBackOptimization() const = 0;
+    // The page-picture identifiers held by the first and the second
+    // built-in keyboard records that are present.
+    virtual QList<int> GetKeyboardPictureIds() const = 0;
+
+    // A new node of the icon or background-image kind in the resource tree.
+    virtual void AddIconNode(const QString& name) = 0;
+    virtual void AddBkgImageNode(const QString& name) = 0;
+    // Shows a picture file in the preview pane.
+    virtual void ShowImage(const QString& path) = 0;
+    // Gives a 32-bit bitmap just written with transparent pixels a key
+    // colour.
+    virtual void FlattenTransparentImage(const QString& path) = 0;
+    // Sets the project-modified flag.
+    virtual void SetModified() = 0;
+};
+
+// The largest pixel count of one imported icon or animation frame on a
+// screen of `screenPixels` pixels.
+inline int IconPixelLimit(int screenPixels)
+{
+    if (screenPixels == 76800 || screenPixels == 130560)
+        return screenPixels;
+    return 131072;
+}

@@ -1,0 +1,105 @@
+#include "DiskDevice.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sectorpress {
+
+std::unique_ptr<CDiskDevice> CDiskDevice::Open(const std::string& path, const std::string& name,
+                                               const CTransportFactory& transports)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<CDiskDevice>(new CDiskDevice(fd, path, name, transports));
+}
+
+CDiskDevice::CDiskDevice(int fd, std::string path, std::string name, const CTransportFactory& transports)
+    : m_fd(fd), m_path(std::move(path)), m_name(std::move(name)), m_transports(transports)
+{
+    struct stat st {};
+    if (fstat(m_fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+        m_blockDevice = true;
+        m_device = st.st_rdev;
+    }
+    m_transport = m_transports ? m_transports(m_fd) : std::make_unique<CSgIoTransport>(m_fd);
+}
+
+CDiskDevice::~CDiskDevice()
+{
+    m_transport.reset();
+    close(m_fd);
+}
+
+bool CDiskDevice::SetExclusive(bool exclusive, int& error)
+{
+    // O_EXCL on a block device claims it: the open fails while the disk or
+    // one of its partitions is mounted or claimed, and mounting fails while
+    // the claim holds. (On a plain file it has no effect.)
+    const int fd = open(m_path.c_str(), O_RDWR | O_CLOEXEC | (exclusive ? O_EXCL : 0));
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat st {};
+    if (m_blockDevice && (fstat(fd, &st) != 0 || st.st_rdev != m_device)) {
+        close(fd);
+        error = ENODEV;
+        return false;
+    }
+    m_transport.reset();
+    close(m_fd);
+    m_fd = fd;
+    m_transport = m_transports ? m_transports(m_fd) : std::make_unique<CSgIoTransport>(m_fd);
+    m_exclusive = exclusive;
+    return true;
+}
+
+bool CDiskDevice::WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, uint64_t& written, int& error)
+{
+    written = 0;
+    while (written < bytes) {
+        const ssize_t n = pwrite(m_fd, data + written, bytes - written, off_t(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += uint64_t(n);
+    }
+    return true;
+}
+
+bool CDiskDevice::Flush(int& error)
+{
+    if (fsync(m_fd) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CDiskDevice::DropCache(int& error)
+{
+    if (m_blockDevice && ioctl(m_fd, BLKFLSBUF, 0) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CDiskDevice::RereadPartitions(int& error)
+{
+    if (m_blockDevice && ioctl(m_fd, BLKRRPART, 0) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+} // namespace sectorpress

@@ -1,0 +1,63 @@
+#pragma once
+// An open disk: the descriptor that sectors are written through, the SCSI
+// transport its commands go through, and its exclusive claim. The same code
+// serves a block device and, in tests, a disk image file.
+#include "ScsiTransport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace sectorpress {
+
+class CDiskDevice {
+public:
+    // Opens `path` for reading and writing; nullptr (errno set) on failure.
+    // `name` is the disk's kernel name ("sdb").
+    static std::unique_ptr<CDiskDevice> Open(const std::string& path, const std::string& name,
+                                             const CTransportFactory& transports);
+    ~CDiskDevice();
+    CDiskDevice(const CDiskDevice&) = delete;
+    CDiskDevice& operator=(const CDiskDevice&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    const std::string& Path() const { return m_path; }
+    CScsiTransport& Scsi() { return *m_transport; }
+    bool IsBlockDevice() const { return m_blockDevice; }
+    dev_t DeviceNumber() const { return m_device; }
+
+    // Exclusive: no one else can mount the disk or claim it while this
+    // descriptor is open. Reopens the disk; false (errno kept in `error`)
+    // when that fails, the old descriptor then still being open.
+    bool IsExclusive() const { return m_exclusive; }
+    bool SetExclusive(bool exclusive, int& error);
+
+    // Writes `bytes` at byte `offset`; false with the count written so far
+    // and the error when not all of it could be written.
+    bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, uint64_t& written, int& error);
+    // Writes what is buffered for the disk through to the device.
+    bool Flush(int& error);
+    // Block devices: drops the kernel's cached blocks of the disk, and has
+    // the kernel read its partition table again.
+    bool DropCache(int& error);
+    bool RereadPartitions(int& error);
+
+    // Set once the disk passed the checks before its first write.
+    bool m_writeAllowed = false;
+    uint32_t m_writableSectors = 0;
+
+private:
+    CDiskDevice(int fd, std::string path, std::string name, const CTransportFactory& transports);
+
+    int m_fd;
+    std::string m_path;
+    std::string m_name;
+    CTransportFactory m_transports;
+    std::unique_ptr<CScsiTransport> m_transport;
+    bool m_blockDevice = false;
+    dev_t m_device = 0;
+    bool m_exclusive = false;
+};
+
+} // namespace sectorpress

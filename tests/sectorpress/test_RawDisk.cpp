@@ -1,0 +1,601 @@
+// Raw disk access on disks of the test's own: a fake sysfs tree describes
+// them, files (or, as root, a loop device) hold their sectors, and an
+// emulated SCSI target, written from the command tables, answers INQUIRY,
+// READ CAPACITY(10) and READ(10) on the open descriptor. Everything else is
+// the code that runs against a real USB disk.
+#include "FatReader.h"
+#include "TestSupport.h"
+#include "TreeSupport.h"
+#include "sectorpress/ImageBuilder.h"
+#include "sectorpress/RawDiskApi.h"
+#include "sectorpress/sectorpress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace testsupport;
+using namespace sectorpress;
+
+namespace {
+
+constexpr uint64_t MiB = 1ull << 20;
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// One emulated SCSI disk: its INQUIRY identity, its block length and the
+// commands it was sent.
+struct EmulatedDisk {
+    QByteArray inquiry;
+    uint32_t blockLength = 512;
+    bool failCommands = false;
+    std::vector<QByteArray> commands;
+};
+
+QByteArray standardInquiry(uint8_t removable, const char* vendor8, const char* product16)
+{
+    QByteArray d(36, '\0');
+    d[1] = char(removable);
+    d[2] = 0x02;
+    d[3] = 0x02;
+    d[4] = 31;
+    d.replace(8, 8, QByteArray(vendor8, 8));
+    d.replace(16, 16, QByteArray(product16, 16));
+    d.replace(32, 4, "1.00");
+    return d;
+}
+
+const QByteArray lumio = standardInquiry(0x80, "QUOREL  ", "Lumio_LCD       ");
+
+// Answers the three commands from the tables: INQUIRY copies up to the
+// allocation length (CDB bytes 3-4) of the identity; READ CAPACITY(10)
+// gives the last block and the block length (big-endian); READ(10) reads
+// the blocks from CDB bytes 2-5 (LBA) and 7-8 (count) off the descriptor.
+class EmulatedTarget : public CScsiTransport {
+public:
+    EmulatedTarget(int fd, EmulatedDisk* disk) : m_fd(fd), m_disk(disk) {}
+
+    int64_t DataIn(const CCdb& cdb, uint8_t* data, uint32_t length) override
+    {
+        m_disk->commands.emplace_back(reinterpret_cast<const char*>(cdb.bytes), cdb.length);
+        if (m_disk->failCommands)
+            return -1;
+        switch (cdb.bytes[0]) {
+        case 0x12: {
+            const uint32_t n = std::min({be16(cdb.bytes + 3), length, uint32_t(m_disk->inquiry.size())});
+            std::memcpy(data, m_disk->inquiry.constData(), n);
+            return n;
+        }
+        case 0x25: {
+            if (length < 8)
+                return -1;
+            const off_t size = lseek(m_fd, 0, SEEK_END);
+            const uint32_t last = uint32_t(size / m_disk->blockLength - 1);
+            const uint8_t answer[8] = {uint8_t(last >> 24), uint8_t(last >> 16), uint8_t(last >> 8), uint8_t(last),
+                                       uint8_t(m_disk->blockLength >> 24), uint8_t(m_disk->blockLength >> 16),
+                                       uint8_t(m_disk->blockLength >> 8), uint8_t(m_disk->blockLength)};
+            std::memcpy(data, answer, 8);
+            return 8;
+        }
+        case 0x28: {
+            const uint64_t lba = be32(cdb.bytes + 2);
+            const uint64_t bytes = uint64_t(be16(cdb.bytes + 7)) * m_disk->blockLength;
+            if (bytes != length)
+                return -1;
+            return pread(m_fd, data, bytes, off_t(lba * m_disk->blockLength)) == ssize_t(bytes) ? int64_t(bytes) : -1;
+        }
+        default:
+            return -1;
+        }
+    }
+
+private:
+    int m_fd;
+    EmulatedDisk* m_disk;
+};
+
+// A machine of the test's own: sysfs, /dev, mountinfo, and the emulated
+// disks by device file name.
+class FakeMachine {
+public:
+    FakeMachine()
+    {
+        sys = tmp.file("sys");
+        dev = tmp.file("dev/");
+        mountInfo = tmp.file("mountinfo");
+        QDir().mkpath(sys + "/block");
+        QDir().mkpath(dev);
+        writeFile(mountInfo, "22 1 0:21 / / rw - overlay overlay rw\n");
+    }
+
+    // A disk as sysfs shows it: on a USB bus or an ATA port, removable or
+    // not, its device number, partitions "<name>1".., and a device file of
+    // `bytes` (none when `bytes` is 0).
+    EmulatedDisk& addDisk(const QString& name, unsigned minor, bool usb, bool removable, QByteArray inquiry,
+                          uint64_t bytes = 4 * MiB, int partitions = 1)
+    {
+        const QString bus = usb ? "devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/"
+                                : "devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/";
+        const QString dir = sys + "/" + bus + name;
+        QDir().mkpath(dir);
+        writeFile(dir + "/removable", removable ? "1\n" : "0\n");
+        writeFile(dir + "/dev", QString("8:%1\n").arg(minor).toUtf8());
+        writeFile(dir + "/size", QByteArray::number(bytes / 512) + "\n");
+        for (int p = 1; p <= partitions; ++p) {
+            const QString part = dir + "/" + name + QString::number(p);
+            QDir().mkpath(part);
+            writeFile(part + "/partition", QByteArray::number(p) + "\n");
+            writeFile(part + "/dev", QString("8:%1\n").arg(minor + p).toUtf8());
+        }
+        QFile::link("../" + bus + name, sys + "/block/" + name);
+        if (bytes > 0) {
+            QFile f(dev + name);
+            f.open(QIODevice::WriteOnly);
+            f.resize(qint64(bytes));
+        }
+        EmulatedDisk& d = disks[name.toStdString()];
+        d.inquiry = std::move(inquiry);
+        return d;
+    }
+
+    void removeDisk(const QString& name) { QFile::remove(sys + "/block/" + name); }
+
+    CDiskEnvironment environment()
+    {
+        CDiskEnvironment env;
+        env.sysfsRoot = sys.toStdString();
+        env.devRoot = dev.toStdString();
+        env.mountInfoPath = mountInfo.toStdString();
+        env.systemDevice = makedev(8, 1); // sda1 holds the root file system
+        env.transports = [this](int fd) -> std::unique_ptr<CScsiTransport> {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            char target[PATH_MAX];
+            if (!realpath(link, target))
+                return nullptr;
+            const auto it = disks.find(QFileInfo(QString::fromUtf8(target)).fileName().toStdString());
+            return std::make_unique<EmulatedTarget>(fd, it == disks.end() ? &none : &it->second);
+        };
+        env.unmount = [this](const std::string& point) {
+            unmounted.push_back(point);
+            return unmountError;
+        };
+        out = tmpfile();
+        err = tmpfile();
+        env.out = out;
+        env.err = err;
+        return env;
+    }
+
+    static std::string take(FILE* f)
+    {
+        std::fflush(f);
+        std::string s;
+        std::rewind(f);
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        std::rewind(f);
+        if (ftruncate(fileno(f), 0) != 0)
+            s += "?";
+        return s;
+    }
+    std::string takeOut() { return take(out); }
+    std::string takeErr() { return take(err); }
+
+    ~FakeMachine()
+    {
+        if (out)
+            std::fclose(out);
+        if (err)
+            std::fclose(err);
+    }
+
+    TempFolder tmp;
+    QString sys;
+    QString dev;
+    QString mountInfo;
+    std::map<std::string, EmulatedDisk> disks;
+    EmulatedDisk none;
+    std::vector<std::string> unmounted;
+    int unmountError = 0;
+    FILE* out = nullptr;
+    FILE* err = nullptr;
+};
+
+TEST(RawDisk, SearchFindsOnlyTheModulesRemovableUsbDisks)
+{
+    FakeMachine m;
+    m.addDisk("sda", 0, true, true, lumio);                                            // the system's disk
+    m.addDisk("sdb", 16, true, true, standardInquiry(0x80, "quorel  ", "Lumio_LCD       ")); // other case
+    m.addDisk("sdc", 32, true, true, standardInquiry(0x00, "QUOREL  ", "Lumio_LCD       ")); // no removable bit
+    m.addDisk("sdd", 48, false, true, lumio);                                          // not on USB
+    m.addDisk("sde", 64, true, false, lumio);                                          // not removable
+    m.addDisk("sdf", 80, true, true, lumio, 0);                                        // no device file
+    m.addDisk("sdg", 96, true, true, standardInquiry(0x80, "QUOREL  ", "ZR0800          "), 2 * MiB);
+    m.addDisk("sdh", 112, true, true, lumio, 8 * MiB);
+    m.addDisk("sdi", 128, true, true, standardInquiry(0x80, "QUOREL  ", "ZS0480          "));
+    CRawDiskApi api(m.environment());
+
+    EXPECT_EQ(api.SearchQuorelDisk(), 'g');
+    // Each candidate that opened was measured, so the geometry is the found
+    // disk's; the one without a device file could not be opened.
+    EXPECT_EQ(m.takeOut(), "sectors=8192 bytesPreSector=512\n"
+                           "sectors=8192 bytesPreSector=512\n"
+                           "打开设备错误\n"
+                           "sectors=4096 bytesPreSector=512\n");
+    EXPECT_EQ(api.SectorCount(), 4096);
+    EXPECT_EQ(api.BytesPerSector(), 512);
+    EXPECT_EQ(m.disks["sdg"].commands.back().left(1), QByteArray("\x12"));
+
+    // The next search starts at the disk found last.
+    EXPECT_EQ(api.SearchNextQuorelDisk(), 'g');
+    m.removeDisk("sdg");
+    EXPECT_EQ(api.SearchNextQuorelDisk(), 'h');
+    m.removeDisk("sdh");
+    EXPECT_EQ(api.SearchNextQuorelDisk(), 'i');
+    m.removeDisk("sdi");
+    EXPECT_EQ(api.SearchNextQuorelDisk(), 0);
+    m.takeOut();
+    // Past the last letter the next search ends at once.
+    EXPECT_EQ(api.SearchNextQuorelDisk(), 0);
+    EXPECT_EQ(m.takeOut(), "");
+    EXPECT_EQ(api.SearchQuorelDisk(), 0);
+}
+
+TEST(RawDisk, OpeningByLetterAndNumber)
+{
+    FakeMachine m;
+    m.addDisk("sde", 64, true, true, lumio);
+    CRawDiskApi api(m.environment());
+
+    // Below 'A' there is no drive, and nothing is said.
+    EXPECT_EQ(api.OpenUdisk('@'), nullptr);
+    EXPECT_EQ(api.OpenUdisk('\0'), nullptr);
+    EXPECT_EQ(m.takeOut(), "");
+    // Disk names are lower case.
+    EXPECT_EQ(api.OpenUdisk('E'), nullptr);
+    EXPECT_EQ(m.takeOut(), "打开设备错误\n");
+    void* volume = api.OpenUdisk('e');
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionHandle(volume), 4);
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionLetter('e'), 4);
+    void* physical = api.OpenUdiskphy(4);
+    ASSERT_NE(physical, nullptr);
+    EXPECT_NE(physical, volume);
+    EXPECT_EQ(m.takeOut(), "");
+
+    EXPECT_EQ(api.OpenUdiskphy(3), nullptr);
+    EXPECT_EQ(api.OpenUdiskphy(26), nullptr);
+    EXPECT_EQ(api.OpenUdiskphy(-1), nullptr);
+    EXPECT_EQ(m.takeOut(), "打开设备错误\n打开设备错误\n打开设备错误\n");
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionLetter('z'), -1);
+    EXPECT_EQ(m.takeErr(), "CreateFile() Error: 2\n");
+
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionHandle(SECTORPRESS_INVALID_HANDLE), -1);
+    EXPECT_EQ(m.takeErr(), "invalid Handle \n");
+    EXPECT_EQ(api.CloseUdisk(physical), 1);
+    // A closed handle is refused, whatever it is used for.
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionHandle(physical), -1);
+    EXPECT_EQ(m.takeErr(), "IOCTL_STORAGE_GET_DEVICE_NUMBER Error: 9\n");
+    EXPECT_EQ(api.CloseUdisk(physical), 0);
+    uint8_t buffer[512];
+    int size = 0;
+    for (void* bad : {physical, static_cast<void*>(nullptr), SECTORPRESS_INVALID_HANDLE}) {
+        EXPECT_EQ(api.GetUDiskInfo(bad, &size), 0);
+        EXPECT_EQ(api.GetUDiskInquiryInfo(bad, buffer), 0);
+        EXPECT_EQ(api.ReadSector(bad, buffer, 0, 1), 0);
+        EXPECT_EQ(api.WriteSector(bad, buffer, 0, 1), 0);
+        EXPECT_EQ(api.LockVolume(bad), 0);
+        EXPECT_EQ(api.DismountVolume(bad), 0);
+        EXPECT_EQ(api.UnlockVolume(bad), 0);
+        EXPECT_EQ(api.FlushUdisk(bad), 0);
+    }
+    EXPECT_EQ(api.CloseUdisk(volume), 1);
+}
+
+TEST(RawDisk, InquiryAndCapacity)
+{
+    FakeMachine m;
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 6 * MiB);
+    CRawDiskApi api(m.environment());
+    void* h = api.OpenUdisk('b');
+    ASSERT_NE(h, nullptr);
+
+    uint8_t inquiry[36] = {};
+    EXPECT_EQ(api.GetUDiskInquiryInfo(h, inquiry), 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(inquiry), 36), lumio);
+    EXPECT_EQ(disk.commands.back(), hex("12 00 00 00 32 00"));
+
+    // Until the capacity is known nothing is read.
+    uint8_t sector[512];
+    EXPECT_EQ(api.ReadSector(h, sector, 0, 1), 0);
+    EXPECT_EQ(m.takeOut(), "读取U盘数据失败\r\n");
+
+    int sizeMiB = -1;
+    EXPECT_EQ(api.GetUDiskInfo(h, &sizeMiB), 1);
+    EXPECT_EQ(disk.commands.back(), hex("25 00 00000000 00 00 00 00"));
+    EXPECT_EQ(sizeMiB, 6);
+    EXPECT_EQ(m.takeOut(), "sectors=12288 bytesPreSector=512\n");
+    EXPECT_EQ(api.ReadSector(h, sector, 12287, 1), 1);
+    EXPECT_EQ(disk.commands.back(), hex("28 00 00002FFF 00 0001 00"));
+    EXPECT_EQ(api.ReadSector(h, sector, 12288, 1), 0); // past the end
+    EXPECT_EQ(api.ReadSector(h, sector, 0, 0x10000), 0); // more than READ(10) can count
+
+    // A failed READ CAPACITY leaves no sizes behind.
+    disk.failCommands = true;
+    m.takeOut();
+    EXPECT_EQ(api.GetUDiskInfo(h, &sizeMiB), 0);
+    EXPECT_EQ(sizeMiB, 0);
+    EXPECT_EQ(api.BytesPerSector(), 0);
+    EXPECT_EQ(api.GetUDiskInquiryInfo(h, inquiry), 0);
+    EXPECT_EQ(m.takeOut(), "发送命令失败发送命令失败");
+    disk.failCommands = false;
+    EXPECT_EQ(api.ReadSector(h, sector, 0, 1), 0);
+    api.CloseUdisk(h);
+}
+
+// The library's image of a small project output.
+std::vector<uint8_t> projectImage(const QString& folder, uint64_t bytes, uint32_t& used)
+{
+    treesupport::makeFile(folder, "KDRV/PAGES.BIN", 70000);
+    treesupport::makeFile(folder, "Font/f0001.bin", 300000);
+    treesupport::makeFile(folder, "Config.KXM", 999);
+    std::vector<uint8_t> image(bytes);
+    const uint32_t size = uint32_t(bytes);
+    used = CImageBuilder(image.data(), bytes, nullptr).Build(&size, 1, folder.toStdString(), false);
+    return image;
+}
+
+// The download as the editor's worker does it: lock the volume, open the
+// physical disk behind it, learn its sector size, write the used part of
+// the image in chunks of 128 sectors, read it back, release the disk.
+void download(CRawDiskApi& api, char letter, const std::vector<uint8_t>& image, uint32_t used)
+{
+    void* volume = api.OpenUdisk(letter);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(api.LockVolume(volume), 1);
+    void* target = api.OpenUdiskphy(api.GetPhysicalDriveFromPartitionHandle(volume));
+    ASSERT_NE(target, nullptr);
+    int sizeMiB = 0;
+    ASSERT_EQ(api.GetUDiskInfo(target, &sizeMiB), 1);
+    ASSERT_EQ(api.FlushUdisk(target), 1);
+    const uint32_t sectors = (used + 511) / 512;
+    for (uint32_t lba = 0; lba < sectors; lba += 128) {
+        const uint32_t n = std::min(128u, sectors - lba);
+        ASSERT_EQ(api.WriteSector(target, image.data() + uint64_t(lba) * 512, lba, n), 1) << lba;
+    }
+    ASSERT_EQ(api.FlushUdisk(target), 1);
+    std::vector<uint8_t> back(128 * 512);
+    for (uint32_t lba = 0; lba < sectors; lba += 128) {
+        const uint32_t n = std::min(128u, sectors - lba);
+        ASSERT_EQ(api.ReadSector(target, back.data(), lba, n), 1) << lba;
+        ASSERT_EQ(std::memcmp(back.data(), image.data() + uint64_t(lba) * 512, n * 512), 0) << lba;
+    }
+    EXPECT_EQ(api.CloseUdisk(target), 1);
+    EXPECT_EQ(api.DismountVolume(volume), 1);
+    EXPECT_EQ(api.UnlockVolume(volume), 1);
+    EXPECT_EQ(api.CloseUdisk(volume), 1);
+}
+
+TEST(RawDisk, DownloadToAFileBackedDisk)
+{
+    FakeMachine m;
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 64 * MiB);
+    // The module's volume is mounted, as a desktop mounts it.
+    writeFile(m.mountInfo, "22 1 0:21 / / rw - overlay overlay rw\n"
+                           "40 22 8:17 / /media/user/LUMIO\\040LCD rw - vfat /dev/sdb1 rw\n"
+                           "41 22 8:33 / /media/other rw - vfat /dev/sdc1 rw\n");
+    uint32_t used = 0;
+    const std::vector<uint8_t> image = projectImage(m.tmp.file("Output/"), 64 * MiB, used);
+    ASSERT_GT(used, 400000u);
+    CRawDiskApi api(m.environment());
+
+    download(api, 'b', image, used);
+    EXPECT_EQ(m.unmounted, std::vector<std::string>({"/media/user/LUMIO LCD", "/media/user/LUMIO LCD"}));
+    // The second chunk was read back from sector 128, 128 sectors.
+    bool sawSecondChunk = false;
+    for (const QByteArray& c : disk.commands)
+        sawSecondChunk |= c == hex("28 00 00000080 00 0080 00");
+    EXPECT_TRUE(sawSecondChunk);
+
+    // The disk holds the image up to the used size, and outside tools read
+    // the volume on it.
+    const QByteArray written = readFile(m.dev + "sdb");
+    ASSERT_EQ(uint64_t(written.size()), 64 * MiB);
+    EXPECT_EQ(std::memcmp(written.constData(), image.data(), used), 0);
+    EXPECT_TRUE(std::all_of(written.begin() + used, written.end(), [](char c) { return c == 0; }));
+    if (haveProgram("fsck.fat")) {
+        // The volume alone, from sector 63, for fsck.fat.
+        const QString volume = m.tmp.file("volume.img");
+        ASSERT_TRUE(treesupport::writeDisk(volume, reinterpret_cast<const uint8_t*>(written.constData()) + 63 * 512,
+                                           used - 63 * 512, 64 * MiB - 63 * 512));
+        const ProcessResult r = run("fsck.fat", {"-n", volume});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    }
+    if (haveProgram("mcopy")) {
+        qputenv("MTOOLS_SKIP_CHECK", "1");
+        const QString out = m.tmp.file("pages.bin");
+        const ProcessResult r = run("mcopy", {"-n", "-i", m.dev + "sdb@@32256", "::/KDRV/PAGES.BIN", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(out), readFile(m.tmp.file("Output/KDRV/PAGES.BIN")));
+    }
+}
+
+TEST(RawDisk, WritesGoOnlyToTheModulesDisk)
+{
+    struct Case {
+        const char* what;
+        bool usb;
+        bool removable;
+        QByteArray inquiry;
+        uint32_t blockLength;
+        unsigned minor;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not on USB", false, true, lumio, 512, 16, "not a removable USB disk"},
+        {"not removable", true, false, lumio, 512, 16, "not a removable USB disk"},
+        {"another vendor", true, true, standardInquiry(0x80, "QUORUM  ", "Lumio_LCD       "), 512, 16,
+         "not that of the display module"},
+        {"no INQUIRY", true, true, QByteArray(), 512, 16, "does not answer the SCSI INQUIRY"},
+        {"4096-byte sectors", true, true, lumio, 4096, 16, "4096 bytes, not 512"},
+        {"the system disk", true, true, lumio, 512, 0, "root file system"},
+    };
+    for (const Case& c : cases) {
+        FakeMachine m;
+        EmulatedDisk& disk = m.addDisk(c.minor == 0 ? "sda" : "sdb", c.minor, c.usb, c.removable, c.inquiry, 2 * MiB);
+        disk.blockLength = c.blockLength;
+        CRawDiskApi api(m.environment());
+        void* h = api.OpenUdisk(c.minor == 0 ? 'a' : 'b');
+        ASSERT_NE(h, nullptr) << c.what;
+        const std::vector<uint8_t> data(8 * 512, 0x5A);
+        EXPECT_EQ(api.WriteSector(h, data.data(), 0, 8), 0) << c.what;
+        EXPECT_NE(m.takeErr().find(c.reason), std::string::npos) << c.what;
+        EXPECT_EQ(readFile(m.dev + (c.minor == 0 ? "sda" : "sdb")), QByteArray(int(2 * MiB), '\0')) << c.what;
+        api.CloseUdisk(h);
+    }
+}
+
+TEST(RawDisk, TheIdentityIsCheckedOnTheOpenDiskBeforeTheFirstWrite)
+{
+    FakeMachine m;
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 2 * MiB);
+    CRawDiskApi api(m.environment());
+    ASSERT_EQ(api.SearchQuorelDisk(), 'b');
+    // Another disk takes the module's place after the search.
+    disk.inquiry = standardInquiry(0x80, "OTHER   ", "Stick           ");
+    void* h = api.OpenUdisk('b');
+    const std::vector<uint8_t> data(512, 0x5A);
+    EXPECT_EQ(api.WriteSector(h, data.data(), 0, 1), 0);
+    EXPECT_NE(m.takeErr().find("not that of the display module"), std::string::npos);
+    // The module again: the check is made again, and writes go through, up
+    // to the disk's last sector and no further.
+    disk.inquiry = lumio;
+    EXPECT_EQ(api.WriteSector(h, data.data(), 4095, 1), 1);
+    EXPECT_EQ(api.WriteSector(h, data.data(), 4096, 1), 0);
+    EXPECT_NE(m.takeErr().find("beyond the end of the disk (4096 sectors)"), std::string::npos);
+    std::vector<uint8_t> two(1024, 0x11);
+    EXPECT_EQ(api.WriteSector(h, two.data(), 4095, 2), 0);
+    api.CloseUdisk(h);
+    const QByteArray written = readFile(m.dev + "sdb");
+    EXPECT_EQ(written.right(512), QByteArray(512, 0x5A));
+    EXPECT_EQ(written.left(int(2 * MiB - 512)), QByteArray(int(2 * MiB - 512), '\0'));
+}
+
+TEST(RawDisk, LockingFailsWhileAPartitionStaysMounted)
+{
+    FakeMachine m;
+    m.addDisk("sdb", 16, true, true, lumio, 2 * MiB, 2);
+    writeFile(m.mountInfo, "40 22 8:18 / /media/user/SECOND rw - vfat /dev/sdb2 rw\n");
+    m.unmountError = EBUSY;
+    CRawDiskApi api(m.environment());
+    void* h = api.OpenUdisk('b');
+    EXPECT_EQ(api.LockVolume(h), 0);
+    EXPECT_EQ(m.unmounted, std::vector<std::string>({"/media/user/SECOND"}));
+    EXPECT_NE(m.takeErr().find("cannot unmount /media/user/SECOND"), std::string::npos);
+    // Not locked: nothing to unlock.
+    EXPECT_EQ(api.UnlockVolume(h), 0);
+    m.unmountError = 0;
+    EXPECT_EQ(api.LockVolume(h), 1);
+    EXPECT_EQ(api.UnlockVolume(h), 1);
+    api.CloseUdisk(h);
+}
+
+// A real block device: a loop device over a file, as root. The fake sysfs
+// names it as the USB disk "sdb" (with the loop device's number) and the
+// fake /dev links "sdb" to it, so nothing but that loop device is opened.
+class LoopDevice {
+public:
+    explicit LoopDevice(const QString& backing)
+    {
+        if (geteuid() != 0) {
+            why = "loop devices need root";
+            return;
+        }
+        if (!haveProgram("losetup")) {
+            why = "losetup is missing";
+            return;
+        }
+        const ProcessResult r = run("losetup", {"--find", "--show", backing});
+        path = QString::fromUtf8(r.out).trimmed();
+        if (r.exitCode != 0 || !path.startsWith("/dev/loop")) {
+            why = "losetup failed: " + r.err.trimmed().toStdString();
+            path.clear();
+        }
+    }
+    ~LoopDevice()
+    {
+        if (!path.isEmpty())
+            run("losetup", {"--detach", path});
+    }
+    QString path;
+    std::string why;
+};
+
+TEST(RawDisk, DownloadToALoopDevice)
+{
+    FakeMachine m;
+    const QString backing = m.tmp.file("backing.img");
+    {
+        QFile f(backing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(qint64(64 * MiB));
+    }
+    LoopDevice loop(backing);
+    if (loop.path.isEmpty())
+        GTEST_SKIP() << loop.why;
+    struct stat st {};
+    ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
+    ASSERT_TRUE(S_ISBLK(st.st_mode));
+
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 0);
+    writeFile(m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
+    ASSERT_TRUE(QFile::link(loop.path, m.dev + "sdb"));
+    m.disks[QFileInfo(loop.path).fileName().toStdString()] = disk;
+    uint32_t used = 0;
+    const std::vector<uint8_t> image = projectImage(m.tmp.file("Output/"), 64 * MiB, used);
+    ASSERT_GT(used, 0u);
+    CRawDiskApi api(m.environment());
+
+    // While locked, the disk is claimed: another exclusive open fails.
+    void* volume = api.OpenUdisk('b');
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(api.LockVolume(volume), 1);
+    const int other = open(loop.path.toUtf8().constData(), O_RDWR | O_EXCL);
+    EXPECT_LT(other, 0);
+    EXPECT_EQ(errno, EBUSY);
+    if (other >= 0)
+        close(other);
+    EXPECT_EQ(api.UnlockVolume(volume), 1);
+    api.CloseUdisk(volume);
+
+    download(api, 'b', image, used);
+    // A device number that is not the disk's is refused.
+    writeFile(m.sys + "/block/sdb/dev", "8:16\n");
+    void* h = api.OpenUdisk('b');
+    EXPECT_EQ(api.WriteSector(h, image.data(), 0, 1), 0);
+    EXPECT_NE(m.takeErr().find("the open device is not the disk sdb"), std::string::npos);
+    api.CloseUdisk(h);
+
+    const QByteArray written = readFile(backing);
+    ASSERT_EQ(uint64_t(written.size()), 64 * MiB);
+    EXPECT_EQ(std::memcmp(written.constData(), image.data(), used), 0);
+}
+
+} // namespace
