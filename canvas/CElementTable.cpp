@@ -1,42 +1,41 @@
 #include "canvas/CElementTable.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "canvas/SpareObjectList.h"
 #include "page/CPageServices.h"
+#include "project/CProjectConfig.h"
 
 VQ_IMPLEMENT_SERIAL(CElementTable, 0)
 
 namespace {
 
 struct KindGroup {
-    int kind;      // the kind, or 100 for the touch-key family
-    int slot;      // identifier factory
-    int limitRow;  // row of CCorvaneApp::m_elementLimits
-    int highest;   // the largest limit any configuration gives
+    int kind;    // the kind, or 100 for the touch-key family
+    int slot;    // identifier factory
+    int highest; // the largest limit any configuration gives
 };
 
 // The touch-key family (100, 128-134, 136) shares slot 0 and its limit.
 constexpr int kFamilySlot = 0;
 constexpr KindGroup kGroups[] = {
-    {kTypeTouchKey, kFamilySlot, kLimitTouchKey, 512},
-    {kTypeStringVariable, 1, kLimitStringVar, 512},
-    {kTypeNumberVariable, 2, kLimitNumberVar, 512},
-    {kTypeAnimation, 3, kLimitAnimation, 512},
-    {kTypeRealTimeClock, 4, kLimitRtc, 512},
-    {kTypeStaticIcon, 5, kLimitStaticIcon, 512},
-    {kTypeStaticString, 6, kLimitStaticString, 512},
-    {kTypeBitmap, 7, kLimitBitmap, 512},
-    {kTypeGraph, 8, kLimitGraph, 512},
-    {kTypeProgressBar, 10, kLimitProgressBar, 512},
-    {kTypeIndexedIcon, 11, kLimitIndexedIcon, 512},
-    {kTypeDecimalIcon, 12, kLimitDecimalIcon, 512},
-    {kTypeVirtualKey, 13, kLimitVirtualKey, 512},
-    {kTypeTimer, 14, kLimitTimer, 512},
-    {kTypeDrawPad, 15, kLimitDrawPad, 512},
-    {kTypeBitIcon, 16, kLimitBitIcon, 512},
-    {kTypeQrCode, 17, kLimitQrCode, 512},
-    {kTypeTachometer, 18, kLimitTachometer, 64},
-    {kTypeRtcTachometer, 19, kLimitRtcTachometer, 8},
+    {kTypeTouchKey, kFamilySlot, 512},
+    {kTypeStringVariable, 1, 512},
+    {kTypeNumberVariable, 2, 512},
+    {kTypeAnimation, 3, 512},
+    {kTypeRealTimeClock, 4, 512},
+    {kTypeStaticIcon, 5, 512},
+    {kTypeStaticString, 6, 512},
+    {kTypeBitmap, 7, 512},
+    {kTypeGraph, 8, 512},
+    {kTypeProgressBar, 10, 512},
+    {kTypeIndexedIcon, 11, 512},
+    {kTypeDecimalIcon, 12, 512},
+    {kTypeVirtualKey, 13, 512},
+    {kTypeTimer, 14, 512},
+    {kTypeDrawPad, 15, 512},
+    {kTypeBitIcon, 16, 512},
+    {kTypeQrCode, 17, 512},
+    {kTypeTachometer, 18, 64},
+    {kTypeRtcTachometer, 19, 8},
 };
 
 // Kinds a page holds only a few of, on top of the family limit.
@@ -119,8 +118,7 @@ int CElementTable::SlotOfKind(int kind)
 
 int CElementTable::LimitOfKind(int kind)
 {
-    const KindGroup* g = groupOf(kind);
-    return g ? theApp.m_elementLimits[static_cast<size_t>(g->limitRow)] : -1;
+    return groupOf(kind) ? CProjectConfig::GetElementLimit(kind) : -1;
 }
 
 int CElementTable::CountElements(int kind) const

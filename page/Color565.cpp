@@ -1,5 +1,7 @@
 #include "page/Color565.h"
 
+#include "resources/CImageConverter.h"
+
 namespace {
 
 uint32_t redOf(uint32_t c) { return c & 0xFF; }
@@ -23,5 +25,5 @@ uint16_t ColorToRgb565(uint32_t c)
 
 uint16_t ColorToBgr565(uint32_t c)
 {
-    return static_cast<uint16_t>((blueOf(c) / 8) << 11 | (greenOf(c) / 4) << 5 | redOf(c) / 8);
+    return PackRgb565(static_cast<uint8_t>(blueOf(c)), static_cast<uint8_t>(greenOf(c)), static_cast<uint8_t>(redOf(c)));
 }

@@ -77,10 +77,3 @@ QString FileTitleFromPath(QString path)
     const qsizetype dot = fileName.lastIndexOf('.');
     return dot < 0 ? QString() : fileName.left(dot);
 }
-
-int IconPixelLimit(int screenPixels)
-{
-    if (screenPixels == 320 * 240 || screenPixels == 480 * 272)
-        return screenPixels;
-    return 131072;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // Numbers read out of resource names ("DI%04d", "DP%04d", "LDI%04d",
 // "ICO%03d", "ANI%03d"), with a test that the compiled file of the name is
-// in the module output folder; and two small name and size helpers.
+// in the module output folder; and the title of a file path.
 #include <QString>
 
 // 1 when the module output folder holds the first six characters of the
@@ -29,5 +29,4 @@ int HexIdFromName(QString name);
 // ".". Both "\" and "/" end a folder.
 QString FileTitleFromPath(QString path);
 
-// Largest pixel count of one icon for a screen of that many pixels.
-int IconPixelLimit(int screenPixels);
+// The pixel limit of one icon is IconPixelLimit of resources/CResourceHost.h.

@@ -1,5 +1,6 @@
 #include "page/Color565.h"
 #include "page/ResourceNames.h"
+#include "resources/CResourceHost.h"
 
 #include "FakePageServices.h"
 #include "TestSupport.h"
