@@ -93,7 +93,7 @@ int CImagesTable::addIcon(const QString& source, bool reportToTree)
     if (image.isNull() || !fits(image.size()))
         return -1;
     if (GetEntryCount() >= maxIcons()) {
-        print(OutputText(kTextMaxIcons, QString::number(maxIcons())));
+        print(ResourceText(kTextMaxIcons, QString::number(maxIcons())));
         return -1;
     }
     const int id = m_idFactory.ProduceSequenceID();
@@ -108,7 +108,7 @@ int CImagesTable::addIcon(const QString& source, bool reportToTree)
     appendEntry(id, name);
     if (reportToTree) {
         m_pHost->AddIconNode(name);
-        print(OutputText(kTextImportOk, name));
+        print(ResourceText(kTextImportOk, name));
         m_pHost->SetModified();
         m_pHost->FlattenTransparentImage(path);
     }
@@ -129,7 +129,7 @@ void CImagesTable::ImportImage(const QString& source)
     }
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk() && reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size())) {
-        print(OutputText(kTextImageTooLarge));
+        print(ResourceText(kTextImageTooLarge));
         return;
     }
     if (!reader.IsOk()) {
@@ -150,12 +150,12 @@ void CImagesTable::ImportImage(const QString& source)
         size = frame.size();
     }
     if (size.width() > sw || size.height() > sh || qint64(size.width()) * size.height() > iconPixelLimit()) {
-        print(OutputText(kTextImageTooLarge));
+        print(ResourceText(kTextImageTooLarge));
         return;
     }
     const int frames = reader.FrameCount();
     if (GetEntryCount() + frames > maxIcons()) {
-        print(OutputText(kTextMaxIcons, QString::number(maxIcons())));
+        print(ResourceText(kTextMaxIcons, QString::number(maxIcons())));
         return;
     }
     if (source.right(4) == QLatin1String(".png")) {
@@ -170,7 +170,7 @@ void CImagesTable::ImportImage(const QString& source)
             break;
         // Every frame must fit as the first did (GIF frames may not).
         if (frame.width() > sw || frame.height() > sh) {
-            print(OutputText(kTextImageTooLarge));
+            print(ResourceText(kTextImageTooLarge));
             break;
         }
         const QImage picture = redraw32(frame);
@@ -186,7 +186,7 @@ void CImagesTable::ImportImage(const QString& source)
         }
         appendEntry(id, name);
         m_pHost->AddIconNode(name);
-        print(OutputText(kTextImportOk, name));
+        print(ResourceText(kTextImportOk, name));
         m_pHost->SetModified();
         m_pHost->FlattenTransparentImage(path);
     }
@@ -223,11 +223,11 @@ int CImagesTable::ReplaceImage(const QString& name, const QString& source)
     fw::gfx::ImageFrameReader reader(source);
     const QImage image = reader.Next();
     if (image.isNull()) {
-        print(OutputText(kTextReplaceIconFailed));
+        print(ResourceText(kTextReplaceIconFailed));
         return 0;
     }
     if (image.width() > m_pHost->GetScreenWidth() || image.height() > m_pHost->GetScreenHeight()) {
-        print(OutputText(kTextReplaceIconFailed));
+        print(ResourceText(kTextReplaceIconFailed));
         return 0;
     }
     CUnit* entry = m_table.FindByName(name);
@@ -240,7 +240,7 @@ int CImagesTable::ReplaceImage(const QString& name, const QString& source)
     if (!LoadFirstFrame32(source, first) || !saveBmp(first, path))
         return 0;
     m_pHost->FlattenTransparentImage(path);
-    print(OutputText(kTextReplaceSucceed));
+    print(ResourceText(kTextReplaceSucceed));
     QFile::remove(compiledFile(Kind::Icons, entry->m_nId));
     return 1;
 }
@@ -275,7 +275,7 @@ int CImagesTable::AddPicture(const QString& source)
     const int sw = m_pHost->GetScreenWidth();
     const int sh = m_pHost->GetScreenHeight();
     if (!(2 * image.width() > sw && 2 * image.height() > sh)) {
-        print(OutputText(kTextTooSmall, name));
+        print(ResourceText(kTextTooSmall, name));
         return giveBack();
     }
     const QString path = folder(Kind::Pictures) + name + kBmp;
@@ -283,7 +283,7 @@ int CImagesTable::AddPicture(const QString& source)
     if (!saveBmp(sameSize ? image : screenPicture(image), path))
         return giveBack();
     appendEntry(id, name);
-    print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));
+    print(ResourceText(sameSize ? kTextImportOk : kTextImportResized, name));
     return id;
 }
 
@@ -296,20 +296,20 @@ void CImagesTable::ImportPicture(const QString& source)
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
         if (reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size()))
-            print(OutputText(kTextCannotImport) + OutputText(kTextImageTooLarge) + source);
+            print(ResourceText(kTextCannotImport) + ResourceText(kTextImageTooLarge) + source);
         else
-            print(OutputText(kTextCannotImport) + source);
+            print(ResourceText(kTextCannotImport) + source);
         return;
     }
     QImage frame = reader.Next();
     if (frame.isNull()) {
-        print(OutputText(kTextCannotImport) + source);
+        print(ResourceText(kTextCannotImport) + source);
         return;
     }
     const int sw = m_pHost->GetScreenWidth();
     const int sh = m_pHost->GetScreenHeight();
     if (frame.width() < sw / 2 || frame.height() < sh / 2) {
-        print(OutputText(kTextTooSmall, QFileInfo(source).fileName()));
+        print(ResourceText(kTextTooSmall, QFileInfo(source).fileName()));
         return;
     }
     const bool sameSize = frame.width() == sw && frame.height() == sh;
@@ -324,13 +324,13 @@ void CImagesTable::ImportPicture(const QString& source)
         const QString path = folder(Kind::Pictures) + name + kBmp;
         if (picture.isNull() || !saveBmp(picture, path)) {
             m_idFactory.ReleaseID(id);
-            print(OutputText(kTextImportFailed) + QLatin1Char(' ') + name);
+            print(ResourceText(kTextImportFailed) + QLatin1Char(' ') + name);
             continue;
         }
         appendEntry(id, name);
         m_pHost->AddBkgImageNode(name);
         m_pHost->ShowImage(path);
-        print(OutputText(sameSize ? kTextImportOk : kTextImportResized, name));
+        print(ResourceText(sameSize ? kTextImportOk : kTextImportResized, name));
         m_pHost->SetModified();
     }
 }
@@ -356,21 +356,21 @@ int CImagesTable::ReplacePicture(const QString& name, const QString& source)
         return 0;
     const QImage image = fw::gfx::LoadImageFrame(source, 0);
     if (image.isNull()) {
-        print(OutputText(kTextReplaceFailed));
+        print(ResourceText(kTextReplaceFailed));
         return 0;
     }
     const int sw = m_pHost->GetScreenWidth();
     const int sh = m_pHost->GetScreenHeight();
     if (!(2 * image.width() > sw && 2 * image.height() > sh)) {
-        print(OutputText(kTextTooSmallReplace, entry->GetName()));
+        print(ResourceText(kTextTooSmallReplace, entry->GetName()));
         return 0;
     }
     const bool sameSize = image.width() == sw && image.height() == sh;
     if (!saveBmp(sameSize ? image : screenPicture(image), path)) {
-        print(OutputText(kTextReplaceFailed));
+        print(ResourceText(kTextReplaceFailed));
         return 0;
     }
-    print(OutputText(sameSize ? kTextSaveSucceed : kTextReplaceSucceed));
+    print(ResourceText(sameSize ? kTextSaveSucceed : kTextReplaceSucceed));
     QFile::remove(compiledFile(Kind::Pictures, entry->m_nId));
     return 1;
 }
@@ -460,7 +460,7 @@ void CImagesTable::compile(Kind kind)
         if (written)
             print(fileName + kBmp + QStringLiteral("   OK"));
         else
-            print(OutputText(kTextFailed) + QLatin1Char(' ') + fileName + kBmp + QStringLiteral(": ") +
+            print(ResourceText(kTextFailed) + QLatin1Char(' ') + fileName + kBmp + QStringLiteral(": ") +
                   converter.LastError());
     }
 }

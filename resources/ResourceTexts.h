@@ -1,7 +1,6 @@
 #pragma once
-// The output lines of the resource tables that are texts of the UI text
-// table, by their slot among the output messages, in the current language
-// (English or Simplified Chinese).
+// The output lines of the resource tables, by their number among the
+// output messages of the UI text table, in the language in force.
 #include <QString>
 
 enum OutputTextSlot : int {
@@ -20,9 +19,6 @@ enum OutputTextSlot : int {
     kTextImageTooLarge = 82,      // "Image size is too large."
 };
 
-// The text of the slot in the language of the editor settings (0 English,
-// 1 Chinese); empty for a slot not listed above.
-QString OutputText(OutputTextSlot slot);
-QString OutputText(OutputTextSlot slot, int language);
+QString ResourceText(OutputTextSlot slot);
 // The same with its one "%s" or "%d" filled in.
-QString OutputText(OutputTextSlot slot, const QString& argument);
+QString ResourceText(OutputTextSlot slot, const QString& argument);

@@ -65,13 +65,13 @@ protected:
         theApp.SetOutputSink([this](const QString& line) { lines << line; });
         table.SetHost(&host);
         savedIconLimit = theApp.m_elementLimits[kLimitResourceIcons];
-        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
     }
     void TearDown() override
     {
         theApp.SetOutputSink({});
         theApp.m_elementLimits[kLimitResourceIcons] = savedIconLimit;
-        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
     }
     // A picture file of that size in the test folder.
     QString picture(const QString& name, int w, int h, QColor colour = QColor(10, 200, 30))
@@ -148,7 +148,7 @@ TEST_F(ImagesTableTest, IconCountIsLimited)
     EXPECT_EQ(table.GetEntryCount(), 3);
     EXPECT_EQ(table.AddImage(one), -1);
     EXPECT_EQ(lines.takeLast(), "ERROR:Import failed! Maximum number of icons is 3.");
-    theApp.m_editorState.m_nLanguage = 1;
+    theApp.m_Multilingual.SetLanguage(1);
     table.ImportImage(one);
     EXPECT_EQ(lines.takeLast(), QString::fromUtf8("错误:导入失败!最大图标数为3"));
     EXPECT_EQ(table.GetEntryCount(), 3);

@@ -1,0 +1,20 @@
+#pragma once
+// Page files ("Resource/Pages/PG%04d", "Resource/Global Pages/GPG%03d"):
+// the work area's fields, its element table and its VP values in one
+// archive with no header; the fields are gated on the version of the
+// project the page belongs to, so a page file reads only with its project.
+#include "canvas/CWorkArea.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads a page. On success the area holds the page and true is returned;
+// on failure the area and the project are left as they were and `error`
+// (when given) says what was wrong and where.
+bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error = nullptr);
+bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error = nullptr);
+
+QByteArray StorePageBytes(CWorkArea& area, uint32_t version);
+// Writes through a temporary file that replaces the old one only when
+// complete.
+bool StorePageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error = nullptr);

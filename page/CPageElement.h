@@ -1,0 +1,185 @@
+#pragma once
+// One graphic element of a page, of whatever kind: the record that page
+// files, undo, the clipboard, page packages and the page compiler share.
+// The kind (m_elementType, an ElementType code) decides which fields mean
+// what. A Touch Key or Virtual Key may own three pop-up children (title,
+// window, Chinese tip), which are stored inside its record.
+//
+// This is the model: the element's window and its drawing are made
+// elsewhere and read and write these fields.
+#include "fw/archive/CArchive.h"
+#include "fw/base/Geometry.h"
+#include "page/ElementType.h"
+#include "page/ExportVpInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+using COLORREF = uint32_t; // 0x00BBGGRR
+
+class CPageElement : public CObject {
+    VQ_DECLARE_SERIAL(CPageElement)
+public:
+    static constexpr int kParamCount = 26;
+    // The pop-up title's fixed settings.
+    static constexpr int kPipTitlePressType = 127;
+    static constexpr const char* kPipTitleAddress = "0x000000-BUFF";
+
+    CPageElement();
+    ~CPageElement() override;
+    CPageElement(const CPageElement&) = delete;
+    CPageElement& operator=(const CPageElement&) = delete;
+
+    // A new element with the defaults, filled by CopyFrom from this one.
+    std::unique_ptr<CPageElement> Clone() const;
+    // Copies the model state of `source` (nothing for null or itself); the
+    // pop-up children are created as needed and copied role by role.
+    void CopyFrom(const CPageElement* source);
+    // Caption or name and colour of the element's kind, in the current
+    // language.
+    void InitDefaultNames();
+    static QString GetTypeName(int code);
+    // m_elementName := the time in the Timer's format.
+    void UpdateTimerText();
+    void UpdateTimerText(const QTime& now);
+    // Squares the page rectangle for the "Icon Center" pivot mode and keeps
+    // it on the screen. The window brings its view rectangle up to date.
+    void FitIconCenterSquare();
+    // Replaces the colour by a contrasting one; returns 1.
+    static int ContrastColor(COLORREF& color);
+
+    // Storage with the version gates of the archive's version stamp.
+    void Serialize(CArchive& ar) override;
+
+    // Code tables (setting texts to module codes).
+    static int AlignmentCode(const QString& align);
+    static int RtcFormatCode(const QString& format);
+    QString FormatNumberPattern() const;
+    uint16_t GetNumberDataType() const;
+    int GetVpWidth() const;
+    int GetVpBitsFromAddress() const;
+    static QString GetVpAreaType(const QString& address);
+    static int PageNumberOf(const QString& pageName);
+    static uint16_t FontIndexOf(const QString& fontName);
+
+    // Appends a row for every VP role field that holds an address.
+    void ExportVpUsage(const QString& pageName, QList<ExportVpInfo>& rows) const;
+
+    // The pop-up children; the owner owns them.
+    CPageElement* PipTitle() const { return m_pPipTitle.get(); }
+    CPageElement* PipWindow() const { return m_pPipWindow.get(); }
+    CPageElement* PipTip() const { return m_pPipTip.get(); }
+    void SetPipTitle(std::unique_ptr<CPageElement> child) { m_pPipTitle = std::move(child); }
+    void SetPipWindow(std::unique_ptr<CPageElement> child) { m_pPipWindow = std::move(child); }
+    void SetPipTip(std::unique_ptr<CPageElement> child) { m_pPipTip = std::move(child); }
+    bool HasPipChildren() const { return m_bPIPAlive != 0; }
+
+    // Stored fields, in storage order where it matters (the Serialize
+    // source gives the order and the version gates).
+    QString m_elementName;
+    int m_elementID = 0;
+    int m_elementType = kTypeNone;
+    CRect m_rect;
+    COLORREF m_elementColor = 0x3232FF;
+    COLORREF m_BkgColor = 0xFFFFFF;
+    COLORREF m_FontColor = 0;
+    int16_t m_bTransBkg = 0; // true is -1
+    int16_t m_bLoop = 0;
+    int16_t m_bUnfixedChar = 0; // true is -1
+    int m_uValue = 0;
+    int m_uPressType = 0;
+    QString m_strCallKey;
+    QString m_strFont;
+    QString m_strAlign;
+    QString m_strImage;
+    QString m_strIcon;
+    QString m_strTitle;
+    QString m_strTarget;
+    QString m_strAddress;
+    QString m_strAddressType;
+    QString m_strNumberInteger;
+    QString m_strNumberDecimal;
+    QString m_strDateFormat;
+    QString m_strImageDataFormat;
+    int m_bShowImage = 0;
+    int m_DotWidth = 1;
+    int m_DotHeight = 1;
+    int m_iMinValue = 0;
+    int m_iMaxValue = 0x7FFF;
+    int64_t m_i64MaxValue = 0x7FFF;
+    int64_t m_i64MinValue = 0;
+    COLORREF m_ColorA = 0;
+    COLORREF m_ColorB = 0x00FF00;
+    COLORREF m_ColorGap = 0xFFFFFF;
+    int m_bLocked = 0;
+    int m_nReturnFlag = 0;
+    QString m_strMask;
+    QString m_strVPKAddress;
+    QString m_strVPKValue;
+    uint16_t m_wVPMode = 0;
+    int m_bPIPAlive = 0;
+    int64_t m_i64Param1 = 0;
+    int64_t m_i64Param2 = 0;
+    int64_t m_i64Param3 = 0;
+    std::array<int32_t, kParamCount> m_nParam{};
+    int m_dwZOrder = 0;
+    QString m_strAddressEnableVP;
+    QString m_strAddressFg1VP;
+    QString m_strAddressFg2VP;
+    QString m_strAddressBgVP;
+    QString m_strAddressTspVP;
+    QString m_strAddressFontVP;
+    QString m_strAddressICON0VP;
+    QString m_strAddressICON1VP;
+    QString m_strAddressAniVP;
+    QString m_strAddressYmaxVP;
+    QString m_strAddressYminVP;
+    QString m_strAddressRule1VP;
+    QString m_strAddressRule2VP;
+    QString m_strCharSpacing;
+    QString m_strReserved1;
+    QString m_strIconLibrary;
+    QString m_strIconPackVP;
+    QString m_strFirstIcon;
+    QString m_strReserved2;
+    QString m_strReserved3;
+    QString m_strReserved4;
+    QString m_strReserved5;
+    QString m_strReserved6;
+    int m_nFontSize = 24;
+
+    // Memory only.
+    CRect m_rectBeforeEdit;
+    CPoint m_ptPanStart;
+    int m_bSelected = 0;
+    int m_bInPipClick = 0;
+    int m_bPanning = 0;
+    int m_bVisible = 1;
+    int m_nActivePipChild = 0; // 0 none, 1 title, 2 window, 3 tip
+    int m_nPreviewValue = 0;
+    CPageElement* m_pipParent = nullptr; // owner of a pop-up child; not owned
+    CRect m_viewRect;
+    float m_fRadiusRatio = 1.0f;
+    float m_fPivotXRatio = 1.0f;
+    float m_fPivotYRatio = 1.0f;
+    QString m_strCaption;
+
+private:
+    void serializeRecord(CArchive& ar, bool isChild);
+    void serializeChildren(CArchive& ar);
+    void copyModelFields(const CPageElement& s);
+    // A default child of a role, for an owner whose child is missing.
+    std::unique_ptr<CPageElement> makeDefaultChild(int type) const;
+
+    std::unique_ptr<CPageElement> m_pPipWindow;
+    std::unique_ptr<CPageElement> m_pPipTitle;
+    std::unique_ptr<CPageElement> m_pPipTip;
+};
+
+// The module's action code of a key's touch action text.
+int TouchActionCode(const QString& action);

@@ -1,0 +1,46 @@
+#include "page/CPageServices.h"
+
+#include "app/core/CCorvaneApp.h"
+
+namespace {
+
+CPageServices g_defaultServices;
+CPageServices* g_pServices = nullptr;
+// Innermost active deferral; the page model runs on one thread.
+CDeferProjectModified* g_pDeferral = nullptr;
+
+} // namespace
+
+CPageServices::~CPageServices() = default;
+
+uint32_t CPageServices::ProjectVersion() const { return static_cast<uint32_t>(theApp.m_nFileVersionStamp); }
+
+int CPageServices::Language() const { return theApp.m_editorState.m_nLanguage; }
+
+CPageServices& PageServices() { return g_pServices ? *g_pServices : g_defaultServices; }
+
+void SetPageServices(CPageServices* services) { g_pServices = services; }
+
+void NoteProjectModified()
+{
+    if (g_pDeferral) {
+        g_pDeferral->m_bRequested = true;
+        return;
+    }
+    PageServices().MarkProjectModified();
+}
+
+CDeferProjectModified::CDeferProjectModified() : m_pOuter(g_pDeferral) { g_pDeferral = this; }
+
+CDeferProjectModified::~CDeferProjectModified() { g_pDeferral = m_pOuter; }
+
+void CDeferProjectModified::Commit()
+{
+    if (!m_bRequested)
+        return;
+    m_bRequested = false;
+    if (m_pOuter)
+        m_pOuter->m_bRequested = true;
+    else
+        PageServices().MarkProjectModified();
+}

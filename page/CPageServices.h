@@ -1,0 +1,88 @@
+#pragma once
+// What the page model and the page tables ask of the open project, its
+// resource tables, its VP address table, its font library and the UI
+// language. The project installs an implementation that answers from its
+// tables; without one, the answers are those of an empty project (no pages,
+// resources, addresses or fonts, a 0 x 0 screen, no folders).
+#include "fw/base/Geometry.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CPageServices {
+public:
+    virtual ~CPageServices();
+
+    // Project (CProjectConfig::m_nProjectVersion and CProjectManager).
+    virtual uint32_t ProjectVersion() const;
+    virtual int ScreenWidth() const { return 0; }
+    virtual int ScreenHeight() const { return 0; }
+    // Number of the page whose name agrees in its first 6 characters, or -1.
+    virtual int GetPageId(const QString& /*name*/) const { return -1; }
+    // Highest page number in use in the pages table, -1 when none.
+    virtual int GetLastPageId() const { return -1; }
+    // Page number of built-in keyboard record 0 (number) or 1 (English),
+    // -1 when the record holds none.
+    virtual int KeyboardPageNumber(int /*index*/) const { return -1; }
+    // Folders, absolute, ending in "/"; empty when there is no project.
+    virtual QString GetPagesDir() const { return {}; }
+    virtual QString GetGlobalPagesDir() const { return {}; }
+    virtual QString GetModuleOutputDir() const { return {}; }
+    // Sets the project-modified flag.
+    virtual void MarkProjectModified() {}
+
+    // Resource tables: the file name (without ".bmp") or the full name of
+    // the entry whose name agrees in the first 6 characters, empty when
+    // there is none.
+    virtual QString GetIconFileName(const QString& /*name*/) const { return {}; }
+    virtual QString GetBkgImageFileName(const QString& /*name*/) const { return {}; }
+    virtual QString GetBkgImageName(const QString& /*name*/) const { return {}; }
+    virtual bool HasAnimation(const QString& /*name*/) const { return false; }
+    // Size of an icon's picture; (0, 0) when it cannot be read.
+    virtual CSize GetIconSize(const QString& /*icon*/, const QString& /*library*/) const { return {}; }
+
+    // VP address table.
+    virtual bool AddressExists(const QString& /*address*/) const { return false; }
+    // The table's name of the VP at that address, or the text itself.
+    virtual QString GetVpName(const QString& address) const { return address; }
+
+    // Font library.
+    virtual QString GetFontNameById(uint16_t /*id*/) const { return {}; }
+    // 0xFFFF when no font has the name.
+    virtual uint16_t GetFontIdByName(const QString& /*name*/) const { return 0xFFFF; }
+    // The library's encoding id (256 GB2312, 257 GBK, ... or a Windows
+    // code page number).
+    virtual int GetFontCodePage() const { return 256; }
+
+    // UI language: 0 English, 1 Simplified Chinese.
+    virtual int Language() const;
+};
+
+// The installed services (the empty-project answers when none is).
+CPageServices& PageServices();
+// Installs services that outlive their use; nullptr restores the default.
+void SetPageServices(CPageServices* services);
+
+// Sets the project-modified flag, unless a CDeferProjectModified is active,
+// which then holds the request.
+void NoteProjectModified();
+
+// Holds back NoteProjectModified while a page is read, so that a page that
+// fails to load leaves the project as it was: Commit() passes a held
+// request on; destruction without Commit() drops it.
+class CDeferProjectModified {
+public:
+    CDeferProjectModified();
+    ~CDeferProjectModified();
+    CDeferProjectModified(const CDeferProjectModified&) = delete;
+    CDeferProjectModified& operator=(const CDeferProjectModified&) = delete;
+
+    void Commit();
+    bool IsRequested() const { return m_bRequested; }
+
+private:
+    friend void NoteProjectModified();
+    CDeferProjectModified* m_pOuter;
+    bool m_bRequested = false;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// A project for the page model's tests: every answer is a field the test
+// sets; installed for the lifetime of the object.
+#include "page/CPageServices.h"
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+class FakePageServices : public CPageServices {
+public:
+    FakePageServices() { SetPageServices(this); }
+    ~FakePageServices() override { SetPageServices(nullptr); }
+
+    uint32_t ProjectVersion() const override { return version; }
+    int ScreenWidth() const override { return screenWidth; }
+    int ScreenHeight() const override { return screenHeight; }
+    int GetPageId(const QString& name) const override { return pages.value(name.left(6), -1); }
+    int GetLastPageId() const override { return lastPageId; }
+    int KeyboardPageNumber(int index) const override { return index == 0 ? keyboard0 : index == 1 ? keyboard1 : -1; }
+    QString GetPagesDir() const override { return pagesDir; }
+    QString GetGlobalPagesDir() const override { return globalPagesDir; }
+    QString GetModuleOutputDir() const override { return outputDir; }
+    void MarkProjectModified() override { ++modifiedMarks; }
+
+    QString GetIconFileName(const QString& name) const override { return icons.value(name.left(6)); }
+    QString GetBkgImageFileName(const QString& name) const override { return images.value(name.left(6)); }
+    QString GetBkgImageName(const QString& name) const override
+    {
+        return images.contains(name.left(6)) ? name.left(6) + QStringLiteral("-full") : QString();
+    }
+    bool HasAnimation(const QString& name) const override { return animations.contains(name.left(6)); }
+    CSize GetIconSize(const QString& icon, const QString&) const override { return iconSizes.value(icon.left(6)); }
+
+    bool AddressExists(const QString& address) const override { return addresses.contains(address); }
+    QString GetVpName(const QString& address) const override { return vpNames.value(address, address); }
+
+    QString GetFontNameById(uint16_t id) const override { return fonts.value(id); }
+    uint16_t GetFontIdByName(const QString& name) const override
+    {
+        for (auto it = fonts.cbegin(); it != fonts.cend(); ++it)
+            if (it.value() == name)
+                return it.key();
+        return 0xFFFF;
+    }
+    int GetFontCodePage() const override { return fontCodePage; }
+    int Language() const override { return language; }
+
+    uint32_t version = 2018941;
+    int screenWidth = 480;
+    int screenHeight = 272;
+    QMap<QString, int> pages; // key -> number
+    int lastPageId = -1;
+    int keyboard0 = -1;
+    int keyboard1 = -1;
+    QString pagesDir;
+    QString globalPagesDir;
+    QString outputDir;
+    int modifiedMarks = 0;
+    QMap<QString, QString> icons;  // key -> file name
+    QMap<QString, QString> images; // key -> file name
+    QSet<QString> animations;
+    QMap<QString, CSize> iconSizes;
+    QSet<QString> addresses;
+    QMap<QString, QString> vpNames;
+    QMap<uint16_t, QString> fonts{{51, QStringLiteral("Font 51")}};
+    int fontCodePage = 256;
+    int language = 0;
+};
