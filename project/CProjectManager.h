@@ -10,9 +10,11 @@
 // is missing. Names keep their original spelling; an existing folder whose
 // name differs only in case is used in its place. While the location is no
 // absolute path (no project set up) the getters create nothing.
+#include "canvas/CPagesTable.h"
 #include "project/BuiltInKeyboard.h"
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
+#include "project/CProjectPageServices.h"
 #include "resources/CAnimationTable.h"
 #include "resources/CImagesTable.h"
 #include "resources/CResourceHost.h"
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+class CPageDocumentLink;
 class CWorkArea;
 
 // One icon cut out of a page picture by the build for a pressed key.
@@ -89,6 +92,10 @@ public:
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
+    // The backup worker: copies the saved folder (without "Output") to
+    // "<name>_Bak<stamp>(<time>)" in the backups' folder and prints a line
+    // when every file was copied. Returns 0.
+    static int BackupThreadProc(const QString& savedFolder, unsigned version);
     // Waits for backups still being copied.
     void WaitForBackups();
     // The current local time as "%04d%02d%02d_%02d%02d%02d".
@@ -110,6 +117,34 @@ public:
     static int CountFilesInTree(const QString& folder);
 
     // ---- Table operations ----
+    // A new page "PG%04d" (kept as the last new page); its number, or -1.
+    int NewPage();
+    // A new global page over the pages 0 to the highest one (kept as the
+    // last new page); its number, -1 when none is left, -2 when the project
+    // has no page.
+    int NewGlobalPage();
+    int DeletePage(const QString& name) { return name.isEmpty() ? 0 : m_pageTable.DeletePage(name); }
+    int DeleteGlobalPage(const QString& name) { return name.isEmpty() ? 0 : m_globalPageTable.DeleteGlobalPage(name); }
+    int RenamePage(const QString& name, const QString& text) { return name.isEmpty() ? 0 : m_pageTable.SetPageTitle(name, text); }
+    int RenameGlobalPage(const QString& name, const QString& text)
+    {
+        return name.isEmpty() ? 0 : m_globalPageTable.SetPageTitle(name, text);
+    }
+    int GetPageId(const QString& name) const { return m_pageTable.GetPageId(name); }
+    QString GetPageName(const QString& key) const { return key.isEmpty() ? QString() : m_pageTable.GetPageTitle(key); }
+    QString GetGlobalPageName(const QString& key) const
+    {
+        return key.isEmpty() ? QString() : m_globalPageTable.GetPageTitle(key);
+    }
+    const QList<CUnit*>& GetPageList() const { return m_pageTable.GetPages().GetList(); }
+    const QList<CUnit*>& GetGlobalPageList() const { return m_globalPageTable.GetPages().GetList(); }
+    // A copy of a page file as a new page: its name "PG%04d-@<file name>",
+    // or an empty text.
+    QString PastePage(const QString& pageFile);
+    // A copy of a global page file as a new global page: its display text,
+    // or an empty text.
+    QString PasteGlobalPage(const QString& pageFile);
+
     int NewAnimation() { return m_animationTable.CreateAnimation(); }
     int DeleteAnimation(const QString& name) { return name.isEmpty() ? 0 : m_animationTable.DeleteAnimation(name); }
     int RenameAnimation(const QString& name, const QString& newName);
@@ -164,6 +199,32 @@ public:
     int IsExtendedAttrModel() const;
     int ModelHasTtf() const;
     int ModelSupports(const QString& feature) const;
+
+    // ---- Open page documents ----
+    // Saves every open page document with a view and closes each; with a
+    // title, only the documents up to the one of that title are saved and
+    // only that one is closed. Without a title the properties pane is told
+    // to show nothing afterwards.
+    void ClosePageDocuments(const QString& title = QString());
+    // Saves every open page document, or the first of that title; false
+    // when a page file could not be written.
+    bool SavePageDocuments(const QString& title = QString());
+    // Stores one open page into its page file: the global-pages folder for
+    // a title beginning "GPG", else the pages folder; the file is named by
+    // the title's first six characters.
+    bool SavePageDocument(CPageDocumentLink& document);
+    // Deselects every element of the active page.
+    void ClearActiveSelection();
+
+    // ---- Upgrade of older projects and number changes in pages ----
+    // Converts the page files and the address table of a project older
+    // than the program and then gives the project the program's stamp.
+    void UpgradeProject();
+    // Rewrites the references to an icon, a page picture or a page that
+    // got another number, in the open pages and in the page files.
+    void ChangeIconIdInPages(const QString& oldName, const QString& newName);
+    void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
+    void ChangePageIdInPages(const QString& oldName, const QString& newName);
 
     // ---- Project folder layout ----
     QString GetProjectDir();
@@ -265,6 +326,8 @@ public:
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
     CAddressTable m_addressTable;
+    CPagesTable m_pageTable;
+    CPagesTable m_globalPageTable;
     CImagesTable m_bkgImageTable; // page pictures, "DP"
     CImagesTable m_iconTable;     // icons, "DI"
     CAnimationTable m_animationTable;
@@ -296,8 +359,13 @@ public:
     // them, held here until the application object owns the font library.
     int m_nFontCountry = 17;
     int m_nFontCodePage = 256;
-    // Why the last load failed: a damaged project file or sound list.
+    // Why the last load failed: a damaged project file or sound list, or
+    // the refusal shown.
     QString m_strLoadError;
+    // Why the last store could not write the sound list.
+    QString m_strStoreError;
+    // The project's answers to the page model.
+    CProjectPageServices m_pageServices{this};
 
 private:
     QString projectFolder() const;
@@ -318,6 +386,9 @@ private:
     // working copy lacks.
     void reportMissingPageFiles();
     void startBackup(const QString& savedFolder, unsigned version);
+    // Applies a change to every open page and to every other page file;
+    // the document is null for a page read from its file.
+    void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
 
     // The getters also run on the save worker: their kept paths change
     // under this lock.
@@ -325,6 +396,8 @@ private:
     // The working copy this instance made: the only folder
     // DeleteWorkingCopy deletes.
     QString m_strOwnWorkingCopy;
+    // The last load was refused for its stamp (and the refusal shown).
+    bool m_bLoadRefused = false;
     std::mutex m_backupLock;
     std::vector<std::thread> m_backups;
 };

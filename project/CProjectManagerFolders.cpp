@@ -4,6 +4,7 @@
 
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
+#include "project/ProjectStamp.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,11 +138,17 @@ bool CProjectManager::CreateWaveDir() { return makeFolder(kWave); }
 
 bool CProjectManager::CreateProjectFolders()
 {
+    // Only a folder made here becomes this instance's working copy, to be
+    // deleted when the project closes.
+    const bool existed = QFileInfo::exists(projectFolder());
     if (!CreateProjectDir() || !CreateOutputDirs() || !CreateResourceDir() || !CreatePagesDir() ||
         !CreateIconsDir() || !CreateBkgImagesDir() || !CreateAnimationDirs() || !CreateFontDir())
         return false;
     CreateIconLibraryDirs();
     CreateWaveDir();
+    if (!existed)
+        m_strOwnWorkingCopy = m_strLocation + m_strWorkFolderName;
+    m_config.m_nProjectVersion = stamp::kCurrent;
     m_bLoaded = 1;
     m_addressTable.AddBufferVp();
     return true;

@@ -3,6 +3,7 @@
 #include "app/core/CRegeditApp.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/text/CodePage.h"
+#include "page/CPageServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,9 +61,20 @@ CCorvaneApp::CCorvaneApp()
       m_bCanvasNotify(1),
       m_bShowTips(1)
 {
+    m_devModels.BuildDeviceModelTable();
+    // The page model asks the program's own project; other application
+    // objects (tests) keep theirs to themselves.
+    if (this == &theApp)
+        SetPageServices(&m_projectManager.m_pageServices);
 }
 
-CCorvaneApp::~CCorvaneApp() = default;
+CCorvaneApp::~CCorvaneApp()
+{
+    if (this == &theApp)
+        SetPageServices(nullptr);
+}
+
+bool CPageDocumentLink::SavePage() { return theApp.m_projectManager.SavePageDocument(*this); }
 
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
 

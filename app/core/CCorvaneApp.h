@@ -5,6 +5,9 @@
 // main window installs, so this library needs no widgets.
 #include "app/core/CMultilingual.h"
 #include "fw/ui/Messages.h"
+#include "project/CDeviceModelTable.h"
+#include "project/CProjectFileSync.h"
+#include "project/CProjectManager.h"
 #include "project/EditorStateData.h"
 
 #include <QByteArray>
@@ -68,6 +71,13 @@ public:
     virtual ~CPageDocumentLink() = default;
     virtual QString GetTitle() const = 0;
     virtual CWorkArea* GetWorkArea() = 0;
+    virtual void SetTitle(const QString& title) { (void)title; }
+    // A document without a view is passed over by the project's page saves.
+    virtual bool HasView() const { return true; }
+    // Stores the page into its page file (CProjectManager::SavePageDocument).
+    virtual bool SavePage();
+    // Destroys the document's window without asking the user.
+    virtual void CloseDocument() {}
 };
 
 class CCorvaneApp {
@@ -106,6 +116,7 @@ public:
     // when they open and remove themselves when they close.
     void AddPageDocument(CPageDocumentLink* document);
     void RemovePageDocument(CPageDocumentLink* document);
+    const std::vector<CPageDocumentLink*>& GetPageDocuments() const { return m_pageDocuments; }
     // The work area of the first open page whose title's first six
     // characters equal the name's (case-sensitive), or null.
     CWorkArea* FindPageWorkArea(const QString& pageName) const;
@@ -165,6 +176,10 @@ public:
     int m_bSingleSelection; // exactly one selected
     int m_bCanvasNotify;    // cleared while the canvas moves several at once
     int m_bShowTips;        // the resource tree's tips dialog is shown
+
+    CDeviceModelTable m_devModels;  // the built-in module models
+    CProjectManager m_projectManager;
+    CProjectFileSync m_fileSync{&m_projectManager};
 
 private:
     std::mutex m_outputMutex;

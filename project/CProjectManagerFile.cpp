@@ -1,0 +1,114 @@
+// The project file: the project object's fields and its tables in one
+// archive without header or magic, laid out by the version stamp inside it.
+#include "project/CProjectManager.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/ui/DialogHook.h"
+#include "project/ProjectStamp.h"
+
+void CProjectManager::Serialize(CArchive& ar)
+{
+    m_bFileAccepted = 1;
+    m_bLoadRefused = false;
+    m_strLoadError.clear();
+    m_strStoreError.clear();
+    if (ar.IsStoring())
+        store(ar);
+    else
+        load(ar);
+}
+
+// Every file this program writes carries its own stamp and every item of
+// the layout, whatever stamp the project was opened with: the tables always
+// write all their fields, so an older stamp would describe the file wrongly.
+void CProjectManager::store(CArchive& ar)
+{
+    m_config.m_nProjectVersion = stamp::kCurrent;
+    ar.SetVersion(static_cast<int>(stamp::kCurrent));
+    ar << m_strProjectName << int32_t(m_nScreenWidth) << int32_t(m_nScreenHeight) << m_strSysPassword;
+    m_config.Serialize(ar);
+    ar << int32_t(m_nRotation) << theApp.m_strProductName;
+    m_addressTable.Serialize(ar);
+    m_pageTable.Serialize(ar);
+    m_bkgImageTable.Serialize(ar);
+    m_iconTable.Serialize(ar);
+    m_animationTable.Serialize(ar);
+    m_iconLibraryTable.Serialize(ar);
+    if (!m_waveInfo.Save(&m_strStoreError))
+        m_bFileAccepted = 0;
+    m_globalPageTable.Serialize(ar);
+    RebuildKeyboards();
+}
+
+void CProjectManager::load(CArchive& ar)
+{
+    int32_t width = 0, height = 0;
+    ar >> m_strProjectName >> width >> height >> m_strSysPassword;
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+    m_config.Serialize(ar);
+    const uint32_t v = m_config.m_nProjectVersion;
+    ar.SetVersion(static_cast<int>(v));
+
+    QString productName = theApp.m_strProductName;
+    if (stamp::HasStoredRotation(v)) {
+        int32_t rotation = 0;
+        ar >> rotation >> productName;
+        m_nRotation = rotation;
+    } else {
+        m_nRotation = static_cast<uint32_t>(width) < static_cast<uint32_t>(height) ? 90 : 0;
+    }
+    if (ar.HasError()) {
+        m_strLoadError = ar.ErrorString();
+        m_bLoaded = 0;
+        m_bFileAccepted = 0;
+        return;
+    }
+
+    const uint32_t release = stamp::Release(v);
+    if (stamp::IsNewerThanProgram(v)) {
+        refuse(productName, release / 100, release % 100);
+        return;
+    }
+    if (stamp::IsUnsupportedRelease(v)) {
+        refuse(QStringLiteral("QUOREL KXM Graphics Editor V"), release / 100, release % 100);
+        return;
+    }
+
+    m_addressTable.Serialize(ar);
+    m_pageTable.Serialize(ar);
+    m_bkgImageTable.Serialize(ar);
+    m_iconTable.Serialize(ar);
+    m_animationTable.Serialize(ar);
+    if (stamp::HasIconLibraries(v))
+        m_iconLibraryTable.Serialize(ar);
+    if (ar.IsOk() && !m_waveInfo.Load(static_cast<int>(v), &m_strLoadError)) {
+        m_bLoaded = 0;
+        m_bFileAccepted = 0;
+        return;
+    }
+    if (stamp::HasGlobalPages(v))
+        m_globalPageTable.Serialize(ar);
+    if (ar.HasError()) {
+        m_strLoadError = ar.ErrorString();
+        m_bLoaded = 0;
+        m_bFileAccepted = 0;
+        return;
+    }
+    RebuildKeyboards();
+}
+
+// The file needs a newer program: says which, and leaves the file unread
+// after the configuration.
+void CProjectManager::refuse(const QString& productName, unsigned major, unsigned minor)
+{
+    m_bLoaded = 0;
+    m_bFileAccepted = 0;
+    m_bLoadRefused = true;
+    QString text = theApp.m_Multilingual.Dialog(DialogText::NewerProgramNeeded);
+    text.replace(text.indexOf(QLatin1String("%s")), 2, productName);
+    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(major));
+    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(minor));
+    m_strLoadError = text;
+    fw::MessageBox(nullptr, text, QString(), MB_OK);
+}

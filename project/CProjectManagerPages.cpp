@@ -1,0 +1,261 @@
+// The project's work on its page files: the open page documents, the
+// conversion of the pages of older projects, and the rewriting of
+// references when an icon, a page picture or a page gets another number.
+#include "project/CProjectManager.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "fw/files/FolderListing.h"
+#include "page/ElementType.h"
+#include "project/ProjectStamp.h"
+#include "project/ProjectTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace {
+
+QString pageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
+
+const QString kNone = QStringLiteral("None");
+
+// The page-file conversions of one page of a project of stamp v.
+void upgradeElements(CElementTable& table, uint32_t v)
+{
+    if (v <= 302)
+        table.RefreshTextElements();
+    if (v < 324)
+        table.FitProgressBarsToIcon();
+    if (v < 2017102)
+        table.NormalizeVpTypeTags();
+    if (v < 2018900)
+        table.ConvertLegacyElements();
+    if (v >= 2018915)
+        return;
+    for (CPageElement* e : table.GetElementList()) {
+        switch (e->m_elementType) {
+        case kTypeTpkSlider2:
+        case kTypeTpkRing2:
+            // The stored value became thousandths of the divisor.
+            if (e->m_i64Param3 != 0) {
+                const uint64_t product = static_cast<uint64_t>(e->m_i64Param1) * 1000u;
+                const uint64_t quotient = product / static_cast<uint64_t>(e->m_i64Param3);
+                e->m_i64Param1 = static_cast<int32_t>(static_cast<uint32_t>(quotient));
+            }
+            break;
+        case kTypeTpkToggle:
+            e->m_DotHeight = e->m_bUnfixedChar;
+            if (e->m_uPressType != 2 && e->m_uPressType != 3)
+                e->m_uPressType = 2;
+            break;
+        case kTypeTachometer:
+            if (e->m_wVPMode == 0) {
+                for (int i : {4, 5})
+                    if (e->m_nParam[i] != 0 && e->m_nParam[i] != 1)
+                        e->m_nParam[i] = 0;
+            } else if (e->m_wVPMode == 4) {
+                // The end value became the angle swept from the start value.
+                const int min = e->m_iMinValue, max = e->m_iMaxValue;
+                if (e->m_bUnfixedChar != 0)
+                    e->m_iMaxValue = max >= min ? max - min : max - min + 360;
+                else
+                    e->m_iMaxValue = min >= max ? min - max : min - max + 360;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
+{
+    CWorkArea* area = document.GetWorkArea();
+    if (!area)
+        return false;
+    const QString title = document.GetTitle();
+    const QString folder = title.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
+    QString error;
+    if (StorePageFile(folder + title.left(6), m_config.m_nProjectVersion, *area, &error))
+        return true;
+    theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, folder + title.left(6)));
+    return false;
+}
+
+void CProjectManager::ClosePageDocuments(const QString& title)
+{
+    // Closing takes a document out of the application's list.
+    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    for (CPageDocumentLink* d : documents) {
+        if (!d->HasView())
+            continue;
+        d->SavePage();
+        if (title.isEmpty()) {
+            d->CloseDocument();
+            continue;
+        }
+        if (d->GetTitle() == title) {
+            d->CloseDocument();
+            return;
+        }
+    }
+    theApp.ShowElementProperties(0, nullptr);
+}
+
+bool CProjectManager::SavePageDocuments(const QString& title)
+{
+    GetPagesDir();
+    GetGlobalPagesDir();
+    bool ok = true;
+    for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
+        if (title.isEmpty()) {
+            ok = d->SavePage() && ok;
+        } else if (d->GetTitle() == title) {
+            return d->SavePage();
+        }
+    }
+    return ok;
+}
+
+void CProjectManager::ClearActiveSelection()
+{
+    if (!g_CurrentWorkArea)
+        return;
+    for (CPageElement* e : g_CurrentWorkArea->m_elementTable.GetElementList())
+        e->m_bSelected = 0;
+}
+
+void CProjectManager::UpgradeProject()
+{
+    const uint32_t v = m_config.m_nProjectVersion;
+    theApp.m_nOriginalProjectVersion = static_cast<int>(v);
+    if (v <= 304)
+        m_addressTable.RebuildFreeLists();
+    if (v >= stamp::kCurrent)
+        return;
+    if (v <= 316)
+        m_addressTable.AddTimerVps();
+    if (v / 1000 == 2017) {
+        m_usrBinTable.UpgradeUsrBinIndex();
+        m_luaScriptTable.UpgradeLuaIndex();
+    }
+    // The global pages are converted as well: read later with the
+    // program's stamp, an older global page file would be misread.
+    const struct {
+        const CPagesTable* table;
+        QString folder;
+    } tables[] = {{&m_pageTable, GetPagesDir()}, {&m_globalPageTable, GetGlobalPagesDir()}};
+    for (const auto& t : tables) {
+        for (const CUnit* page : t.table->GetPages().GetList()) {
+            const QString path = fw::ResolvePath(t.folder, page->GetFileName());
+            if (!QFileInfo(path).isFile())
+                continue;
+            CWorkArea area;
+            QString error;
+            if (!LoadPageFile(path, v, area, &error)) {
+                theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, page->GetFileName(), error));
+                continue;
+            }
+            m_config.m_nProjectVersion = stamp::kCurrent;
+            upgradeElements(area.m_elementTable, v);
+            if (v < 2018900) {
+                const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
+                if (QFileInfo(old).isFile())
+                    QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
+            }
+            if (!StorePageFile(path, stamp::kCurrent, area, &error))
+                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            m_config.m_nProjectVersion = v;
+        }
+    }
+    m_config.m_nProjectVersion = stamp::kCurrent;
+}
+
+namespace {
+
+// The page's own background picture, as the work area takes it: "None"
+// and no picture when its file is missing.
+void takeBackground(CProjectManager& project, CWorkArea& area, const QString& name)
+{
+    area.m_strBkgImage = name;
+    area.m_strBkgImagePath =
+        project.GetBkgImagesDir() + project.GetBkgImageFileName(name) + QStringLiteral(".bmp");
+    area.m_bShowImage = QFileInfo(area.m_strBkgImagePath).isFile() ? 1 : 0;
+    if (!area.m_bShowImage)
+        area.m_strBkgImage = kNone;
+}
+
+} // namespace
+
+// Open pages change in memory (and are saved with the page); every other
+// page file is read, changed and written back at once.
+void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change)
+{
+    std::array<bool, CPagesTable::kHighestPageId + 1> open{};
+    for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
+        CWorkArea* area = d->GetWorkArea();
+        if (!area)
+            continue;
+        // A global page's number reads 0 and says nothing about page 0.
+        const int n = area->GetPageNumber();
+        if (d->GetTitle().startsWith(QLatin1String("PG")) && n >= 0 && n <= CPagesTable::kHighestPageId)
+            open[static_cast<size_t>(n)] = true;
+        change(*area, d);
+    }
+    const QString folder = GetPagesDir();
+    const uint32_t version = m_config.m_nProjectVersion;
+    for (int n = 0; n <= CPagesTable::kHighestPageId; ++n) {
+        if (open[static_cast<size_t>(n)])
+            continue;
+        const QString path = fw::ResolvePath(folder, pageKey(n));
+        if (!QFileInfo(path).isFile())
+            continue;
+        CWorkArea area;
+        QString error;
+        if (!LoadPageFile(path, version, area, &error)) {
+            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, pageKey(n), error));
+            continue;
+        }
+        change(area, nullptr);
+        if (!StorePageFile(path, version, area, &error))
+            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+    }
+}
+
+void CProjectManager::ChangeIconIdInPages(const QString& oldName, const QString& newName)
+{
+    changeInPages([&](CWorkArea& area, CPageDocumentLink*) {
+        area.m_elementTable.RenameIconReferences(oldName, newName);
+    });
+}
+
+void CProjectManager::ChangeBkgImageIdInPages(const QString& oldName, const QString& newName)
+{
+    changeInPages([&](CWorkArea& area, CPageDocumentLink*) {
+        area.m_elementTable.RenameImageReferences(oldName, newName);
+        if (area.m_strBkgImage != kNone && area.m_strBkgImage.left(6) == oldName)
+            takeBackground(*this, area, newName);
+    });
+}
+
+void CProjectManager::ChangePageIdInPages(const QString& oldName, const QString& newName)
+{
+    changeInPages([&](CWorkArea& area, CPageDocumentLink* document) {
+        area.m_elementTable.RenamePageReferences(oldName, newName);
+        if (document) {
+            if (document->GetTitle().left(6) == oldName) {
+                area.m_strPageName = newName;
+                document->SetTitle(newName);
+            }
+        } else if (area.m_strPageName.left(6) == oldName) {
+            area.m_strPageName = newName;
+        }
+    });
+    if (m_config.m_strStartPage.left(6) == oldName)
+        m_config.m_strStartPage = newName + QStringLiteral(".KXM");
+}

@@ -1,0 +1,63 @@
+#include "project/CProjectPageServices.h"
+
+#include "project/CProjectManager.h"
+
+#include <QDir>
+
+uint32_t CProjectPageServices::ProjectVersion() const { return m_pProject->m_config.m_nProjectVersion; }
+int CProjectPageServices::ScreenWidth() const { return m_pProject->m_nScreenWidth; }
+int CProjectPageServices::ScreenHeight() const { return m_pProject->m_nScreenHeight; }
+int CProjectPageServices::GetPageId(const QString& name) const { return m_pProject->GetPageId(name); }
+int CProjectPageServices::GetLastPageId() const { return m_pProject->m_pageTable.GetLastPageId(); }
+
+int CProjectPageServices::KeyboardPageNumber(int index) const
+{
+    if (index < 0 || index >= kKeyboardCount)
+        return -1;
+    const uint16_t id = m_pProject->m_keyboards[static_cast<size_t>(index)].wPageId;
+    return id == BuiltInKeyboard::kNoId ? -1 : id;
+}
+
+bool CProjectPageServices::hasFolder() const { return QDir::isAbsolutePath(m_pProject->m_strLocation); }
+
+QString CProjectPageServices::GetPagesDir() const { return hasFolder() ? m_pProject->GetPagesDir() : QString(); }
+
+QString CProjectPageServices::GetGlobalPagesDir() const
+{
+    return hasFolder() ? m_pProject->GetGlobalPagesDir() : QString();
+}
+
+QString CProjectPageServices::GetModuleOutputDir() const
+{
+    return hasFolder() ? m_pProject->GetModuleOutputDir() : QString();
+}
+
+void CProjectPageServices::MarkProjectModified() { m_pProject->SetModified(); }
+
+QString CProjectPageServices::GetIconFileName(const QString& name) const
+{
+    return m_pProject->m_iconTable.GetEntryFileName(name);
+}
+
+QString CProjectPageServices::GetBkgImageFileName(const QString& name) const
+{
+    return m_pProject->GetBkgImageFileName(name);
+}
+
+QString CProjectPageServices::GetBkgImageName(const QString& name) const { return m_pProject->GetBkgImageName(name); }
+
+bool CProjectPageServices::HasAnimation(const QString& name) const { return m_pProject->FindAnimation(name); }
+
+CSize CProjectPageServices::GetIconSize(const QString& icon, const QString& library) const
+{
+    return m_pProject->GetIconSize(icon, library);
+}
+
+bool CProjectPageServices::AddressExists(const QString& address) const
+{
+    return m_pProject->m_addressTable.FindAddress(address) != nullptr;
+}
+
+QString CProjectPageServices::GetVpName(const QString& address) const { return m_pProject->GetVpName(address); }
+
+int CProjectPageServices::GetFontCodePage() const { return m_pProject->m_nFontCodePage; }

@@ -1,0 +1,37 @@
+#pragma once
+// The open project's answers to the page model (page numbers, folders,
+// resource and VP lookups, the project's version); the application object
+// installs its project's answers.
+#include "page/CPageServices.h"
+
+class CProjectManager;
+
+class CProjectPageServices : public CPageServices {
+public:
+    explicit CProjectPageServices(CProjectManager* project) : m_pProject(project) {}
+
+    uint32_t ProjectVersion() const override;
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    int GetPageId(const QString& name) const override;
+    int GetLastPageId() const override;
+    int KeyboardPageNumber(int index) const override;
+    QString GetPagesDir() const override;
+    QString GetGlobalPagesDir() const override;
+    QString GetModuleOutputDir() const override;
+    void MarkProjectModified() override;
+    QString GetIconFileName(const QString& name) const override;
+    QString GetBkgImageFileName(const QString& name) const override;
+    QString GetBkgImageName(const QString& name) const override;
+    bool HasAnimation(const QString& name) const override;
+    CSize GetIconSize(const QString& icon, const QString& library) const override;
+    bool AddressExists(const QString& address) const override;
+    QString GetVpName(const QString& address) const override;
+    int GetFontCodePage() const override;
+
+private:
+    // Folders only while a project is set up.
+    bool hasFolder() const;
+
+    CProjectManager* m_pProject;
+};
