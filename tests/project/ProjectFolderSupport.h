@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the tests that work on project folders: answered message
+// boxes, collected output lines, a checksum listing of a folder, and a new
+// project set up in a test folder.
+#include "app/core/CCorvaneApp.h"
+#include "fw/ui/DialogHook.h"
+#include "project/CProjectManager.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringList>
+
+// Answers every message box with OK and keeps its text.
+struct DialogRecorder {
+    DialogRecorder()
+    {
+        fw::SetDialogHook([this](const fw::DialogRequest& r) {
+            texts << r.text;
+            return fw::DialogAnswer{IDOK, {}};
+        });
+    }
+    ~DialogRecorder() { fw::SetDialogHook({}); }
+    QStringList texts;
+};
+
+// Keeps the output lines.
+struct OutputRecorder {
+    OutputRecorder()
+    {
+        theApp.SetOutputSink([this](const QString& line) {
+            std::lock_guard<std::mutex> lock(m);
+            lines << line;
+        });
+    }
+    ~OutputRecorder() { theApp.SetOutputSink({}); }
+    QStringList all()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return lines;
+    }
+    std::mutex m;
+    QStringList lines;
+};
+
+// Every entry below the folder: its relative path, and for a file its size,
+// modification time and SHA-1, sorted; two equal listings mean the folder
+// was left exactly as it was.
+inline QStringList ChecksumListing(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString line = root.relativeFilePath(info.absoluteFilePath());
+        if (info.isFile()) {
+            QFile f(info.absoluteFilePath());
+            f.open(QIODevice::ReadOnly);
+            line += QStringLiteral(" %1 %2 %3")
+                        .arg(info.size())
+                        .arg(info.lastModified().toMSecsSinceEpoch())
+                        .arg(QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()));
+        } else {
+            line += QLatin1Char('/');
+        }
+        out << line;
+    }
+    out.sort();
+    return out;
+}
+
+// A new project "<name>" of that screen as its working copy
+// "<location><name>_0.tmp", as the New command makes it.
+inline bool MakeNewProject(CProjectManager& p, const QString& location, const QString& name, int width = 800,
+                           int height = 480)
+{
+    p.Reset();
+    p.m_strLocation = location;
+    p.m_strProjectName = name;
+    p.m_strWorkFolderName = name + QStringLiteral("_0.tmp");
+    p.m_nScreenWidth = width;
+    p.m_nScreenHeight = height;
+    p.m_nRotation = width < height ? 90 : 0;
+    return p.CreateProjectFolders();
+}

@@ -1,0 +1,183 @@
+// The project file: what a file of each version stamp holds and which
+// stamps are refused, read from files built from the format tables; and
+// what this program writes.
+#include "app/core/CCorvaneApp.h"
+#include "fw/archive/CArchive.h"
+#include "project/CProjectManager.h"
+
+#include "ProjectFileFixture.h"
+#include "ProjectFolderSupport.h"
+#include "ProjectTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::TempFolder;
+
+namespace {
+
+struct StampCase {
+    uint32_t stamp;
+    int width, height;
+    int rotation;        // expected; the fixture stores 90 where the stamp keeps it
+    int libraries;       // icon libraries read
+    int globalPages;     // global pages read
+    int iconFormat;      // of the library's icon
+    const char* refusal; // the message, or null when the file is read
+};
+
+// At each boundary of the layout table.
+const StampCase kStampCases[] = {
+    {299, 800, 480, 0, 0, 0, 0, nullptr},       // no packed settings, no 16-bit VPs
+    {339, 272, 480, 90, 0, 0, 0, nullptr},      // derived from the screen's shape
+    {400, 800, 480, 0, 0, 0, 0, nullptr},
+    {465, 800, 480, 0, 0, 0, 0, nullptr},
+    {2017000, 800, 480, 0, 0, 0, 0, nullptr},
+    {2017168, 800, 480, 0, 0, 0, 0, nullptr},
+    {2017169, 800, 480, 0, 1, 0, 2, nullptr},   // icon libraries begin; no format yet
+    {2017178, 272, 480, 90, 1, 0, 2, nullptr},
+    {2017179, 800, 480, 90, 1, 0, 2, nullptr},  // rotation stored
+    {2017184, 800, 480, 90, 1, 0, 2, nullptr},
+    {2018000, 800, 480, 0, 1, 0, 2, nullptr},
+    {2018001, 800, 480, 0, 0, 0, 0, nullptr},   // no icon libraries again
+    {2018903, 800, 480, 0, 0, 0, 0, nullptr},
+    {2018904, 800, 480, 0, 0, 1, 0, nullptr},   // global pages begin
+    {2018929, 800, 480, 0, 0, 1, 0, nullptr},
+    {2018930, 800, 480, 90, 0, 1, 0, nullptr},  // rotation stored
+    {2018935, 800, 480, 90, 0, 1, 0, nullptr},
+    {2018936, 800, 480, 90, 1, 1, 1, nullptr},  // icon libraries with their format
+    {2018941, 800, 480, 90, 1, 1, 1, nullptr},
+    {340, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V3.40 or later"},
+    {399, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V3.99 or later"},
+    {466, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V4.66 or later"},
+    {2017185, 800, 480, 0, 0, 0, 0, "Please open this project with Other Editor V1.85 or later"},
+    {2018942, 800, 480, 0, 0, 0, 0, "Please open this project with Other Editor V9.42 or later"},
+    // Not stored from this stamp: the program's own name.
+    {2019000, 800, 480, 0, 0, 0, 0, "Please open this project with Quorel Velquin V0.0 or later"},
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << "stamp " << c.stamp; }
+
+class ProjectFileTest : public testing::TestWithParam<StampCase> {
+protected:
+    void SetUp() override
+    {
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+        p.m_strLocation = tmp.path();
+        p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+        p.GetResourceDir();
+    }
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    CProjectManager p;
+};
+
+} // namespace
+
+TEST_P(ProjectFileTest, ReadsWhatTheStampHolds)
+{
+    const StampCase& c = GetParam();
+    fixture::ProjectFileContent content;
+    content.stamp = c.stamp;
+    content.width = c.width;
+    content.height = c.height;
+    CArchive ar(fixture::ProjectFile(content), 0);
+    p.Serialize(ar);
+
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Demo"));
+    EXPECT_EQ(p.m_strSysPassword, QStringLiteral("pw"));
+    EXPECT_EQ(p.m_config.m_nProjectVersion, c.stamp);
+    if (c.refusal) {
+        EXPECT_EQ(p.m_bFileAccepted, 0);
+        EXPECT_EQ(p.m_bLoaded, 0);
+        EXPECT_EQ(dialogs.texts, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_TRUE(p.GetPageList().isEmpty()) << "nothing after the product name is read";
+        return;
+    }
+    ASSERT_TRUE(ar.IsOk()) << ar.ErrorString().toStdString();
+    EXPECT_TRUE(ar.AtEnd()) << ar.BytesLeft() << " bytes left";
+    EXPECT_EQ(p.m_bFileAccepted, 1);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_EQ(p.m_nRotation, c.rotation);
+    EXPECT_EQ(p.m_nScreenWidth, c.width);
+    EXPECT_EQ(p.GetVpN32List().size(), 1);
+    ASSERT_EQ(p.GetPageList().size(), 1);
+    EXPECT_EQ(p.GetPageList()[0]->GetFileName(), QStringLiteral("PG0000"));
+    ASSERT_EQ(p.GetAnimationList().size(), 1);
+    EXPECT_EQ(p.GetAnimationList()[0]->m_frames, QStringList{"F0.bmp"});
+    EXPECT_EQ(p.GetGlobalPageList().size(), c.globalPages);
+    ASSERT_EQ(p.GetIconLibraryList().size(), c.libraries);
+    if (c.libraries) {
+        ClibIconPackage* library = p.GetIconLibraryList()[0];
+        ASSERT_EQ(library->GetIcons().size(), 1);
+        EXPECT_EQ(library->GetIcons()[0]->m_nFormat, c.iconFormat);
+        // The icon points at this project's own folder.
+        EXPECT_EQ(library->GetIcons()[0]->m_strPath, p.GetIconLibraryDir() + QStringLiteral("ICO001/LDI0000.bmp"));
+    }
+    // The keyboards follow the screen after every load.
+    EXPECT_EQ(p.m_keyboards[kKeyboardNumber].bValid, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, ProjectFileTest, testing::ValuesIn(kStampCases),
+                         [](const testing::TestParamInfo<StampCase>& info) {
+                             return "V" + std::to_string(info.param.stamp);
+                         });
+
+// A project read from an older file is written with the program's stamp and
+// every item of the layout: the bytes of a file of 2018941 with the same
+// content.
+TEST(ProjectFile, StoresEveryItemWithTheCurrentStamp)
+{
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    CProjectManager p;
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+    fixture::ProjectFileContent old;
+    old.stamp = 2017169;
+    CArchive in(fixture::ProjectFile(old), 0);
+    p.Serialize(in);
+    ASSERT_EQ(p.m_bFileAccepted, 1);
+
+    CArchive out;
+    p.Serialize(out);
+    fixture::ProjectFileContent current;
+    current.stamp = 2018941;
+    current.rotation = 0;
+    current.productName = theApp.m_strProductName;
+    current.libraryIconPath = p.GetIconLibraryDir() + QStringLiteral("ICO001/LDI0000.bmp");
+    current.iconFormat = 2;
+    current.globalPage = false;
+    EXPECT_EQ(out.Data().toHex(' '), fixture::ProjectFile(current).toHex(' '));
+    EXPECT_EQ(p.m_config.m_nProjectVersion, 2018941u);
+}
+
+// A file that ends early is no crash: it is refused with what was wrong,
+// wherever it ends.
+TEST(ProjectFile, TruncatedFilesAreRefused)
+{
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    const QByteArray whole = fixture::ProjectFile({});
+    CProjectManager p;
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        CArchive ar(whole.left(length), 0);
+        p.Serialize(ar);
+        ASSERT_EQ(p.m_bFileAccepted, 0) << "at length " << length;
+        EXPECT_FALSE(p.m_strLoadError.isEmpty()) << "at length " << length;
+    }
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << "the caller shows the damage";
+}
+
+TEST(ProjectFile, ResetKeepsTheRotation)
+{
+    CProjectManager p;
+    p.m_nRotation = 90;
+    p.m_nScreenWidth = 272;
+    p.Reset();
+    EXPECT_EQ(p.m_nRotation, 90);
+    EXPECT_EQ(p.m_nScreenWidth, 0);
+}

@@ -1,0 +1,290 @@
+// Opening a project through a working copy beside its folder, the copies'
+// numbers, closing, backups, and damaged projects.
+#include "app/core/CCorvaneApp.h"
+#include "project/CProjectManager.h"
+
+#include "ProjectFileFixture.h"
+#include "ProjectFolderSupport.h"
+#include "ProjectTestSupport.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+class WorkingCopyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+    }
+
+    // A saved project folder <location><name> with its project file of
+    // that stamp, its page file and a few other files.
+    QString makeSaved(const QString& name = QStringLiteral("Demo"), uint32_t stamp = 2018941,
+                      const QString& fileName = QString())
+    {
+        const QString folder = tmp.path() + name;
+        fixture::ProjectFileContent content;
+        content.name = name;
+        content.stamp = stamp;
+        put(name + "/" + (fileName.isEmpty() ? name + ".vz9" : fileName), fixture::ProjectFile(content));
+        put(name + "/Resource/Pages/PG0000", "page");
+        put(name + "/Resource/Global Pages/GPG000", "global page");
+        put(name + "/Resource/Config.ini", "[PROJECT SETTING]\r\n");
+        return folder;
+    }
+    void put(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = tmp.path() + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(writeFile(path, bytes));
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(tmp.path() + relative); }
+    QStringList copies() const
+    {
+        return QDir(tmp.path()).entryList({QStringLiteral("*.tmp")}, QDir::Dirs, QDir::Name);
+    }
+
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    OutputRecorder output;
+    CProjectManager p;
+};
+
+} // namespace
+
+TEST_F(WorkingCopyTest, OpensThroughANewCopyWithoutOutputFolders)
+{
+    const QString saved = makeSaved();
+    put("Demo/Output/KDRV/PAGES.BIN", "compiled");
+    put("Demo/Resource/Pages/Output/kept-out", "x");
+    put("Demo/Resource/output/kept", "other case");
+    const QStringList before = ChecksumListing(saved);
+
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(p.m_bLoaded, 1);
+    EXPECT_EQ(p.m_strLocation, tmp.path());
+    EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Demo"));
+    EXPECT_EQ(p.GetProjectDir(), tmp.path() + "Demo_0.tmp/");
+    EXPECT_EQ(p.m_strCopySource, saved);
+    EXPECT_EQ(p.m_strCopyTarget, tmp.path() + "Demo_0.tmp");
+    EXPECT_EQ(p.m_bModified, 0) << "a file of the program's own stamp";
+    EXPECT_TRUE(exists("Demo_0.tmp/Resource/Pages/PG0000"));
+    EXPECT_TRUE(exists("Demo_0.tmp/Resource/output/kept"));
+    EXPECT_FALSE(exists("Demo_0.tmp/Output"));
+    EXPECT_FALSE(exists("Demo_0.tmp/Resource/Pages/Output"));
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_EQ(ChecksumListing(saved), before);
+}
+
+TEST_F(WorkingCopyTest, CopyNumbersFollowTheHighestLeftBehind)
+{
+    struct Case {
+        QStringList present;
+        int next;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"Demo_0.tmp"}, 1},
+        {{"Demo_4.tmp"}, 5}, // a lower free number is not reused
+        {{"Demo_1.tmp", "Demo_3.tmp"}, 4},
+        {{"Demo_x.tmp"}, 1}, // no number counts as 0
+        {{"Demo_2.bak", "Other_7.tmp", "demo_5.tmp"}, 0},
+        {{"Demo_9.tmp"}, 10},
+    };
+    const QString saved = makeSaved();
+    for (const Case& c : cases) {
+        for (const QString& name : copies())
+            QDir(tmp.path() + name).removeRecursively();
+        for (const QString& name : c.present)
+            QDir().mkpath(tmp.path() + name);
+        EXPECT_EQ(CProjectManager::NextWorkingCopyNumber(saved), c.next) << c.present.join(' ').toStdString();
+    }
+    EXPECT_EQ(CProjectManager::NextWorkingCopyNumber(tmp.path() + "Missing"), -1);
+}
+
+TEST_F(WorkingCopyTest, ATenthCopyIsRefused)
+{
+    const QString saved = makeSaved();
+    QDir().mkpath(tmp.path() + "Demo_9.tmp");
+    EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+    EXPECT_EQ(dialogs.texts, QStringList{"Please turn off other projects and reopen!"});
+    EXPECT_EQ(copies(), QStringList{"Demo_9.tmp"});
+    EXPECT_TRUE(QDir(tmp.path() + "Demo_9.tmp").isEmpty());
+}
+
+TEST_F(WorkingCopyTest, OnlyTheLastUnderscoreIsTheCopys)
+{
+    const QString saved = makeSaved("My_Proj");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/My_Proj.vz9"), 1);
+    EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("My_Proj_0.tmp"));
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("My_Proj"));
+    CProjectManager second;
+    ASSERT_EQ(second.OpenWorkingCopy(saved + "/My_Proj.vz9"), 1);
+    EXPECT_EQ(second.m_strWorkFolderName, QStringLiteral("My_Proj_1.tmp"));
+    EXPECT_EQ(second.m_strProjectName, QStringLiteral("My_Proj"));
+    EXPECT_EQ(second.GetOriginalProjectDir(), saved);
+}
+
+// The name inside the file names the project once it is loaded.
+TEST_F(WorkingCopyTest, AFileNamedOtherThanItsFolderIsSavedUnderItsProjectName)
+{
+    const QString saved = makeSaved("Demo", 2018941, "Other.vz9");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Other.vz9"), 1);
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Demo"));
+    EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
+    ASSERT_TRUE(p.SaveProjectFile());
+    EXPECT_TRUE(exists("Demo_0.tmp/Demo.vz9"));
+    EXPECT_TRUE(exists("Demo_0.tmp/Other.vz9"));
+}
+
+TEST_F(WorkingCopyTest, OtherCopiesAreSeenAndNeverDeleted)
+{
+    const QString saved = makeSaved();
+    CProjectManager other;
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(p.HasOtherWorkingCopy(), 1);
+    EXPECT_EQ(other.HasOtherWorkingCopy(), 1);
+
+    p.DeleteWorkingCopy();
+    p.Reset();
+    EXPECT_EQ(copies(), QStringList{"Demo_1.tmp"});
+    EXPECT_EQ(other.HasOtherWorkingCopy(), 0);
+    QDir().mkpath(tmp.path() + "Demo_temp");
+    EXPECT_EQ(other.HasOtherWorkingCopy(), 1);
+
+    // A reset project, or one whose folder it did not make, deletes nothing.
+    p.DeleteWorkingCopy();
+    p.m_strLocation = tmp.path();
+    p.DeleteWorkingCopy();
+    p.m_strWorkFolderName = QStringLiteral("Demo_1.tmp");
+    p.DeleteWorkingCopy();
+    EXPECT_EQ(copies(), QStringList{"Demo_1.tmp"});
+    EXPECT_TRUE(exists("Demo/Demo.vz9"));
+}
+
+TEST_F(WorkingCopyTest, OriginalFolderOfACopy)
+{
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("My_Proj_3.tmp");
+    EXPECT_EQ(p.GetOriginalProjectDir(), tmp.path() + "My_Proj");
+    EXPECT_TRUE(QFileInfo(tmp.path() + "My_Proj").isDir()) << "made when missing";
+    p.m_strWorkFolderName = QStringLiteral("NoNumber");
+    EXPECT_EQ(p.GetOriginalProjectDir(), QString()) << "never the location itself";
+}
+
+TEST_F(WorkingCopyTest, AProjectOfAnotherStampIsBackedUpFirst)
+{
+    struct Case {
+        uint32_t stamp;
+        bool backup;
+    };
+    for (const Case c : {Case{2018936, true}, Case{2018941, false}, Case{0, false}}) {
+        const QString docs = CProjectManager::BackupRootDir();
+        QDir(docs).removeRecursively();
+        const QString saved = makeSaved("Demo", c.stamp);
+        put("Demo/Output/KDRV/PAGES.BIN", "compiled");
+        CProjectManager project;
+        ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), 1) << c.stamp;
+        project.WaitForBackups();
+        EXPECT_EQ(project.m_bModified, c.backup ? 1 : 0);
+        const QStringList backups = QDir(docs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (!c.backup) {
+            EXPECT_TRUE(backups.isEmpty()) << c.stamp;
+        } else {
+            ASSERT_EQ(backups.size(), 1);
+            EXPECT_TRUE(QRegularExpression(R"(^Demo_Bak2018936\(\d{8}_\d{6}\)$)").match(backups[0]).hasMatch())
+                << backups[0].toStdString();
+            EXPECT_TRUE(QFileInfo::exists(docs + backups[0] + "/Demo.vz9"));
+            EXPECT_FALSE(QFileInfo::exists(docs + backups[0] + "/Output"));
+            EXPECT_EQ(project.m_strBackupSource, saved);
+            EXPECT_TRUE(output.all().contains("SUCCESS:Display project backuped as Demo_Bak2018936"));
+        }
+        project.DeleteWorkingCopy();
+    }
+    EXPECT_TRUE(CProjectManager::BackupRootDir().startsWith(QDir::homePath())) << "the test's own home";
+}
+
+TEST_F(WorkingCopyTest, DamagedProjectsOpenNotAtAllAndLeaveTheSavedFolderAlone)
+{
+    const QString saved = makeSaved();
+    const QByteArray whole = readFile(saved + "/Demo.vz9");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* message;
+    };
+    fixture::ProjectFileContent newer;
+    newer.stamp = 2018942;
+    const Case cases[] = {
+        {"truncated in the header", whole.left(9), "The project file"},
+        {"truncated in the tables", whole.left(whole.size() - 5), "The project file"},
+        {"empty", QByteArray(), "The project file"},
+        {"of a newer program", fixture::ProjectFile(newer), "Please open this project with Other Editor V9.42"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(saved + "/Demo.vz9", c.file));
+        const QStringList before = ChecksumListing(saved);
+        dialogs.texts.clear();
+        EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0) << c.what;
+        EXPECT_EQ(p.m_bLoaded, 0);
+        ASSERT_EQ(dialogs.texts.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.texts[0].startsWith(QLatin1String(c.message))) << dialogs.texts[0].toStdString();
+        EXPECT_TRUE(copies().isEmpty()) << c.what << ": the copy made for it is gone";
+        EXPECT_TRUE(p.m_strLocation.isEmpty());
+        EXPECT_EQ(ChecksumListing(saved), before) << c.what;
+    }
+}
+
+TEST_F(WorkingCopyTest, AMissingPageFileOpensWithAWarning)
+{
+    const QString saved = makeSaved();
+    QFile::remove(saved + "/Resource/Pages/PG0000");
+    const QStringList before = ChecksumListing(saved);
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(output.all(), QStringList{"WARNING:The page file PG0000 is missing"});
+    EXPECT_EQ(ChecksumListing(saved), before);
+}
+
+TEST_F(WorkingCopyTest, AnIncompleteCopyOpensNothing)
+{
+    const QString saved = makeSaved();
+    // A pipe cannot be copied, not even by an administrator.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(saved + "/Resource/Pages/pipe").constData(), 0600), 0);
+    const QStringList before = ChecksumListing(saved);
+    EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("could not be made complete")) << dialogs.texts[0].toStdString();
+    EXPECT_TRUE(dialogs.texts[0].contains("pipe"));
+    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_EQ(p.m_bLoaded, 0);
+    EXPECT_EQ(ChecksumListing(saved), before);
+}
+
+TEST_F(WorkingCopyTest, AMissingFileOpensNothingSilently)
+{
+    EXPECT_EQ(p.OpenWorkingCopy(tmp.path() + "Demo/Demo.vz9"), 0);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_EQ(p.ReadProjectFileVersion(tmp.path() + "Demo/Demo.vz9"), 0u);
+}
+
+TEST_F(WorkingCopyTest, VersionPeekReadsTheStampOnly)
+{
+    const QString saved = makeSaved("Demo", 2018936);
+    p.m_strProjectName = QStringLiteral("Open");
+    EXPECT_EQ(p.ReadProjectFileVersion(saved + "/Demo.vz9"), 2018936u);
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Open")) << "the open project keeps what it holds";
+}
