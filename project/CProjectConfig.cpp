@@ -207,7 +207,9 @@ int CProjectConfig::ReadKbColorIni()
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return 0;
     QTextStream in(&file);
+    // The bytes as they are: a byte-order mark is no part of the section line.
     in.setEncoding(QStringConverter::Latin1);
+    in.setAutoDetectUnicode(false);
     if (in.atEnd() || in.readLine() != QLatin1String("[KB_SKIN]"))
         return 0;
     // Each key and where its value starts: "UA=" and "BKG=" and "IWIN=".

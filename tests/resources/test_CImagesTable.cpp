@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "BitmapFixtures.h"
+#include "FakeResourceHost.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,46 +18,6 @@ using testsupport::writeFile;
 
 namespace {
 
-class FakeHost : public CResourceHost {
-public:
-    FakeHost()
-    {
-        QDir().mkpath(icons);
-        QDir().mkpath(bkg);
-        QDir().mkpath(output);
-    }
-    QString GetIconsDir() override { return icons; }
-    QString GetBkgImagesDir() override { return bkg; }
-    QString GetModuleOutputDir() override { return output; }
-    QString GetAnimationsDir() override { return dir.file("Resource/Animations/"); }
-    QString GetIconLibraryDir() override { return dir.file("Resource/IconLibrary/"); }
-    QString GetWaveDir() override { return dir.file("Resource/Wave/"); }
-    QString GetUserBinDir() override { return dir.file("Resource/USRBIN/"); }
-    bool CreateFolderPath(const QString& path) override { return QDir().mkpath(path); }
-    void DeleteFolderTree(const QString& path) override { QDir(path).removeRecursively(); }
-    int GetScreenWidth() const override { return width; }
-    int GetScreenHeight() const override { return height; }
-    int GetIconSizeLimitDisable() const override { return noIconLimit; }
-    int GetBackOptimization() const override { return backOptimization; }
-    QList<int> GetKeyboardPictureIds() const override { return keyboardIds; }
-    void AddIconNode(const QString& name) override { iconNodes << name; }
-    void AddBkgImageNode(const QString& name) override { bkgNodes << name; }
-    void ShowImage(const QString& path) override { shown << path; }
-    void FlattenTransparentImage(const QString& path) override { flattened << path; }
-    void SetModified() override { ++modified; }
-
-    TempFolder dir;
-    QString icons = dir.file("Resource/Icons/");
-    QString bkg = dir.file("Resource/Background Images/");
-    QString output = dir.file("Output/KDRV/");
-    int width = 800;
-    int height = 480;
-    int noIconLimit = 0;
-    int backOptimization = 0;
-    QList<int> keyboardIds;
-    QStringList iconNodes, bkgNodes, shown, flattened;
-    int modified = 0;
-};
 
 class ImagesTableTest : public testing::Test {
 protected:
