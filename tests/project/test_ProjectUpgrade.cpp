@@ -1,0 +1,303 @@
+// The conversion of older projects' pages and address tables, and the
+// rewriting of references when an icon, a page picture or a page gets
+// another number.
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "page/ElementType.h"
+#include "project/CProjectManager.h"
+
+#include "ProjectFolderSupport.h"
+#include "ProjectTestSupport.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+class FakeDocument : public CPageDocumentLink {
+public:
+    explicit FakeDocument(const QString& title) : m_title(title)
+    {
+        m_area.ResetPage();
+        m_area.m_strPageName = title;
+        theApp.AddPageDocument(this);
+    }
+    ~FakeDocument() override { theApp.RemovePageDocument(this); }
+    QString GetTitle() const override { return m_title; }
+    CWorkArea* GetWorkArea() override { return &m_area; }
+    void SetTitle(const QString& title) override { m_title = title; }
+    QString m_title;
+    CWorkArea m_area;
+};
+
+CPageElement* element(int kind)
+{
+    auto* e = new CPageElement;
+    e->m_elementType = kind;
+    return e;
+}
+
+class UpgradeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_editorState.m_nLanguage = 0;
+        ASSERT_TRUE(MakeNewProject(p, tmp.path(), "Demo"));
+        theApp.m_nOriginalProjectVersion = 0;
+    }
+    void TearDown() override
+    {
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
+    // A page of the project, its file written in the format of `version`.
+    void writePage(const QString& folder, const QString& name, uint32_t version,
+                   const std::vector<CPageElement*>& elements)
+    {
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = name;
+        for (CPageElement* e : elements)
+            area.m_elementTable.GetElementList().append(e);
+        ASSERT_TRUE(StorePageFile(folder + name.left(6), version, area));
+    }
+    std::unique_ptr<CWorkArea> readPage(const QString& path)
+    {
+        auto area = std::make_unique<CWorkArea>();
+        QString error;
+        EXPECT_TRUE(LoadPageFile(path, p.m_config.m_nProjectVersion, *area, &error)) << error.toStdString();
+        return area;
+    }
+    CPageElement* first(const std::unique_ptr<CWorkArea>& area, int i = 0)
+    {
+        return area->m_elementTable.GetElementList().value(i);
+    }
+
+    TempFolder tmp;
+    OutputRecorder output;
+    CProjectManager& p = theApp.m_projectManager;
+};
+
+} // namespace
+
+TEST_F(UpgradeTest, ACurrentProjectOnlyRecordsItsStamp)
+{
+    p.NewPage();
+    writePage(p.GetPagesDir(), "PG0000", 2018941, {element(kTypeTpkSlider2)});
+    const QByteArray before = readFile(p.GetPagesDir() + "PG0000");
+    const int vps = p.GetVpN32List().size();
+    p.UpgradeProject();
+    EXPECT_EQ(theApp.m_nOriginalProjectVersion, 2018941);
+    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0000"), before);
+    EXPECT_EQ(p.GetVpN32List().size(), vps);
+}
+
+TEST_F(UpgradeTest, TouchControlsOfOlderPagesAreConverted)
+{
+    p.m_config.m_nProjectVersion = 2018900;
+    p.NewPage();
+    CPageElement* slider = element(kTypeTpkSlider2);
+    slider->m_i64Param1 = 5000;
+    slider->m_i64Param3 = 2000;
+    CPageElement* ring = element(kTypeTpkRing2);
+    ring->m_i64Param1 = 77;
+    ring->m_i64Param3 = 0;
+    CPageElement* keepsPress = element(kTypeTpkToggle);
+    keepsPress->m_uPressType = 3;
+    keepsPress->m_bUnfixedChar = -1;
+    CPageElement* otherPress = element(kTypeTpkToggle);
+    otherPress->m_uPressType = 7;
+    CPageElement* clockwise = element(kTypeTachometer);
+    clockwise->m_wVPMode = 4;
+    clockwise->m_iMinValue = 300;
+    clockwise->m_iMaxValue = 60;
+    clockwise->m_bUnfixedChar = 1;
+    CPageElement* anticlockwise = element(kTypeTachometer);
+    anticlockwise->m_wVPMode = 4;
+    anticlockwise->m_iMinValue = 300;
+    anticlockwise->m_iMaxValue = 60;
+    CPageElement* plain = element(kTypeTachometer);
+    plain->m_nParam[4] = 5;
+    plain->m_nParam[5] = 1;
+    writePage(p.GetPagesDir(), "PG0000", 2018900,
+              {slider, ring, keepsPress, otherPress, clockwise, anticlockwise, plain});
+
+    p.UpgradeProject();
+    EXPECT_EQ(p.m_config.m_nProjectVersion, 2018941u);
+    EXPECT_EQ(theApp.m_nOriginalProjectVersion, 2018900);
+    auto page = readPage(p.GetPagesDir() + "PG0000");
+    ASSERT_EQ(page->m_elementTable.GetElementList().size(), 7);
+    EXPECT_EQ(first(page, 0)->m_i64Param1, 2500);
+    EXPECT_EQ(first(page, 0)->m_i64Param3, 2000);
+    EXPECT_EQ(first(page, 1)->m_i64Param1, 77) << "no divisor";
+    EXPECT_EQ(first(page, 2)->m_uPressType, 3);
+    EXPECT_EQ(first(page, 2)->m_DotHeight, -1);
+    EXPECT_EQ(first(page, 3)->m_uPressType, 2);
+    EXPECT_EQ(first(page, 4)->m_iMaxValue, 120);
+    EXPECT_EQ(first(page, 5)->m_iMaxValue, 240);
+    EXPECT_EQ(first(page, 6)->m_nParam[4], 0);
+    EXPECT_EQ(first(page, 6)->m_nParam[5], 1);
+}
+
+TEST_F(UpgradeTest, GlobalPagesAreConvertedToo)
+{
+    p.m_config.m_nProjectVersion = 2018910;
+    p.NewPage();
+    p.NewGlobalPage();
+    CPageElement* slider = element(kTypeTpkSlider2);
+    slider->m_i64Param1 = 3;
+    slider->m_i64Param3 = 4;
+    writePage(p.GetGlobalPagesDir(), "GPG000", 2018910, {slider});
+    p.UpgradeProject();
+    auto page = readPage(p.GetGlobalPagesDir() + "GPG000");
+    ASSERT_NE(first(page), nullptr);
+    EXPECT_EQ(first(page)->m_i64Param1, 750);
+}
+
+TEST_F(UpgradeTest, MissingAndDamagedPagesAreLeftAsTheyAre)
+{
+    p.m_config.m_nProjectVersion = 2018910;
+    p.NewPage();
+    p.NewPage();
+    ASSERT_TRUE(writeFile(p.GetPagesDir() + "PG0001", "not a page"));
+    p.UpgradeProject();
+    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0001"), "not a page");
+    EXPECT_FALSE(QFileInfo::exists(p.GetPagesDir() + "PG0000"));
+    ASSERT_EQ(output.all().size(), 1);
+    EXPECT_TRUE(output.all()[0].startsWith("WARNING:The page file PG0001 cannot be read")) << output.all()[0].toUtf8().constData();
+    EXPECT_EQ(p.m_config.m_nProjectVersion, 2018941u);
+}
+
+TEST_F(UpgradeTest, AnOlderProjectFileNameTakesTheCurrentExtension)
+{
+    p.m_config.m_nProjectVersion = 2018800;
+    p.NewPage();
+    writePage(p.GetPagesDir(), "PG0000", 2018800, {});
+    ASSERT_TRUE(writeFile(p.GetProjectDir() + "Demo.vzk", "old project file"));
+    p.UpgradeProject();
+    EXPECT_FALSE(QFileInfo::exists(p.GetProjectDir() + "Demo.vzk"));
+    EXPECT_EQ(readFile(p.GetProjectDir() + "Demo.vz9"), "old project file");
+}
+
+TEST_F(UpgradeTest, IndexFilesOf2017AreConverted)
+{
+    // The older layout: count, 6 bytes, total, 4 bytes, records of 264.
+    QByteArray old = QByteArray::fromHex("0000 000000000000 05000000 00000000");
+    for (uint32_t v : {2017050u, 2018500u}) {
+        ASSERT_TRUE(writeFile(p.GetUserBinDir() + "Usrbin.qxb", old));
+        p.m_config.m_nProjectVersion = v;
+        p.UpgradeProject();
+        const QByteArray now = readFile(p.GetUserBinDir() + "Usrbin.qxb");
+        if (v == 2017050)
+            EXPECT_EQ(now.toHex(), QByteArray("0000000005000000")) << "rewritten in the current layout";
+        else
+            EXPECT_EQ(now, old) << v;
+    }
+}
+
+TEST_F(UpgradeTest, TheEarliestProjectsGetTheirAddressesRebuilt)
+{
+    p.m_config.m_nProjectVersion = 300;
+    // A string VP whose address the stored free lists still offer.
+    p.m_addressTable.AddVpRecord(1, 0x80);
+    const int timers = p.GetVpN32List().size();
+    p.UpgradeProject();
+    EXPECT_EQ(p.GetVpN32List().size(), timers + 8);
+    EXPECT_EQ(p.GetVpN32List().last()->GetName(), QStringLiteral("0x02FFFC_Timer7"));
+    EXPECT_NE(p.NewVpString(), 0x80) << "the free lists were rebuilt from the records";
+}
+
+TEST_F(UpgradeTest, IconNumberChangeInOpenAndStoredPages)
+{
+    for (int i = 0; i < 5; ++i)
+        p.NewPage();
+    FakeDocument open("PG0003");
+    CPageElement* icon = element(kTypeStaticIcon);
+    icon->m_strIcon = "DI0005-arrow";
+    open.m_area.m_elementTable.GetElementList().append(icon);
+    CPageElement* stored = element(kTypeStaticIcon);
+    stored->m_strIcon = "DI0005-arrow";
+    CPageElement* lookalike = element(kTypeStaticIcon);
+    lookalike->m_strIcon = "XDI0005";
+    writePage(p.GetPagesDir(), "PG0004", p.m_config.m_nProjectVersion, {stored, lookalike});
+    writePage(p.GetPagesDir(), "PG0003", p.m_config.m_nProjectVersion, {});
+    const QByteArray openFile = readFile(p.GetPagesDir() + "PG0003");
+
+    p.ChangeIconIdInPages("DI0005", "DI0012-arrow");
+    EXPECT_EQ(icon->m_strIcon, QStringLiteral("DI0012-arrow"));
+    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0003"), openFile) << "an open page is saved with the page";
+    auto page = readPage(p.GetPagesDir() + "PG0004");
+    EXPECT_EQ(first(page, 0)->m_strIcon, QStringLiteral("DI0012-arrow"));
+    EXPECT_EQ(first(page, 1)->m_strIcon, QStringLiteral("XDI0005"));
+}
+
+TEST_F(UpgradeTest, AnOpenGlobalPageDoesNotHidePageZero)
+{
+    p.NewPage();
+    FakeDocument global("GPG000(0,0)");
+    CPageElement* stored = element(kTypeStaticIcon);
+    stored->m_strIcon = "DI0005";
+    writePage(p.GetPagesDir(), "PG0000", p.m_config.m_nProjectVersion, {stored});
+    p.ChangeIconIdInPages("DI0005", "DI0006");
+    auto page = readPage(p.GetPagesDir() + "PG0000");
+    EXPECT_EQ(first(page)->m_strIcon, QStringLiteral("DI0006"));
+}
+
+TEST_F(UpgradeTest, PagePictureNumberChange)
+{
+    p.NewPage();
+    p.NewPage();
+    QImage sky(800, 480, QImage::Format_RGB32);
+    sky.fill(Qt::cyan);
+    sky.save(tmp.path() + "sky.bmp");
+    ASSERT_GE(p.AddBkgImage(tmp.path() + "sky.bmp"), 0); // DP0000-sky
+    CWorkArea withPicture;
+    withPicture.ResetPage();
+    withPicture.m_strPageName = "PG0000";
+    withPicture.m_strBkgImage = "DP0002-sky";
+    ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, withPicture));
+    writePage(p.GetPagesDir(), "PG0001", p.m_config.m_nProjectVersion, {});
+
+    // The resource tree gave the picture number 0 before it asks the pages.
+    p.ChangeBkgImageIdInPages("DP0002", "DP0000-sky");
+    auto page = readPage(p.GetPagesDir() + "PG0000");
+    EXPECT_EQ(page->m_strBkgImage, QStringLiteral("DP0000-sky"));
+    EXPECT_EQ(page->m_bShowImage, 1);
+    EXPECT_EQ(readPage(p.GetPagesDir() + "PG0001")->m_strBkgImage, QStringLiteral("None"));
+
+    // A picture whose file is missing gives "None".
+    withPicture.m_strBkgImage = "DP0007-lost";
+    ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, withPicture));
+    p.ChangeBkgImageIdInPages("DP0007", "DP0008-lost");
+    EXPECT_EQ(readPage(p.GetPagesDir() + "PG0000")->m_strBkgImage, QStringLiteral("None"));
+}
+
+TEST_F(UpgradeTest, PageNumberChangeWithTheStartPage)
+{
+    for (int i = 0; i < 3; ++i)
+        p.NewPage();
+    p.m_config.m_strStartPage = "PG0001.KXM";
+    FakeDocument open("PG0001-Main");
+    CPageElement* key = element(kTypeTouchKey);
+    key->m_strTarget = "PG0001-Main";
+    writePage(p.GetPagesDir(), "PG0002", p.m_config.m_nProjectVersion, {key});
+    writePage(p.GetPagesDir(), "PG0000", p.m_config.m_nProjectVersion, {});
+
+    p.ChangePageIdInPages("PG0001", "PG0007-Main");
+    EXPECT_EQ(p.m_config.m_strStartPage, QStringLiteral("PG0007-Main.KXM"));
+    EXPECT_EQ(open.m_title, QStringLiteral("PG0007-Main"));
+    EXPECT_EQ(open.m_area.m_strPageName, QStringLiteral("PG0007-Main"));
+    auto page = readPage(p.GetPagesDir() + "PG0002");
+    EXPECT_EQ(first(page)->m_strTarget, QStringLiteral("PG0007-Main"));
+    EXPECT_EQ(readPage(p.GetPagesDir() + "PG0000")->m_strPageName, QStringLiteral("PG0000"));
+}
