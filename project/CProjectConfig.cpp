@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdlib>
-
 VQ_IMPLEMENT_SERIAL(CProjectConfig, 0)
 
 namespace {
@@ -38,18 +36,6 @@ constexpr int kNoSaverPage = 0xFFFF;
 constexpr uint32_t kDefaultPacked = 0xAA55;
 // The reserved word and the packed word are stored from this stamp on.
 constexpr unsigned kPackedSinceVersion = 300;
-
-// The text read as the C library reads a hexadecimal long of 32 bits.
-long HexTextToInt(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    long long v = std::strtoll(bytes.constData(), nullptr, 16);
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    else if (v < INT32_MIN)
-        v = INT32_MIN;
-    return static_cast<long>(v);
-}
 
 } // namespace
 
@@ -234,7 +220,7 @@ int CProjectConfig::ReadKbColorIni()
             if (line.left(2) != QLatin1String(k.key))
                 continue;
             // RRGGBB becomes 0x00BBGGRR.
-            const uint32_t v = static_cast<uint32_t>(HexTextToInt(line.mid(k.valueAt)));
+            const uint32_t v = static_cast<uint32_t>(CCorvaneApp::HexTextToInt(line.mid(k.valueAt)));
             *k.colour = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
             break;
         }

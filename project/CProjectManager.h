@@ -385,6 +385,9 @@ private:
     // Lines for the page files the loaded pages tables name and the
     // working copy lacks.
     void reportMissingPageFiles();
+    // Each entry of the pages table, then of the global pages table, with
+    // the path of its page file in the folder in use.
+    void forEachPageEntry(const std::function<void(const CUnit& entry, const QString& file)>& visit);
     void startBackup(const QString& savedFolder, unsigned version);
     // Applies a change to every open page and to every other page file;
     // the document is null for a page read from its file.

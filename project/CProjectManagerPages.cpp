@@ -146,33 +146,26 @@ void CProjectManager::UpgradeProject()
     }
     // The global pages are converted as well: read later with the
     // program's stamp, an older global page file would be misread.
-    const struct {
-        const CPagesTable* table;
-        QString folder;
-    } tables[] = {{&m_pageTable, GetPagesDir()}, {&m_globalPageTable, GetGlobalPagesDir()}};
-    for (const auto& t : tables) {
-        for (const CUnit* page : t.table->GetPages().GetList()) {
-            const QString path = fw::ResolvePath(t.folder, page->GetFileName());
-            if (!QFileInfo(path).isFile())
-                continue;
-            CWorkArea area;
-            QString error;
-            if (!LoadPageFile(path, v, area, &error)) {
-                theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, page->GetFileName(), error));
-                continue;
-            }
-            m_config.m_nProjectVersion = stamp::kCurrent;
-            upgradeElements(area.m_elementTable, v);
-            if (v < 2018900) {
-                const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
-                if (QFileInfo(old).isFile())
-                    QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
-            }
-            if (!StorePageFile(path, stamp::kCurrent, area, &error))
-                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
-            m_config.m_nProjectVersion = v;
+    forEachPageEntry([&](const CUnit& entry, const QString& path) {
+        if (!QFileInfo(path).isFile())
+            return;
+        CWorkArea area;
+        QString error;
+        if (!LoadPageFile(path, v, area, &error)) {
+            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, entry.GetFileName(), error));
+            return;
         }
-    }
+        m_config.m_nProjectVersion = stamp::kCurrent;
+        upgradeElements(area.m_elementTable, v);
+        if (v < 2018900) {
+            const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
+            if (QFileInfo(old).isFile())
+                QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
+        }
+        if (!StorePageFile(path, stamp::kCurrent, area, &error))
+            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+        m_config.m_nProjectVersion = v;
+    });
     m_config.m_nProjectVersion = stamp::kCurrent;
 }
 

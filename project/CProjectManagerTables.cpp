@@ -4,6 +4,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
+#include "page/StrToL.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,18 +12,6 @@
 namespace {
 
 QString pageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
-
-// The digits a text starts with, as the C library's atoi reads them.
-int leadingDigits(const QString& text)
-{
-    int v = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9' || v > 100000000)
-            break;
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
-}
 
 } // namespace
 
@@ -147,7 +136,7 @@ int CProjectManager::IsNoneResourceRef(const QString& text)
 {
     if (text.size() < 6)
         return 1;
-    return leadingDigits(text.mid(3, 3)) == 0 ? 1 : 0;
+    return StrToL(QStringView(text).mid(3, 3), 10) == 0 ? 1 : 0;
 }
 
 QString CProjectManager::GetIconBmpFileName(const QString& iconName) const
@@ -182,7 +171,7 @@ CSize CProjectManager::GetIconSize(const QString& iconName, const QString& libra
         QString fileName = iconName.left(7);
         const ClibIconPackage* library = FindIconLibrary(libraryName);
         CIconLibraryPic* icon = nullptr;
-        if (library && library->FindIcon(leadingDigits(fileName.right(4)), &icon))
+        if (library && library->FindIcon(StrToL(QStringView(fileName).right(4), 10), &icon))
             fileName += icon->m_strPath.right(4);
         path = fw::ResolvePath(GetIconLibraryDir(), libraryName + QLatin1Char('/') + fileName);
     }

@@ -9,6 +9,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
 #include "fw/ui/DialogHook.h"
+#include "page/StrToL.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
@@ -24,22 +25,6 @@ namespace {
 const QString kTmpSuffix = QStringLiteral(".tmp");
 
 QString workingCopyName(const QString& folderName, int n) { return folderName + QStringLiteral("_%1.tmp").arg(n); }
-
-// The value of the digits a text starts with (after blanks and a sign), as
-// the C library's atoi reads them; 0 when there are none.
-int leadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    long long v = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        v = std::min<long long>(v * 10 + (text[i].unicode() - u'0'), INT32_MAX);
-    return static_cast<int>(negative ? -v : v);
-}
 
 // For a name "<base>_<number>.<ext>": its base and its number text; false
 // without an "_".
@@ -76,7 +61,7 @@ int CProjectManager::NextWorkingCopyNumber(const QString& savedFolder)
         QString base, number;
         if (!entry.endsWith(kTmpSuffix) || !splitCopyName(entry, &base, &number) || base != name)
             continue;
-        highest = std::max(highest, leadingNumber(number));
+        highest = std::max(highest, StrToL(QStringView(number), 10));
     }
     return highest + 1;
 }
@@ -205,19 +190,23 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     return 1;
 }
 
-void CProjectManager::reportMissingPageFiles()
+void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, const QString&)>& visit)
 {
     const struct {
         const CPagesTable* table;
         QString folder;
     } tables[] = {{&m_pageTable, GetPagesDir()}, {&m_globalPageTable, GetGlobalPagesDir()}};
-    for (const auto& t : tables) {
-        for (const CUnit* page : t.table->GetPages().GetList()) {
-            const QString file = fw::ResolvePath(t.folder, page->GetFileName());
-            if (!QFileInfo(file).isFile())
-                theApp.PrintOutput(GetProjectText(ProjectText::PageFileMissing, page->GetFileName()));
-        }
-    }
+    for (const auto& t : tables)
+        for (const CUnit* entry : t.table->GetPages().GetList())
+            visit(*entry, fw::ResolvePath(t.folder, entry->GetFileName()));
+}
+
+void CProjectManager::reportMissingPageFiles()
+{
+    forEachPageEntry([](const CUnit& entry, const QString& file) {
+        if (!QFileInfo(file).isFile())
+            theApp.PrintOutput(GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
+    });
 }
 
 bool CProjectManager::SaveProjectFile(QString* error)

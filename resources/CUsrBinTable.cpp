@@ -13,16 +13,19 @@ namespace {
 constexpr char kUsrBinIndex[] = "Usrbin.qxb";
 constexpr char kLuaIndex[] = "luaScript.qxb";
 
-// Current layout: count (16 bits), 0 (16 bits), total (32 bits), then
-// records of an offset and a 128-unit name.
-constexpr qsizetype kHeaderSize = 8;
+// The two layouts: count (16 bits) at 0, total (32 bits), the records of
+// an offset and a 128-unit name. Current: total at 4, records of 260 from
+// 8, the name at 4. Older: total at 8, records of 264 from 16 (4 unused
+// bytes after the offset), the name at 8.
+struct IndexLayout {
+    qsizetype headerSize;
+    qsizetype totalAt;
+    qsizetype recordSize;
+    qsizetype nameAt;
+};
 constexpr qsizetype kNameUnits = 128;
-constexpr qsizetype kRecordSize = 4 + 2 * kNameUnits;
-// Older layout: count, 6 bytes, total, 4 bytes, then records of an offset,
-// 4 bytes and the name.
-constexpr qsizetype kOldHeaderSize = 16;
-constexpr qsizetype kOldTotalAt = 8;
-constexpr qsizetype kOldRecordSize = 8 + 2 * kNameUnits;
+constexpr IndexLayout kCurrentLayout = {8, 4, 4 + 2 * kNameUnits, 4};
+constexpr IndexLayout kOlderLayout = {16, 8, 8 + 2 * kNameUnits, 8};
 
 // The name field: UTF-16LE up to its first zero unit.
 QString readName(const char* field)
@@ -58,24 +61,35 @@ QString CUsrBinTable::indexFile(const char* name) const
     return folder.isEmpty() ? QString() : fw::ResolvePath(folder, QString::fromLatin1(name));
 }
 
+// The records of an index of that layout (a record cut short ends them);
+// false when the bytes do not hold its header.
+static bool readIndex(const QByteArray& bytes, const IndexLayout& layout, int32_t* total, QList<__USR_BIN_INFO>* records)
+{
+    if (bytes.size() < layout.headerSize)
+        return false;
+    const unsigned count = qFromLittleEndian<quint16>(bytes.constData());
+    *total = readInt32(bytes.constData() + layout.totalAt);
+    for (unsigned i = 0; i < count; ++i) {
+        const qsizetype at = layout.headerSize + qsizetype(i) * layout.recordSize;
+        if (at + layout.recordSize > bytes.size())
+            break;
+        records->append({readInt32(bytes.constData() + at), readName(bytes.constData() + at + layout.nameAt)});
+    }
+    return true;
+}
+
 void CUsrBinTable::loadIndex(const char* name, bool userFiles)
 {
     m_list.clear();
     const QString path = indexFile(name);
     QFile file(path);
-    if (path.isEmpty() || file.size() < kHeaderSize || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    const unsigned count = qFromLittleEndian<quint16>(bytes.constData());
-    m_nTotal = readInt32(bytes.constData() + 4);
+    QList<__USR_BIN_INFO> records;
+    if (!readIndex(file.readAll(), kCurrentLayout, &m_nTotal, &records))
+        return;
     const QString folder = m_pHost->GetUserBinDir();
-    for (unsigned i = 0; i < count; ++i) {
-        const qsizetype at = kHeaderSize + qsizetype(i) * kRecordSize;
-        if (at + kRecordSize > bytes.size())
-            break;
-        __USR_BIN_INFO info;
-        info.nOffset = readInt32(bytes.constData() + at);
-        info.strName = readName(bytes.constData() + at + 4);
+    for (const __USR_BIN_INFO& info : records) {
         if (userFiles)
             theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
         else if (!QFileInfo(fw::ResolvePath(folder, info.strName)).isFile())
@@ -114,20 +128,9 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
         return;
     const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.size() >= kOldHeaderSize) {
-        const unsigned count = qFromLittleEndian<quint16>(bytes.constData());
-        m_nTotal = readInt32(bytes.constData() + kOldTotalAt);
-        for (unsigned i = 0; i < count; ++i) {
-            const qsizetype at = kOldHeaderSize + qsizetype(i) * kOldRecordSize;
-            if (at + kOldRecordSize > bytes.size())
-                break;
-            __USR_BIN_INFO info;
-            info.nOffset = readInt32(bytes.constData() + at);
-            info.strName = readName(bytes.constData() + at + 8);
-            if (userFiles)
-                theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
-            m_list.append(info);
-        }
+    if (readIndex(bytes, kOlderLayout, &m_nTotal, &m_list) && userFiles) {
+        for (const __USR_BIN_INFO& info : m_list)
+            theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
     }
     saveIndex(name);
 }

@@ -73,18 +73,31 @@ bool makeProject(CProjectManager& p, const QString& location)
     return ok;
 }
 
+// The saved project in a temporary folder, for one benchmark.
+struct SavedProject {
+    SavedProject()
+    {
+        // No keyboard pictures are looked for beside the benchmark.
+        fw::SetProgramFolder(location);
+        made = makeProject(theApp.m_projectManager, location);
+    }
+    ~SavedProject() { fw::SetProgramFolder(QString()); }
+    QTemporaryDir tmp;
+    QString location = tmp.path() + QLatin1Char('/');
+    QString saved = location + QStringLiteral("Bench");
+    bool made = false;
+};
+
 void BM_OpenProjectAgainstCopy(benchmark::State& state)
 {
-    QTemporaryDir tmp;
-    const QString location = tmp.path() + QLatin1Char('/');
-    // No keyboard pictures are looked for beside the benchmark.
-    fw::SetProgramFolder(location);
-    CProjectManager& p = theApp.m_projectManager;
-    if (!makeProject(p, location)) {
+    SavedProject project;
+    if (!project.made) {
         state.SkipWithError("the project could not be made");
         return;
     }
-    const QString saved = location + QStringLiteral("Bench");
+    CProjectManager& p = theApp.m_projectManager;
+    const QString& location = project.location;
+    const QString& saved = project.saved;
     double openTime = 0;
     double copyTime = 0;
     for (auto _ : state) {
@@ -114,27 +127,22 @@ void BM_OpenProjectAgainstCopy(benchmark::State& state)
     state.counters["open_ms"] = openTime / n * 1e3;
     state.counters["cp_r_ms"] = copyTime / n * 1e3;
     state.counters["ratio"] = openTime / copyTime;
-    fw::SetProgramFolder(QString());
 }
 
 // The folder copy alone, for the share of the open it takes.
 void BM_FolderCopyOnly(benchmark::State& state)
 {
-    QTemporaryDir tmp;
-    const QString location = tmp.path() + QLatin1Char('/');
-    fw::SetProgramFolder(location);
-    CProjectManager& p = theApp.m_projectManager;
-    if (!makeProject(p, location)) {
+    SavedProject project;
+    if (!project.made) {
         state.SkipWithError("the project could not be made");
         return;
     }
     for (auto _ : state) {
         const auto start = Clock::now();
-        fw::CopyFolder(location + "Bench", location + "copy");
+        fw::CopyFolder(project.saved, project.location + "copy");
         state.SetIterationTime(seconds(start, Clock::now()));
-        QDir(location + "copy").removeRecursively();
+        QDir(project.location + "copy").removeRecursively();
     }
-    fw::SetProgramFolder(QString());
 }
 
 } // namespace

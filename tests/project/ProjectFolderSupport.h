@@ -3,6 +3,7 @@
 // boxes, collected output lines, a checksum listing of a folder, and a new
 // project set up in a test folder.
 #include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectManager.h"
 
@@ -88,3 +89,30 @@ inline bool MakeNewProject(CProjectManager& p, const QString& location, const QS
     p.m_nRotation = width < height ? 90 : 0;
     return p.CreateProjectFolders();
 }
+
+// An open page document as the application lists it, from its making to
+// its end.
+class FakeDocument : public CPageDocumentLink {
+public:
+    explicit FakeDocument(const QString& title, bool view = true) : m_title(title), m_bView(view)
+    {
+        m_area.ResetPage();
+        m_area.m_strPageName = title;
+        theApp.AddPageDocument(this);
+    }
+    ~FakeDocument() override { theApp.RemovePageDocument(this); }
+    QString GetTitle() const override { return m_title; }
+    CWorkArea* GetWorkArea() override { return &m_area; }
+    void SetTitle(const QString& title) override { m_title = title; }
+    bool HasView() const override { return m_bView; }
+    void CloseDocument() override
+    {
+        m_bClosed = true;
+        theApp.RemovePageDocument(this);
+    }
+
+    QString m_title;
+    bool m_bView;
+    bool m_bClosed = false;
+    CWorkArea m_area;
+};

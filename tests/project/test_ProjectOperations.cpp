@@ -22,32 +22,6 @@ using testsupport::writeFile;
 
 namespace {
 
-// An open page document as the application lists it.
-class FakeDocument : public CPageDocumentLink {
-public:
-    FakeDocument(const QString& title, bool view = true) : m_title(title), m_bView(view)
-    {
-        m_area.ResetPage();
-        m_area.m_strPageName = title.left(6);
-        theApp.AddPageDocument(this);
-    }
-    ~FakeDocument() override { theApp.RemovePageDocument(this); }
-    QString GetTitle() const override { return m_title; }
-    CWorkArea* GetWorkArea() override { return &m_area; }
-    void SetTitle(const QString& title) override { m_title = title; }
-    bool HasView() const override { return m_bView; }
-    void CloseDocument() override
-    {
-        m_bClosed = true;
-        theApp.RemovePageDocument(this);
-    }
-
-    QString m_title;
-    bool m_bView;
-    bool m_bClosed = false;
-    CWorkArea m_area;
-};
-
 // The application's own project (the page tables reach their folders
 // through it), set up as a new project in a test folder.
 class ProjectOperationsTest : public testing::Test {

@@ -24,21 +24,6 @@ using testsupport::writeFile;
 
 namespace {
 
-class FakeDocument : public CPageDocumentLink {
-public:
-    explicit FakeDocument(const QString& title) : m_title(title)
-    {
-        m_area.ResetPage();
-        m_area.m_strPageName = title;
-        theApp.AddPageDocument(this);
-    }
-    ~FakeDocument() override { theApp.RemovePageDocument(this); }
-    QString GetTitle() const override { return m_title; }
-    CWorkArea* GetWorkArea() override { return &m_area; }
-    void SetTitle(const QString& title) override { m_title = title; }
-    QString m_title;
-    CWorkArea m_area;
-};
 
 CPageElement* element(int kind)
 {
