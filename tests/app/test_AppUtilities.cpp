@@ -62,6 +62,9 @@ TEST(AppUtilities, ToNarrowStringFillsA128ByteBuffer)
     ASSERT_EQ(longText.size(), 128);
     EXPECT_EQ(longText.left(127), QByteArray(127, 'x'));
     EXPECT_EQ(longText.at(127), '\0') << "at most 127 bytes of text";
+    // "#" escapes are decoded: "#41" is the byte 0x41, "##" one "#".
+    const QByteArray escaped = CCorvaneApp::ToNarrowString(QStringLiteral("a#41##b"));
+    EXPECT_EQ(escaped.left(5), QByteArray("aA#b\0", 5));
 }
 
 namespace {
