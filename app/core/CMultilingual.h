@@ -53,7 +53,7 @@ namespace GridText {
 enum : int { Properties = 1 };
 }
 namespace DialogText {
-enum : int { Blue = 78, Welcome = 161, UnknownProjectFileExtension = 222 };
+enum : int { Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, UnknownProjectFileExtension = 222 };
 }
 namespace ContextText {
 enum : int { MoveToTop = 34, MoveToBottom = 35, Clear = 40 };

@@ -1,11 +1,11 @@
 #include "app/core/CCorvaneApp.h"
 
+#include "FakePageDocument.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-
 
 using testsupport::TempFolder;
 
@@ -67,21 +67,11 @@ TEST(AppUtilities, ToNarrowStringFillsA128ByteBuffer)
     EXPECT_EQ(escaped.left(5), QByteArray("aA#b\0", 5));
 }
 
-namespace {
-struct FakeDocument : CPageDocumentLink {
-    FakeDocument(QString title, CWorkArea* area) : m_title(std::move(title)), m_area(area) {}
-    QString GetTitle() const override { return m_title; }
-    CWorkArea* GetWorkArea() override { return m_area; }
-    QString m_title;
-    CWorkArea* m_area;
-};
-} // namespace
-
 TEST(AppUtilities, FindPageWorkAreaComparesTheFirstSixCharacters)
 {
     auto* first = reinterpret_cast<CWorkArea*>(0x1000);
     auto* second = reinterpret_cast<CWorkArea*>(0x2000);
-    FakeDocument page("PG0001-Start", first), global("GPG002(0,3)", second);
+    FakePageDocument page("PG0001-Start", first), global("GPG002(0,3)", second);
     CCorvaneApp app;
     app.AddPageDocument(&page);
     app.AddPageDocument(&global);
