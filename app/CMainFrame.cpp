@@ -350,19 +350,24 @@ void CMainFrame::ApplyLanguage(int language)
 {
     CMultilingual& texts = theApp.m_Multilingual;
     texts.SetLanguage(language);
+    // One menu bar serves the main window and every page window, so the
+    // page windows show the relabelled menu as well.
     relabelMainMenu();
     fillElementFilter();
     m_wndFileView->setWindowTitle(texts.Tree(TreeText::ProjectResources));
     m_wndFileView->RelabelRoots();
     m_wndOutput->setWindowTitle(texts.Output(OutputText::PromptOutput));
     m_wndProperties->setWindowTitle(texts.Grid(GridText::Properties));
+    if (m_wndProperties->ArePropertyGridsBuilt())
+        m_wndProperties->RelabelAllPropertyGrids();
     if (m_pDlgUsb)
         m_pDlgUsb->ApplyLanguage();
-    // The elements of open pages take their default texts again once the
-    // page canvas has them.
+    for (CPageDocumentLink* document : theApp.GetPageDocuments())
+        document->ApplyElementDefaults();
     ClearOutput();
     if (m_wndStatusBar && m_wndStatusBar->HasPane(kStatusInfo))
         m_wndStatusBar->SetPaneText(kStatusInfo, QString());
+    // The thread locale and user-interface language of the program.
     if (language == 0)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     else if (language == 1)

@@ -1,5 +1,7 @@
 #include "build/CDlgUsb.h"
 
+#include "app/core/CCorvaneApp.h"
+
 CDlgUsb::CDlgUsb(QWidget* parent) : QDialog(parent) {}
 
 bool CDlgUsb::CreateHidden(QWidget* mainWindow)
@@ -10,4 +12,4 @@ bool CDlgUsb::CreateHidden(QWidget* mainWindow)
     return true;
 }
 
-void CDlgUsb::ApplyLanguage() {}
+void CDlgUsb::ApplyLanguage() { setWindowTitle(theApp.m_Multilingual.Dialog(DialogText::Download)); }

@@ -1,7 +1,7 @@
 #pragma once
 // The download dialog, created hidden by the main window. So far it is an
-// empty window; its device list, progress and the download itself come
-// with the download to the module.
+// empty window with its caption; its device list, progress and the
+// download itself come with the download to the module.
 #include <QDialog>
 
 class CDlgUsb : public QDialog {
@@ -10,6 +10,7 @@ public:
 
     // Creates the dialog's window as a hidden child of `mainWindow`.
     bool CreateHidden(QWidget* mainWindow);
-    // Relabels the dialog's controls from the UI text table.
+    // Sets the caption (and, once the dialog has them, its controls' texts)
+    // from the UI text table in the language in force.
     void ApplyLanguage();
 };

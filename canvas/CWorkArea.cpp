@@ -1,7 +1,7 @@
 #include "canvas/CWorkArea.h"
 
 #include "page/CPageServices.h"
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 
 VQ_IMPLEMENT_SERIAL(CWorkArea, 0)
 

@@ -2,7 +2,7 @@
 
 #include "fw/text/CodePage.h"
 #include "page/CPageServices.h"
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "page/ResourceNames.h"
 
 #include "page/CPageServices.h"
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 
 #include "fw/files/FolderListing.h"
 

@@ -105,7 +105,7 @@ void CProjectManager::refuse(const QString& productName, unsigned major, unsigne
     m_bLoaded = 0;
     m_bFileAccepted = 0;
     m_bLoadRefused = true;
-    QString text = theApp.m_Multilingual.Dialog(DialogText::NewerProgramNeeded);
+    QString text = theApp.m_Multilingual.Dialog(DialogText::NewerProgramVersion);
     text.replace(text.indexOf(QLatin1String("%s")), 2, productName);
     text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(major));
     text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(minor));

@@ -4,7 +4,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -9,7 +9,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
 #include "fw/ui/DialogHook.h"
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 

@@ -21,3 +21,10 @@ LRESULT CPropertiesWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CPropertiesWnd::RefreshProperties() {}
+
+void CPropertiesWnd::RelabelAllPropertyGrids()
+{
+    // The per-kind relabelers run here, in the order of the kinds, as the
+    // property sets bring their grids.
+    RefreshProperties();
+}

@@ -15,10 +15,18 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void RefreshProperties();
+    // Whether the grids of the element kinds have been built; they are
+    // built the first time a project is created, opened or configured, and
+    // stay built. No grid exists yet.
+    bool ArePropertyGridsBuilt() const { return m_bPropertyGridsBuilt; }
+    // Gives every built grid its names, descriptions and options again from
+    // the UI text table, then shows the current element again.
+    void RelabelAllPropertyGrids();
     CPageElement* GetCurrentElement() const { return m_pElement; }
     int GetCurrentKind() const { return m_nKind; }
 
 private:
     int m_nKind = 0;
     CPageElement* m_pElement = nullptr;
+    bool m_bPropertyGridsBuilt = false;
 };

@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/ImageIO.h"
 #include "resources/CImageConverter.h"
+#include "page/ResourceNames.h"
 #include "resources/ResourceTexts.h"
 
 #include <QFile>
@@ -13,14 +14,6 @@ VQ_IMPLEMENT_SERIAL(CImagesTable, 0)
 namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
-
-// The file's title: its name up to the last point; empty without a point.
-QString fileTitle(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.left(dot);
-}
 
 QString entryName(const char* prefix, int id, const QString& title)
 {
@@ -99,7 +92,7 @@ int CImagesTable::addIcon(const QString& source, bool reportToTree)
     const int id = m_idFactory.ProduceSequenceID();
     if (id < 0)
         return -1;
-    const QString name = entryName("DI", id, fileTitle(source));
+    const QString name = entryName("DI", id, FileTitleFromPath(source));
     const QString path = folder(Kind::Icons) + name + kBmp;
     if (!saveBmp(image, path)) {
         m_idFactory.ReleaseID(id);
@@ -162,7 +155,7 @@ void CImagesTable::ImportImage(const QString& source)
         ImportPngImage(source);
         return;
     }
-    const QString title = fileTitle(source);
+    const QString title = FileTitleFromPath(source);
     for (int k = 0; k < frames; ++k) {
         if (frame.isNull() || k > 0)
             frame = reader.Next();
@@ -264,7 +257,7 @@ int CImagesTable::AddPicture(const QString& source)
     const int id = m_idFactory.ProduceSequenceID();
     if (id < 0)
         return -1;
-    const QString name = entryName("DP", id, fileTitle(source));
+    const QString name = entryName("DP", id, FileTitleFromPath(source));
     auto giveBack = [&] {
         m_idFactory.ReleaseID(id);
         return -1;
@@ -314,7 +307,7 @@ void CImagesTable::ImportPicture(const QString& source)
     }
     const bool sameSize = frame.width() == sw && frame.height() == sh;
     const int frames = reader.FrameCount();
-    const QString title = fileTitle(source);
+    const QString title = FileTitleFromPath(source);
     for (int k = 0; k < frames && !frame.isNull(); ++k, frame = reader.Next()) {
         const QImage picture = screenPicture(frame);
         const int id = m_idFactory.ProduceSequenceID();

@@ -2,7 +2,8 @@
 
 #include "app/core/CRegeditApp.h"
 #include "fw/sys/ProgramFolder.h"
-#include "fw/text/CodePage.h"
+#include "fw/text/StrToL.h"
+#include "page/HashEscapes.h"
 #include "page/CPageServices.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -174,27 +174,18 @@ QByteArray CCorvaneApp::ToNarrowString(const QString& text)
 {
     if (text.isNull())
         return QByteArray();
+    // The bytes the module reads: the project code page with the "#"
+    // escapes decoded, at most 127 bytes, zero-padded to 128.
     QByteArray buffer(128, '\0');
-    // The bytes the module reads: the element-text encoder (project code
-    // page, "#" escapes) takes this place once the page element code has
-    // it; until then the text is only converted to the project code page.
-    const QByteArray encoded = fw::EncodeCodePage(text, fw::kAnsiCodePage).left(127);
-    buffer.replace(0, encoded.size(), encoded);
+    DecodeHashEscapes(kMaxDecodedTextBytes, buffer.data(), text);
     return buffer;
 }
 
 long CCorvaneApp::HexTextToInt(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
-    errno = 0;
-    long long v = std::strtoll(bytes.constData(), nullptr, 16);
     // The files were made where long has 32 bits: a value beyond them reads
     // as the nearest limit.
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    else if (v < INT32_MIN)
-        v = INT32_MIN;
-    return static_cast<long>(v);
+    return StrToL(text, 16);
 }
 
 void CCorvaneApp::RefreshFileAssociation()
@@ -234,31 +225,8 @@ int CCorvaneApp::ParseLimitValue(const QString& line)
     const qsizetype semi = rest.indexOf(';');
     if (semi <= 0)
         return -1;
-    // As the C library's decimal conversion: blanks, a sign, then digits up
-    // to the first other character; no digits gives 0.
-    const QString number = rest.left(semi);
-    qsizetype i = 0;
-    while (i < number.size() && (number[i] == ' ' || number[i] == '\t' || number[i] == '\n' || number[i] == '\r' ||
-                                 number[i] == '\v' || number[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) {
-        negative = number[i] == '-';
-        ++i;
-    }
-    long long v = 0;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') {
-        if (v < 10'000'000'000LL)
-            v = v * 10 + (number[i].unicode() - '0');
-        ++i;
-    }
-    if (negative)
-        v = -v;
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int>(v);
+    // The C library's decimal conversion of the text before the ";".
+    return StrToL(QStringView(rest).left(semi), 10);
 }
 
 void CCorvaneApp::LoadElementLimits(const QString& folder)

@@ -65,12 +65,16 @@ public:
     virtual void SaveProject() = 0;
 };
 
-// A page document as the application's page look-up sees it.
+// A page document as the application's page look-up and the language
+// switch see it.
 class CPageDocumentLink {
 public:
     virtual ~CPageDocumentLink() = default;
     virtual QString GetTitle() const = 0;
     virtual CWorkArea* GetWorkArea() = 0;
+    // The page's elements take their per-kind default texts again in the
+    // language in force, and the page repaints.
+    virtual void ApplyElementDefaults() = 0;
     virtual void SetTitle(const QString& title) { (void)title; }
     // A document without a view is passed over by the project's page saves.
     virtual bool HasView() const { return true; }
@@ -116,6 +120,7 @@ public:
     // when they open and remove themselves when they close.
     void AddPageDocument(CPageDocumentLink* document);
     void RemovePageDocument(CPageDocumentLink* document);
+    // The open page documents, in the order they opened.
     const std::vector<CPageDocumentLink*>& GetPageDocuments() const { return m_pageDocuments; }
     // The work area of the first open page whose title's first six
     // characters equal the name's (case-sensitive), or null.

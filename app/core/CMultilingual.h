@@ -54,7 +54,8 @@ enum : int { Properties = 1 };
 }
 namespace DialogText {
 enum : int {
-    Blue = 78, Welcome = 161, NewerProgramNeeded = 204, CloseOtherProjects = 216, UnknownProjectFileExtension = 222,
+    Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
+    UnknownProjectFileExtension = 222,
 };
 }
 namespace ContextText {

@@ -1,5 +1,5 @@
-// Texts of the UI text table's toolbar and element names area, by number: English, then
-// Simplified Chinese.
+// Texts of the UI text table's toolbar and element names area, by number:
+// English, then Simplified Chinese.
 #include "app/core/CMultilingual.h"
 
 namespace {

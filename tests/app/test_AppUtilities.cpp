@@ -1,11 +1,11 @@
 #include "app/core/CCorvaneApp.h"
 
+#include "FakePageDocument.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-
 
 using testsupport::TempFolder;
 
@@ -62,23 +62,16 @@ TEST(AppUtilities, ToNarrowStringFillsA128ByteBuffer)
     ASSERT_EQ(longText.size(), 128);
     EXPECT_EQ(longText.left(127), QByteArray(127, 'x'));
     EXPECT_EQ(longText.at(127), '\0') << "at most 127 bytes of text";
+    // "#" escapes are decoded: "#41" is the byte 0x41, "##" one "#".
+    const QByteArray escaped = CCorvaneApp::ToNarrowString(QStringLiteral("a#41##b"));
+    EXPECT_EQ(escaped.left(5), QByteArray("aA#b\0", 5));
 }
-
-namespace {
-struct FakeDocument : CPageDocumentLink {
-    FakeDocument(QString title, CWorkArea* area) : m_title(std::move(title)), m_area(area) {}
-    QString GetTitle() const override { return m_title; }
-    CWorkArea* GetWorkArea() override { return m_area; }
-    QString m_title;
-    CWorkArea* m_area;
-};
-} // namespace
 
 TEST(AppUtilities, FindPageWorkAreaComparesTheFirstSixCharacters)
 {
     auto* first = reinterpret_cast<CWorkArea*>(0x1000);
     auto* second = reinterpret_cast<CWorkArea*>(0x2000);
-    FakeDocument page("PG0001-Start", first), global("GPG002(0,3)", second);
+    FakePageDocument page("PG0001-Start", first), global("GPG002(0,3)", second);
     CCorvaneApp app;
     app.AddPageDocument(&page);
     app.AddPageDocument(&global);

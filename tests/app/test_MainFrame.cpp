@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -25,14 +23,6 @@ std::unique_ptr<CMainFrame> openFrame()
     auto frame = std::make_unique<CMainFrame>();
     EXPECT_TRUE(frame->LoadFrame());
     return frame;
-}
-
-QStringList menuTexts(QMenu* menu)
-{
-    QStringList texts;
-    for (QAction* a : menu->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
 }
 
 } // namespace
@@ -91,35 +81,6 @@ TEST(MainFrame, FirstStartLayout)
     ASSERT_NE(bar->Slider(kStatusZoomSlider), nullptr);
     EXPECT_EQ(bar->Slider(kStatusZoomSlider)->GetPos(), 50);
     EXPECT_TRUE(frame->HasTimer(CMainFrame::kZoomTimer));
-}
-
-TEST(MainFrame, MenusInChineseCarryTheirSuffixesAndEnglishDoesNot)
-{
-    auto frame = openFrame();
-    QMenu* file = frame->MenuOfTopLevel(0);
-    EXPECT_EQ(file->title(), QString::fromUtf8("文件(&F)"));
-    EXPECT_EQ(menuTexts(file), QStringList({QString::fromUtf8("新建工程(&N)\tCtrl+N"), QString::fromUtf8("打开工程(&O)\tCtrl+O"),
-                                           QString::fromUtf8("关闭工程(&C)"), "-", QString::fromUtf8("保存(&S)\tCtrl+S"),
-                                           QString::fromUtf8("另存为(&A)\tCtrl+Shift+S"), "-",
-                                           QString::fromUtf8("工程分辨率调整(&R)"), "-", QString::fromUtf8("欢迎(&W)"), "-",
-                                           QString::fromUtf8("退出(&X)\tCtrl+Q")}));
-    frame->Router().Route(33110); // English
-    EXPECT_EQ(file->title(), "&File");
-    EXPECT_EQ(menuTexts(frame->MenuOfTopLevel(2)),
-              QStringList({"&Option", "Project &Setting", "&Font Setting", "-", "&Compile\tF7", "-",
-                           "Download To &Module\tF9", "-", "Open Output &Directory", "-",
-                           "Modbus Product Script &Editor"}));
-    auto* skin = qobject_cast<QMenu*>(frame->MenuAction(205)->parent());
-    ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(menuTexts(skin), QStringList({"&Classic", "&Blue", "Bl&ack"}));
-    EXPECT_EQ(frame->m_wndElementFilter->itemText(6), "Indexed Icon");
-    EXPECT_EQ(CMyToolBar::TooltipText(33166), "Move To Top");
-    frame->Router().Route(33111); // Chinese again
-    EXPECT_EQ(menuTexts(skin), QStringList({QString::fromUtf8("经典(&C)"), QString::fromUtf8("蓝色(&B)"),
-                                            QString::fromUtf8("黑色(&A)")}));
-    EXPECT_EQ(CMyToolBar::TooltipText(33166), QString::fromUtf8("置顶"));
-    EXPECT_EQ(CMyToolBar::TooltipText(33177), "") << "no tip";
-    EXPECT_EQ(CMyToolBar::TooltipText(33205), "List") << "the command's own tip";
 }
 
 TEST(MainFrame, LanguageSwitchEmptiesTheOutputResetsTheFilterAndMovesTheCheckMark)

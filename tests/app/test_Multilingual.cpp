@@ -21,54 +21,140 @@ TEST(Multilingual, TheTableHas916SlotsInNineAreas)
     }
 }
 
-TEST(Multilingual, TheApplicationStartsInChineseAndSwitchesWholeAreas)
-{
-    // No data.bin read yet: the editor settings' default language.
-    CMultilingual& t = theApp.m_Multilingual;
-    EXPECT_EQ(t.Menu(MenuText::File), QString::fromUtf8("文件"));
-    EXPECT_EQ(t.AccessKey('F'), QStringLiteral("(&F)"));
-    EXPECT_EQ(t.Dialog(DialogText::UnknownProjectFileExtension), QString::fromUtf8("未知的工程文件扩展名"));
+namespace {
 
-    t.SetLanguage(0);
+bool hasChineseCharacters(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF)
+            return true;
+        if (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Multilingual, EverySlotIsFilledInBothLanguages)
+{
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 55, 54, 86, 321, 253, 40, 51};
+    EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
+    // Chinese first, then English: the English fill leaves nothing of the
+    // Chinese one behind.
+    CMultilingual chinese(1), english(1);
+    english.SetLanguage(0);
+    for (int a = 0; a < kTextAreaCount; ++a) {
+        const auto area = static_cast<TextArea>(a);
+        for (int n = 1; n <= sizes[static_cast<size_t>(a)]; ++n) {
+            const bool unusedNumber = area == TextArea::Output && n == 63;
+            EXPECT_EQ(chinese.Text(area, n).isEmpty(), unusedNumber) << "area " << a << " text " << n;
+            const bool emptyInEnglish = unusedNumber || area == TextArea::AccessKeys;
+            EXPECT_EQ(english.Text(area, n).isEmpty(), emptyInEnglish) << "area " << a << " text " << n;
+            EXPECT_FALSE(hasChineseCharacters(english.Text(area, n))) << "area " << a << " text " << n;
+        }
+    }
+}
+
+TEST(Multilingual, TextsKeepTheirExactFormInBothLanguages)
+{
     struct Case {
         TextArea area;
         int number;
         const char* english;
+        const char* chinese;
     };
-    const Case english[] = {
-        {TextArea::Menus, MenuText::File, "&File"},
-        {TextArea::Menus, MenuText::About, "&About QUOREL Velquin"},
-        {TextArea::Menus, MenuText::Language, "&Language"},
-        {TextArea::AccessKeys, 1, ""},
-        {TextArea::Toolbar, ToolbarText::IndexedIcon, "Indexed Icon"},
-        {TextArea::Toolbar, ToolbarText::RoundClock, "Round_Clock"},
-        {TextArea::ResourceTree, 23, "Concel"},
-        {TextArea::ResourceTree, 24, " The specified ID is too large, icon import failed"},
-        {TextArea::ResourceTree, 48, "Right click for new numberical variables"},
-        {TextArea::Output, 61, "SUCCESS:Output project image file done"},
-        {TextArea::Output, 63, ""},
-        {TextArea::ContextMenus, ContextText::Clear, "Clear"},
-        {TextArea::Dialogs, DialogText::UnknownProjectFileExtension, "Unknown project file extension"},
-        {TextArea::PropertyGrid, GridText::Properties, "Properties"},
+    using A = TextArea;
+    const Case cases[] = {
+        {A::AccessKeys, 1, "", "(&A)"},
+        {A::AccessKeys, 7, "", "(&H)"},
+        {A::AccessKeys, 20, "", "(&X)"},
+        {A::Menus, MenuText::File, "&File", "文件"},
+        {A::Menus, MenuText::PromptOutput, "Prompt &Output", "输出(提示)窗口"},
+        {A::Menus, MenuText::KeyboardTools, "Key&board Tools", "键盘工具栏"},
+        {A::Menus, MenuText::Language, "&Language", "&Language"},
+        {A::Menus, MenuText::About, "&About QUOREL Velquin", "关于QUOREL Velquin"},
+        {A::Toolbar, ToolbarText::StringStroll, "String Stroll", "滚动字符"},
+        {A::Toolbar, ToolbarText::IndexedIcon, "Indexed Icon", "变量图标"},
+        {A::Toolbar, ToolbarText::TpkRepeat, "TPK_Repeat", "长按触摸键"},
+        {A::Toolbar, ToolbarText::RoundClock, "Round_Clock", "模拟时钟"},
+        {A::Toolbar, ToolbarText::DownloadToModule, "Download To Module", "下载"},
+        {A::ResourceTree, 6, "Icons", "Icons(图标)"},
+        {A::ResourceTree, 7, "Icons", "Icons"},
+        {A::ResourceTree, 8, "Icon Pack", "Icon Pack(图标库)"},
+        {A::ResourceTree, 16, "ID %d is illegal,The correct ID range is 0 ~ 9999", "ID%d不合法,正确ID范围是0~9999"},
+        {A::ResourceTree, 23, "Concel", "取消"},
+        {A::ResourceTree, 24, " The specified ID is too large, icon import failed", " 指定ID太大,图标导入失败"},
+        {A::ResourceTree, 30, "Import Iocn ID", "导入图标ID"},
+        {A::ResourceTree, 48, "Right click for new numberical variables", "右击新建数字变量"},
+        {A::Output, 25, "WARNING:Searching for QUOREL Lumio LCD device, please wait a few seconds...",
+         "警告:正在搜索QUORELLUMIOLCD设备,请稍等片刻..."},
+        {A::Output, 40, "ERROR:%s too small,Replace failed!", "错误:%s 太小，替换失败!"},
+        {A::Output, 61, "SUCCESS:Output project image file done", "输出工程镜像文件完成"},
+        {A::Output, 63, "", ""},
+        {A::Output, 65, "WARNING:ID range( 0 - %d )", "错误:ID范围(0-%d)"},
+        {A::Output, 74, "SUCCESS:Display project backuped as ", "成功:显示工程备份为"},
+        {A::Output, 75, "WARNING:Target page(%s)does not exist!", "警告:目标页（%s）不存在！"},
+        {A::Output, 84, "WARNING:PAGE", "警告：页面"},
+        {A::PropertyGrid, 42, "Return \"Status VP\"", "返回\"状态VP\""},
+        {A::PropertyGrid, 58, "KB  Mode", "键盘模式"},
+        {A::PropertyGrid, 130, "Background", "背景"},
+        {A::PropertyGrid, 153, "%d Pixel", "%d 像素"},
+        {A::PropertyGrid, 186, "W YYYY-MM-dd HH:mm:ss", "星期 年-月-日 时:分:秒"},
+        {A::PropertyGrid, 207, "Long Press ", "长按"},
+        {A::PropertyGrid, 250, "Pseudo Icon Rotation", "预合图标旋转"},
+        {A::PropertyGrid, 289, "Trangle", "三角形"},
+        {A::PropertyGrid, 310, "Border && Background", "边框和底色"},
+        {A::PropertyGrid, 314, "Background", "底色"},
+        {A::Dialogs, 5, "Warning! Over-sized/multiple Animation on\r\n screen might affect display performance.",
+         "警告！动画尺寸过大或过多，可能会影\r\n响显示性能"},
+        {A::Dialogs, 60, "Width:", "宽度:"},
+        {A::Dialogs, DialogText::Blue, "&Blue", "蓝色"},
+        {A::Dialogs, DialogText::Download, "Download ", "下载 "},
+        {A::Dialogs, 110, "Verify ", "校验 "},
+        {A::Dialogs, 121,
+         "A workspace with the specified name already exists at the specified location.\r\n Are you want to "
+         "overwrite the exists workspace ?",
+         "在指定的位置已经存在具有指定名称的工作空间。\n\r是否要覆盖存在的工作空间?"},
+        {A::Dialogs, DialogText::Welcome, "&Welcome", "欢迎"},
+        {A::Dialogs, 164, "Height can not be less then 8", "高度不能小于8"},
+        {A::Dialogs, DialogText::NewerProgramVersion, "Please use %s V%d.%d or later to open this project",
+         "请使用%s V%d.%d及以上的软件版本打开此工程"},
+        {A::Dialogs, 210, "Warnning! Image file number must be less than 128", "警告!图像文件编号必须小于128"},
+        {A::Dialogs, 217, "ERROR: Output files over 249MByte.", "错误: 输出文件超过249MByte."},
+        {A::Dialogs, 218, "ERROR: Output files over 249MByte.", "错误: 输出文件超过249MByte."},
+        {A::Dialogs, 219, "Imported pages: %d\nExisted pages: %d\nERROR: Total pages cannot exceed %d",
+         "导入的页面数: %d\n存在的页面数: %d\n错误: 总页面数不能超过%d"},
+        {A::Dialogs, DialogText::UnknownProjectFileExtension, "Unknown project file extension", "未知的工程文件扩展名"},
+        {A::ContextMenus, 25, "New VP(Manual)", "新建VP(手动指定)"},
+        {A::ContextMenus, ContextText::MoveToTop, "Move To Top", "置顶"},
+        {A::ContextMenus, ContextText::Clear, "Clear", "清空"},
+        {A::Keyboards, 1, "PIP Menu", "PIP菜单"},
+        {A::Keyboards, 19, "Keyboard RTC(PIP)", "RTC键盘(PIP)"},
+        {A::Keyboards, 20, "VP := Value", "VP := Value"},
+        {A::Keyboards, 43, "Buf := Con(Buff,Cap/Nom(Byte0/Byte1))", "Buf := Con(Buff,Cap/Nom(Byte0/Byte1))"},
+        {A::Keyboards, 44, "VP := Concatenate(VP,Value)", "VP := 连接(VP,Value)"},
+        {A::Keyboards, 45, "VP := DelLastChar(VP)", "VP := 删除尾字符(VP)"},
+        {A::Keyboards, 48, "Move Cursor Left", "光标左移"},
+        {A::Keyboards, 51, "Enter", "Enter"},
     };
-    for (const Case& c : english)
-        EXPECT_EQ(t.Text(c.area, c.number), QString::fromUtf8(c.english)) << int(c.area) << " " << c.number;
-    EXPECT_TRUE(t.Text(TextArea::Menus, 0).isEmpty());
-    EXPECT_TRUE(t.Text(TextArea::Menus, 37).isEmpty());
+    CMultilingual english(0), chinese(1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(english.Text(c.area, c.number), QString::fromUtf8(c.english)) << int(c.area) << " " << c.number;
+        EXPECT_EQ(chinese.Text(c.area, c.number), QString::fromUtf8(c.chinese)) << int(c.area) << " " << c.number;
+    }
+    EXPECT_EQ(english.AccessKey('K'), "");
+    EXPECT_EQ(chinese.AccessKey('K'), "(&K)");
+    EXPECT_EQ(chinese.AccessKey('G'), "") << "no menu item uses G";
+    EXPECT_TRUE(english.Text(A::Menus, 0).isEmpty());
+    EXPECT_TRUE(english.Text(A::Menus, 37).isEmpty());
+}
 
-    t.SetLanguage(1);
-    const Case chinese[] = {
-        {TextArea::Menus, MenuText::Language, "&Language"},
-        {TextArea::Menus, MenuText::ShowModbusAddresses, "显示Modbus保持寄存器地址"},
-        {TextArea::ResourceTree, 6, "Icons(图标)"},
-        {TextArea::ResourceTree, 7, "Icons"},
-        {TextArea::Output, 61, "输出工程镜像文件完成"},
-        {TextArea::Output, 65, "错误:ID范围(0-%d)"},
-        {TextArea::ContextMenus, ContextText::Clear, "清空"},
-        {TextArea::AccessKeys, 20, "(&X)"},
-    };
-    for (const Case& c : chinese)
-        EXPECT_EQ(t.Text(c.area, c.number), QString::fromUtf8(c.english)) << int(c.area) << " " << c.number;
+TEST(Multilingual, TheApplicationStartsInChinese)
+{
+    // No data.bin read yet: the editor settings' default language.
+    EXPECT_EQ(theApp.m_Multilingual.Menu(MenuText::File), QString::fromUtf8("文件"));
+    EXPECT_EQ(theApp.m_Multilingual.AccessKey('F'), QStringLiteral("(&F)"));
 }
 
 TEST(Multilingual, ALanguageOtherThanZeroOrOneChangesNothing)

@@ -1,50 +1,105 @@
-// The editor started as a user starts it, on a real X server (Xvfb), and a
-// picture of its main window kept beside the tests for a person to look at.
+// The editor started as a user starts it, on a real X server (Xvfb), once in
+// each language, and a picture of its main window kept beside the tests for
+// a person to look at.
+#include "project/EditorStateData.h"
+
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 using testsupport::haveProgram;
 using testsupport::run;
+using testsupport::TempFolder;
 
-TEST(Screenshot, TheMainWindowShowsOnARealXServer)
+namespace {
+
+// The program and its files copied into `folder`, with a "data.bin" that
+// holds `language`.
+QString installProgram(const TempFolder& folder, int language)
 {
-    for (const char* tool : {"xvfb-run", "xwininfo", "import", "convert"}) {
+    for (const char* name : {"velquin", "velquin.png", "libsectorpress.so"}) {
+        const QString from = QStringLiteral(VELQUIN_BIN_DIR "/") + name;
+        if (QFileInfo::exists(from) && !QFile::copy(from, folder.file(name)))
+            return QString();
+    }
+    EditorStateData state;
+    state.m_nLanguage = language;
+    if (!testsupport::writeFile(folder.file("data.bin"), state.ToBytes()))
+        return QString();
+    return folder.file("velquin");
+}
+
+// Starts each program in turn on one X server (Xvfb), waits for its main
+// window to be mapped, lets it settle, takes the picture and ends the
+// program; `runs` holds a program and its picture's path for each run. The
+// system's X keyboard library reads strings in a way ASan's strict string
+// checks reject, so the programs run without them.
+void takeScreenshots(const QStringList& runs)
+{
+    const QString script = QStringLiteral(
+        "export QT_QPA_PLATFORM=xcb VELQUIN_QUIT_AFTER_MS=90000 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
+        "shown() { xwininfo -root -tree | grep '\"Quorel Velquin\"' | grep -v ' 1x1+'; }\n"
+        "while [ $# -ge 2 ]; do\n"
+        "  t0=$(date +%s)\n"
+        "  \"$1\" & pid=$!\n"
+        "  trap 'kill -9 $pid 2>/dev/null' EXIT\n"
+        "  for i in $(seq 1 600); do shown >/dev/null && break; sleep 0.1; done\n"
+        "  echo \"$2: shown after $(($(date +%s) - t0)) s\"\n"
+        "  sleep 1.5\n"
+        "  shown || exit 3\n"
+        "  timeout 20 import -window root \"$2\" || exit 4\n"
+        "  echo \"$2: picture after $(($(date +%s) - t0)) s\"\n"
+        "  kill $pid; sleep 1; kill -9 $pid 2>/dev/null; wait $pid; trap - EXIT\n"
+        "  shift 2\n"
+        "done\n");
+    for (int i = 1; i < runs.size(); i += 2)
+        QFile::remove(runs[i]);
+    // Seconds alone; a minute or more on a machine busy with the rest of the
+    // tests. The outer limit ends the X server and the program with the
+    // script and keeps what the script said.
+    const auto r = run("timeout", QStringList{"-k", "5", "240", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh",
+                                              "-c", script, "sh"} + runs,
+                       300000);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+    for (int i = 1; i < runs.size(); i += 2) {
+        const QString& png = runs[i];
+        ASSERT_TRUE(QFileInfo::exists(png)) << qPrintable(png);
+        // A window with bars, panes and texts has many colours; a blank
+        // screen one.
+        const auto colours = run("convert", {png, "-crop", "1280x800+0+0", "-format", "%k", "info:"});
+        ASSERT_EQ(colours.exitCode, 0);
+        EXPECT_GT(colours.out.trimmed().toInt(), 100) << qPrintable(png) << " " << colours.out.constData();
+    }
+    EXPECT_EQ(r.out.count("1280x800"), runs.size() / 2) << r.out.constData();
+}
+
+} // namespace
+
+TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
+{
+    for (const char* tool : {"xvfb-run", "xwininfo", "import", "convert", "compare"}) {
         if (!haveProgram(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
-    const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
-    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    ASSERT_TRUE(QFileInfo(QStringLiteral(VELQUIN_BIN_DIR "/velquin")).isExecutable());
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(folder);
-    const QString png = folder + "/main_window.png";
-    QFile::remove(png);
 
-    // Waits for the main window to be mapped, lets it settle, takes the
-    // picture and ends the program. The system's X keyboard library reads
-    // strings in a way ASan's strict string checks reject, so the program
-    // runs without them.
-    const QString script = QStringLiteral(
-        "export QT_QPA_PLATFORM=xcb VELQUIN_QUIT_AFTER_MS=60000 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
-        "\"$1\" & pid=$!\n"
-        "shown() { xwininfo -root -tree | grep '\"Quorel Velquin\"' | grep -v ' 1x1+'; }\n"
-        "for i in $(seq 1 300); do shown >/dev/null && break; sleep 0.1; done\n"
-        "sleep 1.5\n"
-        "shown || { kill $pid; exit 3; }\n"
-        "timeout 20 import -window root \"$2\" || { kill -9 $pid; exit 4; }\n"
-        "kill $pid; sleep 1; kill -9 $pid 2>/dev/null; wait $pid; exit 0\n");
-    const auto r = run("xvfb-run", {"-a", "-s", "-screen 0 1280x900x24", "sh", "-c", script, "sh", program, png},
-                       60000);
-    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-    EXPECT_TRUE(r.out.contains("1280x800")) << r.out.constData();
+    // The program keeps its settings beside itself: one copy for each
+    // language, with its own "data.bin".
+    TempFolder chinese, english;
+    const QString chineseProgram = installProgram(chinese, 1);
+    const QString englishProgram = installProgram(english, 0);
+    ASSERT_FALSE(chineseProgram.isEmpty());
+    ASSERT_FALSE(englishProgram.isEmpty());
+    takeScreenshots({chineseProgram, folder + "/main_window_zh.png", englishProgram, folder + "/main_window_en.png"});
 
-    ASSERT_TRUE(QFileInfo::exists(png));
-    // A window with bars, panes and texts has many colours; a blank screen one.
-    const auto colours = run("convert", {png, "-crop", "1280x800+0+0", "-format", "%k", "info:"});
-    ASSERT_EQ(colours.exitCode, 0);
-    EXPECT_GT(colours.out.trimmed().toInt(), 100) << colours.out.constData();
+    // The menu bar, toolbars and panes read differently in the two languages.
+    const auto diff = run("compare", {"-metric", "AE", folder + "/main_window_zh.png", folder + "/main_window_en.png",
+                                      "null:"});
+    EXPECT_GT(diff.err.trimmed().toDouble(), 1000.0) << diff.err.constData();
 }
-

@@ -103,6 +103,7 @@ public:
     ~FakeDocument() override { theApp.RemovePageDocument(this); }
     QString GetTitle() const override { return m_title; }
     CWorkArea* GetWorkArea() override { return &m_area; }
+    void ApplyElementDefaults() override {}
     void SetTitle(const QString& title) override { m_title = title; }
     bool HasView() const override { return m_bView; }
     void CloseDocument() override

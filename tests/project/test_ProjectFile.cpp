@@ -47,13 +47,13 @@ const StampCase kStampCases[] = {
     {2018935, 800, 480, 90, 0, 1, 0, nullptr},
     {2018936, 800, 480, 90, 1, 1, 1, nullptr},  // icon libraries with their format
     {2018941, 800, 480, 90, 1, 1, 1, nullptr},
-    {340, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V3.40 or later"},
-    {399, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V3.99 or later"},
-    {466, 800, 480, 0, 0, 0, 0, "Please open this project with QUOREL KXM Graphics Editor V V4.66 or later"},
-    {2017185, 800, 480, 0, 0, 0, 0, "Please open this project with Other Editor V1.85 or later"},
-    {2018942, 800, 480, 0, 0, 0, 0, "Please open this project with Other Editor V9.42 or later"},
+    {340, 800, 480, 0, 0, 0, 0, "Please use QUOREL KXM Graphics Editor V V3.40 or later to open this project"},
+    {399, 800, 480, 0, 0, 0, 0, "Please use QUOREL KXM Graphics Editor V V3.99 or later to open this project"},
+    {466, 800, 480, 0, 0, 0, 0, "Please use QUOREL KXM Graphics Editor V V4.66 or later to open this project"},
+    {2017185, 800, 480, 0, 0, 0, 0, "Please use Other Editor V1.85 or later to open this project"},
+    {2018942, 800, 480, 0, 0, 0, 0, "Please use Other Editor V9.42 or later to open this project"},
     // Not stored from this stamp: the program's own name.
-    {2019000, 800, 480, 0, 0, 0, 0, "Please open this project with Quorel Velquin V0.0 or later"},
+    {2019000, 800, 480, 0, 0, 0, 0, "Please use Quorel Velquin V0.0 or later to open this project"},
 };
 
 void PrintTo(const StampCase& c, std::ostream* os) { *os << "stamp " << c.stamp; }

@@ -233,7 +233,7 @@ TEST_F(WorkingCopyTest, DamagedProjectsOpenNotAtAllAndLeaveTheSavedFolderAlone)
         {"truncated in the header", whole.left(9), "The project file"},
         {"truncated in the tables", whole.left(whole.size() - 5), "The project file"},
         {"empty", QByteArray(), "The project file"},
-        {"of a newer program", fixture::ProjectFile(newer), "Please open this project with Other Editor V9.42"},
+        {"of a newer program", fixture::ProjectFile(newer), "Please use Other Editor V9.42 or later"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(saved + "/Demo.vz9", c.file));

@@ -1,4 +1,4 @@
-#include "page/StrToL.h"
+#include "fw/text/StrToL.h"
 
 namespace {
 
