@@ -39,6 +39,8 @@ void CProjectManager::Reset()
     m_nScreenWidth = 0;
     m_nScreenHeight = 0;
     m_addressTable.RemoveAll();
+    m_pageTable.Reset();
+    m_globalPageTable.Reset();
     m_bkgImageTable.RemoveAll();
     m_iconTable.RemoveAll();
     m_animationTable.RemoveAll();

@@ -33,14 +33,16 @@
 class CPageDocumentLink;
 class CWorkArea;
 
-// One icon cut out of a page picture by the build for a pressed key.
+// An icon the build cut out of a page picture: its number, the picture's
+// six-character key and the rectangle cut out, in page pixels.
 struct __Icon_Press_Info {
     int nIconId = 0;
     QString strName;
     CRect rect;
 };
 
-// One page picture the build met, by number and name.
+// A page picture a compiled page uses as its background: its number and
+// its name as the page stores it.
 struct __BKG_IMG_Ref {
     int nPictureId = 0;
     QString strName;

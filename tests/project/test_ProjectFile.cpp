@@ -172,12 +172,54 @@ TEST(ProjectFile, TruncatedFilesAreRefused)
     EXPECT_TRUE(dialogs.texts.isEmpty()) << "the caller shows the damage";
 }
 
-TEST(ProjectFile, ResetKeepsTheRotation)
+// A byte set to 0xFF anywhere (the largest counts and lengths, class tags)
+// is read without a crash and without an allocation beyond the file.
+TEST(ProjectFile, ChangedBytesAreReadSafely)
 {
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    const QByteArray whole = fixture::ProjectFile({});
     CProjectManager p;
-    p.m_nRotation = 90;
-    p.m_nScreenWidth = 272;
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+    int refused = 0;
+    for (qsizetype at = 0; at < whole.size(); ++at) {
+        QByteArray changed = whole;
+        changed[at] = char(0xFF);
+        CArchive ar(changed, 0);
+        p.Serialize(ar);
+        if (!p.m_bFileAccepted)
+            ++refused;
+    }
+    EXPECT_GT(refused, whole.size() / 4);
+}
+
+TEST(ProjectFile, ResetEmptiesTheTablesAndKeepsTheRotation)
+{
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    CProjectManager p;
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+    CArchive ar(fixture::ProjectFile({}), 0);
+    p.Serialize(ar);
+    ASSERT_EQ(p.m_nRotation, 90);
+    p.g_VpDisplayMode = kVpDisplayArea;
+    p.g_ElementFilterKind = 105;
+    p.m_bCompileBusy = 1;
     p.Reset();
     EXPECT_EQ(p.m_nRotation, 90);
     EXPECT_EQ(p.m_nScreenWidth, 0);
+    EXPECT_TRUE(p.m_strProjectName.isEmpty());
+    EXPECT_TRUE(p.m_strSysPassword.isEmpty());
+    EXPECT_TRUE(p.GetPageList().isEmpty());
+    EXPECT_TRUE(p.GetGlobalPageList().isEmpty());
+    EXPECT_TRUE(p.GetAnimationList().isEmpty());
+    EXPECT_TRUE(p.GetIconLibraryList().isEmpty());
+    EXPECT_TRUE(p.GetVpN32List().isEmpty());
+    EXPECT_EQ(p.m_config.m_nProjectVersion, 0u);
+    EXPECT_EQ(p.g_VpDisplayMode, kVpDisplayArea);
+    EXPECT_EQ(p.g_ElementFilterKind, 105);
+    EXPECT_EQ(p.m_bCompileBusy, 1);
+    EXPECT_EQ(p.m_keyboards[kKeyboardNumber].bValid, 1) << "the keyboard records stay";
 }
