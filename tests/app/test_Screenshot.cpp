@@ -21,16 +21,14 @@ namespace {
 // holds `language`.
 QString installProgram(const TempFolder& folder, int language)
 {
-    for (const char* name : {"velquin", "velquin.png", "libsectorpress.so"}) {
-        const QString from = QStringLiteral(VELQUIN_BIN_DIR "/") + name;
-        if (QFileInfo::exists(from) && !QFile::copy(from, folder.file(name)))
-            return QString();
-    }
+    const QString program = testsupport::installProgramCopy(folder.path());
+    if (program.isEmpty())
+        return QString();
     EditorStateData state;
     state.m_nLanguage = language;
     if (!testsupport::writeFile(folder.file("data.bin"), state.ToBytes()))
         return QString();
-    return folder.file("velquin");
+    return program;
 }
 
 // Starts each program in turn on one X server (Xvfb), waits for its main

@@ -191,8 +191,9 @@ TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
 // to the (test's own) profile on the way out.
 TEST(Startup, StartsAndQuitsCleanly)
 {
-    const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
-    ASSERT_TRUE(QFileInfo::exists(program));
+    testsupport::TempFolder folder;
+    const QString program = testsupport::installProgramCopy(folder.path());
+    ASSERT_FALSE(program.isEmpty());
     qputenv("VELQUIN_QUIT_AFTER_MS", "500");
     const auto r = testsupport::run(program, {"-platform", "offscreen"}, 60000);
     qunsetenv("VELQUIN_QUIT_AFTER_MS");
@@ -201,4 +202,6 @@ TEST(Startup, StartsAndQuitsCleanly)
     const QByteArray settings = testsupport::readFile(profile);
     EXPECT_TRUE(settings.contains("ApplicationLook=215")) << settings.constData();
     EXPECT_TRUE(settings.contains("MainFrameState")) << settings.constData();
+    // The editor settings are written beside the program at exit.
+    EXPECT_EQ(testsupport::readFile(folder.file("data.bin")).size(), 312);
 }

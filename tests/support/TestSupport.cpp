@@ -1,9 +1,14 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -47,10 +52,16 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
 {
     ProcessResult r;
     QProcess p;
+    // Its own process group, so that a timeout ends what it started too
+    // (an X server under xvfb-run, say).
+    p.setChildProcessModifier([] { setpgid(0, 0); });
     p.start(program, args);
     if (!p.waitForStarted())
         return r;
     if (!p.waitForFinished(timeoutMs)) {
+        const qint64 pid = p.processId();
+        if (pid > 0)
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
         p.kill();
         p.waitForFinished();
         return r;
@@ -59,6 +70,18 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+QString installProgramCopy(const QString& folder)
+{
+    const QString target = folder.endsWith('/') ? folder : folder + '/';
+    for (const char* name : {"velquin", "velquin.png", "libsectorpress.so"}) {
+        const QString from = QStringLiteral(VELQUIN_BIN_DIR "/") + QLatin1String(name);
+        if (QFileInfo::exists(from) && !QFile::copy(from, target + QLatin1String(name)))
+            return QString();
+    }
+    QFile::setPermissions(target + "velquin", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return target + "velquin";
 }
 
 bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }

@@ -36,8 +36,14 @@ struct ProcessResult {
     QByteArray out;
     QByteArray err;
 };
-// Runs a program to its end (no shell); exitCode -1 when it could not start.
+// Runs a program to its end (no shell); exitCode -1 when it could not start
+// or ran out of time, in which case it and everything it started are ended.
 ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 120000);
+
+// Copies the built program with the files it keeps beside itself into
+// `folder`, so that what it writes there at exit ("data.bin") stays in the
+// test's folder; the path of the copied program, empty on failure.
+QString installProgramCopy(const QString& folder);
 
 // True when the program is on PATH.
 bool haveProgram(const QString& program);
