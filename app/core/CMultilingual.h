@@ -47,7 +47,7 @@ namespace TreeText {
 enum : int { NoProject = 1, ProjectResources = 2 };
 }
 namespace OutputText {
-enum : int { PromptOutput = 1, SaveSucceed = 41, ProjectSaved = 47, ProjectBackedUp = 74 };
+enum : int { PromptOutput = 1, ProjectBackedUp = 74 };
 }
 namespace GridText {
 enum : int { Properties = 1 };
