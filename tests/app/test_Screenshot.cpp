@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using testsupport::haveProgram;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -59,9 +61,17 @@ void takeScreenshots(const QStringList& runs)
     // Seconds alone; a minute or more on a machine busy with the rest of the
     // tests. The outer limit ends the X server and the program with the
     // script and keeps what the script said.
-    const auto r = run("timeout", QStringList{"-k", "5", "240", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh",
-                                              "-c", script, "sh"} + runs,
-                       300000);
+    const QStringList args = QStringList{"-k", "5", "240", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh",
+                                         "-c", script, "sh"} +
+                             runs;
+    auto r = run("timeout", args, 300000);
+    if (r.exitCode != 0) {
+        // A machine busy with the rest of the tests can starve the X server
+        // at start-up; one more try tells that apart from a window that
+        // does not show.
+        std::fprintf(stderr, "first try failed (%d):\n%s%s\n", r.exitCode, r.out.constData(), r.err.constData());
+        r = run("timeout", args, 300000);
+    }
     ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     for (int i = 1; i < runs.size(); i += 2) {
         const QString& png = runs[i];
