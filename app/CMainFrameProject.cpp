@@ -412,9 +412,7 @@ bool CMainFrame::SaveProjectAs()
             p.m_strPrevProjectName = oldPrevious;
             m_wndFileView->SetProjectRootText(oldName);
             if (saved)
-                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete,
-                                                  copied.failedPaths.value(0, copied.refusal.isEmpty() ? path
-                                                                                                  : copied.refusal)));
+                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
             return false;
         }
         theApp.PrintOutput(texts.Output(41));
