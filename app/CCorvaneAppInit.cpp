@@ -1,5 +1,6 @@
 // Start-up and shutdown of the application object.
 #include "app/CMainFrame.h"
+#include "app/CWelcome.h"
 #include "app/Startup.h"
 #include "app/core/CCorvaneApp.h"
 #include "fw/sys/Profile.h"
@@ -17,10 +18,6 @@ CElevationHooks systemHooks()
                 return fw::LaunchElevated(program, arguments);
             }};
 }
-
-// The welcome page (new project, open project, recent projects) comes with
-// the recent-project history.
-void RunWelcomePage() {}
 
 } // namespace
 
@@ -92,7 +89,7 @@ bool CCorvaneApp::InitInstance()
 void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
 {
     if (fileName.isEmpty()) {
-        RunWelcomePage();
+        RunWelcomePage(nullptr);
         return;
     }
     if (!QFileInfo::exists(fileName))

@@ -13,6 +13,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QIcon>
@@ -86,6 +87,8 @@ CMainFrame::CMainFrame() : CMessageTarget(this), m_router(this)
 
 CMainFrame::~CMainFrame()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (m_outputQueue)
         theApp.SetOutputSink({});
     if (theApp.GetMainWindowLink() == this)
@@ -154,6 +157,7 @@ bool CMainFrame::LoadFrame()
     m_router.StartIdleUpdates(kIdleUpdateMs);
     theApp.SetMainWindowLink(this);
     installOutputSink();
+    qApp->installEventFilter(this);
     return true;
 }
 
@@ -315,6 +319,7 @@ void CMainFrame::mapCommands()
     });
     MapUpdate(33111, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 1); });
     MapUpdate(33110, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 0); });
+    mapProjectCommands();
 }
 
 void CMainFrame::togglePane(QWidget* pane)
@@ -405,6 +410,10 @@ void CMainFrame::SaveLayout()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (!OnClose()) {
+        event->ignore();
+        return;
+    }
     SaveLayout();
     QMainWindow::closeEvent(event);
 }
@@ -443,11 +452,11 @@ QMenu* CMainFrame::MenuOfTopLevel(int position) const
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    bool handled = false;
+    const LRESULT result = handleFrameMessage(message, wParam, lParam, &handled);
+    if (handled)
+        return result;
     switch (message) {
-    case WM_TIMER:
-        // Timer 2 carries out the zoom steps the message filter records;
-        // both come with the zoom code.
-        return 0;
     case kFlushOutputMessage:
         flushOutput();
         return 0;

@@ -79,6 +79,47 @@ public:
     int GetPropertiesKind() override;
     void SaveProject() override;
 
+    // ---- Project commands ----
+    // Each asks "Do you want to save the current project?" (Yes, No,
+    // Cancel) before a modified project is dropped; Cancel leaves it open
+    // and unchanged, and so does a save that could not be completed.
+    void OnNewProject();
+    void OnOpenProject() { OpenProjectWithDialog(); }
+    void OpenProjectWithDialog();
+    void OnCloseProject();
+    // Saves the working copy and brings the saved folder up to date; false
+    // when something could not be written (the project stays modified).
+    bool OnSaveProject();
+    void OnSaveProjectAs() { SaveProjectAs(); }
+    // True when the project was saved, under the new name or in place.
+    // A copy that fails leaves the open project open and as it was.
+    bool SaveProjectAs();
+    void OnExit() { close(); }
+    // The closing of the main window: false keeps it open.
+    bool OnClose();
+    // The project's files in its working copy (tree, pages, project file,
+    // indexes); false when one could not be written.
+    bool SaveProjectFiles();
+    void OnOpenProjectPath();
+    void OpenProjectFile(const QString& path);
+    void OnWelcomeCommand(WPARAM command);
+    void OnProjectSaved();
+    void OnWelcome();
+    // The history record and closing without saving.
+    void CloseProjectNoSave();
+
+    // ---- Message filter and main-window messages ----
+    // Every event of the user-interface thread passes here first; true when
+    // it is consumed. While a compile runs all user input is held back; the
+    // keyboard shortcuts become their commands, each once.
+    bool PreTranslateMessage(QObject* target, QEvent* event);
+    // The handler of the tool command of an element type code (0 the arrow).
+    void SelectToolByType(int type);
+    void OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam);
+    // One wheel zoom step; the zoom steps come with the zoom code.
+    void ZoomIn();
+    void ZoomOut();
+
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;
     CFileView* m_wndFileView = nullptr;
     CImageViewDockable* m_wndImagePreview = nullptr;
@@ -105,6 +146,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createMenuBar();
@@ -120,6 +162,25 @@ private:
     void installOutputSink();
     void flushOutput();
     void restoreLayout();
+    void mapProjectCommands();
+    // Yes, No or Cancel of the save prompt.
+    int askSaveCurrentProject();
+    void addHistoryRecord();
+    // The close sequences; with saving, false (and nothing closed) when the
+    // save did not complete.
+    bool closeProject(bool save);
+    enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
+    bool openWorkingCopy(const QString& path);
+    void projectOpenSequence(OpenVariant variant);
+    bool saveInPlace();
+    // The font library's share of the project commands.
+    void resetFontLibrary();
+    void loadProjectFonts();
+    void saveFontConfig();
+    bool isMainWindowWidget(QObject* target) const;
+    bool isInPageWindow(QObject* target) const;
+    // The messages of the project commands and of the filter's Part.
+    LRESULT handleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
     fw::CCommandRouter m_router;
     std::map<UINT, CMyToolBar*> m_toolBars;

@@ -15,6 +15,11 @@ LRESULT CPropertiesWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_nKind = static_cast<int>(wParam);
         m_pElement = reinterpret_cast<CPageElement*>(lParam);
         return 1;
+    case WM_REBUILD_OPTION_LISTS:
+        // The option lists that depend on the project and its model are
+        // rebuilt here as the property sets bring them.
+        m_nOptionListsKeyboard = static_cast<int>(wParam);
+        return 0;
     default:
         return fw::CDockablePane::WindowProc(message, wParam, lParam);
     }
@@ -22,9 +27,20 @@ LRESULT CPropertiesWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CPropertiesWnd::RefreshProperties() {}
 
-void CPropertiesWnd::RelabelAllPropertyGrids()
+// The grids are built and relabelled here, kind by kind, as the property
+// sets bring them.
+void CPropertiesWnd::BuildAllPropertyGrids() { m_bPropertyGridsBuilt = true; }
+
+void CPropertiesWnd::RelabelAllPropertyGrids() { RefreshProperties(); }
+
+void CPropertiesWnd::RelabelTouchKeyProperties() {}
+
+void CPropertiesWnd::RelabelVirtualKeyProperties() {}
+
+void CPropertiesWnd::RefreshAllFontOptions() {}
+
+void CPropertiesWnd::SyncElementGeometry(CPageElement* element, int kind)
 {
-    // The per-kind relabelers run here, in the order of the kinds, as the
-    // property sets bring their grids.
-    RefreshProperties();
+    (void)element;
+    (void)kind;
 }

@@ -1,0 +1,443 @@
+// The project commands of the main window: New, Open, Save, Save As, Close
+// and the closing of the window, with their save prompt, the recent-project
+// history and "editor.ini".
+#include "app/CMainFrame.h"
+
+#include "app/COutputWnd.h"
+#include "app/CWelcome.h"
+#include "dialogs/CDlgCreateProject.h"
+#include "fw/files/FolderListing.h"
+#include "fw/files/FolderTree.h"
+#include "fw/text/StrToL.h"
+#include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
+#include "properties/CPropertiesWnd.h"
+#include "tree/CFileView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kHighestWorkingCopy = 9;
+constexpr UINT kWelcomeOpenProject = 1226;
+constexpr UINT kWelcomeNewProject = 1290;
+
+CProjectManager& project() { return theApp.m_projectManager; }
+
+QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+
+// The working copy a new project is made as: "<name>_<n>.tmp" in the
+// location, n one more than the highest number of the copies of that name
+// already there (any instance's), at most 9; empty when none is left.
+QString newWorkFolderName(const QString& location, const QString& name)
+{
+    const QString head = name + QLatin1Char('_');
+    int highest = -1;
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
+        if (!entry.startsWith(head) || !entry.endsWith(QLatin1String(".tmp")))
+            continue;
+        const QStringView number = QStringView(entry).mid(head.size(), entry.size() - head.size() - 4);
+        if (!number.isEmpty())
+            highest = std::max(highest, StrToL(number, 10));
+    }
+    for (int n = highest + 1; n <= kHighestWorkingCopy; ++n) {
+        const QString folder = QStringLiteral("%1%2.tmp").arg(head).arg(n);
+        if (!QFileInfo::exists(location + folder))
+            return folder;
+    }
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::mapProjectCommands()
+{
+    for (UINT id : {33021u, 32791u})
+        MapCommand(id, [this] { OnNewProject(); });
+    for (UINT id : {33013u, 32792u})
+        MapCommand(id, [this] { OnOpenProject(); });
+    for (UINT id : {33047u, 33191u})
+        MapCommand(id, [this] { OnCloseProject(); });
+    for (UINT id : {33014u, 32945u})
+        MapCommand(id, [this] { OnSaveProject(); });
+    MapCommand(32793, [this] { OnSaveProjectAs(); });
+    MapCommand(32959, [this] { OnExit(); });
+    MapCommand(1224, [this] { SaveProjectFiles(); });
+    MapCommand(33192, [this] { OnWelcome(); });
+
+    const auto loaded = [](fw::CCmdUI& ui) { ui.Enable(project().m_bLoaded != 0); };
+    for (UINT id : {33014u, 32945u, 32793u, 33047u, 33058u, 33062u})
+        MapUpdate(id, loaded);
+    // The F7 and F9 buttons also wait for a compile to end.
+    for (UINT id : {32864u, 32982u})
+        MapUpdate(id, [this](fw::CCmdUI& ui) { ui.Enable(project().m_bLoaded && !m_bCompiling); });
+    MapUpdate(33192, [](fw::CCmdUI& ui) { ui.Enable(!project().m_bLoaded); });
+}
+
+int CMainFrame::askSaveCurrentProject()
+{
+    const CMultilingual& texts = theApp.m_Multilingual;
+    return fw::MessageBox(this, texts.Dialog(21), texts.Dialog(22), MB_YESNOCANCEL);
+}
+
+void CMainFrame::addHistoryRecord()
+{
+    CWelcome history;
+    history.AddToHistory(theApp.m_strProjectPath);
+}
+
+// The font library's catalogue, its configuration file "fconfg.qxf" and its
+// glyph data come with the font library. Until then a project's font file
+// stays in its working copy as it is (and is carried to the saved folder by
+// the synchronisation); of the library's state only the country and code
+// page exist, which the project holds.
+void CMainFrame::resetFontLibrary()
+{
+    project().m_nFontCountry = 17;
+    project().m_nFontCodePage = 256;
+}
+
+void CMainFrame::loadProjectFonts() {}
+
+void CMainFrame::saveFontConfig() {}
+
+bool CMainFrame::closeProject(bool save)
+{
+    CProjectManager& p = project();
+    p.ClosePageDocuments();
+    // The working copy is the only place that holds the changes: it is not
+    // deleted when they could not be saved.
+    if (save && !OnSaveProject())
+        return false;
+    m_wndFileView->ResetToEmptyProject();
+    p.DeleteWorkingCopy();
+    p.Reset();
+    resetFontLibrary();
+    return true;
+}
+
+void CMainFrame::CloseProjectNoSave()
+{
+    addHistoryRecord();
+    closeProject(false);
+}
+
+void CMainFrame::OnNewProject()
+{
+    CProjectManager& p = project();
+    if (p.m_bLoaded) {
+        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
+        if (answer == IDCANCEL || (answer == IDYES && !closeProject(true)))
+            return;
+        if (answer != IDYES)
+            closeProject(false);
+    }
+
+    CDlgCreateProject dialog(this);
+    if (fw::DoModal(dialog) != IDOK)
+        return;
+    p.Reset();
+    const QString location = dialog.m_strLocation + QLatin1Char('/');
+    // Never a fixed number: a copy of that name may be another instance's.
+    const QString workFolder = newWorkFolderName(location, dialog.m_strProjectName);
+    if (workFolder.isEmpty()) {
+        fw::MessageBox(this, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
+        return;
+    }
+    p.m_strProjectName = dialog.m_strProjectName;
+    p.m_strWorkFolderName = workFolder;
+    p.m_strLocation = location;
+    p.m_nScreenHeight = dialog.m_nHeight;
+    p.m_nScreenWidth = dialog.m_nWidth;
+    p.m_nRotation = dialog.m_nRotation;
+    p.m_nEnableWave = 1;
+
+    const QString& model = p.m_config.m_strDeviceModel;
+    m_wndProperties->BuildAllPropertyGrids();
+    m_wndProperties->RelabelAllPropertyGrids();
+    if (CDeviceModelTable::IsBitNModel(model)) {
+        m_wndProperties->RelabelTouchKeyProperties();
+        m_wndProperties->RelabelVirtualKeyProperties();
+    }
+
+    p.m_bLoaded = p.CreateProjectFolders() ? 1 : 0;
+    if (!p.m_bLoaded) {
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, location + workFolder));
+        return;
+    }
+    m_wndFileView->BuildDefaultTree();
+    loadProjectFonts();
+    fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
+                    static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(model, p.m_nRotation)), 0);
+    PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
+    SaveProjectFiles();
+    m_wndFileView->AddFirstPage();
+    for (int kind : {NODE_VPSTR_ROOT, NODE_VP16_ROOT, NODE_VP32_ROOT}) {
+        m_wndFileView->AddAutoVp(m_wndFileView->Root(kind));
+        m_wndFileView->AddAutoVp(m_wndFileView->Root(kind));
+    }
+}
+
+void CMainFrame::OpenProjectWithDialog()
+{
+    CProjectManager& p = project();
+    if (p.m_bLoaded) {
+        const bool modified = p.m_bModified != 0;
+        const int answer = modified ? askSaveCurrentProject() : IDNO;
+        if (answer == IDCANCEL)
+            return;
+        addHistoryRecord();
+        if (!closeProject(answer == IDYES))
+            return;
+        // Dropping the changes leads back to the welcome page, not to the
+        // file dialog.
+        if (modified && answer == IDNO) {
+            RunWelcomePage(this);
+            return;
+        }
+    }
+    ClearOutput();
+    const QString path =
+        fw::GetOpenFileName(this, QString(), QStringLiteral("Project(*.vz9;*.vzk)|*.vz9;*.vzk||"));
+    if (path.isEmpty())
+        return;
+    theApp.m_strProjectPath = path;
+    if (!openWorkingCopy(path))
+        return;
+    projectOpenSequence(OpenVariant::Dialog);
+}
+
+bool CMainFrame::openWorkingCopy(const QString& path)
+{
+    CProjectManager& p = project();
+    if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
+        return false;
+    p.UpgradeProject();
+    return p.m_config.m_nProjectVersion == static_cast<uint32_t>(theApp.m_nFileVersionStamp);
+}
+
+void CMainFrame::projectOpenSequence(OpenVariant variant)
+{
+    CProjectManager& p = project();
+    m_wndFileView->LoadTree(p.GetProjectDir() + p.m_strProjectName + QStringLiteral(".xml"));
+
+    // "editor.ini": the folder that holds the project's folder.
+    CDlgCreateProject::WriteLastLocation(parentOf(parentOf(theApp.m_strProjectPath)));
+
+    const QString& model = p.m_config.m_strDeviceModel;
+    if (variant != OpenVariant::AfterSaveAs) {
+        m_wndProperties->BuildAllPropertyGrids();
+        m_wndProperties->RelabelAllPropertyGrids();
+    }
+    loadProjectFonts();
+    p.m_usrBinTable.LoadUsrBinIndex();
+    if (variant != OpenVariant::Dialog || theApp.m_devModels.GetModelUserBin(model, p.m_nRotation))
+        p.m_luaScriptTable.LoadLuaIndex();
+    if (CDeviceModelTable::IsModbusSlaveModel(model))
+        m_wndFileView->ShowVpAddressesInAreaForm();
+    else
+        m_wndFileView->ShowVpAddressesInHexForm();
+    fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
+                    static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(model, p.m_nRotation)), 0);
+    if (variant != OpenVariant::AfterSaveAs)
+        PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
+    addHistoryRecord();
+}
+
+void CMainFrame::OnOpenProjectPath()
+{
+    ClearOutput();
+    if (project().m_bLoaded)
+        return;
+    if (!openWorkingCopy(theApp.m_strProjectPath))
+        return;
+    projectOpenSequence(OpenVariant::StoredPath);
+}
+
+void CMainFrame::OpenProjectFile(const QString& path)
+{
+    theApp.m_strProjectPath = path;
+    ClearOutput();
+    if (!openWorkingCopy(path))
+        return;
+    projectOpenSequence(OpenVariant::AfterSaveAs);
+}
+
+void CMainFrame::OnWelcomeCommand(WPARAM command)
+{
+    if (command == kWelcomeOpenProject)
+        OnOpenProject();
+    else if (command == kWelcomeNewProject)
+        OnNewProject();
+}
+
+void CMainFrame::OnWelcome() { RunWelcomePage(this); }
+
+void CMainFrame::OnCloseProject()
+{
+    CProjectManager& p = project();
+    if (!p.ProjectDirExists()) {
+        CloseProjectNoSave();
+        RunWelcomePage(this);
+        return;
+    }
+    if (!p.m_bLoaded)
+        return;
+    const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
+    if (answer == IDCANCEL)
+        return;
+    addHistoryRecord();
+    if (!closeProject(answer == IDYES))
+        return;
+    RunWelcomePage(this);
+}
+
+bool CMainFrame::OnSaveProject()
+{
+    CProjectManager& p = project();
+    if (!p.m_bLoaded)
+        return false;
+    if (p.HasOtherWorkingCopy())
+        return SaveProjectAs();
+    if (theApp.m_fileSync.LuaScriptChanged())
+        p.m_bModified = 1;
+    if (p.m_bModified) {
+        if (!saveInPlace())
+            return false;
+    } else {
+        theApp.PrintOutput(theApp.m_Multilingual.Output(47));
+    }
+    p.m_bModified = 0;
+    theApp.m_strProjectPath =
+        p.GetOriginalProjectDir() + QLatin1Char('/') + p.m_strProjectName + QStringLiteral(".vz9");
+    return true;
+}
+
+// The working copy's files, the mirror of the saved folder and the saved
+// folder itself; a step that failed has printed why, and the saved folder
+// is not touched after files that could not be written.
+bool CMainFrame::saveInPlace()
+{
+    if (!SaveProjectFiles())
+        return false;
+    theApp.m_fileSync.BackupSavedFolder();
+    return theApp.m_fileSync.SyncResourceTree(1);
+}
+
+bool CMainFrame::SaveProjectFiles()
+{
+    CProjectManager& p = project();
+    p.m_config.m_nProjectVersion = static_cast<uint32_t>(theApp.m_nFileVersionStamp);
+    const QString folder = p.GetProjectDir();
+    const QString treeFile = folder + p.m_strProjectName + QStringLiteral(".xml");
+    const QString projectFile = folder + p.m_strProjectName + QStringLiteral(".vz9");
+    QStringList failed;
+    if (!m_wndFileView->SaveTree(treeFile))
+        failed << treeFile;
+    if (!p.SavePageDocuments())
+        failed << p.GetPagesDir();
+    QString why;
+    if (!p.SaveProjectFile(&why))
+        failed << projectFile + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
+    saveFontConfig();
+    if (!p.m_usrBinTable.SaveUsrBinIndex())
+        failed << folder + QStringLiteral("Usrbin.qxb");
+    if (!p.m_luaScriptTable.SaveLuaIndex())
+        failed << folder + QStringLiteral("luaScript.qxb");
+
+    // After a Save As the files of the previous name go, once those of the
+    // new name are there.
+    const QString& previous = p.m_strPrevProjectName;
+    if (!previous.isEmpty() && previous != p.m_strProjectName) {
+        for (const char* extension : {".xml", ".vz9"}) {
+            const QString current = folder + p.m_strProjectName + QLatin1String(extension);
+            const QString old = folder + previous + QLatin1String(extension);
+            if (QFileInfo::exists(current) && QFileInfo::exists(old))
+                QFile::remove(old);
+        }
+    }
+    if (!failed.isEmpty())
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, failed.first()));
+    return failed.isEmpty();
+}
+
+bool CMainFrame::SaveProjectAs()
+{
+    CProjectManager& p = project();
+    if (!p.m_bLoaded)
+        return false;
+    const CMultilingual& texts = theApp.m_Multilingual;
+    for (;;) {
+        QString path = fw::GetSaveFileName(this, QString(), QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
+        if (path.isEmpty())
+            return p.m_bModified ? saveInPlace() : false;
+        const QFileInfo chosen(path);
+        QString name = chosen.fileName();
+        const QString folder = chosen.path() + QLatin1Char('/');
+        if ((folder + QLatin1Char('/')).contains(p.GetProjectDir())) {
+            fw::MessageBox(this, texts.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (path.endsWith(QLatin1String(".vz9")))
+            path.chop(4);
+        if (name.endsWith(QLatin1String(".vz9")))
+            name.chop(4);
+        if (QFileInfo::exists(path)) {
+            fw::MessageBox(this, texts.Dialog(221), QString(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+
+        const QString oldName = p.m_strProjectName;
+        const QString oldPrevious = p.m_strPrevProjectName;
+        p.m_strPrevProjectName = oldName;
+        p.m_strProjectName = name;
+        m_wndFileView->SetProjectRootText(name);
+        fw::FolderResult copied;
+        bool saved = SaveProjectFiles();
+        if (saved) {
+            fw::CopyFolderOptions withoutOutput;
+            withoutOutput.skipFolderNames = {QStringLiteral("Output")};
+            copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, path, withoutOutput);
+        }
+        if (!saved || !copied.ok) {
+            // The open project stays as it was: the half-made copy goes, and
+            // the working copy takes back its files of the old name.
+            if (QFileInfo::exists(path))
+                fw::DeleteFolder(path, parentOf(path));
+            p.m_strPrevProjectName = name;
+            p.m_strProjectName = oldName;
+            SaveProjectFiles();
+            p.m_strPrevProjectName = oldPrevious;
+            m_wndFileView->SetProjectRootText(oldName);
+            if (saved)
+                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            return false;
+        }
+        theApp.PrintOutput(texts.Output(41));
+        CloseProjectNoSave();
+        OpenProjectFile(path + QLatin1Char('/') + name + QStringLiteral(".vz9"));
+        return true;
+    }
+}
+
+bool CMainFrame::OnClose()
+{
+    CProjectManager& p = project();
+    if (p.ProjectDirExists() && p.m_bLoaded) {
+        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
+        if (answer == IDCANCEL)
+            return false;
+        addHistoryRecord();
+        if (!closeProject(answer == IDYES))
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnProjectSaved()
+{
+    if (project().m_bLoaded)
+        theApp.PrintOutput(theApp.m_Multilingual.Output(41));
+}

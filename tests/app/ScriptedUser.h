@@ -1,0 +1,132 @@
+#pragma once
+// A user who answers every dialog of the project commands from a script,
+// and a main window whose program folder and projects live in a temporary
+// folder. Every dialog shown is logged by kind: "prompt" (the save prompt),
+// "new" (the new-project dialog), "open" and "save" (file dialogs),
+// "welcome" (the welcome page) and "box:<text>" for any other message box.
+#include "app/CMainFrame.h"
+#include "app/COutputWnd.h"
+#include "app/CWelcome.h"
+#include "dialogs/CDlgCreateProject.h"
+#include "fw/sys/ProgramFolder.h"
+#include "fw/ui/DialogHook.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <algorithm>
+#include <deque>
+#include <ostream>
+#include <functional>
+#include <memory>
+
+struct ScriptedUser {
+    int saveAnswer = IDCANCEL;       // the save prompt
+    bool acceptNewProject = true;    // OK or Cancel of the new-project dialog
+    QString newProjectName = "Demo";
+    QString newProjectLocation;      // chosen with the dialog's "..." button
+    std::deque<QString> openPaths;   // file dialogs; empty: cancelled
+    std::deque<QString> savePaths;
+    // What the user does on the welcome page; the default cancels it.
+    std::function<int(CWelcome&)> onWelcome;
+    std::vector<QString> log;
+
+    ScriptedUser()
+    {
+        fw::SetDialogHook([this](const fw::DialogRequest& r) { return answer(r); });
+    }
+    ~ScriptedUser() { fw::SetDialogHook({}); }
+
+    int count(const QString& kind) const { return static_cast<int>(std::count(log.begin(), log.end(), kind)); }
+
+    fw::DialogAnswer answer(const fw::DialogRequest& r)
+    {
+        fw::DialogAnswer a;
+        switch (r.kind) {
+        case fw::DialogKind::MessageBox:
+            if ((r.type & 0xF) == MB_YESNOCANCEL) {
+                log.push_back("prompt");
+                a.result = saveAnswer;
+            } else {
+                log.push_back("box:" + r.text);
+                a.result = IDOK;
+            }
+            break;
+        case fw::DialogKind::OpenFile:
+        case fw::DialogKind::SaveFile: {
+            auto& queue = r.kind == fw::DialogKind::OpenFile ? openPaths : savePaths;
+            log.push_back(r.kind == fw::DialogKind::OpenFile ? "open" : "save");
+            if (!queue.empty()) {
+                a.path = queue.front();
+                queue.pop_front();
+            }
+            break;
+        }
+        case fw::DialogKind::Folder: a.path = newProjectLocation; break;
+        case fw::DialogKind::Modal:
+            if (auto* create = dynamic_cast<CDlgCreateProject*>(r.dialog)) {
+                log.push_back("new");
+                if (!acceptNewProject)
+                    break;
+                create->OnBnClickedBrowse();
+                create->NameEdit()->setText(newProjectName);
+                create->OnBnClickedOk();
+                a.result = create->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+            } else if (auto* welcome = dynamic_cast<CWelcome*>(r.dialog)) {
+                log.push_back("welcome");
+                a.result = onWelcome ? onWelcome(*welcome) : IDCANCEL;
+            }
+            break;
+        }
+        return a;
+    }
+};
+
+// The program folder and a folder for projects, both temporary; English
+// texts.
+struct CommandsFixture {
+    testsupport::TempFolder dir;
+    QString program = dir.path() + "program/";
+    QString work = dir.path() + "work/";
+
+    CommandsFixture()
+    {
+        QDir().mkpath(program);
+        QDir().mkpath(work);
+        fw::SetProgramFolder(program);
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+    }
+    ~CommandsFixture() { fw::SetProgramFolder(QString()); }
+
+    std::unique_ptr<CMainFrame> openFrame()
+    {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->LoadFrame();
+        return frame;
+    }
+
+    // The output pane's lines.
+    static QStringList outputLines(CMainFrame& frame)
+    {
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (int i = 0; i < frame.m_wndOutput->List()->count(); ++i)
+            lines << frame.m_wndOutput->List()->item(i)->text();
+        return lines;
+    }
+};
+
+inline CProjectManager& openProject() { return theApp.m_projectManager; }
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// True when some line begins with the text.
+inline bool hasLineStartingWith(const QStringList& lines, const QString& head)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(head); });
+}

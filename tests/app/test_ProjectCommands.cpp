@@ -1,0 +1,399 @@
+#include "ScriptedUser.h"
+
+#include "properties/CPropertiesWnd.h"
+#include "tree/CFileView.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+
+namespace {
+
+// The texts of the nodes below the first node of that kind.
+QStringList childTexts(CFileView& tree, int kind)
+{
+    QStringList texts;
+    if (QTreeWidgetItem* root = tree.Root(kind))
+        for (int i = 0; i < root->childCount(); ++i)
+            texts << root->child(i)->text(0);
+    return texts;
+}
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+// A project "name" made and saved through the commands, left open with one
+// more page that is not saved yet.
+void makeModifiedProject(CMainFrame& frame, ScriptedUser& user, const QString& location, const QString& name)
+{
+    user.newProjectLocation = location;
+    user.newProjectName = name;
+    frame.Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    frame.Router().Route(32945);
+    ASSERT_FALSE(openProject().m_bModified);
+    frame.m_wndFileView->Tree()->setCurrentItem(frame.m_wndFileView->Root(NODE_PAGES_ROOT));
+    frame.m_wndFileView->OnNewPage();
+    ASSERT_TRUE(openProject().m_bModified);
+    user.log.clear();
+}
+
+} // namespace
+
+// New, a page, Save, Close, the project again from the welcome page's
+// history, Close, Open through the file dialog, Save As, Exit: every step as
+// the user reaches it, in a temporary folder.
+TEST(ProjectCommands, ScenarioFromNewToExit)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    auto frame = f.openFrame();
+    frame->show();
+    CFileView& tree = *frame->m_wndFileView;
+    const QString copy = f.work + "Demo_0.tmp/";
+    const QString saved = f.work + "Demo/";
+
+    // File > New Project.
+    frame->Router().Route(32791);
+    ASSERT_EQ(user.log, std::vector<QString>{"new"});
+    CProjectManager& p = openProject();
+    ASSERT_TRUE(p.m_bLoaded);
+    EXPECT_EQ(p.m_strWorkFolderName, "Demo_0.tmp");
+    EXPECT_EQ(p.m_nScreenWidth, 800);
+    EXPECT_EQ(p.m_nScreenHeight, 480);
+    EXPECT_EQ(p.m_nEnableWave, 1);
+    EXPECT_TRUE(exists(copy + "Demo.vz9"));
+    EXPECT_TRUE(exists(copy + "Demo.xml"));
+    EXPECT_TRUE(exists(copy + "Resource/Pages/PG0000"));
+    EXPECT_FALSE(exists(saved)) << "nothing is saved yet";
+    EXPECT_EQ(tree.Tree()->topLevelItem(0)->text(0), "Demo");
+    EXPECT_EQ(childTexts(tree, NODE_PAGES_ROOT), QStringList{"PG0000"});
+    EXPECT_EQ(childTexts(tree, NODE_VP32_ROOT).mid(0, 2), (QStringList{"0x020000", "0x020004"}));
+    EXPECT_EQ(childTexts(tree, NODE_VP32_ROOT).size(), 10) << "and the eight timers";
+    EXPECT_EQ(childTexts(tree, NODE_VP16_ROOT), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_EQ(childTexts(tree, NODE_VPSTR_ROOT).size(), 3) << "the buffer and two strings";
+    EXPECT_TRUE(frame->m_wndProperties->ArePropertyGridsBuilt());
+    EXPECT_EQ(QString::fromUtf8(readFile(f.program + "editor.ini")), f.work.chopped(1) + QChar(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->m_wndProperties->GetOptionListsKeyboard(),
+              theApp.m_devModels.GetModelGuiKeyboard(p.m_config.m_strDeviceModel, 0));
+
+    // A page from the tree, then File > Save.
+    tree.Tree()->setCurrentItem(tree.Root(NODE_PAGES_ROOT));
+    tree.OnNewPage();
+    EXPECT_EQ(childTexts(tree, NODE_PAGES_ROOT), (QStringList{"PG0000", "PG0001"}));
+    EXPECT_TRUE(p.m_bModified);
+    frame->Router().Route(32945);
+    EXPECT_FALSE(p.m_bModified);
+    for (const char* file : {"Demo.vz9", "Demo.xml", "Resource/Pages/PG0000", "Resource/Pages/PG0001"})
+        EXPECT_TRUE(exists(saved + file)) << file;
+    EXPECT_EQ(theApp.m_strProjectPath, saved + "Demo.vz9");
+    EXPECT_TRUE(CommandsFixture::outputLines(*frame).contains("> SUCCESS:Save succeed"));
+    const QByteArray treeFile = readFile(saved + "Demo.xml");
+    EXPECT_TRUE(treeFile.contains("<TNode name=\"PG0001\" type=\"258\"/>")) << treeFile.constData();
+    if (testsupport::haveProgram("xmllint"))
+        EXPECT_EQ(testsupport::run("xmllint", {"--noout", saved + "Demo.xml"}).exitCode, 0);
+
+    // File > Close Project: no prompt, the history gets the project, the
+    // working copy goes and the welcome page opens; there the user opens
+    // the project again from the history.
+    user.log.clear();
+    user.onWelcome = [](CWelcome& welcome) {
+        EXPECT_EQ(welcome.HistoryList()->currentItem()->text(), theApp.m_strProjectPath);
+        welcome.OnOpen();
+        return IDCANCEL;
+    };
+    frame->Router().Route(33191);
+    EXPECT_EQ(user.log, std::vector<QString>{"welcome"});
+    EXPECT_FALSE(p.m_bLoaded);
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(tree.Tree()->topLevelItem(0)->text(0), "No Project");
+    QCoreApplication::processEvents(); // WM_OPEN_PROJECT_PATH
+    ASSERT_TRUE(p.m_bLoaded);
+    EXPECT_EQ(childTexts(tree, NODE_PAGES_ROOT), (QStringList{"PG0000", "PG0001"}));
+    EXPECT_EQ(childTexts(tree, NODE_VP32_ROOT).size(), 10) << "eight timers and two VPs";
+    EXPECT_EQ(tree.Root(NODE_SYSREG_ROOT)->childCount(), 27);
+
+    // Close again (the welcome page is cancelled), then File > Open.
+    user.onWelcome = nullptr;
+    frame->Router().Route(33191);
+    EXPECT_FALSE(p.m_bLoaded);
+    user.log.clear();
+    user.openPaths = {saved + "Demo.vz9"};
+    frame->Router().Route(32792);
+    EXPECT_EQ(user.log, std::vector<QString>{"open"});
+    ASSERT_TRUE(p.m_bLoaded);
+    EXPECT_TRUE(exists(copy + "Demo.vz9"));
+    EXPECT_EQ(QString::fromUtf8(readFile(f.program + "editor.ini")), f.work.chopped(1) + QChar(0));
+
+    // File > Save As into another folder: the copy holds the files of the
+    // new name only, and it is the project now open.
+    const QString other = f.dir.path() + "other/";
+    QDir().mkpath(other);
+    user.savePaths = {other + "Copy.vz9"};
+    frame->Router().Route(32793);
+    ASSERT_TRUE(p.m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Copy");
+    EXPECT_EQ(p.m_strWorkFolderName, "Copy_0.tmp");
+    EXPECT_TRUE(exists(other + "Copy/Copy.vz9"));
+    EXPECT_TRUE(exists(other + "Copy/Copy.xml"));
+    EXPECT_TRUE(exists(other + "Copy/Resource/Pages/PG0001"));
+    EXPECT_FALSE(exists(other + "Copy/Demo.vz9"));
+    EXPECT_FALSE(exists(other + "Copy/Demo.xml"));
+    EXPECT_FALSE(exists(copy)) << "the old working copy is gone";
+    EXPECT_TRUE(exists(saved + "Demo.vz9")) << "the old project stays";
+    EXPECT_EQ(tree.Tree()->topLevelItem(0)->text(0), "Copy");
+    EXPECT_EQ(theApp.m_strProjectPath, other + "Copy/Copy.vz9");
+    CWelcome history;
+    history.LoadHistory();
+    EXPECT_EQ(history.RecordText(0), other + "Copy/Copy.vz9");
+    EXPECT_EQ(history.RecordText(1), saved + "Demo.vz9");
+
+    // File > Exit with a change: Yes saves it, and the window closes.
+    tree.Tree()->setCurrentItem(tree.Root(NODE_PAGES_ROOT));
+    tree.OnNewPage();
+    user.log.clear();
+    user.saveAnswer = IDYES;
+    frame->Router().Route(32959);
+    EXPECT_EQ(user.log, std::vector<QString>{"prompt"});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(p.m_bLoaded);
+    EXPECT_TRUE(exists(other + "Copy/Resource/Pages/PG0002"));
+    EXPECT_FALSE(exists(other + "Copy_0.tmp"));
+}
+
+// The save prompt's three answers for each command that may drop a
+// modified project.
+TEST(ProjectCommands, SavePromptAnswersForEveryCommand)
+{
+    enum Command { New, Open, Close, Exit };
+    struct Case {
+        Command command;
+        int answer;
+        bool stillOpen;     // the project and its working copy remain
+        bool pageSaved;     // the unsaved page reached the saved folder
+        const char* next;   // the dialog that follows the prompt, or ""
+        bool windowOpen;
+    };
+    const Case cases[] = {
+        {New, IDYES, false, true, "new", true},     {New, IDNO, false, false, "new", true},
+        {New, IDCANCEL, true, false, "", true},     {Open, IDYES, false, true, "open", true},
+        {Open, IDNO, false, false, "welcome", true}, {Open, IDCANCEL, true, false, "", true},
+        {Close, IDYES, false, true, "welcome", true}, {Close, IDNO, false, false, "welcome", true},
+        {Close, IDCANCEL, true, false, "", true},   {Exit, IDYES, false, true, "", false},
+        {Exit, IDNO, false, false, "", false},      {Exit, IDCANCEL, true, false, "", true},
+    };
+    const UINT commands[] = {32791, 32792, 33191, 32959};
+    CommandsFixture f;
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row);
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        frame->show();
+        const QString name = QString("P%1").arg(row++);
+        makeModifiedProject(*frame, user, f.work, name);
+        const QString copy = f.work + openProject().m_strWorkFolderName;
+        user.saveAnswer = c.answer;
+        user.acceptNewProject = false;
+
+        frame->Router().Route(commands[c.command]);
+        ASSERT_FALSE(user.log.empty());
+        EXPECT_EQ(user.log[0], "prompt");
+        const QString next = user.log.size() > 1 ? user.log[1] : QString();
+        EXPECT_EQ(next, QString(c.next));
+        EXPECT_EQ(user.log.size(), next.isEmpty() ? 1u : 2u);
+        EXPECT_EQ(openProject().m_bLoaded != 0, c.stillOpen);
+        EXPECT_EQ(exists(copy), c.stillOpen);
+        if (c.stillOpen)
+            EXPECT_TRUE(openProject().m_bModified);
+        EXPECT_EQ(exists(f.work + name + "/Resource/Pages/PG0001"), c.pageSaved);
+        EXPECT_EQ(frame->isVisible(), c.windowOpen);
+        if (openProject().m_bLoaded) {
+            user.saveAnswer = IDNO;
+            frame->close();
+        }
+    }
+}
+
+// No prompt for a project without changes; New with one open deletes its
+// working copy and records nothing in the history.
+TEST(ProjectCommands, NoPromptWithoutChanges)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "First");
+    frame->Router().Route(32945);
+    theApp.m_strProjectPath.clear();
+    user.newProjectName = "Second";
+    frame->Router().Route(32791);
+    EXPECT_EQ(user.log, std::vector<QString>{"new"});
+    EXPECT_FALSE(exists(f.work + "First_0.tmp"));
+    EXPECT_TRUE(exists(f.work + "Second_0.tmp"));
+    EXPECT_FALSE(exists(CWelcome::HistoryFilePath()));
+
+    // Save without changes says so and writes nothing.
+    frame->Router().Route(32945);
+    frame->Router().Route(32945);
+    EXPECT_TRUE(CommandsFixture::outputLines(*frame).contains("> The project has been saved!"));
+}
+
+// A working copy of the same name that another instance owns is never
+// taken by New: the new project gets the next number.
+TEST(ProjectCommands, NewTakesTheNextWorkingCopyNumber)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    QDir().mkpath(f.work + "Demo_0.tmp");
+    QDir().mkpath(f.work + "Demo_3.tmp");
+    testsupport::writeFile(f.work + "Demo_0.tmp/Demo.vz9", "other instance");
+    auto frame = f.openFrame();
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(openProject().m_strWorkFolderName, "Demo_4.tmp");
+    user.saveAnswer = IDNO;
+    EXPECT_EQ(readFile(f.work + "Demo_0.tmp/Demo.vz9"), "other instance");
+    frame->Router().Route(33191);
+    EXPECT_FALSE(exists(f.work + "Demo_4.tmp"));
+    EXPECT_TRUE(exists(f.work + "Demo_0.tmp/Demo.vz9"));
+
+    // With the number 9 taken there is none left.
+    QDir().mkpath(f.work + "Demo_9.tmp");
+    user.log.clear();
+    frame->Router().Route(32791);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    ASSERT_EQ(user.log.size(), 2u);
+    EXPECT_TRUE(user.log[1].startsWith("box:"));
+}
+
+// Save As into the working copy, or onto something that exists, shows its
+// box and the file dialog again; cancelled with changes it saves in place.
+TEST(ProjectCommands, SaveAsRefusalsAndCancel)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    testsupport::writeFile(f.work + "Taken", "x");
+    user.savePaths = {f.work + "Demo_0.tmp/Inside.vz9", f.work + "Taken.vz9"};
+    frame->Router().Route(32793);
+    ASSERT_EQ(user.log.size(), 5u);
+    EXPECT_EQ(user.log[0], "save");
+    EXPECT_EQ(user.log[1], "box:Cannot overwrite opened project!\nPlease select another directory to save project.");
+    EXPECT_EQ(user.log[2], "save");
+    EXPECT_EQ(user.log[3], "box:There is already a file with the same name as the folder name you specified.\n"
+                           "Specify a different name.");
+    EXPECT_EQ(user.log[4], "save");
+    EXPECT_EQ(openProject().m_strProjectName, "Demo");
+    EXPECT_TRUE(exists(f.work + "Demo/Resource/Pages/PG0001"));
+    EXPECT_FALSE(exists(f.work + "Demo_0.tmp/Inside"));
+}
+
+// A Save As whose copy fails leaves the open project open as it was and
+// says so; the part of the copy that was made goes again. The copy fails
+// here on paths the system cannot take: the new folder's files lie past
+// the longest path there is.
+TEST(ProjectCommands, SaveAsWhoseCopyFailsKeepsTheProject)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    constexpr int kFolderLength = 4076; // "<folder>Copy/Resource/Pages/PG0000" is past 4095
+    QString other = f.dir.path();
+    while (other.size() < kFolderLength - 251)
+        other += QString(250, 'd') + '/';
+    other += QString(kFolderLength - other.size() - 1, 'e') + '/';
+    ASSERT_TRUE(QDir().mkpath(other));
+    user.savePaths = {other + "Copy.vz9"};
+    QCoreApplication::processEvents();
+    frame->ClearOutput();
+    EXPECT_FALSE(frame->SaveProjectAs());
+
+    CProjectManager& p = openProject();
+    EXPECT_TRUE(p.m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Demo");
+    EXPECT_EQ(p.m_strPrevProjectName, "");
+    EXPECT_EQ(p.m_strWorkFolderName, "Demo_0.tmp");
+    EXPECT_TRUE(p.m_bModified);
+    EXPECT_TRUE(exists(f.work + "Demo_0.tmp/Demo.vz9"));
+    EXPECT_TRUE(exists(f.work + "Demo_0.tmp/Demo.xml"));
+    EXPECT_FALSE(exists(f.work + "Demo_0.tmp/Copy.vz9"));
+    EXPECT_FALSE(exists(f.work + "Demo_0.tmp/Copy.xml"));
+    EXPECT_FALSE(exists(other + "Copy"));
+    EXPECT_EQ(frame->m_wndFileView->Tree()->topLevelItem(0)->text(0), "Demo");
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_EQ(lines, QStringList{"> ERROR:Save failed! " + other + "Copy could not be written"});
+
+    // It is still the same project: a later Save goes to its own folder.
+    frame->Router().Route(32945);
+    EXPECT_TRUE(exists(f.work + "Demo/Resource/Pages/PG0001"));
+}
+
+// A save that cannot bring the saved folder up to date keeps the working
+// copy: closing with Yes then leaves the project open instead of deleting
+// the only copy of the changes.
+TEST(ProjectCommands, ASaveThatFailsKeepsTheWorkingCopy)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    // The saved folder's place is taken by a file.
+    QDir(f.work + "Demo").removeRecursively();
+    testsupport::writeFile(f.work + "Demo", "not a folder");
+    user.saveAnswer = IDYES;
+    frame->Router().Route(33191);
+    EXPECT_TRUE(openProject().m_bLoaded);
+    EXPECT_TRUE(openProject().m_bModified);
+    EXPECT_TRUE(exists(f.work + "Demo_0.tmp/Resource/Pages/PG0001"));
+    EXPECT_EQ(user.count("welcome"), 0);
+    EXPECT_TRUE(hasLineStartingWith(CommandsFixture::outputLines(*frame), "> ERROR:Save failed!"));
+}
+
+// The welcome page's requests reach the commands; any other number does
+// nothing. A stored path is not opened over an open project.
+TEST(ProjectCommands, WelcomeAndOpenPathMessages)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.acceptNewProject = false;
+    auto frame = f.openFrame();
+    for (WPARAM w : {WPARAM(0), WPARAM(1290), WPARAM(1226), WPARAM(5)})
+        fw::PostMessage(frame->GetSafeHwnd(), WM_WELCOME_COMMAND, w, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(user.log, (std::vector<QString>{"new", "open"}));
+
+    user.acceptNewProject = true;
+    user.newProjectLocation = f.work;
+    frame->Router().Route(32791);
+    const QString folder = openProject().m_strWorkFolderName;
+    frame->AppendOutput("line");
+    theApp.m_strProjectPath = f.work + "elsewhere.vz9";
+    fw::PostMessage(frame->GetSafeHwnd(), WM_OPEN_PROJECT_PATH, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->m_wndOutput->List()->count(), 0) << "the output is emptied";
+    EXPECT_EQ(openProject().m_strWorkFolderName, folder);
+}
+
+// The enabling of the project commands and of the Welcome item.
+TEST(ProjectCommands, EnablingFollowsTheOpenProject)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    auto frame = f.openFrame();
+    auto enabled = [&](UINT id) { return frame->Router().Query(id).m_bEnabled; };
+    for (UINT id : {33014u, 32945u, 32793u, 33047u})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (UINT id : {32791u, 32792u, 33191u, 32959u, 33192u, 33021u, 33013u})
+        EXPECT_TRUE(enabled(id)) << id;
+    frame->Router().Route(32791);
+    for (UINT id : {33014u, 32945u, 32793u, 33047u})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(33192));
+}

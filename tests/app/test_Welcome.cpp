@@ -1,0 +1,201 @@
+#include "ScriptedUser.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+constexpr int kRecords = 20;
+constexpr int kUnits = 536;
+
+// "History.log" from its layout: 20 records of 536 UTF-16LE code units, a
+// path zero-ended and zero-padded; an empty text is an empty record.
+QByteArray historyFile(const QStringList& records)
+{
+    QByteArray bytes;
+    for (int r = 0; r < kRecords; ++r) {
+        QByteArray record(kUnits * 2, '\0');
+        const QString text = records.value(r);
+        for (int i = 0; i < text.size(); ++i) {
+            record[2 * i] = static_cast<char>(text[i].unicode() & 0xFF);
+            record[2 * i + 1] = static_cast<char>(text[i].unicode() >> 8);
+        }
+        bytes += record;
+    }
+    return bytes;
+}
+
+// The records of a history file, read the same way.
+QStringList recordsOf(const QByteArray& bytes)
+{
+    QStringList records;
+    for (int r = 0; r < kRecords && (r + 1) * kUnits * 2 <= bytes.size(); ++r) {
+        QString text;
+        for (int i = 0; i < kUnits; ++i) {
+            const int at = (r * kUnits + i) * 2;
+            const char16_t u = static_cast<char16_t>(static_cast<uchar>(bytes[at]) | static_cast<uchar>(bytes[at + 1]) << 8);
+            if (u == 0)
+                break;
+            text += QChar(u);
+        }
+        records << text;
+    }
+    return records;
+}
+
+// Twenty project files that exist.
+QStringList projects(const QString& folder, int count, const QString& stem = "p")
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << folder + QString("%1%2.vz9").arg(stem).arg(i);
+        writeFile(paths.last(), "x");
+    }
+    return paths;
+}
+
+QStringList listTexts(CWelcome& welcome)
+{
+    QStringList texts;
+    for (int i = 0; i < welcome.HistoryList()->count(); ++i)
+        texts << welcome.HistoryList()->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(Welcome, AddingMovesThePathToTheFrontAndTheOldestDropsOut)
+{
+    CommandsFixture f;
+    const QStringList p = projects(f.work, 21);
+    QStringList stored = p.mid(0, 20);
+    stored[3] = QString(); // an empty record keeps its place
+    writeFile(CWelcome::HistoryFilePath(), historyFile(stored));
+
+    CWelcome().AddToHistory(p[7]);
+    QStringList expected = QStringList{p[7]} + stored.mid(0, 7) + stored.mid(8);
+    EXPECT_EQ(recordsOf(readFile(CWelcome::HistoryFilePath())), expected);
+
+    // A 21st path: the last record falls out.
+    CWelcome().AddToHistory(p[20]);
+    expected = QStringList{p[20]} + expected.mid(0, 19);
+    EXPECT_EQ(recordsOf(readFile(CWelcome::HistoryFilePath())), expected);
+    EXPECT_FALSE(expected.contains(p[19]));
+
+    // The same path in other letters is another path; a path whose file is
+    // gone is not recorded.
+    const QString upper = f.work + "P0.vz9";
+    writeFile(upper, "x");
+    CWelcome().AddToHistory(upper);
+    CWelcome().AddToHistory(f.work + "gone.vz9");
+    const QStringList now = recordsOf(readFile(CWelcome::HistoryFilePath()));
+    EXPECT_EQ(now[0], upper);
+    EXPECT_TRUE(now.contains(p[0]));
+    EXPECT_EQ(readFile(CWelcome::HistoryFilePath()).size(), 21440);
+}
+
+// A file shorter than the 20 records is ignored (and replaced whole by the
+// next addition); a longer one is read up to its 20 records.
+TEST(Welcome, AHistoryFileOfTheWrongSizeIsIgnored)
+{
+    CommandsFixture f;
+    const QStringList p = projects(f.work, 2);
+    struct Case {
+        int size;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, {"None"}},
+        {21439, {"None"}},
+        {21440, {p[0]}},
+        {21441, {p[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        QByteArray bytes = historyFile({p[0]});
+        bytes.resize(c.size, '\0');
+        writeFile(CWelcome::HistoryFilePath(), bytes);
+        CWelcome welcome;
+        welcome.OnInitDialog();
+        EXPECT_EQ(listTexts(welcome), c.shown);
+        EXPECT_EQ(welcome.HistoryList()->currentRow(), 0);
+    }
+    QByteArray shortFile = historyFile({p[0]});
+    shortFile.chop(1);
+    writeFile(CWelcome::HistoryFilePath(), shortFile);
+    CWelcome().AddToHistory(p[1]);
+    const QByteArray written = readFile(CWelcome::HistoryFilePath());
+    EXPECT_EQ(written.size(), 21440);
+    EXPECT_EQ(recordsOf(written), (QStringList{p[1]} + QStringList(19, QString())));
+}
+
+// Opening an entry whose project was removed says so, takes it off the
+// list and leaves an empty record in its place; the page stays open. The
+// "None" entry of an empty history opens nothing.
+TEST(Welcome, ARemovedProjectIsReportedAndDropped)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    const QStringList p = projects(f.work, 3);
+    writeFile(CWelcome::HistoryFilePath(), historyFile(p));
+    QFile::remove(p[1]);
+
+    CWelcome welcome;
+    welcome.OnInitDialog();
+    EXPECT_EQ(welcome.windowTitle(), "Welcome");
+    EXPECT_EQ(welcome.OpenButton()->text(), "Open");
+    welcome.HistoryList()->setCurrentRow(1);
+    welcome.OnOpen();
+    EXPECT_EQ(user.log, std::vector<QString>{"box:File does not exist!"});
+    EXPECT_EQ(listTexts(welcome), (QStringList{p[0], p[2]}));
+    EXPECT_EQ(recordsOf(readFile(CWelcome::HistoryFilePath())).mid(0, 3), (QStringList{p[0], QString(), p[2]}));
+    EXPECT_EQ(welcome.result(), 0) << "still open";
+    EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
+
+    // An entry that exists is handed on, by Enter in the list.
+    welcome.HistoryList()->setCurrentRow(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(welcome.HistoryList(), &enter);
+    EXPECT_EQ(theApp.m_strProjectPath, p[2]);
+    EXPECT_EQ(welcome.result(), QDialog::Rejected);
+
+    QFile::remove(CWelcome::HistoryFilePath());
+    CWelcome empty;
+    empty.OnInitDialog();
+    EXPECT_EQ(listTexts(empty), QStringList{"None"});
+    user.log.clear();
+    theApp.m_strProjectPath.clear();
+    empty.OnOpen();
+    EXPECT_TRUE(user.log.empty());
+    EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
+}
+
+// The two big buttons close the page and ask the main window for New
+// Project and Open Project.
+TEST(Welcome, TheButtonsReachTheMainWindow)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.acceptNewProject = false;
+    auto frame = f.openFrame();
+    user.onWelcome = [](CWelcome& welcome) {
+        welcome.NewProjectButton()->click();
+        return welcome.result();
+    };
+    frame->Router().Route(33192);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(user.log, (std::vector<QString>{"welcome", "new"}));
+    user.log.clear();
+    user.onWelcome = [](CWelcome& welcome) {
+        welcome.OpenProjectButton()->click();
+        return welcome.result();
+    };
+    frame->Router().Route(33192);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(user.log, (std::vector<QString>{"welcome", "open"}));
+}

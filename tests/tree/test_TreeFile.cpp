@@ -1,0 +1,125 @@
+#include "app/core/CCorvaneApp.h"
+#include "tree/CFileView.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+QTreeWidgetItem* childOfKind(QTreeWidgetItem* parent, int kind)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (CFileView::KindOf(parent->child(i)) == kind)
+            return parent->child(i);
+    return nullptr;
+}
+
+QStringList texts(QTreeWidgetItem* parent)
+{
+    QStringList out;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        out << parent->child(i)->text(0);
+    return out;
+}
+
+// An open project in a temporary folder, with the English texts.
+struct OpenProject {
+    testsupport::TempFolder dir;
+    CProjectManager& p = theApp.m_projectManager;
+    OpenProject()
+    {
+        theApp.m_Multilingual.SetLanguage(0);
+        p.m_strLocation = dir.path();
+        p.m_strWorkFolderName = "Demo_0.tmp";
+        p.m_strProjectName = "Demo";
+        p.CreateProjectFolders();
+    }
+    ~OpenProject() { p.Reset(); }
+};
+
+} // namespace
+
+// A tree shown in the area form is stored with its VP nodes in the hex
+// form and its roots under their English names, and reads back as it was.
+TEST(TreeFile, AreaFormIsStoredAsHexAndReadBack)
+{
+    OpenProject o;
+    theApp.m_Multilingual.SetLanguage(1);
+    CFileView view("tree");
+    view.BuildDefaultTree();
+    for (int i = 0; i < 2; ++i)
+        view.AddAutoVp(view.Root(NODE_VP32_ROOT));
+    view.ShowVpAddressesInAreaForm();
+    QTreeWidgetItem* vp32 = view.Root(NODE_VP32_ROOT);
+    ASSERT_EQ(texts(vp32).mid(0, 2), (QStringList{"1:0x0000", "1:0x0002"}));
+    vp32->child(1)->setText(0, "1:0x0002-Speed");
+    auto* folder = new QTreeWidgetItem(QStringList{QString::fromUtf8("文件夹")});
+    folder->setData(0, Qt::UserRole, NODE_PAGE_FOLDER);
+    view.Root(NODE_PAGES_ROOT)->addChild(folder);
+
+    const QString file = o.p.GetProjectDir() + "Demo.xml";
+    ASSERT_TRUE(view.SaveTree(file));
+    const QString xml = QString::fromUtf8(readFile(file));
+    EXPECT_TRUE(xml.startsWith("<Project><TNode name=\"Demo\" type=\"0\"><TNode name=\"Pages\" type=\"256\">"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<TNode name=\"0x020004-Speed\" type=\"1283\"/>"));
+    EXPECT_TRUE(xml.contains("<TNode name=\"0x000000-BUFF\" type=\"20560\"/>"));
+    EXPECT_TRUE(xml.contains("<TNode name=\"0x02FFE0-Timer0\" type=\"1361\"/>"));
+    EXPECT_TRUE(xml.contains(QString::fromUtf8("<TNode name=\"文件夹\" type=\"257\"/>")));
+    if (testsupport::haveProgram("xmllint"))
+        EXPECT_EQ(testsupport::run("xmllint", {"--noout", file}).exitCode, 0);
+
+    CFileView again("tree");
+    o.p.g_VpDisplayMode = kVpDisplayHex;
+    again.LoadTree(file);
+    EXPECT_EQ(again.Tree()->topLevelItem(0)->text(0), "Demo");
+    EXPECT_EQ(again.Root(NODE_PAGES_ROOT)->text(0), QString::fromUtf8("页面"));
+    EXPECT_EQ(texts(again.Root(NODE_PAGES_ROOT)), QStringList{QString::fromUtf8("文件夹")});
+    EXPECT_TRUE(texts(again.Root(NODE_VP32_ROOT)).contains("0x020004-Speed"));
+    EXPECT_EQ(again.Root(NODE_VP32_ROOT)->childCount(), 10);
+    EXPECT_EQ(again.Root(NODE_SYSREG_ROOT)->childCount(), 27);
+    again.ShowVpAddressesInAreaForm();
+    EXPECT_TRUE(texts(again.Root(NODE_VP32_ROOT)).contains("1:0x0002-Speed"));
+    EXPECT_EQ(texts(again.Root(NODE_SYSREG_ROOT)).first(), "0xFFFF00-Timer_Ctrl0");
+}
+
+// Reading repairs what older files lack and drops what the project no
+// longer holds: a page whose file is gone, an unknown root.
+TEST(TreeFile, ReadingRepairsAndDrops)
+{
+    OpenProject o;
+    theApp.m_nOriginalProjectVersion = 2018941;
+    ASSERT_EQ(o.p.NewPage(), 0);
+    ASSERT_EQ(o.p.NewPage(), 1);
+    writeFile(o.p.GetPagesDir() + "PG0000", "");
+    const QString file = o.p.GetProjectDir() + "Demo.xml";
+    writeFile(file, "<Project><TNode name=\"Demo\" type=\"0\">"
+                    "<TNode name=\"Pages\" type=\"256\"><TNode name=\"PG0000\" type=\"258\"/>"
+                    "<TNode name=\"PG0001\" type=\"258\"/></TNode>"
+                    "<TNode name=\"Strange\" type=\"512\"><TNode name=\"x\" type=\"514\"/></TNode>"
+                    "<TNode name=\"Variables(VP)\" type=\"1280\">"
+                    "<TNode name=\"String Variables\" type=\"1287\"/>"
+                    "<TNode name=\"32 Bit Number Variables\" type=\"1281\"/></TNode>"
+                    "</TNode></Project>");
+    CFileView view("tree");
+    view.LoadTree(file);
+    EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
+    EXPECT_EQ(o.p.GetPageId("PG0001"), -1) << "the page without its file is gone from the project";
+    QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
+    EXPECT_EQ(childOfKind(root, NODE_ICONS_ROOT), nullptr);
+    QTreeWidgetItem* vp = view.Root(NODE_VP_ROOT);
+    EXPECT_EQ(texts(vp), (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables"}));
+    EXPECT_EQ(texts(root).mid(1), (QStringList{"Variables(VP)", "USR.BIN"}));
+    EXPECT_EQ(view.Root(NODE_VP32_ROOT)->childCount(), 8) << "the timers";
+
+    // A file that does not parse leaves the tree as it was.
+    writeFile(file, "<Project><TNode name=");
+    view.LoadTree(file);
+    EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
+}

@@ -1,0 +1,224 @@
+// The tree file "<project name>.xml": the document element "Project" holds
+// one "TNode" for the project root, and every node is a "TNode" with the
+// attributes "name" and "type" (its kind in decimal), in that order, its
+// children nested inside it. Roots are stored under their English names and
+// VP nodes in the hex form, whatever the tree shows.
+#include "tree/CFileView.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/files/AtomicFile.h"
+#include "project/VpAddressForms.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+struct CFileView::XmlNode {
+    QString name;
+    QString type;
+    QList<XmlNode> children;
+};
+
+namespace {
+
+// The stored name of each root kind.
+struct StoredRootName {
+    int kind;
+    const char* name;
+};
+constexpr StoredRootName kStoredRootNames[] = {
+    {NODE_PAGES_ROOT, "Pages"},
+    {NODE_GLOBAL_PAGES_ROOT, "Global Pages"},
+    {NODE_ICONS_ROOT, "Icons"},
+    {NODE_BACKGROUNDS_ROOT, "Background Images"},
+    {NODE_ANIMATIONS_ROOT, "Animations"},
+    {NODE_VP_ROOT, "Variables(VP)"},
+    {NODE_VP32_ROOT, "32 Bit Number Variables"},
+    {NODE_VP64_ROOT, "64 Bit Number Variables"},
+    {NODE_VPSTR_ROOT, "String Variables"},
+    {NODE_VP16_ROOT, "16 Bit Number Variables"},
+    {NODE_SYSREG_ROOT, "System Registers"},
+    {NODE_BITMAP_VP_ROOT, "Bitmap Variables"},
+    {NODE_USB_LOCK, "USB Access Lock"},
+    {NODE_GRAPH_VP_ROOT, "Graph Variables"},
+    {NODE_ICONLIB_ROOT, "IconLibrary"},
+};
+
+QString storedText(int kind, const QString& text)
+{
+    for (const StoredRootName& r : kStoredRootNames)
+        if (r.kind == kind)
+            return QString::fromLatin1(r.name);
+    if (theApp.m_projectManager.g_VpDisplayMode != kVpDisplayArea || text.startsWith(QLatin1String("0x")))
+        return text;
+    if (kind == NODE_STRING_BUFFER)
+        return QStringLiteral("0x000000-BUFF");
+    const bool vp = kind == NODE_VPSTR || kind == NODE_VP32 || kind == NODE_VP64 || kind == NODE_VP16 ||
+                    kind == NODE_BITMAP_VP || kind == NODE_GRAPH_VP ||
+                    (kind >= NODE_TIMER_VP && kind < NODE_TIMER_VP + 8);
+    if (!vp || text.size() < 8 || text[1] != u':')
+        return text;
+    const QString hex = VpDisplayToAddress(text);
+    return hex == QLatin1String("None") ? text : hex;
+}
+
+// The element and its descendants; false when the file is malformed.
+bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (!attributes.isEmpty())
+        node->name = attributes[0].value().toString();
+    if (attributes.size() > 1)
+        node->type = attributes[1].value().toString();
+    while (xml.readNextStartElement()) {
+        node->children.append(CFileView::XmlNode{});
+        if (!readElement(xml, &node->children.last()))
+            return false;
+    }
+    return !xml.hasError();
+}
+
+int modelSupport(bool libIcon)
+{
+    const CProjectManager& p = theApp.m_projectManager;
+    return libIcon ? theApp.m_devModels.GetModelLibIcon(p.m_config.m_strDeviceModel, p.m_nRotation)
+                   : theApp.m_devModels.GetModelUserBin(p.m_config.m_strDeviceModel, p.m_nRotation);
+}
+
+} // namespace
+
+bool CFileView::isKnownRootName(const QString& name)
+{
+    static const char* const kFixed[] = {"IconLibrary", "Icon Library", "图标库", "USR.BIN", "Pages",
+                                         "Global Pages", "Background Images", "Icons", "Animations",
+                                         "Variables(VP)", "USB Access Lock", "Lua"};
+    for (const char* fixed : kFixed)
+        if (name == QString::fromUtf8(fixed))
+            return true;
+    for (int slot : {3, 4, 5, 6, 32, 33, 41, 51})
+        if (name == theApp.m_Multilingual.Tree(slot))
+            return true;
+    return false;
+}
+
+void CFileView::LoadTree(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement())
+        return;
+    XmlNode document;
+    if (!readElement(xml, &document) || document.children.isEmpty())
+        return;
+
+    m_roots.clear();
+    m_marks = ReadMarks{};
+    m_bHasLuaFile = false;
+    m_tree->clear();
+    readTreeNode(nullptr, document.children.first(), 0);
+
+    QTreeWidgetItem* root = Root(NODE_PROJECT);
+    QTreeWidgetItem* vp = Root(NODE_VP_ROOT);
+    if (!m_marks.vp16Root && vp && Root(NODE_VPSTR_ROOT)) {
+        QTreeWidgetItem* item = insertNode(vp, QStringLiteral("16 Bit Number Variables"), NODE_VP16_ROOT, false,
+                                           Root(NODE_VPSTR_ROOT));
+        rememberRoot(item, NODE_VP16_ROOT);
+    }
+    if (!m_marks.usrBin && root && vp)
+        insertNode(root, QStringLiteral("USR.BIN"), NODE_USRBIN_ROOT, false, vp);
+    if (!m_marks.luaRoot && root && modelSupport(false))
+        addRoot(root, NODE_LUA_ROOT);
+    if (!m_marks.iconLibraryRoot && root && modelSupport(true))
+        addRoot(root, NODE_ICONLIB_ROOT, Root(NODE_ICONS_ROOT));
+    if (theApp.m_nOriginalProjectVersion < 2018904 && root && Root(NODE_PAGES_ROOT) &&
+        !Root(NODE_GLOBAL_PAGES_ROOT))
+        addRoot(root, NODE_GLOBAL_PAGES_ROOT, Root(NODE_PAGES_ROOT));
+    if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
+        first->setExpanded(true);
+}
+
+void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level)
+{
+    bool ok = false;
+    const int kind = node.type.trimmed().toInt(&ok);
+    if (level == 1 && !isKnownRootName(node.name))
+        return;
+    if (kind >= NODE_SYSREG_ROOT && kind <= NODE_SYSREG)
+        return; // rebuilt instead
+    switch (kind) {
+    case NODE_ICONLIB_ROOT:
+        if (!modelSupport(true))
+            return;
+        m_marks.iconLibraryRoot = true;
+        break;
+    case NODE_LUA_ROOT:
+        if (!modelSupport(false))
+            return;
+        m_marks.luaRoot = true;
+        break;
+    case NODE_LUA_FILE: m_bHasLuaFile = true; break;
+    case NODE_PAGE:
+        if (!QFileInfo(theApp.m_projectManager.GetPagesDir() + node.name.left(6)).isFile()) {
+            theApp.m_projectManager.DeletePage(node.name);
+            return;
+        }
+        break;
+    case NODE_VP16_ROOT: m_marks.vp16Root = true; break;
+    case NODE_USRBIN_ROOT: m_marks.usrBin = m_marks.rebuildSystemRegisters = true; break;
+    case NODE_VP32_ROOT: m_marks.addTimers = true; break;
+    default: break;
+    }
+
+    const bool sorted = kind == NODE_VP16 || kind == NODE_VP32 || kind == NODE_VP64;
+    QTreeWidgetItem* item = insertNode(parent, rootTextForType(kind, node.name), kind, sorted);
+    if (kind == NODE_PROJECT && level == 0) {
+        QFont bold = item->font(0);
+        bold.setBold(true);
+        item->setFont(0, bold);
+    }
+    if (kind != NODE_PROJECT || level == 0)
+        rememberRoot(item, kind);
+    if (kind == NODE_VP32_ROOT && m_marks.addTimers) {
+        addTimers(item, false);
+        m_marks.addTimers = false;
+    }
+    // The system registers go last under the variables root once the node
+    // after that root ("USR.BIN") has been read.
+    if (m_marks.rebuildSystemRegisters && Root(NODE_VP_ROOT)) {
+        m_marks.rebuildSystemRegisters = false;
+        addSystemRegisters(Root(NODE_VP_ROOT));
+    }
+    item->setExpanded(true);
+    for (const XmlNode& child : node.children)
+        readTreeNode(item, child, level + 1);
+}
+
+bool CFileView::SaveTree(const QString& path)
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    if (!root || root->childCount() == 0)
+        return true;
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartElement(QStringLiteral("Project"));
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        writeTreeNodes(xml, m_tree->topLevelItem(i));
+    xml.writeEndElement();
+    return fw::WriteFileAtomic(path, bytes);
+}
+
+void CFileView::writeTreeNodes(QXmlStreamWriter& xml, QTreeWidgetItem* item)
+{
+    const int kind = KindOf(item);
+    xml.writeStartElement(QStringLiteral("TNode"));
+    xml.writeAttribute(QStringLiteral("name"), storedText(kind, item->text(0)));
+    xml.writeAttribute(QStringLiteral("type"), QString::number(kind));
+    for (int i = 0; i < item->childCount(); ++i)
+        writeTreeNodes(xml, item->child(i));
+    xml.writeEndElement();
+}
