@@ -30,7 +30,9 @@ QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/'))
 
 // The working copy a new project is made as: "<name>_<n>.tmp" in the
 // location, n one more than the highest number of the copies of that name
-// already there (any instance's), at most 9; empty when none is left.
+// already there (any instance's), at most 9; empty when none is left. The
+// folder is made here, so that no other instance can take the same number
+// between the choice and the project's creation.
 QString newWorkFolderName(const QString& location, const QString& name)
 {
     const QString head = name + QLatin1Char('_');
@@ -44,7 +46,7 @@ QString newWorkFolderName(const QString& location, const QString& name)
     }
     for (int n = highest + 1; n <= kHighestWorkingCopy; ++n) {
         const QString folder = QStringLiteral("%1%2.tmp").arg(head).arg(n);
-        if (!QFileInfo::exists(location + folder))
+        if (QDir().mkdir(location + folder))
             return folder;
     }
     return {};
@@ -149,6 +151,7 @@ void CMainFrame::OnNewProject()
     p.m_strProjectName = dialog.m_strProjectName;
     p.m_strWorkFolderName = workFolder;
     p.m_strLocation = location;
+    p.AdoptWorkingCopy(location + workFolder);
     p.m_nScreenHeight = dialog.m_nHeight;
     p.m_nScreenWidth = dialog.m_nWidth;
     p.m_nRotation = dialog.m_nRotation;
@@ -164,6 +167,7 @@ void CMainFrame::OnNewProject()
 
     p.m_bLoaded = p.CreateProjectFolders() ? 1 : 0;
     if (!p.m_bLoaded) {
+        p.DeleteWorkingCopy();
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, location + workFolder));
         return;
     }

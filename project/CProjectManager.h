@@ -94,6 +94,9 @@ public:
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
+    // Marks a folder this instance has just made (for a new project) as its
+    // working copy.
+    void AdoptWorkingCopy(const QString& folder) { m_strOwnWorkingCopy = folder; }
     // The backup worker: copies the saved folder (without "Output") to
     // "<name>_Bak<stamp>(<time>)" in the backups' folder and prints a line
     // when every file was copied. Returns 0.
