@@ -1,6 +1,7 @@
 #include "project/CAddressTable.h"
 
 #include "fw/archive/CArchive.h"
+#include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
 
 #include <limits>
@@ -190,7 +191,7 @@ int CAddressTable::rename(VpKind kind, const QString& address, const QString& ne
     QString name = newName;
     if (displayMode() == kVpDisplayArea) {
         // Both texts begin with the area form: the record keeps the hex form.
-        const long long n = VpHexValue(QStringView(address).mid(2, 6));
+        const long long n = StrToL(QStringView(address).mid(2, 6), 16);
         addressText = VpHexText(VpAreaNumberToAddress(kind, n), kind == VpKind::Graph);
         name = addressText + newName.mid(8);
     }

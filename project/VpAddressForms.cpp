@@ -1,6 +1,6 @@
 #include "project/VpAddressForms.h"
 
-#include <limits>
+#include "fw/text/StrToL.h"
 
 namespace {
 
@@ -46,52 +46,7 @@ QString registerAddress(long long number)
     return QString();
 }
 
-bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 } // namespace
-
-long long VpHexValue(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // "0x" without a digit after it converts to 0 either way.
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
-        i += 2;
-    // Saturates as the C library does on overflow.
-    constexpr long long kMax = std::numeric_limits<long long>::max();
-    long long v = 0;
-    bool overflow = false;
-    for (; i < text.size(); ++i) {
-        const int d = hexDigit(text[i]);
-        if (d < 0)
-            break;
-        if (v > (kMax - d) / 16)
-            overflow = true;
-        else
-            v = v * 16 + d;
-    }
-    if (overflow)
-        return negative ? std::numeric_limits<long long>::min() : kMax;
-    return negative ? -v : v;
-}
 
 QString VpHexText(uint32_t address, bool lower)
 {
@@ -122,7 +77,7 @@ QString VpAreaForm(QStringView prefix, uint32_t address)
 QString VpAddressToDisplay(const QString& text)
 {
     const QStringView head = QStringView(text).left(8);
-    const auto address = static_cast<uint32_t>(VpHexValue(head));
+    const auto address = static_cast<uint32_t>(StrToL(head, 16));
     const QString form = VpAreaForm(QStringView(text).left(4), address);
     if (form.isNull())
         return text;
@@ -132,7 +87,7 @@ QString VpAddressToDisplay(const QString& text)
 QString VpDisplayToAddress(const QString& text)
 {
     const QStringView prefix = QStringView(text).left(2);
-    const long long number = VpHexValue(QStringView(text).mid(2, 6));
+    const long long number = StrToL(QStringView(text).mid(2, 6), 16);
     if (prefix.size() == 2 && prefix[1] == ':') {
         for (const AreaBase& a : kAreaBases)
             if (prefix[0] == QLatin1Char(a.areaDigit))

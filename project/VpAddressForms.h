@@ -23,11 +23,6 @@ enum class VpKind { String, Number32, Number64, Number16, Bitmap, Graph };
 constexpr int kVpDisplayArea = 1;
 constexpr int kVpDisplayHex = 2;
 
-// The text read as a base-16 number the way the C library's conversion
-// reads it: blanks, a sign and "0x" accepted, stopping at the first other
-// character; 0 when nothing converts.
-long long VpHexValue(QStringView text);
-
 // The hex-form address text "0x%06X" (lowercase digits with `lower`).
 QString VpHexText(uint32_t address, bool lower = false);
 

@@ -1,3 +1,4 @@
+#include "fw/text/StrToL.h"
 #include "project/CAddress.h"
 #include "project/VpAddressForms.h"
 
@@ -95,6 +96,8 @@ TEST(VpAddressForms, ShortAndOddTexts)
     EXPECT_TRUE(VpAddressToDisplay(QStringLiteral("0x08zzzz-x")).startsWith(QStringLiteral("4:0x")));
 }
 
+// The address parts of VP texts are read with the shared strtol-style
+// conversion in base 16.
 TEST(VpAddressForms, HexValueReadsAsTheCLibrary)
 {
     const struct {
@@ -105,7 +108,7 @@ TEST(VpAddressForms, HexValueReadsAsTheCLibrary)
         {"0x", 0},             {"zz", 0},           {"", 0},          {"12g4", 0x12},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VpHexValue(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(StrToL(QString::fromLatin1(c.text), 16), c.value) << c.text;
 }
 
 TEST(VpAddressForms, SystemRegisterNames)
