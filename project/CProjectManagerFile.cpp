@@ -5,6 +5,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectStamp.h"
+#include "project/ProjectTexts.h"
 
 void CProjectManager::Serialize(CArchive& ar)
 {
@@ -105,10 +106,8 @@ void CProjectManager::refuse(const QString& productName, unsigned major, unsigne
     m_bLoaded = 0;
     m_bFileAccepted = 0;
     m_bLoadRefused = true;
-    QString text = theApp.m_Multilingual.Dialog(DialogText::NewerProgramVersion);
-    text.replace(text.indexOf(QLatin1String("%s")), 2, productName);
-    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(major));
-    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(minor));
+    const QString text = FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::NewerProgramVersion),
+                                         {productName, QString::number(major), QString::number(minor)});
     m_strLoadError = text;
     fw::MessageBox(nullptr, text, QString(), MB_OK);
 }

@@ -34,12 +34,22 @@ QString GetProjectText(ProjectText id)
 
 QString GetProjectText(ProjectText id, const QString& a, const QString& b)
 {
-    QString text = GetProjectText(id);
-    for (const QString& arg : {a, b}) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, arg);
+    return FillTextMarkers(GetProjectText(id), {a, b});
+}
+
+QString FillTextMarkers(const QString& text, const QStringList& values)
+{
+    QString out;
+    qsizetype from = 0;
+    qsizetype next = 0;
+    for (qsizetype at = text.indexOf(u'%'); at >= 0 && next < values.size(); at = text.indexOf(u'%', at + 1)) {
+        if (at + 1 >= text.size() || (text[at + 1] != u's' && text[at + 1] != u'd'))
+            continue;
+        out += QStringView(text).mid(from, at - from);
+        out += values[next++];
+        from = at + 2;
+        ++at;
     }
-    return text;
+    out += QStringView(text).mid(from);
+    return out;
 }

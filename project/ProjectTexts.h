@@ -1,7 +1,9 @@
 #pragma once
 // Texts of the project object's own failure reports that the UI text table
-// does not carry, in the language of the editor settings.
+// does not carry, in the language of the editor settings; and the filling
+// of the printf-style markers that texts of both kinds hold.
 #include <QString>
+#include <QStringList>
 
 enum class ProjectText {
     ProjectFileDamaged,    // message box: %s the file, %s what was wrong
@@ -14,3 +16,8 @@ enum class ProjectText {
 QString GetProjectText(ProjectText text);
 // The text with its "%s" filled in order.
 QString GetProjectText(ProjectText text, const QString& a, const QString& b = QString());
+
+// The text with its "%s" and "%d" markers replaced by the values, in the
+// order the markers stand. The values are taken as they are: a marker
+// inside a value is never filled. Markers beyond the values stay.
+QString FillTextMarkers(const QString& text, const QStringList& values);

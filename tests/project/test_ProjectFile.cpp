@@ -124,6 +124,25 @@ INSTANTIATE_TEST_SUITE_P(Stamps, ProjectFileTest, testing::ValuesIn(kStampCases)
                              return "V" + std::to_string(info.param.stamp);
                          });
 
+// The product name comes from the file: markers in it are shown as they
+// stand, and the version still goes where the message puts it.
+TEST(ProjectFile, ARefusalShowsTheProductNameAsItStands)
+{
+    TempFolder tmp;
+    DialogRecorder dialogs;
+    theApp.m_Multilingual.SetLanguage(0);
+    CProjectManager p;
+    p.m_strLocation = tmp.path();
+    p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+    fixture::ProjectFileContent content;
+    content.stamp = 2018942;
+    content.productName = QStringLiteral("Editor %d%s");
+    CArchive ar(fixture::ProjectFile(content), 0);
+    p.Serialize(ar);
+    EXPECT_EQ(p.m_bFileAccepted, 0);
+    EXPECT_EQ(dialogs.texts, QStringList{"Please use Editor %d%s V9.42 or later to open this project"});
+}
+
 // A project read from an older file is written with the program's stamp and
 // every item of the layout: the bytes of a file of 2018941 with the same
 // content.
