@@ -2,6 +2,7 @@
 // project's tree and the guarded recursive deletions.
 #include "project/CProjectManager.h"
 
+#include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
 #include "project/ProjectStamp.h"
@@ -114,12 +115,7 @@ bool CProjectManager::ProjectDirExists() { return isFolder(GetProjectDir()); }
 
 bool CProjectManager::PagesDirExists() { return isFolder(GetPagesDir()); }
 
-bool CProjectManager::CreateFolderPath(const QString& path)
-{
-    if (path.isEmpty() || !path.contains(QLatin1Char('/')))
-        return false;
-    return QDir().mkpath(path) && isFolder(path);
-}
+bool CProjectManager::CreateFolderPath(const QString& path) { return CCorvaneApp::CreateFolderPath(path); }
 
 bool CProjectManager::CreateProjectDir()
 {
