@@ -126,10 +126,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
 
     // A number taken meanwhile by another instance is skipped: an existing
     // folder is never emptied, it may be another instance's copy.
-    int n = NextWorkingCopyNumber(savedFolder);
     QString workingCopy;
-    for (; n >= 0 && n <= 9; ++n) {
-        const QString candidate = savedFolder + QStringLiteral("_%1.tmp").arg(n);
+    for (int n = NextWorkingCopyNumber(savedFolder); n >= 0 && n <= 9; ++n) {
+        const QString candidate = workingCopyName(savedFolder, n);
         if (QDir().mkdir(candidate)) {
             workingCopy = candidate;
             break;
@@ -160,7 +159,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     {
         std::lock_guard<std::mutex> lock(m_pathLock);
         m_strLocation = parentOf(savedFolder) + QLatin1Char('/');
-        m_strWorkFolderName = workingCopyName(nameOf(savedFolder), n);
+        m_strWorkFolderName = nameOf(workingCopy);
     }
     m_strProjectName = m_strWorkFolderName.left(m_strWorkFolderName.lastIndexOf(u'_'));
     m_strOwnWorkingCopy = workingCopy;
