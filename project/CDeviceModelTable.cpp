@@ -120,14 +120,6 @@ QStringList names(std::initializer_list<const char*> list)
     return out;
 }
 
-bool listed(const QStringList& list, const QString& name)
-{
-    for (const QString& entry : list)
-        if (entry == name)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void CDeviceModelTable::AddDeviceModel(int width, int height, int rotation, const QString& name, int sysFont,
@@ -262,10 +254,10 @@ const QStringList& CDeviceModelTable::SingleListedModels()
     return list;
 }
 
-bool CDeviceModelTable::IsBitNModel(const QString& name) { return listed(BitNModels(), name); }
-bool CDeviceModelTable::IsG16InterModel(const QString& name) { return listed(G16InterModels(), name); }
-bool CDeviceModelTable::IsModbusSlaveModel(const QString& name) { return listed(ModbusSlaveModels(), name); }
-bool CDeviceModelTable::IsExtendedAttrModelName(const QString& name) { return listed(ExtendedAttrModels(), name); }
+bool CDeviceModelTable::IsBitNModel(const QString& name) { return BitNModels().contains(name); }
+bool CDeviceModelTable::IsG16InterModel(const QString& name) { return G16InterModels().contains(name); }
+bool CDeviceModelTable::IsModbusSlaveModel(const QString& name) { return ModbusSlaveModels().contains(name); }
+bool CDeviceModelTable::IsExtendedAttrModelName(const QString& name) { return ExtendedAttrModels().contains(name); }
 bool CDeviceModelTable::IsSingleListedModel(const QString& name) { return name == SingleListedModels().first(); }
 
 int CDeviceModelTable::ModelSupports(const QString& name, int rotation, const QString& feature) const
@@ -282,13 +274,13 @@ int CDeviceModelTable::ModelSupports(const QString& name, int rotation, const QS
     if (feature == QLatin1String("png"))
         return row->m_bPng;
     if (feature == QLatin1String("LibICON"))
-        return GetModelLibIcon(name, rotation);
+        return row->m_bLibIcon;
     if (feature == QLatin1String("TTF"))
         return row->m_bTtf;
     if (feature == QLatin1String("GUIKeyboard"))
-        return GetModelGuiKeyboard(name, rotation);
+        return row->m_bGuiKeyboard;
     if (feature == QLatin1String("SysFont"))
-        return GetModelSysFont(name, rotation);
+        return row->m_bSysFont;
     if (feature == QLatin1String("NewControl"))
         return row->m_bNewControl;
     if (feature == QLatin1String("ModbusSlave"))
