@@ -2,6 +2,7 @@
 
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
+#include "page/ResourceNames.h"
 #include "resources/AcceptedBitmap.h"
 
 #include <QFile>
@@ -146,10 +147,7 @@ int CImageConverter::RestoreFromJpegCompanion(const QString& bitmapPath)
         return fail(QStringLiteral("%1 does not exist").arg(bitmapPath));
     if (m_strIconsDir.isEmpty())
         return fail(QStringLiteral("no icons folder to look for a companion of %1 in").arg(bitmapPath));
-    const QString fileName = QFileInfo(bitmapPath).fileName();
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const QString title = dot < 0 ? QString() : fileName.left(dot);
-    const QString companion = m_strIconsDir + title.left(6) + QStringLiteral(".jpg");
+    const QString companion = m_strIconsDir + FileTitleFromPath(bitmapPath).left(6) + QStringLiteral(".jpg");
     QString error;
     const QImage image = fw::gfx::LoadImageFrame(companion, 0, &error);
     if (image.isNull())
