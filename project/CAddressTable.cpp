@@ -14,26 +14,17 @@ constexpr int kBufferAddress = 0x000000;
 constexpr int kTimerBase = 0x2FFE0;
 constexpr int kTimerCount = 8;
 
-// The addresses whose hex form chooses a kind's list in FindAddress: a
-// stored record outside them could never be found again.
-struct KindRange {
-    VpKind kind;
-    const char* name;
-    int first;
-    int last;
-};
-constexpr KindRange kKindRanges[] = {
-    {VpKind::String, "string", 0x000000, 0x01FFFF},    {VpKind::Number32, "32-bit number", 0x020000, 0x02FFFF},
-    {VpKind::Number64, "64-bit number", 0x030000, 0x03FFFF}, {VpKind::Bitmap, "bitmap", 0x040000, 0x05FFFF},
-    {VpKind::Graph, "graph", 0x060000, 0x07FFFF},      {VpKind::Number16, "16-bit number", 0x080000, 0x08FFFF},
-};
-
-const KindRange& kindRange(VpKind kind)
+const char* kindName(VpKind kind)
 {
-    for (const KindRange& r : kKindRanges)
-        if (r.kind == kind)
-            return r;
-    return kKindRanges[0];
+    switch (kind) {
+    case VpKind::String: return "string";
+    case VpKind::Number32: return "32-bit number";
+    case VpKind::Number64: return "64-bit number";
+    case VpKind::Number16: return "16-bit number";
+    case VpKind::Bitmap: return "bitmap";
+    case VpKind::Graph: return "graph";
+    }
+    return "";
 }
 
 // Address units of a bitmap: ceil(width / 8) rows of bytes, times height;
@@ -161,20 +152,18 @@ const CAddress* CAddressTable::SystemRegisterMarker()
 
 const CAddress* CAddressTable::FindAddress(const QString& text) const
 {
-    const QStringView prefix = QStringView(text).left(4);
-    if (prefix == QLatin1String("0x00") || prefix == QLatin1String("0x01"))
-        return FindString(text);
-    if (prefix == QLatin1String("0x02"))
-        return FindN32(text);
-    if (prefix == QLatin1String("0x08"))
-        return FindN16(text);
-    if (prefix == QLatin1String("0x03"))
-        return FindN64(text);
-    if (prefix == QLatin1String("0x04") || prefix == QLatin1String("0x05"))
-        return FindBitmap(text);
-    if (prefix == QLatin1String("0x06") || prefix == QLatin1String("0x07"))
-        return FindArray(text);
-    return IsSystemRegisterName(text) ? SystemRegisterMarker() : nullptr;
+    VpKind kind;
+    if (!VpKindOfHexForm(text, &kind))
+        return IsSystemRegisterName(text) ? SystemRegisterMarker() : nullptr;
+    switch (kind) {
+    case VpKind::String: return FindString(text);
+    case VpKind::Number32: return FindN32(text);
+    case VpKind::Number64: return FindN64(text);
+    case VpKind::Number16: return FindN16(text);
+    case VpKind::Bitmap: return FindBitmap(text);
+    case VpKind::Graph: return FindArray(text);
+    }
+    return nullptr;
 }
 
 QString CAddressTable::GetVpName(const QString& text) const
@@ -272,18 +261,21 @@ void CAddressTable::RebuildFreeLists()
     rebuildBlocks();
 }
 
+// A stored record outside the addresses whose hex form chooses its kind's
+// list in FindAddress could never be found again.
 void CAddressTable::checkRecords(CArchive& ar, VpKind kind)
 {
     if (ar.HasError())
         return;
-    const KindRange& range = kindRange(kind);
+    uint32_t first = 0, last = 0;
+    VpKindAddresses(kind, &first, &last);
     for (const CAddress* r : *list(kind)) {
-        if (r->GetAddress() >= range.first && r->GetAddress() <= range.last)
+        const auto address = static_cast<uint32_t>(r->GetAddress());
+        if (address >= first && address <= last)
             continue;
         ar.SetError(QStringLiteral("The %1 VP \"%2\" has the address %3, outside the %1 addresses %4 to %5.")
-                        .arg(QString::fromLatin1(range.name), r->GetName().left(64),
-                             QString::asprintf("0x%06X", static_cast<unsigned>(r->GetAddress())),
-                             VpHexText(static_cast<uint32_t>(range.first)), VpHexText(static_cast<uint32_t>(range.last))));
+                        .arg(QString::fromLatin1(kindName(kind)), r->GetName().left(64), VpHexText(address),
+                             VpHexText(first), VpHexText(last)));
         return;
     }
 }

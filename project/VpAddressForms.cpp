@@ -4,32 +4,45 @@
 
 namespace {
 
-struct AreaForm {
-    const char* hexPrefix; // first 4 characters of the hex form
-    char areaDigit;
-    uint32_t base;
-    bool halved;
-};
-
-// Tested in this order, compared exactly.
-constexpr AreaForm kAreaForms[] = {
-    {"0x08", '4', 0x80000, true}, {"0x00", '0', 0x00000, true}, {"0x01", '0', 0x00000, true},
-    {"0x02", '1', 0x20000, true}, {"0x03", '6', 0x30000, true}, {"0x06", '3', 0x60000, false},
-    {"0x07", '3', 0x60000, false}, {"0x04", '2', 0x40000, true}, {"0x05", '2', 0x40000, true},
-};
-
-struct AreaBase {
-    char areaDigit;
+// The area of each kind: its area-form digit, the fourth characters of the
+// hex forms "0x0<first>" to "0x0<last>" that lie in it (it begins at the
+// first address they name), and whether an area-form number counts two
+// address units.
+struct Area {
     VpKind kind;
-    uint32_t base;
+    char areaDigit;
+    char firstPrefix;
+    char lastPrefix;
     bool halved;
 };
 
-constexpr AreaBase kAreaBases[] = {
-    {'4', VpKind::Number16, 0x80000, true}, {'0', VpKind::String, 0x00000, true},
-    {'1', VpKind::Number32, 0x20000, true}, {'3', VpKind::Graph, 0x60000, false},
-    {'2', VpKind::Bitmap, 0x40000, true},   {'6', VpKind::Number64, 0x30000, true},
+constexpr Area kAreas[] = {
+    {VpKind::String, '0', '0', '1', true},   {VpKind::Number32, '1', '2', '2', true},
+    {VpKind::Number64, '6', '3', '3', true}, {VpKind::Bitmap, '2', '4', '5', true},
+    {VpKind::Graph, '3', '6', '7', false},   {VpKind::Number16, '4', '8', '8', true},
 };
+
+uint32_t prefixAddress(char prefix) { return static_cast<uint32_t>(prefix - '0') << 16; }
+uint32_t areaBase(const Area& a) { return prefixAddress(a.firstPrefix); }
+
+const Area& areaOf(VpKind kind)
+{
+    for (const Area& a : kAreas)
+        if (a.kind == kind)
+            return a;
+    return kAreas[0];
+}
+
+// The area the first four characters of a hex form name, compared exactly.
+const Area* areaOfPrefix(QStringView prefix)
+{
+    if (prefix.size() != 4 || !prefix.startsWith(QLatin1String("0x0")))
+        return nullptr;
+    for (const Area& a : kAreas)
+        if (prefix[3] >= QLatin1Char(a.firstPrefix) && prefix[3] <= QLatin1Char(a.lastPrefix))
+            return &a;
+    return nullptr;
+}
 
 // Register numbers of the register form and the hex form they stand for.
 QString registerAddress(long long number)
@@ -55,23 +68,34 @@ QString VpHexText(uint32_t address, bool lower)
 
 uint32_t VpAreaNumberToAddress(VpKind kind, long long n)
 {
-    for (const AreaBase& a : kAreaBases)
-        if (a.kind == kind)
-            return static_cast<uint32_t>(a.base + static_cast<uint64_t>(n) * (a.halved ? 2 : 1));
-    return 0;
+    const Area& a = areaOf(kind);
+    return static_cast<uint32_t>(areaBase(a) + static_cast<uint64_t>(n) * (a.halved ? 2 : 1));
+}
+
+bool VpKindOfHexForm(QStringView text, VpKind* kind)
+{
+    const Area* a = areaOfPrefix(text.left(4));
+    if (a && kind)
+        *kind = a->kind;
+    return a != nullptr;
+}
+
+void VpKindAddresses(VpKind kind, uint32_t* first, uint32_t* last)
+{
+    const Area& a = areaOf(kind);
+    *first = areaBase(a);
+    *last = prefixAddress(a.lastPrefix) | 0xFFFF;
 }
 
 QString VpAreaForm(QStringView prefix, uint32_t address)
 {
-    for (const AreaForm& f : kAreaForms) {
-        if (prefix != QLatin1String(f.hexPrefix))
-            continue;
-        uint32_t number = address - f.base;
-        if (f.halved)
-            number >>= 1;
-        return QString::asprintf("%c:0x%04X", f.areaDigit, number);
-    }
-    return QString();
+    const Area* a = areaOfPrefix(prefix);
+    if (!a)
+        return QString();
+    uint32_t number = address - areaBase(*a);
+    if (a->halved)
+        number >>= 1;
+    return QString::asprintf("%c:0x%04X", a->areaDigit, number);
 }
 
 QString VpAddressToDisplay(const QString& text)
@@ -89,7 +113,7 @@ QString VpDisplayToAddress(const QString& text)
     const QStringView prefix = QStringView(text).left(2);
     const long long number = StrToL(QStringView(text).mid(2, 6), 16);
     if (prefix.size() == 2 && prefix[1] == ':') {
-        for (const AreaBase& a : kAreaBases)
+        for (const Area& a : kAreas)
             if (prefix[0] == QLatin1Char(a.areaDigit))
                 return VpHexText(VpAreaNumberToAddress(a.kind, number)) + text.mid(8);
         if (prefix[0] == '#')

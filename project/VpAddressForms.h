@@ -29,6 +29,12 @@ QString VpHexText(uint32_t address, bool lower = false);
 // The address that the area-form number n stands for in the kind's area.
 uint32_t VpAreaNumberToAddress(VpKind kind, long long n);
 
+// The kind whose area the text's first 4 characters name in hex form
+// ("0x00" to "0x08", compared exactly); false for any other text.
+bool VpKindOfHexForm(QStringView text, VpKind* kind = nullptr);
+// The addresses whose hex forms VpKindOfHexForm gives the kind for.
+void VpKindAddresses(VpKind kind, uint32_t* first, uint32_t* last);
+
 // Hex form to area form, suffix kept; a text of no VP area is returned as
 // given.
 QString VpAddressToDisplay(const QString& text);
