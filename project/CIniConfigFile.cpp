@@ -2,6 +2,8 @@
 
 #include "fw/files/IniFile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // The size of the buffer the settings texts are read through, terminator
@@ -44,4 +46,17 @@ unsigned int CIniConfigFile::GetInt(const QString& section, const QString& key, 
 int CIniConfigFile::WriteInt(const QString& section, const QString& key, int value) const
 {
     return WriteString(section, key, QString::number(value));
+}
+
+int CIniConfigFile::WriteStrings(const QList<Entry>& entries) const
+{
+    fw::IniFile file;
+    if (!file.Load(m_strPath))
+        return 0;
+    const QByteArray before = file.ToBytes();
+    for (const Entry& e : entries)
+        file.SetValue(e.section, e.key, e.value);
+    if (file.ToBytes() == before && QFileInfo::exists(m_strPath))
+        return 1;
+    return file.Save(m_strPath) ? 1 : 0;
 }

@@ -110,25 +110,30 @@ void CProjectConfig::WriteConfigIni()
 {
     if (!m_pProject)
         return;
-    CIniConfigFile ini(configIniPath());
-    CProjectManager& p = *m_pProject;
-    ini.WriteInt(kSettings, QStringLiteral("BACKOPTIMIZATION"), m_nBackOptimization);
-    ini.WriteString(kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel);
-    ini.WriteInt(kSettings, QStringLiteral("CMD_PROMPT"), m_nCmdPrompt);
-    ini.WriteInt(kSettings, QStringLiteral("SLAVE_ADR"), m_nSlaveAddress);
-    ini.WriteInt(kSettings, QStringLiteral("ADR_DIS_MODE"), p.g_VpDisplayMode);
-    ini.WriteInt(kSettings, QStringLiteral("GUI_KEYBOARD"), p.m_nGuiKeyboard);
-    ini.WriteInt(kSettings, QStringLiteral("GUI_FONT"), p.m_nGuiFont);
-    ini.WriteInt(kSettings, QStringLiteral("EN_WAVE"), p.m_nEnableWave);
-    ini.WriteInt(kSettings, QStringLiteral("COUNTRY"), p.m_nFontCountry);
-    ini.WriteInt(kSettings, QStringLiteral("CODEPAGE"), p.m_nFontCodePage);
-    ini.WriteInt(kSettings, QStringLiteral("SSMODE"), m_nSaverMode);
-    ini.WriteInt(kSettings, QStringLiteral("SSTIME1"), m_nSaverTime1);
-    ini.WriteInt(kSettings, QStringLiteral("SSPAGE"), m_nSaverPage);
-    ini.WriteInt(kSettings, QStringLiteral("CMD_FORMAT"), m_nCmdFormat);
-    ini.WriteInt(kSettings, QStringLiteral("CMD_TIMEOUT"), m_nCmdTimeout);
-    ini.WriteInt(kIconSizeSection, QStringLiteral("IconSizeLimit_Disable"), p.m_nIconSizeLimitDisable);
-    ini.WriteInt(kIconConvertSection, QStringLiteral("IconConvert_Enable"), p.m_nIconConvertEnable);
+    const CProjectManager& p = *m_pProject;
+    const auto number = [](const QString& section, const char* key, int value) {
+        return CIniConfigFile::Entry{section, QString::fromLatin1(key), QString::number(value)};
+    };
+    CIniConfigFile(configIniPath())
+        .WriteStrings({
+            number(kSettings, "BACKOPTIMIZATION", m_nBackOptimization),
+            {kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel},
+            number(kSettings, "CMD_PROMPT", m_nCmdPrompt),
+            number(kSettings, "SLAVE_ADR", m_nSlaveAddress),
+            number(kSettings, "ADR_DIS_MODE", p.g_VpDisplayMode),
+            number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
+            number(kSettings, "GUI_FONT", p.m_nGuiFont),
+            number(kSettings, "EN_WAVE", p.m_nEnableWave),
+            number(kSettings, "COUNTRY", p.m_nFontCountry),
+            number(kSettings, "CODEPAGE", p.m_nFontCodePage),
+            number(kSettings, "SSMODE", m_nSaverMode),
+            number(kSettings, "SSTIME1", m_nSaverTime1),
+            number(kSettings, "SSPAGE", m_nSaverPage),
+            number(kSettings, "CMD_FORMAT", m_nCmdFormat),
+            number(kSettings, "CMD_TIMEOUT", m_nCmdTimeout),
+            number(kIconSizeSection, "IconSizeLimit_Disable", p.m_nIconSizeLimitDisable),
+            number(kIconConvertSection, "IconConvert_Enable", p.m_nIconConvertEnable),
+        });
 }
 
 void CProjectConfig::ReadConfigIni()

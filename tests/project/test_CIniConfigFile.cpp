@@ -71,3 +71,31 @@ TEST(CIniConfigFile, FailedWritesAreReported)
     EXPECT_EQ(ini.WriteString("S", "K", "2\r\nK2=3"), 0);
     EXPECT_EQ(readFile(ini.m_strPath), QByteArray("[S]\r\nK=1\r\n"));
 }
+
+TEST(CIniConfigFile, SeveralKeysAtOnceLeaveWhatOneAtATimeLeaves)
+{
+    TempFolder dir;
+    const QByteArray start = "; settings\n[PROJECT SETTING]\nSLAVE_ADR = 3\n\n[Other]\nx=1\n";
+    const QList<CIniConfigFile::Entry> entries = {
+        {"PROJECT SETTING", "SLAVE_ADR", "9"},
+        {"PROJECT SETTING", "PROJECT_DeviceModel", "LM800x480-12"},
+        {"PROJECT SETTING", "BAD", "two\nlines"}, // refused, the others go on
+        {"ICONSIZE_LIMIT", "IconSizeLimit_Disable", "0"},
+        {"project setting", "slave_adr", "10"},
+    };
+    const CIniConfigFile each(dir.file("each.ini"));
+    const CIniConfigFile once(dir.file("once.ini"));
+    ASSERT_TRUE(writeFile(each.m_strPath, start));
+    ASSERT_TRUE(writeFile(once.m_strPath, start));
+    for (const CIniConfigFile::Entry& e : entries)
+        each.WriteString(e.section, e.key, e.value);
+    EXPECT_NE(once.WriteStrings(entries), 0);
+    EXPECT_EQ(readFile(once.m_strPath), readFile(each.m_strPath));
+    EXPECT_EQ(once.GetString("PROJECT SETTING", "SLAVE_ADR", ""), QStringLiteral("10"));
+
+    // A new file is made; a missing folder is a failure.
+    const CIniConfigFile fresh(dir.file("fresh.ini"));
+    EXPECT_NE(fresh.WriteStrings({{"S", "K", "v"}}), 0);
+    EXPECT_EQ(readFile(fresh.m_strPath), QByteArray("[S]\r\nK=v\r\n"));
+    EXPECT_EQ(CIniConfigFile(dir.file("missing/x.ini")).WriteStrings({{"S", "K", "v"}}), 0);
+}
