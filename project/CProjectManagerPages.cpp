@@ -18,7 +18,7 @@
 
 namespace {
 
-QString pageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
+QString pageKey(int id) { return ResourceKey("PG", id); }
 
 const QString kNone = QStringLiteral("None");
 

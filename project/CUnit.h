@@ -35,3 +35,11 @@ public:
 // resource when their first six characters agree, case-sensitively (a
 // shorter name takes part whole).
 inline bool SameResourceKey(const QString& a, const QString& b) { return a.left(6) == b.left(6); }
+
+// The key of resource `id` of a kind: the kind's prefix ("PG", "DI", "ANI",
+// "ICO" ...) and the number with leading zeros up to six characters.
+inline QString ResourceKey(const char* prefix, int id)
+{
+    const QLatin1String head(prefix);
+    return head + QStringLiteral("%1").arg(id, 6 - int(head.size()), 10, QLatin1Char('0'));
+}

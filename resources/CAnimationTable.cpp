@@ -7,7 +7,7 @@ VQ_IMPLEMENT_SERIAL(CAnimationTable, 0)
 
 namespace {
 
-QString animationKey(int id) { return QStringLiteral("ANI%1").arg(id, 3, 10, QLatin1Char('0')); }
+QString animationKey(int id) { return ResourceKey("ANI", id); }
 
 } // namespace
 

@@ -17,7 +17,7 @@ const QString kBmp = QStringLiteral(".bmp");
 
 QString entryName(const char* prefix, int id, const QString& title)
 {
-    return QLatin1String(prefix) + QStringLiteral("%1-").arg(id, 4, 10, QLatin1Char('0')) + title;
+    return ResourceKey(prefix, id) + QLatin1Char('-') + title;
 }
 
 void print(const QString& line) { theApp.PrintOutput(line); }
@@ -53,8 +53,7 @@ QString CImagesTable::folder(Kind kind) const
 
 QString CImagesTable::compiledFile(Kind kind, int id) const
 {
-    return m_pHost->GetModuleOutputDir() + QLatin1String(kind == Kind::Icons ? "DI" : "DP") +
-           QStringLiteral("%1.bin").arg(id, 4, 10, QLatin1Char('0'));
+    return m_pHost->GetModuleOutputDir() + ResourceKey(kind == Kind::Icons ? "DI" : "DP", id) + QStringLiteral(".bin");
 }
 
 int CImagesTable::iconPixelLimit() const

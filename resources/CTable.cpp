@@ -61,21 +61,21 @@ void CTable::RemoveAll()
 
 int CTable::ChangeIconId(int oldId, int newId, const QString& folder)
 {
-    return changeId(oldId, newId, folder, QStringLiteral("DI"));
+    return changeId(oldId, newId, folder, "DI");
 }
 
 int CTable::ChangePictureId(int oldId, int newId, const QString& folder)
 {
-    return changeId(oldId, newId, folder, QStringLiteral("DP"));
+    return changeId(oldId, newId, folder, "DP");
 }
 
-int CTable::changeId(int oldId, int newId, const QString& folder, const QString& prefix)
+int CTable::changeId(int oldId, int newId, const QString& folder, const char* prefix)
 {
     CUnit* u = FindById(oldId);
     if (!u)
         return 0;
     const QString oldName = u->GetName();
-    const QString newName = prefix + QStringLiteral("%1").arg(newId, 4, 10, QLatin1Char('0')) + oldName.mid(6);
+    const QString newName = ResourceKey(prefix, newId) + oldName.mid(6);
     const QString oldFile = folder + u->GetFileName() + QStringLiteral(".bmp");
     const QString newFile = folder + newName + QStringLiteral(".bmp");
     u->m_nId = newId;
@@ -89,10 +89,10 @@ int CTable::changeId(int oldId, int newId, const QString& folder, const QString&
         return 0;
     }
     u->SetFileName(newName);
-    if (prefix == QLatin1String("DI")) {
-        const QString oldCompanion = folder + QStringLiteral("DI%1.jpg").arg(oldId, 4, 10, QLatin1Char('0'));
+    if (QLatin1String(prefix) == QLatin1String("DI")) {
+        const QString oldCompanion = folder + ResourceKey("DI", oldId) + QStringLiteral(".jpg");
         if (QFile::exists(oldCompanion))
-            QFile::rename(oldCompanion, folder + QStringLiteral("DI%1.jpg").arg(newId, 4, 10, QLatin1Char('0')));
+            QFile::rename(oldCompanion, folder + ResourceKey("DI", newId) + QStringLiteral(".jpg"));
     }
     return 1;
 }

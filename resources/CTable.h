@@ -37,7 +37,7 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    int changeId(int oldId, int newId, const QString& folder, const QString& prefix);
+    int changeId(int oldId, int newId, const QString& folder, const char* prefix);
 
     QList<CUnit*> m_list;
 };

@@ -24,7 +24,7 @@ int CWaveInfo::AddWave(const QString& title)
         return -1;
     auto* entry = new CUnit;
     entry->m_nId = id;
-    entry->m_strName = QStringLiteral("WAV%1-").arg(id, 3, 10, QLatin1Char('0')) + title;
+    entry->m_strName = ResourceKey("WAV", id) + QLatin1Char('-') + title;
     entry->m_strFileName = entry->m_strName;
     m_list.append(entry);
     return id;

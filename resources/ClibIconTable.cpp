@@ -9,7 +9,7 @@ VQ_IMPLEMENT_SERIAL(ClibIconTable, 0)
 
 namespace {
 
-QString libraryKey(int id) { return QStringLiteral("ICO%1").arg(id, 3, 10, QLatin1Char('0')); }
+QString libraryKey(int id) { return ResourceKey("ICO", id); }
 
 // "LDI%04d" and a four-character extension.
 constexpr qsizetype kIconFileNameLength = 11;
