@@ -160,19 +160,6 @@ QImage ImageFrameReader::Next()
     return image;
 }
 
-QList<QImage> LoadImageFrames(const QString& path, QString* error)
-{
-    QList<QImage> frames;
-    ImageFrameReader reader(path);
-    for (QImage image = reader.Next(); !image.isNull(); image = reader.Next())
-        frames.append(image);
-    if (!reader.IsOk() || frames.isEmpty()) {
-        setError(error, reader.Error());
-        return {};
-    }
-    return frames;
-}
-
 QImage DrawStretched(const QImage& source, const QSize& size, QImage::Format format)
 {
     if (source.isNull() || size.isEmpty())

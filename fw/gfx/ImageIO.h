@@ -5,7 +5,6 @@
 // one only once it is complete.
 #include <QImage>
 #include <QImageReader>
-#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -51,8 +50,6 @@ private:
 // `error` when the file is missing, unreadable, too large or has no such
 // frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
-// Every frame in order; empty with a reason when the first cannot be read.
-QList<QImage> LoadImageFrames(const QString& path, QString* error = nullptr);
 
 // The picture drawn over a new image of `size` in `format`, stretched over
 // all of it with smooth sampling (edges clamp to the picture's own edge
