@@ -63,8 +63,9 @@ SaveFormat SaveFormatForExtension(const QString& extension);
 // Saves the picture. BMP files have the 14-byte file header and the 40-byte
 // information header, no colour table, rows bottom-up: 24 bits a pixel for
 // pictures without an alpha channel, 32 (blue, green, red, alpha) for
-// pictures with one. False with a reason when nothing could be written; the
-// file at `path` is then unchanged.
+// pictures with one. Written as every replaced file is (WriteFileAtomic): a
+// read-only file is refused. False with a reason when nothing could be
+// written; the file at `path` is then unchanged.
 bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error = nullptr);
 
 // The bytes of such a BMP file.
