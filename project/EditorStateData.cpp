@@ -1,7 +1,8 @@
 #include "project/EditorStateData.h"
 
+#include "fw/files/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -139,9 +140,5 @@ void EditorStateData::Save(const QString& folder)
     m_nReserved2 = 0;
     std::memset(m_reserved, 0, sizeof m_reserved);
     // Replaced whole: an interrupted write leaves the previous file.
-    QSaveFile f(folder + QLatin1String(kFileName));
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(ToBytes());
-    f.commit();
+    fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes());
 }

@@ -130,10 +130,11 @@ uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const s
     WriteFat(m_root, fat);
     fat.Mirror();
     WriteFolders(m_root, 0, true);
-    WriteSystemArea(HighestCluster(m_root));
+    const uint32_t highest = HighestCluster(m_root);
+    WriteSystemArea(highest);
 
     // Finish.
-    const uint32_t used = UsedBytes();
+    const uint32_t used = UsedBytes(highest);
     if (writeImageFile && !WriteImageFile(folder, m_image, used, error)) {
         Fail(error);
         return 0;
@@ -381,13 +382,12 @@ uint32_t CImageBuilder::HighestCluster(const CVolumeNode& folder) const
     return highest;
 }
 
-uint32_t CImageBuilder::UsedBytes() const
+uint32_t CImageBuilder::UsedBytes(uint32_t highest) const
 {
     // Up to the end of the highest cluster in use, or of the system area
     // (boot sectors, FATs, root folder) when no cluster is: a disk written
     // up to this size holds the whole volume. Rounded up to the next block,
     // one block more, and never past the image.
-    const uint32_t highest = HighestCluster(m_root);
     const uint64_t endSector = highest >= 2
         ? uint64_t(m_layout.DataStart()) + uint64_t(highest - 1) * m_layout.sectorsPerCluster
         : uint64_t(m_layout.DataStart());

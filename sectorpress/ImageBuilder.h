@@ -10,7 +10,9 @@
 //   write    file data, FAT, directories, boot sectors, partition table
 //   finish   the used size, the image file
 // Any failure stops the build with result 0 and a line on the diagnostics
-// stream; a result other than 0 means every file is on the volume in full.
+// stream; a result other than 0 means every file is on the volume in full,
+// but for a file that cannot be opened at all: it is stored empty, and the
+// diagnostics stream says so.
 #include "BootSector.h"
 #include "HostFolder.h"
 
@@ -50,9 +52,10 @@ private:
     bool CopyFile(CVolumeNode& file);
     void WriteFat(const CVolumeNode& folder, class CFatTable& fat) const;
     void WriteFolders(const CVolumeNode& folder, uint32_t parentCluster, bool isRoot);
-    void WriteSystemArea(uint32_t usedClusters);
+    void WriteSystemArea(uint32_t highestCluster);
+    // The highest cluster that an entry holds, 0 when none holds any.
     uint32_t HighestCluster(const CVolumeNode& folder) const;
-    uint32_t UsedBytes() const;
+    uint32_t UsedBytes(uint32_t highestCluster) const;
 
     uint8_t* m_image;
     uint64_t m_imageBytes;

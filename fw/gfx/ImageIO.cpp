@@ -1,11 +1,13 @@
 #include "fw/gfx/ImageIO.h"
 
+#include "fw/files/AtomicFile.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -160,19 +162,6 @@ QImage ImageFrameReader::Next()
     return image;
 }
 
-QList<QImage> LoadImageFrames(const QString& path, QString* error)
-{
-    QList<QImage> frames;
-    ImageFrameReader reader(path);
-    for (QImage image = reader.Next(); !image.isNull(); image = reader.Next())
-        frames.append(image);
-    if (!reader.IsOk() || frames.isEmpty()) {
-        setError(error, reader.Error());
-        return {};
-    }
-    return frames;
-}
-
 QImage DrawStretched(const QImage& source, const QSize& size, QImage::Format format)
 {
     if (source.isNull() || size.isEmpty())
@@ -249,31 +238,23 @@ bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QStr
         setError(error, QStringLiteral("nothing to save to %1").arg(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-        return false;
-    }
-    bool written = false;
+    QByteArray bytes;
     if (format == SaveFormat::Bmp) {
-        const QByteArray bytes = EncodeBmp(image);
-        written = !bytes.isEmpty() && file.write(bytes) == bytes.size();
+        bytes = EncodeBmp(image);
     } else {
-        QImageWriter writer(&file, format == SaveFormat::Jpeg ? "jpeg" : "png");
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format == SaveFormat::Jpeg ? "jpeg" : "png");
         if (format == SaveFormat::Jpeg)
             writer.setQuality(90);
-        written = writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image);
+        if (!writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
+            bytes.clear();
     }
-    if (!written) {
-        file.cancelWriting();
+    if (bytes.isEmpty()) {
         setError(error, QStringLiteral("%1 cannot be written").arg(path));
         return false;
     }
-    if (!file.commit()) {
-        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return WriteFileAtomic(path, bytes, error);
 }
 
 } // namespace fw::gfx

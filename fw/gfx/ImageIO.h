@@ -5,7 +5,6 @@
 // one only once it is complete.
 #include <QImage>
 #include <QImageReader>
-#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -51,8 +50,6 @@ private:
 // `error` when the file is missing, unreadable, too large or has no such
 // frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
-// Every frame in order; empty with a reason when the first cannot be read.
-QList<QImage> LoadImageFrames(const QString& path, QString* error = nullptr);
 
 // The picture drawn over a new image of `size` in `format`, stretched over
 // all of it with smooth sampling (edges clamp to the picture's own edge
@@ -66,8 +63,9 @@ SaveFormat SaveFormatForExtension(const QString& extension);
 // Saves the picture. BMP files have the 14-byte file header and the 40-byte
 // information header, no colour table, rows bottom-up: 24 bits a pixel for
 // pictures without an alpha channel, 32 (blue, green, red, alpha) for
-// pictures with one. False with a reason when nothing could be written; the
-// file at `path` is then unchanged.
+// pictures with one. Written as every replaced file is (WriteFileAtomic): a
+// read-only file is refused. False with a reason when nothing could be
+// written; the file at `path` is then unchanged.
 bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error = nullptr);
 
 // The bytes of such a BMP file.
