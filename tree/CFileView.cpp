@@ -328,6 +328,15 @@ QString vpTextInForm(int kind, const QString& text, bool areaForm)
 
 } // namespace
 
+QString CFileView::storedText(int kind, const QString& text)
+{
+    if (const RootText* r = rootTextOf(kind); r && r->fileName)
+        return QString::fromLatin1(r->fileName);
+    if (project().g_VpDisplayMode != kVpDisplayArea || !(isVpItemKind(kind) || kind == NODE_STRING_BUFFER))
+        return text;
+    return vpTextInForm(kind, text, false);
+}
+
 void CFileView::rewriteVpNodes(bool areaForm)
 {
     QTreeWidgetItem* root = m_tree->topLevelItem(0);
