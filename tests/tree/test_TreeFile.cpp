@@ -72,8 +72,9 @@ TEST(TreeFile, AreaFormIsStoredAsHexAndReadBack)
     EXPECT_TRUE(xml.contains("<TNode name=\"0x000000-BUFF\" type=\"20560\"/>"));
     EXPECT_TRUE(xml.contains("<TNode name=\"0x02FFE0-Timer0\" type=\"1361\"/>"));
     EXPECT_TRUE(xml.contains(QString::fromUtf8("<TNode name=\"文件夹\" type=\"257\"/>")));
-    if (testsupport::haveProgram("xmllint"))
+    if (testsupport::haveProgram("xmllint")) {
         EXPECT_EQ(testsupport::run("xmllint", {"--noout", file}).exitCode, 0);
+    }
 
     CFileView again("tree");
     o.p.g_VpDisplayMode = kVpDisplayHex;
