@@ -293,10 +293,6 @@ void CElementTable::ConvertLegacyElements()
             continue;
         // A key with pop-up children gets the Chinese tip that older
         // versions did not have; a tip it has already is kept.
-        auto tip = std::make_unique<CPageElement>();
-        tip->m_elementType = kTypePipChineseTip;
-        tip->m_elementID = e->m_elementID;
-        tip->InitDefaultNames();
-        e->SetPipTip(std::move(tip));
+        e->SetPipTip(e->MakeDefaultChild(kTypePipChineseTip));
     }
 }

@@ -202,7 +202,7 @@ int CPageElement::ContrastColor(COLORREF& color)
     return 1;
 }
 
-std::unique_ptr<CPageElement> CPageElement::makeDefaultChild(int type) const
+std::unique_ptr<CPageElement> CPageElement::MakeDefaultChild(int type) const
 {
     auto child = std::make_unique<CPageElement>();
     child->m_elementType = type;

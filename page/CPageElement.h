@@ -78,6 +78,9 @@ public:
     void SetPipWindow(std::unique_ptr<CPageElement> child) { m_pPipWindow = std::move(child); }
     void SetPipTip(std::unique_ptr<CPageElement> child) { m_pPipTip = std::move(child); }
     bool HasPipChildren() const { return m_bPIPAlive != 0; }
+    // A pop-up child of the role `type` with its defaults and this
+    // element's number, for an owner whose child is missing.
+    std::unique_ptr<CPageElement> MakeDefaultChild(int type) const;
 
     // Stored fields, in storage order where it matters (the Serialize
     // source gives the order and the version gates).
@@ -173,8 +176,6 @@ private:
     void serializeRecord(CArchive& ar, bool isChild);
     void serializeChildren(CArchive& ar);
     void copyModelFields(const CPageElement& s);
-    // A default child of a role, for an owner whose child is missing.
-    std::unique_ptr<CPageElement> makeDefaultChild(int type) const;
 
     std::unique_ptr<CPageElement> m_pPipWindow;
     std::unique_ptr<CPageElement> m_pPipTitle;
