@@ -8,8 +8,6 @@
 namespace {
 
 const QString kNone = QStringLiteral("None");
-// The library's default font, which replaces fonts it does not know.
-constexpr uint16_t kDefaultFontId = 51;
 const QString kDefaultTextFont = QStringLiteral("--x24 ASCII (VW)");
 
 bool isNone(const QString& s) { return s == kNone; }
@@ -39,7 +37,7 @@ void checkFont(QString& font)
 {
     const CPageServices& project = PageServices();
     if (project.GetFontIdByName(font) == 0xFFFF)
-        font = project.GetFontNameById(kDefaultFontId);
+        font = project.GetFontNameById(CPageElement::kDefaultFontId);
 }
 
 void checkPage(QString& target)

@@ -7,13 +7,6 @@
 
 VQ_IMPLEMENT_SERIAL(CPageElement, 0)
 
-namespace {
-
-// The font of new elements: font 51 of the font library.
-constexpr uint16_t kDefaultFontId = 51;
-
-} // namespace
-
 CPageElement::CPageElement()
     : m_strCallKey(QStringLiteral("None")),
       m_strFont(PageServices().GetFontNameById(kDefaultFontId)),

@@ -26,6 +26,9 @@ class CPageElement : public CObject {
     VQ_DECLARE_SERIAL(CPageElement)
 public:
     static constexpr int kParamCount = 26;
+    // The font of new elements, and the one that replaces a font the
+    // library does not know: font 51 of the font library.
+    static constexpr uint16_t kDefaultFontId = 51;
     // The pop-up title's fixed settings.
     static constexpr int kPipTitlePressType = 127;
     static constexpr const char* kPipTitleAddress = "0x000000-BUFF";
