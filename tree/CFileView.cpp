@@ -1,6 +1,7 @@
 #include "tree/CFileView.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "canvas/CPagesTable.h"
 #include "canvas/PageFile.h"
 #include "project/VpAddressForms.h"
 
@@ -241,7 +242,7 @@ void CFileView::OnNewPage()
         if (id < 0 || id > CPagesTable::kHighestPageId) {
             theApp.PrintOutput(theApp.m_Multilingual.Output(11));
         } else {
-            const QString name = QString::asprintf("PG%04d", id);
+            const QString name = CPagesTable::PageKey(id);
             CWorkArea page;
             page.m_strPageName = name;
             QString error;
