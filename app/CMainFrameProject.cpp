@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kHighestWorkingCopy = 9;
-constexpr UINT kWelcomeOpenProject = 1226;
-constexpr UINT kWelcomeNewProject = 1290;
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
@@ -271,9 +269,9 @@ void CMainFrame::OpenProjectFile(const QString& path)
 
 void CMainFrame::OnWelcomeCommand(WPARAM command)
 {
-    if (command == kWelcomeOpenProject)
+    if (command == CWelcome::kOpenProjectCommand)
         OnOpenProject();
-    else if (command == kWelcomeNewProject)
+    else if (command == CWelcome::kNewProjectCommand)
         OnNewProject();
 }
 
