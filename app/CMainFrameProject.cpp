@@ -103,6 +103,16 @@ void CMainFrame::loadProjectFonts() {}
 
 void CMainFrame::saveFontConfig() {}
 
+int CMainFrame::closeAskingToSave(bool recordHistory)
+{
+    const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
+    if (answer == IDCANCEL)
+        return IDCANCEL;
+    if (recordHistory)
+        addHistoryRecord();
+    return closeProject(answer == IDYES) ? answer : IDCANCEL;
+}
+
 bool CMainFrame::closeProject(bool save)
 {
     CProjectManager& p = project();
@@ -127,13 +137,8 @@ void CMainFrame::CloseProjectNoSave()
 void CMainFrame::OnNewProject()
 {
     CProjectManager& p = project();
-    if (p.m_bLoaded) {
-        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-        if (answer == IDCANCEL || (answer == IDYES && !closeProject(true)))
-            return;
-        if (answer != IDYES)
-            closeProject(false);
-    }
+    if (p.m_bLoaded && closeAskingToSave(false) == IDCANCEL)
+        return;
 
     CDlgCreateProject dialog(this);
     if (fw::DoModal(dialog) != IDOK)
@@ -187,11 +192,8 @@ void CMainFrame::OpenProjectWithDialog()
     CProjectManager& p = project();
     if (p.m_bLoaded) {
         const bool modified = p.m_bModified != 0;
-        const int answer = modified ? askSaveCurrentProject() : IDNO;
+        const int answer = closeAskingToSave(true);
         if (answer == IDCANCEL)
-            return;
-        addHistoryRecord();
-        if (!closeProject(answer == IDYES))
             return;
         // Dropping the changes leads back to the welcome page, not to the
         // file dialog.
@@ -285,13 +287,7 @@ void CMainFrame::OnCloseProject()
         RunWelcomePage(this);
         return;
     }
-    if (!p.m_bLoaded)
-        return;
-    const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-    if (answer == IDCANCEL)
-        return;
-    addHistoryRecord();
-    if (!closeProject(answer == IDYES))
+    if (!p.m_bLoaded || closeAskingToSave(true) == IDCANCEL)
         return;
     RunWelcomePage(this);
 }
@@ -427,15 +423,7 @@ bool CMainFrame::SaveProjectAs()
 bool CMainFrame::OnClose()
 {
     CProjectManager& p = project();
-    if (p.ProjectDirExists() && p.m_bLoaded) {
-        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-        if (answer == IDCANCEL)
-            return false;
-        addHistoryRecord();
-        if (!closeProject(answer == IDYES))
-            return false;
-    }
-    return true;
+    return !(p.ProjectDirExists() && p.m_bLoaded) || closeAskingToSave(true) != IDCANCEL;
 }
 
 void CMainFrame::OnProjectSaved()
