@@ -53,14 +53,6 @@ constexpr int kFilterTexts[] = {
     ToolbarText::StaticIcon,    ToolbarText::Animation,    ToolbarText::RealTimeClock,  ToolbarText::Timer,
     ToolbarText::VirtualKey,    ToolbarText::DrawPad,      ToolbarText::Tachometer,     ToolbarText::RoundClock,
 };
-// The same entries as the filter is first built, before the language is
-// applied.
-constexpr const char* kFilterFirstTexts[] = {
-    "All",          "Touch Key",     "String Variable", "Number Variable", "Progress Bar", "Bit Icon",
-    "Index Icon",   "Decimal Icon",  "Graph",           "Bitmap",          "QR Code",      "Static String",
-    "Static Icon",  "Animation",     "Real Time Clock", "Timer",           "Virtual Key",  "Draw Pad",
-    "Tachometer",   "Round_Clock",
-};
 
 } // namespace
 
@@ -261,10 +253,8 @@ bool CMainFrame::CreateElementFilter()
     layout->insertWidget(button, m_wndElementFilter);
     layout->removeAction(button);
     delete button;
-    for (const char* text : kFilterFirstTexts)
-        m_wndElementFilter->addItem(QString::fromLatin1(text));
-    m_wndElementFilter->setCurrentIndex(0);
-    // Only the user's choice runs the filter's command.
+    // The entries come with the language (fillElementFilter); only the
+    // user's choice runs the filter's command.
     connect(m_wndElementFilter, &QComboBox::activated, this, [this] { m_router.Route(kElementFilterCommand); });
     return true;
 }
