@@ -9,6 +9,7 @@
 #include "app/MainMenu.h"
 #include "build/CDlgUsb.h"
 #include "fw/sys/Profile.h"
+#include "fw/ui/DialogHook.h"
 #include "fw/ui/VisualStyle.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
@@ -83,8 +84,10 @@ CMainFrame::~CMainFrame()
         qApp->removeEventFilter(this);
     if (m_outputQueue)
         theApp.SetOutputSink({});
-    if (theApp.GetMainWindowLink() == this)
+    if (theApp.GetMainWindowLink() == this) {
         theApp.SetMainWindowLink(nullptr);
+        theApp.m_projectManager.m_busyEntryPrompt = nullptr;
+    }
     KillTimer(kZoomTimer);
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
@@ -149,6 +152,7 @@ bool CMainFrame::LoadFrame()
     m_router.StartIdleUpdates(kIdleUpdateMs);
     theApp.SetMainWindowLink(this);
     installOutputSink();
+    installBusyEntryPrompt();
     qApp->installEventFilter(this);
     return true;
 }
@@ -482,6 +486,17 @@ void CMainFrame::installOutputSink()
         else if (post)
             fw::PostMessage(queue->window, kFlushOutputMessage);
     });
+}
+
+void CMainFrame::installBusyEntryPrompt()
+{
+    // The project's folder deletions show an entry they cannot delete. OK
+    // tries again once the user has freed it; Cancel leaves it, since an
+    // entry that the user cannot free would otherwise ask for ever.
+    theApp.m_projectManager.m_busyEntryPrompt = [this](const QString& path) {
+        const QString text = QString(theApp.m_Multilingual.Output(49)).replace(QLatin1String("%s"), path);
+        return fw::MessageBox(this, text, QString(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    };
 }
 
 void CMainFrame::flushOutput()

@@ -160,6 +160,7 @@ private:
     void togglePane(QWidget* pane);
     std::vector<fw::CCmdTarget*> commandChain();
     void installOutputSink();
+    void installBusyEntryPrompt();
     void flushOutput();
     void restoreLayout();
     void mapProjectCommands();
