@@ -23,9 +23,16 @@ struct CFileView::XmlNode {
 
 namespace {
 
+// Far more levels than any tree has, even with folders in folders; a file
+// nested deeper is taken as malformed, since reading it would run the
+// stack out.
+constexpr int kMostLevels = 1000;
+
 // The element and its descendants; false when the file is malformed.
-bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node)
+bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, int level = 0)
 {
+    if (level > kMostLevels)
+        return false;
     const QXmlStreamAttributes attributes = xml.attributes();
     if (!attributes.isEmpty())
         node->name = attributes[0].value().toString();
@@ -33,7 +40,7 @@ bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node)
         node->type = attributes[1].value().toString();
     while (xml.readNextStartElement()) {
         node->children.append(CFileView::XmlNode{});
-        if (!readElement(xml, &node->children.last()))
+        if (!readElement(xml, &node->children.last(), level + 1))
             return false;
     }
     return !xml.hasError();

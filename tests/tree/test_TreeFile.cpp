@@ -123,4 +123,24 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     writeFile(file, "<Project><TNode name=");
     view.LoadTree(file);
     EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
+
+    // So does one nested so deep that reading it would run the stack out;
+    // folders in folders a hundred deep read as they are.
+    const auto nested = [](int depth) {
+        QByteArray x = "<Project><TNode name=\"Deep\" type=\"0\"><TNode name=\"Pages\" type=\"256\">";
+        for (int i = 0; i < depth; ++i)
+            x += "<TNode name=\"Folder\" type=\"257\">";
+        for (int i = 0; i < depth; ++i)
+            x += "</TNode>";
+        return x + "</TNode></TNode></Project>";
+    };
+    writeFile(file, nested(200000));
+    view.LoadTree(file);
+    EXPECT_EQ(view.Tree()->topLevelItem(0)->text(0), "Demo");
+    writeFile(file, nested(100));
+    view.LoadTree(file);
+    int levels = 0;
+    for (QTreeWidgetItem* item = view.Root(NODE_PAGES_ROOT); item && item->childCount(); item = item->child(0))
+        ++levels;
+    EXPECT_EQ(levels, 100);
 }
