@@ -9,6 +9,7 @@
 #include "app/MainMenu.h"
 #include "build/CDlgUsb.h"
 #include "fw/sys/Profile.h"
+#include "fw/ui/DialogHook.h"
 #include "fw/ui/VisualStyle.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
@@ -53,14 +54,6 @@ constexpr int kFilterTexts[] = {
     ToolbarText::StaticIcon,    ToolbarText::Animation,    ToolbarText::RealTimeClock,  ToolbarText::Timer,
     ToolbarText::VirtualKey,    ToolbarText::DrawPad,      ToolbarText::Tachometer,     ToolbarText::RoundClock,
 };
-// The same entries as the filter is first built, before the language is
-// applied.
-constexpr const char* kFilterFirstTexts[] = {
-    "All",          "Touch Key",     "String Variable", "Number Variable", "Progress Bar", "Bit Icon",
-    "Index Icon",   "Decimal Icon",  "Graph",           "Bitmap",          "QR Code",      "Static String",
-    "Static Icon",  "Animation",     "Real Time Clock", "Timer",           "Virtual Key",  "Draw Pad",
-    "Tachometer",   "Round_Clock",
-};
 
 } // namespace
 
@@ -91,8 +84,10 @@ CMainFrame::~CMainFrame()
         qApp->removeEventFilter(this);
     if (m_outputQueue)
         theApp.SetOutputSink({});
-    if (theApp.GetMainWindowLink() == this)
+    if (theApp.GetMainWindowLink() == this) {
         theApp.SetMainWindowLink(nullptr);
+        theApp.m_projectManager.m_busyEntryPrompt = nullptr;
+    }
     KillTimer(kZoomTimer);
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
@@ -157,6 +152,7 @@ bool CMainFrame::LoadFrame()
     m_router.StartIdleUpdates(kIdleUpdateMs);
     theApp.SetMainWindowLink(this);
     installOutputSink();
+    installBusyEntryPrompt();
     qApp->installEventFilter(this);
     return true;
 }
@@ -261,10 +257,8 @@ bool CMainFrame::CreateElementFilter()
     layout->insertWidget(button, m_wndElementFilter);
     layout->removeAction(button);
     delete button;
-    for (const char* text : kFilterFirstTexts)
-        m_wndElementFilter->addItem(QString::fromLatin1(text));
-    m_wndElementFilter->setCurrentIndex(0);
-    // Only the user's choice runs the filter's command.
+    // The entries come with the language (fillElementFilter); only the
+    // user's choice runs the filter's command.
     connect(m_wndElementFilter, &QComboBox::activated, this, [this] { m_router.Route(kElementFilterCommand); });
     return true;
 }
@@ -492,6 +486,17 @@ void CMainFrame::installOutputSink()
         else if (post)
             fw::PostMessage(queue->window, kFlushOutputMessage);
     });
+}
+
+void CMainFrame::installBusyEntryPrompt()
+{
+    // The project's folder deletions show an entry they cannot delete. OK
+    // tries again once the user has freed it; Cancel leaves it, since an
+    // entry that the user cannot free would otherwise ask for ever.
+    theApp.m_projectManager.m_busyEntryPrompt = [this](const QString& path) {
+        const QString text = QString(theApp.m_Multilingual.Output(49)).replace(QLatin1String("%s"), path);
+        return fw::MessageBox(this, text, QString(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    };
 }
 
 void CMainFrame::flushOutput()

@@ -160,6 +160,7 @@ private:
     void togglePane(QWidget* pane);
     std::vector<fw::CCmdTarget*> commandChain();
     void installOutputSink();
+    void installBusyEntryPrompt();
     void flushOutput();
     void restoreLayout();
     void mapProjectCommands();
@@ -169,6 +170,11 @@ private:
     // The close sequences; with saving, false (and nothing closed) when the
     // save did not complete.
     bool closeProject(bool save);
+    // The save prompt for a modified project, then (with the history
+    // record when asked) the close sequence: the answer (IDNO for a project
+    // without changes), or IDCANCEL when the project stays open, by Cancel
+    // or by a save that did not complete.
+    int closeAskingToSave(bool recordHistory);
     enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
     bool openWorkingCopy(const QString& path);
     void projectOpenSequence(OpenVariant variant);

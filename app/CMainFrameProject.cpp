@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kHighestWorkingCopy = 9;
-constexpr UINT kWelcomeOpenProject = 1226;
-constexpr UINT kWelcomeNewProject = 1290;
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
@@ -105,6 +103,16 @@ void CMainFrame::loadProjectFonts() {}
 
 void CMainFrame::saveFontConfig() {}
 
+int CMainFrame::closeAskingToSave(bool recordHistory)
+{
+    const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
+    if (answer == IDCANCEL)
+        return IDCANCEL;
+    if (recordHistory)
+        addHistoryRecord();
+    return closeProject(answer == IDYES) ? answer : IDCANCEL;
+}
+
 bool CMainFrame::closeProject(bool save)
 {
     CProjectManager& p = project();
@@ -129,13 +137,8 @@ void CMainFrame::CloseProjectNoSave()
 void CMainFrame::OnNewProject()
 {
     CProjectManager& p = project();
-    if (p.m_bLoaded) {
-        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-        if (answer == IDCANCEL || (answer == IDYES && !closeProject(true)))
-            return;
-        if (answer != IDYES)
-            closeProject(false);
-    }
+    if (p.m_bLoaded && closeAskingToSave(false) == IDCANCEL)
+        return;
 
     CDlgCreateProject dialog(this);
     if (fw::DoModal(dialog) != IDOK)
@@ -189,11 +192,8 @@ void CMainFrame::OpenProjectWithDialog()
     CProjectManager& p = project();
     if (p.m_bLoaded) {
         const bool modified = p.m_bModified != 0;
-        const int answer = modified ? askSaveCurrentProject() : IDNO;
+        const int answer = closeAskingToSave(true);
         if (answer == IDCANCEL)
-            return;
-        addHistoryRecord();
-        if (!closeProject(answer == IDYES))
             return;
         // Dropping the changes leads back to the welcome page, not to the
         // file dialog.
@@ -271,9 +271,9 @@ void CMainFrame::OpenProjectFile(const QString& path)
 
 void CMainFrame::OnWelcomeCommand(WPARAM command)
 {
-    if (command == kWelcomeOpenProject)
+    if (command == CWelcome::kOpenProjectCommand)
         OnOpenProject();
-    else if (command == kWelcomeNewProject)
+    else if (command == CWelcome::kNewProjectCommand)
         OnNewProject();
 }
 
@@ -287,13 +287,7 @@ void CMainFrame::OnCloseProject()
         RunWelcomePage(this);
         return;
     }
-    if (!p.m_bLoaded)
-        return;
-    const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-    if (answer == IDCANCEL)
-        return;
-    addHistoryRecord();
-    if (!closeProject(answer == IDYES))
+    if (!p.m_bLoaded || closeAskingToSave(true) == IDCANCEL)
         return;
     RunWelcomePage(this);
 }
@@ -429,15 +423,7 @@ bool CMainFrame::SaveProjectAs()
 bool CMainFrame::OnClose()
 {
     CProjectManager& p = project();
-    if (p.ProjectDirExists() && p.m_bLoaded) {
-        const int answer = p.m_bModified ? askSaveCurrentProject() : IDNO;
-        if (answer == IDCANCEL)
-            return false;
-        addHistoryRecord();
-        if (!closeProject(answer == IDYES))
-            return false;
-    }
-    return true;
+    return !(p.ProjectDirExists() && p.m_bLoaded) || closeAskingToSave(true) != IDCANCEL;
 }
 
 void CMainFrame::OnProjectSaved()

@@ -17,8 +17,6 @@
 namespace {
 
 const QString kNoEntry = QStringLiteral("None");
-constexpr UINT kWelcomeOpenProject = 1226;
-constexpr UINT kWelcomeNewProject = 1290;
 
 } // namespace
 
@@ -177,13 +175,13 @@ void CWelcome::OnOpen()
 void CWelcome::OnNewProject()
 {
     reject();
-    theApp.PostMainWindowMessage(WM_WELCOME_COMMAND, kWelcomeNewProject, 0);
+    theApp.PostMainWindowMessage(WM_WELCOME_COMMAND, kNewProjectCommand, 0);
 }
 
 void CWelcome::OnOpenProject()
 {
     reject();
-    theApp.PostMainWindowMessage(WM_WELCOME_COMMAND, kWelcomeOpenProject, 0);
+    theApp.PostMainWindowMessage(WM_WELCOME_COMMAND, kOpenProjectCommand, 0);
 }
 
 bool CWelcome::eventFilter(QObject* watched, QEvent* event)

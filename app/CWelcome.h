@@ -8,6 +8,8 @@
 // bytes, no header): a project file path, zero-ended and zero-padded,
 // record 0 the most recent. A record whose first unit is zero is empty;
 // empty records keep their places.
+#include "fw/ui/Messages.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,6 +24,10 @@ public:
     static constexpr int kRecordCount = 20;
     static constexpr int kRecordUnits = 536;
     static constexpr int kFileSize = kRecordCount * kRecordUnits * 2;
+    // The requests its two big buttons send the main window
+    // (WM_WELCOME_COMMAND).
+    static constexpr UINT kOpenProjectCommand = 1226;
+    static constexpr UINT kNewProjectCommand = 1290;
 
     explicit CWelcome(QWidget* parent = nullptr);
 
@@ -47,8 +53,8 @@ public:
     // window (WM_OPEN_PROJECT_PATH) and the page closes; a gone one is
     // reported and removed from the list and the file.
     void OnOpen();
-    // Close the page and ask the main window for New Project (1290) or
-    // Open Project (1226).
+    // Close the page and ask the main window for New Project or Open
+    // Project.
     void OnNewProject();
     void OnOpenProject();
 

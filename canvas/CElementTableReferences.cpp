@@ -8,8 +8,6 @@
 namespace {
 
 const QString kNone = QStringLiteral("None");
-// The library's default font, which replaces fonts it does not know.
-constexpr uint16_t kDefaultFontId = 51;
 const QString kDefaultTextFont = QStringLiteral("--x24 ASCII (VW)");
 
 bool isNone(const QString& s) { return s == kNone; }
@@ -39,7 +37,7 @@ void checkFont(QString& font)
 {
     const CPageServices& project = PageServices();
     if (project.GetFontIdByName(font) == 0xFFFF)
-        font = project.GetFontNameById(kDefaultFontId);
+        font = project.GetFontNameById(CPageElement::kDefaultFontId);
 }
 
 void checkPage(QString& target)
@@ -293,10 +291,6 @@ void CElementTable::ConvertLegacyElements()
             continue;
         // A key with pop-up children gets the Chinese tip that older
         // versions did not have; a tip it has already is kept.
-        auto tip = std::make_unique<CPageElement>();
-        tip->m_elementType = kTypePipChineseTip;
-        tip->m_elementID = e->m_elementID;
-        tip->InitDefaultNames();
-        e->SetPipTip(std::move(tip));
+        e->SetPipTip(e->MakeDefaultChild(kTypePipChineseTip));
     }
 }

@@ -14,7 +14,6 @@ namespace {
 // Page keys are six characters for every number up to 9999.
 constexpr int kHighestKeyedId = 9999;
 
-QString pageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
 QString globalPageKey(int id) { return QStringLiteral("GPG%1").arg(id, 3, 10, QLatin1Char('0')); }
 QString globalPageText(int id, int first, int last)
 {
@@ -41,6 +40,8 @@ CUnit* newEntry(int id, const QString& fileName, const QString& name, int first 
 
 } // namespace
 
+QString CPagesTable::PageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
+
 CPagesTable::CPagesTable() { Reset(); }
 
 CPagesTable::~CPagesTable() = default;
@@ -59,7 +60,7 @@ int CPagesTable::AddPage()
     const int id = m_pageIds.ProduceSequenceID();
     if (id < 0 || id > kHighestPageId)
         return -1;
-    m_pages.AddEntry(newEntry(id, pageKey(id), pageKey(id)));
+    m_pages.AddEntry(newEntry(id, PageKey(id), PageKey(id)));
     return id;
 }
 
@@ -77,7 +78,7 @@ int CPagesTable::AddPageWithId(int id, const QString& title)
 {
     if (id == -1)
         return -1;
-    m_pages.AddEntry(newEntry(id, pageKey(id), pageKey(id) + '-' + title));
+    m_pages.AddEntry(newEntry(id, PageKey(id), PageKey(id) + '-' + title));
     return id;
 }
 
@@ -199,7 +200,7 @@ int CPagesTable::CopyPage(const QString& path, QString* error)
     const int id = takeCopyNumber(path, folder);
     if (id < 0)
         return -1;
-    const QString newKey = pageKey(id);
+    const QString newKey = PageKey(id);
     const QString display = newKey + QStringLiteral("-@") + key;
     if (!copyPageFile(path, folder + newKey, display, error)) {
         m_pageIds.ReleaseID(id);
@@ -257,14 +258,14 @@ int CPagesTable::ChangePageId(int oldId, int newId)
         return 0;
     }
     const QString oldName = entry->GetName();
-    const QString newKey = pageKey(newId);
+    const QString newKey = PageKey(newId);
     QString newName = newKey;
     if (oldName.size() > 6)
         newName += oldName.mid(6);
 
     const QString folder = PageServices().GetPagesDir();
     if (!folder.isEmpty()) {
-        const QString from = folder + pageKey(oldId);
+        const QString from = folder + PageKey(oldId);
         const QString to = folder + newName.left(6);
         // A page file that cannot get its new name keeps the old number, so
         // that the entry and its file stay together.

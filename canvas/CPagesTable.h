@@ -13,6 +13,9 @@ class CPagesTable : public CObject {
 public:
     // Numbers the tables hand out for pages.
     static constexpr int kHighestPageId = 999;
+    // The key of page `id`, "PG%04d": the first six characters of its
+    // name and the name of its page file.
+    static QString PageKey(int id);
 
     CPagesTable();
     ~CPagesTable() override;

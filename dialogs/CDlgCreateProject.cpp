@@ -198,7 +198,18 @@ void CDlgCreateProject::OnBnClickedOk()
     if (QFileInfo(folder).isDir()) {
         if (fw::MessageBox(nullptr, texts.Dialog(121), texts.Dialog(122), MB_YESNO | MB_ICONWARNING) != IDYES)
             return;
-        fw::DeleteFolder(folder, m_strLocation);
+        // A folder that stays would become the new project's saved folder,
+        // whose files the first save replaces or deletes: the dialog stays
+        // open and says what is in the way.
+        const fw::FolderResult removed = fw::DeleteFolder(folder, m_strLocation);
+        if (!removed.ok) {
+            const QString why = removed.refusal.isEmpty()
+                                    ? QString(texts.Output(49)).replace(QLatin1String("%s"),
+                                                                        removed.failedPaths.value(0, folder))
+                                    : removed.refusal;
+            fw::MessageBox(this, why, QString(), MB_OK | MB_ICONWARNING);
+            return;
+        }
     }
     exchangeToControls();
     WriteLastLocation(m_strLocation);

@@ -7,13 +7,6 @@
 
 VQ_IMPLEMENT_SERIAL(CPageElement, 0)
 
-namespace {
-
-// The font of new elements: font 51 of the font library.
-constexpr uint16_t kDefaultFontId = 51;
-
-} // namespace
-
 CPageElement::CPageElement()
     : m_strCallKey(QStringLiteral("None")),
       m_strFont(PageServices().GetFontNameById(kDefaultFontId)),
@@ -202,7 +195,7 @@ int CPageElement::ContrastColor(COLORREF& color)
     return 1;
 }
 
-std::unique_ptr<CPageElement> CPageElement::makeDefaultChild(int type) const
+std::unique_ptr<CPageElement> CPageElement::MakeDefaultChild(int type) const
 {
     auto child = std::make_unique<CPageElement>();
     child->m_elementType = type;

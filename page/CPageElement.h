@@ -26,6 +26,9 @@ class CPageElement : public CObject {
     VQ_DECLARE_SERIAL(CPageElement)
 public:
     static constexpr int kParamCount = 26;
+    // The font of new elements, and the one that replaces a font the
+    // library does not know: font 51 of the font library.
+    static constexpr uint16_t kDefaultFontId = 51;
     // The pop-up title's fixed settings.
     static constexpr int kPipTitlePressType = 127;
     static constexpr const char* kPipTitleAddress = "0x000000-BUFF";
@@ -78,6 +81,9 @@ public:
     void SetPipWindow(std::unique_ptr<CPageElement> child) { m_pPipWindow = std::move(child); }
     void SetPipTip(std::unique_ptr<CPageElement> child) { m_pPipTip = std::move(child); }
     bool HasPipChildren() const { return m_bPIPAlive != 0; }
+    // A pop-up child of the role `type` with its defaults and this
+    // element's number, for an owner whose child is missing.
+    std::unique_ptr<CPageElement> MakeDefaultChild(int type) const;
 
     // Stored fields, in storage order where it matters (the Serialize
     // source gives the order and the version gates).
@@ -173,8 +179,6 @@ private:
     void serializeRecord(CArchive& ar, bool isChild);
     void serializeChildren(CArchive& ar);
     void copyModelFields(const CPageElement& s);
-    // A default child of a role, for an owner whose child is missing.
-    std::unique_ptr<CPageElement> makeDefaultChild(int type) const;
 
     std::unique_ptr<CPageElement> m_pPipWindow;
     std::unique_ptr<CPageElement> m_pPipTitle;

@@ -141,7 +141,7 @@ void CPageElement::serializeChildren(CArchive& ar)
             if (child)
                 child->serializeRecord(ar, true);
             else
-                makeDefaultChild(type)->serializeRecord(ar, true);
+                MakeDefaultChild(type)->serializeRecord(ar, true);
         };
         store(m_pPipTitle, kTypePipTitle);
         store(m_pPipWindow, kTypePipWindow);

@@ -1,6 +1,7 @@
 #include "tree/CFileView.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "canvas/CPagesTable.h"
 #include "canvas/PageFile.h"
 #include "project/VpAddressForms.h"
 
@@ -241,7 +242,7 @@ void CFileView::OnNewPage()
         if (id < 0 || id > CPagesTable::kHighestPageId) {
             theApp.PrintOutput(theApp.m_Multilingual.Output(11));
         } else {
-            const QString name = QString::asprintf("PG%04d", id);
+            const QString name = CPagesTable::PageKey(id);
             CWorkArea page;
             page.m_strPageName = name;
             QString error;
@@ -327,6 +328,15 @@ QString vpTextInForm(int kind, const QString& text, bool areaForm)
 }
 
 } // namespace
+
+QString CFileView::storedText(int kind, const QString& text)
+{
+    if (const RootText* r = rootTextOf(kind); r && r->fileName)
+        return QString::fromLatin1(r->fileName);
+    if (project().g_VpDisplayMode != kVpDisplayArea || !(isVpItemKind(kind) || kind == NODE_STRING_BUFFER))
+        return text;
+    return vpTextInForm(kind, text, false);
+}
 
 void CFileView::rewriteVpNodes(bool areaForm)
 {

@@ -69,6 +69,9 @@ private:
     void readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level);
     void writeTreeNodes(QXmlStreamWriter& xml, QTreeWidgetItem* item);
     static bool isKnownRootName(const QString& name);
+    // The text the tree file stores for a node: a fixed root's English
+    // name, a VP node in the hex form, any other node's text as it is.
+    static QString storedText(int kind, const QString& text);
     static QString rootTextForType(int kind, const QString& name);
 
     QTreeWidget* m_tree;

@@ -7,7 +7,6 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
-#include "project/VpAddressForms.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,50 +23,16 @@ struct CFileView::XmlNode {
 
 namespace {
 
-// The stored name of each root kind.
-struct StoredRootName {
-    int kind;
-    const char* name;
-};
-constexpr StoredRootName kStoredRootNames[] = {
-    {NODE_PAGES_ROOT, "Pages"},
-    {NODE_GLOBAL_PAGES_ROOT, "Global Pages"},
-    {NODE_ICONS_ROOT, "Icons"},
-    {NODE_BACKGROUNDS_ROOT, "Background Images"},
-    {NODE_ANIMATIONS_ROOT, "Animations"},
-    {NODE_VP_ROOT, "Variables(VP)"},
-    {NODE_VP32_ROOT, "32 Bit Number Variables"},
-    {NODE_VP64_ROOT, "64 Bit Number Variables"},
-    {NODE_VPSTR_ROOT, "String Variables"},
-    {NODE_VP16_ROOT, "16 Bit Number Variables"},
-    {NODE_SYSREG_ROOT, "System Registers"},
-    {NODE_BITMAP_VP_ROOT, "Bitmap Variables"},
-    {NODE_USB_LOCK, "USB Access Lock"},
-    {NODE_GRAPH_VP_ROOT, "Graph Variables"},
-    {NODE_ICONLIB_ROOT, "IconLibrary"},
-};
-
-QString storedText(int kind, const QString& text)
-{
-    for (const StoredRootName& r : kStoredRootNames)
-        if (r.kind == kind)
-            return QString::fromLatin1(r.name);
-    if (theApp.m_projectManager.g_VpDisplayMode != kVpDisplayArea || text.startsWith(QLatin1String("0x")))
-        return text;
-    if (kind == NODE_STRING_BUFFER)
-        return QStringLiteral("0x000000-BUFF");
-    const bool vp = kind == NODE_VPSTR || kind == NODE_VP32 || kind == NODE_VP64 || kind == NODE_VP16 ||
-                    kind == NODE_BITMAP_VP || kind == NODE_GRAPH_VP ||
-                    (kind >= NODE_TIMER_VP && kind < NODE_TIMER_VP + 8);
-    if (!vp || text.size() < 8 || text[1] != u':')
-        return text;
-    const QString hex = VpDisplayToAddress(text);
-    return hex == QLatin1String("None") ? text : hex;
-}
+// Far more levels than any tree has, even with folders in folders; a file
+// nested deeper is taken as malformed, since reading it would run the
+// stack out.
+constexpr int kMostLevels = 1000;
 
 // The element and its descendants; false when the file is malformed.
-bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node)
+bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, int level = 0)
 {
+    if (level > kMostLevels)
+        return false;
     const QXmlStreamAttributes attributes = xml.attributes();
     if (!attributes.isEmpty())
         node->name = attributes[0].value().toString();
@@ -75,7 +40,7 @@ bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node)
         node->type = attributes[1].value().toString();
     while (xml.readNextStartElement()) {
         node->children.append(CFileView::XmlNode{});
-        if (!readElement(xml, &node->children.last()))
+        if (!readElement(xml, &node->children.last(), level + 1))
             return false;
     }
     return !xml.hasError();

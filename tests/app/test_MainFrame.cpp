@@ -4,6 +4,7 @@
 #include "app/CMyToolBar.h"
 #include "app/COutputWnd.h"
 #include "fw/sys/Profile.h"
+#include "fw/ui/DialogHook.h"
 #include "fw/ui/VisualStyle.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
@@ -187,4 +188,29 @@ TEST(MainFrame, ALookOutsideTheRangeStartsWithOffice2007InItsCurrentStyle)
     frame->Router().UpdateAll();
     for (UINT id : {205u, 215u, 216u})
         EXPECT_FALSE(frame->MenuAction(id)->isChecked()) << id;
+}
+
+// The project's folder deletions ask the user about an entry they cannot
+// delete, through the main window: OK tries again, Cancel leaves it.
+TEST(MainFrame, AnEntryTheProjectCannotDeleteIsShownToTheUser)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    auto frame = openFrame();
+    ASSERT_TRUE(theApp.m_projectManager.m_busyEntryPrompt);
+    std::vector<QString> boxes;
+    int answer = IDOK;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        boxes.push_back(r.text);
+        fw::DialogAnswer a;
+        a.result = (r.type & 0xF) == MB_OKCANCEL ? answer : IDNO;
+        return a;
+    });
+    EXPECT_TRUE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin"));
+    answer = IDCANCEL;
+    EXPECT_FALSE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin"));
+    fw::SetDialogHook({});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "/work/P/Output/IMG/a.bin Occupied by the program, please close the related program");
+    frame.reset();
+    EXPECT_FALSE(theApp.m_projectManager.m_busyEntryPrompt) << "no prompt outlives its window";
 }

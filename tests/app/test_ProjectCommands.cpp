@@ -93,8 +93,9 @@ TEST(ProjectCommands, ScenarioFromNewToExit)
     EXPECT_TRUE(CommandsFixture::outputLines(*frame).contains("> SUCCESS:Save succeed"));
     const QByteArray treeFile = readFile(saved + "Demo.xml");
     EXPECT_TRUE(treeFile.contains("<TNode name=\"PG0001\" type=\"258\"/>")) << treeFile.constData();
-    if (testsupport::haveProgram("xmllint"))
+    if (testsupport::haveProgram("xmllint")) {
         EXPECT_EQ(testsupport::run("xmllint", {"--noout", saved + "Demo.xml"}).exitCode, 0);
+    }
 
     // File > Close Project: no prompt, the history gets the project, the
     // working copy goes and the welcome page opens; there the user opens
@@ -207,8 +208,9 @@ TEST(ProjectCommands, SavePromptAnswersForEveryCommand)
         EXPECT_EQ(user.log.size(), next.isEmpty() ? 1u : 2u);
         EXPECT_EQ(openProject().m_bLoaded != 0, c.stillOpen);
         EXPECT_EQ(exists(copy), c.stillOpen);
-        if (c.stillOpen)
+        if (c.stillOpen) {
             EXPECT_TRUE(openProject().m_bModified);
+        }
         EXPECT_EQ(exists(f.work + name + "/Resource/Pages/PG0001"), c.pageSaved);
         EXPECT_EQ(frame->isVisible(), c.windowOpen);
         if (openProject().m_bLoaded) {

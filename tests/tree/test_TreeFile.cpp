@@ -72,8 +72,9 @@ TEST(TreeFile, AreaFormIsStoredAsHexAndReadBack)
     EXPECT_TRUE(xml.contains("<TNode name=\"0x000000-BUFF\" type=\"20560\"/>"));
     EXPECT_TRUE(xml.contains("<TNode name=\"0x02FFE0-Timer0\" type=\"1361\"/>"));
     EXPECT_TRUE(xml.contains(QString::fromUtf8("<TNode name=\"文件夹\" type=\"257\"/>")));
-    if (testsupport::haveProgram("xmllint"))
+    if (testsupport::haveProgram("xmllint")) {
         EXPECT_EQ(testsupport::run("xmllint", {"--noout", file}).exitCode, 0);
+    }
 
     CFileView again("tree");
     o.p.g_VpDisplayMode = kVpDisplayHex;
@@ -122,4 +123,24 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     writeFile(file, "<Project><TNode name=");
     view.LoadTree(file);
     EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
+
+    // So does one nested so deep that reading it would run the stack out;
+    // folders in folders a hundred deep read as they are.
+    const auto nested = [](int depth) {
+        QByteArray x = "<Project><TNode name=\"Deep\" type=\"0\"><TNode name=\"Pages\" type=\"256\">";
+        for (int i = 0; i < depth; ++i)
+            x += "<TNode name=\"Folder\" type=\"257\">";
+        for (int i = 0; i < depth; ++i)
+            x += "</TNode>";
+        return x + "</TNode></TNode></Project>";
+    };
+    writeFile(file, nested(200000));
+    view.LoadTree(file);
+    EXPECT_EQ(view.Tree()->topLevelItem(0)->text(0), "Demo");
+    writeFile(file, nested(100));
+    view.LoadTree(file);
+    int levels = 0;
+    for (QTreeWidgetItem* item = view.Root(NODE_PAGES_ROOT); item && item->childCount(); item = item->child(0))
+        ++levels;
+    EXPECT_EQ(levels, 100);
 }
