@@ -20,35 +20,9 @@
 
 namespace {
 
-constexpr int kHighestWorkingCopy = 9;
-
 CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
-
-// The working copy a new project is made as: "<name>_<n>.tmp" in the
-// location, n one more than the highest number of the copies of that name
-// already there (any instance's), at most 9; empty when none is left. The
-// folder is made here, so that no other instance can take the same number
-// between the choice and the project's creation.
-QString newWorkFolderName(const QString& location, const QString& name)
-{
-    const QString head = name + QLatin1Char('_');
-    int highest = -1;
-    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
-        if (!entry.startsWith(head) || !entry.endsWith(QLatin1String(".tmp")))
-            continue;
-        const QStringView number = QStringView(entry).mid(head.size(), entry.size() - head.size() - 4);
-        if (!number.isEmpty())
-            highest = std::max(highest, StrToL(number, 10));
-    }
-    for (int n = highest + 1; n <= kHighestWorkingCopy; ++n) {
-        const QString folder = QStringLiteral("%1%2.tmp").arg(head).arg(n);
-        if (QDir().mkdir(location + folder))
-            return folder;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -146,8 +120,9 @@ void CMainFrame::OnNewProject()
     p.Reset();
     const QString location = dialog.m_strLocation + QLatin1Char('/');
     // Never a fixed number: a copy of that name may be another instance's.
-    const QString workFolder = newWorkFolderName(location, dialog.m_strProjectName);
-    if (workFolder.isEmpty()) {
+    const QString claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName);
+    const QString workFolder = claimed.mid(claimed.lastIndexOf(u'/') + 1);
+    if (claimed.isEmpty()) {
         fw::MessageBox(this, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
         return;
     }

@@ -82,6 +82,13 @@ public:
     // saved folder (no trailing "/"); 0 when there is none, -1 when the
     // folder does not exist.
     static int NextWorkingCopyNumber(const QString& savedFolder);
+    // Makes the working copy "<name>_<n>.tmp" in `location` with the next
+    // free number n (one more than the highest there, at most 9). The folder
+    // is made at once, so no other instance can take the number: a number
+    // taken meanwhile is skipped, an existing folder never reused. Its path,
+    // or empty when no number is left; *failedPath names a folder that
+    // could not be made at all.
+    static QString ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath = nullptr);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
     int HasOtherWorkingCopy() const;

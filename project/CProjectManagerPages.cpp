@@ -3,6 +3,8 @@
 // references when an icon, a page picture or a page gets another number.
 #include "project/CProjectManager.h"
 
+#include "canvas/CPagesTable.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -17,8 +19,6 @@
 #include <array>
 
 namespace {
-
-QString pageKey(int id) { return ResourceKey("PG", id); }
 
 const QString kNone = QStringLiteral("None");
 
@@ -205,13 +205,13 @@ void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDo
     for (int n = 0; n <= CPagesTable::kHighestPageId; ++n) {
         if (open[static_cast<size_t>(n)])
             continue;
-        const QString path = fw::ResolvePath(folder, pageKey(n));
+        const QString path = fw::ResolvePath(folder, CPagesTable::PageKey(n));
         if (!QFileInfo(path).isFile())
             continue;
         CWorkArea area;
         QString error;
         if (!LoadPageFile(path, version, area, &error)) {
-            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, pageKey(n), error));
+            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, CPagesTable::PageKey(n), error));
             continue;
         }
         change(area, nullptr);

@@ -2,6 +2,8 @@
 // queries.
 #include "project/CProjectManager.h"
 
+#include "canvas/CPagesTable.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
 #include "fw/text/StrToL.h"
@@ -9,18 +11,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-namespace {
-
-QString pageKey(int id) { return ResourceKey("PG", id); }
-
-} // namespace
-
 int CProjectManager::NewPage()
 {
     const int id = m_pageTable.AddPage();
     if (id < 0)
         return -1;
-    m_strLastNewPage = pageKey(id);
+    m_strLastNewPage = CPagesTable::PageKey(id);
     return id;
 }
 
@@ -42,7 +38,7 @@ QString CProjectManager::PastePage(const QString& pageFile)
     if (id < 0 || id > CPagesTable::kHighestPageId)
         return {};
     const qsizetype slash = std::max(pageFile.lastIndexOf(u'/'), pageFile.lastIndexOf(u'\\'));
-    return pageKey(id) + QStringLiteral("-@") + pageFile.mid(slash + 1);
+    return CPagesTable::PageKey(id) + QStringLiteral("-@") + pageFile.mid(slash + 1);
 }
 
 QString CProjectManager::PasteGlobalPage(const QString& pageFile)

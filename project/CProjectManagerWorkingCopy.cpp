@@ -51,19 +51,47 @@ fw::CopyFolderOptions withoutOutput()
 
 } // namespace
 
-int CProjectManager::NextWorkingCopyNumber(const QString& savedFolder)
+namespace {
+
+// One more than the highest number of the working copies of `name` in
+// `location`; 0 when there is none.
+int nextCopyNumber(const QString& location, const QString& name)
 {
-    if (!QFileInfo::exists(savedFolder))
-        return -1;
-    const QString name = nameOf(savedFolder);
     int highest = -1;
-    for (const QString& entry : fw::ListFolder(parentOf(savedFolder), fw::ListFolders)) {
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         QString base, number;
         if (!entry.endsWith(kTmpSuffix) || !splitCopyName(entry, &base, &number) || base != name)
             continue;
         highest = std::max(highest, StrToL(QStringView(number), 10));
     }
     return highest + 1;
+}
+
+constexpr int kHighestWorkingCopy = 9;
+
+} // namespace
+
+int CProjectManager::NextWorkingCopyNumber(const QString& savedFolder)
+{
+    if (!QFileInfo::exists(savedFolder))
+        return -1;
+    return nextCopyNumber(parentOf(savedFolder), nameOf(savedFolder));
+}
+
+QString CProjectManager::ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath)
+{
+    const QString folder = location.endsWith(u'/') ? location.chopped(1) : location;
+    for (int n = nextCopyNumber(folder, name); n <= kHighestWorkingCopy; ++n) {
+        const QString candidate = workingCopyName(folder + u'/' + name, n);
+        if (QDir().mkdir(candidate))
+            return candidate;
+        if (!QFileInfo::exists(candidate)) {
+            if (failedPath)
+                *failedPath = candidate;
+            return {};
+        }
+    }
+    return {};
 }
 
 int CProjectManager::HasOtherWorkingCopy() const
@@ -124,19 +152,11 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-    // A number taken meanwhile by another instance is skipped: an existing
-    // folder is never emptied, it may be another instance's copy.
-    QString workingCopy;
-    for (int n = NextWorkingCopyNumber(savedFolder); n >= 0 && n <= 9; ++n) {
-        const QString candidate = workingCopyName(savedFolder, n);
-        if (QDir().mkdir(candidate)) {
-            workingCopy = candidate;
-            break;
-        }
-        if (!QFileInfo::exists(candidate)) {
-            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, candidate));
-            return 0;
-        }
+    QString unmade;
+    const QString workingCopy = ClaimWorkingCopy(parentOf(savedFolder), nameOf(savedFolder), &unmade);
+    if (!unmade.isEmpty()) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, unmade));
+        return 0;
     }
     if (workingCopy.isEmpty()) {
         fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));

@@ -115,6 +115,24 @@ TEST_F(WorkingCopyTest, CopyNumbersFollowTheHighestLeftBehind)
     EXPECT_EQ(CProjectManager::NextWorkingCopyNumber(tmp.path() + "Missing"), -1);
 }
 
+TEST_F(WorkingCopyTest, ClaimingMakesTheNextFreeCopyAtOnce)
+{
+    // No saved folder is needed (a new project has none yet); the folder is
+    // made by the claim, and a claimed number is not handed out twice.
+    const QString first = CProjectManager::ClaimWorkingCopy(tmp.path(), "Fresh");
+    EXPECT_EQ(first, tmp.path() + "Fresh_0.tmp");
+    EXPECT_TRUE(QFileInfo(first).isDir());
+    QDir().mkpath(tmp.path() + "Fresh_3.tmp");
+    EXPECT_EQ(CProjectManager::ClaimWorkingCopy(tmp.path(), "Fresh"), tmp.path() + "Fresh_4.tmp");
+    QDir().mkpath(tmp.path() + "Fresh_9.tmp");
+    QString failed;
+    EXPECT_EQ(CProjectManager::ClaimWorkingCopy(tmp.path(), "Fresh", &failed), QString());
+    EXPECT_TRUE(failed.isEmpty());
+    // A location where nothing can be made names the folder it tried.
+    EXPECT_EQ(CProjectManager::ClaimWorkingCopy(tmp.path() + "missing/", "Fresh", &failed), QString());
+    EXPECT_EQ(failed, tmp.path() + "missing/Fresh_0.tmp");
+}
+
 TEST_F(WorkingCopyTest, ATenthCopyIsRefused)
 {
     const QString saved = makeSaved();
