@@ -20,8 +20,11 @@ void CChildFrame::OnChildActivate() { refreshMainFrame(); }
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    // The properties pane shows nothing once the page has gone.
+    // The properties pane shows nothing once the page has gone; the page
+    // is written without a question.
     theApp.ShowElementProperties(0, nullptr);
+    if (auto* view = dynamic_cast<CPageViewLink*>(widget()))
+        view->PreCloseFrame();
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -17,6 +17,8 @@ public:
     virtual bool MakeCurrentPage() = 0;
     // The view's document, as a link of the command chain, or null.
     virtual fw::CCmdTarget* GetDocumentTarget() { return nullptr; }
+    // The frame is closing: the view's document writes its page.
+    virtual void PreCloseFrame() {}
 };
 
 class CChildFrame : public QMdiSubWindow {

@@ -238,6 +238,7 @@ bool CMainFrame::CreateStatusBar()
     slider->SetRange(0, 100);
     slider->SetPos(50);
     slider->SetZoomIncrement(1);
+    slider->SetChangeHandler([this] { OnZoomSlider(); });
     m_wndStatusBar->AddSeparator();
     m_wndStatusBar->AddPane(kStatusVersion, theApp.m_strVersionText, QStringLiteral("0123456789"),
                             QStringLiteral("Version"), false);
@@ -421,9 +422,7 @@ CChildFrame* CMainFrame::AddPageWindow(QWidget* view, QSize screenSize)
     return frame;
 }
 
-// The zoom of the active page and the element filter come with the page
-// canvas and the tool commands.
-void CMainFrame::RefreshZoomDisplay() {}
+// The element filter comes with the tool commands.
 void CMainFrame::ReapplyElementFilter() {}
 
 CMyToolBar* CMainFrame::ToolBar(UINT resourceId) const

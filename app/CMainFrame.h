@@ -78,6 +78,10 @@ public:
     CPageElement* GetPropertiesElement() override;
     int GetPropertiesKind() override;
     void SaveProject() override;
+    void ElementGeometrySet(CPageElement* element, int kind) override;
+    float GetZoom() const override { return m_fZoom; }
+    void OpenPageWindow(CPageDocumentLink* document) override;
+    void RunCommand(UINT id) override;
 
     // ---- Project commands ----
     // Each asks "Do you want to save the current project?" (Yes, No,
@@ -114,11 +118,25 @@ public:
     // keyboard shortcuts become their commands, each once.
     bool PreTranslateMessage(QObject* target, QEvent* event);
     // The handler of the tool command of an element type code (0 the arrow).
-    void SelectToolByType(int type);
+    void SelectToolByType(int type) override;
     void OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam);
-    // One wheel zoom step; the zoom steps come with the zoom code.
+    // One zoom step of 0.25, up to 3.0 and down to 0.25.
     void ZoomIn();
     void ZoomOut();
+    // Hands m_fZoom to the active page and shows it.
+    void ApplyZoom();
+    // Where the canvas lies in the active view's scrollable content.
+    void RecordCanvasOffset();
+    // The scroll position that keeps the page point under the pointer in
+    // place after a zoom from `prevZoom` to `zoom`.
+    static CPoint ZoomAnchorScroll(float zoom, float prevZoom, float px, float py, int sx, int sy, int offsetX,
+                                   int offsetY);
+    // WM_ZOOM_CHANGED from the canvas of that handle.
+    void OnZoomChanged(WPARAM canvas);
+    // The slider was moved by the user.
+    void OnZoomSlider();
+    void OnRefreshAllPages();
+    void OnBuildStatus(WPARAM status);
 
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;
     CFileView* m_wndFileView = nullptr;
@@ -149,6 +167,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showZoomStep();
     void createMenuBar();
     void relabelMainMenu();
     bool createToolBars();

@@ -169,11 +169,6 @@ void CMainFrame::OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam)
     m_wndStatusBar->update();
 }
 
-// The zoom steps of the wheel (0.25 down to 0.25 and up to 3.0) and their
-// slider come with the zoom code.
-void CMainFrame::ZoomIn() {}
-void CMainFrame::ZoomOut() {}
-
 LRESULT CMainFrame::handleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
 {
     *handled = true;
@@ -199,6 +194,9 @@ LRESULT CMainFrame::handleFrameMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_CANVAS_POINTER_INFO: OnUpdateCursorInfo(wParam, lParam); return 0;
     case WM_RESET_TOOL: m_router.Route(kArrowToolCommand); return 0;
     case WM_USER + 600: return 0;
+    case WM_ZOOM_CHANGED: OnZoomChanged(wParam); return 0;
+    case WM_REFRESH_ALL_PAGES: OnRefreshAllPages(); return 0;
+    case WM_BUILD_STATUS: OnBuildStatus(wParam); return 0;
     default: *handled = false; return 0;
     }
 }

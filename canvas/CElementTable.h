@@ -53,6 +53,22 @@ public:
     int GetSelectedCount() const;
     CPageElement* GetFirstSelected() const;
 
+    // Selection (the rectangles are in canvas pixels).
+    // Selects every shown element wholly inside the band and returns the
+    // last one; nothing for a band at most 25 pixels in both directions.
+    CPageElement* SelectInRect(const CRect& band, CWorkArea* area);
+    static bool IsElementInRect(const CPageElement* element, const CRect& rect);
+    // Moves every selected element one view pixel in a direction (1 left,
+    // 2 right, 3 up, 4 down).
+    void NudgeSelected(int direction);
+    // A window for every element, in drawing order.
+    void CreateElementWindows(CWorkArea* area);
+    // A new element of the tool's kind over the view rectangle, selected and
+    // shown in the properties pane; null when the kind makes no element or
+    // its page limit is reached. The tool's own defaults and the undo
+    // record come with the element creation code.
+    CPageElement* CreateElement(int tool, int left, int top, int right, int bottom, CWorkArea* area);
+
     // Page functions.
     int AddPageFunction();
     CPageEvent* FindPageFunction(int id) const;

@@ -7,7 +7,8 @@ VQ_IMPLEMENT_SERIAL(CWorkArea, 0)
 
 CWorkArea::CWorkArea() { ResetPage(); }
 
-CWorkArea::~CWorkArea() = default;
+// The element windows go before the elements.
+CWorkArea::~CWorkArea() { DetachView(); }
 
 void CWorkArea::ResetPage()
 {

@@ -1,11 +1,63 @@
 #pragma once
 // The page's own settings and contents, as its page file stores them: name,
 // background, auto jump, template flag, the element table and the initial
-// VP values. This is the model of the page canvas; the canvas window is
-// made elsewhere and works on it.
+// VP values; and, while the page is shown, the page canvas: the windows of
+// its elements, the painting of the page, the mouse on the canvas and the
+// zoom. The canvas widget (a CCanvasWindow) shows what this paints and
+// hands it its mouse, keys and timer; everything here runs without one.
 #include "canvas/CElementTable.h"
+#include "canvas/CMultiRectTracker.h"
+#include "canvas/CPageRepeal.h"
 #include "canvas/CPageVPManager.h"
+#include "fw/ui/Messages.h"
 #include "project/CSequenceFactory.h"
+
+#include <QImage>
+
+#include <functional>
+#include <vector>
+
+namespace fw::gfx {
+class CDC;
+}
+
+// 0 while a bulk change of many elements holds the painting of every page
+// back; 1 otherwise.
+extern int g_bCanvasPaintEnabled;
+// The second of the clock that a page's clock timer saw last (one for all
+// pages).
+extern int g_nLastClockSecond;
+
+// Mouse flags of the canvas's handlers.
+constexpr UINT MK_LBUTTON = 0x1;
+constexpr UINT MK_RBUTTON = 0x2;
+constexpr UINT MK_SHIFT = 0x4;
+constexpr UINT MK_CONTROL = 0x8;
+
+// What the canvas widget offers its work area. Rectangles are in work-area
+// client (canvas) pixels.
+class CCanvasWindow {
+public:
+    virtual ~CCanvasWindow() = default;
+    virtual void InvalidateView(const CRect& rect) = 0;
+    // Moves and sizes the canvas to the rectangle and centres it in the view.
+    virtual void PlaceCanvas(const CRect& canvas) = 0;
+    virtual void ShowCanvas(bool show) = 0;
+    // Timer 0 of the canvas, every 100 ms, while on.
+    virtual void SetClockTimer(bool on) = 0;
+    // Posts WM_ZOOM_CHANGED for this canvas to the main window.
+    virtual void PostZoomChanged() = 0;
+};
+
+// A context menu the canvas is to show: a submenu of the canvas menu
+// resource and the element whose commands it carries (null: the page's).
+struct CanvasMenu {
+    int submenu = -1; // -1 none, 0 the page, 1 a key's, 4 any other element's
+    CPageElement* owner = nullptr;
+};
+// The commands of a submenu of the canvas menu, in order, with their texts
+// in the language in force; separators are left out.
+std::vector<std::pair<UINT, QString>> CanvasMenuEntries(int submenu);
 
 class CWorkArea : public CObject {
     VQ_DECLARE_SERIAL(CWorkArea)
@@ -29,6 +81,100 @@ public:
     // by "None"; used on a page file copied into the project.
     void DropMissingReferences();
 
+    // ---- The page canvas ----
+    // Attaches the canvas window: the page and canvas rectangles at the
+    // main window's zoom, the background, a window for every element.
+    void AttachToView(CCanvasWindow* window);
+    // Takes every element window away; the elements stay.
+    void DetachView();
+    CCanvasWindow* GetCanvasWindow() const { return m_pWnd; }
+    void InvalidateView(const CRect& rect);
+    void InvalidateAll();
+
+    // Element windows, bottom first (the canvas's stacking order).
+    void AddElementWindow(CPageElement* element);
+    void RemoveElementWindow(CPageElement* element);
+    void RaiseElementWindow(CPageElement* element, bool toTop);
+    const std::vector<CPageElement*>& ElementWindows() const { return m_windows; }
+    // The top-most shown element window under the point, or null.
+    CPageElement* ElementWindowAt(CPoint point) const;
+    // The main window's element-kind filter; all kinds until the element
+    // tools bring the filter.
+    bool KindFilterShows(int kind) const;
+
+    void SetBackgroundImage(const QString& name, bool redraw);
+    void SetBackgroundColor(uint32_t colour);
+    void DeselectAllExcept(CPageElement* keep);
+    void UpdateSelection();
+    void SelectAll();
+    void NudgeSelection(int direction);
+    // Deleting, copying, pasting, undo and redo and walking the selection
+    // come with the element table's creation, clipboard, undo and
+    // selection code; until then these change nothing.
+    void DeleteSelection();
+    int DeleteElement(CPageElement* element);
+    void CopySelection();
+    void Paste();
+    void Undo();
+    void Redo();
+    void SelectNext();
+    void SelectPrevious();
+    CPageElement* SelectNextAtMenuPoint();
+    int ReserveElementId(int id, int kind);
+    void RefreshAllElements();
+    void ApplyElementDefaults();
+
+    // Painting: the page at module resolution, the part in `clip` (canvas
+    // pixels) drawn again; the canvas stretches the picture to its size.
+    // False (and nothing drawn) while bulk changes hold painting back.
+    bool PaintPage(const CRect& clip);
+    const QImage& PageImage() const { return m_pageImage; }
+    // The colour the canvas shows at a canvas point.
+    uint32_t ColourAt(CPoint point) const;
+
+    // Mouse and keys of the canvas, in canvas pixels.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    // The menu to show for a right press (submenu -1: none).
+    CanvasMenu OnRButtonDown(UINT flags, CPoint point, CPoint screenPoint);
+    // Escape cancels a drag; true when one was running.
+    bool CancelDrag();
+    bool IsDragging() const { return m_drag.kind != DragKind::None; }
+    // Where the dragged band or rectangles are now, in canvas pixels.
+    std::vector<CRect> DragFeedback() const;
+    // The rubber band from the point: on its release it selects the
+    // elements in it, or creates one with the current tool.
+    void TrackRubberBand(CPoint point);
+    // A drag that the element started: resize of handle `hit` (the
+    // tracker rectangle in element client coordinates), ending in `done`
+    // with whether it changed and the tracker rectangle.
+    void BeginElementResize(CPageElement* element, int hit, CPoint point,
+                            std::function<void(bool, CRect)> done);
+    // A drag of the multi-selection from the point; `done` with whether it
+    // moved. False (and `done` not called) when nothing is dragged there.
+    bool BeginSelectionMove(CPoint point, std::function<void(bool)> done);
+    // The page menu's commands (Properties, Paste, Page Functions).
+    void OnCommand(UINT id);
+    // Timer 0: clock elements are redrawn once a second.
+    void OnTimer();
+    void StartClockTimer();
+    void StopClockTimer();
+
+    // Zoom: the canvas becomes the page times the zoom.
+    void SetZoom(float zoom);
+    // The canvas width over the screen width, snapped to a quarter step
+    // within 0.05.
+    float GetZoomFactor() const;
+    void PlaceElementWindows();
+
+    CRect m_rectPage;
+    CRect m_rectCanvas;
+    fw::gfx::CRectTracker m_bandTracker;
+    CMultiRectTracker m_multiTracker;
+    CPageRepeal m_repeal;
+    CPoint m_ptMenu; // screen point of the last element menu
+
     // Numbers of the page's VP values, one factory per type; memory only.
     CSequenceFactory m_int32VpIds;
     CSequenceFactory m_int64VpIds;
@@ -43,4 +189,26 @@ public:
     QString m_strTarget;
     CElementTable m_elementTable;
     int m_bIsTemplate = 0;
+
+private:
+    enum class DragKind { None, Band, Selection, Resize };
+    struct DragState {
+        DragKind kind = DragKind::None;
+        CPoint start;
+        CPoint current;
+        CPageElement* element = nullptr;
+        int hit = -1;
+        CRect startTracker;
+        CRect tracker;
+        std::function<void(bool)> moved;
+        std::function<void(bool, CRect)> resized;
+        bool restartClock = false; // a band of the empty canvas
+    };
+    void endBand(const CRect& band);
+    void finishDrag(CPoint point, bool cancel);
+
+    CCanvasWindow* m_pWnd = nullptr;
+    std::vector<CPageElement*> m_windows;
+    QImage m_pageImage;
+    DragState m_drag;
 };

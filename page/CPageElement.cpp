@@ -1,5 +1,6 @@
 #include "page/CPageElement.h"
 
+#include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
 
 #include <algorithm>
@@ -24,7 +25,11 @@ CPageElement::CPageElement()
 {
 }
 
-CPageElement::~CPageElement() = default;
+CPageElement::~CPageElement()
+{
+    if (m_pParent)
+        m_pParent->RemoveElementWindow(this);
+}
 
 std::unique_ptr<CPageElement> CPageElement::Clone() const
 {

@@ -9,18 +9,49 @@
 // elsewhere and read and write these fields.
 #include "fw/archive/CArchive.h"
 #include "fw/base/Geometry.h"
+#include "fw/gfx/CRectTracker.h"
+#include "fw/ui/Messages.h"
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QTime>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 using COLORREF = uint32_t; // 0x00BBGGRR
+
+class CWorkArea;
+namespace fw::gfx {
+class CDC;
+}
+
+// Operation codes of WM_ELEMENT_COMMAND; the value is in page pixels.
+enum ElementCommand : int {
+    kCmdMoveLeft = 1,
+    kCmdMoveRight = 2,
+    kCmdMoveUp = 3,
+    kCmdMoveDown = 4,
+    kCmdDeselect = 256,
+    kCmdSelect = 257,
+    kCmdSetLeft = 258,
+    kCmdSetTop = 259,
+    kCmdSetRight = 260,
+    kCmdSetBottom = 261,
+    kCmdResetTracker = 262,
+    kCmdSetCenterX = 263,
+    kCmdSetCenterY = 264,
+    kCmdMoveCenterYTo = 265,
+    kCmdMoveCenterXTo = 266,
+    kCmdSetSize = 512, // width x 65536 + height
+    kCmdSetWidth = 513,
+    kCmdSetHeight = 514,
+};
 
 class CPageElement : public CObject {
     VQ_DECLARE_SERIAL(CPageElement)
@@ -55,6 +86,75 @@ public:
     void FitIconCenterSquare();
     // Replaces the colour by a contrasting one; returns 1.
     static int ContrastColor(COLORREF& color);
+
+    // ---- The element's window ----
+    // While its page is shown the element has a window on the page's
+    // canvas: a rectangle of the work area (m_viewRect) in the canvas's
+    // stacking order, shown or hidden, that the canvas hit-tests and
+    // paints; the element itself never paints outside the page drawing.
+    // Nothing without a parent.
+    virtual void CreateElementWindow(CWorkArea* parent);
+    // Removes the window and repaints where it was; the element lives on.
+    void DestroyView();
+    CWorkArea* GetParentArea() const { return m_pParent; }
+    // Forgets the window without repainting: its page's canvas goes.
+    void DetachWindow() { m_pParent = nullptr; }
+    // Page and view rectangles at a zoom: each coordinate times (or divided
+    // by) the zoom, rounded halves away from zero; unchanged at 1.0.
+    static CRect PageToViewRect(const CRect& rect, float zoom);
+    static CRect ViewToPageRect(const CRect& rect, float zoom);
+    // The same at the main window's zoom.
+    CRect PageToViewRect(const CRect& rect) const;
+    CRect ViewToPageRect(const CRect& rect) const;
+    void SetViewRect(const CRect& view);
+    void SetPageRect(const CRect& page);
+    // Repaints the element's area (5 page pixels around it).
+    void Redraw();
+    void SetSelected(int selected);
+    // The pop-up children follow the selection of their key; they come
+    // with the key pop-ups and are never shown yet.
+    void ShowPipChildren(int show) { (void)show; }
+    void ResetTrackerRect();
+    // The view rectangle after a drag of handle `hit` that left the
+    // tracker at `tracked` (element client coordinates), clamped to the
+    // canvas.
+    CRect GetTrackedRect(int hit, const CRect& tracked) const;
+    // Kinds whose size follows a picture keep it while they are resized.
+    virtual CRect FitToImage(const CRect& proposed) const;
+    void BringToTop();
+    void SendToBottom();
+    // Number changes from the properties pane.
+    int TakeNumber(int number);
+    void ReleaseNumber();
+    void ReserveNumber();
+    void SetDefaultFont();
+    // The font simulator comes with the font code; until then the element
+    // is only redrawn.
+    void ApplyFont();
+    // WM_ELEMENT_COMMAND: moves, sizes, selects or deselects the element;
+    // always 0.
+    LRESULT OnElementCommand(WPARAM code, LPARAM value);
+
+    // ---- Mouse on the element's window (element client coordinates) ----
+    // Selects, moves or resizes the element; the move or resize runs as a
+    // drag of the canvas that ends with the release.
+    void OnLButtonDown(UINT flags, CPoint point);
+    // The submenu of the canvas menu to open: 1 a key's, 4 another
+    // element's (this element owns its commands), 0 the page's, -1 none.
+    int OnRButtonDown(UINT flags, CPoint point, CPoint screenPoint);
+    // The commands of the element menus; they act on the page's first
+    // selected element.
+    void OnCommand(UINT id);
+    // Drags the multi-selection from the point; `done` (when given) runs
+    // once the drag ends, or at once when there is nothing to drag.
+    void TrackSelection(UINT flags, CPoint point, std::function<void()> done = {});
+
+    // ---- Drawing on the page canvas (page pixels) ----
+    // 1 when drawn; 0 without a canvas or a parent, or when the element
+    // lies wholly off the canvas.
+    virtual int Draw(fw::gfx::CDC* dc);
+    // The resize handles of a selected element.
+    virtual int DrawTracker(fw::gfx::CDC* dc);
 
     // Storage with the version gates of the archive's version stamp.
     void Serialize(CArchive& ar) override;
@@ -174,8 +274,22 @@ public:
     float m_fPivotXRatio = 1.0f;
     float m_fPivotYRatio = 1.0f;
     QString m_strCaption;
+    fw::gfx::CMyRectTracker m_tracker; // element client coordinates
 
 private:
+    void moveRectTo(const CRect& page);
+    // The end of a plain press: selected, redrawn, the clock running again.
+    void endPlainPress();
+    bool applyCommand(int code, LPARAM value, uint32_t distance);
+    // The faint box of the kind's colour with the caption, made once for
+    // its size, caption and colour.
+    const QImage& placeholder();
+
+    CWorkArea* m_pParent = nullptr; // the page whose canvas shows the element
+    QImage m_placeholder;
+    QString m_placeholderText;
+    COLORREF m_placeholderColor = 0;
+
     void serializeRecord(CArchive& ar, bool isChild);
     void serializeChildren(CArchive& ar);
     void copyModelFields(const CPageElement& s);

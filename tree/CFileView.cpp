@@ -3,11 +3,15 @@
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CPagesTable.h"
 #include "canvas/PageFile.h"
+#include "canvas/view/CorvaneView.h"
+#include "fw/ui/DialogHook.h"
 #include "project/VpAddressForms.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 #include <functional>
@@ -96,6 +100,44 @@ CFileView::CFileView(const QString& caption, QWidget* parent)
     m_tree->setColumnCount(1);
     setWidget(m_tree);
     ResetToEmptyProject();
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnDoubleClick(item); });
+}
+
+void CFileView::OnDoubleClick(QTreeWidgetItem* item)
+{
+    CProjectManager& p = project();
+    if (!p.m_bLoaded || !item)
+        return;
+    const int kind = KindOf(item);
+    if (kind == NODE_PAGE)
+        OpenPageDocument(p.GetPagesDir() + item->text(0).left(6), item->text(0), item);
+    else if (kind == NODE_GLOBAL_PAGE)
+        OpenPageDocument(p.GetGlobalPagesDir() + item->text(0).left(6), item->text(0), item);
+}
+
+int CFileView::OpenPageDocument(const QString& path, const QString& title, QTreeWidgetItem* item)
+{
+    if (CorvaneView* view = FindPageView(title)) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
+            frame->showNormal();
+            if (QMdiArea* area = frame->mdiArea())
+                area->setActiveSubWindow(frame);
+        }
+        return 1;
+    }
+    if (QFileInfo(path).isFile()) {
+        QString error;
+        if (OpenPageDocumentFile(path, &error))
+            return 0;
+        theApp.PrintOutput(error);
+        if (item) {
+            delete item;
+            return 1;
+        }
+        return 0;
+    }
+    fw::MessageBox(this, QStringLiteral("this page is not exist!"));
+    return 0;
 }
 
 int CFileView::KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, kKindRole).toInt() : -1; }

@@ -32,6 +32,11 @@ public:
     // The next free VP of the node's kind (string, 16-, 32- or 64-bit root
     // or folder) as a new node under it; nothing for another node.
     void AddAutoVp(QTreeWidgetItem* parent);
+    // The double-click on a node: a page or global page opens.
+    void OnDoubleClick(QTreeWidgetItem* item);
+    // Activates the open page of that title, or opens the page file as a
+    // page document; a file that cannot be read takes its node away (1).
+    int OpenPageDocument(const QString& path, const QString& title, QTreeWidgetItem* item);
     // Adds a node of a resource kind (1 string VP, 2 32-bit VP, 5 16-bit
     // VP, 6 page, 11 global page) under the parent, sorted by text.
     void AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);

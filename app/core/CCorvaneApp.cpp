@@ -1,5 +1,7 @@
 #include "app/core/CCorvaneApp.h"
 
+#include "page/CPageElement.h"
+
 #include "app/core/CRegeditApp.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/text/StrToL.h"
@@ -123,6 +125,23 @@ CPageElement* CCorvaneApp::GetPropertiesElement()
 }
 
 int CCorvaneApp::GetPropertiesKind() { return m_pMainLink ? m_pMainLink->GetPropertiesKind() : 0; }
+
+void CCorvaneApp::ShowElementGeometry(CPageElement* element)
+{
+    if (m_pMainLink && element)
+        m_pMainLink->ElementGeometrySet(element, element->m_elementType);
+}
+
+LRESULT CCorvaneApp::ShowPageProperties(CWorkArea* area)
+{
+    // The pane's message carries the object whatever its kind; the page
+    // grid reads it back as the work area.
+    return ShowElementProperties(108, reinterpret_cast<CPageElement*>(area));
+}
+
+float CCorvaneApp::GetZoom() const { return m_pMainLink ? m_pMainLink->GetZoom() : 1.0f; }
+
+bool CCorvaneApp::HasMainWindow() const { return m_pMainLink != nullptr; }
 
 void CCorvaneApp::SaveProject()
 {

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+class CPageDocumentLink;
 class CPageElement;
 class CWorkArea;
 
@@ -63,6 +64,17 @@ public:
     virtual CPageElement* GetPropertiesElement() = 0;
     virtual int GetPropertiesKind() = 0;
     virtual void SaveProject() = 0;
+    // WM_ELEMENT_GEOMETRY_SET, sent: the element's new geometry to the
+    // properties pane.
+    virtual void ElementGeometrySet(CPageElement* element, int kind) { (void)element, (void)kind; }
+    // The zoom factor of the page canvas (1.0 = 100 %).
+    virtual float GetZoom() const { return 1.0f; }
+    // Takes a new page view into a page window of the main window.
+    virtual void OpenPageWindow(CPageDocumentLink* document) { (void)document; }
+    // Runs a command of the main window's command table.
+    virtual void RunCommand(UINT id) { (void)id; }
+    // The element tool of a kind code (0 the arrow).
+    virtual void SelectToolByType(int type) { (void)type; }
 };
 
 // A page document as the application's page look-up and the language
@@ -109,12 +121,19 @@ public:
 
     // Forwarders to the main window (nothing, or 0, without one).
     LRESULT ShowElementProperties(int kind, CPageElement* element);
+    // The element's position and size into the properties pane.
+    void ShowElementGeometry(CPageElement* element);
+    // Kind 108: the page grid of that work area.
+    LRESULT ShowPageProperties(CWorkArea* area);
     void RefreshElementProperties(int kind, CPageElement* element);
     void RefreshProperties();
     bool ShowPropertiesPane();
     CPageElement* GetPropertiesElement();
     int GetPropertiesKind();
     void SaveProject();
+    // The main window's zoom factor; 1 while there is no main window.
+    float GetZoom() const;
+    bool HasMainWindow() const;
 
     // Open page documents, for FindPageWorkArea; documents add themselves
     // when they open and remove themselves when they close.

@@ -49,6 +49,19 @@ struct CRect {
         top += dy;
         bottom += dy;
     }
+    constexpr void InflateRect(int dx, int dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
+    constexpr void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
+    // True when the two rectangles share at least one pixel.
+    constexpr bool Intersects(const CRect& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
     constexpr void NormalizeRect()
     {
         if (left > right) {

@@ -1,0 +1,135 @@
+// A repaint of a 1024 x 600 page of 500 elements, as the page canvas does
+// it (the page at module resolution: background, each element's faint box
+// with its caption, the selection handles, then one stretch onto the
+// canvas), against a reference that composes the same boxes with a bare
+// painter loop in the same run.
+//
+//   bench_canvas [benchmark flags]
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "page/CPageServices.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+constexpr int kElements = 500;
+
+struct Screen : CPageServices {
+    int ScreenWidth() const override { return kWidth; }
+    int ScreenHeight() const override { return kHeight; }
+};
+
+struct Canvas : CCanvasWindow {
+    void InvalidateView(const CRect&) override {}
+    void PlaceCanvas(const CRect&) override {}
+    void ShowCanvas(bool) override {}
+    void SetClockTimer(bool) override {}
+    void PostZoomChanged() override {}
+};
+
+CRect elementRect(int i)
+{
+    const int x = (i * 37) % (kWidth - 90);
+    const int y = (i * 53) % (kHeight - 50);
+    return CRect(x, y, x + 40 + i % 50, y + 20 + i % 30);
+}
+
+// The view the page is stretched onto, at 100 %.
+QImage& viewImage()
+{
+    static QImage view(kWidth, kHeight, QImage::Format_RGB32);
+    return view;
+}
+
+void BM_CanvasRepaint(benchmark::State& state)
+{
+    static Screen screen;
+    SetPageServices(&screen);
+    static Canvas canvas;
+    CWorkArea area;
+    for (int i = 0; i < kElements; ++i) {
+        auto* e = new CPageElement;
+        e->m_elementType = i % 2 ? kTypeTouchKey : kTypeStaticString;
+        e->m_elementID = i;
+        e->m_rect = elementRect(i);
+        e->m_bSelected = i % 10 == 0;
+        area.m_elementTable.GetElementList().append(e);
+    }
+    area.AttachToView(&canvas);
+    for (auto _ : state) {
+        area.PaintPage(area.m_rectCanvas);
+        QPainter view(&viewImage());
+        view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        view.drawImage(QRect(0, 0, kWidth, kHeight), area.PageImage());
+        benchmark::DoNotOptimize(viewImage().constBits());
+    }
+    area.DetachView();
+    SetPageServices(nullptr);
+}
+
+// The same compositing with nothing of the canvas around it: a background
+// fill, a box of the element's colour with its caption blended at 48 / 255
+// for each element, the handles of every tenth, one stretch.
+void BM_ReferenceCompositing(benchmark::State& state)
+{
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    std::vector<QImage> boxes;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+    for (int i = 0; i < kElements; ++i) {
+        const CRect r = elementRect(i);
+        QImage box(r.Width(), r.Height(), QImage::Format_RGB32);
+        box.fill(QColor(255, 50, 50));
+        QPainter p(&box);
+        p.setFont(font);
+        p.drawText(box.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Touch Key %1").arg(i));
+        boxes.push_back(box);
+    }
+    for (auto _ : state) {
+        {
+            QPainter p(&page);
+            p.fillRect(page.rect(), Qt::white);
+            p.setOpacity(48.0 / 255.0);
+            for (int i = 0; i < kElements; ++i) {
+                const CRect r = elementRect(i);
+                p.drawImage(r.left, r.top, boxes[static_cast<size_t>(i)]);
+            }
+            p.setOpacity(1.0);
+            for (int i = 0; i < kElements; i += 10) {
+                const CRect r = elementRect(i);
+                for (const QPoint c : {QPoint(r.left + 1, r.top + 1), QPoint(r.right - 8, r.bottom - 8)}) {
+                    p.fillRect(QRect(c, QSize(7, 7)), Qt::white);
+                    p.setPen(Qt::black);
+                    p.drawRect(QRect(c, QSize(6, 6)));
+                }
+            }
+        }
+        QPainter view(&viewImage());
+        view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        view.drawImage(QRect(0, 0, kWidth, kHeight), page);
+        benchmark::DoNotOptimize(viewImage().constBits());
+    }
+}
+
+BENCHMARK(BM_CanvasRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceCompositing)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

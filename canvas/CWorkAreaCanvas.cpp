@@ -1,0 +1,347 @@
+// The work area as the page canvas: its element windows, the painting of
+// the page at module resolution, the zoom, the clock timer and the page's
+// commands.
+#include "canvas/CWorkArea.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/gfx/CDC.h"
+#include "fw/gfx/PictureCache.h"
+#include "page/CPageServices.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+
+int g_bCanvasPaintEnabled = 1;
+int g_nLastClockSecond = -1;
+
+namespace {
+
+CProjectManager& project() { return theApp.m_projectManager; }
+
+const QString kNone = QStringLiteral("None");
+
+} // namespace
+
+std::vector<std::pair<UINT, QString>> CanvasMenuEntries(int submenu)
+{
+    const CMultilingual& t = theApp.m_Multilingual;
+    const QString properties = t.Grid(1);
+    switch (submenu) {
+    case 0: return {{32895, properties}, {33105, t.Toolbar(38)}, {32929, t.Context(10)}};
+    case 1:
+        return {{32994, t.Context(33)}, {33090, t.Context(34)}, {33091, t.Context(35)}, {32885, t.Context(8)},
+                {32887, properties}};
+    case 4:
+        return {{32994, t.Context(33)}, {33090, t.Context(34)}, {33091, t.Context(35)}, {32940, t.Context(36)},
+                {32885, t.Context(8)},  {32887, properties}};
+    default: return {};
+    }
+}
+
+void CWorkArea::AttachToView(CCanvasWindow* window)
+{
+    const float zoom = theApp.GetZoom();
+    const CPageServices& services = PageServices();
+    m_rectPage = CRect(0, 0, services.ScreenWidth(), services.ScreenHeight());
+    m_rectCanvas = CRect(0, 0, static_cast<int>(static_cast<float>(m_rectPage.right) * zoom),
+                         static_cast<int>(static_cast<float>(m_rectPage.bottom) * zoom));
+    m_pWnd = window;
+    if (m_pWnd) {
+        m_pWnd->PlaceCanvas(m_rectCanvas);
+        m_pWnd->ShowCanvas(true);
+    }
+    if (m_bShowImage)
+        SetBackgroundImage(m_strBkgImage, true);
+    m_elementTable.CreateElementWindows(this);
+    m_bandTracker.m_nHandleSize = 1;
+    m_bandTracker.m_nStyle = fw::gfx::CRectTracker::dottedLine | fw::gfx::CRectTracker::hatchedBorder |
+                             fw::gfx::CRectTracker::resizeInside;
+    m_bandTracker.m_sizeMin = CSize(1, 1);
+    m_multiTracker.m_pOwner = this;
+    m_elementTable.m_pWorkArea = this;
+    m_repeal.m_pOwner = this;
+    SetZoom(zoom);
+}
+
+void CWorkArea::DetachView()
+{
+    StopClockTimer();
+    m_multiTracker.RemoveAll();
+    for (CPageElement* e : m_windows)
+        e->DetachWindow();
+    m_windows.clear();
+    m_drag = DragState();
+    m_pWnd = nullptr;
+}
+
+void CWorkArea::InvalidateView(const CRect& rect)
+{
+    if (m_pWnd)
+        m_pWnd->InvalidateView(rect);
+}
+
+void CWorkArea::InvalidateAll() { InvalidateView(m_rectCanvas); }
+
+void CWorkArea::AddElementWindow(CPageElement* element)
+{
+    if (std::find(m_windows.begin(), m_windows.end(), element) == m_windows.end())
+        m_windows.push_back(element);
+}
+
+void CWorkArea::RemoveElementWindow(CPageElement* element)
+{
+    std::erase(m_windows, element);
+    m_multiTracker.Remove(element);
+    if (m_drag.element == element)
+        m_drag = DragState();
+}
+
+void CWorkArea::RaiseElementWindow(CPageElement* element, bool toTop)
+{
+    std::erase(m_windows, element);
+    if (toTop)
+        m_windows.push_back(element);
+    else
+        m_windows.insert(m_windows.begin(), element);
+}
+
+CPageElement* CWorkArea::ElementWindowAt(CPoint point) const
+{
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        if ((*it)->m_bVisible && (*it)->m_viewRect.PtInRect(point))
+            return *it;
+    return nullptr;
+}
+
+bool CWorkArea::KindFilterShows(int) const { return true; }
+
+void CWorkArea::SetBackgroundImage(const QString& name, bool redraw)
+{
+    m_strBkgImage = name;
+    m_strBkgImagePath = project().GetBkgImagesDir() + project().GetBkgImageFileName(name) + QStringLiteral(".bmp");
+    if (QFileInfo(m_strBkgImagePath).isFile()) {
+        m_bShowImage = 1;
+    } else {
+        m_bShowImage = 0;
+        m_strBkgImage = kNone;
+    }
+    if (redraw)
+        InvalidateAll();
+}
+
+void CWorkArea::SetBackgroundColor(uint32_t colour)
+{
+    m_bShowImage = 0;
+    m_bkgColor = colour;
+    InvalidateAll();
+    m_strBkgImage = kNone;
+}
+
+void CWorkArea::DeselectAllExcept(CPageElement* keep)
+{
+    for (CPageElement* e : m_elementTable.GetElementList())
+        if (e->m_bSelected && e != keep)
+            e->OnElementCommand(kCmdDeselect, 0);
+    m_repeal.m_bRecordNextChange = 1;
+}
+
+void CWorkArea::UpdateSelection()
+{
+    for (CPageElement* e : m_elementTable.GetElementList())
+        if (e->m_bSelected)
+            e->OnElementCommand(kCmdResetTracker, 0);
+}
+
+void CWorkArea::SelectAll()
+{
+    // The band is the whole canvas: at a zoom above 1 the page's own
+    // rectangle would leave out every element beyond its size.
+    CRect all = m_rectCanvas;
+    all.right += 1;
+    all.bottom += 1;
+    m_elementTable.SelectInRect(all, this);
+    if (m_elementTable.GetSelectedCount() > 1)
+        theApp.m_bMultiSelection = 1;
+    UpdateSelection();
+    theApp.ShowElementProperties(0, nullptr);
+}
+
+void CWorkArea::NudgeSelection(int direction)
+{
+    if (m_elementTable.GetSelectedCount() > 0)
+        m_elementTable.NudgeSelected(direction);
+}
+
+void CWorkArea::DeleteSelection() { theApp.ShowPageProperties(this); }
+
+int CWorkArea::DeleteElement(CPageElement* element) { return element ? 1 : 0; }
+
+void CWorkArea::CopySelection() {}
+
+void CWorkArea::Paste() { m_repeal.ClearRedo(); }
+
+void CWorkArea::Undo() { m_repeal.Undo(); }
+
+void CWorkArea::Redo() { m_repeal.Redo(); }
+
+void CWorkArea::SelectNext() {}
+
+void CWorkArea::SelectPrevious() {}
+
+CPageElement* CWorkArea::SelectNextAtMenuPoint() { return nullptr; }
+
+int CWorkArea::ReserveElementId(int id, int kind)
+{
+    if (kind == kTypeDrawPad)
+        return 0;
+    const int slot = CElementTable::SlotOfKind(kind);
+    if (slot < 0)
+        return 0;
+    if (m_elementTable.Factory(slot).ReserveID(id) == 0)
+        return 0;
+    m_elementTable.ReserveElementId(id, kind);
+    return 1;
+}
+
+void CWorkArea::RefreshAllElements()
+{
+    for (CPageElement* e : m_elementTable.GetElementList())
+        e->ApplyFont();
+    InvalidateAll();
+}
+
+void CWorkArea::ApplyElementDefaults()
+{
+    for (CPageElement* e : m_elementTable.GetElementList())
+        e->InitDefaultNames();
+    InvalidateAll();
+}
+
+bool CWorkArea::PaintPage(const CRect& clip)
+{
+    if (!g_bCanvasPaintEnabled)
+        return false;
+    m_bkgColor &= 0xFFFFFF;
+    const QSize size(m_rectPage.Width(), m_rectPage.Height());
+    if (size.isEmpty())
+        return false;
+    if (m_pageImage.size() != size) {
+        m_pageImage = QImage(size, QImage::Format_RGB32);
+        m_pageImage.fill(Qt::black);
+    }
+    // The page pixels under the clip, with a pixel of margin for the
+    // rounding of the zoom.
+    CRect pageClip = CPageElement::ViewToPageRect(clip, theApp.GetZoom());
+    pageClip.InflateRect(2, 2);
+    fw::gfx::CDC dc(m_pageImage);
+    if (!dc.IntersectClipRect(pageClip))
+        return true;
+    if (m_bShowImage) {
+        const QImage picture = fw::gfx::CachedPicture(m_strBkgImagePath);
+        if (!picture.isNull())
+            dc.BitBlt(0, 0, picture);
+    } else {
+        dc.FillSolidRect(m_rectPage, m_bkgColor);
+    }
+    const QList<CPageElement*>& elements = m_elementTable.GetElementList();
+    for (CPageElement* e : elements)
+        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip))
+            e->Draw(&dc);
+    for (CPageElement* e : elements)
+        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip))
+            e->DrawTracker(&dc);
+    // Painted element windows bring their trackers back to their client
+    // rectangles.
+    UpdateSelection();
+    return true;
+}
+
+uint32_t CWorkArea::ColourAt(CPoint point) const
+{
+    if (m_pageImage.isNull() || m_rectCanvas.Width() <= 0 || m_rectCanvas.Height() <= 0)
+        return 0;
+    const int x = static_cast<int>(static_cast<int64_t>(point.x) * m_pageImage.width() / m_rectCanvas.Width());
+    const int y = static_cast<int>(static_cast<int64_t>(point.y) * m_pageImage.height() / m_rectCanvas.Height());
+    if (x < 0 || y < 0 || x >= m_pageImage.width() || y >= m_pageImage.height())
+        return 0;
+    return fw::gfx::FromQColor(m_pageImage.pixelColor(x, y));
+}
+
+void CWorkArea::SetZoom(float zoom)
+{
+    g_bCanvasPaintEnabled = 0;
+    if (m_pWnd)
+        m_pWnd->ShowCanvas(false);
+    m_rectCanvas = CRect(m_rectPage.left, m_rectPage.top, static_cast<int>(static_cast<float>(m_rectPage.right) * zoom),
+                         static_cast<int>(static_cast<float>(m_rectPage.bottom) * zoom));
+    if (m_pWnd)
+        m_pWnd->PlaceCanvas(m_rectCanvas);
+    PlaceElementWindows();
+    g_bCanvasPaintEnabled = 1;
+    if (m_pWnd) {
+        m_pWnd->ShowCanvas(true);
+        m_pWnd->InvalidateView(m_rectCanvas);
+        m_pWnd->PostZoomChanged();
+    }
+}
+
+float CWorkArea::GetZoomFactor() const
+{
+    const int screen = PageServices().ScreenWidth();
+    if (screen <= 0)
+        return 1.0f;
+    const float ratio = static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(screen);
+    for (int step = 1; step <= 12; ++step) {
+        const float q = 0.25f * static_cast<float>(step);
+        if (ratio > q - 0.05f && ratio < q + 0.05f)
+            return q;
+    }
+    return ratio;
+}
+
+void CWorkArea::PlaceElementWindows()
+{
+    for (CPageElement* e : m_elementTable.GetElementList()) {
+        e->m_viewRect = e->PageToViewRect(e->m_rect);
+        e->Redraw();
+    }
+}
+
+void CWorkArea::StartClockTimer()
+{
+    if (m_pWnd)
+        m_pWnd->SetClockTimer(true);
+}
+
+void CWorkArea::StopClockTimer()
+{
+    if (m_pWnd)
+        m_pWnd->SetClockTimer(false);
+}
+
+void CWorkArea::OnTimer()
+{
+    const int second = QTime::currentTime().second();
+    if (second == g_nLastClockSecond)
+        return;
+    g_nLastClockSecond = second;
+    for (CPageElement* e : m_elementTable.GetElementList())
+        if (e->m_elementType == kTypeRealTimeClock || e->m_elementType == kTypeRtcTachometer)
+            e->Redraw();
+}
+
+void CWorkArea::OnCommand(UINT id)
+{
+    switch (id) {
+    case 32895:
+        theApp.ShowPropertiesPane();
+        theApp.ShowPageProperties(this);
+        break;
+    case 33105: break; // Paste comes with the clipboard
+    case 32929: break; // the page functions dialog comes with the page-function editor
+    default: break;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The page canvas widget: shows the page that its work area paints at
+// module resolution, stretched to the zoom, and hands the work area its
+// mouse, keys and clock timer. The element windows are no widgets of their
+// own: the work area hit-tests them in their stacking order.
+#include "canvas/CWorkArea.h"
+#include "fw/ui/WindowMessage.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class CorvaneView;
+
+class CWorkAreaWnd : public QWidget, public CCanvasWindow, public fw::CMessageTarget {
+public:
+    CWorkAreaWnd(CorvaneView* view, QWidget* parent);
+
+    // The view goes: no more calls into the work area.
+    void Forget() { m_pView = nullptr; }
+    CWorkArea* Area() const;
+
+    // Shows a context menu of (command, text) entries at a screen point and
+    // returns the chosen command, 0 for none. Tests replace it.
+    using MenuHook = std::function<UINT(const std::vector<std::pair<UINT, QString>>&, const QPoint&)>;
+    static void SetMenuHook(MenuHook hook);
+
+    // CCanvasWindow
+    void InvalidateView(const CRect& rect) override;
+    void PlaceCanvas(const CRect& canvas) override;
+    void ShowCanvas(bool show) override;
+    void SetClockTimer(bool on) override;
+    void PostZoomChanged() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void updateCursor(CPoint point);
+    CorvaneView* m_pView;
+};

@@ -1,0 +1,322 @@
+// The page canvas in the main window: the zoom slider and steps, a page
+// opened from the resource tree, saved when its window closes and when the
+// project is saved, and the whole of it on a real X server (Xvfb) with a
+// picture kept beside the tests.
+#include "ScriptedUser.h"
+
+#include "app/CMyRibbonStatusBar.h"
+#include "canvas/PageFile.h"
+#include "canvas/view/CWorkAreaWnd.h"
+#include "canvas/view/CorvaneDoc.h"
+#include "canvas/view/CorvaneView.h"
+#include "tree/CFileView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using testsupport::haveProgram;
+using testsupport::run;
+
+namespace {
+
+void settle(int ms = 0)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms);
+}
+
+// A new project "Demo" with its first page PG0000 holding elements of
+// several kinds, stored as the page file; the page's tree node.
+QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
+{
+    user.newProjectLocation = work;
+    frame.Router().Route(32791);
+    if (!openProject().m_bLoaded)
+        return nullptr;
+    CWorkArea page;
+    page.m_strPageName = "PG0000";
+    page.m_bkgColor = 0xF0E0D0;
+    const struct {
+        int kind;
+        CRect rect;
+    } elements[] = {
+        {kTypeTouchKey, CRect(20, 20, 140, 70)},      {kTypeStaticString, CRect(180, 20, 330, 60)},
+        {kTypeNumberVariable, CRect(20, 110, 160, 150)}, {kTypeProgressBar, CRect(200, 110, 440, 140)},
+        {kTypeStaticIcon, CRect(300, 180, 360, 240)}, {kTypeQrCode, CRect(40, 180, 100, 240)},
+    };
+    int id = 0;
+    for (const auto& d : elements) {
+        auto* e = new CPageElement;
+        e->m_elementType = d.kind;
+        e->m_elementID = id++;
+        e->m_rect = d.rect;
+        page.m_elementTable.GetElementList().append(e);
+    }
+    CProjectManager& p = openProject();
+    if (!StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, page))
+        return nullptr;
+    QTreeWidgetItem* root = frame.m_wndFileView->Root(NODE_PAGES_ROOT);
+    return root && root->childCount() > 0 ? root->child(0) : nullptr;
+}
+
+CorvaneView* activeView(CMainFrame& frame)
+{
+    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
+    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void dragOn(QWidget* w, QPoint from, QPoint to)
+{
+    sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Closes the test's project when the test ends, so the next test in the
+// same process starts without one.
+struct ProjectCloser {
+    CMainFrame& frame;
+    ~ProjectCloser()
+    {
+        if (openProject().m_bLoaded)
+            frame.CloseProjectNoSave();
+    }
+};
+
+int elementCountInFile(const QString& path)
+{
+    CWorkArea area;
+    if (!LoadPageFile(path, openProject().m_config.m_nProjectVersion, area))
+        return -1;
+    return area.m_elementTable.CountElements(0);
+}
+
+} // namespace
+
+TEST(PageCanvasWindow, SliderSnapsToTheZoomStops)
+{
+    struct Snap {
+        int pos, up, down, nearest;
+    };
+    const Snap cases[] = {{0, 0, 0, 0},     {1, 16, 0, 0},    {8, 16, 0, 16},    {51, 56, 50, 50},
+                          {53, 56, 50, 56}, {82, 86, 80, 80}, {83, 86, 80, 86},  {99, 100, 92, 100},
+                          {100, 100, 100, 100}, {49, 50, 32, 50}, {40, 50, 32, 50}, {39, 50, 32, 32}};
+    for (const Snap& c : cases) {
+        EXPECT_EQ(CMyRibbonSlider::SnapUp(c.pos), c.up) << c.pos;
+        EXPECT_EQ(CMyRibbonSlider::SnapDown(c.pos), c.down) << c.pos;
+        EXPECT_EQ(CMyRibbonSlider::SnapNearest(c.pos), c.nearest) << c.pos;
+    }
+    const std::pair<float, int> stops[] = {{0.25f, 0},  {0.5f, 16},  {0.75f, 32}, {1.0f, 50},
+                                           {1.25f, 56}, {1.5f, 62},  {1.75f, 68}, {2.0f, 74},
+                                           {2.25f, 80}, {2.5f, 86},  {2.75f, 92}, {3.0f, 100}};
+    for (const auto& [factor, pos] : stops) {
+        EXPECT_EQ(CMyRibbonStatusBar::ZoomToSliderPos(factor), pos) << factor;
+        EXPECT_FLOAT_EQ(CMyRibbonStatusBar::SliderPosToZoom(pos), factor) << pos;
+    }
+    EXPECT_EQ(CMyRibbonStatusBar::ZoomToSliderPos(1.1f), 50);
+    EXPECT_EQ(CMyRibbonStatusBar::ZoomToSliderPos(1.04f), 50);
+    EXPECT_FLOAT_EQ(CMyRibbonStatusBar::SliderPosToZoom(51), 1.0f);
+}
+
+TEST(PageCanvasWindow, ZoomAnchorKeepsThePointerPoint)
+{
+    // 175 % to 200 %, pointer at page (100, 50), view scrolled (40, 0).
+    EXPECT_EQ(CMainFrame::ZoomAnchorScroll(2.0f, 1.75f, 100, 50, 40, 0, 0, 0), CPoint(65, 12));
+    EXPECT_EQ(CMainFrame::ZoomAnchorScroll(2.0f, 1.75f, 100, 50, 40, 0, 5, 2), CPoint(60, 10));
+}
+
+TEST(PageCanvasWindow, ZoomStepsButtonsAndLimits)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    CMyRibbonSlider* slider = frame->m_wndStatusBar->Slider(kStatusZoomSlider);
+    ASSERT_NE(slider, nullptr);
+    // Without a document a step changes the factor and the pane only.
+    frame->ZoomIn();
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 1.25f);
+    EXPECT_EQ(slider->GetPos(), 56);
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusZoom), "125%");
+    frame->m_fZoom = 3.0f;
+    slider->SetPos(100);
+    frame->ZoomIn();
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 3.0f);
+    frame->m_fZoom = 0.25f;
+    slider->SetPos(77); // untouched at the limit
+    frame->ZoomOut();
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 0.25f);
+    EXPECT_EQ(slider->GetPos(), 77);
+
+    // The slider's buttons move one stop, with a project open.
+    ASSERT_NE(makeProjectWithPage(*frame, user, f.work), nullptr);
+    frame->m_fZoom = 1.0f;
+    slider->SetPos(50);
+    slider->ZoomInButton()->click();
+    EXPECT_EQ(slider->GetPos(), 56);
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 1.25f);
+    slider->SetPos(50);
+    frame->m_fZoom = 1.0f;
+    slider->ZoomOutButton()->click();
+    EXPECT_EQ(slider->GetPos(), 32);
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 0.75f);
+    EXPECT_EQ(frame->m_bZoomBySlider, 1);
+}
+
+TEST(PageCanvasWindow, APageOpensFromTheTreeAndIsSavedWhenItCloses)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->show();
+    QTreeWidgetItem* node = makeProjectWithPage(*frame, user, f.work);
+    ASSERT_NE(node, nullptr);
+    const QString pageFile = openProject().GetPagesDir() + "PG0000";
+
+    frame->m_wndFileView->OnDoubleClick(node);
+    settle();
+    ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
+    CorvaneView* view = activeView(*frame);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->GetTitle(), "PG0000");
+    CWorkArea& area = view->GetDocument()->m_area;
+    EXPECT_EQ(area.m_elementTable.CountElements(0), 6);
+    EXPECT_EQ(area.ElementWindows().size(), 6u);
+    // A second double-click activates the open page.
+    frame->m_wndFileView->OnDoubleClick(node);
+    EXPECT_EQ(theApp.GetPageDocuments().size(), 1u);
+
+    // An element more, saved by the project's Save.
+    area.m_elementTable.CreateElement(kTypeTouchKey, 300, 20, 360, 60, &area);
+    openProject().m_bModified = 1;
+    frame->Router().Route(32945);
+    EXPECT_EQ(elementCountInFile(pageFile), 7);
+
+    // One more, saved when the page window closes.
+    area.m_elementTable.CreateElement(kTypeTouchKey, 300, 80, 360, 100, &area);
+    view->CloseFrame();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(theApp.GetPageDocuments().empty());
+    EXPECT_EQ(openProject().g_CurrentWorkArea, nullptr);
+    EXPECT_EQ(elementCountInFile(pageFile), 8);
+
+    // A page whose file is unreadable loses its node.
+    testsupport::writeFile(pageFile, "broken");
+    frame->m_wndFileView->OnDoubleClick(node);
+    EXPECT_TRUE(theApp.GetPageDocuments().empty());
+    EXPECT_EQ(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->childCount(), 0);
+}
+
+// On the X server: the page opened with a double-click in the tree, a click
+// selects, a drag moves, a handle resizes, Ctrl+wheel zooms and the status
+// bar follows the pointer; the picture is kept in the build folder.
+TEST(PageCanvasWindow, OnARealXServer)
+{
+    const QString picture = QCoreApplication::applicationDirPath() + "/screenshots/page_canvas.png";
+    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
+        if (!haveProgram("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed";
+        QDir().mkpath(QFileInfo(picture).path());
+        QFile::remove(picture);
+        const QString script = QStringLiteral(
+            "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
+            "exec \"$1\" --gtest_filter=PageCanvasWindow.OnARealXServer\n");
+        const auto r = run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                                       script, "sh", QCoreApplication::applicationFilePath()},
+                           200000);
+        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+        EXPECT_TRUE(QFileInfo(picture).size() > 0) << qPrintable(picture);
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->resize(1200, 820);
+    frame->show();
+    settle(300);
+    QTreeWidgetItem* node = makeProjectWithPage(*frame, user, f.work);
+    ASSERT_NE(node, nullptr);
+    // The user's double-click on the page node.
+    QTreeWidget* tree = frame->m_wndFileView->Tree();
+    tree->scrollToItem(node);
+    settle(100);
+    const QPoint onNode = tree->visualItemRect(node).center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(onNode), QPointF(tree->viewport()->mapToGlobal(onNode)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    sendMouse(tree->viewport(), QEvent::MouseButtonPress, onNode, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(tree->viewport(), QEvent::MouseButtonRelease, onNode, Qt::LeftButton, Qt::NoButton);
+    QApplication::sendEvent(tree->viewport(), &dbl);
+    sendMouse(tree->viewport(), QEvent::MouseButtonRelease, onNode, Qt::LeftButton, Qt::NoButton);
+    settle(300);
+    CorvaneView* view = activeView(*frame);
+    ASSERT_NE(view, nullptr);
+    CWorkAreaWnd* canvas = view->Canvas();
+    CWorkArea& area = view->GetDocument()->m_area;
+    CPageElement* key = area.m_elementTable.GetElementList().front();
+
+    // A click selects.
+    const QPoint onKey(key->m_viewRect.left + 30, key->m_viewRect.top + 20);
+    sendMouse(canvas, QEvent::MouseButtonPress, onKey, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, onKey, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(key->m_bSelected, 1);
+    // A drag moves.
+    dragOn(canvas, onKey, onKey + QPoint(30, 15));
+    EXPECT_EQ(key->m_rect, CRect(50, 35, 170, 85));
+    // The bottom-right handle resizes.
+    settle(100);
+    const QPoint corner(key->m_viewRect.right - 3, key->m_viewRect.bottom - 3);
+    dragOn(canvas, corner, corner + QPoint(40, 20));
+    EXPECT_EQ(key->m_rect.Width(), 120 - 1 + 40);
+    EXPECT_EQ(key->m_rect.Height(), 50 - 1 + 20);
+    // The status bar follows the pointer.
+    const int w = openProject().m_nScreenWidth, h = openProject().m_nScreenHeight;
+    ASSERT_GE(w, 400);
+    ASSERT_GE(h, 260);
+    const QPoint free(w - 60, h - 40);
+    sendMouse(canvas, QEvent::MouseMove, free, Qt::NoButton, Qt::NoButton);
+    settle(50);
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusPosition), QString::asprintf(" ( %d, %d )", w - 60, h - 40));
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusColor), " #D0E0F0");
+    settle(300);
+    QDir().mkpath(QFileInfo(picture).path());
+    ASSERT_TRUE(frame->grab().save(picture));
+
+    // Ctrl+wheel zooms in one step.
+    QWheelEvent wheel(QPointF(200, 100), QPointF(canvas->mapToGlobal(QPoint(200, 100))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    settle(400);
+    EXPECT_FLOAT_EQ(frame->m_fZoom, 1.25f);
+    const CRect zoomed(0, 0, static_cast<int>(w * 1.25f), static_cast<int>(h * 1.25f));
+    EXPECT_EQ(area.m_rectCanvas, zoomed);
+    EXPECT_EQ(canvas->size(), QSize(zoomed.Width(), zoomed.Height()));
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusZoom), "125%");
+    sendMouse(canvas, QEvent::MouseMove, QPoint(500, 300), Qt::NoButton, Qt::NoButton);
+    settle(50);
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusPosition), " ( 400, 240 )");
+    settle(200);
+    frame->grab().save(QFileInfo(picture).path() + "/page_canvas_125.png");
+}
