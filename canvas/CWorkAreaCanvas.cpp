@@ -234,7 +234,10 @@ bool CWorkArea::PaintPage(const CRect& clip)
     }
     // The page pixels under the clip, with a pixel of margin for the
     // rounding of the zoom.
-    CRect pageClip = CPageElement::ViewToPageRect(clip, theApp.GetZoom());
+    // This page's own zoom: a page that is not the current one keeps the
+    // zoom it was shown at.
+    const float zoom = static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(size.width());
+    CRect pageClip = CPageElement::ViewToPageRect(clip, zoom > 0.0f ? zoom : 1.0f);
     pageClip.InflateRect(2, 2);
     fw::gfx::CDC dc(m_pageImage);
     if (!dc.IntersectClipRect(pageClip))
