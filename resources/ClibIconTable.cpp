@@ -294,9 +294,10 @@ QString DetectImageType(const QByteArray& data)
     return {};
 }
 
-bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* error)
+// The records into `records`, or false with the reason (and `records` as
+// far as they were read).
+static bool parseLiconRecords(const QByteArray& bytes, QList<LiconRecord>* records, QString* error)
 {
-    records->clear();
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
     if (size < 2) {
@@ -330,6 +331,15 @@ bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* e
         records->append(std::move(r));
     }
     return true;
+}
+
+bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* error)
+{
+    records->clear();
+    if (parseLiconRecords(bytes, records, error))
+        return true;
+    records->clear();
+    return false;
 }
 
 int ClibIconPackage::CompileModuleFile()
@@ -451,8 +461,8 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
     QList<LiconRecord> records;
     if (in.size() > kMaxLiconFile)
         error = QStringLiteral("it is larger than %1 bytes").arg(kMaxLiconFile);
-    else if (!ParseLicon(in.readAll(), &records, &error))
-        records.clear();
+    else
+        ParseLicon(in.readAll(), &records, &error);
     if (!error.isEmpty()) {
         theApp.PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
         return 0;

@@ -25,8 +25,8 @@ struct LiconRecord {
     QByteArray file; // the picture file's bytes
 };
 
-// The records of a package's bytes; false with the reason when the bytes
-// are no whole package (a count or length beyond the bytes, a number above
+// The records of a package's bytes; false with the reason (and no records)
+// when the bytes are no whole package (a count or length beyond the bytes, a number above
 // 9999 or given twice).
 bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* error);
 

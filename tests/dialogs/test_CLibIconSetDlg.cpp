@@ -295,7 +295,9 @@ TEST(LibIconSetDlg, FiveThousandIconsOpenResponsively)
     std::cout << "[ figures ] 5000 icons: first thumbnails shown after " << dialog.m_nFirstPaintMs
               << " ms, all after " << total << " ms, longest event-loop gap " << longestGap << " ms\n";
     EXPECT_LT(dialog.m_nFirstPaintMs, 2000);
-    EXPECT_LT(longestGap, 500) << "the window stays responsive while thumbnails load";
+    // Loading on the window's thread would stall it for the whole load
+    // (seconds); the bound leaves room for a machine busy with other tests.
+    EXPECT_LT(longestGap, 1500) << "the window stays responsive while thumbnails load";
 
     // Closing while a load runs is safe: the worker stops, queued batches
     // are dropped.

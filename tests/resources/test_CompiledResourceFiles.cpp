@@ -289,6 +289,10 @@ TEST(Licon, BrokenPackagesAreRefusedNamingTheFile)
         EXPECT_TRUE(lines.all[0].startsWith("ERROR:Import failed!")) << lines.all[0].toStdString();
         EXPECT_TRUE(lines.all[0].contains(path)) << c.what;
         ASSERT_EQ(table.GetList().size(), 1) << "the new library stays";
+        QList<LiconRecord> partial;
+        QString why;
+        EXPECT_FALSE(ParseLicon(c.bytes, &partial, &why)) << c.what;
+        EXPECT_TRUE(partial.isEmpty()) << "no records from a broken package: " << c.what;
         EXPECT_TRUE(table.GetList()[0]->GetIcons().isEmpty()) << c.what;
         table.DeleteLibrary("ICO001");
     }
