@@ -246,9 +246,9 @@ public:
     QString GetIconsDir() override;
     QString GetBkgImagesDir() override;
     QString GetAnimationsDir() override;
-    QString GetAnimationTempDir();
+    QString GetAnimationTempDir() override;
     QString GetIconLibraryDir() override;
-    QString GetIconLibraryTempDir();
+    QString GetIconLibraryTempDir() override;
     // Empty when the folder was missing and could not be made.
     QString GetFontDir();
     QString GetWaveDir() override;
@@ -294,7 +294,7 @@ public:
     // is removed as a link. An entry that cannot be deleted is offered to
     // m_busyEntryPrompt.
     void DeleteFolderTree(const QString& path) override;
-    void EmptyFolder(const QString& path);
+    void EmptyFolder(const QString& path) override;
     // True when DeleteFolderTree and EmptyFolder may work on the path.
     bool IsDeletableFolder(const QString& path) const;
 
@@ -309,6 +309,8 @@ public:
     int GetScreenHeight() const override { return m_nScreenHeight; }
     int GetIconSizeLimitDisable() const override { return m_nIconSizeLimitDisable; }
     int GetBackOptimization() const override { return m_config.m_nBackOptimization; }
+    int GetModelPng() const override;
+    int GetModelUserBin() const override;
     QList<int> GetKeyboardPictureIds() const override;
     void AddIconNode(const QString& name) override;
     void AddBkgImageNode(const QString& name) override;

@@ -123,6 +123,16 @@ int CProjectManager::ModelHasTtf() const
     return theApp.m_devModels.GetModelTtf(m_config.m_strDeviceModel, m_nRotation);
 }
 
+int CProjectManager::GetModelPng() const
+{
+    return theApp.m_devModels.GetModelPng(m_config.m_strDeviceModel, m_nRotation);
+}
+
+int CProjectManager::GetModelUserBin() const
+{
+    return theApp.m_devModels.GetModelUserBin(m_config.m_strDeviceModel, m_nRotation);
+}
+
 int CProjectManager::ModelSupports(const QString& feature) const
 {
     return theApp.m_devModels.ModelSupports(m_config.m_strDeviceModel, m_nRotation, feature);

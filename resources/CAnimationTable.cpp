@@ -1,6 +1,8 @@
 #include "resources/CAnimationTable.h"
 
+#include "app/core/CCorvaneApp.h"
 #include "project/CUnit.h"
+#include "resources/CImageConverter.h"
 
 VQ_IMPLEMENT_SERIAL(CAniPackage, 0)
 VQ_IMPLEMENT_SERIAL(CAnimationTable, 0)
@@ -43,6 +45,30 @@ void CAniPackage::AddFrame(const QString& fileName)
         m_frames.append(fileName);
 }
 
+void CAniPackage::BuildModuleFile(CResourceHost& host) const
+{
+    const int count = int(m_frames.size() % 256);
+    if (count == 0)
+        return;
+    const QString key = m_strName.left(6);
+    const QString source = host.GetAnimationsDir() + key + QLatin1Char('/');
+    const QString scratch = host.GetAnimationTempDir();
+    CImageConverter converter;
+    QStringList parts;
+    for (int i = 0; i < count; ++i) {
+        const QString& frame = m_frames[i];
+        const QString part = scratch + QStringLiteral("ANI_TEMP_") + frame;
+        const int done = i == 0 ? converter.WriteIconFile(source + frame, part, uint8_t(count))
+                                : converter.WriteRawFrame(source + frame, part);
+        if (!done)
+            return;
+        parts << part;
+    }
+    const QString output = host.GetModuleOutputDir() + key + QStringLiteral(".bin");
+    if (converter.JoinFrameFiles(output, parts) != 0)
+        theApp.PrintOutput(output);
+}
+
 void CAniPackage::Serialize(CArchive& ar)
 {
     int32_t id = m_nId, width = m_nWidth, height = m_nHeight;
@@ -63,6 +89,15 @@ void CAnimationTable::RemoveAll()
     qDeleteAll(m_list);
     m_list.clear();
     m_idFactory.Reset();
+}
+
+void CAnimationTable::CompileAll()
+{
+    for (const CAniPackage* package : m_list) {
+        if (m_pHost)
+            package->BuildModuleFile(*m_pHost);
+        theApp.PrintOutput(package->GetName() + QStringLiteral("   OK"));
+    }
 }
 
 int CAnimationTable::CreateAnimation()

@@ -26,6 +26,13 @@ public:
     // ignored.
     void AddFrame(const QString& fileName);
 
+    // Compiles the animation into the module output folder as its key +
+    // ".bin": the first frame's icon file (its header carrying the frame
+    // count, taken as one byte), then the pixels of each further frame.
+    // Nothing is made for no frames (or a multiple of 256) or when a frame
+    // cannot be converted; a file that cannot be written prints its path.
+    void BuildModuleFile(CResourceHost& host) const;
+
     // Identifier, width, height, name, then the frame names; no gates.
     void Serialize(CArchive& ar) override;
 
@@ -59,6 +66,8 @@ public:
     const QList<CAniPackage*>& GetList() const { return m_list; }
     // Deletes every package and resets the identifiers.
     void RemoveAll();
+    // Builds every animation, each followed by the line name + "   OK".
+    void CompileAll();
 
     // The packages, then the identifier allocator; no gates.
     void Serialize(CArchive& ar) override;

@@ -17,6 +17,9 @@ public:
     virtual QString GetModuleOutputDir() = 0;
     virtual QString GetAnimationsDir() = 0;
     virtual QString GetIconLibraryDir() = 0;
+    // Scratch folders of the animation frames and the library icons.
+    virtual QString GetAnimationTempDir() = 0;
+    virtual QString GetIconLibraryTempDir() = 0;
     // Empty when the folder was missing and could not be made.
     virtual QString GetWaveDir() = 0;
     virtual QString GetUserBinDir() = 0;
@@ -26,6 +29,8 @@ public:
     // Deletes a folder of the project with everything in it; folders
     // outside the project are never touched.
     virtual void DeleteFolderTree(const QString& path) = 0;
+    // Deletes everything inside a folder of the project and keeps it.
+    virtual void EmptyFolder(const QString& path) = 0;
 
     virtual int GetScreenWidth() const = 0;
     virtual int GetScreenHeight() const = 0;
@@ -34,6 +39,10 @@ public:
     virtual int GetIconSizeLimitDisable() const = 0;
     // "BACKOPTIMIZATION": gamma correction and dithering of page pictures.
     virtual int GetBackOptimization() const = 0;
+    // What the project's module model takes: PNG icon data in icon
+    // libraries, user binary files and Lua scripts (non-zero when it does).
+    virtual int GetModelPng() const = 0;
+    virtual int GetModelUserBin() const = 0;
     // The page-picture identifiers held by the first and the second
     // built-in keyboard records that are present.
     virtual QList<int> GetKeyboardPictureIds() const = 0;

@@ -3,10 +3,13 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
+#include "resources/ResourceTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,10 +58,12 @@ QString offsetLine(int32_t offset, const QString& name)
 
 } // namespace
 
+QString CUsrBinTable::folder() const { return m_pHost ? m_pHost->GetUserBinDir() : QString(); }
+
 QString CUsrBinTable::indexFile(const char* name) const
 {
-    const QString folder = m_pHost ? m_pHost->GetUserBinDir() : QString();
-    return folder.isEmpty() ? QString() : fw::ResolvePath(folder, QString::fromLatin1(name));
+    const QString dir = folder();
+    return dir.isEmpty() ? QString() : fw::ResolvePath(dir, QString::fromLatin1(name));
 }
 
 // The records of an index of that layout (a record cut short ends them);
@@ -141,3 +146,171 @@ bool CUsrBinTable::SaveUsrBinIndex() { return saveIndex(kUsrBinIndex); }
 bool CUsrBinTable::SaveLuaIndex() { return saveIndex(kLuaIndex); }
 void CUsrBinTable::UpgradeUsrBinIndex() { upgradeIndex(kUsrBinIndex, true); }
 void CUsrBinTable::UpgradeLuaIndex() { upgradeIndex(kLuaIndex, false); }
+
+namespace {
+
+// The joined outputs are read whole; files listed from an index may have
+// grown on disk since they were added, so the whole is bounded.
+constexpr qint64 kMaxJoinedOutput = 256LL * 1024 * 1024;
+
+QString fileNameOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+QString treeText(int32_t offset, const QString& name)
+{
+    return QString::asprintf("0x%06X_", static_cast<unsigned>(offset)) + name;
+}
+
+constexpr qsizetype kTreePrefix = 9; // "0x%06X_"
+
+} // namespace
+
+uint32_t CUsrBinTable::GetFileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? static_cast<uint32_t>(info.size() & 0xFFFFFFFF) : 0;
+}
+
+bool CUsrBinTable::copyIn(const QString& path, const QString& name)
+{
+    const QString target = folder() + name;
+    if (QFileInfo::exists(target) || !fw::CopyFileAtomic(path, target)) {
+        theApp.PrintOutput(ResourceText(kTextFileExists));
+        return false;
+    }
+    return true;
+}
+
+qint64 CUsrBinTable::sourceSize(const QString& path) const
+{
+    QFile file(path);
+    if (path.isEmpty() || folder().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.size();
+}
+
+// The record keeps a terminating zero in its 128 units: longer names are
+// refused, never cut.
+static bool nameFitsRecord(const QString& name)
+{
+    if (!name.isEmpty() && name.size() < kNameUnits)
+        return true;
+    theApp.PrintOutput(ResourceText(kTextFailed) + name);
+    return false;
+}
+
+QString CUsrBinTable::AddUserBin(const QString& path)
+{
+    const qint64 size = sourceSize(path);
+    if (size < 0)
+        return {};
+    if (size == 0) {
+        theApp.PrintOutput(ResourceText(kTextFileSizeZero));
+        return {};
+    }
+    if (size > kCapacity || m_nTotal + size > kCapacity) {
+        theApp.PrintOutput(ResourceText(kTextFileTooLarge));
+        return {};
+    }
+    const QString name = fileNameOf(path);
+    if (!nameFitsRecord(name) || !copyIn(path, name))
+        return {};
+    m_list.append({m_nTotal, name});
+    m_nTotal += static_cast<int32_t>(size);
+    return treeText(m_list.back().nOffset, name);
+}
+
+QString CUsrBinTable::AddLuaScript(const QString& path)
+{
+    const qint64 size = sourceSize(path);
+    if (size < 0)
+        return {};
+    const QString name = fileNameOf(path);
+    if (!nameFitsRecord(name))
+        return {};
+    const __USR_BIN_INFO record{m_nTotal, name};
+    if (QFileInfo::exists(folder() + name))
+        RemoveLuaScript(name);
+    if (!copyIn(path, name))
+        return {};
+    m_list.append(record);
+    m_nTotal += static_cast<int32_t>(size);
+    return name;
+}
+
+int CUsrBinTable::removeNamed(const QString& name)
+{
+    const QString dir = folder();
+    for (qsizetype i = 0; i < m_list.size();) {
+        if (m_list[i].strName != name) {
+            ++i;
+            continue;
+        }
+        m_list.removeAt(i);
+        if (dir.isEmpty() || !QFileInfo(dir + name).isFile())
+            continue;
+        const uint32_t size = GetFileSize(dir + name);
+        if (static_cast<uint32_t>(m_nTotal) >= size && m_nTotal >= 0)
+            m_nTotal -= static_cast<int32_t>(size);
+        QFile::remove(dir + name);
+        return 1;
+    }
+    return 0;
+}
+
+int CUsrBinTable::RemoveUserBin(const QString& treeTextOfFile) { return removeNamed(treeTextOfFile.mid(kTreePrefix)); }
+
+int CUsrBinTable::RemoveLuaScript(const QString& name) { return removeNamed(name); }
+
+const __USR_BIN_INFO* CUsrBinTable::FindFile(const QString& treeTextOfFile) const
+{
+    const QString name = treeTextOfFile.mid(kTreePrefix);
+    for (const __USR_BIN_INFO& info : m_list)
+        if (info.strName == name)
+            return &info;
+    return nullptr;
+}
+
+void CUsrBinTable::RecalcOffsets()
+{
+    const QString dir = folder();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return;
+    int64_t running = 0;
+    for (__USR_BIN_INFO& info : m_list) {
+        const uint32_t size = GetFileSize(dir + info.strName);
+        if (size == 0)
+            continue;
+        info.nOffset = static_cast<int32_t>(running);
+        running += size;
+        m_nTotal = static_cast<int32_t>(running);
+    }
+}
+
+void CUsrBinTable::buildJoined(const char* outputName)
+{
+    const QString dir = folder();
+    if (dir.isEmpty() || m_list.isEmpty() || !m_pHost)
+        return;
+    QByteArray joined;
+    for (const __USR_BIN_INFO& info : m_list) {
+        QFile in(dir + info.strName);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        if (joined.size() + in.size() > kMaxJoinedOutput)
+            break;
+        joined += in.readAll();
+    }
+    fw::WriteFileAtomic(m_pHost->GetModuleOutputDir() + QLatin1String(outputName), joined);
+}
+
+void CUsrBinTable::BuildUsrBin() { buildJoined("USR.BIN"); }
+
+void CUsrBinTable::BuildLuaMain()
+{
+    if (m_pHost && m_pHost->GetModelUserBin())
+        buildJoined("luamain.lua");
+}

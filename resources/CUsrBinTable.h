@@ -26,6 +26,35 @@ public:
     const QList<__USR_BIN_INFO>& GetList() const { return m_list; }
     int GetTotal() const { return m_nTotal; }
 
+    // User files. Copies the file into the user-file folder and lists it
+    // at the current total: its tree text "0x%06X_" + name, or an empty
+    // text when refused (empty, too large for the 256 KB of all files, a
+    // name too long for the record, or a file of that name already there).
+    QString AddUserBin(const QString& path);
+    // Unlinks the records of the tree text's name and deletes the file; 1
+    // when a file was deleted. The caller runs RecalcOffsets.
+    int RemoveUserBin(const QString& treeText);
+    // The record named as the tree text without its nine-character prefix.
+    const __USR_BIN_INFO* FindFile(const QString& treeText) const;
+
+    // Lua scripts. Copies the script in, replacing a listed one of the same
+    // name; its name, or an empty text when the copy failed.
+    QString AddLuaScript(const QString& path);
+    int RemoveLuaScript(const QString& name);
+
+    // Gives each record whose file is there and not empty the offset its
+    // data has in the joined output, and the total the end of the last.
+    void RecalcOffsets();
+
+    // "USR.BIN" / "luamain.lua" in the module output folder: the listed
+    // files' bytes joined in list order (files that cannot be read are
+    // passed over). The scripts only for models that run Lua.
+    void BuildUsrBin();
+    void BuildLuaMain();
+
+    // The length of a file as listed (low 32 bits); 0 when there is none.
+    static uint32_t GetFileSize(const QString& path);
+
     // The index files in their current layout. Loading the user files
     // prints a line per entry; loading the scripts keeps only the entries
     // whose file exists. Saving writes through a temporary file; false when
@@ -40,7 +69,16 @@ public:
     void UpgradeLuaIndex();
 
 private:
+    QString folder() const;
+    // The length of a file to add; -1 when it does not open or the folder
+    // is unknown.
+    qint64 sourceSize(const QString& path) const;
     QString indexFile(const char* name) const;
+    // Unlinks the records named so and deletes the file; 1 when deleted.
+    int removeNamed(const QString& name);
+    // Copies the file into the folder under `name` unless one is there.
+    bool copyIn(const QString& path, const QString& name);
+    void buildJoined(const char* outputName);
     void loadIndex(const char* name, bool userFiles);
     bool saveIndex(const char* name);
     void upgradeIndex(const char* name, bool userFiles);

@@ -1,6 +1,16 @@
 #include "resources/ClibIconTable.h"
 
+#include "app/core/CCorvaneApp.h"
+#include "fw/files/AtomicFile.h"
 #include "project/CUnit.h"
+#include "resources/CImageConverter.h"
+#include "resources/ResourceTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <set>
 
 VQ_IMPLEMENT_SERIAL(CIconLibraryPic, 0)
 VQ_IMPLEMENT_SERIAL(CIDFactory, 0)
@@ -13,6 +23,24 @@ QString libraryKey(int id) { return ResourceKey("ICO", id); }
 
 // "LDI%04d" and a four-character extension.
 constexpr qsizetype kIconFileNameLength = 11;
+constexpr int kHighestIconId = 9999;
+
+// Packages are read whole; larger ones are refused.
+constexpr qint64 kMaxLiconFile = 512LL * 1024 * 1024;
+constexpr qsizetype kLiconRecordHead = 10;
+
+// The compiled file's header and index entries.
+constexpr qsizetype kLibraryHeaderSize = 8;
+constexpr qsizetype kIndexEntrySize = 16;
+enum DataFormat : uint16_t { kDataRgb565 = 0, kDataPng = 1, kDataRgba = 2 };
+
+void putLe16(QByteArray& b, qsizetype at, uint32_t v) { qToLittleEndian<quint16>(quint16(v), b.data() + at); }
+void putLe32(QByteArray& b, qsizetype at, uint32_t v) { qToLittleEndian<quint32>(v, b.data() + at); }
+void appendLe(QByteArray& b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
 
 } // namespace
 
@@ -39,6 +67,27 @@ void CIDFactory::Insert(int id)
     while (at > 0 && m_ids[at - 1] >= id)
         --at;
     m_ids.insert(at, id);
+}
+
+int CIDFactory::FirstFreeId() const
+{
+    int id = 0;
+    while (m_ids.contains(id))
+        ++id;
+    return id;
+}
+
+int CIDFactory::FirstFreeRun(int n) const
+{
+    if (m_ids.isEmpty())
+        return 0;
+    for (qsizetype i = 0; i + 1 < m_ids.size(); ++i) {
+        const int a = m_ids[i];
+        const int b = m_ids[i + 1];
+        if (b - a - 1 >= n)
+            return a + 1;
+    }
+    return m_ids.back() + 1;
 }
 
 void CIDFactory::Serialize(CArchive& ar)
@@ -101,11 +150,26 @@ void ClibIconPackage::AddIcon(int id, int width, int height, const QString& path
     m_icons.insert(at, icon);
 }
 
+int ClibIconPackage::RemoveIcon(int id)
+{
+    CIconLibraryPic* icon = nullptr;
+    if (!FindIcon(id, &icon))
+        return 0;
+    m_icons.removeOne(icon);
+    delete icon;
+    return 1;
+}
+
+QString ClibIconPackage::GetFolder() const
+{
+    return m_pHost ? m_pHost->GetIconLibraryDir() + m_strName.left(6) + QLatin1Char('/') : QString();
+}
+
 void ClibIconPackage::RelinkIconPaths()
 {
     if (!m_pHost)
         return;
-    const QString folder = m_pHost->GetIconLibraryDir() + m_strName.left(6) + QLatin1Char('/');
+    const QString folder = GetFolder();
     for (CIconLibraryPic* p : m_icons)
         p->m_strPath = folder + p->m_strPath.right(kIconFileNameLength);
 }
@@ -217,4 +281,228 @@ void ClibIconTable::Serialize(CArchive& ar)
         p->SetHost(m_pHost);
         p->RelinkIconPaths();
     }
+}
+
+QString DetectImageType(const QByteArray& data)
+{
+    if (data.startsWith("BM"))
+        return QStringLiteral(".bmp");
+    if (data.startsWith(QByteArray::fromHex("89504E470D0A")))
+        return QStringLiteral(".png");
+    if (data.startsWith(QByteArray::fromHex("FFD8FFE000104A464946")))
+        return QStringLiteral(".jpg");
+    return {};
+}
+
+// The records into `records`, or false with the reason (and `records` as
+// far as they were read).
+static bool parseLiconRecords(const QByteArray& bytes, QList<LiconRecord>* records, QString* error)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (size < 2) {
+        *error = QStringLiteral("it holds no record count");
+        return false;
+    }
+    const unsigned count = qFromLittleEndian<quint16>(p);
+    qsizetype at = 2;
+    std::set<int> seen;
+    for (unsigned i = 0; i < count; ++i) {
+        if (size - at < kLiconRecordHead) {
+            *error = QStringLiteral("record %1 of %2 is cut short").arg(i + 1).arg(count);
+            return false;
+        }
+        LiconRecord r;
+        r.id = qFromLittleEndian<quint16>(p + at);
+        r.width = qFromLittleEndian<quint16>(p + at + 2);
+        r.height = qFromLittleEndian<quint16>(p + at + 4);
+        const uint32_t length = qFromLittleEndian<quint32>(p + at + 6);
+        at += kLiconRecordHead;
+        if (length > uint64_t(size - at)) {
+            *error = QStringLiteral("record %1 claims %2 bytes, more than the file holds").arg(i + 1).arg(length);
+            return false;
+        }
+        if (r.id > kHighestIconId || !seen.insert(r.id).second) {
+            *error = QStringLiteral("record %1 has the icon number %2, out of range or given twice").arg(i + 1).arg(r.id);
+            return false;
+        }
+        r.file = bytes.mid(at, qsizetype(length));
+        at += qsizetype(length);
+        records->append(std::move(r));
+    }
+    return true;
+}
+
+bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* error)
+{
+    records->clear();
+    if (parseLiconRecords(bytes, records, error))
+        return true;
+    records->clear();
+    return false;
+}
+
+int ClibIconPackage::CompileModuleFile()
+{
+    if (!m_pHost)
+        return 0;
+    const QString key = m_strName.left(6);
+    const QString output = m_pHost->GetModuleOutputDir() + key + QStringLiteral(".bin");
+    if (m_icons.isEmpty())
+        return fw::WriteFileAtomic(output, QByteArray(kLibraryHeaderSize, '\0')) ? 1 : 0;
+
+    const QString scratch = m_pHost->GetIconLibraryTempDir();
+    const bool modelPng = m_pHost->GetModelPng() != 0;
+    const int m = m_icons.back()->m_nId + 1;
+    if (m <= 0 || m > kHighestIconId + 1)
+        return 0;
+    const qsizetype dataStart = kLibraryHeaderSize + kIndexEntrySize * m;
+    QByteArray head(dataStart, '\0');
+    CImageConverter converter;
+    QStringList parts;
+    auto dropParts = [&parts]() {
+        for (const QString& part : parts)
+            QFile::remove(part);
+    };
+    int expected = 0;
+    qint64 offset = dataStart;
+    for (const CIconLibraryPic* icon : m_icons) {
+        if (icon->m_nId < expected) {
+            dropParts();
+            return 0; // two icons of one number
+        }
+        expected = icon->m_nId + 1;
+        const QString part = scratch + QStringLiteral("INCOLIB_TEMP_") + icon->m_strPath.right(kIconFileNameLength);
+        uint16_t format = kDataRgb565;
+        qint64 length = 0;
+        if (icon->m_strPath.right(4).toLower() == QLatin1String(".png")) {
+            if (modelPng && icon->m_nFormat == CIconLibraryPic::kFormatCompressed) {
+                format = kDataPng;
+                length = converter.CopyFileRaw(icon->m_strPath, part);
+            } else if (modelPng && icon->m_nFormat == CIconLibraryPic::kFormatNormal) {
+                format = kDataRgba;
+                length = converter.ConvertImageToRgba8888(icon->m_strPath, part);
+            } else {
+                length = converter.ConvertImageToRgb565(icon->m_strPath, part);
+            }
+        } else {
+            length = icon->m_nSize;
+            // The index tells the recorded size: a picture that no longer
+            // has it would shift every later icon.
+            if (converter.ConvertFileToRgb565(icon->m_strPath, part) != length) {
+                dropParts();
+                QFile::remove(part);
+                return 0;
+            }
+        }
+        if (length <= 0) {
+            dropParts();
+            return 0;
+        }
+        const qsizetype entry = kLibraryHeaderSize + kIndexEntrySize * icon->m_nId;
+        putLe16(head, entry, format);
+        putLe16(head, entry + 2, uint32_t(icon->m_nWidth));
+        putLe16(head, entry + 4, uint32_t(icon->m_nHeight));
+        putLe32(head, entry + 8, uint32_t(offset));
+        putLe32(head, entry + 12, uint32_t(length));
+        offset += length;
+        parts << part;
+    }
+    putLe16(head, 0, uint32_t(m_nId));
+    putLe16(head, 2, uint32_t(m));
+    putLe32(head, 4, uint32_t(offset));
+    // The header goes first as one more part, so that the file is written
+    // whole in one step.
+    const QString headPart = scratch + QStringLiteral("INCOLIB_TEMP_") + key + QStringLiteral(".head");
+    if (!fw::WriteFileAtomic(headPart, head)) {
+        dropParts();
+        return 0;
+    }
+    if (converter.JoinFrameFiles(output, QStringList{headPart} + parts) != 0) {
+        theApp.PrintOutput(output);
+        QFile::remove(headPart);
+        dropParts();
+        return 0;
+    }
+    return 1;
+}
+
+int ClibIconPackage::ExportLicon(const QString& path)
+{
+    QByteArray out(2, '\0');
+    unsigned written = 0;
+    for (qsizetype i = m_icons.size() - 1; i >= 0; --i) {
+        const CIconLibraryPic* icon = m_icons[i];
+        QFile in(icon->m_strPath);
+        if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxLiconFile)
+            return 0;
+        const QByteArray file = in.readAll();
+        if (file.size() != in.size() || out.size() + file.size() > kMaxLiconFile || written == 0xFFFF)
+            return 0;
+        appendLe(out, uint32_t(icon->m_nId), 2);
+        appendLe(out, uint32_t(icon->m_nWidth), 2);
+        appendLe(out, uint32_t(icon->m_nHeight), 2);
+        appendLe(out, uint32_t(file.size()), 4);
+        out += file;
+        ++written;
+    }
+    putLe16(out, 0, written);
+    return fw::WriteFileAtomic(path, out) ? 1 : 0;
+}
+
+int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
+{
+    if (!m_pHost)
+        return 0;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    QString error;
+    QList<LiconRecord> records;
+    if (in.size() > kMaxLiconFile)
+        error = QStringLiteral("it is larger than %1 bytes").arg(kMaxLiconFile);
+    else
+        ParseLicon(in.readAll(), &records, &error);
+    if (!error.isEmpty()) {
+        theApp.PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
+        return 0;
+    }
+    const QString folder = m_pHost->GetIconLibraryDir() + folderName + QLatin1Char('/');
+    for (const LiconRecord& r : records) {
+        QString extension = DetectImageType(r.file);
+        if (extension.isEmpty())
+            extension = QStringLiteral(".bmp");
+        const QString file = folder + QString::asprintf("LDI%04d", r.id) + extension;
+        if (!fw::WriteFileAtomic(file, r.file, &error)) {
+            theApp.PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
+            return 0;
+        }
+        AddIcon(r.id, r.width, r.height, file);
+        m_usedIds.Insert(r.id);
+    }
+    return 1;
+}
+
+void ClibIconTable::CompileAll()
+{
+    for (ClibIconPackage* library : m_list) {
+        const bool done = library->CompileModuleFile() != 0;
+        theApp.PrintOutput(library->GetName() + (done ? QStringLiteral("   OK") : QStringLiteral("  ERROR")));
+    }
+}
+
+int ClibIconTable::ExportLibrary(const QString& path, const QString& name)
+{
+    ClibIconPackage* library = FindLibrary(name);
+    return library ? library->ExportLicon(path) : 0;
+}
+
+int ClibIconTable::ImportLibrary(const QString& path)
+{
+    const int id = CreateLibrary();
+    if (id < 0)
+        return 0;
+    const QString key = libraryKey(id);
+    ClibIconPackage* library = FindLibrary(key);
+    return library && library->ImportLicon(path, key) ? id : 0;
 }

@@ -4,11 +4,35 @@
 // picture files "LDI%04d" + extension under the project's icon-library
 // folder, listed in the project file.
 //
-// Held here: the libraries, their icons and numbers, the folders, and the
-// lookups the project makes; the dialogs, the package files and the
-// compiled library files are made elsewhere.
+// A library compiles into one module file, its key + ".bin": library
+// identifier (16 bits), M = largest icon number + 1 (16 bits), the file's
+// size (32 bits), then M index entries of 16 bytes (data format: 0 RGB565,
+// 1 PNG as is, 2 RGBA; width; height; 0; offset from the file's start; data
+// length) and the icons' data in ascending number order; a number without
+// an icon has a zero entry. All numbers little-endian.
+//
+// A library travels as a ".Licon" package: a 16-bit record count, then per
+// icon its number, width and height (16 bits each), the length of its
+// picture file (32 bits) and the file's bytes, in descending number order.
 #include "project/CSequenceFactory.h"
 #include "resources/CResourceHost.h"
+
+// One icon record of a ".Licon" package.
+struct LiconRecord {
+    int id = 0;
+    int width = 0;
+    int height = 0;
+    QByteArray file; // the picture file's bytes
+};
+
+// The records of a package's bytes; false with the reason (and no records)
+// when the bytes are no whole package (a count or length beyond the bytes, a number above
+// 9999 or given twice).
+bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* error);
+
+// ".bmp", ".png" or ".jpg" from a picture file's first bytes; empty when
+// none of them.
+QString DetectImageType(const QByteArray& data);
 
 // One icon of a library.
 class CIconLibraryPic : public CObject {
@@ -39,6 +63,11 @@ public:
     void Remove(int id) { m_ids.removeOne(id); }
     void Reset() { m_ids.clear(); }
     const QList<int>& GetIds() const { return m_ids; }
+    // The smallest number from 0 up that is not used.
+    int FirstFreeId() const;
+    // The first number after a used one that starts a gap of at least n
+    // free numbers before the next used one; else the largest used + 1.
+    int FirstFreeRun(int n) const;
 
     // A reserved 0, the count, then the numbers.
     void Serialize(CArchive& ar) override;
@@ -71,6 +100,11 @@ public:
     int FindIcon(int id, CIconLibraryPic** icon = nullptr) const;
     // Enters an icon in ascending number order; an empty path adds nothing.
     void AddIcon(int id, int width, int height, const QString& path);
+    // Takes the icon of that number out of the list (its file and its used
+    // number stay); 1 when there was one.
+    int RemoveIcon(int id);
+    // The library's folder: the icon-library folder + key + "/".
+    QString GetFolder() const;
     const QList<CIconLibraryPic*>& GetIcons() const { return m_icons; }
     CIDFactory& GetUsedIds() { return m_usedIds; }
     // Every icon, every number and the name dropped.
@@ -78,6 +112,19 @@ public:
     // Points every icon path at this project's library folder, keeping the
     // file name (the last 11 characters).
     void RelinkIconPaths();
+
+    // Writes the compiled library file; 1 when written, 0 when it could not
+    // be (no file is then left in its place): duplicate icon numbers, an
+    // icon that cannot be converted, or an output that cannot be written.
+    int CompileModuleFile();
+    // Writes the library as a ".Licon" package; 1 when written, 0 (nothing
+    // written) when an icon file cannot be read or the package written.
+    int ExportLicon(const QString& path);
+    // Reads a ".Licon" package into this library: its pictures as
+    // "LDI%04d" + their type's extension in the library folder `folderName`.
+    // 1 when done; 0 with an output line naming the file when it is no
+    // whole package or a picture cannot be written.
+    int ImportLicon(const QString& path, const QString& folderName);
 
     // Identifier, name, the icons, the used numbers; then relinks.
     void Serialize(CArchive& ar) override;
@@ -113,6 +160,15 @@ public:
     int GetIconId(const QString& libraryName, const QString& iconName) const;
     const QList<ClibIconPackage*>& GetList() const { return m_list; }
     void RemoveAll();
+
+    // Compiles every library, each followed by the line name + "   OK" or
+    // name + "  ERROR".
+    void CompileAll();
+    // The library of that key as a ".Licon" package; 1 when written.
+    int ExportLibrary(const QString& path, const QString& name);
+    // A new library read from the package: its identifier, or 0 (the new
+    // library then stays, as far as it was read).
+    int ImportLibrary(const QString& path);
 
     // The libraries, then the identifier allocator.
     void Serialize(CArchive& ar) override;

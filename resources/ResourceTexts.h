@@ -16,7 +16,11 @@ enum OutputTextSlot : int {
     kTextTooSmallReplace = 40,    // "ERROR:%s too small,Replace failed!"
     kTextSaveSucceed = 41,        // "SUCCESS:Save succeed"
     kTextFailed = 66,             // "ERROR:Failed!"
+    kTextFileTooLarge = 71,       // "WARNING:The file size is too large! ( Max size 256K )"
+    kTextFileSizeZero = 72,       // "WARNING:The file size is 0! ( Max size 256K )"
+    kTextFileExists = 73,         // "ERROR:Failed! The file exists"
     kTextImageTooLarge = 82,      // "Image size is too large."
+    kTextImageNotMatch = 83,      // "Image size does not match."
 };
 
 QString ResourceText(OutputTextSlot slot);

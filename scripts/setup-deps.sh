@@ -12,7 +12,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # outside checkers of our formats
-  dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg
+  dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg sox lua5.4
   # a real X server for screenshots, desktop integration tools
   xvfb xauth x11-utils qt6-qpa-plugins desktop-file-utils shared-mime-info
   # fonts that stand in for the ones the editor asks for by name

@@ -82,6 +82,16 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
     return QFileDialog::getOpenFileName(parent, caption, initialPath, QtFilterFromPairs(filter));
 }
 
+QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& initialPath)
+{
+    DialogRequest request = requestOf(DialogKind::OpenFiles, caption, initialPath);
+    request.filter = filter;
+    if (hook() || headless())
+        return ask(request).paths;
+    return QFileDialog::getOpenFileNames(parent, caption, initialPath, QtFilterFromPairs(filter));
+}
+
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& defaultExt,
                         const QString& initialPath)
 {

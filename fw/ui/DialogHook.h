@@ -5,6 +5,7 @@
 #include "fw/ui/Messages.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,7 +29,7 @@ constexpr int IDNO = 7;
 
 namespace fw {
 
-enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Modal };
+enum class DialogKind { MessageBox, OpenFile, OpenFiles, SaveFile, Folder, Modal };
 
 struct DialogRequest {
     DialogKind kind = DialogKind::MessageBox;
@@ -44,6 +45,7 @@ struct DialogRequest {
 struct DialogAnswer {
     int result = IDCANCEL; // message box button, or a modal dialog's result
     QString path;          // file and folder dialogs: empty when cancelled
+    QStringList paths;     // the multiple-selection open dialog, in order
 };
 
 using DialogHook = std::function<DialogAnswer(const DialogRequest&)>;
@@ -57,6 +59,10 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption = QS
 // "description|pattern|...||" form.
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& initialPath = QString());
+// The chosen paths of a multiple-selection open dialog, in the order
+// chosen; empty when cancelled.
+QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& initialPath = QString());
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& defaultExt, const QString& initialPath = QString());
 QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& initialPath = QString());

@@ -22,14 +22,23 @@ public:
     QString GetModuleOutputDir() override { return output; }
     QString GetAnimationsDir() override { return dir.file("Resource/Animations/"); }
     QString GetIconLibraryDir() override { return dir.file("Resource/IconLibrary/"); }
+    QString GetAnimationTempDir() override { return made("Resource/Animation_temp/"); }
+    QString GetIconLibraryTempDir() override { return made("Resource/IconLibrary_temp/"); }
     QString GetWaveDir() override { return made("Resource/Wave/"); }
     QString GetUserBinDir() override { return made("Resource/USRBIN/"); }
     bool CreateFolderPath(const QString& path) override { return QDir().mkpath(path); }
     void DeleteFolderTree(const QString& path) override { QDir(path).removeRecursively(); }
+    void EmptyFolder(const QString& path) override
+    {
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+    }
     int GetScreenWidth() const override { return width; }
     int GetScreenHeight() const override { return height; }
     int GetIconSizeLimitDisable() const override { return noIconLimit; }
     int GetBackOptimization() const override { return backOptimization; }
+    int GetModelPng() const override { return modelPng; }
+    int GetModelUserBin() const override { return modelUserBin; }
     QList<int> GetKeyboardPictureIds() const override { return keyboardIds; }
     void AddIconNode(const QString& name) override { iconNodes << name; }
     void AddBkgImageNode(const QString& name) override { bkgNodes << name; }
@@ -51,6 +60,8 @@ public:
     int height = 480;
     int noIconLimit = 0;
     int backOptimization = 0;
+    int modelPng = 0;
+    int modelUserBin = 1;
     QList<int> keyboardIds;
     QStringList iconNodes, bkgNodes, shown, flattened;
     int modified = 0;

@@ -1,0 +1,187 @@
+// The animation dialog: frames imported, ordered, deleted and applied only
+// on Ok; the size rules and their lines; auto play.
+#include "dialogs/CAniProperty.h"
+#include "resources/CAnimationTable.h"
+
+#include "DialogTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AnimationFixture {
+    AnimationFixture()
+    {
+        table.SetHost(&host);
+        table.CreateAnimation();
+        package = table.GetList().back();
+        folder = host.GetAnimationsDir() + "ANI000/";
+    }
+    FakeHost host;
+    CAnimationTable table;
+    CAniPackage* package = nullptr;
+    QString folder;
+};
+
+} // namespace
+
+TEST(AniProperty, SizeRulesOfTheFirstAndLaterFrames)
+{
+    AnimationFixture f;
+    f.host.width = 480;
+    f.host.height = 272;
+    ScriptedDialogs ui;
+    {
+        CAniProperty dialog(f.package, &f.host);
+        EXPECT_TRUE(dialog.CheckFrameSize(writePicture(f.host.dir.file("full.bmp"), 480, 272)))
+            << "130560 pixels on a 480 x 272 screen";
+    }
+    f.host.width = 800;
+    f.host.height = 480;
+    CAniProperty dialog(f.package, &f.host);
+    const QString big = writePicture(f.host.dir.file("big.png"), 400, 400);
+    EXPECT_FALSE(dialog.CheckFrameSize(big));
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size is too large." + big);
+    dialog.OnNoSizeLimitation(true);
+    EXPECT_TRUE(dialog.WarningShown());
+    EXPECT_TRUE(dialog.CheckFrameSize(big)) << "allowed with No Size Limitation";
+    dialog.OnNoSizeLimitation(false);
+
+    CAniProperty other(f.package, &f.host);
+    EXPECT_TRUE(other.CheckFrameSize(writePicture(f.host.dir.file("w.bmp"), 100, 60)));
+    const QString turned = writePicture(f.host.dir.file("t.bmp"), 60, 100);
+    EXPECT_FALSE(other.CheckFrameSize(turned));
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size does not match." + turned);
+    EXPECT_FALSE(other.CheckFrameSize(writePicture(f.host.dir.file("wide.bmp"), 900, 10)));
+    EXPECT_FALSE(other.CheckFrameSize(f.host.dir.file("missing.bmp")));
+}
+
+TEST(AniProperty, ImportReorderDeleteAndOk)
+{
+    if (!testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    const QString gif = f.host.dir.file("walk.gif");
+    const auto made = testsupport::run("convert", {"-size", "20x10", "xc:red", "xc:lime", "xc:blue", "-loop", "0", gif});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString still = writePicture(f.host.dir.file("a.png"), 20, 10);
+    const QString same = writePicture(f.host.dir.file("a.bmp"), 20, 10);
+
+    CAniProperty dialog(f.package, &f.host);
+    dialog.show();
+    ui.files = {gif, still};
+    dialog.OnImportImages();
+    EXPECT_EQ(dialog.FrameNames(), (QStringList{"walk.bmp", "walk1.bmp", "walk2.bmp", "a.bmp"}));
+    ui.files = {same};
+    dialog.OnImportImages();
+    EXPECT_EQ(dialog.FrameList()->count(), 4) << "a.bmp is listed already";
+    EXPECT_TRUE(f.package->m_frames.isEmpty()) << "nothing changes before Ok";
+    EXPECT_TRUE(QDir(f.folder).isEmpty());
+
+    dialog.FrameList()->setCurrentRow(3);
+    dialog.OnMoveUp();
+    dialog.OnMoveUp();
+    EXPECT_EQ(dialog.FrameNames(), (QStringList{"walk.bmp", "a.bmp", "walk1.bmp", "walk2.bmp"}));
+    EXPECT_EQ(dialog.FrameList()->currentRow(), 1);
+    dialog.FrameList()->setCurrentRow(3);
+    dialog.OnMoveDown();
+    EXPECT_EQ(dialog.FrameList()->currentRow(), 3) << "the last item does not move down";
+    dialog.OnDeleteFrame();
+    EXPECT_EQ(dialog.FrameNames(), (QStringList{"walk.bmp", "a.bmp", "walk1.bmp"}));
+
+    dialog.OnOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(f.package->m_frames, (QStringList{"walk.bmp", "a.bmp", "walk1.bmp"}));
+    EXPECT_EQ(f.package->m_nWidth, 20);
+    EXPECT_EQ(f.package->m_nHeight, 10);
+    for (const QString& name : f.package->m_frames)
+        EXPECT_TRUE(QFileInfo::exists(f.folder + name)) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.folder + "walk2.bmp"));
+    EXPECT_TRUE(QDir(f.host.GetAnimationTempDir()).isEmpty()) << "the scratch folder is emptied";
+    const QImage second = QImage(f.folder + "walk1.bmp");
+    EXPECT_EQ(qGreen(second.pixel(5, 5)), 255) << "the GIF's second frame";
+
+    // Every frame deleted: no frames, size 0 x 0, the files gone.
+    CAniProperty again(f.package, &f.host);
+    while (again.FrameList()->count() > 0) {
+        again.FrameList()->setCurrentRow(0);
+        again.OnDeleteFrame();
+    }
+    again.OnOk();
+    EXPECT_EQ(again.result(), IDOK);
+    EXPECT_TRUE(f.package->m_frames.isEmpty());
+    EXPECT_EQ(f.package->m_nWidth, 0);
+    EXPECT_TRUE(QDir(f.folder).isEmpty());
+}
+
+TEST(AniProperty, OkWithoutAChangeAndCancel)
+{
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    ASSERT_TRUE(testsupport::writeFile(f.host.GetAnimationTempDir() + "other.bmp", "x"));
+    {
+        CAniProperty dialog(f.package, &f.host);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_TRUE(QFileInfo::exists(f.host.GetAnimationTempDir() + "other.bmp")) << "the scratch folder as it was";
+    }
+    CAniProperty dialog(f.package, &f.host);
+    ui.files = {writePicture(f.host.dir.file("b.bmp"), 8, 8)};
+    dialog.OnImportImages();
+    ASSERT_EQ(dialog.FrameList()->count(), 1);
+    dialog.OnCancelButton();
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_TRUE(f.package->m_frames.isEmpty());
+    EXPECT_TRUE(QDir(f.folder).isEmpty());
+    EXPECT_TRUE(QDir(f.host.GetAnimationTempDir()).isEmpty());
+}
+
+TEST(AniProperty, LargeAnimationsOpenWithoutTheLimitAndAutoPlayCycles)
+{
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    f.package->m_nWidth = 400;
+    f.package->m_nHeight = 400;
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        writePicture(f.folder + name, 400, 400);
+        f.package->AddFrame(name);
+    }
+    CAniProperty dialog(f.package, &f.host);
+    EXPECT_EQ(dialog.m_bNoSizeLimit, 1);
+    EXPECT_TRUE(dialog.WarningShown());
+
+    dialog.OnAutoPlay(true);
+    ASSERT_EQ(dialog.m_bAutoPlay, 1);
+    QList<int> rows;
+    for (int i = 0; i < 4; ++i) {
+        dialog.OnTimer();
+        rows << dialog.FrameList()->currentRow();
+    }
+    EXPECT_EQ(rows, (QList<int>{0, 1, -1, 0})) << "one tick with nothing selected after the last";
+    EXPECT_EQ(qRed(dialog.PreviewCanvas().pixel(10, 10)), 40) << "the frame drawn over the tiles";
+    dialog.OnAutoPlay(false);
+    EXPECT_EQ(dialog.m_bAutoPlay, 0);
+}
+
+TEST(AniProperty, OneKeyPressAppliesOnce)
+{
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    CAniProperty dialog(f.package, &f.host);
+    dialog.show();
+    ui.files = {writePicture(f.host.dir.file("k.bmp"), 8, 8)};
+    dialog.OnImportImages();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(dialog.FrameList(), &space);
+    QApplication::sendEvent(dialog.FrameList(), &space);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(f.package->m_frames, QStringList{"k.bmp"});
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "k.bmp"));
+}

@@ -1,0 +1,357 @@
+// The icon-library editor and the icon picker: import from a start number,
+// the conflict choice, delete, replace, a new number, the PNG format, and
+// thumbnails that load on a worker while the window stays responsive.
+#include "dialogs/CDlgInputNumber.h"
+#include "dialogs/CDlgTips.h"
+#include "dialogs/CIconLibPropertyDlg.h"
+#include "dialogs/CLibIconIDOccupiedDlg.h"
+#include "dialogs/CLibIconSetDlg.h"
+#include "resources/ClibIconTable.h"
+
+#include "DialogTestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+struct LibraryFixture {
+    LibraryFixture()
+    {
+        table.SetHost(&host);
+        table.CreateLibrary();
+        library = table.GetList().back();
+        folder = library->GetFolder();
+    }
+    // An icon of the library with its picture file.
+    void addIcon(int id, int w = 16, int h = 16, const char* ext = ".bmp")
+    {
+        const QString path = folder + QString::asprintf("LDI%04d", id) + ext;
+        writePicture(path, w, h);
+        library->AddIcon(id, w, h, path);
+        library->GetUsedIds().Insert(id);
+    }
+    FakeHost host;
+    ClibIconTable table;
+    ClibIconPackage* library = nullptr;
+    QString folder;
+};
+
+// Runs the event loop until the dialog's thumbnails are all in.
+template <class Dialog>
+bool waitForThumbnails(Dialog& dialog, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.IsLoading() && clock.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !dialog.IsLoading();
+}
+
+QStringList itemTexts(QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(LibIconSetDlg, ThumbnailSizes)
+{
+    EXPECT_EQ(CThumbnailLoader::ThumbnailSize(300, 100), QSize(70, 23));
+    EXPECT_EQ(CThumbnailLoader::ThumbnailSize(100, 300), QSize(23, 70));
+    EXPECT_EQ(CThumbnailLoader::ThumbnailSize(16, 16), QSize(70, 70));
+}
+
+TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    f.addIcon(0);
+    CLibIconSetDlg dialog(f.library, &f.host);
+    dialog.show();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    EXPECT_EQ(itemTexts(dialog.IconList()), QStringList{"LDI0000 16x16"});
+    EXPECT_EQ(dialog.m_nStartId, 1);
+
+    dialog.m_nStartId = 3;
+    dialog.findChild<QLineEdit*>()->setText("3");
+    ui.files = {writePicture(f.host.dir.file("12_arrow.png"), 30, 20)};
+    dialog.OnImportIcons();
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "LDI0012.png"));
+    EXPECT_EQ(dialog.m_nStartId, 13);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>()->text(), "13");
+    EXPECT_EQ(f.library->FindIcon(12), 1);
+    EXPECT_EQ(itemTexts(dialog.IconList()).last(), "LDI0012 30x20");
+
+    // A start number outside 0 to 9999 is refused with a message.
+    dialog.findChild<QLineEdit*>()->setText("");
+    dialog.OnImportIcons();
+    ASSERT_EQ(ui.boxes.size(), 1);
+    EXPECT_TRUE(ui.boxes[0].endsWith("is illegal,The correct ID range is 0 ~ 9999")) << ui.boxes[0].toStdString();
+
+    // Pictures larger than the screen are refused with a line.
+    dialog.findChild<QLineEdit*>()->setText("20");
+    const QString wide = writePicture(f.host.dir.file("wide.bmp"), 900, 10);
+    ui.files = {wide};
+    dialog.OnImportIcons();
+    EXPECT_EQ(ui.lines.back(), "Image size is too large.\"" + wide + "\"");
+    EXPECT_EQ(f.library->GetIcons().size(), 2);
+    dialog.OnOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST(LibIconSetDlg, AutoAllocationOfConsecutiveNumbers)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    for (int id : {0, 1, 5, 6, 20})
+        f.addIcon(id);
+    CLibIconSetDlg dialog(f.library, &f.host);
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    int asked = 0;
+    ui.modal = [&](QDialog* d) {
+        auto* occupied = dynamic_cast<CLibIconIDOccupiedDlg*>(d);
+        if (!occupied)
+            return IDCANCEL;
+        ++asked;
+        EXPECT_EQ(occupied->m_nId, 5);
+        occupied->Choose(2);
+        return occupied->result();
+    };
+    dialog.findChild<QLineEdit*>()->setText("5");
+    ui.files = {writePicture(f.host.dir.file("a.bmp"), 8, 8), writePicture(f.host.dir.file("b.bmp"), 8, 8),
+                writePicture(f.host.dir.file("c.bmp"), 8, 8)};
+    dialog.OnImportIcons();
+    EXPECT_EQ(asked, 1) << "the choice is remembered for the rest of the import";
+    EXPECT_EQ(f.library->GetUsedIds().GetIds(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 20}));
+    for (int id : {2, 3, 4})
+        EXPECT_TRUE(QFileInfo::exists(f.folder + QString::asprintf("LDI%04d.bmp", id)));
+
+    // Cover replaces the icon of the number; Concel imports nothing.
+    ui.modal = [](QDialog* d) {
+        auto* occupied = static_cast<CLibIconIDOccupiedDlg*>(d);
+        occupied->Choose(1);
+        return occupied->result();
+    };
+    dialog.findChild<QLineEdit*>()->setText("20");
+    ui.files = {writePicture(f.host.dir.file("big.bmp"), 32, 8)};
+    dialog.OnImportIcons();
+    CIconLibraryPic* icon = nullptr;
+    ASSERT_EQ(f.library->FindIcon(20, &icon), 1);
+    EXPECT_EQ(icon->m_nWidth, 32);
+    ui.modal = [](QDialog* d) {
+        static_cast<CLibIconIDOccupiedDlg*>(d)->Choose(0);
+        return IDCANCEL;
+    };
+    dialog.findChild<QLineEdit*>()->setText("20");
+    dialog.OnImportIcons();
+    EXPECT_EQ(ui.lines.back(), f.host.dir.file("big.bmp") + " Icon Import Failed");
+    EXPECT_EQ(f.library->GetIcons().size(), 8);
+}
+
+TEST(LibIconSetDlg, AnimatedGifBecomesConsecutiveIcons)
+{
+    if (!testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    const QString gif = f.host.dir.file("spin.gif");
+    ASSERT_EQ(testsupport::run("convert", {"-size", "8x8", "xc:red", "xc:lime", "xc:blue", "xc:white", gif}).exitCode, 0);
+    CLibIconSetDlg dialog(f.library, &f.host);
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    ui.files = {gif};
+    dialog.OnImportIcons();
+    EXPECT_EQ(f.library->GetUsedIds().GetIds(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "LDI0003.gif"));
+}
+
+TEST(LibIconSetDlg, DeleteSetIdFormatsAndStatus)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    f.addIcon(0);
+    f.addIcon(1, 10, 10, ".png");
+    f.addIcon(2);
+    CLibIconSetDlg dialog(f.library, &f.host);
+    dialog.show();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    ASSERT_EQ(dialog.IconList()->count(), 3);
+
+    dialog.IconList()->item(1)->setSelected(true);
+    dialog.OnToggleCompressed();
+    EXPECT_EQ(dialog.StatusText(), "LDI0001.png,Compressed");
+    dialog.OnSetNormal();
+    EXPECT_EQ(dialog.StatusText(), "LDI0001.png,Normal");
+    dialog.IconList()->clearSelection();
+
+    // Set ID: the warning (while on), then the new number.
+    dialog.IconList()->item(0)->setSelected(true);
+    QStringList asked;
+    ui.modal = [&](QDialog* d) {
+        asked << d->objectName();
+        if (auto* input = dynamic_cast<CDlgInputNumber*>(d)) {
+            input->m_nNumber = 2;
+            return IDOK;
+        }
+        return IDOK;
+    };
+    dialog.OnSetIconId();
+    EXPECT_EQ(asked, (QStringList{"Tips377", "InputNumber373"}));
+    EXPECT_EQ(ui.lines.back(), "ERROR:Setting failed! ID 2 has been existed.");
+    EXPECT_EQ(ui.boxes.back(), ui.lines.back());
+    ui.modal = [&](QDialog* d) {
+        if (auto* input = dynamic_cast<CDlgInputNumber*>(d))
+            input->m_nNumber = 7;
+        return IDOK;
+    };
+    dialog.OnSetIconId();
+    EXPECT_EQ(dialog.IconList()->item(0)->text(), "LDI0007 16x16");
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "LDI0007.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(f.folder + "LDI0000.bmp"));
+    EXPECT_EQ(f.library->GetUsedIds().GetIds(), (QList<int>{1, 2, 7}));
+
+    // Delete the selected icons: files, numbers and records.
+    dialog.IconList()->item(0)->setSelected(true);
+    dialog.IconList()->item(2)->setSelected(true);
+    dialog.OnDeleteIcons();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    EXPECT_EQ(itemTexts(dialog.IconList()), QStringList{"LDI0001 10x10"});
+    EXPECT_FALSE(QFileInfo::exists(f.folder + "LDI0007.bmp"));
+    EXPECT_EQ(f.library->GetUsedIds().GetIds(), QList<int>{1});
+
+    // Replace keeps the icon when the picture is refused.
+    dialog.IconList()->item(0)->setSelected(true);
+    ui.files = {writePicture(f.host.dir.file("huge.bmp"), 1000, 10)};
+    dialog.OnReplaceIcons();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "LDI0001.png"));
+    dialog.IconList()->item(0)->setSelected(true);
+    ui.files = {writePicture(f.host.dir.file("new.bmp"), 12, 6)};
+    dialog.OnReplaceIcons();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    EXPECT_EQ(itemTexts(dialog.IconList()), QStringList{"LDI0001 12x6"});
+    EXPECT_TRUE(QFileInfo::exists(f.folder + "LDI0001.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(f.folder + "LDI0001.png"));
+
+    // Escape ends the editor with IDOK.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST(LibIconSetDlg, FiveThousandIconsOpenResponsively)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    const QByteArray bmp = [] {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(200, 30, 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    }();
+    constexpr int kIcons = 5000;
+    for (int id = 0; id < kIcons; ++id) {
+        const QString path = f.folder + QString::asprintf("LDI%04d.bmp", id);
+        ASSERT_TRUE(testsupport::writeFile(path, bmp));
+        f.library->AddIcon(id, 16, 16, path);
+        f.library->GetUsedIds().Insert(id);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    CLibIconSetDlg dialog(f.library, &f.host);
+    dialog.show();
+    // The longest the event loop went without turning while thumbnails
+    // loaded: a timer that should fire every 10 ms.
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    ticker.start(10);
+    ASSERT_TRUE(waitForThumbnails(dialog, 120000));
+    const qint64 total = clock.elapsed();
+    ticker.stop();
+    EXPECT_EQ(dialog.IconList()->count(), kIcons);
+    ASSERT_GE(dialog.m_nFirstPaintMs, 0);
+    std::cout << "[ figures ] 5000 icons: first thumbnails shown after " << dialog.m_nFirstPaintMs
+              << " ms, all after " << total << " ms, longest event-loop gap " << longestGap << " ms\n";
+    EXPECT_LT(dialog.m_nFirstPaintMs, 2000);
+    // Loading on the window's thread would stall it for the whole load
+    // (seconds); the bound leaves room for a machine busy with other tests.
+    EXPECT_LT(longestGap, 1500) << "the window stays responsive while thumbnails load";
+
+    // Closing while a load runs is safe: the worker stops, queued batches
+    // are dropped.
+    dialog.RebuildIconList();
+    QApplication::processEvents();
+    dialog.OnOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_FALSE(dialog.IsLoading());
+}
+
+TEST(LibIconSetDlg, DestroyedWhileThumbnailsLoad)
+{
+    LibraryFixture f;
+    for (int id = 0; id < 300; ++id)
+        f.addIcon(id, 4, 4);
+    for (int round = 0; round < 3; ++round) {
+        auto* dialog = new CLibIconSetDlg(f.library, &f.host);
+        dialog->show();
+        QApplication::processEvents();
+        delete dialog;
+        QApplication::processEvents();
+    }
+    SUCCEED();
+}
+
+TEST(IconLibPropertyDlg, PicksFromALibraryOrTheProjectIcons)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    f.addIcon(12, 20, 10);
+    f.addIcon(3, 8, 8, ".png");
+    {
+        CIconLibPropertyDlg picker("ICO001", &f.host);
+        ASSERT_TRUE(waitForThumbnails(picker));
+        EXPECT_EQ(itemTexts(picker.IconList()), (QStringList{"LDI0003 8x8", "LDI0012 20x10"}));
+        picker.OnOk();
+        EXPECT_EQ(picker.result(), IDOK);
+        EXPECT_EQ(picker.m_strResult, "") << "nothing selected";
+    }
+    {
+        CIconLibPropertyDlg picker("ICO001", &f.host);
+        ASSERT_TRUE(waitForThumbnails(picker));
+        picker.IconList()->item(1)->setSelected(true);
+        picker.OnOk();
+        EXPECT_EQ(picker.m_strResult, "LDI0012");
+    }
+    writePicture(f.host.GetIconsDir() + "DI0004-star.bmp", 6, 6);
+    CIconLibPropertyDlg own("ICO000", &f.host);
+    ASSERT_TRUE(waitForThumbnails(own));
+    EXPECT_EQ(itemTexts(own.IconList()), QStringList{"DI0004 6x6"});
+    own.IconList()->item(0)->setSelected(true);
+    own.OnOk();
+    EXPECT_EQ(own.m_strResult, "DI0004 ");
+    CIconLibPropertyDlg cancelled("ICO001", &f.host);
+    cancelled.OnCancel();
+    EXPECT_EQ(cancelled.result(), IDCANCEL);
+}

@@ -1,0 +1,343 @@
+// The compiled animation, icon-library and icon-pack files and the
+// ".Licon" package, checked against layouts written out from their tables.
+#include "app/core/CCorvaneApp.h"
+#include "resources/CAnimationTable.h"
+#include "resources/ClibIconTable.h"
+#include "resources/IconPack.h"
+
+#include "BitmapFixtures.h"
+#include "FakeResourceHost.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using testsupport::hex;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+uint32_t le16At(const QByteArray& b, qsizetype at) { return uchar(b[at]) | uchar(b[at + 1]) << 8; }
+uint32_t le32At(const QByteArray& b, qsizetype at) { return le16At(b, at) | le16At(b, at + 2) << 16; }
+QByteArray le32(uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+
+struct Lines {
+    Lines() { theApp.SetOutputSink([this](const QString& line) { all << line; }); }
+    ~Lines() { theApp.SetOutputSink({}); }
+    QStringList all;
+};
+
+QByteArray bmp(int w, int h, uint32_t colour = 0xFF336699)
+{
+    return fixtures::bmpFile(w, h, 24, std::vector<uint32_t>(size_t(w) * h, colour));
+}
+
+} // namespace
+
+TEST(AnimationBuild, FramesJoinedBehindTheFirstFramesHeader)
+{
+    FakeHost host;
+    Lines lines;
+    CAnimationTable table;
+    table.SetHost(&host);
+    ASSERT_EQ(table.CreateAnimation(), 0);
+    CAniPackage* p = table.FindAnimation("ANI000");
+    const QString folder = host.GetAnimationsDir() + "ANI000/";
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        ASSERT_TRUE(writeFile(folder + name, bmp(100, 50)));
+        p->AddFrame(name);
+    }
+    table.CompileAll();
+    const QByteArray file = readFile(host.output + "ANI000.bin");
+    ASSERT_EQ(file.size(), 6 + 3 * 100 * 50 * 2);
+    EXPECT_EQ(file.left(6).toHex(), "006400320003") << "width, height big-endian, 0, three frames";
+    // 0x336699 in 5-6-5 with blue on top: b 0x99>>3, g 0x66>>2, r 0x33>>3.
+    const uint16_t pixel = uint16_t((0x99 >> 3) << 11 | (0x66 >> 2) << 5 | (0x33 >> 3));
+    EXPECT_EQ(le16At(file, 6), pixel);
+    EXPECT_EQ(le16At(file, file.size() - 2), pixel);
+    EXPECT_EQ(lines.all, QStringList{"ANI000   OK"});
+    EXPECT_TRUE(QDir(host.GetAnimationTempDir()).isEmpty()) << "the frame parts are let go";
+}
+
+TEST(AnimationBuild, FrameCountsTakenAsOneByte)
+{
+    FakeHost host;
+    Lines lines;
+    CAnimationTable table;
+    table.SetHost(&host);
+    for (const int frames : {0, 256, 300}) {
+        table.CreateAnimation();
+        CAniPackage* p = table.GetList().back();
+        const QString folder = host.GetAnimationsDir() + p->GetName() + "/";
+        const QByteArray frame = bmp(2, 2);
+        for (int i = 0; i < frames; ++i) {
+            const QString name = QString("f%1.bmp").arg(i);
+            ASSERT_TRUE(writeFile(folder + name, frame));
+            p->AddFrame(name);
+        }
+    }
+    table.CompileAll();
+    EXPECT_FALSE(QFileInfo::exists(host.output + "ANI000.bin")) << "no frames";
+    EXPECT_FALSE(QFileInfo::exists(host.output + "ANI001.bin")) << "256 frames count as none";
+    const QByteArray file = readFile(host.output + "ANI002.bin");
+    ASSERT_EQ(file.size(), 6 + 44 * 2 * 2 * 2);
+    EXPECT_EQ(uchar(file[5]), 44);
+    EXPECT_EQ(lines.all, (QStringList{"ANI000   OK", "ANI001   OK", "ANI002   OK"}));
+}
+
+TEST(AnimationBuild, AFrameThatCannotBeConvertedBuildsNothing)
+{
+    FakeHost host;
+    Lines lines;
+    CAnimationTable table;
+    table.SetHost(&host);
+    table.CreateAnimation();
+    CAniPackage* p = table.GetList().back();
+    const QString folder = host.GetAnimationsDir() + "ANI000/";
+    ASSERT_TRUE(writeFile(folder + "a.bmp", bmp(4, 4)));
+    ASSERT_TRUE(writeFile(host.output + "ANI000.bin", "old"));
+    p->AddFrame("a.bmp");
+    p->AddFrame("missing.bmp");
+    table.CompileAll();
+    EXPECT_EQ(readFile(host.output + "ANI000.bin"), "old") << "the earlier file stays as it was";
+}
+
+TEST(IconLibraryIds, FreeNumbersAndRuns)
+{
+    struct Case {
+        QList<int> used;
+        int firstFree;
+        int run2, run3, run5;
+    } const cases[] = {
+        {{0, 1, 2}, 3, 3, 3, 3},
+        {{0, 2}, 1, 3, 3, 3},
+        {{0, 1, 4, 9}, 2, 2, 5, 10},
+        {{3}, 0, 4, 4, 4},
+    };
+    for (const Case& c : cases) {
+        CIDFactory ids;
+        for (int id : c.used)
+            ids.Insert(id);
+        EXPECT_EQ(ids.FirstFreeId(), c.firstFree);
+        EXPECT_EQ(ids.FirstFreeRun(2), c.run2);
+        EXPECT_EQ(ids.FirstFreeRun(3), c.run3);
+        EXPECT_EQ(ids.FirstFreeRun(5), c.run5);
+    }
+}
+
+TEST(IconLibraryBuild, IndexWithAGapAndTheDataBehindIt)
+{
+    FakeHost host;
+    Lines lines;
+    ClibIconTable table;
+    table.SetHost(&host);
+    ASSERT_EQ(table.CreateLibrary(), 1);
+    ClibIconPackage* library = table.FindLibrary("ICO001");
+    const QString folder = host.GetIconLibraryDir() + "ICO001/";
+    for (int id : {0, 1, 3}) {
+        const QString path = folder + QString::asprintf("LDI%04d.bmp", id);
+        ASSERT_TRUE(writeFile(path, bmp(16, 16, 0xFF000000u | uint32_t(id) * 0x101010u)));
+        library->AddIcon(id, 16, 16, path);
+        library->GetUsedIds().Insert(id);
+    }
+    table.CompileAll();
+    EXPECT_EQ(lines.all, QStringList{"ICO001   OK"});
+    const QByteArray file = readFile(host.output + "ICO001.bin");
+    ASSERT_EQ(file.size(), 1608);
+    EXPECT_EQ(le16At(file, 0), 1u) << "library identifier";
+    EXPECT_EQ(le16At(file, 2), 4u) << "M";
+    EXPECT_EQ(le32At(file, 4), 1608u) << "total";
+    // Entries: format, width, height, 0, offset, length.
+    const QByteArray entries = file.mid(8, 64);
+    EXPECT_EQ(entries.toHex(), (hex("0000 1000 1000 0000 48000000 00020000"
+                                    "0000 1000 1000 0000 48020000 00020000"
+                                    "00000000000000000000000000000000"
+                                    "0000 1000 1000 0000 48040000 00020000"))
+                                   .toHex());
+    EXPECT_EQ(le32At(file, 8 + 16 * 3 + 8), 1096u) << "icon 3 at 8 + 64 + 512 + 512";
+    const uint16_t grey3 = uint16_t((0x30 >> 3) << 11 | (0x30 >> 2) << 5 | (0x30 >> 3)); // 0x303030
+    EXPECT_EQ(le16At(file, 1096), grey3);
+    EXPECT_TRUE(QDir(host.GetIconLibraryTempDir()).isEmpty());
+}
+
+TEST(IconLibraryBuild, EmptyLibrariesAndPngIconsByModel)
+{
+    FakeHost host;
+    Lines lines;
+    ClibIconTable table;
+    table.SetHost(&host);
+    table.CreateLibrary();
+    table.CreateLibrary();
+    ClibIconPackage* library = table.FindLibrary("ICO002");
+    const QString png = host.GetIconLibraryDir() + "ICO002/LDI0000.png";
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 128));
+    ASSERT_TRUE(image.save(png, "PNG"));
+    library->AddIcon(0, 3, 2, png);
+    library->GetIcons()[0]->m_nFormat = CIconLibraryPic::kFormatCompressed;
+
+    host.modelPng = 1;
+    table.CompileAll();
+    EXPECT_EQ(lines.all, (QStringList{"ICO001   OK", "ICO002   OK"}));
+    EXPECT_EQ(readFile(host.output + "ICO001.bin"), QByteArray(8, '\0'));
+    const QByteArray asIs = readFile(host.output + "ICO002.bin");
+    const QByteArray pngBytes = readFile(png);
+    EXPECT_EQ(le16At(asIs, 8), 1u) << "PNG as is";
+    EXPECT_EQ(le32At(asIs, 8 + 12), uint32_t(pngBytes.size()));
+    EXPECT_EQ(asIs.mid(24), pngBytes);
+
+    library->GetIcons()[0]->m_nFormat = CIconLibraryPic::kFormatNormal;
+    table.CompileAll();
+    const QByteArray rgba = readFile(host.output + "ICO002.bin");
+    EXPECT_EQ(le16At(rgba, 8), 2u);
+    EXPECT_EQ(rgba.size(), 24 + 3 * 2 * 4);
+
+    host.modelPng = 0;
+    library->GetIcons()[0]->m_nFormat = CIconLibraryPic::kFormatCompressed;
+    table.CompileAll();
+    const QByteArray pixels = readFile(host.output + "ICO002.bin");
+    EXPECT_EQ(le16At(pixels, 8), 0u) << "RGB565 on a model without PNG";
+    EXPECT_EQ(pixels.size(), 24 + 3 * 2 * 2);
+}
+
+TEST(IconLibraryBuild, DuplicateNumbersAndMissingPicturesAreErrors)
+{
+    FakeHost host;
+    Lines lines;
+    ClibIconTable table;
+    table.SetHost(&host);
+    table.CreateLibrary();
+    ClibIconPackage* library = table.FindLibrary("ICO001");
+    const QString path = host.GetIconLibraryDir() + "ICO001/LDI0000.bmp";
+    ASSERT_TRUE(writeFile(path, bmp(2, 2)));
+    library->AddIcon(0, 2, 2, path);
+    library->AddIcon(0, 2, 2, path);
+    ASSERT_TRUE(writeFile(host.output + "ICO001.bin", "good"));
+    table.CompileAll();
+    library->Reset();
+    library->SetName("ICO001");
+    library->AddIcon(1, 2, 2, host.GetIconLibraryDir() + "ICO001/LDI0001.bmp");
+    table.CompileAll();
+    EXPECT_EQ(lines.all, (QStringList{"ICO001  ERROR", "ICO001  ERROR"}));
+    EXPECT_EQ(readFile(host.output + "ICO001.bin"), "good") << "no half-built file in its place";
+}
+
+TEST(Licon, ExportWritesTheRecordsHighestFirstAndImportRecreatesThem)
+{
+    FakeHost host;
+    ClibIconTable table;
+    table.SetHost(&host);
+    table.CreateLibrary();
+    ClibIconPackage* library = table.FindLibrary("ICO001");
+    const QString folder = host.GetIconLibraryDir() + "ICO001/";
+    const QByteArray five = bmp(2, 1);
+    QByteArray nine = hex("89504E470D0A1A0A") + "rest of a png";
+    ASSERT_TRUE(writeFile(folder + "LDI0005.bmp", five));
+    ASSERT_TRUE(writeFile(folder + "LDI0009.png", nine));
+    library->AddIcon(5, 2, 1, folder + "LDI0005.bmp");
+    library->AddIcon(9, 300, 100, folder + "LDI0009.png");
+    library->GetIcons()[1]->m_nFormat = CIconLibraryPic::kFormatCompressed;
+    const QString package = host.dir.file("arrows.Licon");
+    ASSERT_EQ(table.ExportLibrary(package, "ICO001 arrows"), 1);
+
+    QByteArray expected = hex("0200");
+    expected += hex("0900 2C01 6400") + le32(uint32_t(nine.size())) + nine; // 9, 300 x 100
+    expected += hex("0500 0200 0100") + le32(uint32_t(five.size())) + five;  // 5, 2 x 1
+    EXPECT_EQ(readFile(package).toHex(), expected.toHex());
+
+    EXPECT_EQ(table.ImportLibrary(package), 2);
+    ClibIconPackage* copy = table.FindLibrary("ICO002");
+    ASSERT_EQ(copy->GetIcons().size(), 2);
+    EXPECT_EQ(copy->GetIcons()[0]->m_nId, 5);
+    EXPECT_EQ(copy->GetIcons()[1]->m_nId, 9);
+    EXPECT_EQ(copy->GetIcons()[1]->m_nWidth, 300);
+    EXPECT_EQ(copy->GetIcons()[1]->m_nFormat, CIconLibraryPic::kFormatNormal) << "the package has no format";
+    EXPECT_EQ(copy->GetUsedIds().GetIds(), (QList<int>{5, 9}));
+    const QString copied = host.GetIconLibraryDir() + "ICO002/";
+    EXPECT_EQ(readFile(copied + "LDI0005.bmp"), five);
+    EXPECT_EQ(readFile(copied + "LDI0009.png"), nine);
+    EXPECT_EQ(table.ExportLibrary(package, "ICO007"), 0);
+}
+
+TEST(Licon, BrokenPackagesAreRefusedNamingTheFile)
+{
+    FakeHost host;
+    Lines lines;
+    theApp.m_Multilingual.SetLanguage(0);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } const cases[] = {
+        {"no count", hex("01")},
+        {"a record cut short", hex("0100 0000 0100 0100")},
+        {"a length beyond the file", hex("0100 0000 0100 0100 FFFFFF7F 424D")},
+        {"a number above 9999", hex("0100 1027 0100 0100 02000000 424D")},
+        {"a number twice", hex("0200 0100 0100 0100 01000000 42 0100 0100 0100 01000000 42")},
+    };
+    for (const Case& c : cases) {
+        ClibIconTable table;
+        table.SetHost(&host);
+        const QString path = host.dir.file("bad.Licon");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        lines.all.clear();
+        EXPECT_EQ(table.ImportLibrary(path), 0) << c.what;
+        ASSERT_EQ(lines.all.size(), 1) << c.what;
+        EXPECT_TRUE(lines.all[0].startsWith("ERROR:Import failed!")) << lines.all[0].toStdString();
+        EXPECT_TRUE(lines.all[0].contains(path)) << c.what;
+        ASSERT_EQ(table.GetList().size(), 1) << "the new library stays";
+        QList<LiconRecord> partial;
+        QString why;
+        EXPECT_FALSE(ParseLicon(c.bytes, &partial, &why)) << c.what;
+        EXPECT_TRUE(partial.isEmpty()) << "no records from a broken package: " << c.what;
+        EXPECT_TRUE(table.GetList()[0]->GetIcons().isEmpty()) << c.what;
+        table.DeleteLibrary("ICO001");
+    }
+    QList<LiconRecord> records;
+    QString error;
+    EXPECT_TRUE(ParseLicon(hex("0000"), &records, &error));
+    EXPECT_TRUE(records.isEmpty());
+    EXPECT_EQ(DetectImageType(hex("FFD8FFE000104A464946 00")), ".jpg");
+    EXPECT_EQ(DetectImageType(hex("FFD8FFE1")), "");
+}
+
+TEST(IconPack, ProjectIconsPackedAsLibraryZero)
+{
+    FakeHost host;
+    auto icon = [](int w, int h, char fill) {
+        return QByteArray(1, char(w >> 8)) + char(w) + char(h >> 8) + char(h) + hex("00 01") +
+               QByteArray(w * h * 2, fill);
+    };
+    ASSERT_TRUE(writeFile(host.output + "DI0000.bin", icon(10, 10, 'a')));
+    ASSERT_TRUE(writeFile(host.output + "DI0002.bin", icon(4, 2, 'b')));
+    ASSERT_TRUE(writeFile(host.output + "DP0000.bin", "page"));
+    ASSERT_EQ(BuildIconLibraryBin(host.output), 1);
+    const QByteArray file = readFile(host.output + "ICO000.bin");
+    ASSERT_EQ(file.size(), 272);
+    EXPECT_EQ(file.left(56).toHex(), (hex("0000 0300 10010000"
+                                          "0000 0A00 0A00 0000 38000000 C8000000"
+                                          "00000000000000000000000000000000"
+                                          "0000 0400 0200 0000 00010000 10000000"))
+                                         .toHex());
+    EXPECT_EQ(file.mid(56, 200), QByteArray(200, 'a'));
+    EXPECT_EQ(file.mid(256), QByteArray(16, 'b'));
+    EXPECT_FALSE(QFileInfo::exists(host.output + "DI0000.bin"));
+    EXPECT_FALSE(QFileInfo::exists(host.output + "DI0002.bin"));
+    EXPECT_TRUE(QFileInfo::exists(host.output + "DP0000.bin"));
+
+    testsupport::TempFolder empty;
+    ASSERT_EQ(BuildIconLibraryBin(empty.path()), 1);
+    EXPECT_EQ(readFile(empty.file("ICO000.bin")).toHex(), hex("0000 0100 18000000 00000000000000000000000000000000").toHex());
+}
+
+TEST(IconPack, AnUnwritablePackKeepsEveryIconFile)
+{
+    FakeHost host;
+    ASSERT_TRUE(writeFile(host.output + "DI0001.bin", hex("0001 0001 0001 1234")));
+    ASSERT_TRUE(QDir().mkpath(host.output + "ICO000.bin")); // a folder in the pack's place
+    EXPECT_EQ(BuildIconLibraryBin(host.output), 0);
+    EXPECT_TRUE(QFileInfo::exists(host.output + "DI0001.bin"));
+}
