@@ -297,8 +297,10 @@ TEST(WaveInfo, RemoveAllResetsTheNumbers)
 namespace {
 
 // Names that would lead out of the folder they are joined to.
-const QStringList kNamesLeadingOut = {"../PG0000", "..", "a/b", "..\\x", "sub\\..\\..\\y",
-                                      QStringLiteral("ok") + QChar(0) + "/../z"};
+QStringList namesLeadingOut()
+{
+    return {"../PG0000", "..", "a/b", "..\\x", "sub\\..\\..\\y", QStringLiteral("ok") + QChar(0) + "/../z"};
+}
 
 } // namespace
 
@@ -308,7 +310,7 @@ const QStringList kNamesLeadingOut = {"../PG0000", "..", "a/b", "..\\x", "sub\\.
 TEST(UsrBinTable, NamesLeadingOutOfTheFolderAreLeftOut)
 {
     // (An index name ends at its first zero unit, so it holds no NUL.)
-    for (const QString& bad : kNamesLeadingOut) {
+    for (const QString& bad : namesLeadingOut()) {
         if (bad.contains(QChar(0)))
             continue;
         SCOPED_TRACE(bad.toStdString());
@@ -339,7 +341,7 @@ TEST(UsrBinTable, NamesLeadingOutOfTheFolderAreLeftOut)
 // the record and the name.
 TEST(ResourceRecords, NamesLeadingOutOfTheirFoldersAreErrors)
 {
-    for (const QString& bad : kNamesLeadingOut) {
+    for (const QString& bad : namesLeadingOut()) {
         SCOPED_TRACE(bad.toStdString());
         struct Case {
             const char* what;
