@@ -7,6 +7,7 @@
 #include "fw/ui/DialogHook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -51,8 +52,11 @@ bool RelaunchAsAdministrator(const QString& fileName)
 QString CommandLineFileName(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith('-'))
-            return arguments[i];
+        if (arguments[i].startsWith('-'))
+            continue;
+        // The path is kept in the history and "editor.ini", which outlive
+        // the working folder it was given against.
+        return arguments[i].isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(arguments[i]));
     }
     return QString();
 }
@@ -71,6 +75,7 @@ bool CCorvaneApp::InitInstance()
 
     LoadElementLimits();
     m_editorState.Load(GetExeFolder());
+    m_bEditorStateLoaded = true;
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame()) {
@@ -108,6 +113,12 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
 
 int CCorvaneApp::ExitInstance()
 {
-    m_editorState.Save(GetExeFolder());
+    // A backup still copying prints through members that go before the
+    // project object: it ends here, while they are all there.
+    m_projectManager.WaitForBackups();
+    // Settings that were never read would be written as the defaults over
+    // the user's own.
+    if (m_bEditorStateLoaded)
+        m_editorState.Save(GetExeFolder());
     return 0;
 }

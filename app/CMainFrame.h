@@ -105,6 +105,9 @@ public:
     // indexes); false when one could not be written.
     bool SaveProjectFiles();
     void OnOpenProjectPath();
+    // WM_SHOW_COPY_PROGRESS: the folder-copy progress box over the copy the
+    // project open made, when it has files enough to show.
+    void OnCopyProjectFolder();
     void OpenProjectFile(const QString& path);
     void OnWelcomeCommand(WPARAM command);
     void OnProjectSaved();

@@ -183,6 +183,7 @@ LRESULT CMainFrame::handleFrameMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     case WM_OPEN_PROJECT_PATH: OnOpenProjectPath(); return 0;
+    case WM_SHOW_COPY_PROGRESS: OnCopyProjectFolder(); return 0;
     case WM_WELCOME_COMMAND: OnWelcomeCommand(wParam); return 0;
     case WM_RESOURCE_SYNC_DONE: OnProjectSaved(); return 0;
     case WM_ELEMENT_DRAGGED:

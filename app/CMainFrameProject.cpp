@@ -6,6 +6,7 @@
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
 #include "dialogs/CDlgCreateProject.h"
+#include "dialogs/CDlgLoading.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
 #include "fw/text/StrToL.h"
@@ -18,11 +19,37 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+
+// Makes the folder with every missing level; false with the system's reason.
+bool makeFolderPath(const QString& path, QString* why)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
+    if (!error && QFileInfo(path).isDir())
+        return true;
+    *why = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder");
+    return false;
+}
+
+// The system's reason why a folder inside an existing one could not be
+// made, found by trying once more.
+QString whyFolderCannotBeMade(const QString& path)
+{
+    std::error_code error;
+    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), error)) {
+        QDir().rmdir(path);
+        return QString();
+    }
+    return error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("it exists already");
+}
 
 } // namespace
 
@@ -114,18 +141,35 @@ void CMainFrame::OnNewProject()
     if (p.m_bLoaded && closeAskingToSave(false) == IDCANCEL)
         return;
 
+    // A folder that cannot be made is shown with the reason, and the dialog
+    // comes back with what the user typed.
     CDlgCreateProject dialog(this);
-    if (fw::DoModal(dialog) != IDOK)
-        return;
-    p.Reset();
-    const QString location = dialog.m_strLocation + QLatin1Char('/');
-    // Never a fixed number: a copy of that name may be another instance's.
-    const QString claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName);
-    const QString workFolder = claimed.mid(claimed.lastIndexOf(u'/') + 1);
+    QString location, claimed;
+    for (;;) {
+        if (fw::DoModal(dialog) != IDOK)
+            return;
+        location = dialog.m_strLocation + QLatin1Char('/');
+        QString unmade, why;
+        if (!makeFolderPath(location, &why)) {
+            unmade = location;
+        } else {
+            // Never a fixed number: a copy of that name may be another
+            // instance's.
+            claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName, &unmade);
+            if (!unmade.isEmpty())
+                why = whyFolderCannotBeMade(unmade);
+        }
+        if (unmade.isEmpty())
+            break;
+        fw::MessageBox(this, GetProjectText(ProjectText::FolderNotMade, unmade, why), QString(),
+                       MB_OK | MB_ICONWARNING);
+    }
     if (claimed.isEmpty()) {
         fw::MessageBox(this, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
         return;
     }
+    p.Reset();
+    const QString workFolder = claimed.mid(claimed.lastIndexOf(u'/') + 1);
     p.m_strProjectName = dialog.m_strProjectName;
     p.m_strWorkFolderName = workFolder;
     p.m_strLocation = location;
@@ -193,7 +237,11 @@ bool CMainFrame::openWorkingCopy(const QString& path)
     CProjectManager& p = project();
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
-    p.UpgradeProject();
+    if (!p.UpgradeProject()) {
+        p.DeleteWorkingCopy();
+        p.Reset();
+        return false;
+    }
     return p.m_config.m_nProjectVersion == static_cast<uint32_t>(theApp.m_nFileVersionStamp);
 }
 
@@ -223,6 +271,14 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
     if (variant != OpenVariant::AfterSaveAs)
         PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
     addHistoryRecord();
+}
+
+void CMainFrame::OnCopyProjectFolder()
+{
+    const CProjectManager& p = project();
+    CDlgLoading progress(this);
+    if (progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
+        fw::DoModal(progress);
 }
 
 void CMainFrame::OnOpenProjectPath()

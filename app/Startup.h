@@ -30,5 +30,5 @@ bool EnableManageVolumePrivilege();
 bool RelaunchAsAdministrator(const QString& fileName);
 
 // The file named on the command line (the first argument that is no
-// option), empty when none.
+// option), made absolute against the working folder; empty when none.
 QString CommandLineFileName(const QStringList& arguments);

@@ -33,11 +33,17 @@ void checkAddresses(std::initializer_list<QString*> fields)
         checkAddress(*f);
 }
 
+// A font the library does not hold becomes the default font. Without a
+// font library the project cannot tell which fonts exist, and the name
+// stays as it is.
 void checkFont(QString& font)
 {
     const CPageServices& project = PageServices();
-    if (project.GetFontIdByName(font) == 0xFFFF)
-        font = project.GetFontNameById(CPageElement::kDefaultFontId);
+    if (project.GetFontIdByName(font) != 0xFFFF)
+        return;
+    const QString fallback = project.GetFontNameById(CPageElement::kDefaultFontId);
+    if (!fallback.isEmpty())
+        font = fallback;
 }
 
 void checkPage(QString& target)

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error)
+bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error, QStringList* warnings)
 {
     // Fix-ups that mark the project modified take effect only when the
     // whole page has been read.
@@ -13,16 +13,17 @@ bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, Q
     CWorkArea page;
     CArchive ar(bytes, static_cast<int>(version));
     page.Serialize(ar);
-    if (ar.IsOk() && !ar.AtEnd())
-        ar.SetError(QStringLiteral("%1 bytes follow the end of the page at offset %2; the page file is damaged or "
-                                   "belongs to a project of another version than %3.")
-                        .arg(ar.BytesLeft())
-                        .arg(ar.Position())
-                        .arg(version));
     if (ar.HasError()) {
         if (error)
             *error = ar.ErrorString();
         return false;
+    }
+    if (warnings) {
+        *warnings = ar.Warnings();
+        if (!ar.AtEnd())
+            warnings->append(QStringLiteral("%1 bytes after the end of the page at offset %2 were read over")
+                                 .arg(ar.BytesLeft())
+                                 .arg(ar.Position()));
     }
     area.Swap(page);
     deferred.Commit();
@@ -31,19 +32,24 @@ bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, Q
 
 bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error)
 {
+    const CPageServices& project = PageServices();
+    const QString shown = project.SavedPath(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" cannot be read: %2").arg(path, file.errorString());
+            *error = QStringLiteral("The page file \"%1\" cannot be read: %2").arg(shown, file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
     QString why;
-    if (!LoadPageBytes(bytes, version, area, &why)) {
+    QStringList warnings;
+    if (!LoadPageBytes(bytes, version, area, &why, &warnings)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" is damaged: %2").arg(path, why);
+            *error = QStringLiteral("The page file \"%1\" is damaged: %2").arg(shown, why);
         return false;
     }
+    for (const QString& warning : warnings)
+        project.PrintOutput(QStringLiteral("WARNING:The page file \"%1\": %2").arg(shown, warning));
     return true;
 }
 

@@ -10,8 +10,13 @@
 
 // Reads a page. On success the area holds the page and true is returned;
 // on failure the area and the project are left as they were and `error`
-// (when given) says what was wrong and where.
-bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error = nullptr);
+// (when given) says what was wrong and where. What was read over without
+// harm (bytes after the end of the page, entries in a list that should be
+// empty) goes to `warnings`.
+bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error = nullptr,
+                   QStringList* warnings = nullptr);
+// The same from a file; its messages name the file by the project's saved
+// path for it, and the warnings are printed as output lines.
 bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error = nullptr);
 
 QByteArray StorePageBytes(CWorkArea& area, uint32_t version);

@@ -1,8 +1,11 @@
 #pragma once
 // The empty object lists that page files keep for compatibility: a count of
-// 0 is written; on loading, any entry is an error, since no version of the
-// program ever filled these lists and a filled one means a damaged file.
+// 0 is written. No version of the program ever filled them; a filled one is
+// read over object by object (a warning names it and its offset), so that
+// only what cannot be read at all refuses the page.
 #include "fw/archive/CArchive.h"
+
+#include <memory>
 
 inline void SerializeSpareList(CArchive& ar, const char* what)
 {
@@ -11,10 +14,15 @@ inline void SerializeSpareList(CArchive& ar, const char* what)
         return;
     }
     const qint64 at = ar.Position();
+    // An object takes at least its two-byte tag.
     const quint32 count = ar.ReadCount(2);
-    if (count != 0)
-        ar.SetError(QStringLiteral("The %1 at offset %2 should be empty but holds %3 entries.")
-                        .arg(QString::fromLatin1(what))
-                        .arg(at)
-                        .arg(count));
+    if (count == 0 || ar.HasError())
+        return;
+    for (quint32 i = 0; i < count && ar.IsOk(); ++i)
+        std::unique_ptr<CObject>(ar.ReadObject());
+    if (ar.IsOk())
+        ar.AddWarning(QStringLiteral("the %1 at offset %2 should be empty but holds %3 entries; they were read over")
+                          .arg(QString::fromLatin1(what))
+                          .arg(at)
+                          .arg(count));
 }

@@ -120,15 +120,17 @@ void CPageElement::CopyFrom(const CPageElement* source)
     copyModelFields(*source);
     if (m_bPIPAlive == 0)
         return;
-    const auto copyChild = [](std::unique_ptr<CPageElement>& mine, const CPageElement* theirs) {
+    // A child the source lacks is made as the default child of its role:
+    // one of kind 0 would make the page unreadable once saved.
+    const auto copyChild = [this](std::unique_ptr<CPageElement>& mine, const CPageElement* theirs, int role) {
         if (!mine)
-            mine = std::make_unique<CPageElement>();
+            mine = MakeDefaultChild(role);
         if (theirs)
             mine->CopyFrom(theirs);
     };
-    copyChild(m_pPipTitle, source->m_pPipTitle.get());
-    copyChild(m_pPipWindow, source->m_pPipWindow.get());
-    copyChild(m_pPipTip, source->m_pPipTip.get());
+    copyChild(m_pPipTitle, source->m_pPipTitle.get(), kTypePipTitle);
+    copyChild(m_pPipWindow, source->m_pPipWindow.get(), kTypePipWindow);
+    copyChild(m_pPipTip, source->m_pPipTip.get(), kTypePipChineseTip);
 }
 
 void CPageElement::InitDefaultNames()

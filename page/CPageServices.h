@@ -31,6 +31,11 @@ public:
     virtual QString GetModuleOutputDir() const { return {}; }
     // Sets the project-modified flag.
     virtual void MarkProjectModified() {}
+    // A file of the working copy by its place in the saved project folder,
+    // as messages name it; any other path as it is.
+    virtual QString SavedPath(const QString& path) const { return path; }
+    // Appends a line to the prompt output.
+    virtual void PrintOutput(const QString& /*line*/) const {}
 
     // Resource tables: the file name (without ".bmp") or the full name of
     // the entry whose name agrees in the first 6 characters, empty when

@@ -61,6 +61,7 @@ void CProjectManager::Reset()
     m_nIconSizeLimitDisable = 0;
     m_nIconConvertEnable = 0;
     m_strLoadError.clear();
+    m_strLoadErrorFile.clear();
 }
 
 void CProjectManager::RebuildKeyboards()

@@ -231,7 +231,10 @@ public:
     // ---- Upgrade of older projects and number changes in pages ----
     // Converts the page files and the address table of a project older
     // than the program and then gives the project the program's stamp.
-    void UpgradeProject();
+    // All or nothing: a page file that cannot be read or written stops it
+    // with a message naming the page, every page file as it was and the
+    // project's stamp unchanged; false then.
+    bool UpgradeProject();
     // Rewrites the references to an icon, a page picture or a page that
     // got another number, in the open pages and in the page files.
     void ChangeIconIdInPages(const QString& oldName, const QString& newName);
@@ -239,6 +242,9 @@ public:
     void ChangePageIdInPages(const QString& oldName, const QString& newName);
 
     // ---- Project folder layout ----
+    // A path inside the working copy by its place in the saved project
+    // folder, as messages name a damaged file; any other path as it is.
+    QString SavedPath(const QString& path) const override;
     QString GetProjectDir();
     QString GetResourceDir();
     QString GetPagesDir();
@@ -376,6 +382,9 @@ public:
     // Why the last load failed: a damaged project file or sound list, or
     // the refusal shown.
     QString m_strLoadError;
+    // The file that m_strLoadError is about when it is not the project
+    // file (the sound list); empty otherwise.
+    QString m_strLoadErrorFile;
     // Why the last store could not write the sound list.
     QString m_strStoreError;
     // The project's answers to the page model.

@@ -12,6 +12,7 @@ void CProjectManager::Serialize(CArchive& ar)
     m_bFileAccepted = 1;
     m_bLoadRefused = false;
     m_strLoadError.clear();
+    m_strLoadErrorFile.clear();
     m_strStoreError.clear();
     if (ar.IsStoring())
         store(ar);
@@ -84,6 +85,7 @@ void CProjectManager::load(CArchive& ar)
     if (stamp::HasIconLibraries(v))
         m_iconLibraryTable.Serialize(ar);
     if (ar.IsOk() && !m_waveInfo.Load(static_cast<int>(v), &m_strLoadError)) {
+        m_strLoadErrorFile = m_waveInfo.DataFile();
         m_bLoaded = 0;
         m_bFileAccepted = 0;
         return;

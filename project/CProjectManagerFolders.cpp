@@ -36,6 +36,15 @@ bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 QString CProjectManager::projectFolder() const { return m_strLocation + m_strWorkFolderName + QLatin1Char('/'); }
 
+QString CProjectManager::SavedPath(const QString& path) const
+{
+    const qsizetype underscore = m_strWorkFolderName.lastIndexOf(u'_');
+    const QString working = projectFolder();
+    if (underscore <= 0 || !QDir::isAbsolutePath(m_strLocation) || !path.startsWith(working))
+        return path;
+    return m_strLocation + m_strWorkFolderName.left(underscore) + QLatin1Char('/') + path.mid(working.size());
+}
+
 QString CProjectManager::GetProjectDir()
 {
     const QString path = projectFolder();

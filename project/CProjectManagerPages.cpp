@@ -8,7 +8,9 @@
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
+#include "fw/ui/DialogHook.h"
 #include "page/ElementType.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -130,43 +133,69 @@ void CProjectManager::ClearActiveSelection()
         e->m_bSelected = 0;
 }
 
-void CProjectManager::UpgradeProject()
+bool CProjectManager::UpgradeProject()
 {
     const uint32_t v = m_config.m_nProjectVersion;
     theApp.m_nOriginalProjectVersion = static_cast<int>(v);
     if (v <= 304)
         m_addressTable.RebuildFreeLists();
     if (v >= stamp::kCurrent)
-        return;
+        return true;
     if (v <= 316)
         m_addressTable.AddTimerVps();
-    if (v / 1000 == 2017) {
-        m_usrBinTable.UpgradeUsrBinIndex();
-        m_luaScriptTable.UpgradeLuaIndex();
-    }
+
+    // Every page is read and converted before any file is written: a page
+    // left in its old form under the new stamp could never be read again.
     // The global pages are converted as well: read later with the
     // program's stamp, an older global page file would be misread.
-    forEachPageEntry([&](const CUnit& entry, const QString& path) {
-        if (!QFileInfo(path).isFile())
+    struct Converted {
+        QString path;
+        QByteArray before;
+        QByteArray after;
+    };
+    std::vector<Converted> pages;
+    QString failedPage, failure;
+    forEachPageEntry([&](const CUnit&, const QString& path) {
+        if (!failedPage.isEmpty() || !QFileInfo(path).isFile())
             return;
         CWorkArea area;
         QString error;
+        QFile file(path);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (!LoadPageFile(path, v, area, &error)) {
-            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, entry.GetFileName(), error));
+            failedPage = path;
+            failure = error;
             return;
         }
         m_config.m_nProjectVersion = stamp::kCurrent;
         upgradeElements(area.m_elementTable, v);
-        if (v < 2018900) {
-            const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
-            if (QFileInfo(old).isFile())
-                QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
-        }
-        if (!StorePageFile(path, stamp::kCurrent, area, &error))
-            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+        pages.push_back({path, before, StorePageBytes(area, stamp::kCurrent)});
         m_config.m_nProjectVersion = v;
     });
+    for (size_t i = 0; i < pages.size() && failedPage.isEmpty(); ++i) {
+        if (fw::WriteFileAtomic(pages[i].path, pages[i].after, &failure))
+            continue;
+        failedPage = pages[i].path;
+        // The pages written so far go back to what they were.
+        for (size_t k = 0; k < i; ++k)
+            fw::WriteFileAtomic(pages[k].path, pages[k].before);
+    }
+    if (!failedPage.isEmpty()) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::PageUpgradeFailed, SavedPath(failedPage), failure));
+        return false;
+    }
+
+    if (v / 1000 == 2017) {
+        m_usrBinTable.UpgradeUsrBinIndex();
+        m_luaScriptTable.UpgradeLuaIndex();
+    }
+    if (v < 2018900 && !pages.empty()) {
+        const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
+        if (QFileInfo(old).isFile())
+            QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
+    }
     m_config.m_nProjectVersion = stamp::kCurrent;
+    return true;
 }
 
 namespace {

@@ -198,8 +198,11 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         m_bLoadRefused = false;
     }
     if (!m_bFileAccepted) {
-        if (!m_bLoadRefused)
+        if (!m_bLoadRefused && m_strLoadErrorFile.isEmpty())
             fw::MessageBox(nullptr, GetProjectText(ProjectText::ProjectFileDamaged, path, m_strLoadError));
+        else if (!m_bLoadRefused)
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::SoundListDamaged, SavedPath(m_strLoadErrorFile),
+                                                   m_strLoadError));
         DeleteWorkingCopy();
         Reset();
         return 0;

@@ -2,6 +2,8 @@
 
 #include "project/CProjectManager.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include <QDir>
 
 uint32_t CProjectPageServices::ProjectVersion() const { return m_pProject->m_config.m_nProjectVersion; }
@@ -33,6 +35,10 @@ QString CProjectPageServices::GetModuleOutputDir() const
 }
 
 void CProjectPageServices::MarkProjectModified() { m_pProject->SetModified(); }
+
+QString CProjectPageServices::SavedPath(const QString& path) const { return m_pProject->SavedPath(path); }
+
+void CProjectPageServices::PrintOutput(const QString& line) const { theApp.PrintOutput(line); }
 
 QString CProjectPageServices::GetIconFileName(const QString& name) const
 {

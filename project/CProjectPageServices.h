@@ -20,6 +20,8 @@ public:
     QString GetGlobalPagesDir() const override;
     QString GetModuleOutputDir() const override;
     void MarkProjectModified() override;
+    QString SavedPath(const QString& path) const override;
+    void PrintOutput(const QString& line) const override;
     QString GetIconFileName(const QString& name) const override;
     QString GetBkgImageFileName(const QString& name) const override;
     QString GetBkgImageName(const QString& name) const override;

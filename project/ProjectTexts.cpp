@@ -13,6 +13,12 @@ struct Text {
 constexpr Text kTexts[] = {
     {ProjectText::ProjectFileDamaged, "The project file %s is damaged and cannot be opened:\n%s",
      "工程文件%s已损坏，无法打开:\n%s"},
+    {ProjectText::SoundListDamaged, "The sound list %s is damaged, so the project cannot be opened:\n%s",
+     "声音列表%s已损坏，无法打开工程:\n%s"},
+    {ProjectText::PageUpgradeFailed,
+     "The project cannot be opened: its page file %s cannot be converted to the current version, and the project "
+     "was left as it is:\n%s",
+     "无法打开工程:页面文件%s无法转换为当前版本，工程已保持原样:\n%s"},
     {ProjectText::WorkingCopyIncomplete,
      "The project cannot be opened: its working copy could not be made complete (%s could not be copied).",
      "无法打开工程:工作副本不完整(%s无法复制)。"},
@@ -20,6 +26,7 @@ constexpr Text kTexts[] = {
     {ProjectText::PageFileUnreadable, "WARNING:The page file %s cannot be read and was left as it is: %s",
      "警告:无法读取页面文件%s，已保持原样:%s"},
     {ProjectText::SaveIncomplete, "ERROR:Save failed! %s could not be written", "错误:保存失败!%s无法写入"},
+    {ProjectText::FolderNotMade, "The folder %s cannot be made: %s", "无法创建文件夹%s:%s"},
 };
 
 } // namespace

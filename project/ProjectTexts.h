@@ -7,10 +7,13 @@
 
 enum class ProjectText {
     ProjectFileDamaged,    // message box: %s the file, %s what was wrong
+    SoundListDamaged,      // message box: %s the sound list file, %s what was wrong
+    PageUpgradeFailed,     // message box: %s the page file, %s what was wrong
     WorkingCopyIncomplete, // message box: %s the first file not copied
     PageFileMissing,       // output line: %s the page file
     PageFileUnreadable,    // output line: %s the page file, %s why
     SaveIncomplete,        // output line: %s the first file not written
+    FolderNotMade,         // message box: %s the folder, %s why
 };
 
 QString GetProjectText(ProjectText text);

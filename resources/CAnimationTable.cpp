@@ -1,6 +1,7 @@
 #include "resources/CAnimationTable.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "resources/CImageConverter.h"
 
@@ -78,6 +79,15 @@ void CAniPackage::Serialize(CArchive& ar)
     ar.Exchange(m_strName);
     SerializeStringList(ar, m_frames);
     m_nId = id;
+    if (ar.IsLoading() && ar.IsOk()) {
+        // The name is the animation's folder and the frames are files in it.
+        const QString what = QStringLiteral("The animation %1").arg(id);
+        if (!m_strName.isEmpty() && !fw::IsPlainFileName(m_strName))
+            ar.SetError(fw::NotPlainFileNameMessage(what, m_strName));
+        for (const QString& frame : std::as_const(m_frames))
+            if (ar.IsOk() && !frame.isEmpty() && !fw::IsPlainFileName(frame))
+                ar.SetError(fw::NotPlainFileNameMessage(what + QStringLiteral(" (") + m_strName + u')', frame));
+    }
     m_nWidth = width;
     m_nHeight = height;
 }

@@ -57,6 +57,9 @@ public:
     virtual void FlattenTransparentImage(const QString& path) = 0;
     // Sets the project-modified flag.
     virtual void SetModified() = 0;
+    // A file of the working copy by its place in the saved project folder,
+    // as messages name it; any other path as it is.
+    virtual QString SavedPath(const QString& path) const { return path; }
 };
 
 // The largest pixel count of one imported icon or animation frame on a

@@ -1,5 +1,7 @@
 #include "resources/CTable.h"
 
+#include "fw/files/PlainFileName.h"
+
 #include <QFile>
 
 VQ_IMPLEMENT_SERIAL(CTable, 0)
@@ -76,6 +78,9 @@ int CTable::changeId(int oldId, int newId, const QString& folder, const char* pr
         return 0;
     const QString oldName = u->GetName();
     const QString newName = ResourceKey(prefix, newId) + oldName.mid(6);
+    // The new name becomes a file name in the folder.
+    if (!fw::IsPlainFileName(newName + QStringLiteral(".bmp")))
+        return 0;
     const QString oldFile = folder + u->GetFileName() + QStringLiteral(".bmp");
     const QString newFile = folder + newName + QStringLiteral(".bmp");
     u->m_nId = newId;

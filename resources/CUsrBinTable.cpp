@@ -4,6 +4,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "resources/ResourceTexts.h"
+#include "fw/files/PlainFileName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,9 +67,12 @@ QString CUsrBinTable::indexFile(const char* name) const
     return dir.isEmpty() ? QString() : fw::ResolvePath(dir, QString::fromLatin1(name));
 }
 
-// The records of an index of that layout (a record cut short ends them);
-// false when the bytes do not hold its header.
-static bool readIndex(const QByteArray& bytes, const IndexLayout& layout, int32_t* total, QList<__USR_BIN_INFO>* records)
+// The records of the index file `path` of that layout (a record cut short
+// ends them); false when the bytes do not hold its header. A record whose
+// name is no plain file name is left out with an error line: the files are
+// found by joining the names to the folder.
+static bool readIndex(const QString& path, const QByteArray& bytes, const IndexLayout& layout, int32_t* total,
+                      QList<__USR_BIN_INFO>* records)
 {
     if (bytes.size() < layout.headerSize)
         return false;
@@ -78,7 +82,14 @@ static bool readIndex(const QByteArray& bytes, const IndexLayout& layout, int32_
         const qsizetype at = layout.headerSize + qsizetype(i) * layout.recordSize;
         if (at + layout.recordSize > bytes.size())
             break;
-        records->append({readInt32(bytes.constData() + at), readName(bytes.constData() + at + layout.nameAt)});
+        const __USR_BIN_INFO record{readInt32(bytes.constData() + at), readName(bytes.constData() + at + layout.nameAt)};
+        if (record.strName.isEmpty() || fw::IsPlainFileName(record.strName))
+            records->append(record);
+        else
+            theApp.PrintOutput(QStringLiteral("ERROR:") +
+                               fw::NotPlainFileNameMessage(QStringLiteral("Entry %1 of %2").arg(i + 1).arg(path),
+                                                           record.strName) +
+                               QStringLiteral("; it is left out"));
     }
     return true;
 }
@@ -91,7 +102,7 @@ void CUsrBinTable::loadIndex(const char* name, bool userFiles)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
     QList<__USR_BIN_INFO> records;
-    if (!readIndex(file.readAll(), kCurrentLayout, &m_nTotal, &records))
+    if (!readIndex(m_pHost->SavedPath(path), file.readAll(), kCurrentLayout, &m_nTotal, &records))
         return;
     const QString folder = m_pHost->GetUserBinDir();
     for (const __USR_BIN_INFO& info : records) {
@@ -133,7 +144,7 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
         return;
     const QByteArray bytes = file.readAll();
     file.close();
-    if (readIndex(bytes, kOlderLayout, &m_nTotal, &m_list) && userFiles) {
+    if (readIndex(m_pHost->SavedPath(path), bytes, kOlderLayout, &m_nTotal, &m_list) && userFiles) {
         for (const __USR_BIN_INFO& info : m_list)
             theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
     }

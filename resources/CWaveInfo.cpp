@@ -60,6 +60,12 @@ CWaveInfo::~CWaveInfo() { RemoveAll(); }
 
 void CWaveInfo::RemoveAll()
 {
+    clearList();
+    m_idFactory.Reset();
+}
+
+void CWaveInfo::clearList()
+{
     qDeleteAll(m_list);
     m_list.clear();
 }
@@ -113,11 +119,11 @@ void CWaveInfo::Serialize(CArchive& ar)
     m_nVersion = version;
     m_idFactory.Serialize(ar);
     if (ar.IsLoading())
-        RemoveAll();
+        clearList();
     SerializeObjectList(ar, m_list);
 }
 
-QString CWaveInfo::dataFile() const
+QString CWaveInfo::DataFile() const
 {
     if (!m_pHost)
         return {};
@@ -127,13 +133,13 @@ QString CWaveInfo::dataFile() const
 
 bool CWaveInfo::Load(int version, QString* error)
 {
-    const QString path = dataFile();
+    const QString path = DataFile();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = file.errorString();
         return false;
     }
     // Read into a scratch library so that a damaged file leaves this one as
@@ -143,10 +149,10 @@ bool CWaveInfo::Load(int version, QString* error)
     read.Serialize(ar);
     if (ar.HasError()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, ar.ErrorString());
+            *error = ar.ErrorString();
         return false;
     }
-    RemoveAll();
+    clearList();
     m_nVersion = read.m_nVersion;
     m_idFactory = read.m_idFactory;
     m_list.swap(read.m_list);
@@ -155,7 +161,7 @@ bool CWaveInfo::Load(int version, QString* error)
 
 bool CWaveInfo::Save(QString* error)
 {
-    const QString path = dataFile();
+    const QString path = DataFile();
     if (path.isEmpty())
         return true;
     CArchive ar;

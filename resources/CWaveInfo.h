@@ -55,6 +55,7 @@ public:
     // when found.
     int RenameWave(const QString& name, const QString& newName);
     const QList<CUnit*>& GetList() const { return m_list; }
+    // Empties the library and resets its identifier allocator.
     void RemoveAll();
 
     // Reads "waves.data" of the sound folder when it exists, gated on the
@@ -62,6 +63,8 @@ public:
     // before) when the file cannot be read or is damaged, with the reason
     // in `error`.
     bool Load(int version, QString* error = nullptr);
+    // The path of "waves.data"; empty without a sound folder.
+    QString DataFile() const;
     // Writes "waves.data" through a temporary file when the sound folder
     // exists; false when it exists and the file cannot be written.
     bool Save(QString* error = nullptr);
@@ -93,6 +96,7 @@ public:
 private:
     QString dataFile() const;
     QString waveFile(const CUnit& entry) const;
+    void clearList();
 
     int m_nVersion = 1;
     CSequenceFactory m_idFactory;

@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
@@ -59,6 +60,10 @@ void CIconLibraryPic::Serialize(CArchive& ar)
     m_nHeight = height;
     m_nSize = size;
     m_nFormat = format;
+    // Only the path's file name is used, in the library's folder.
+    const QString fileName = m_strPath.right(kIconFileNameLength);
+    if (ar.IsLoading() && ar.IsOk() && !fileName.isEmpty() && !fw::IsPlainFileName(fileName))
+        ar.SetError(fw::NotPlainFileNameMessage(QStringLiteral("The library icon %1").arg(id), fileName));
 }
 
 void CIDFactory::Insert(int id)
@@ -182,6 +187,9 @@ void ClibIconPackage::Serialize(CArchive& ar)
     ar.Exchange(id);
     m_nId = id;
     ar.Exchange(m_strName);
+    // The name is the library's folder.
+    if (ar.IsLoading() && ar.IsOk() && !m_strName.isEmpty() && !fw::IsPlainFileName(m_strName))
+        ar.SetError(fw::NotPlainFileNameMessage(QStringLiteral("The icon library %1").arg(id), m_strName));
     SerializeObjectList(ar, m_icons);
     m_usedIds.Serialize(ar);
     if (ar.IsLoading() && ar.HasError()) {

@@ -104,7 +104,9 @@ public:
     CCorvaneApp& operator=(const CCorvaneApp&) = delete;
 
     // Start-up and shutdown (defined with the windows, in app/): false from
-    // InitInstance ends the program before its message loop.
+    // InitInstance ends the program before its message loop. ExitInstance
+    // waits for the project's backups, then writes "data.bin" when start-up
+    // had read it.
     bool InitInstance();
     int ExitInstance();
     // Start-up's last step: the project file named on the command line is
@@ -194,6 +196,9 @@ public:
 
     std::array<uint16_t, kElementLimitCount> m_elementLimits;
     EditorStateData m_editorState;
+    // Set once start-up has read m_editorState: only then does the exit
+    // write it back.
+    bool m_bEditorStateLoaded = false;
     CMultilingual m_Multilingual; // after m_editorState: built in its language
 
     int m_bMultiSelection; // two or more elements of the active page selected

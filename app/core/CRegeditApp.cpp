@@ -1,5 +1,6 @@
 #include "app/core/CRegeditApp.h"
 
+#include "fw/files/PlainFileName.h"
 #include "fw/sys/DesktopAssociation.h"
 
 #include <QFile>

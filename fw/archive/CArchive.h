@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cstdint>
@@ -73,6 +74,10 @@ public:
     // Puts the archive into the error state (the first message is kept);
     // Serialize code calls it for values that are well-formed but invalid.
     void SetError(const QString& message);
+    // What was read over without harm (a loading archive goes on): each a
+    // message naming what and where.
+    void AddWarning(const QString& message) { m_warnings.append(message); }
+    const QStringList& Warnings() const { return m_warnings; }
 
     // Raw bytes.
     void Write(const void* data, qint64 size);
@@ -164,6 +169,7 @@ private:
     QByteArray m_data;
     qint64 m_pos = 0;
     QString m_error;
+    QStringList m_warnings;
 
     // One index sequence for classes and objects, starting at 1.
     quint32 m_nextIndex = 1;

@@ -1,6 +1,7 @@
 #include "fw/sys/DesktopAssociation.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/PlainFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -183,12 +184,6 @@ void RefreshDesktopDatabases()
     const QString desktop = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!desktop.isEmpty() && QDir(UserApplicationsFolder()).exists())
         QProcess::execute(desktop, {QStringLiteral("-q"), UserApplicationsFolder()});
-}
-
-bool IsPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains('/') && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QChar(0));
 }
 
 } // namespace fw

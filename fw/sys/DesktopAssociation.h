@@ -35,7 +35,4 @@ bool WriteMimePackage(const QString& packageName, const QString& mimeType, const
 // folders when they are installed; quietly does nothing otherwise.
 void RefreshDesktopDatabases();
 
-// True for a name usable as one file name in those folders.
-bool IsPlainFileName(const QString& name);
-
 } // namespace fw

@@ -8,6 +8,7 @@
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
 #include "dialogs/CDlgCreateProject.h"
+#include "dialogs/CDlgLoading.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
 
@@ -27,8 +28,15 @@
 struct ScriptedUser {
     int saveAnswer = IDCANCEL;       // the save prompt
     bool acceptNewProject = true;    // OK or Cancel of the new-project dialog
+    int newProjectOks = -1;          // OK that many times, then Cancel; -1 always
     QString newProjectName = "Demo";
     QString newProjectLocation;      // chosen with the dialog's "..." button
+    // The name and location the new-project dialog showed each time it
+    // opened, as "name|location".
+    std::vector<QString> newProjectShown;
+    // The folder-copy progress boxes run: the files each counted, and
+    // whether it closed itself with OK.
+    std::vector<std::pair<int, bool>> progressBoxes;
     std::deque<QString> openPaths;   // file dialogs; empty: cancelled
     std::deque<QString> savePaths;
     // What the user does on the welcome page; the default cancels it.
@@ -70,12 +78,21 @@ struct ScriptedUser {
         case fw::DialogKind::Modal:
             if (auto* create = dynamic_cast<CDlgCreateProject*>(r.dialog)) {
                 log.push_back("new");
-                if (!acceptNewProject)
+                newProjectShown.push_back(create->NameEdit()->text() + "|" + create->m_strLocation);
+                if (!acceptNewProject || newProjectOks == 0)
                     break;
+                if (newProjectOks > 0)
+                    --newProjectOks;
                 create->OnBnClickedBrowse();
                 create->NameEdit()->setText(newProjectName);
                 create->OnBnClickedOk();
                 a.result = create->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+            } else if (auto* progress = dynamic_cast<CDlgLoading*>(r.dialog)) {
+                // The box polls the finished copy once and closes itself.
+                progress->OnInitDialog();
+                progress->OnTimer();
+                progressBoxes.push_back({progress->GetTotal(), progress->result() == QDialog::Accepted});
+                a.result = progress->result() == QDialog::Accepted ? IDOK : IDCANCEL;
             } else if (auto* welcome = dynamic_cast<CWelcome*>(r.dialog)) {
                 log.push_back("welcome");
                 a.result = onWelcome ? onWelcome(*welcome) : IDCANCEL;

@@ -4,6 +4,7 @@
 #include "tree/CFileView.h"
 
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -398,4 +399,109 @@ TEST(ProjectCommands, EnablingFollowsTheOpenProject)
     for (UINT id : {33014u, 32945u, 32793u, 33047u})
         EXPECT_TRUE(enabled(id)) << id;
     EXPECT_FALSE(enabled(33192));
+}
+
+// The default location is the documents folder, which a fresh home folder
+// lacks: every missing level is made.
+TEST(ProjectCommands, NewProjectMakesEveryMissingLevelOfItsLocation)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work + "fresh/home/Documents";
+    auto frame = f.openFrame();
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(openProject().m_strLocation, f.work + "fresh/home/Documents/");
+    EXPECT_TRUE(exists(f.work + "fresh/home/Documents/Demo_0.tmp/Demo.vz9"));
+    EXPECT_EQ(user.count("box:" + theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects)), 0);
+    frame->CloseProjectNoSave();
+}
+
+// A location that cannot be made is named with the reason, and the dialog
+// comes back with what the user typed; nothing is made or opened.
+TEST(ProjectCommands, ALocationThatCannotBeMadeIsNamedAndTheDialogKeepsItsFields)
+{
+    CommandsFixture f;
+    ASSERT_TRUE(testsupport::writeFile(f.work + "plain-file", "x"));
+    ScriptedUser user;
+    user.newProjectLocation = f.work + "plain-file/Projects";
+    user.newProjectName = "Typed";
+    user.newProjectOks = 1;
+    auto frame = f.openFrame();
+    frame->Router().Route(32791);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    ASSERT_EQ(user.newProjectShown.size(), 2u) << "shown again after the failure";
+    EXPECT_EQ(user.newProjectShown[1], "Typed|" + f.work + "plain-file/Projects");
+    ASSERT_EQ(user.log.size(), 3u);
+    EXPECT_EQ(user.log[1], "box:The folder " + f.work + "plain-file/Projects/ cannot be made: Not a directory")
+        << user.log[1].toStdString();
+    EXPECT_EQ(user.log[2], "new");
+    EXPECT_EQ(readFile(f.work + "plain-file"), "x");
+}
+
+// Opening a project of more than ten files shows the folder-copy progress
+// box over the copy, once the copy is there, and the box closes itself.
+TEST(ProjectCommands, OpeningALargeProjectShowsTheCopyProgress)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    auto frame = f.openFrame();
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    frame->Router().Route(32945);
+    const QString saved = f.work + "Demo/";
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(testsupport::writeFile(saved + QString("Resource/USRBIN/f%1.bin").arg(i), "x"));
+    ASSERT_TRUE(QDir().mkpath(saved + "Output/KDRV"));
+    ASSERT_TRUE(testsupport::writeFile(saved + "Output/KDRV/PAGES.BIN", "not counted"));
+    const int files = CDlgLoading::CountFiles(saved);
+    EXPECT_GT(files, 12);
+    frame->CloseProjectNoSave();
+    QCoreApplication::processEvents();
+    user.progressBoxes.clear();
+
+    theApp.m_strProjectPath = saved + "Demo.vz9";
+    fw::PostMessage(frame->GetSafeHwnd(), WM_OPEN_PROJECT_PATH, 0, 0);
+    QCoreApplication::processEvents(); // the open, which posts the progress box
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(openProject().m_bLoaded);
+    ASSERT_EQ(user.progressBoxes.size(), 1u);
+    EXPECT_EQ(user.progressBoxes[0].first, files);
+    EXPECT_TRUE(user.progressBoxes[0].second) << "closed itself once every file was there";
+    frame->CloseProjectNoSave();
+}
+
+// The box counts files at any depth, passing over "Output" folders, and is
+// not worth showing for ten files or fewer; it cannot be cancelled.
+TEST(ProjectCommands, CopyProgressBoxCountsAndCloses)
+{
+    testsupport::TempFolder dir;
+    const QString source = dir.path() + "src/";
+    const QString target = dir.path() + "dst/";
+    ASSERT_TRUE(QDir().mkpath(source + "a/Output/b"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(testsupport::writeFile(source + QString("a/%1").arg(i), "x"));
+    ASSERT_TRUE(testsupport::writeFile(source + "a/Output/b/skipped", "x"));
+    CDlgLoading box;
+    EXPECT_EQ(CDlgLoading::CountFiles(source), 10);
+    EXPECT_EQ(box.InitCopyProgress(source, target), 0) << "ten files";
+    ASSERT_TRUE(testsupport::writeFile(source + "eleventh", "x"));
+    EXPECT_EQ(box.InitCopyProgress(source, dir.path() + "missing/"), 0);
+    ASSERT_EQ(box.InitCopyProgress(source, target), 1);
+    EXPECT_EQ(box.GetTotal(), 11);
+    box.OnInitDialog();
+    EXPECT_EQ(box.ProgressBar()->maximum(), 11);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(testsupport::writeFile(target + QString("%1").arg(i), "x"));
+    box.OnTimer();
+    EXPECT_EQ(box.ProgressBar()->value(), 5);
+    EXPECT_NE(box.result(), QDialog::Accepted);
+    box.reject();
+    EXPECT_NE(box.result(), QDialog::Accepted) << "Escape does nothing";
+    for (int i = 5; i < 11; ++i)
+        ASSERT_TRUE(testsupport::writeFile(target + QString("%1").arg(i), "x"));
+    box.OnTimer();
+    EXPECT_EQ(box.result(), QDialog::Accepted);
 }

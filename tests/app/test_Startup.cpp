@@ -4,11 +4,20 @@
 #include "fw/ui/WindowMessage.h"
 
 #include "TestSupport.h"
+#include "fw/sys/ProgramFolder.h"
+#include "tests/project/ProjectFileFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QObject>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -119,6 +128,83 @@ TEST(Startup, TheCommandLineFileIsTheFirstArgumentThatIsNoOption)
     EXPECT_EQ(CommandLineFileName({"velquin", "-reverse", "/p/a b.vz9"}), "/p/a b.vz9");
 }
 
+// A relative path would be kept as it is in "editor.ini" and the history,
+// and read later against another working folder.
+TEST(Startup, ACommandLinePathIsMadeAbsoluteAgainstTheWorkingFolder)
+{
+    const QString here = QDir::currentPath();
+    EXPECT_EQ(CommandLineFileName({"velquin", "Demo/Demo.vz9"}), here + "/Demo/Demo.vz9");
+    EXPECT_EQ(CommandLineFileName({"velquin", "./a/../Demo.vz9"}), here + "/Demo.vz9");
+    EXPECT_EQ(CommandLineFileName({"velquin", "/p/./q/../a.vz9"}), "/p/a.vz9");
+    EXPECT_EQ(CommandLineFileName({"velquin", ""}), QString());
+}
+
+// An instance that ends in start-up (the restart with the right took over)
+// never read the settings, and so never writes them.
+TEST(Startup, AnInstanceEndingInStartUpLeavesTheSettingsFileAlone)
+{
+    TempFolder program;
+    fw::SetProgramFolder(program.path());
+    EditorStateData mine;
+    mine.m_nLanguage = 0;
+    mine.m_fGammaRed = 0.7f;
+    mine.m_bSaveBeforeCompile = 0;
+    const QByteArray stored = mine.ToBytes();
+    ASSERT_TRUE(writeFile(program.file("data.bin"), stored));
+    useHooks(false, fw::LaunchResult::Started);
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    ResetElevationHooks();
+    fw::SetProgramFolder(QString());
+    EXPECT_EQ(testsupport::readFile(program.file("data.bin")).toHex(), stored.toHex());
+}
+
+// A backup still copying when the program ends finishes before anything it
+// prints through goes: the exit waits for it.
+TEST(Startup, TheExitWaitsForBackupsStillCopying)
+{
+    TempFolder dir;
+    fw::SetProgramFolder(dir.path());
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+    fixture::ProjectFileContent older;
+    older.stamp = 2018936;
+    ASSERT_TRUE(QDir().mkpath(dir.file("Demo/Resource/Pages")));
+    ASSERT_TRUE(writeFile(dir.file("Demo/Demo.vz9"), fixture::ProjectFile(older)));
+    ASSERT_TRUE(writeFile(dir.file("Demo/Resource/Pages/PG0000"), "page"));
+    auto lines = std::make_shared<QStringList>();
+    auto linesLock = std::make_shared<std::mutex>();
+    auto exiting = std::make_shared<std::atomic<bool>>(false);
+    const std::thread::id main = std::this_thread::get_id();
+    theApp.SetOutputSink([lines, linesLock, exiting, main](const QString& line) {
+        // The backup prints only once the exit has begun, and then takes
+        // its time.
+        if (std::this_thread::get_id() != main) {
+            while (!*exiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        std::lock_guard<std::mutex> lock(*linesLock);
+        lines->append(line);
+    });
+    CProjectManager& p = theApp.m_projectManager;
+    ASSERT_EQ(p.OpenWorkingCopy(dir.file("Demo/Demo.vz9")), 1);
+    *exiting = true;
+    theApp.ExitInstance();
+    {
+        std::lock_guard<std::mutex> lock(*linesLock);
+        EXPECT_TRUE(lines->contains("SUCCESS:Display project backuped as Demo_Bak2018936"))
+            << lines->join('\n').toStdString();
+    }
+    p.WaitForBackups();
+    theApp.SetOutputSink({});
+    fw::SetProgramFolder(QString());
+    p.DeleteWorkingCopy();
+    p.Reset();
+    for (const QString& backup : QDir(CProjectManager::BackupRootDir()).entryList({"Demo_Bak2018936*"}, QDir::Dirs))
+        QDir(CProjectManager::BackupRootDir() + backup).removeRecursively();
+}
+
 TEST(Startup, AnExistingProjectFileIsOpenedOnceTheLoopRuns)
 {
     TempFolder dir;
@@ -194,11 +280,16 @@ TEST(Startup, StartsAndQuitsCleanly)
     testsupport::TempFolder folder;
     const QString program = testsupport::installProgramCopy(folder.path());
     ASSERT_FALSE(program.isEmpty());
+    // The program gets a settings folder of its own: the profile of this
+    // test program holds what other tests wrote.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.file(".config").toUtf8());
     qputenv("VELQUIN_QUIT_AFTER_MS", "500");
     const auto r = testsupport::run(program, {"-platform", "offscreen"}, 60000);
     qunsetenv("VELQUIN_QUIT_AFTER_MS");
+    qputenv("XDG_CONFIG_HOME", configHome);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    const QString profile = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Quorel/Quorel Velquin.conf";
+    const QString profile = folder.file(".config/Quorel/Quorel Velquin.conf");
     const QByteArray settings = testsupport::readFile(profile);
     EXPECT_TRUE(settings.contains("ApplicationLook=215")) << settings.constData();
     EXPECT_TRUE(settings.contains("MainFrameState")) << settings.constData();

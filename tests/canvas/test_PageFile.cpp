@@ -197,7 +197,6 @@ TEST_F(PageFile, BadInputChangesNothing)
     std::vector<std::pair<std::string, QByteArray>> cases;
     for (qsizetype n = 0; n < oldBytes.size(); n += 11)
         cases.push_back({"cut at " + std::to_string(n), oldBytes.left(n)});
-    cases.push_back({"trailing bytes", oldBytes + QByteArray("\0\0", 2)});
 
     PageFixture unknown = good;
     unknown.elements[1].fields.type = 108;
@@ -257,12 +256,12 @@ TEST_F(PageFile, MessagesNameTheProblem)
     EXPECT_FALSE(LoadPageBytes(drags.bytes(kCurrent), kCurrent, area, &error));
     EXPECT_EQ(error, "The page holds 2 TPK Drag (kind 132) elements; no page holds more than 1.");
 
-    // A spare list with an entry.
+    // A spare list with an entry of a class no program has.
     Bytes b;
     b.str("PG0000").i32(0).i32(0).str("None").i32(0).str("None").i32(0);
-    b.count(0).count(0).count(1);
+    b.count(0).count(0).count(1).newClass("CNoSuchClass");
     EXPECT_FALSE(LoadPageBytes(b.data + QByteArray(200, '\0'), kCurrent, area, &error));
-    EXPECT_TRUE(error.contains("should be empty but holds 1 entries")) << error.toStdString();
+    EXPECT_TRUE(error.contains("CNoSuchClass")) << error.toStdString();
 
     // An object of another class where elements stand.
     Bytes c;
@@ -322,4 +321,84 @@ TEST_F(PageFile, FuzzSeedsAreValidPages)
             EXPECT_EQ(stored, seed.mid(1)) << name;
         }
     }
+}
+
+// What a page file holds beyond what it should, but can be read safely, is
+// read over with a warning that says what and where; the page loads.
+TEST_F(PageFile, ExtrasThatCanBeReadOverAreWarnedAbout)
+{
+    const QByteArray page = samplePage().bytes(kCurrent);
+    CWorkArea area;
+    QString error;
+    QStringList warnings;
+    ASSERT_TRUE(LoadPageBytes(page + QByteArray("\0\0\0", 3), kCurrent, area, &error, &warnings))
+        << error.toStdString();
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("3 bytes after the end of the page at offset %1 were read over")
+                                        .arg(page.size())});
+    EXPECT_EQ(area.m_elementTable.CountElements(0), 3);
+
+    // The first unused list of an empty page holds two null objects.
+    Bytes b;
+    b.str("PG0000").i32(0).i32(0).str("None").i32(0).str("None").i32(0);
+    const qsizetype listAt = b.count(0).count(0).data.size();
+    b.count(2).i16(0).i16(0);
+    b.count(0);
+    for (int i = 0; i < 29; ++i)
+        b.i32(0).count(0);
+    b.count(0).count(0);
+    warnings.clear();
+    ASSERT_TRUE(LoadPageBytes(b.data, kCurrent, area, &error, &warnings)) << error.toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("the first unused list of the element table at offset %1 should be empty "
+                                          "but holds 2 entries; they were read over")
+                               .arg(listAt));
+    EXPECT_EQ(area.m_elementTable.GetElementList().size(), 0);
+    EXPECT_EQ(StorePageBytes(area, kCurrent).size(), b.data.size() - 4) << "stored again without them";
+}
+
+// A key whose pop-up children are missing, cloned (as the clipboard and
+// undo do), saves a page that loads again.
+TEST_F(PageFile, AClonedKeyWithoutChildrenSavesAReadablePage)
+{
+    for (int kind : {100, 123}) {
+        CPageElement key;
+        key.m_elementType = kind;
+        key.m_elementID = 4;
+        key.m_bPIPAlive = 1;
+        CWorkArea area;
+        area.m_strPageName = "PG0000";
+        area.m_elementTable.GetElementList().append(key.Clone().release());
+        const CPageElement* copy = area.m_elementTable.GetElementList()[0];
+        ASSERT_TRUE(copy->PipTitle() && copy->PipWindow() && copy->PipTip());
+        EXPECT_EQ(copy->PipTitle()->m_elementType, 113);
+        EXPECT_EQ(copy->PipWindow()->m_elementType, 114);
+        EXPECT_EQ(copy->PipTip()->m_elementType, 220);
+        EXPECT_EQ(copy->PipTitle()->m_elementName, "PIP Title 4");
+        CWorkArea back;
+        QString error;
+        EXPECT_TRUE(LoadPageBytes(StorePageBytes(area, kCurrent), kCurrent, back, &error))
+            << kind << ": " << error.toStdString();
+    }
+}
+
+// Messages about a page file name it where the user keeps it: the saved
+// project folder, not the working copy.
+TEST_F(PageFile, MessagesNameTheSavedFile)
+{
+    TempFolder folder;
+    const QString path = folder.file("PG0003");
+    project.savedPaths.insert(path, "/home/u/Demo/Resource/Pages/PG0003");
+    const QByteArray page = samplePage().bytes(kCurrent);
+    ASSERT_TRUE(testsupport::writeFile(path, page + QByteArray("\0\0", 2)));
+    CWorkArea area;
+    QString error;
+    ASSERT_TRUE(LoadPageFile(path, kCurrent, area, &error)) << error.toStdString();
+    EXPECT_EQ(project.output, QStringList{QStringLiteral("WARNING:The page file \"/home/u/Demo/Resource/Pages/PG0003\": "
+                                                         "2 bytes after the end of the page at offset %1 were read over")
+                                              .arg(page.size())});
+
+    ASSERT_TRUE(testsupport::writeFile(path, page.left(20)));
+    EXPECT_FALSE(LoadPageFile(path, kCurrent, area, &error));
+    EXPECT_TRUE(error.startsWith("The page file \"/home/u/Demo/Resource/Pages/PG0003\" is damaged")) << error.toStdString();
+    EXPECT_FALSE(error.contains(folder.path())) << error.toStdString();
 }

@@ -294,3 +294,20 @@ TEST_F(References, LegacyElementsGetAProperTip)
     EXPECT_EQ(kept->PipTip()->m_uValue, 5);
     EXPECT_EQ(plain->PipTip(), nullptr);
 }
+
+// A project without a font library answers no font: it cannot judge a
+// font name, so a pasted page keeps its fonts (a blank name is no font).
+TEST_F(References, FontsTheProjectCannotJudgeAreKept)
+{
+    project.fonts.clear();
+    CPageElement* text = add(102);
+    text->m_strFont = "24x24 GB2312 (VW)";
+    CPageElement* key = add(100);
+    key->m_bPIPAlive = 1;
+    auto title = std::make_unique<CPageElement>();
+    title->m_strFont = "Own Font";
+    key->SetPipTitle(std::move(title));
+    table.ValidateAllReferences();
+    EXPECT_EQ(text->m_strFont, "24x24 GB2312 (VW)");
+    EXPECT_EQ(key->PipTitle()->m_strFont, "Own Font");
+}

@@ -22,6 +22,8 @@ public:
     QString GetGlobalPagesDir() const override { return globalPagesDir; }
     QString GetModuleOutputDir() const override { return outputDir; }
     void MarkProjectModified() override { ++modifiedMarks; }
+    QString SavedPath(const QString& path) const override { return savedPaths.value(path, path); }
+    void PrintOutput(const QString& line) const override { output.append(line); }
 
     QString GetIconFileName(const QString& name) const override { return icons.value(name.left(6)); }
     QString GetBkgImageFileName(const QString& name) const override { return images.value(name.left(6)); }
@@ -57,6 +59,8 @@ public:
     QString globalPagesDir;
     QString outputDir;
     int modifiedMarks = 0;
+    QMap<QString, QString> savedPaths; // working-copy path -> saved path
+    mutable QStringList output;
     QMap<QString, QString> icons;  // key -> file name
     QMap<QString, QString> images; // key -> file name
     QSet<QString> animations;

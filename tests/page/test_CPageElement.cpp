@@ -165,7 +165,10 @@ TEST_F(PageElement, CopyFromKeepsChildrenTheSourceLacks)
     ASSERT_TRUE(target->PipTitle() && target->PipWindow() && target->PipTip());
     EXPECT_EQ(target->PipTitle()->m_uValue, 3);
     EXPECT_EQ(target->PipWindow()->m_strTarget, "PG0009");
-    EXPECT_EQ(target->PipTip()->m_elementType, 0);
+    // A child neither has is made as the default child of its role, so the
+    // copy stores a page that reads back.
+    EXPECT_EQ(target->PipTip()->m_elementType, 220);
+    EXPECT_EQ(target->PipTip()->m_elementName, "PIP Chinese Tip 1");
 
     target->CopyFrom(nullptr);
     EXPECT_EQ(target->m_elementID, 1);

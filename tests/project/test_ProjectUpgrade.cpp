@@ -149,18 +149,38 @@ TEST_F(UpgradeTest, GlobalPagesAreConvertedToo)
     EXPECT_EQ(first(page)->m_i64Param1, 750);
 }
 
-TEST_F(UpgradeTest, MissingAndDamagedPagesAreLeftAsTheyAre)
+// All or nothing: a page that cannot be converted stops the upgrade with a
+// message naming its saved file; no page file changes and the project keeps
+// its stamp, so it never carries the new stamp over pages in the old form.
+TEST_F(UpgradeTest, APageThatCannotBeConvertedStopsTheUpgrade)
 {
+    DialogRecorder dialogs;
     p.m_config.m_nProjectVersion = 2018910;
-    p.NewPage();
-    p.NewPage();
+    for (int i = 0; i < 3; ++i)
+        p.NewPage();
+    CPageElement* slider = element(kTypeTpkSlider2);
+    slider->m_i64Param1 = 3;
+    slider->m_i64Param3 = 4;
+    writePage(p.GetPagesDir(), "PG0000", 2018910, {slider});
     ASSERT_TRUE(writeFile(p.GetPagesDir() + "PG0001", "not a page"));
-    p.UpgradeProject();
-    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0001"), "not a page");
-    EXPECT_FALSE(QFileInfo::exists(p.GetPagesDir() + "PG0000"));
-    ASSERT_EQ(output.all().size(), 1);
-    EXPECT_TRUE(output.all()[0].startsWith("WARNING:The page file PG0001 cannot be read")) << output.all()[0].toUtf8().constData();
+    writePage(p.GetPagesDir(), "PG0002", 2018910, {element(kTypeTpkToggle)});
+    p.GetGlobalPagesDir(); // made by the visit of the pages
+    const QStringList before = ChecksumListing(p.GetProjectDir());
+
+    EXPECT_FALSE(p.UpgradeProject());
+    EXPECT_EQ(p.m_config.m_nProjectVersion, 2018910u);
+    EXPECT_EQ(ChecksumListing(p.GetProjectDir()), before);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    const QString saved = tmp.path() + "Demo/Resource/Pages/PG0001";
+    EXPECT_TRUE(dialogs.texts[0].startsWith("The project cannot be opened: its page file " + saved))
+        << dialogs.texts[0].toStdString();
+    EXPECT_FALSE(dialogs.texts[0].contains("Demo_0.tmp")) << "the saved file, not the working copy";
+
+    // A missing page file is no failure.
+    ASSERT_TRUE(QFile::remove(p.GetPagesDir() + "PG0001"));
+    EXPECT_TRUE(p.UpgradeProject());
     EXPECT_EQ(p.m_config.m_nProjectVersion, 2018941u);
+    EXPECT_EQ(first(readPage(p.GetPagesDir() + "PG0000"))->m_i64Param1, 750);
 }
 
 TEST_F(UpgradeTest, AnOlderProjectFileNameTakesTheCurrentExtension)

@@ -306,3 +306,48 @@ TEST_F(WorkingCopyTest, VersionPeekReadsTheStampOnly)
     EXPECT_EQ(p.ReadProjectFileVersion(saved + "/Demo.vz9"), 2018936u);
     EXPECT_EQ(p.m_strProjectName, QStringLiteral("Open")) << "the open project keeps what it holds";
 }
+
+// A table entry naming a file outside its folder makes the project file
+// damaged: the open says which entry and name, and nothing outside the
+// project is touched (the page entry's file would be deleted with the page).
+TEST_F(WorkingCopyTest, ANameLeadingOutOfTheProjectIsAnErrorOfTheProjectFile)
+{
+    const QString saved = makeSaved();
+    put("PG0000", "outside the project");
+    const QByteArray whole = readFile(saved + "/Demo.vz9");
+    const QByteArray pageFileName = fixture::ArchiveBytes().text("PG0000").bytes();
+    const qsizetype at = whole.indexOf(pageFileName, whole.indexOf(pageFileName) + 1);
+    ASSERT_GT(at, 0) << "the page entry's file name";
+    for (const QString& bad : {QStringLiteral("../PG0000"), QStringLiteral(".."), QStringLiteral("a/b"),
+                               QStringLiteral("..\\PG0000"), QStringLiteral("PG") + QChar(0) + "/../x"}) {
+        SCOPED_TRACE(bad.toStdString());
+        QByteArray file = whole;
+        file.replace(at, pageFileName.size(), fixture::ArchiveBytes().text(bad).bytes());
+        ASSERT_TRUE(writeFile(saved + "/Demo.vz9", file));
+        const QStringList before = ChecksumListing(tmp.path());
+        dialogs.texts.clear();
+        EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+        ASSERT_EQ(dialogs.texts.size(), 1);
+        QString shown = bad;
+        shown.replace(QChar(0), "\\0");
+        EXPECT_TRUE(dialogs.texts[0].startsWith("The project file " + saved + "/Demo.vz9 is damaged"))
+            << dialogs.texts[0].toStdString();
+        EXPECT_TRUE(dialogs.texts[0].contains("The entry 0 (PG0000) names the file \"" + shown + "\""))
+            << dialogs.texts[0].toStdString();
+        EXPECT_TRUE(copies().isEmpty());
+        EXPECT_EQ(ChecksumListing(tmp.path()), before);
+    }
+}
+
+// A damaged sound list is named as itself, in the saved folder.
+TEST_F(WorkingCopyTest, ADamagedSoundListIsNamedAsItself)
+{
+    const QString saved = makeSaved();
+    put("Demo/Resource/Wave/waves.data", QByteArray("\x01\x00\x00\x00\x05", 5));
+    EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].startsWith("The sound list " + saved + "/Resource/Wave/waves.data is damaged"))
+        << dialogs.texts[0].toStdString();
+    EXPECT_FALSE(dialogs.texts[0].contains(".tmp")) << dialogs.texts[0].toStdString();
+    EXPECT_TRUE(copies().isEmpty());
+}

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using testsupport::hex;
@@ -279,4 +281,123 @@ TEST(UsrBinTable, LongNamesNeverRunPastTheirField)
     const QByteArray written = readFile(host.GetUserBinDir() + "Usrbin.qxb");
     ASSERT_EQ(written.size(), 8 + 260);
     EXPECT_EQ(written.right(2), hex("0000")) << "kept with its terminator";
+}
+
+// Emptying the library (as closing a project does) starts its numbers
+// again, as the animation table's do.
+TEST(WaveInfo, RemoveAllResetsTheNumbers)
+{
+    CWaveInfo waves;
+    ASSERT_EQ(waves.AddWave("a"), 0);
+    ASSERT_EQ(waves.AddWave("b"), 1);
+    waves.RemoveAll();
+    EXPECT_EQ(waves.AddWave("c"), 0);
+}
+
+namespace {
+
+// Names that would lead out of the folder they are joined to.
+QStringList namesLeadingOut()
+{
+    return {"../PG0000", "..", "a/b", "..\\x", "sub\\..\\..\\y", QStringLiteral("ok") + QChar(0) + "/../z"};
+}
+
+} // namespace
+
+// An index entry whose name leads out of the user-file folder is left out
+// with a line naming the index file and the entry; the others stay, and no
+// file outside is looked at or written.
+TEST(UsrBinTable, NamesLeadingOutOfTheFolderAreLeftOut)
+{
+    // (An index name ends at its first zero unit, so it holds no NUL.)
+    for (const QString& bad : namesLeadingOut()) {
+        if (bad.contains(QChar(0)))
+            continue;
+        SCOPED_TRACE(bad.toStdString());
+        FakeHost host;
+        const QString folder = host.GetUserBinDir();
+        ASSERT_TRUE(writeFile(host.dir.file("Resource/PG0000"), "outside"));
+        ASSERT_TRUE(writeFile(folder + "a.lua", "x"));
+        ASSERT_TRUE(writeFile(folder + "luaScript.qxb", currentIndex(9, {{0, bad}, {5, "a.lua"}})));
+        std::vector<QString> lines;
+        theApp.SetOutputSink([&lines](const QString& line) { lines.push_back(line); });
+        CUsrBinTable scripts;
+        scripts.SetHost(&host);
+        scripts.LoadLuaIndex();
+        theApp.SetOutputSink({});
+        ASSERT_EQ(scripts.GetList().size(), 1);
+        EXPECT_EQ(scripts.GetList()[0].strName, "a.lua");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].startsWith("ERROR:Entry 1 of " + folder + "luaScript.qxb names the file"))
+            << lines[0].toStdString();
+        ASSERT_TRUE(scripts.SaveLuaIndex());
+        EXPECT_EQ(readFile(folder + "luaScript.qxb").toHex(), currentIndex(9, {{5, "a.lua"}}).toHex());
+        EXPECT_EQ(readFile(host.dir.file("Resource/PG0000")), "outside");
+    }
+}
+
+// Animation, icon-library and sound records whose names lead out of their
+// folders make the file that holds them damaged, with a message that names
+// the record and the name.
+TEST(ResourceRecords, NamesLeadingOutOfTheirFoldersAreErrors)
+{
+    for (const QString& bad : namesLeadingOut()) {
+        SCOPED_TRACE(bad.toStdString());
+        struct Case {
+            const char* what;
+            std::function<void(CArchive&)> write;
+            std::function<void(CArchive&)> read;
+        };
+        const Case cases[] = {
+            {"animation frame",
+             [&](CArchive& ar) {
+                 CAniPackage p;
+                 p.SetName("ANI000");
+                 p.AddFrame(bad);
+                 p.Serialize(ar);
+             },
+             [](CArchive& ar) { CAniPackage().Serialize(ar); }},
+            {"animation name",
+             [&](CArchive& ar) {
+                 CAniPackage p;
+                 p.SetName(bad);
+                 p.Serialize(ar);
+             },
+             [](CArchive& ar) { CAniPackage().Serialize(ar); }},
+            {"icon library name",
+             [&](CArchive& ar) {
+                 ClibIconPackage p;
+                 p.SetName(bad);
+                 p.Serialize(ar);
+             },
+             [](CArchive& ar) { ClibIconPackage().Serialize(ar); }},
+            {"library icon path",
+             [&](CArchive& ar) {
+                 CIconLibraryPic pic;
+                 pic.m_strPath = bad; // at most the eleven characters of a file name
+                 pic.Serialize(ar);
+             },
+             [](CArchive& ar) { CIconLibraryPic().Serialize(ar); }},
+            {"sound file",
+             [&](CArchive& ar) {
+                 CUnit u;
+                 u.m_strName = "WAV000-a";
+                 u.m_strFileName = bad;
+                 u.Serialize(ar);
+             },
+             [](CArchive& ar) { CUnit().Serialize(ar); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            CArchive out(2018941);
+            c.write(out);
+            CArchive in(out.Data(), 2018941);
+            c.read(in);
+            ASSERT_TRUE(in.HasError());
+            QString shown = bad;
+            shown.replace(QChar(0), "\\0");
+            EXPECT_TRUE(in.ErrorString().contains("names the file \"" + shown + "\", which lies outside its folder"))
+                << in.ErrorString().toStdString();
+        }
+    }
 }

@@ -1,0 +1,88 @@
+#include "dialogs/CDlgLoading.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+} // namespace
+
+CDlgLoading::CDlgLoading(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_wndProgress(new QProgressBar(this))
+{
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Loading..."), this));
+    layout->addWidget(m_wndProgress);
+}
+
+int CDlgLoading::CountFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    int count = 0;
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (entry.fileName() != QLatin1String("Output"))
+                count += CountFiles(entry.filePath());
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CDlgLoading::InitCopyProgress(const QString& source, const QString& destination)
+{
+    if (!QFileInfo(source).isDir() || !QFileInfo(destination).isDir())
+        return 0;
+    m_nTotal = CountFiles(source);
+    if (m_nTotal <= 10)
+        return 0;
+    m_strDestination = destination;
+    return 1;
+}
+
+void CDlgLoading::OnInitDialog()
+{
+    if (!QFileInfo(m_strDestination).isDir() || m_nTimer != 0)
+        return;
+    // The original set the range through a 16-bit message.
+    m_wndProgress->setRange(0, m_nTotal & 0xFFFF);
+    m_nTimer = startTimer(kPollMs);
+}
+
+void CDlgLoading::OnTimer()
+{
+    m_nCopied = CountFiles(m_strDestination);
+    m_wndProgress->setValue(std::min(m_nCopied, m_wndProgress->maximum()));
+    if (m_nCopied < m_nTotal)
+        return;
+    if (m_nTimer != 0) {
+        killTimer(m_nTimer);
+        m_nTimer = 0;
+    }
+    done(QDialog::Accepted);
+}
+
+void CDlgLoading::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    OnInitDialog();
+}
+
+void CDlgLoading::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nTimer)
+        OnTimer();
+    else
+        QDialog::timerEvent(event);
+}
