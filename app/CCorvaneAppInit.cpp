@@ -70,7 +70,7 @@ bool CCorvaneApp::InitInstance()
     QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));
 
     LoadElementLimits();
-    m_editorState.Load(GetExeFolder());
+    m_editorState.Load(GetUserFolder());
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame()) {
@@ -108,6 +108,6 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
 
 int CCorvaneApp::ExitInstance()
 {
-    m_editorState.Save(GetExeFolder());
+    m_editorState.Save(GetUserFolder());
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
 #include "dialogs/CDlgCreateProject.h"
-#include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
 
 #include "TestSupport.h"
@@ -86,22 +85,20 @@ struct ScriptedUser {
     }
 };
 
-// The program folder and a folder for projects, both temporary; English
-// texts.
+// The user's configuration folder and a folder for projects, both
+// temporary; English texts.
 struct CommandsFixture {
     testsupport::TempFolder dir;
-    QString program = dir.path() + "program/";
+    testsupport::ConfigHome config;
+    QString user = config.userFolder();
     QString work = dir.path() + "work/";
 
     CommandsFixture()
     {
-        QDir().mkpath(program);
         QDir().mkpath(work);
-        fw::SetProgramFolder(program);
         theApp.m_editorState.m_nLanguage = 0;
         theApp.m_Multilingual.SetLanguage(0);
     }
-    ~CommandsFixture() { fw::SetProgramFolder(QString()); }
 
     std::unique_ptr<CMainFrame> openFrame()
     {
