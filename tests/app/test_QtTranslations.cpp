@@ -4,6 +4,8 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/ui/QtTranslations.h"
 
+#include "TestSupport.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+using testsupport::hasChineseCharacters;
 
 namespace {
 
@@ -33,20 +37,13 @@ Texts qtTexts()
     QFileDialog dialog(nullptr, QStringLiteral("t"), QDir::tempPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-        t.open = buttons->buttons().value(0) ? buttons->button(QDialogButtonBox::Open)->text() : QString();
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* open = buttons->button(QDialogButtonBox::Open))
+            t.open = open->text();
+    }
     if (auto* look = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel")))
         t.lookIn = look->text();
     return t;
-}
-
-bool hasChineseCharacters(const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-            return true;
-    }
-    return false;
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <map>
 
+using testsupport::hasChineseCharacters;
+
 namespace {
 
 constexpr UINT kToolBars[] = {129, 185, 186, 408, 497, 499};
@@ -55,15 +57,6 @@ int paintedPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             n += qAlpha(image.pixel(x, y)) > 0;
     return n;
-}
-
-bool hasChineseCharacters(const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-            return true;
-    }
-    return false;
 }
 
 // One row per button: the picture at 16, 24 and 32 pixels and at 32 on a

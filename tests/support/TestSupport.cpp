@@ -93,6 +93,15 @@ QString installProgramCopy(const QString& folder)
     return target + "velquin";
 }
 
+bool hasChineseCharacters(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
 bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 } // namespace testsupport

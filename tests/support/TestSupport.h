@@ -64,6 +64,9 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
 // failure.
 QString installProgramCopy(const QString& folder);
 
+// True when the text holds a CJK unified ideograph (a Chinese text).
+bool hasChineseCharacters(const QString& text);
+
 // True when the program is on PATH.
 bool haveProgram(const QString& program);
 
