@@ -178,7 +178,7 @@ void CMainFrame::createMenuBar()
                     m_menuActions[subItem.id] = a;
                 }
             } else {
-                QAction* a = menu->addAction(QString());
+                QAction* a = menu->addAction(CMyToolBar::MenuIcon(item.id), QString());
                 m_router.BindAction(a, item.id);
                 m_menuActions[item.id] = a;
             }

@@ -8,6 +8,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 
 constexpr UINT kElements[] = {32780, 33189, 32781, 32986, 33044, 32990, 33161, 33162, 33094, 32991, 32925,
@@ -149,6 +151,20 @@ QIcon CMyToolBar::ButtonIcon(UINT id)
 {
     const ButtonText* b = buttonText(id);
     return b ? QIcon(QStringLiteral(":/icons/") + QLatin1String(b->icon) + QStringLiteral(".svg")) : QIcon();
+}
+
+QIcon CMyToolBar::MenuIcon(UINT menuCommand)
+{
+    // Menu command, and the toolbar button of the same action.
+    static constexpr std::pair<UINT, UINT> kSameAction[] = {
+        {32791, 33021}, {32792, 33013}, {33191, 33047}, {32945, 33014},
+        {33064, 33050}, {33063, 33059}, {33058, 32864}, {33062, 32982},
+    };
+    for (const auto& [menu, button] : kSameAction) {
+        if (menu == menuCommand)
+            return ButtonIcon(button);
+    }
+    return QIcon();
 }
 
 std::span<const UINT> CMyToolBar::Buttons(UINT resourceId)

@@ -29,6 +29,9 @@ public:
     // The picture of a button's command, drawn for this program; null for
     // a command without one.
     static QIcon ButtonIcon(UINT id);
+    // The picture of the button that does what a main-menu command does
+    // (New Project, Save, Compile ...); null for a command without one.
+    static QIcon MenuIcon(UINT menuCommand);
 
     // The buttons of the six toolbars.
     static std::span<const UINT> Buttons(UINT resourceId);

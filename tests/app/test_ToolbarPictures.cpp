@@ -142,6 +142,21 @@ TEST(ToolbarPictures, EveryButtonHasItsOwnPictureAndATooltipInEachLanguage)
     }
 }
 
+TEST(ToolbarPictures, MenuCommandsWithAButtonShowItsPicture)
+{
+    auto frame = openFrameIn(0);
+    // Menu command, and the button of the same action.
+    const std::pair<UINT, UINT> same[] = {{32791, 33021}, {32792, 33013}, {33191, 33047}, {32945, 33014},
+                                          {33064, 33050}, {33063, 33059}, {33058, 32864}, {33062, 32982}};
+    for (const auto& [menu, button] : same) {
+        QAction* item = frame->MenuAction(menu);
+        ASSERT_NE(item, nullptr) << menu;
+        EXPECT_EQ(rendered(item->icon(), 16), rendered(CMyToolBar::ButtonIcon(button), 16)) << menu;
+    }
+    ASSERT_NE(frame->MenuAction(33110), nullptr);
+    EXPECT_TRUE(frame->MenuAction(33110)->icon().isNull()) << "English has no button";
+}
+
 TEST(ToolbarPictures, TheProgramIconIsDrawn)
 {
     const QIcon icon(QStringLiteral(":/icons/velquin.svg"));
