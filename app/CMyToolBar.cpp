@@ -76,7 +76,7 @@ constexpr ButtonText kButtonTexts[] = {
     {33182, A::Toolbar, ToolbarText::CapsLockKey, "key_caps_lock"},
     {33188, A::Toolbar, ToolbarText::CharacterKey, "key_character"},
     {33183, A::Toolbar, ToolbarText::Keypad, "keypad_4x4"},
-    {33184, A::Toolbar, ToolbarText::FunctionKeypad, "keypad_4x4_functions"},
+    {33184, A::Toolbar, ToolbarText::SecondKeypad, "keypad_4x4_second"},
     {33185, A::Toolbar, ToolbarText::Keyboard, "keyboard"},
     {32780, A::Toolbar, ToolbarText::StringVariable, "string_variable"},
     {33189, A::Toolbar, ToolbarText::StringStroll, "string_stroll"},

@@ -557,11 +557,11 @@ def _():
     return key() + text(13, 20, "A", 11) + text(21, 20, "a", 10, BLUE)
 
 
-def keypad(function_column):
+def keypad(own_keys):
     out = rect(3, 3, 26, 26, FACE, r=2)
     for r in range(4):
         for c in range(4):
-            fill = ORANGE if function_column and c == 3 else BLUE
+            fill = ORANGE if own_keys and c == 3 else BLUE
             out += box(5 + c * 6, 5 + r * 6, 4, 4, fill)
     return out
 
@@ -571,7 +571,7 @@ def _():
     return keypad(False)
 
 
-@icon("keypad_4x4_functions")
+@icon("keypad_4x4_second")
 def _():
     return keypad(True)
 

@@ -43,7 +43,7 @@ enum : int {
     DownloadToModule, Undo, Redo,
     // Tips of the keyboard tools and of the list tool.
     EscKey, DeleteKey, CursorLeftKey, CursorRightKey, EnterKey, CapsLockKey, CharacterKey, Keypad,
-    FunctionKeypad, Keyboard, List,
+    SecondKeypad, Keyboard, List,
 };
 }
 namespace TreeText {
