@@ -12,7 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Quorel Velquin"));
     auto* picture = new QLabel(this);
-    picture->setPixmap(QIcon(CCorvaneApp::GetExeFolder() + QStringLiteral("velquin.png")).pixmap(48, 48));
+    picture->setPixmap(QIcon(QStringLiteral(":/icons/velquin.svg")).pixmap(48, 48));
     auto* text = new QLabel(this);
     text->setText(QStringLiteral("Quorel Velquin, Version 9.47\n\n"
                                  "Screen designer for the Lumio touch-screen display modules.\n"

@@ -74,7 +74,7 @@ bool CCorvaneApp::InitInstance()
     QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));
 
     LoadElementLimits();
-    m_editorState.Load(GetExeFolder());
+    m_editorState.Load(GetUserFolder());
     m_bEditorStateLoaded = true;
 
     auto* frame = new CMainFrame;
@@ -119,6 +119,6 @@ int CCorvaneApp::ExitInstance()
     // Settings that were never read would be written as the defaults over
     // the user's own.
     if (m_bEditorStateLoaded)
-        m_editorState.Save(GetExeFolder());
+        m_editorState.Save(GetUserFolder());
     return 0;
 }

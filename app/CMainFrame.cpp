@@ -10,6 +10,7 @@
 #include "build/CDlgUsb.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/QtTranslations.h"
 #include "fw/ui/VisualStyle.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
@@ -135,7 +136,7 @@ bool CMainFrame::LoadFrame()
     resizeDocks({m_wndFileView, m_wndProperties}, {200, 200}, Qt::Horizontal);
     resizeDocks({m_wndOutput}, {100}, Qt::Vertical);
 
-    setWindowIcon(QIcon(CCorvaneApp::GetExeFolder() + QStringLiteral("velquin.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/velquin.svg")));
 
     m_pDlgUsb = new CDlgUsb(nullptr);
     m_pDlgUsb->CreateHidden(this);
@@ -177,7 +178,7 @@ void CMainFrame::createMenuBar()
                     m_menuActions[subItem.id] = a;
                 }
             } else {
-                QAction* a = menu->addAction(QString());
+                QAction* a = menu->addAction(CMyToolBar::MenuIcon(item.id), QString());
                 m_router.BindAction(a, item.id);
                 m_menuActions[item.id] = a;
             }
@@ -372,6 +373,7 @@ void CMainFrame::ApplyLanguage(int language)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     else if (language == 1)
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    fw::SetQtTranslations(language);
 }
 
 bool CMainFrame::ShowPropertiesPane()

@@ -6,8 +6,9 @@
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
-#include <QPainter>
 #include <QToolTip>
+
+#include <utility>
 
 namespace {
 
@@ -23,82 +24,81 @@ constexpr UINT kKeyboards[] = {33163, 33177, 33178, 33179, 33180, 33181, 33182, 
 struct ButtonText {
     UINT id;
     TextArea area;
-    int text;         // 0: no text of the table
-    const char* tip;  // the command's own tip where the table has none
-    const char* icon; // the letters drawn on the button
+    int text;          // the tooltip's text in the UI text table
+    const char* icon;  // the button's picture in the resource ":/icons/"
 };
 
 using A = TextArea;
 constexpr ButtonText kButtonTexts[] = {
-    {32778, A::Toolbar, ToolbarText::Arrow, "", "\xe2\x86\x96"},
-    {33051, A::Toolbar, ToolbarText::Copy, "", "Cp"},
-    {33052, A::Toolbar, ToolbarText::Paste, "", "Pa"},
-    {33203, A::Toolbar, ToolbarText::Undo, "", "\xe2\x86\xb6"},
-    {33204, A::Toolbar, ToolbarText::Redo, "", "\xe2\x86\xb7"},
-    {32787, A::Toolbar, ToolbarText::AlignLeft, "", "|\xe2\x86\x90"},
-    {32788, A::Toolbar, ToolbarText::AlignRight, "", "\xe2\x86\x92|"},
-    {32789, A::Toolbar, ToolbarText::AlignTop, "", "\xe2\x86\x91"},
-    {32790, A::Toolbar, ToolbarText::AlignBottom, "", "\xe2\x86\x93"},
-    {33229, A::Toolbar, ToolbarText::AlignCentersHorizontally, "", "\xe2\x80\x95"},
-    {33230, A::Toolbar, ToolbarText::AlignCentersVertically, "", "\xe2\x94\x82"},
-    {33120, A::Toolbar, ToolbarText::DistributeHorizontal, "", "\xe2\x86\x94"},
-    {33121, A::Toolbar, ToolbarText::DistributeVertical, "", "\xe2\x86\x95"},
-    {33231, A::Toolbar, ToolbarText::SameHeight, "", "=H"},
-    {33232, A::Toolbar, ToolbarText::SameWidth, "", "=W"},
-    {33234, A::Toolbar, ToolbarText::SameSize, "", "=S"},
-    {33166, A::ContextMenus, ContextText::MoveToTop, "", "Top"},
-    {33167, A::ContextMenus, ContextText::MoveToBottom, "", "Bot"},
-    {33070, A::Toolbar, ToolbarText::ShowSelectedElement, "", "Sh"},
-    {33072, A::Toolbar, ToolbarText::HideSelectedElement, "", "Hi"},
-    {33021, A::Toolbar, ToolbarText::NewProject, "", "New"},
-    {33013, A::Toolbar, ToolbarText::OpenProject, "", "Opn"},
-    {33014, A::Toolbar, ToolbarText::Save, "", "Sav"},
-    {33047, A::Toolbar, ToolbarText::CloseProject, "", "Cls"},
-    {33050, A::Toolbar, ToolbarText::ProjectSetting, "", "Set"},
-    {33059, A::Toolbar, ToolbarText::FontSetting, "", "Fnt"},
-    {32864, A::Toolbar, ToolbarText::Compile, "", "F7"},
-    {32982, A::Toolbar, ToolbarText::DownloadToModule, "", "F9"},
-    {32779, A::Toolbar, ToolbarText::TouchKey, "", "TK"},
-    {33135, A::Toolbar, ToolbarText::Slider, "", "Sl"},
-    {33136, A::Toolbar, ToolbarText::Ring, "", "Rg"},
-    {33138, A::Toolbar, ToolbarText::TpkRepeat, "", "Rp"},
-    {33137, A::Toolbar, ToolbarText::TpkSwitch, "", "Sw"},
-    {33140, A::Toolbar, ToolbarText::SwapPage, "", "Pg"},
-    {33139, A::Toolbar, ToolbarText::Slider2, "", "Sl2"},
-    {33141, A::Toolbar, ToolbarText::Ring2, "", "Rg2"},
-    {32992, A::Toolbar, ToolbarText::VirtualKey, "", "VK"},
-    {33163, A::Toolbar, ToolbarText::TpkChen, "", "\xe4\xb8\xad/E"},
-    {33177, A::Toolbar, 0, "", "Esc"},
-    {33178, A::Toolbar, 0, "", "Del"},
-    {33179, A::Toolbar, 0, "", "\xe2\x86\x90"},
-    {33180, A::Toolbar, 0, "", "\xe2\x86\x92"},
-    {33181, A::Toolbar, 0, "", "Ent"},
-    {33182, A::Toolbar, 0, "", "Cap"},
-    {33188, A::Toolbar, 0, "", "Buf"},
-    {33183, A::Toolbar, 0, "", "4x4"},
-    {33184, A::Toolbar, 0, "", "4x4"},
-    {33185, A::Toolbar, 0, "", "KB"},
-    {32780, A::Toolbar, ToolbarText::StringVariable, "", "Str"},
-    {33189, A::Toolbar, ToolbarText::StringStroll, "", "Scr"},
-    {32781, A::Toolbar, ToolbarText::NumberVariable, "", "123"},
-    {32986, A::Toolbar, ToolbarText::ProgressBar, "", "Bar"},
-    {33044, A::Toolbar, ToolbarText::BitIcon, "", "BI"},
-    {32990, A::Toolbar, ToolbarText::IndexedIcon, "", "II"},
-    {33161, A::Toolbar, ToolbarText::Tachometer, "", "Tc0"},
-    {33162, A::Toolbar, ToolbarText::Tachometer, "", "Tc1"},
-    {33094, A::Toolbar, ToolbarText::Tachometer, "", "Tc2"},
-    {32991, A::Toolbar, ToolbarText::DecimalIcon, "", "DI"},
-    {32925, A::Toolbar, ToolbarText::Graph, "", "Grf"},
-    {32785, A::Toolbar, ToolbarText::Bitmap, "", "Bmp"},
-    {33046, A::Toolbar, ToolbarText::QrCode, "", "QR"},
-    {32786, A::Toolbar, ToolbarText::StaticString, "", "Txt"},
-    {32784, A::Toolbar, ToolbarText::StaticIcon, "", "Ico"},
-    {32783, A::Toolbar, ToolbarText::Animation, "", "Ani"},
-    {32782, A::Toolbar, ToolbarText::RealTimeClock, "", "RTC"},
-    {33142, A::Toolbar, ToolbarText::RoundClock, "", "Clk"},
-    {33020, A::Toolbar, ToolbarText::Timer, "", "Tim"},
-    {33036, A::Toolbar, ToolbarText::DrawPad, "", "Pad"},
-    {33205, A::Toolbar, 0, "List", "Lst"},
+    {32778, A::Toolbar, ToolbarText::Arrow, "arrow"},
+    {33051, A::Toolbar, ToolbarText::Copy, "copy"},
+    {33052, A::Toolbar, ToolbarText::Paste, "paste"},
+    {33203, A::Toolbar, ToolbarText::Undo, "undo"},
+    {33204, A::Toolbar, ToolbarText::Redo, "redo"},
+    {32787, A::Toolbar, ToolbarText::AlignLeft, "align_left"},
+    {32788, A::Toolbar, ToolbarText::AlignRight, "align_right"},
+    {32789, A::Toolbar, ToolbarText::AlignTop, "align_top"},
+    {32790, A::Toolbar, ToolbarText::AlignBottom, "align_bottom"},
+    {33229, A::Toolbar, ToolbarText::AlignCentersHorizontally, "align_centers_horizontally"},
+    {33230, A::Toolbar, ToolbarText::AlignCentersVertically, "align_centers_vertically"},
+    {33120, A::Toolbar, ToolbarText::DistributeHorizontal, "distribute_horizontal"},
+    {33121, A::Toolbar, ToolbarText::DistributeVertical, "distribute_vertical"},
+    {33231, A::Toolbar, ToolbarText::SameHeight, "same_height"},
+    {33232, A::Toolbar, ToolbarText::SameWidth, "same_width"},
+    {33234, A::Toolbar, ToolbarText::SameSize, "same_size"},
+    {33166, A::ContextMenus, ContextText::MoveToTop, "move_to_top"},
+    {33167, A::ContextMenus, ContextText::MoveToBottom, "move_to_bottom"},
+    {33070, A::Toolbar, ToolbarText::ShowSelectedElement, "show_selected"},
+    {33072, A::Toolbar, ToolbarText::HideSelectedElement, "hide_selected"},
+    {33021, A::Toolbar, ToolbarText::NewProject, "new_project"},
+    {33013, A::Toolbar, ToolbarText::OpenProject, "open_project"},
+    {33014, A::Toolbar, ToolbarText::Save, "save"},
+    {33047, A::Toolbar, ToolbarText::CloseProject, "close_project"},
+    {33050, A::Toolbar, ToolbarText::ProjectSetting, "project_setting"},
+    {33059, A::Toolbar, ToolbarText::FontSetting, "font_setting"},
+    {32864, A::Toolbar, ToolbarText::Compile, "compile"},
+    {32982, A::Toolbar, ToolbarText::DownloadToModule, "download"},
+    {32779, A::Toolbar, ToolbarText::TouchKey, "touch_key"},
+    {33135, A::Toolbar, ToolbarText::Slider, "slider"},
+    {33136, A::Toolbar, ToolbarText::Ring, "ring"},
+    {33138, A::Toolbar, ToolbarText::TpkRepeat, "tpk_repeat"},
+    {33137, A::Toolbar, ToolbarText::TpkSwitch, "tpk_switch"},
+    {33140, A::Toolbar, ToolbarText::SwapPage, "swap_page"},
+    {33139, A::Toolbar, ToolbarText::Slider2, "slider_2"},
+    {33141, A::Toolbar, ToolbarText::Ring2, "ring_2"},
+    {32992, A::Toolbar, ToolbarText::VirtualKey, "virtual_key"},
+    {33163, A::Toolbar, ToolbarText::TpkChen, "tpk_chen"},
+    {33177, A::Toolbar, ToolbarText::EscKey, "key_esc"},
+    {33178, A::Toolbar, ToolbarText::DeleteKey, "key_backspace"},
+    {33179, A::Toolbar, ToolbarText::CursorLeftKey, "key_cursor_left"},
+    {33180, A::Toolbar, ToolbarText::CursorRightKey, "key_cursor_right"},
+    {33181, A::Toolbar, ToolbarText::EnterKey, "key_enter"},
+    {33182, A::Toolbar, ToolbarText::CapsLockKey, "key_caps_lock"},
+    {33188, A::Toolbar, ToolbarText::CharacterKey, "key_character"},
+    {33183, A::Toolbar, ToolbarText::Keypad, "keypad_4x4"},
+    {33184, A::Toolbar, ToolbarText::SecondKeypad, "keypad_4x4_second"},
+    {33185, A::Toolbar, ToolbarText::Keyboard, "keyboard"},
+    {32780, A::Toolbar, ToolbarText::StringVariable, "string_variable"},
+    {33189, A::Toolbar, ToolbarText::StringStroll, "string_stroll"},
+    {32781, A::Toolbar, ToolbarText::NumberVariable, "number_variable"},
+    {32986, A::Toolbar, ToolbarText::ProgressBar, "progress_bar"},
+    {33044, A::Toolbar, ToolbarText::BitIcon, "bit_icon"},
+    {32990, A::Toolbar, ToolbarText::IndexedIcon, "indexed_icon"},
+    {33161, A::Toolbar, ToolbarText::Tachometer, "tachometer_hand"},
+    {33162, A::Toolbar, ToolbarText::Tachometer, "tachometer_ring"},
+    {33094, A::Toolbar, ToolbarText::Tachometer, "tachometer_icon"},
+    {32991, A::Toolbar, ToolbarText::DecimalIcon, "decimal_icon"},
+    {32925, A::Toolbar, ToolbarText::Graph, "graph"},
+    {32785, A::Toolbar, ToolbarText::Bitmap, "bitmap"},
+    {33046, A::Toolbar, ToolbarText::QrCode, "qr_code"},
+    {32786, A::Toolbar, ToolbarText::StaticString, "static_string"},
+    {32784, A::Toolbar, ToolbarText::StaticIcon, "static_icon"},
+    {32783, A::Toolbar, ToolbarText::Animation, "animation"},
+    {32782, A::Toolbar, ToolbarText::RealTimeClock, "real_time_clock"},
+    {33142, A::Toolbar, ToolbarText::RoundClock, "round_clock"},
+    {33020, A::Toolbar, ToolbarText::Timer, "timer"},
+    {33036, A::Toolbar, ToolbarText::DrawPad, "draw_pad"},
+    {33205, A::Toolbar, ToolbarText::List, "list"},
 };
 
 const ButtonText* buttonText(UINT id)
@@ -108,41 +108,6 @@ const ButtonText* buttonText(UINT id)
             return &b;
     }
     return nullptr;
-}
-
-// A plain button picture: the letters of the command on a tinted tile, the
-// tint by toolbar.
-QIcon buttonIcon(UINT id, QColor tint)
-{
-    const ButtonText* b = buttonText(id);
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(tint.darker(160));
-    p.setBrush(tint);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 5, 5);
-    p.setPen(Qt::black);
-    QFont f = p.font();
-    const QString label = b ? QString::fromUtf8(b->icon) : QString();
-    f.setPixelSize(label.size() > 2 ? 10 : 13);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, label);
-    p.end();
-    return QIcon(pm);
-}
-
-QColor tintOf(UINT resourceId)
-{
-    switch (resourceId) {
-    case 129: return QColor(190, 215, 250);
-    case 185: return QColor(225, 225, 225);
-    case 186: return QColor(250, 230, 170);
-    case 408: return QColor(200, 240, 200);
-    case 497: return QColor(245, 205, 205);
-    default: return QColor(220, 205, 245);
-    }
 }
 
 } // namespace
@@ -159,7 +124,7 @@ CMyToolBar::CMyToolBar(UINT resourceId, std::span<const UINT> buttons, fw::CComm
             addSeparator();
             continue;
         }
-        QAction* a = addAction(buttonIcon(id, tintOf(resourceId)), QString());
+        QAction* a = addAction(ButtonIcon(id), QString());
         a->setObjectName(QStringLiteral("Command%1").arg(id));
         router.BindAction(a, id);
         if (QWidget* w = widgetForAction(a))
@@ -179,11 +144,27 @@ QAction* CMyToolBar::ActionOf(UINT id) const
 QString CMyToolBar::TooltipText(UINT id)
 {
     const ButtonText* b = buttonText(id);
-    if (!b)
-        return QString();
-    if (b->text != 0)
-        return theApp.m_Multilingual.Text(b->area, b->text);
-    return QString::fromUtf8(b->tip);
+    return b ? theApp.m_Multilingual.Text(b->area, b->text) : QString();
+}
+
+QIcon CMyToolBar::ButtonIcon(UINT id)
+{
+    const ButtonText* b = buttonText(id);
+    return b ? QIcon(QStringLiteral(":/icons/") + QLatin1String(b->icon) + QStringLiteral(".svg")) : QIcon();
+}
+
+QIcon CMyToolBar::MenuIcon(UINT menuCommand)
+{
+    // Menu command, and the toolbar button of the same action.
+    static constexpr std::pair<UINT, UINT> kSameAction[] = {
+        {32791, 33021}, {32792, 33013}, {33191, 33047}, {32945, 33014},
+        {33064, 33050}, {33063, 33059}, {33058, 32864}, {33062, 32982},
+    };
+    for (const auto& [menu, button] : kSameAction) {
+        if (menu == menuCommand)
+            return ButtonIcon(button);
+    }
+    return QIcon();
 }
 
 std::span<const UINT> CMyToolBar::Buttons(UINT resourceId)

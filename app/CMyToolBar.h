@@ -4,6 +4,7 @@
 // follow the language without being relabelled.
 #include "fw/ui/Messages.h"
 
+#include <QIcon>
 #include <QToolBar>
 
 #include <span>
@@ -25,6 +26,12 @@ public:
     // The tooltip of a button's command in the language in force; empty for
     // a command that has none.
     static QString TooltipText(UINT id);
+    // The picture of a button's command, drawn for this program; null for
+    // a command without one.
+    static QIcon ButtonIcon(UINT id);
+    // The picture of the button that does what a main-menu command does
+    // (New Project, Save, Compile ...); null for a command without one.
+    static QIcon MenuIcon(UINT menuCommand);
 
     // The buttons of the six toolbars.
     static std::span<const UINT> Buttons(UINT resourceId);

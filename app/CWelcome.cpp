@@ -59,7 +59,7 @@ CWelcome::CWelcome(QWidget* parent)
     connect(m_wndOpenProject, &QPushButton::clicked, this, [this] { OnOpenProject(); });
 }
 
-QString CWelcome::HistoryFilePath() { return CCorvaneApp::GetExeFolder() + QStringLiteral("History.log"); }
+QString CWelcome::HistoryFilePath() { return CCorvaneApp::GetUserFolder() + QStringLiteral("History.log"); }
 
 QString CWelcome::RecordText(int index) const
 {

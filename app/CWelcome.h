@@ -1,7 +1,7 @@
 #pragma once
 // The welcome page (new project, open project, or one of the last 20
 // projects) and the owner of the recent-project history "History.log"
-// beside the program. The project commands make objects of this class that
+// in the user's folder. The project commands make objects of this class that
 // are never shown, only to add a project to the history.
 //
 // "History.log" is exactly 20 records of 536 UTF-16 code units (21440

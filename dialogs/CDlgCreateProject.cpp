@@ -43,7 +43,7 @@ constexpr ScreenSize kScreenSizes[CDlgCreateProject::kScreenSizeCount] = {
 constexpr int kDefaultScreenSize = 14;
 constexpr int kMaxNameLength = 64;
 
-QString editorIniPath() { return CCorvaneApp::GetExeFolder() + QStringLiteral("editor.ini"); }
+QString editorIniPath() { return CCorvaneApp::GetUserFolder() + QStringLiteral("editor.ini"); }
 
 void resetGuiSettings()
 {

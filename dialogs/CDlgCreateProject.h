@@ -5,7 +5,7 @@
 // "/"), width, height and rotation in the members and has stored the model
 // in the project configuration; the dialog makes no file of the project.
 //
-// "editor.ini" beside the program holds the folder last used: its whole
+// "editor.ini" in the user's folder holds the folder last used: its whole
 // content is one folder path (UTF-8) followed by one zero byte.
 #include <QDialog>
 #include <QString>

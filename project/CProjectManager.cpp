@@ -66,7 +66,7 @@ void CProjectManager::Reset()
 
 void CProjectManager::RebuildKeyboards()
 {
-    const QString programFolder = fw::ProgramFolder();
+    const QString programFolder = fw::ProgramDataFolder();
     for (int i = 0; i < kKeyboardCount; ++i)
         m_keyboards[i] = BuildKeyboard(i, m_nScreenWidth, m_nScreenHeight, programFolder);
 }

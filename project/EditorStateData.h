@@ -1,6 +1,6 @@
 #pragma once
 // The editor's own settings, kept as the 312-byte record "data.bin" in the
-// program's folder: read at start-up, written at exit.
+// user's configuration folder: read at start-up, written at exit.
 #include <QString>
 
 #include <cstdint>

@@ -15,6 +15,10 @@ PACKAGES=(
   dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg sox lua5.4
   # a real X server for screenshots, desktop integration tools
   xvfb xauth x11-utils qt6-qpa-plugins desktop-file-utils shared-mime-info
+  # pictures, Qt's own Chinese texts
+  qt6-svg-dev libqt6svg6 qt6-translations-l10n
+  # the Debian package and its checks
+  dpkg-dev file lintian
   # fonts that stand in for the ones the editor asks for by name
   fontconfig fonts-liberation fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk
 )

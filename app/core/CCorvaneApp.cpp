@@ -80,6 +80,10 @@ bool CPageDocumentLink::SavePage() { return theApp.m_projectManager.SavePageDocu
 
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
 
+QString CCorvaneApp::GetDataFolder() { return fw::ProgramDataFolder(); }
+
+QString CCorvaneApp::GetUserFolder() { return fw::UserConfigFolder(); }
+
 QString CCorvaneApp::GetProgramPath()
 {
     QString path = QCoreApplication::applicationFilePath();
@@ -209,6 +213,10 @@ long CCorvaneApp::HexTextToInt(const QString& text)
 
 void CCorvaneApp::RefreshFileAssociation()
 {
+    // An installed program's association comes with its package (desktop
+    // entry and type in share/); the per-user one is for a build tree.
+    if (fw::IsInstalledProgram())
+        return;
     CRegeditApp reg;
     const QString progId = CRegeditApp::ProgIdFor(m_nReleaseNumber);
     if (!reg.IsExtensionRegistered(QStringLiteral(".vz9"), progId))
@@ -250,10 +258,18 @@ int CCorvaneApp::ParseLimitValue(const QString& line)
 
 void CCorvaneApp::LoadElementLimits(const QString& folder)
 {
-    // Opened for reading and writing, as the original did: a read-only
-    // file counts as missing and keeps every default.
-    QFile file((folder.isEmpty() ? GetExeFolder() : folder) + QStringLiteral("config.ini"));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    // A user raises limits with a "config.ini" of their own, since the one
+    // the program ships lies in a folder they cannot write. Either is only
+    // read (the shipped one is read-only once installed).
+    const QString name = QStringLiteral("config.ini");
+    QString path = folder + name;
+    if (folder.isEmpty()) {
+        path = GetUserFolder() + name;
+        if (!QFileInfo::exists(path))
+            path = GetDataFolder() + name;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return;
     QTextStream in(&file);
     // The file is plain 8-bit text; its keys and numbers are ASCII.

@@ -154,13 +154,21 @@ public:
     static const std::array<uint16_t, kElementLimitCount>& DefaultElementLimits();
 
     // Raises the per-kind limits and sets the icon limit from "config.ini"
-    // in `folder` (default: the program's folder). Never writes the file.
+    // in `folder`; by default the one in the user's folder, or when there
+    // is none there, the one the program ships. Never writes the file.
     void LoadElementLimits(const QString& folder = QString());
     // The value of one "key=value;" line of "config.ini", or -1.
     static int ParseLimitValue(const QString& line);
 
     // The program's folder, absolute, ending in "/".
     static QString GetExeFolder();
+    // The folder of the files the program ships and only reads, ending in
+    // "/" (fw::ProgramDataFolder).
+    static QString GetDataFolder();
+    // The per-user folder of every file the program writes for the user
+    // ("data.bin", "History.log", "editor.ini"), ending in "/"; made when
+    // it is missing (fw::UserConfigFolder).
+    static QString GetUserFolder();
     // The full path of the running program file.
     static QString GetProgramPath();
     // Creates every missing folder of the "/"-separated path, level by

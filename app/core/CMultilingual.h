@@ -41,6 +41,9 @@ enum : int {
     AlignRight, AlignTop, AlignBottom, AlignCentersHorizontally, AlignCentersVertically, SameHeight, SameWidth,
     SameSize, DistributeHorizontal, DistributeVertical, ShowSelectedElement, HideSelectedElement, Compile,
     DownloadToModule, Undo, Redo,
+    // Tips of the keyboard tools and of the list tool.
+    EscKey, DeleteKey, CursorLeftKey, CursorRightKey, EnterKey, CapsLockKey, CharacterKey, Keypad,
+    SecondKeypad, Keyboard, List,
 };
 }
 namespace TreeText {
@@ -71,8 +74,8 @@ public:
         const char* chinese;
     };
 
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 55, 54, 86, 321, 253, 40, 51};
-    static constexpr int kTextCount = 916;
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 54, 86, 321, 253, 40, 51};
+    static constexpr int kTextCount = 927;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

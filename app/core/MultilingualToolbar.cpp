@@ -60,6 +60,18 @@ const CMultilingual::TextRow kRows[] = {
     {53, "Download To Module", "下载"},
     {54, "Undo", "撤销"},
     {55, "Redo", "重做"},
+    // The tools of the keyboard toolbar and the list tool.
+    {56, "Esc Key", "Esc 键"},
+    {57, "Delete Key", "删除键"},
+    {58, "Cursor Left Key", "光标左移键"},
+    {59, "Cursor Right Key", "光标右移键"},
+    {60, "Enter Key", "回车键"},
+    {61, "Caps Lock Key", "大小写切换键"},
+    {62, "Character Input Key", "字符输入键"},
+    {63, "Keypad 4 x 4", "4 x 4 键盘"},
+    {64, "Keypad 4 x 4 With Its Own Keys", "4 x 4 键盘（另一组按键）"},
+    {65, "Keyboard", "全键盘"},
+    {66, "List", "列表"},
 };
 // clang-format on
 } // namespace

@@ -1,8 +1,11 @@
 #include "fw/sys/ProgramFolder.h"
 
+#include "fw/sys/Profile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace fw {
 
@@ -19,6 +22,13 @@ QString withSlash(QString path)
         path += '/';
     return path;
 }
+
+// The install layout, relative to the installation prefix (the folder
+// above "bin"); the install rules use the same names.
+QString installedFolder(const char* relative)
+{
+    return withSlash(QDir::cleanPath(ProgramFolder() + QStringLiteral("../") + QLatin1String(relative)));
+}
 } // namespace
 
 QString ProgramFolder()
@@ -34,6 +44,33 @@ QString ProgramFolder()
 void SetProgramFolder(const QString& folder)
 {
     overrideFolder() = folder.isEmpty() ? QString() : withSlash(QDir(folder).absolutePath());
+}
+
+bool IsInstalledProgram()
+{
+    return ProgramFolder().endsWith(QLatin1String("/bin/")) &&
+           QFileInfo(installedFolder(VELQUIN_INSTALL_DATA_DIR)).isDir();
+}
+
+QString ProgramDataFolder()
+{
+    return IsInstalledProgram() ? installedFolder(VELQUIN_INSTALL_DATA_DIR) : ProgramFolder();
+}
+
+QString ProgramLibraryFolder()
+{
+    return IsInstalledProgram() ? installedFolder(VELQUIN_INSTALL_LIBRARY_DIR) : ProgramFolder();
+}
+
+QString UserConfigFolder()
+{
+    // Named from the profile's organization and application rather than
+    // from QCoreApplication's, so that it does not depend on whether they
+    // were set yet.
+    const QString folder = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+                           QLatin1String(kProfileCompany) + '/' + QLatin1String(kProfileApplication) + '/';
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace fw

@@ -103,22 +103,20 @@ struct ScriptedUser {
     }
 };
 
-// The program folder and a folder for projects, both temporary; English
-// texts.
+// The user's configuration folder and a folder for projects, both
+// temporary; English texts.
 struct CommandsFixture {
     testsupport::TempFolder dir;
-    QString program = dir.path() + "program/";
+    testsupport::ConfigHome config;
+    QString user = config.userFolder();
     QString work = dir.path() + "work/";
 
     CommandsFixture()
     {
-        QDir().mkpath(program);
         QDir().mkpath(work);
-        fw::SetProgramFolder(program);
         theApp.m_editorState.m_nLanguage = 0;
         theApp.m_Multilingual.SetLanguage(0);
     }
-    ~CommandsFixture() { fw::SetProgramFolder(QString()); }
 
     std::unique_ptr<CMainFrame> openFrame()
     {

@@ -1,7 +1,6 @@
 #include "dialogs/CDlgCreateProject.h"
 
 #include "app/core/CCorvaneApp.h"
-#include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
 
 #include "TestSupport.h"
@@ -17,8 +16,7 @@
 // save would delete its files.
 TEST(CreateProjectDialog, AFolderThatCannotBeDeletedKeepsTheDialogOpen)
 {
-    testsupport::TempFolder program;
-    fw::SetProgramFolder(program.path());
+    testsupport::ConfigHome config;
     theApp.m_Multilingual.SetLanguage(0);
     const QFileInfo home(QDir::homePath());
     ASSERT_TRUE(testsupport::writeFile(home.filePath() + "/keep.txt", "mine"));
@@ -39,12 +37,11 @@ TEST(CreateProjectDialog, AFolderThatCannotBeDeletedKeepsTheDialogOpen)
     dialog.NameEdit()->setText(home.fileName());
     dialog.OnBnClickedOk();
     fw::SetDialogHook({});
-    fw::SetProgramFolder(QString());
 
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[0].startsWith("A workspace with the specified name already exists")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].contains(home.filePath())) << boxes[1].toStdString();
     EXPECT_TRUE(QFileInfo::exists(home.filePath() + "/keep.txt"));
-    EXPECT_FALSE(QFileInfo::exists(program.path() + "editor.ini")) << "the location is kept only on OK";
+    EXPECT_FALSE(QFileInfo::exists(config.userFolder() + "editor.ini")) << "the location is kept only on OK";
 }

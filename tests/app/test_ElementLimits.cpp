@@ -92,10 +92,9 @@ TEST(ElementLimits, SettingsBeforeSectionAreIgnored)
     EXPECT_EQ(limits, CCorvaneApp::DefaultElementLimits());
 }
 
-TEST(ElementLimits, ReadOnlyFileKeepsDefaults)
+// The shipped file of an installed program is read-only for its users.
+TEST(ElementLimits, AReadOnlyFileIsRead)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file, so a read-only file cannot be made here";
     const auto limits = limitsFrom("[ELEMENT_NUMBER_CONFIG]\nMAX_TPK=300;\n", true);
-    EXPECT_EQ(limits, CCorvaneApp::DefaultElementLimits());
+    EXPECT_EQ(limits[kLimitTouchKey], 300);
 }

@@ -241,10 +241,12 @@ TEST(LanguageSwitch, ToolbarTooltipsReadTheTextTableWhenShown)
     EXPECT_EQ(shownTooltip(*frame, 129, 32990), u("变量图标"));
     EXPECT_EQ(shownTooltip(*frame, 497, 33137), u("开关触摸键"));
     EXPECT_EQ(shownTooltip(*frame, 408, 32982), u("下载"));
-    // A command outside the table keeps its own tip in both languages.
-    EXPECT_EQ(CMyToolBar::TooltipText(33205), "List");
+    // The tools the table had no tip for have one in each language too.
+    EXPECT_EQ(CMyToolBar::TooltipText(33205), u("列表"));
+    EXPECT_EQ(shownTooltip(*frame, 499, 33183), u("4 x 4 键盘"));
     frame->Router().Route(33110);
     EXPECT_EQ(CMyToolBar::TooltipText(33205), "List");
+    EXPECT_EQ(shownTooltip(*frame, 499, 33177), "Esc Key");
 }
 
 TEST(LanguageSwitch, FilterPanesAndOpenWindowsFollow)

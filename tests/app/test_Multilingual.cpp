@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(Multilingual, TheTableHas916SlotsInNineAreas)
+// 916 texts, and eleven tips of the keyboard and list tools that had none.
+TEST(Multilingual, TheTableHas927SlotsInNineAreas)
 {
     int total = 0;
     for (int size : CMultilingual::kAreaSizes)
@@ -38,7 +39,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 55, 54, 86, 321, 253, 40, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 54, 86, 321, 253, 40, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.

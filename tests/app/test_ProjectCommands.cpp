@@ -76,7 +76,7 @@ TEST(ProjectCommands, ScenarioFromNewToExit)
     EXPECT_EQ(childTexts(tree, NODE_VP16_ROOT), (QStringList{"0x080000", "0x080002"}));
     EXPECT_EQ(childTexts(tree, NODE_VPSTR_ROOT).size(), 3) << "the buffer and two strings";
     EXPECT_TRUE(frame->m_wndProperties->ArePropertyGridsBuilt());
-    EXPECT_EQ(QString::fromUtf8(readFile(f.program + "editor.ini")), f.work.chopped(1) + QChar(0));
+    EXPECT_EQ(QString::fromUtf8(readFile(f.user + "editor.ini")), f.work.chopped(1) + QChar(0));
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->m_wndProperties->GetOptionListsKeyboard(),
               theApp.m_devModels.GetModelGuiKeyboard(p.m_config.m_strDeviceModel, 0));
@@ -128,7 +128,7 @@ TEST(ProjectCommands, ScenarioFromNewToExit)
     EXPECT_EQ(user.log, std::vector<QString>{"open"});
     ASSERT_TRUE(p.m_bLoaded);
     EXPECT_TRUE(exists(copy + "Demo.vz9"));
-    EXPECT_EQ(QString::fromUtf8(readFile(f.program + "editor.ini")), f.work.chopped(1) + QChar(0));
+    EXPECT_EQ(QString::fromUtf8(readFile(f.user + "editor.ini")), f.work.chopped(1) + QChar(0));
 
     // File > Save As into another folder: the copy holds the files of the
     // new name only, and it is the project now open.

@@ -19,23 +19,20 @@ using testsupport::TempFolder;
 
 namespace {
 
-// The program and its files copied into `folder`, with a "data.bin" that
-// holds `language`.
-QString installProgram(const TempFolder& folder, int language)
+// A user's configuration folder (for XDG_CONFIG_HOME) whose "data.bin"
+// holds `language`; false when it cannot be written.
+bool writeLanguage(const TempFolder& configHome, int language)
 {
-    const QString program = testsupport::installProgramCopy(folder.path());
-    if (program.isEmpty())
-        return QString();
+    const QString user = configHome.file("Quorel/Quorel Velquin/");
     EditorStateData state;
     state.m_nLanguage = language;
-    if (!testsupport::writeFile(folder.file("data.bin"), state.ToBytes()))
-        return QString();
-    return program;
+    return QDir().mkpath(user) && testsupport::writeFile(user + "data.bin", state.ToBytes());
 }
 
 // Starts each program in turn on one X server (Xvfb), waits for its main
 // window to be mapped, lets it settle, takes the picture and ends the
-// program; `runs` holds a program and its picture's path for each run. The
+// program; `runs` holds a program, the XDG_CONFIG_HOME it runs with and its
+// picture's path for each run. The
 // system's X keyboard library reads strings in a way ASan's strict string
 // checks reject, so the programs run without them.
 void takeScreenshots(const QStringList& runs)
@@ -43,20 +40,20 @@ void takeScreenshots(const QStringList& runs)
     const QString script = QStringLiteral(
         "export QT_QPA_PLATFORM=xcb VELQUIN_QUIT_AFTER_MS=90000 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
         "shown() { xwininfo -root -tree | grep '\"Quorel Velquin\"' | grep -v ' 1x1+'; }\n"
-        "while [ $# -ge 2 ]; do\n"
+        "while [ $# -ge 3 ]; do\n"
         "  t0=$(date +%s)\n"
-        "  \"$1\" & pid=$!\n"
+        "  XDG_CONFIG_HOME=\"$2\" \"$1\" & pid=$!\n"
         "  trap 'kill -9 $pid 2>/dev/null' EXIT\n"
         "  for i in $(seq 1 600); do shown >/dev/null && break; sleep 0.1; done\n"
-        "  echo \"$2: shown after $(($(date +%s) - t0)) s\"\n"
+        "  echo \"$3: shown after $(($(date +%s) - t0)) s\"\n"
         "  sleep 1.5\n"
         "  shown || exit 3\n"
-        "  timeout 20 import -window root \"$2\" || exit 4\n"
-        "  echo \"$2: picture after $(($(date +%s) - t0)) s\"\n"
+        "  timeout 20 import -window root \"$3\" || exit 4\n"
+        "  echo \"$3: picture after $(($(date +%s) - t0)) s\"\n"
         "  kill $pid; sleep 1; kill -9 $pid 2>/dev/null; wait $pid; trap - EXIT\n"
-        "  shift 2\n"
+        "  shift 3\n"
         "done\n");
-    for (int i = 1; i < runs.size(); i += 2)
+    for (int i = 2; i < runs.size(); i += 3)
         QFile::remove(runs[i]);
     // Seconds alone; a minute or more on a machine busy with the rest of the
     // tests. The outer limit ends the X server and the program with the
@@ -73,7 +70,7 @@ void takeScreenshots(const QStringList& runs)
         r = run("timeout", args, 300000);
     }
     ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-    for (int i = 1; i < runs.size(); i += 2) {
+    for (int i = 2; i < runs.size(); i += 3) {
         const QString& png = runs[i];
         ASSERT_TRUE(QFileInfo::exists(png)) << qPrintable(png);
         // A window with bars, panes and texts has many colours; a blank
@@ -82,7 +79,7 @@ void takeScreenshots(const QStringList& runs)
         ASSERT_EQ(colours.exitCode, 0);
         EXPECT_GT(colours.out.trimmed().toInt(), 100) << qPrintable(png) << " " << colours.out.constData();
     }
-    EXPECT_EQ(r.out.count("1280x800"), runs.size() / 2) << r.out.constData();
+    EXPECT_EQ(r.out.count("1280x800"), runs.size() / 3) << r.out.constData();
 }
 
 } // namespace
@@ -97,14 +94,13 @@ TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(folder);
 
-    // The program keeps its settings beside itself: one copy for each
-    // language, with its own "data.bin".
+    // One user's configuration for each language, with its own "data.bin".
     TempFolder chinese, english;
-    const QString chineseProgram = installProgram(chinese, 1);
-    const QString englishProgram = installProgram(english, 0);
-    ASSERT_FALSE(chineseProgram.isEmpty());
-    ASSERT_FALSE(englishProgram.isEmpty());
-    takeScreenshots({chineseProgram, folder + "/main_window_zh.png", englishProgram, folder + "/main_window_en.png"});
+    ASSERT_TRUE(writeLanguage(chinese, 1));
+    ASSERT_TRUE(writeLanguage(english, 0));
+    const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
+    takeScreenshots({program, chinese.path(), folder + "/main_window_zh.png", program, english.path(),
+                     folder + "/main_window_en.png"});
 
     // The menu bar, toolbars and panes read differently in the two languages.
     const auto diff = run("compare", {"-metric", "AE", folder + "/main_window_zh.png", folder + "/main_window_en.png",

@@ -278,21 +278,18 @@ TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
 TEST(Startup, StartsAndQuitsCleanly)
 {
     testsupport::TempFolder folder;
+    testsupport::ConfigHome config;
     const QString program = testsupport::installProgramCopy(folder.path());
     ASSERT_FALSE(program.isEmpty());
-    // The program gets a settings folder of its own: the profile of this
-    // test program holds what other tests wrote.
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", folder.file(".config").toUtf8());
     qputenv("VELQUIN_QUIT_AFTER_MS", "500");
     const auto r = testsupport::run(program, {"-platform", "offscreen"}, 60000);
     qunsetenv("VELQUIN_QUIT_AFTER_MS");
-    qputenv("XDG_CONFIG_HOME", configHome);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    const QString profile = folder.file(".config/Quorel/Quorel Velquin.conf");
+    const QString profile = config.path() + "Quorel/Quorel Velquin.conf";
     const QByteArray settings = testsupport::readFile(profile);
     EXPECT_TRUE(settings.contains("ApplicationLook=215")) << settings.constData();
     EXPECT_TRUE(settings.contains("MainFrameState")) << settings.constData();
-    // The editor settings are written beside the program at exit.
-    EXPECT_EQ(testsupport::readFile(folder.file("data.bin")).size(), 312);
+    // The editor settings are written to the user's folder at exit.
+    EXPECT_EQ(testsupport::readFile(config.userFolder() + "data.bin").size(), 312);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("data.bin")));
 }

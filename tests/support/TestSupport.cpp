@@ -18,6 +18,15 @@ QString TempFolder::path() const { return m_dir.path() + "/"; }
 
 QString TempFolder::file(const QString& name) const { return path() + name; }
 
+ConfigHome::ConfigHome() : m_previous(qgetenv("XDG_CONFIG_HOME"))
+{
+    qputenv("XDG_CONFIG_HOME", m_dir.path().chopped(1).toUtf8());
+}
+
+ConfigHome::~ConfigHome() { qputenv("XDG_CONFIG_HOME", m_previous); }
+
+QString ConfigHome::userFolder() const { return m_dir.path() + "Quorel/Quorel Velquin/"; }
+
 QByteArray hex(const char* text)
 {
     QByteArray digits;
@@ -75,13 +84,22 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
 QString installProgramCopy(const QString& folder)
 {
     const QString target = folder.endsWith('/') ? folder : folder + '/';
-    for (const char* name : {"velquin", "velquin.png", "libsectorpress.so"}) {
+    for (const char* name : {"velquin", "velquin.png", "libsectorpress.so", "config.ini"}) {
         const QString from = QStringLiteral(VELQUIN_BIN_DIR "/") + QLatin1String(name);
         if (QFileInfo::exists(from) && !QFile::copy(from, target + QLatin1String(name)))
             return QString();
     }
     QFile::setPermissions(target + "velquin", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return target + "velquin";
+}
+
+bool hasChineseCharacters(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
 }
 
 bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }

@@ -21,6 +21,25 @@ private:
     QTemporaryDir m_dir;
 };
 
+// XDG_CONFIG_HOME pointed at a fresh folder while the object lives, so
+// that what the program writes for the user lands there and nowhere else;
+// the previous value comes back with the object's end.
+class ConfigHome {
+public:
+    ConfigHome();
+    ~ConfigHome();
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+    // The folder XDG_CONFIG_HOME names, ending in "/".
+    QString path() const { return m_dir.path(); }
+    // The program's per-user folder in it: "Quorel/Quorel Velquin/".
+    QString userFolder() const;
+
+private:
+    TempFolder m_dir;
+    QByteArray m_previous;
+};
+
 // Bytes from a hex text; blanks, line ends and "|" separators are ignored,
 // so fixtures can be laid out by field.
 QByteArray hex(const char* text);
@@ -40,10 +59,13 @@ struct ProcessResult {
 // or ran out of time, in which case it and everything it started are ended.
 ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 120000);
 
-// Copies the built program with the files it keeps beside itself into
-// `folder`, so that what it writes there at exit ("data.bin") stays in the
-// test's folder; the path of the copied program, empty on failure.
+// Copies the built program with its library and data files into `folder`
+// (a build tree's layout); the path of the copied program, empty on
+// failure.
 QString installProgramCopy(const QString& folder);
+
+// True when the text holds a CJK unified ideograph (a Chinese text).
+bool hasChineseCharacters(const QString& text);
 
 // True when the program is on PATH.
 bool haveProgram(const QString& program);
