@@ -85,17 +85,9 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     threads = static_cast<unsigned>(std::min<size_t>(threads, (count + kChunkSlots - 1) / kChunkSlots));
     // A slot depends only on its character and the options (centring and
     // bottoming recompute their offsets per glyph), so the slots may be
-    // rendered in any order on any number of makers.
-    std::vector<std::unique_ptr<CFontMaker>> workers;
-    if (count >= kParallelSlots && threads > 1 && m_face.IsValid()) {
-        for (unsigned t = 0; t < threads; ++t) {
-            auto w = cloneForWorker();
-            if (!w)
-                break;
-            workers.push_back(std::move(w));
-        }
-    }
-    if (workers.size() < 2) {
+    // rendered in any order on any number of makers. Each worker opens its
+    // own face on its own thread: opening a large collection takes long.
+    if (count < kParallelSlots || threads < 2 || !m_face.IsValid()) {
         for (size_t i = 0; i < count; ++i) {
             renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
             m_nProgress.fetch_add(1, std::memory_order_relaxed);
@@ -104,20 +96,26 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     }
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
-    for (auto& w : workers) {
-        pool.emplace_back([&, maker = w.get()] {
-            for (;;) {
-                const size_t first = next.fetch_add(kChunkSlots);
-                if (first >= count)
-                    return;
-                const size_t last = std::min(count, first + kChunkSlots);
-                for (size_t i = first; i < last; ++i) {
-                    maker->renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
-                    m_nProgress.fetch_add(1, std::memory_order_relaxed);
-                }
+    const auto work = [&](CFontMaker* maker) {
+        for (;;) {
+            const size_t first = next.fetch_add(kChunkSlots);
+            if (first >= count)
+                return;
+            const size_t last = std::min(count, first + kChunkSlots);
+            for (size_t i = first; i < last; ++i) {
+                maker->renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
+                m_nProgress.fetch_add(1, std::memory_order_relaxed);
             }
+        }
+    };
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back([&] {
+            // A worker whose face cannot be opened leaves its share to the others.
+            if (const std::unique_ptr<CFontMaker> maker = cloneForWorker())
+                work(maker.get());
         });
     }
+    work(this);
     for (std::thread& t : pool)
         t.join();
     // The maker ends holding the last slot's glyph and offsets, as after a
