@@ -204,7 +204,7 @@ private:
     // The font library's share of the project commands.
     void resetFontLibrary();
     void loadProjectFonts();
-    void saveFontConfig();
+    bool saveFontConfig();
     bool isMainWindowWidget(QObject* target) const;
     bool isInPageWindow(QObject* target) const;
     // The messages of the project commands and of the filter's Part.

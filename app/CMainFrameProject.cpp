@@ -89,20 +89,24 @@ void CMainFrame::addHistoryRecord()
     history.AddToHistory(theApp.m_strProjectPath);
 }
 
-// The font library's catalogue, its configuration file "fconfg.qxf" and its
-// glyph data come with the font library. Until then a project's font file
-// stays in its working copy as it is (and is carried to the saved folder by
-// the synchronisation); of the library's state only the country and code
-// page exist, which the project holds.
+// The project holds the country and code page as "Config.ini" carries
+// them; the font library takes them when the project's fonts load.
 void CMainFrame::resetFontLibrary()
 {
+    theApp.m_fontLibrary.Reset();
     project().m_nFontCountry = 17;
     project().m_nFontCodePage = 256;
 }
 
-void CMainFrame::loadProjectFonts() {}
+void CMainFrame::loadProjectFonts()
+{
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    fonts.SetCountry(project().m_nFontCountry);
+    fonts.SetCodePage(project().m_nFontCodePage);
+    fonts.LoadProjectFonts();
+}
 
-void CMainFrame::saveFontConfig() {}
+bool CMainFrame::saveFontConfig() { return theApp.m_fontLibrary.SaveFontConfig(); }
 
 int CMainFrame::closeAskingToSave(bool recordHistory)
 {
@@ -370,7 +374,8 @@ bool CMainFrame::SaveProjectFiles()
     QString why;
     if (!p.SaveProjectFile(&why))
         failed << projectFile + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
-    saveFontConfig();
+    if (!saveFontConfig())
+        failed << p.GetFontDir() + QStringLiteral("fconfg.qxf");
     if (!p.m_usrBinTable.SaveUsrBinIndex())
         failed << folder + QStringLiteral("Usrbin.qxb");
     if (!p.m_luaScriptTable.SaveLuaIndex())

@@ -1,5 +1,6 @@
 #include "project/CProjectPageServices.h"
 
+#include "app/core/CCorvaneApp.h"
 #include "project/CProjectManager.h"
 
 #include "app/core/CCorvaneApp.h"
@@ -67,3 +68,11 @@ bool CProjectPageServices::AddressExists(const QString& address) const
 QString CProjectPageServices::GetVpName(const QString& address) const { return m_pProject->GetVpName(address); }
 
 int CProjectPageServices::GetFontCodePage() const { return m_pProject->m_nFontCodePage; }
+
+// The application's font library holds the fonts of its project.
+QString CProjectPageServices::GetFontNameById(uint16_t id) const { return theApp.m_fontLibrary.GetFontNameById(id); }
+
+uint16_t CProjectPageServices::GetFontIdByName(const QString& name) const
+{
+    return theApp.m_fontLibrary.GetFontIdByName(name);
+}

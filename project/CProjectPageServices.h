@@ -30,6 +30,8 @@ public:
     bool AddressExists(const QString& address) const override;
     QString GetVpName(const QString& address) const override;
     int GetFontCodePage() const override;
+    QString GetFontNameById(uint16_t id) const override;
+    uint16_t GetFontIdByName(const QString& name) const override;
 
 private:
     // Folders only while a project is set up.

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6xml6 libfreetype-dev zlib1g-dev
-  libminizip-dev libqrencode-dev
+  libminizip-dev libqrencode-dev libfontconfig-dev libopencc-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # outside checkers of our formats

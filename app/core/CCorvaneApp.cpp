@@ -64,6 +64,7 @@ CCorvaneApp::CCorvaneApp()
       m_bShowTips(1)
 {
     m_devModels.BuildDeviceModelTable();
+    m_fontLibrary.SetProject(&m_projectManager);
     // The page model asks the program's own project; other application
     // objects (tests) keep theirs to themselves.
     if (this == &theApp)

@@ -4,6 +4,7 @@
 // through it. Windows are reached only through CMainWindowLink, which the
 // main window installs, so this library needs no widgets.
 #include "app/core/CMultilingual.h"
+#include "fonts/maker/CFontLibrary.h"
 #include "fw/ui/Messages.h"
 #include "project/CDeviceModelTable.h"
 #include "project/CProjectFileSync.h"
@@ -217,6 +218,7 @@ public:
     CDeviceModelTable m_devModels;  // the built-in module models
     CProjectManager m_projectManager;
     CProjectFileSync m_fileSync{&m_projectManager};
+    CFontLibrary m_fontLibrary; // the fonts of m_projectManager
 
 private:
     std::mutex m_outputMutex;

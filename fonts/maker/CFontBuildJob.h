@@ -1,0 +1,66 @@
+#pragma once
+// Writes every glyph file of one user font in one run: the country file A,
+// the code-page file B and the EXT metrics file with the single-byte maker,
+// and the DBCS files C, D, G, F, E with the DBCS maker, into the project
+// font folder. The run goes on a worker thread (Start); the builder dialog
+// polls GetProgress and IsRunning and touches no window from the worker.
+#include "fonts/maker/CFontMaker.h"
+#include "fonts/maker/CFontSettings.h"
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+class CFontBuildJob {
+public:
+    CFontBuildJob() = default;
+    ~CFontBuildJob();
+    CFontBuildJob(const CFontBuildJob&) = delete;
+    CFontBuildJob& operator=(const CFontBuildJob&) = delete;
+
+    // TRUE when at least one of A, B, C, D, G, F, E was selected. Each file
+    // replaces its earlier version only once complete; a file that cannot be
+    // written prints its line, keeps its earlier version, and the run goes on.
+    bool Run();
+    // Progress: glyph slots written, EXT bytes counted.
+    int GetProgress() const { return m_singleByteMaker.GetProgress() + m_dbcsMaker.GetProgress(); }
+    // The progress a complete run reaches with the current flags.
+    int ExpectedProgress() const;
+
+    // Runs Run and then writes the settings file on a worker thread; false
+    // while a run is still going.
+    bool Start(const CFontSettings& settings);
+    bool IsRunning() const { return m_bRunning.load(); }
+    // After a run: whether every selected file was written.
+    bool Succeeded() const { return m_bSucceeded.load(); }
+    // Waits for the worker (if any) to end.
+    void Wait();
+
+    // The folder the files go to; empty: the project font folder of the
+    // application's font library.
+    QString m_strFolder;
+
+    CFontMaker m_singleByteMaker;
+    CFontMaker m_dbcsMaker;
+    int m_bExt = 0;
+    int m_bCountry = 0;  // A
+    int m_bCodePage = 0; // B
+    int m_bDbcs = 0;     // set by the dialog; the run does not read it
+    int m_bGb2312 = 0;   // C
+    int m_bGbk = 0;      // D
+    int m_bBig5 = 0;     // G
+    int m_bKorean = 0;   // F
+    int m_bShiftJis = 0; // E
+    int m_nFontId = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    QString m_strResultName;
+
+private:
+    QString folder() const;
+
+    std::thread m_worker;
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bSucceeded{false};
+};

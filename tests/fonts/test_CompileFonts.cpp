@@ -1,0 +1,96 @@
+#include "FontTestSupport.h"
+
+#include "fw/sys/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class CompileFonts : public ::testing::Test {
+protected:
+    void SetUp() override { fw::SetProgramFolder(fp.dir.path() + QStringLiteral("bin/")); }
+    void TearDown() override { fw::SetProgramFolder(QString()); }
+    QString output() const { return fp.projectFolder() + QStringLiteral("Output/Font/"); }
+    bool has(const char* name) const { return QFileInfo::exists(output() + QLatin1String(name)); }
+    FontProject fp;
+};
+
+TEST_F(CompileFonts, ModuleAndUserFontsUnderTheirIds)
+{
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("24_GB2312_SONG (24x24).bin"), "cjk"));
+    ASSERT_TRUE(writeFile(fp.programFolder() + QStringLiteral("16_ASCII_NewSong (8x16).bin"), "ascii"));
+    for (const char* name : {"160A_8x16.bin", "160B_8x16.bin", "160EXT.bin", "160C_16x16.bin", "160D_16x16.bin",
+                             "160E_16x16.bin", "160F_16x16.bin", "160G_16x16.bin", "161A_0x16.bin"})
+        ASSERT_TRUE(writeFile(fp.fontFolder() + QLatin1String(name), name));
+    fp.fonts.LoadProjectFonts();
+    fp.fonts.UpdateUserFontSlot(160, QStringLiteral("u160"), 8, 1, 16, 16, 1538, QStringLiteral("A"), QString());
+    fp.fonts.UpdateUserFontSlot(161, QStringLiteral("u161"), 0, 0, 0, 16, 1536, QStringLiteral("A"), QString());
+    // A stale file of an earlier compilation goes.
+    QDir().mkpath(output());
+    ASSERT_TRUE(writeFile(output() + QStringLiteral("f0999.bin"), "old"));
+
+    fp.fonts.CompileFonts();
+    EXPECT_EQ(readFile(output() + QStringLiteral("f0000.bin")), QByteArray("cjk"));
+    EXPECT_EQ(readFile(output() + QStringLiteral("f0031.bin")), QByteArray("ascii"));
+    EXPECT_FALSE(has("f0001.bin")); // the partner's file is "NULL"
+    EXPECT_FALSE(has("f0999.bin"));
+    for (const char* name : {"f0160A.bin", "f0160B.bin", "f0160EXT.bin", "f0160C.bin", "f0160D.bin", "f0160E.bin",
+                             "f0160F.bin", "f0160G.bin", "f0161A.bin"})
+        EXPECT_TRUE(has(name)) << name;
+    EXPECT_EQ(readFile(output() + QStringLiteral("f0160G.bin")), QByteArray("160G_16x16.bin"));
+    EXPECT_FALSE(has("cp2uni.bin"));
+
+    // The font table: only slots with a size, "Dwidth" between width and
+    // height when the slot has a double-byte width; checked by xmllint.
+    const QByteArray xml = readFile(output() + QStringLiteral("fntcfg.kxm"));
+    EXPECT_EQ(xml, QByteArray("<fontconfig><font id=\"160\" type=\"0\" width=\"8\" Dwidth=\"16\" height=\"16\"/>"
+                              "</fontconfig>\r\n"));
+    if (testsupport::haveProgram(QStringLiteral("xmllint"))) {
+        const auto r = testsupport::run(QStringLiteral("xmllint"),
+                                        {QStringLiteral("--noout"), output() + QStringLiteral("fntcfg.kxm")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const auto attrs = testsupport::run(
+            QStringLiteral("xmllint"),
+            {QStringLiteral("--xpath"), QStringLiteral("name(/fontconfig/font/@*[4])"), output() + QStringLiteral("fntcfg.kxm")});
+        EXPECT_EQ(attrs.out.trimmed(), QByteArray("Dwidth"));
+    } else {
+        GTEST_SKIP() << "xmllint is not installed";
+    }
+}
+
+TEST_F(CompileFonts, EmptyTableAndTrueTypeFiles)
+{
+    fp.fonts.LoadProjectFonts();
+    fp.fonts.UpdateExtFontSlot(224, QStringLiteral("face.ttf"), 0, 0, 0, 0, 0, QString(), QString());
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("face.ttf"), "ttf"));
+    fp.fonts.CompileFonts();
+    EXPECT_EQ(readFile(output() + QStringLiteral("fntcfg.kxm")), QByteArray("<fontconfig/>\r\n"));
+    // A model without "TTF": neither the TrueType file nor the code-page table.
+    EXPECT_FALSE(has("f0224.ttf"));
+    EXPECT_FALSE(has("cp2uni.bin"));
+}
+
+TEST_F(CompileFonts, MissingProgramFontFolderLeavesTheOutputEmpty)
+{
+    fp.fonts.LoadProjectFonts();
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("24_GB2312_SONG (24x24).bin"), "cjk"));
+    QDir(fp.programFolder()).removeRecursively();
+    fp.fonts.CompileFonts();
+    EXPECT_TRUE(QDir(output()).isEmpty());
+}
+
+TEST_F(CompileFonts, SlotFileLeadingOutOfTheFolderIsNotCopied)
+{
+    ASSERT_TRUE(writeFile(fp.dir.path() + QStringLiteral("secret.bin"), "secret"));
+    fp.fonts.LoadProjectFonts();
+    fp.fonts.FindModuleFontById(33)->file = QStringLiteral("../../secret.bin");
+    fp.fonts.CompileFonts();
+    EXPECT_FALSE(has("f0033.bin"));
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "FontTestSupport.h"
+
+#include "fonts/maker/CFontSettings.h"
+#include "fw/sys/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+QByteArray record(int id, const QString& text1, const QString& text2)
+{
+    return le16(id) + utf16Field(text1, 128) + utf16Field(text2, 128);
+}
+
+QByteArray header(int count) { return utf16Field(QStringLiteral("KXM_EDITOR"), 10) + le16(count); }
+
+class FontConfig : public ::testing::Test {
+protected:
+    void SetUp() override { fw::SetProgramFolder(fp.dir.path() + QStringLiteral("bin/")); }
+    void TearDown() override { fw::SetProgramFolder(QString()); }
+    QString configPath() const { return fp.fontFolder() + QStringLiteral("fconfg.qxf"); }
+    FontProject fp;
+};
+
+TEST_F(FontConfig, FreshProjectGetsTheDefaultFonts)
+{
+    fp.fonts.LoadProjectFonts();
+    CFontLibrary& lib = fp.fonts;
+    const struct {
+        uint16_t id;
+        const char* name;
+        const char* file;
+    } expected[] = {
+        {0, "24_GB2312_SONG (24x24)", "24_GB2312_SONG (24x24).bin"},
+        {1, "48_GB2312_SONG (48x48)", "NULL"},
+        {31, "16_ASCII_NewSong (8x16)", "16_ASCII_NewSong (8x16).bin"},
+        {37, "48_ASCII_SONG (24x48)", "48_ASCII_SONG (24x48).bin"},
+        {51, "24_ASCII_SimSun-ExtB (12x24)", "24_ASCII_SimSun-ExtB (12x24).bin"},
+        {35, "32_ASCII_NewSong (16x32)", "32_ASCII_NewSong (16x32).bin"},
+        {19, "", ""},
+    };
+    for (const auto& e : expected) {
+        const auto* slot = lib.FindModuleFontById(e.id);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->name, QString::fromUtf8(e.name)) << e.id;
+        EXPECT_EQ(slot->file, QString::fromUtf8(e.file)) << e.id;
+    }
+    // One glyph entry per module slot and system font, loaded or not.
+    EXPECT_EQ(lib.GetFontDataList().size(), 58 + 11);
+    EXPECT_EQ(lib.GetExtFontDataList().size(), 64);
+}
+
+TEST_F(FontConfig, FreshConfigurationIsByteExact)
+{
+    fp.fonts.LoadProjectFonts();
+    ASSERT_TRUE(fp.fonts.SaveFontConfig());
+    const QByteArray bytes = readFile(configPath());
+    ASSERT_EQ(bytes.size(), 66842);
+
+    // Expected file from the layout: module slots in catalogue order, then
+    // the 64 user slots and the 8 extension slots, all free.
+    QByteArray expected = header(130);
+    for (const __Font_Library_Info& slot : fp.fonts.GetModuleFontList())
+        expected += record(slot.id, slot.file, slot.name);
+    for (int id = 160; id <= 231; ++id)
+        expected += record(id, QString(), QString());
+    EXPECT_EQ(bytes, expected);
+    // Spot checks straight from offsets: record 26 is slot 0.
+    const qsizetype r = 22 + 514 * 26;
+    EXPECT_EQ(bytes.mid(r, 2), le16(0));
+    EXPECT_EQ(bytes.mid(r + 2, 2 * 26), utf16Field(QStringLiteral("24_GB2312_SONG (24x24).bin"), 26));
+    EXPECT_EQ(bytes.mid(r + 258, 2 * 22), utf16Field(QStringLiteral("24_GB2312_SONG (24x24)"), 22));
+    EXPECT_EQ(bytes.mid(22 + 514 * 58, 2), le16(160));
+}
+
+TEST_F(FontConfig, UserAndExtensionSlotsRoundTrip)
+{
+    fp.fonts.LoadProjectFonts();
+    fp.fonts.UpdateUserFontSlot(160, QStringLiteral("8x16_Arial_160"), 8, 0, 0, 16, 1538, QStringLiteral("Arial"),
+                                QStringLiteral("宋体"));
+    fp.fonts.UpdateExtFontSlot(224, QStringLiteral("my.ttf"), 0, 0, 0, 24, 0, QStringLiteral("face"), QString());
+    ASSERT_TRUE(fp.fonts.SaveFontConfig());
+    const QByteArray bytes = readFile(configPath());
+    const qsizetype user = 22 + 514 * 58;
+    EXPECT_EQ(bytes.mid(user + 2, 2 * 24), utf16Field(QStringLiteral("   8,16,1538,Arial & 宋体"), 24));
+    EXPECT_EQ(bytes.mid(user + 258, 2 * 14), utf16Field(QStringLiteral("8x16_Arial_160"), 14));
+
+    for (int round = 0; round < 2; ++round) {
+        CFontLibrary again;
+        again.SetProject(&fp.project);
+        again.LoadProjectFonts();
+        const auto* slot = again.FindUserFontSlotById(160);
+        EXPECT_EQ(slot->width, 8);
+        EXPECT_EQ(slot->height, 16);
+        EXPECT_EQ(slot->type, 1538);
+        EXPECT_EQ(slot->file, QStringLiteral("Arial & 宋体"));
+        EXPECT_EQ(slot->name, QStringLiteral("8x16_Arial_160"));
+        EXPECT_EQ(slot->dbcsWidth, 32); // no settings file
+        const auto* ext = again.FindExtFontSlotById(224);
+        EXPECT_EQ(ext->name, QStringLiteral("my.ttf"));
+        EXPECT_EQ(ext->file, QStringLiteral("face"));
+        EXPECT_EQ(ext->height, 24);
+        ASSERT_TRUE(again.SaveFontConfig());
+        EXPECT_EQ(readFile(configPath()), bytes);
+    }
+}
+
+TEST_F(FontConfig, ReaderSkipsUnknownIdsShortFilesAndLongTexts)
+{
+    const QString longName(129, u'n');
+    QByteArray file = header(6);
+    file += record(75, QStringLiteral("x.bin"), QStringLiteral("ignored"));
+    file += record(3, QStringLiteral("x.bin"), QStringLiteral("ignored"));
+    file += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    file += record(0, QStringLiteral("c.bin"), QStringLiteral("cjk"));
+    // A user slot whose text lacks its third comma: width and height only.
+    file += record(161, QStringLiteral("  12,24"), QStringLiteral("u"));
+    // The sixth record is missing.
+    ASSERT_TRUE(writeFile(configPath(), file));
+    fp.fonts.LoadProjectFonts();
+    EXPECT_EQ(fp.fonts.FindModuleFontById(31)->name, QStringLiteral("ascii"));
+    EXPECT_EQ(fp.fonts.FindModuleFontById(0)->name, QStringLiteral("cjk"));
+    // Slot 0 was named, so 31 and 37 get no defaults; 51 and 35 do.
+    EXPECT_TRUE(fp.fonts.FindModuleFontById(37)->name.isEmpty());
+    EXPECT_EQ(fp.fonts.FindModuleFontById(51)->name, QStringLiteral("24_ASCII_SimSun-ExtB (12x24)"));
+    EXPECT_EQ(fp.fonts.FindModuleFontById(35)->name, QStringLiteral("32_ASCII_NewSong (16x32)"));
+    EXPECT_EQ(fp.fonts.GetFontNameById(3), QStringLiteral("8_ASCII_Sys"));
+    const auto* user = fp.fonts.FindUserFontSlotById(161);
+    EXPECT_EQ(user->name, QStringLiteral("u"));
+    EXPECT_EQ(user->width, 12);
+    EXPECT_EQ(user->height, 0);
+    EXPECT_EQ(user->type, kFontKindFree);
+
+    // A name of 129 units is saved as an empty field.
+    fp.fonts.FindModuleFontById(31)->name = longName;
+    ASSERT_TRUE(fp.fonts.SaveFontConfig());
+    CFontLibrary again;
+    again.SetProject(&fp.project);
+    again.ReadFontConfig();
+    EXPECT_TRUE(again.FindModuleFontById(31)->name.isEmpty());
+}
+
+TEST_F(FontConfig, OversizedConfigurationIsRefused)
+{
+    QByteArray big = header(1);
+    big += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    big.resize(22 + 0xFFFFLL * 514 + 1);
+    ASSERT_TRUE(writeFile(configPath(), big));
+    fp.fonts.ReadFontConfig();
+    EXPECT_TRUE(fp.fonts.FindModuleFontById(31)->name.isEmpty());
+}
+
+TEST_F(FontConfig, PartnersAndSlotEditing)
+{
+    CFontLibrary& lib = fp.fonts;
+    lib.LoadProjectFonts();
+    EXPECT_EQ(lib.AssignModuleFont(19, QStringLiteral("24_GB2312_Kai (24x24)")), 1);
+    EXPECT_EQ(lib.FindModuleFontById(22)->name, QStringLiteral("48_GB2312_Kai (48x48)"));
+    EXPECT_EQ(lib.FindModuleFontById(22)->file, QStringLiteral("NULL"));
+    EXPECT_EQ(CFontLibrary::PartnerFontName(QStringLiteral("plain")), QStringLiteral("48(48x48)"));
+    EXPECT_EQ(lib.AssignModuleFont(75, QStringLiteral("x")), 0);
+    const QString before = lib.FindModuleFontById(52)->name;
+    lib.AssignModuleFont(51, QStringLiteral("24_ASCII_Other (12x24)"));
+    EXPECT_EQ(lib.FindModuleFontById(52)->name, before);
+    lib.ClearModuleFont(19);
+    EXPECT_TRUE(lib.FindModuleFontById(19)->name.isEmpty());
+    EXPECT_TRUE(lib.FindModuleFontById(22)->file.isEmpty());
+}
+
+TEST_F(FontConfig, GlyphDataFollowsTheSlots)
+{
+    const QByteArray cjk(72 * 8178, '\x5A');
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("24_GB2312_SONG (24x24).bin"), cjk));
+    ASSERT_TRUE(writeFile(fp.programFolder() + QStringLiteral("8_ASCII_Sys.bin"), "sys"));
+    fp.fonts.LoadProjectFonts();
+    const auto* slot0 = fp.fonts.FindProjectFontById(0);
+    const auto* slot1 = fp.fonts.FindProjectFontById(1);
+    ASSERT_TRUE(slot0 && slot1);
+    EXPECT_EQ(slot0->data, cjk);
+    EXPECT_EQ(slot0->doubled, 0u);
+    EXPECT_EQ(slot1->data, cjk);
+    EXPECT_EQ(slot1->size, static_cast<uint32_t>(cjk.size()));
+    EXPECT_EQ(slot1->width, 24);
+    EXPECT_EQ(slot1->height, 24);
+    EXPECT_EQ(slot1->doubled, 1u);
+    EXPECT_EQ(slot1->name, QStringLiteral("48_GB2312_SONG (48x48)"));
+    EXPECT_EQ(fp.fonts.FindProjectFontById(3)->data, QByteArray("sys"));
+    EXPECT_EQ(fp.fonts.FindProjectFontByName(QStringLiteral("8_ASCII_Sys"))->kind, 257);
+    EXPECT_TRUE(fp.fonts.FindProjectFontById(31)->data.isNull());
+}
+
+TEST_F(FontConfig, UserFontFilesByCodePage)
+{
+    for (const char* name : {"160A_8x16.bin", "160B_8x16.bin", "160C_16x16.bin", "160E_16x16.bin"})
+        ASSERT_TRUE(writeFile(fp.fontFolder() + QLatin1String(name), name));
+    const struct {
+        int codePage;
+        uint16_t type;
+        const char* cp;
+        bool halves;
+    } cases[] = {
+        {437, 1537, nullptr, false},
+        {932, 1537, "160E_16x16.bin", false},
+        {261, 1538, "160E_16x16.bin", true},
+        {256, 1536, nullptr, true},
+        {256, 1538, "160C_16x16.bin", true},
+    };
+    for (const auto& c : cases) {
+        CFontLibrary lib;
+        lib.SetProject(&fp.project);
+        lib.SetCodePage(c.codePage);
+        lib.FindUserFontSlotById(160)->name = QStringLiteral("u");
+        lib.FindUserFontSlotById(160)->type = c.type;
+        lib.FindUserFontSlotById(160)->width = 8;
+        lib.FindUserFontSlotById(160)->height = 16;
+        lib.CheckExtFontFiles();
+        const auto* e = lib.FindExtFontById(160);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->dataCp, c.cp ? QByteArray(c.cp) : QByteArray()) << c.codePage << ' ' << c.type;
+        EXPECT_EQ(e->dataA.isNull(), !c.halves);
+        EXPECT_EQ(e->sizeB, c.halves ? 13u : 0u);
+    }
+}
+
+TEST_F(FontConfig, UserSlotDbcsWidthFromItsSettingsFile)
+{
+    CFontSettings s;
+    s.dbcsWidthOn = 1;
+    s.dbcsWidth = 20;
+    ASSERT_TRUE(WriteFontSettingsFile(fp.fontFolder() + QStringLiteral("160.ini"), s));
+    ASSERT_TRUE(writeFile(configPath(), header(1) + record(160, QStringLiteral("   8,16,1536,Arial"), QStringLiteral("u"))));
+    fp.fonts.LoadProjectFonts();
+    EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidthOn, 1u);
+    EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidth, 20);
+}
+
+TEST_F(FontConfig, DeletingFonts)
+{
+    fp.fonts.LoadProjectFonts();
+    fp.fonts.UpdateUserFontSlot(160, QStringLiteral("u"), 8, 0, 0, 16, 1538, QStringLiteral("A"), QString());
+    for (const char* name : {"160A_8x16.bin", "160B_8x16.bin", "160D_16x16.bin", "160EXT.bin", "160.ini"})
+        ASSERT_TRUE(writeFile(fp.fontFolder() + QLatin1String(name), "x"));
+    fp.fonts.DeleteUserFont(160);
+    EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("160A_8x16.bin")));
+    EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("160D_16x16.bin")));
+    EXPECT_TRUE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("160EXT.bin")));
+    EXPECT_TRUE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("160.ini")));
+    EXPECT_TRUE(fp.fonts.FindUserFontSlotById(160)->name.isEmpty());
+    EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->file, QStringLiteral("A"));
+
+    // An extension name that leads out of the font folder deletes nothing.
+    ASSERT_TRUE(writeFile(fp.projectFolder() + QStringLiteral("keep.ttf"), "x"));
+    fp.fonts.UpdateExtFontSlot(224, QStringLiteral("../keep.ttf"), 0, 0, 0, 0, 0, QString(), QString());
+    fp.fonts.DeleteExtFont(224);
+    EXPECT_TRUE(QFileInfo::exists(fp.projectFolder() + QStringLiteral("keep.ttf")));
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("mine.ttf"), "x"));
+    fp.fonts.UpdateExtFontSlot(225, QStringLiteral("mine.ttf"), 0, 0, 0, 0, 0, QString(), QString());
+    fp.fonts.DeleteExtFont(225);
+    EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("mine.ttf")));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "fw/gfx/GlyphFace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class GlyphFaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (fw::gfx::FindFontFile(QStringLiteral("Liberation Sans"), 400, false, nullptr).isEmpty())
+            GTEST_SKIP() << "no font is installed";
+    }
+    static fw::gfx::LogicalFont font(int height)
+    {
+        fw::gfx::LogicalFont f;
+        f.face = QStringLiteral("Arial");
+        f.height = height;
+        return f;
+    }
+};
+
+TEST(GlyphFaceHeights, PointSizesOnTheScreen)
+{
+    EXPECT_EQ(fw::gfx::PointSizeToHeight(12), -16);
+    EXPECT_EQ(fw::gfx::PointSizeToHeight(9), -12);
+    EXPECT_EQ(fw::gfx::PointSizeToHeight(70), -93); // 93.33
+    EXPECT_EQ(fw::gfx::PointSizeToHeight(0), 0);
+}
+
+TEST_F(GlyphFaceTest, CellHeightAndCharacterHeight)
+{
+    fw::gfx::GlyphFace cell;
+    ASSERT_TRUE(cell.Create(font(32)));
+    // A positive height is the whole line: ascent and descent.
+    EXPECT_NEAR(cell.Metrics().height, 32, 1);
+    EXPECT_EQ(cell.Metrics().height, cell.Metrics().ascent + cell.Metrics().descent);
+    fw::gfx::GlyphFace character;
+    ASSERT_TRUE(character.Create(font(-32)));
+    // A negative height is the em: the line is taller.
+    EXPECT_GT(character.Metrics().height, cell.Metrics().height);
+}
+
+TEST_F(GlyphFaceTest, BitmapLayoutAndMetrics)
+{
+    fw::gfx::GlyphFace face;
+    ASSERT_TRUE(face.Create(font(40)));
+    fw::gfx::GlyphMetrics gm;
+    const long size = face.GetGlyphBitmap(u'H', {}, &gm, nullptr, 0);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(size, ((gm.blackBoxX + 31) / 32) * 4 * gm.blackBoxY);
+    EXPECT_GT(gm.originY, 0);
+    EXPECT_LE(gm.originY, face.Metrics().ascent);
+    EXPECT_GE(gm.cellIncX, gm.blackBoxX);
+    std::vector<uint8_t> bits(static_cast<size_t>(size));
+    EXPECT_EQ(face.GetGlyphBitmap(u'H', {}, &gm, bits.data(), bits.size()), size);
+    // The left stem of "H" starts in the black box's first column.
+    EXPECT_TRUE(bits[0] & 0x80);
+    EXPECT_EQ(face.GetGlyphBitmap(u'H', {}, &gm, bits.data(), 1), fw::gfx::GlyphFace::kGdiError);
+
+    // A space has no ink: 0 bytes and a 1 x 1 black box.
+    EXPECT_EQ(face.GetGlyphBitmap(u' ', {}, &gm, nullptr, 0), 0);
+    EXPECT_EQ(gm.blackBoxX, 1);
+    EXPECT_EQ(gm.blackBoxY, 1);
+    EXPECT_GT(gm.cellIncX, 0);
+}
+
+TEST_F(GlyphFaceTest, MatrixStretchesTheOutline)
+{
+    fw::gfx::GlyphFace face;
+    ASSERT_TRUE(face.Create(font(40)));
+    fw::gfx::GlyphMetrics plain, tall, wide;
+    face.GetGlyphBitmap(u'H', {}, &plain, nullptr, 0);
+    face.GetGlyphBitmap(u'H', {0x10000, 0, 0, 0x20000}, &tall, nullptr, 0);
+    face.GetGlyphBitmap(u'H', {0x20000, 0, 0, 0x10000}, &wide, nullptr, 0);
+    EXPECT_NEAR(tall.blackBoxY, 2 * plain.blackBoxY, 2);
+    EXPECT_NEAR(tall.originY, 2 * plain.originY, 2);
+    EXPECT_NEAR(wide.blackBoxX, 2 * plain.blackBoxX, 2);
+    EXPECT_EQ(wide.blackBoxY, plain.blackBoxY);
+}
+
+TEST_F(GlyphFaceTest, WindowsNamesFindTheirStandIns)
+{
+    int index = -1;
+    const QString serif = fw::gfx::FindFontFile(QStringLiteral("Times New Roman"), 400, false, &index);
+    EXPECT_TRUE(serif.contains(QStringLiteral("Serif"), Qt::CaseInsensitive)) << serif.toStdString();
+    const QString song = fw::gfx::FindFontFile(QStringLiteral("宋体"), 400, false, &index);
+    EXPECT_FALSE(song.isEmpty());
+    EXPECT_GE(index, 0);
+    fw::gfx::GlyphFace face;
+    EXPECT_FALSE(face.IsValid());
+    EXPECT_EQ(face.GetGlyphBitmap(u'A', {}, nullptr, nullptr, 0), fw::gfx::GlyphFace::kGdiError);
+}
+
+} // namespace
