@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds a libFuzzer target with clang and runs it.
 #   scripts/fuzz.sh <target> [seconds] [libFuzzer flags...]
+# e.g. scripts/fuzz.sh fuzz_project 600 -fork=4 for four workers. The
+# targets are the fuzz_*.cpp files of tests/fuzz/; each starts from
+# tests/fuzz/seeds/<target>/. A crash input found is kept, once its reader
+# is mended, in tests/fuzz/crashes/<target>/, which the test suite replays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh <target> [seconds]}

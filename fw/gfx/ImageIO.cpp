@@ -56,7 +56,9 @@ QSize statedSize(const QString& path)
         const quint32 ht = qFromBigEndian<quint32>(p + 20);
         return QSize(int(std::min<quint32>(w, INT_MAX)), int(std::min<quint32>(ht, INT_MAX)));
     }
-    if (h.size() >= 10 && (h.startsWith("GIF87a") || h.startsWith("GIF89a")))
+    // The GIF decoder takes any file that begins "GIF8", whatever the two
+    // version bytes after it; the screen size follows them.
+    if (h.size() >= 10 && h.startsWith("GIF8"))
         return QSize(qFromLittleEndian<quint16>(p + 6), qFromLittleEndian<quint16>(p + 8));
     return QSize();
 }

@@ -67,3 +67,45 @@ TEST(ImageIO, AReadOnlyPictureIsNotReplaced)
         EXPECT_EQ(readFile(path), QByteArray("old bytes"));
     }
 }
+
+// A picture whose header states a size beyond the limits is refused when it
+// is opened, before a frame is decoded: also a GIF with version bytes other
+// than "87a" and "89a", which the decoder takes all the same (a file of a
+// hundred bytes would otherwise make it fill a 65535 × 511 screen).
+TEST(ImageIO, TooLargeAStatedSizeIsRefusedOnOpening)
+{
+    // Header, logical screen (width, height, no colour table), one 1 × 1
+    // image with a 2-bit code size: clear, pixel 0, end.
+    const auto gif = [](const char* signature, uint16_t width, uint16_t height) {
+        QByteArray g(signature, 6);
+        g += char(width & 0xFF);
+        g += char(width >> 8);
+        g += char(height & 0xFF);
+        g += char(height >> 8);
+        g += QByteArray("\x00\x00\x00", 3);
+        g += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        g += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+        return g;
+    };
+    struct Case {
+        const char* signature;
+        uint16_t width, height;
+    };
+    const Case cases[] = {{"GIF89a", 40000, 10}, {"GIF8\xff\xff", 65535, 511}, {"GIF87a", 1, 65535}};
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const QString path = dir.file("big.gif");
+        ASSERT_TRUE(writeFile(path, gif(c.signature, c.width, c.height)));
+        const fw::gfx::ImageFrameReader reader(path);
+        EXPECT_FALSE(reader.IsOk()) << c.width << " x " << c.height;
+        EXPECT_TRUE(reader.Error().contains(QStringLiteral("is too large (%1 x %2 pixels)").arg(c.width).arg(c.height)))
+            << reader.Error().toStdString();
+        QString error;
+        EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &error).isNull());
+        EXPECT_TRUE(error.contains(QStringLiteral("is too large"))) << error.toStdString();
+    }
+    // Within the limits the same file is read.
+    const QString small = dir.file("small.gif");
+    ASSERT_TRUE(writeFile(small, gif("GIF8\xff\xff", 4, 3)));
+    EXPECT_TRUE(fw::gfx::ImageFrameReader(small).IsOk());
+}

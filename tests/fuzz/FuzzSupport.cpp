@@ -1,0 +1,96 @@
+#include "FuzzSupport.h"
+
+#include "fw/ui/DialogHook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+// Leaks inside system libraries that the targets do not own.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libX11\nleak:libxcb\nleak:libxkbcommon\n";
+}
+
+namespace fuzz {
+
+namespace {
+
+struct Process {
+    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/velquin-fuzz-XXXXXX")};
+    std::unique_ptr<QApplication> app;
+    QString scratch;
+};
+
+Process* process = nullptr;
+
+} // namespace
+
+void Setup()
+{
+    if (process)
+        return;
+    process = new Process; // lives as long as the process
+    if (!process->home.isValid())
+        abort();
+    const QByteArray h = process->home.path().toUtf8();
+    setenv("HOME", h.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    process->app = std::make_unique<QApplication>(argc, argv);
+    process->scratch = process->home.path() + QStringLiteral("/scratch/");
+    // No dialog is ever shown: every message box is answered with OK.
+    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDOK, QString()}; });
+}
+
+QString FreshFolder()
+{
+    Setup();
+    QDir dir(process->scratch);
+    if (dir.exists() && !dir.removeRecursively())
+        abort();
+    if (!QDir().mkpath(process->scratch))
+        abort();
+    return process->scratch;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        abort();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QByteArray> Split(const QByteArray& input, const QByteArray& separator, int parts)
+{
+    QList<QByteArray> out;
+    qsizetype from = 0;
+    while (out.size() + 1 < parts) {
+        const qsizetype at = input.indexOf(separator, from);
+        if (at < 0)
+            break;
+        out.append(input.mid(from, at - from));
+        from = at + separator.size();
+    }
+    out.append(input.mid(from));
+    return out;
+}
+
+} // namespace fuzz
