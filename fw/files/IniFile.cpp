@@ -216,8 +216,13 @@ std::optional<QString> IniFile::Value(const QString& section, const QString& key
 
 void IniFile::ensureLineEnd(int index)
 {
-    if (index >= 0 && index < m_lines.size() && m_lines[index].end.isEmpty())
-        m_lines[index].end = m_newLineEnd;
+    if (index < 0 || index >= m_lines.size() || !m_lines[index].end.isEmpty())
+        return;
+    // An odd trailing byte of a damaged UTF-16 file is made a whole unit, so
+    // that the line end and every line added after it stay aligned.
+    if (m_utf16 && m_lines[index].content.size() % 2 != 0)
+        m_lines[index].content.append('\0');
+    m_lines[index].end = m_newLineEnd;
 }
 
 void IniFile::insertLine(int index, const QString& text)

@@ -172,6 +172,17 @@ TEST(IniFile, Utf16FileWithByteOrderMark)
                                  "5B00 5400 5D00 0D00 0A00 4E00 3D00 3100 0D00 0A00"));
 }
 
+TEST(IniFile, Utf16FileCutInsideAUnitStillTakesNewSettings)
+{
+    // FF FE, "[S]\r\nK=1", then one stray byte: a file cut short.
+    fw::IniFile ini(hex("FFFE 5B00 5300 5D00 0D00 0A00 4B00 3D00 3100 41"));
+    ASSERT_TRUE(ini.SetValue(QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("2")));
+    const fw::IniFile back(ini.ToBytes());
+    EXPECT_EQ(back.Value(QStringLiteral("T"), QStringLiteral("N")), QStringLiteral("2"));
+    ASSERT_TRUE(ini.SetValue(QStringLiteral("S"), QStringLiteral("New"), QStringLiteral("3")));
+    EXPECT_EQ(fw::IniFile(ini.ToBytes()).Value(QStringLiteral("S"), QStringLiteral("New")), QStringLiteral("3"));
+}
+
 TEST(IniFile, ProfileIntFromText)
 {
     const struct {
