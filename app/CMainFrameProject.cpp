@@ -120,7 +120,8 @@ void CMainFrame::OnNewProject()
     p.Reset();
     const QString location = dialog.m_strLocation + QLatin1Char('/');
     // Never a fixed number: a copy of that name may be another instance's.
-    const QString claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName);
+    fw::FolderLock held;
+    const QString claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName, nullptr, &held);
     const QString workFolder = claimed.mid(claimed.lastIndexOf(u'/') + 1);
     if (claimed.isEmpty()) {
         fw::MessageBox(this, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
@@ -129,7 +130,7 @@ void CMainFrame::OnNewProject()
     p.m_strProjectName = dialog.m_strProjectName;
     p.m_strWorkFolderName = workFolder;
     p.m_strLocation = location;
-    p.AdoptWorkingCopy(location + workFolder);
+    p.AdoptWorkingCopy(location + workFolder, std::move(held));
     p.m_nScreenHeight = dialog.m_nHeight;
     p.m_nScreenWidth = dialog.m_nWidth;
     p.m_nRotation = dialog.m_nRotation;
@@ -290,13 +291,13 @@ bool CMainFrame::OnSaveProject()
 
 // The working copy's files, the mirror of the saved folder and the saved
 // folder itself; a step that failed has printed why, and the saved folder
-// is not touched after files that could not be written.
+// is not touched after files that could not be written or a mirror that
+// could not be brought up to date.
 bool CMainFrame::saveInPlace()
 {
     if (!SaveProjectFiles())
         return false;
-    theApp.m_fileSync.BackupSavedFolder();
-    return theApp.m_fileSync.SyncResourceTree(1);
+    return theApp.m_fileSync.SaveToSavedFolder(1);
 }
 
 bool CMainFrame::SaveProjectFiles()

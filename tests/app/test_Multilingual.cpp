@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Multilingual, TheTableHas916SlotsInNineAreas)
+TEST(Multilingual, TheTableHas923SlotsInNineAreas)
 {
     int total = 0;
     for (int size : CMultilingual::kAreaSizes)
@@ -38,7 +38,8 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 55, 54, 86, 321, 253, 40, 51};
+    // The original's 916, and seven of the crash-safe save.
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 55, 54, 91, 321, 255, 40, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.

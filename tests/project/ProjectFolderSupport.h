@@ -117,3 +117,28 @@ public:
     bool m_bClosed = false;
     CWorkArea m_area;
 };
+
+// Every entry below the folder with, for a file, its SHA-1 alone: two equal
+// listings mean the same names and bytes, whenever the files were written.
+inline QStringList ContentListing(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString line = root.relativeFilePath(info.absoluteFilePath());
+        if (info.isFile()) {
+            QFile f(info.absoluteFilePath());
+            f.open(QIODevice::ReadOnly);
+            line += u' ' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+        } else {
+            line += QLatin1Char('/');
+        }
+        out << line;
+    }
+    out.sort();
+    return out;
+}
