@@ -417,6 +417,18 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
     return syncLocked(destination, source, depth, mirror);
 }
 
+bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
+{
+    *saved = m_pProject->GetOriginalProjectDir();
+    *working = m_pProject->GetProjectDir();
+    const QString projectFile = *working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
+    if (saved->isEmpty() || !QFileInfo(projectFile).isFile() || QDir::cleanPath(*saved) == QDir::cleanPath(*working)) {
+        m_failed = QStringList{saved->isEmpty() ? m_pProject->m_strLocation : *saved};
+        return false;
+    }
+    return true;
+}
+
 bool CProjectFileSync::SaveToSavedFolder(int notify)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -428,12 +440,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify)
 {
     if (!m_pProject)
         return false;
-    const QString saved = m_pProject->GetOriginalProjectDir();
-    const QString working = m_pProject->GetProjectDir();
-    const QString projectFile = working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
-    if (saved.isEmpty() || !QFileInfo(projectFile).isFile() ||
-        QDir::cleanPath(saved) == QDir::cleanPath(working)) {
-        m_failed = QStringList{saved.isEmpty() ? m_pProject->m_strLocation : saved};
+    QString saved, working;
+    if (!savedAndWorkingCopy(&saved, &working)) {
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0)));
         return false;
     }
@@ -468,17 +476,13 @@ bool CProjectFileSync::SyncResourceTree(int notify)
 {
     if (!m_pProject)
         return false;
-    const QString saved = m_pProject->GetOriginalProjectDir();
-    const QString working = m_pProject->GetProjectDir();
-    const QString projectFile = working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
-    bool ok = false;
-    if (saved.isEmpty() || !QFileInfo(projectFile).isFile() ||
-        QDir::cleanPath(saved) == QDir::cleanPath(working)) {
+    QString saved, working;
+    bool checked;
+    {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_failed = QStringList{saved.isEmpty() ? m_pProject->m_strLocation : saved};
-    } else {
-        ok = SyncFolder(saved + QLatin1Char('/'), working, 0);
+        checked = savedAndWorkingCopy(&saved, &working);
     }
+    const bool ok = checked && SyncFolder(saved + QLatin1Char('/'), working, 0);
     if (!ok)
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, GetFailedPaths().value(0)));
     else if (notify)

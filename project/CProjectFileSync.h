@@ -88,6 +88,10 @@ public:
 private:
     struct Plan;
     bool saveToSavedFolder(int notify);
+    // The saved folder and the working copy of the open project; false (the
+    // folder in m_failed) when there is nothing a save may sync: no saved
+    // folder, no project file in the copy, or the copy is the saved folder.
+    bool savedAndWorkingCopy(QString* saved, QString* working);
     // `mirror`: the destination is the mirror of the source (see Plan).
     bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
     bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror);

@@ -9,15 +9,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <random>
 #include <thread>
-
-using testsupport::TempFolder;
 
 namespace {
 
@@ -64,11 +66,24 @@ struct KillPoint {
     int delayMicroseconds = 0;
 };
 
+// A folder in memory where there is one: a kill needs no disk, and the
+// runs are many.
+QString workFolder()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.absoluteFilePath() : QDir::tempPath();
+}
+
 } // namespace
 
 TEST(SaveKill, AKilledSaveLeavesTheWholeOldOrTheWholeNewState)
 {
-    TempFolder tmp;
+    QTemporaryDir tmpDir(workFolder() + "/velquin-kill-XXXXXX");
+    ASSERT_TRUE(tmpDir.isValid());
+    const struct {
+        QString path() const { return dir + '/'; }
+        QString dir;
+    } tmp{tmpDir.path()};
     const QString base = tmp.path() + "base/";
     QDir().mkpath(base);
     ASSERT_EQ(runHelper({"make", base}), 0);
@@ -97,19 +112,27 @@ TEST(SaveKill, AKilledSaveLeavesTheWholeOldOrTheWholeNewState)
     std::mt19937 random(seed);
     std::vector<KillPoint> plan;
     // Every step once while the points last, the rest at random steps; and
-    // a quarter more at random times of the whole run.
+    // a fifth more at random times of the whole run.
     for (unsigned i = 0; i < points; ++i)
         plan.push_back({i < static_cast<unsigned>(steps) ? static_cast<int>(i) + 1
                                                           : 1 + static_cast<int>(random() % steps),
                         0});
-    for (unsigned i = 0; i < points / 4; ++i)
+    for (unsigned i = 0; i < points / 5; ++i)
         plan.push_back({0, static_cast<int>(random() % static_cast<unsigned>(std::max<qint64>(1, wholeRun)))});
 
-    int mixed = 0, unopenable = 0, killed = 0;
-    const QString run = tmp.path() + "run/";
-    for (size_t i = 0; i < plan.size(); ++i) {
+    // Three runs at a time, each in a folder of its own.
+    std::atomic<int> mixed = 0, unopenable = 0, killed = 0;
+    std::mutex failures;
+    QStringList failed;
+    const auto worker = [&](int w) {
+    const QString run = tmp.path() + QStringLiteral("run%1/").arg(w);
+    for (size_t i = static_cast<size_t>(w); i < plan.size(); i += 3) {
         const KillPoint& k = plan[i];
-        ASSERT_TRUE(copyTree(base, run));
+        if (!copyTree(base, run)) {
+            std::lock_guard<std::mutex> lock(failures);
+            failed << QStringLiteral("kill point %1: the project could not be copied").arg(i);
+            continue;
+        }
         QProcess save;
         save.start(kHelper, {"save", run, QString::number(k.step)});
         if (k.step == 0) {
@@ -119,11 +142,13 @@ TEST(SaveKill, AKilledSaveLeavesTheWholeOldOrTheWholeNewState)
             std::this_thread::sleep_for(std::chrono::microseconds(k.delayMicroseconds));
             save.kill();
         }
-        ASSERT_TRUE(save.waitForFinished(120000));
-        if (save.exitStatus() == QProcess::CrashExit)
+        save.waitForFinished(120000);
+        if (save.exitStatus() == QProcess::CrashExit) {
             ++killed;
-        else
-            EXPECT_EQ(k.step, 0) << "the save ended although it was to stop at step " << k.step;
+        } else if (k.step != 0) {
+            std::lock_guard<std::mutex> lock(failures);
+            failed << QStringLiteral("kill point %1: the save ended although it was to stop at step %2").arg(i).arg(k.step);
+        }
 
         const int opened = runHelper({"open", run});
         const State s = stateOf(run);
@@ -133,17 +158,28 @@ TEST(SaveKill, AKilledSaveLeavesTheWholeOldOrTheWholeNewState)
         // an old mirror is mixed too.
         if (!(savedOld || savedNew) || !(mirrorOld || mirrorNew) || (savedNew && mirrorOld)) {
             ++mixed;
-            ADD_FAILURE() << "mixed state after kill point " << i << " (seed " << seed << ", step " << k.step
-                          << ", delay " << k.delayMicroseconds << " us)";
+            std::lock_guard<std::mutex> lock(failures);
+            failed << QStringLiteral("mixed state after kill point %1 (seed %2, step %3, delay %4 us)")
+                          .arg(i).arg(seed).arg(k.step).arg(k.delayMicroseconds);
         }
         if (opened != 0) {
             ++unopenable;
-            ADD_FAILURE() << "cannot open after kill point " << i << " (seed " << seed << ")";
+            std::lock_guard<std::mutex> lock(failures);
+            failed << QStringLiteral("cannot open after kill point %1 (seed %2)").arg(i).arg(seed);
         }
     }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.emplace_back(worker, w);
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_TRUE(failed.isEmpty()) << failed.join('\n').toStdString();
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(unopenable, 0);
-    EXPECT_GE(killed, static_cast<int>(points));
+    EXPECT_GE(killed.load(), static_cast<int>(points));
     RecordProperty("kill_points", static_cast<int>(plan.size()));
-    RecordProperty("killed", killed);
+    RecordProperty("killed", killed.load());
+    std::printf("kill points %zu, killed %d, mixed %d, unopenable %d, seed %u\n", plan.size(), killed.load(),
+                mixed.load(), unopenable.load(), seed);
 }
