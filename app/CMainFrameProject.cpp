@@ -149,6 +149,7 @@ void CMainFrame::OnNewProject()
     // comes back with what the user typed.
     CDlgCreateProject dialog(this);
     QString location, claimed;
+    fw::FolderLock held;
     for (;;) {
         if (fw::DoModal(dialog) != IDOK)
             return;
@@ -159,7 +160,7 @@ void CMainFrame::OnNewProject()
         } else {
             // Never a fixed number: a copy of that name may be another
             // instance's.
-            claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName, &unmade);
+            claimed = CProjectManager::ClaimWorkingCopy(location, dialog.m_strProjectName, &unmade, &held);
             if (!unmade.isEmpty())
                 why = whyFolderCannotBeMade(unmade);
         }
@@ -177,7 +178,7 @@ void CMainFrame::OnNewProject()
     p.m_strProjectName = dialog.m_strProjectName;
     p.m_strWorkFolderName = workFolder;
     p.m_strLocation = location;
-    p.AdoptWorkingCopy(location + workFolder);
+    p.AdoptWorkingCopy(location + workFolder, std::move(held));
     p.m_nScreenHeight = dialog.m_nHeight;
     p.m_nScreenWidth = dialog.m_nWidth;
     p.m_nRotation = dialog.m_nRotation;
@@ -350,13 +351,13 @@ bool CMainFrame::OnSaveProject()
 
 // The working copy's files, the mirror of the saved folder and the saved
 // folder itself; a step that failed has printed why, and the saved folder
-// is not touched after files that could not be written.
+// is not touched after files that could not be written or a mirror that
+// could not be brought up to date.
 bool CMainFrame::saveInPlace()
 {
     if (!SaveProjectFiles())
         return false;
-    theApp.m_fileSync.BackupSavedFolder();
-    return theApp.m_fileSync.SyncResourceTree(1);
+    return theApp.m_fileSync.SaveToSavedFolder(1);
 }
 
 bool CMainFrame::SaveProjectFiles()

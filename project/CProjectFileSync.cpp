@@ -2,18 +2,26 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileCompare.h"
 #include "fw/files/FolderListing.h"
+#include "fw/files/FolderLock.h"
+#include "fw/files/FolderTree.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QSet>
+#include <QUrl>
 
-#include <vector>
+#include <cstdio>
 
 namespace {
+
+const QString kJournalName = QStringLiteral(".velquin-journal");
+const QString kStagePrefix = QStringLiteral(".velquin-stage-");
+const QByteArray kJournalHead = "velquin-sync 1";
 
 // The folders the synchronisation enters, at any depth.
 const QStringList& syncedFolderNames()
@@ -35,12 +43,21 @@ bool passesFilter(const QString& name, int depth)
     return depth == 2 && (name.startsWith(QLatin1String("ANI")) || name.startsWith(QLatin1String("ICO")));
 }
 
-std::vector<__FileRecordInfo> listFiles(const QString& folder)
+// The entries of a folder that are project data: temporary and staged
+// files of a run that was cut short are not.
+QStringList listNames(const QString& folder, fw::ListFilter filter)
 {
-    std::vector<__FileRecordInfo> list;
-    for (const QString& name : fw::ListFolder(folder, fw::ListFiles))
-        list.push_back({name, 1});
-    return list;
+    QStringList names = fw::ListFolder(folder, filter);
+    names.removeIf([](const QString& name) { return fw::IsTransientFileName(name); });
+    return names;
+}
+
+// The subfolders of `folder` that the synchronisation enters at `depth`.
+QStringList syncedSubfolders(const QString& folder, int depth)
+{
+    QStringList names = listNames(folder, fw::ListFolders);
+    names.removeIf([depth](const QString& name) { return !passesFilter(name, depth); });
+    return names;
 }
 
 bool isReadableFolder(const QString& path)
@@ -49,101 +66,423 @@ bool isReadableFolder(const QString& path)
     return info.isDir() && info.isReadable() && info.isExecutable();
 }
 
+QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+QString withoutSlash(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
+QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+
+// One journal line: a rename of a staged entry over its final name, or a
+// deletion. Paths are relative to the destination's root.
+struct JournalEntry {
+    bool rename = false;
+    QString staged;
+    QString target;
+};
+
+QByteArray journalBytes(const QList<JournalEntry>& entries)
+{
+    QByteArray out = kJournalHead + '\n';
+    for (const JournalEntry& e : entries) {
+        if (e.rename)
+            out += "R " + QUrl::toPercentEncoding(e.staged) + ' ' + QUrl::toPercentEncoding(e.target) + '\n';
+        else
+            out += "D " + QUrl::toPercentEncoding(e.target) + '\n';
+    }
+    out += "END " + QByteArray::number(entries.size()) + '\n';
+    return out;
+}
+
+// False for a journal that is not whole (it then never was the commit).
+bool parseJournal(const QByteArray& bytes, QList<JournalEntry>* entries)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 3 || lines.first() != kJournalHead || !lines.last().isEmpty())
+        return false;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(' ');
+        if (parts.size() == 2 && parts[0] == "END")
+            return i + 2 == lines.size() && parts[1].toLongLong() == entries->size();
+        JournalEntry e;
+        if (parts.size() == 3 && parts[0] == "R") {
+            e.rename = true;
+            e.staged = QUrl::fromPercentEncoding(parts[1]);
+            e.target = QUrl::fromPercentEncoding(parts[2]);
+        } else if (parts.size() == 2 && parts[0] == "D") {
+            e.target = QUrl::fromPercentEncoding(parts[1]);
+        } else {
+            return false;
+        }
+        // A path that climbs out of the folder is no journal of ours.
+        for (const QString& p : {e.staged, e.target})
+            if (p.startsWith(u'/') || p.split(u'/').contains(QStringLiteral("..")))
+                return false;
+        entries->append(e);
+    }
+    return false;
+}
+
+bool entryExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Carries out the journal's renames and deletions in `root` (ending in "/");
+// each is done at most once, so running it again after a kill is safe.
+// `after` is told of each step.
+bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStringList& failed,
+                  const std::function<bool(CProjectFileSync::Step)>& after)
+{
+    bool ok = true;
+    QSet<QString> touched;
+    for (const JournalEntry& e : entries) {
+        const QString target = root + e.target;
+        touched.insert(parentOf(target));
+        if (e.rename) {
+            const QString staged = root + e.staged;
+            if (!entryExists(staged))
+                continue; // renamed before the kill
+            if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+                failed.append(target);
+                ok = false;
+            }
+            if (!after(CProjectFileSync::Step::Renamed))
+                return false;
+        } else {
+            if (entryExists(target) && !QFile::remove(target)) {
+                failed.append(target);
+                ok = false;
+            }
+            if (!after(CProjectFileSync::Step::Deleted))
+                return false;
+        }
+    }
+    if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()))) {
+        failed.append(root);
+        ok = false;
+    }
+    return ok;
+}
+
+// Removes the staged and temporary entries from the synchronised folders
+// below `folder`.
+bool removeTransientEntries(const QString& folder, int depth, QStringList& failed)
+{
+    bool ok = true;
+    for (const QString& name : fw::ListFolder(folder, fw::ListAll)) {
+        const QString path = folder + name;
+        if (fw::IsTransientFileName(name)) {
+            const QFileInfo info(path);
+            const bool removed = info.isDir() && !info.isSymLink() ? fw::DeleteFolder(path, withoutSlash(folder)).ok
+                                                                    : QFile::remove(path);
+            if (!removed) {
+                failed.append(path);
+                ok = false;
+            }
+        } else if (passesFilter(name, depth) && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            ok = removeTransientEntries(path + u'/', depth + 1, failed) && ok;
+        }
+    }
+    return ok;
+}
+
+// Copies the synchronised files and folders of `source` into the new, empty
+// folder `target` (both ending in "/") under their own names.
+bool copyTree(const QString& target, const QString& source, int depth, QStringList& failed, QStringList& made)
+{
+    made.append(target);
+    for (const QString& name : listNames(source, fw::ListFiles)) {
+        if (!fw::CopyFileTo(source + name, target + name, nullptr, fw::Durability::Deferred)) {
+            failed.append(target + name);
+            return false;
+        }
+        made.append(target + name);
+    }
+    for (const QString& name : syncedSubfolders(source, depth)) {
+        if (!QDir().mkdir(target + name)) {
+            failed.append(target + name);
+            return false;
+        }
+        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, failed, made))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-int CProjectFileSync::FilesEqual(const QString& a, const QString& b)
+// What one synchronisation changes in its destination.
+struct CProjectFileSync::Plan {
+    struct Copy {
+        QString from;   // the source file or folder
+        QString to;     // its path in the destination (a folder without "/")
+        QString staged; // where it is staged
+        bool folder = false;
+        int depth = 0;
+    };
+    QString root; // the destination, ending in "/"
+    // The mirror takes the saved folder's files as second names of the same
+    // files, not as copies: the saved folder's files are only ever replaced
+    // by renames, never written in place, so what the mirror holds stays.
+    bool linkFiles = false;
+    QList<Copy> copies;
+    QStringList deletions;
+};
+
+int CProjectFileSync::FilesEqual(const QString& a, const QString& b) { return fw::SameFileContents(a, b) ? 1 : 0; }
+
+bool CProjectFileSync::step(Step what, int& number)
 {
-    QFile fa(a), fb(b);
-    if (!QFileInfo(a).isFile() || !QFileInfo(b).isFile())
-        return 0;
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return 0;
-    if (fa.size() != fb.size())
-        return 0;
-    constexpr qint64 kChunk = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray ca = fa.read(kChunk);
-        const QByteArray cb = fb.read(kChunk);
-        if (ca.isEmpty() || ca != cb)
-            return 0;
+    ++number;
+    return !m_stepHook || m_stepHook(what, number);
+}
+
+bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& source, int depth)
+{
+    // A source that cannot be listed would look empty and have every file
+    // of the destination deleted.
+    if (!isReadableFolder(source)) {
+        m_failed.append(source);
+        return false;
     }
-    return fb.atEnd() ? 1 : 0;
+    const QFileInfo destinationInfo(withoutSlash(destination));
+    if (!destinationInfo.exists() && !destinationInfo.isSymLink()) {
+        p.copies.append({withoutSlash(source), withoutSlash(destination), QString(), true, depth});
+        return true;
+    }
+    if (!isReadableFolder(destination) || destinationInfo.isSymLink() || !destinationInfo.isWritable()) {
+        m_failed.append(destination);
+        return false;
+    }
+    const QStringList destinationFiles = listNames(destination, fw::ListFiles);
+    const QSet<QString> destinationNames(destinationFiles.begin(), destinationFiles.end());
+    const QStringList sourceFiles = listNames(source, fw::ListFiles);
+    for (const QString& name : sourceFiles) {
+        if (destinationNames.contains(name)) {
+            if (FilesEqual(source + name, destination + name))
+                continue;
+        } else if (entryExists(destination + name)) {
+            // A folder (or something else) where the file has to go.
+            m_failed.append(destination + name);
+            return false;
+        }
+        p.copies.append({source + name, destination + name, QString(), false, depth});
+    }
+    const QSet<QString> sourceNames(sourceFiles.begin(), sourceFiles.end());
+    for (const QString& name : destinationFiles)
+        if (!sourceNames.contains(name))
+            p.deletions.append(destination + name);
+    for (const QString& name : syncedSubfolders(source, depth)) {
+        if (!plan(p, destination + name + u'/', source + name + u'/', depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool CProjectFileSync::stage(Plan& p, int& number)
+{
+    int n = 0;
+    // Everything staged, and the folders that hold the staged names, must
+    // be durable before the journal is: a journal whose staged files were
+    // lost would finish with the old files left in place.
+    QStringList made;
+    QSet<QString> parents;
+    for (Plan::Copy& c : p.copies) {
+        c.staged = parentOf(c.to) + u'/' + kStagePrefix + QString::number(n++);
+        bool ok;
+        if (c.folder) {
+            ok = QDir().mkdir(c.staged) && copyTree(c.staged + u'/', c.from + u'/', c.depth, m_failed, made);
+            if (!ok && m_failed.isEmpty())
+                m_failed.append(c.to);
+        } else {
+            ok = (p.linkFiles && fw::LinkFileTo(c.from, c.staged)) ||
+                 fw::CopyFileTo(c.from, c.staged, nullptr, fw::Durability::Deferred);
+            if (!ok)
+                m_failed.append(c.to);
+            made.append(c.staged);
+        }
+        parents.insert(parentOf(c.to));
+        if (!ok) {
+            // Nothing was committed: the destination keeps its whole old
+            // state once the staged entries are gone.
+            QStringList ignored;
+            removeTransientEntries(p.root, 0, ignored);
+            return false;
+        }
+        if (!step(Step::Staged, number))
+            return false;
+    }
+    made.append(QStringList(parents.begin(), parents.end()));
+    if (!fw::SyncPaths(made)) {
+        m_failed.append(p.root);
+        return false;
+    }
+    return step(Step::StagingDone, number);
+}
+
+bool CProjectFileSync::syncLocked(const QString& destination, const QString& source, int depth, bool mirror)
+{
+    Plan p;
+    p.root = withSlash(destination);
+    p.linkFiles = mirror;
+    if (!plan(p, p.root, withSlash(source), depth))
+        return false;
+    if (p.copies.isEmpty() && p.deletions.isEmpty())
+        return true;
+    int number = 0;
+    if (!stage(p, number))
+        return false;
+
+    QList<JournalEntry> entries;
+    for (const Plan::Copy& c : p.copies)
+        entries.append({true, c.staged.mid(p.root.size()), c.to.mid(p.root.size())});
+    for (const QString& d : p.deletions)
+        entries.append({false, QString(), d.mid(p.root.size())});
+    QString why;
+    if (!fw::WriteFileAtomic(p.root + kJournalName, journalBytes(entries), &why)) {
+        m_failed.append(p.root + kJournalName);
+        QStringList ignored;
+        removeTransientEntries(p.root, 0, ignored);
+        return false;
+    }
+    if (!step(Step::JournalWritten, number))
+        return false;
+    bool stopped = false;
+    const bool applied = applyJournal(p.root, entries, m_failed, [&](Step s) {
+        stopped = !step(s, number);
+        return !stopped;
+    });
+    if (stopped || !step(Step::Applied, number))
+        return false;
+    // A journal that could not be carried out whole stays, so that the
+    // next recovery finishes it.
+    if (!applied)
+        return false;
+    if (!QFile::remove(p.root + kJournalName) || !fw::SyncFolderEntries(p.root)) {
+        m_failed.append(p.root + kJournalName);
+        return false;
+    }
+    return step(Step::JournalRemoved, number);
+}
+
+bool CProjectFileSync::RecoverFolder(const QString& folder)
+{
+    const QString root = withSlash(folder);
+    if (!QFileInfo(root).isDir())
+        return true;
+    QStringList failed;
+    const QString journal = root + kJournalName;
+    if (QFileInfo::exists(journal)) {
+        QFile file(journal);
+        QList<JournalEntry> entries;
+        const bool read = file.open(QIODevice::ReadOnly);
+        if (read && parseJournal(file.readAll(), &entries)) {
+            if (!applyJournal(root, entries, failed, [](Step) { return true; }))
+                return false; // the staged files it needs stay for the next try
+        }
+        if (!read || !QFile::remove(journal))
+            return false;
+        fw::SyncFolderEntries(root);
+    }
+    return removeTransientEntries(root, 0, failed);
+}
+
+bool CProjectFileSync::RecoverSavedFolder(const QString& savedFolder)
+{
+    const QString saved = withoutSlash(savedFolder);
+    fw::FolderLock savedLock, mirrorLock;
+    bool ok = true;
+    if (QFileInfo(saved).isDir())
+        ok = savedLock.Lock(saved) && RecoverFolder(saved);
+    const QString mirror = saved + QStringLiteral(".bak");
+    if (QFileInfo(mirror).isDir())
+        ok = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && ok;
+    return ok;
 }
 
 bool CProjectFileSync::SyncFolder(const QString& destination, const QString& source, int depth)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_failed.clear();
-    return syncFolder(destination, source, depth);
+    return syncFolder(destination, source, depth, false);
 }
 
-bool CProjectFileSync::syncFolder(const QString& destination, const QString& source, int depth)
+bool CProjectFileSync::syncFolder(const QString& destination, const QString& source, int depth, bool mirror)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_failed.clear();
     QDir().mkpath(destination);
-    QDir().mkpath(source);
-    // A source that cannot be listed would look empty and have every file
-    // of the destination deleted.
-    if (!isReadableFolder(source) || !isReadableFolder(destination)) {
-        m_failed.append(isReadableFolder(source) ? destination : source);
+    fw::FolderLock folderLock;
+    if (!folderLock.Lock(withoutSlash(destination)) || !RecoverFolder(destination)) {
+        m_failed.append(destination);
         return false;
     }
-    bool ok = true;
-    std::vector<__FileRecordInfo> destinationList = listFiles(destination);
-    std::vector<__FileRecordInfo> sourceList = listFiles(source);
+    return syncLocked(destination, source, depth, mirror);
+}
 
-    QHash<QString, __FileRecordInfo*> byName;
-    for (__FileRecordInfo& d : destinationList)
-        byName.insert(d.strName, &d);
-    for (__FileRecordInfo& s : sourceList) {
-        __FileRecordInfo* d = byName.value(s.strName);
-        if (!d || !d->bPending)
-            continue;
-        d->bPending = 0;
-        if (FilesEqual(source + s.strName, destination + s.strName))
-            s.bPending = 0;
+bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
+{
+    *saved = m_pProject->GetOriginalProjectDir();
+    *working = m_pProject->GetProjectDir();
+    const QString projectFile = *working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
+    if (saved->isEmpty() || !QFileInfo(projectFile).isFile() || QDir::cleanPath(*saved) == QDir::cleanPath(*working)) {
+        m_failed = QStringList{saved->isEmpty() ? m_pProject->m_strLocation : *saved};
+        return false;
     }
-    for (const __FileRecordInfo& s : sourceList) {
-        if (!s.bPending || !QFileInfo(source + s.strName).isFile())
-            continue;
-        if (!fw::CopyFileAtomic(source + s.strName, destination + s.strName)) {
-            m_failed.append(destination + s.strName);
-            ok = false;
+    return true;
+}
+
+bool CProjectFileSync::SaveToSavedFolder(int notify)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_failed.clear();
+    return saveToSavedFolder(notify);
+}
+
+bool CProjectFileSync::saveToSavedFolder(int notify)
+{
+    if (!m_pProject)
+        return false;
+    QString saved, working;
+    if (!savedAndWorkingCopy(&saved, &working)) {
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0)));
+        return false;
+    }
+    // The saved folder's lock first, then the mirror's, everywhere: two
+    // programs never wait for each other.
+    fw::FolderLock savedLock;
+    if (!savedLock.Lock(saved) || !RecoverFolder(saved)) {
+        m_failed.append(saved);
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, saved));
+        return false;
+    }
+    const QString mirror = saved + QStringLiteral(".bak");
+    {
+        fw::FolderLock mirrorLock;
+        QDir().mkpath(mirror);
+        if (!mirrorLock.Lock(mirror) || !RecoverFolder(mirror) || !syncLocked(mirror, saved, 0, true)) {
+            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::MirrorFailed),
+                                               {mirror, m_failed.value(0, mirror)}));
+            return false;
         }
     }
-    for (const __FileRecordInfo& d : destinationList) {
-        if (!d.bPending)
-            continue;
-        QFile file(destination + d.strName);
-        if (file.exists() && !file.remove()) {
-            m_failed.append(destination + d.strName);
-            ok = false;
-        }
+    if (!syncLocked(saved, working, 0, false)) {
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
+        return false;
     }
-
-    for (const QString& name : fw::ListFolder(source, fw::ListFolders)) {
-        if (!passesFilter(name, depth))
-            continue;
-        if (!syncFolder(destination + name + QLatin1Char('/'), source + name + QLatin1Char('/'), depth + 1))
-            ok = false;
-    }
-    return ok;
+    if (notify)
+        theApp.PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
+    return true;
 }
 
 bool CProjectFileSync::SyncResourceTree(int notify)
 {
     if (!m_pProject)
         return false;
-    const QString saved = m_pProject->GetOriginalProjectDir();
-    const QString working = m_pProject->GetProjectDir();
-    const QString projectFile = working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
-    bool ok = false;
-    if (saved.isEmpty() || !QFileInfo(projectFile).isFile() ||
-        QDir::cleanPath(saved) == QDir::cleanPath(working)) {
+    QString saved, working;
+    bool checked;
+    {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_failed = QStringList{saved.isEmpty() ? m_pProject->m_strLocation : saved};
-    } else {
-        ok = SyncFolder(saved + QLatin1Char('/'), working, 0);
+        checked = savedAndWorkingCopy(&saved, &working);
     }
+    const bool ok = checked && SyncFolder(saved + QLatin1Char('/'), working, 0);
     if (!ok)
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, GetFailedPaths().value(0)));
     else if (notify)
@@ -158,7 +497,11 @@ bool CProjectFileSync::BackupSavedFolder()
     const QString saved = m_pProject->GetOriginalProjectDir();
     if (saved.isEmpty())
         return false;
-    return SyncFolder(saved + QStringLiteral(".bak/"), saved + QLatin1Char('/'), 0);
+    // The saved folder is held too, so that no open recovers it meanwhile.
+    fw::FolderLock savedLock;
+    if (!savedLock.Lock(saved))
+        return false;
+    return syncFolder(saved + QStringLiteral(".bak/"), saved + QLatin1Char('/'), 0, true);
 }
 
 int CProjectFileSync::LuaScriptChanged()

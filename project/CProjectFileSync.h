@@ -6,23 +6,31 @@
 // own files and its resource folders take part; "Output" and the work
 // folders never do.
 //
+// A synchronisation moves its destination from one whole state to the next,
+// so that a kill or a power loss at any instant leaves the old state or the
+// new one (after RecoverFolder):
+//   1. plan: compare the two sides and list the copies and deletions;
+//   2. stage: copy every new or changed file into its destination folder
+//      under a temporary name (a new folder as a whole, under a temporary
+//      name beside it), then make them durable;
+//   3. commit: write the journal ".velquin-journal" into the destination,
+//      which lists the renames and deletions, and make it durable;
+//   4. apply: carry them out and make the folders durable;
+//   5. remove the journal.
+// RecoverFolder finishes a journal it finds (roll forward) and removes staged
+// files without one. An exclusive folder lock on the destination keeps two
+// programs from working on it at once.
+//
 // The application object holds the one synchroniser. Unlike the original,
-// every operation says whether it did everything: a file that could not be
-// copied or deleted makes it fail (the rest is still done), and a save
-// that failed is not reported as a success.
+// every operation says whether it did everything, and a save that failed is
+// not reported as a success.
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 
 class CProjectManager;
-
-// One file of a folder listing: its name and whether it still waits for a
-// partner on the other side.
-struct __FileRecordInfo {
-    QString strName;
-    int bPending = 1;
-};
 
 class CProjectFileSync {
 public:
@@ -30,6 +38,12 @@ public:
 
     void SetProject(CProjectManager* project) { m_pProject = project; }
 
+    // The save's part in the saved folder: the mirror first, then the saved
+    // folder from the working copy, both under the saved folder's lock. A
+    // mirror that could not be brought up to date stops the save (with an
+    // output line) before the saved folder is touched. With `notify` set, a
+    // success posts WM_RESOURCE_SYNC_DONE to the main window.
+    bool SaveToSavedFolder(int notify);
     // The saved project folder (destination) from the working copy
     // (source); with `notify` set, a success posts WM_RESOURCE_SYNC_DONE to
     // the main window. A failure prints an output line naming the first
@@ -44,16 +58,46 @@ public:
     int LuaScriptChanged();
 
     // One folder and the subfolders that pass the name filter for `depth`;
-    // both paths end in "/". False when something could not be done.
+    // both paths end in "/". False when something could not be done, and
+    // then nothing was changed.
     bool SyncFolder(const QString& destination, const QString& source, int depth);
     // 1 when both files exist and have the same bytes.
     static int FilesEqual(const QString& a, const QString& b);
 
+    // Finishes or undoes what a synchronisation into `folder` that was cut
+    // short left there: a complete journal is carried out, staged and
+    // temporary files are removed. The caller holds the folder's lock (or
+    // knows nobody else works on it). False when something could not be
+    // done.
+    static bool RecoverFolder(const QString& folder);
+    // RecoverFolder on the saved folder and its mirror, each under its lock
+    // (taken in that order, waiting for a save of another program to end).
+    static bool RecoverSavedFolder(const QString& savedFolder);
+
     // The entries the last operation could not copy, delete or read.
     QStringList GetFailedPaths() const;
 
+    // The steps of a synchronisation, for tests that stop it part way as a
+    // kill would.
+    enum class Step { Staged, StagingDone, JournalWritten, Renamed, Deleted, Applied, JournalRemoved };
+    // Called after every step with its number within the synchronisation
+    // (from 1); returning false stops the synchronisation at once, leaving
+    // everything as it is on disk.
+    std::function<bool(Step step, int number)> m_stepHook;
+
 private:
-    bool syncFolder(const QString& destination, const QString& source, int depth);
+    struct Plan;
+    bool saveToSavedFolder(int notify);
+    // The saved folder and the working copy of the open project; false (the
+    // folder in m_failed) when there is nothing a save may sync: no saved
+    // folder, no project file in the copy, or the copy is the saved folder.
+    bool savedAndWorkingCopy(QString* saved, QString* working);
+    // `mirror`: the destination is the mirror of the source (see Plan).
+    bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
+    bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror);
+    bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
+    bool stage(Plan& plan, int& step);
+    bool step(Step what, int& number);
 
     CProjectManager* m_pProject;
     // One synchronisation at a time.

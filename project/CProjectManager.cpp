@@ -36,6 +36,7 @@ void CProjectManager::Reset()
     m_strWorkFolderName.clear();
     m_strLocation.clear();
     m_strOwnWorkingCopy.clear();
+    m_workingCopyLock.Release();
     m_nScreenWidth = 0;
     m_nScreenHeight = 0;
     m_addressTable.RemoveAll();

@@ -11,6 +11,7 @@
 // name differs only in case is used in its place. While the location is no
 // absolute path (no project set up) the getters create nothing.
 #include "canvas/CPagesTable.h"
+#include "fw/files/FolderLock.h"
 #include "project/BuiltInKeyboard.h"
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
@@ -73,7 +74,14 @@ public:
     // 1 when the project was loaded from it, 0 otherwise (after a message
     // for every reason but a missing file). A working copy that could not
     // be made whole, or from which the file could not be loaded, is
-    // deleted again.
+    // deleted again. The copy is locked for as long as it is open.
+    //
+    // A working copy of the project whose lock is free was left by a
+    // program that did not close it; each is offered first (newest first),
+    // with an output line and a message box: Yes opens it (its changes
+    // become the open project, unsaved), No sets it aside
+    // (SetWorkingCopyAside). A save cut short in the saved folder or its
+    // mirror is finished or undone before the folder is copied.
     int OpenWorkingCopy(const QString& projectFile);
     // The stamp the file carries; 0 when it does not exist or cannot be
     // read that far.
@@ -84,11 +92,21 @@ public:
     static int NextWorkingCopyNumber(const QString& savedFolder);
     // Makes the working copy "<name>_<n>.tmp" in `location` with the next
     // free number n (one more than the highest there, at most 9). The folder
-    // is made at once, so no other instance can take the number: a number
-    // taken meanwhile is skipped, an existing folder never reused. Its path,
-    // or empty when no number is left; *failedPath names a folder that
-    // could not be made at all.
-    static QString ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath = nullptr);
+    // appears in one rename, already locked (its lock handed to *lock), so
+    // no other instance can take the number or take it for a left-over: a
+    // number taken meanwhile is skipped, an existing folder never reused.
+    // Its path, or empty when no number is left; *failedPath names a folder
+    // that could not be made at all.
+    static QString ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath = nullptr,
+                                    fw::FolderLock* lock = nullptr);
+    // The working copies of `name` in `location` (no trailing "/") that no
+    // program holds, newest first.
+    static QStringList LeftOverWorkingCopies(const QString& location, const QString& name);
+    // Renames a left-over working copy "<name>_<n>.tmp" to
+    // "<name>_<n>.leftover(<time>)", where nothing counts it as a working
+    // copy any more; the new path, or empty when it is held or cannot be
+    // renamed.
+    static QString SetWorkingCopyAside(const QString& copy);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
     int HasOtherWorkingCopy() const;
@@ -102,8 +120,12 @@ public:
     // nothing else.
     void DeleteWorkingCopy();
     // Marks a folder this instance has just made (for a new project) as its
-    // working copy.
-    void AdoptWorkingCopy(const QString& folder) { m_strOwnWorkingCopy = folder; }
+    // working copy, held by `lock`.
+    void AdoptWorkingCopy(const QString& folder, fw::FolderLock lock = {})
+    {
+        m_strOwnWorkingCopy = folder;
+        m_workingCopyLock = std::move(lock);
+    }
     // The backup worker: copies the saved folder (without "Output") to
     // "<name>_Bak<stamp>(<time>)" in the backups' folder and prints a line
     // when every file was copied. Returns 0.
@@ -412,6 +434,17 @@ private:
     // the path of its page file in the folder in use.
     void forEachPageEntry(const std::function<void(const CUnit& entry, const QString& file)>& visit);
     void startBackup(const QString& savedFolder, unsigned version);
+    static QString claimStagedCopy(const QString& staging, fw::FolderLock& held, const QString& folder,
+                                   const QString& name, QString* failedPath, fw::FolderLock* lock);
+    // Offers the left-over copies in turn: 1 when one was opened, 0 when it
+    // could not be loaded, -1 when none was opened.
+    int offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName,
+                            const QString& shownPath);
+    void setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock);
+    // Loads the project file of the working copy in use; on failure the
+    // project is reset (and the copy deleted when asked), after a message
+    // naming `shownPath`.
+    bool loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure);
     // Applies a change to every open page and to every other page file;
     // the document is null for a page read from its file.
     void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
@@ -422,6 +455,8 @@ private:
     // The working copy this instance made: the only folder
     // DeleteWorkingCopy deletes.
     QString m_strOwnWorkingCopy;
+    // Held for as long as that copy is open.
+    fw::FolderLock m_workingCopyLock;
     // The last load was refused for its stamp (and the refusal shown).
     bool m_bLoadRefused = false;
     std::mutex m_backupLock;

@@ -7,7 +7,9 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
+#include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "project/CProjectFileSync.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/text/StrToL.h"
 #include "project/ProjectStamp.h"
@@ -78,20 +80,45 @@ int CProjectManager::NextWorkingCopyNumber(const QString& savedFolder)
     return nextCopyNumber(parentOf(savedFolder), nameOf(savedFolder));
 }
 
-QString CProjectManager::ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath)
+// Gives the folder `staging` (held by `held`) the next free working-copy
+// name in one rename that never replaces anything, so that a copy appears
+// whole and already locked.
+QString CProjectManager::claimStagedCopy(const QString& staging, fw::FolderLock& held, const QString& folder,
+                                         const QString& name, QString* failedPath, fw::FolderLock* lock)
 {
-    const QString folder = location.endsWith(u'/') ? location.chopped(1) : location;
     for (int n = nextCopyNumber(folder, name); n <= kHighestWorkingCopy; ++n) {
         const QString candidate = workingCopyName(folder + u'/' + name, n);
-        if (QDir().mkdir(candidate))
+        bool exists = false;
+        if (fw::RenameNoReplace(staging, candidate, &exists)) {
+            fw::SyncFolderEntries(folder);
+            if (lock)
+                *lock = std::move(held);
             return candidate;
-        if (!QFileInfo::exists(candidate)) {
+        }
+        if (!exists) {
             if (failedPath)
                 *failedPath = candidate;
-            return {};
+            break;
         }
     }
+    fw::DeleteFolder(staging, folder);
     return {};
+}
+
+QString CProjectManager::ClaimWorkingCopy(const QString& location, const QString& name, QString* failedPath,
+                                          fw::FolderLock* lock)
+{
+    const QString folder = location.endsWith(u'/') ? location.chopped(1) : location;
+    if (nextCopyNumber(folder, name) > kHighestWorkingCopy)
+        return {};
+    fw::FolderLock held;
+    const QString staging = fw::MakeStagingFolder(folder, QStringLiteral("open"), &held);
+    if (staging.isEmpty()) {
+        if (failedPath)
+            *failedPath = workingCopyName(folder + u'/' + name, std::max(0, nextCopyNumber(folder, name)));
+        return {};
+    }
+    return claimStagedCopy(staging, held, folder, name, failedPath, lock);
 }
 
 int CProjectManager::HasOtherWorkingCopy() const
@@ -102,7 +129,10 @@ int CProjectManager::HasOtherWorkingCopy() const
     for (const QString& entry : fw::ListFolder(m_strLocation, fw::ListFolders)) {
         QString base, number;
         if (entry.endsWith(kTmpSuffix)) {
-            if (splitCopyName(entry, &base, &number) && base == name && number != own)
+            // A copy whose lock is free was left by a program that ended
+            // without closing it: it belongs to no one.
+            if (splitCopyName(entry, &base, &number) && base == name && number != own &&
+                !fw::FolderLock::IsFree(m_strLocation + entry))
                 return 1;
         } else if (entry == name + QStringLiteral("_temp")) {
             return 1;
@@ -137,60 +167,108 @@ unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
     return ar.IsOk() ? config.m_nProjectVersion : 0;
 }
 
-int CProjectManager::OpenWorkingCopy(const QString& projectFile)
+// Removes the hidden folders in `location` that a copy cut short by a kill
+// left (their lock is free): they hold only copies of saved files.
+static void removeAbandonedStaging(const QString& location)
 {
-    const QFileInfo info(projectFile);
-    if (!info.isFile())
-        return 0;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    const QString savedFolder = parentOf(path);
-    const QString fileName = nameOf(path);
-
-    const unsigned v = ReadProjectFileVersion(path);
-    if (v != 0 && v != stamp::kCurrent) {
-        m_bModified = 1;
-        startBackup(savedFolder, v);
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
+        const QString path = location + u'/' + entry;
+        if (fw::IsTransientFileName(entry) && fw::FolderLock::IsFree(path))
+            fw::DeleteFolder(path, location);
     }
+}
 
-    QString unmade;
-    const QString workingCopy = ClaimWorkingCopy(parentOf(savedFolder), nameOf(savedFolder), &unmade);
-    if (!unmade.isEmpty()) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, unmade));
-        return 0;
+QStringList CProjectManager::LeftOverWorkingCopies(const QString& location, const QString& name)
+{
+    QList<std::pair<int, QString>> found;
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
+        QString base, number;
+        if (!entry.endsWith(kTmpSuffix) || !splitCopyName(entry, &base, &number) || base != name)
+            continue;
+        const QString path = location + u'/' + entry;
+        if (fw::FolderLock::IsFree(path))
+            found.append({StrToL(QStringView(number), 10), path});
     }
-    if (workingCopy.isEmpty()) {
-        fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
+    // The newest (highest number) first.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto& f : found)
+        paths << f.second;
+    return paths;
+}
 
-    m_strCopySource = savedFolder;
-    m_strCopyTarget = workingCopy;
-    theApp.PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
-    const fw::FolderResult copied = fw::CopyFolder(savedFolder, workingCopy, withoutOutput());
-    if (!copied.ok) {
-        // Saving from an incomplete copy would delete the missing files
-        // from the saved folder: the project is not opened at all.
-        fw::DeleteFolder(workingCopy, parentOf(savedFolder));
-        const QString what = copied.failedPaths.value(0, copied.refusal);
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, what));
-        return 0;
+QString CProjectManager::SetWorkingCopyAside(const QString& copy)
+{
+    fw::FolderLock lock;
+    if (!lock.TryLock(copy))
+        return {};
+    const QString base = copy.chopped(kTmpSuffix.size()) + QStringLiteral(".leftover(") + FormatTimestamp();
+    for (int n = 0; n < 100; ++n) {
+        const QString aside = base + (n ? QStringLiteral("_%1)").arg(n) : QStringLiteral(")"));
+        bool exists = false;
+        if (fw::RenameNoReplace(copy, aside, &exists)) {
+            fw::SyncFolderEntries(parentOf(copy));
+            return aside;
+        }
+        if (!exists)
+            break;
     }
+    return {};
+}
 
+int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName,
+                                         const QString& shownPath)
+{
+    const CMultilingual& texts = theApp.m_Multilingual;
+    for (const QString& copy : LeftOverWorkingCopies(location, name)) {
+        theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyFound), {copy}));
+        const int answer = fw::MessageBox(nullptr, FillTextMarkers(texts.Dialog(DialogText::LeftOverCopyFound), {copy}),
+                                          texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            fw::FolderLock lock;
+            // Taken meanwhile by another program: it is that one's now.
+            if (!lock.TryLock(copy))
+                continue;
+            setWorkingCopy(location, copy, std::move(lock));
+            const QString own = copy + u'/' + name + QStringLiteral(".vz9");
+            // A copy that cannot be loaded stays where it is, for the user.
+            if (!loadWorkingCopy(QFileInfo(own).isFile() ? own : copy + u'/' + fileName, shownPath, false))
+                return 0;
+            // Its changes were never saved.
+            m_bModified = 1;
+            theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
+            return 1;
+        }
+        if (answer == IDNO) {
+            const QString aside = SetWorkingCopyAside(copy);
+            if (!aside.isEmpty())
+                theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopySetAside), {copy, aside}));
+        }
+    }
+    return -1;
+}
+
+void CProjectManager::setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock)
+{
     {
-        std::lock_guard<std::mutex> lock(m_pathLock);
-        m_strLocation = parentOf(savedFolder) + QLatin1Char('/');
-        m_strWorkFolderName = nameOf(workingCopy);
+        std::lock_guard<std::mutex> guard(m_pathLock);
+        m_strLocation = location + QLatin1Char('/');
+        m_strWorkFolderName = nameOf(copy);
     }
     m_strProjectName = m_strWorkFolderName.left(m_strWorkFolderName.lastIndexOf(u'_'));
-    m_strOwnWorkingCopy = workingCopy;
+    m_strOwnWorkingCopy = copy;
+    m_workingCopyLock = std::move(lock);
+}
 
-    QFile file(workingCopy + QLatin1Char('/') + fileName);
+bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure)
+{
+    QFile f(file);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
     else
-        m_strLoadError = file.errorString();
-    if (file.isOpen()) {
+        m_strLoadError = f.errorString();
+    if (f.isOpen()) {
         CArchive ar(bytes, 0);
         Serialize(ar);
     } else {
@@ -199,17 +277,96 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     }
     if (!m_bFileAccepted) {
         if (!m_bLoadRefused && m_strLoadErrorFile.isEmpty())
-            fw::MessageBox(nullptr, GetProjectText(ProjectText::ProjectFileDamaged, path, m_strLoadError));
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::ProjectFileDamaged, shownPath, m_strLoadError));
         else if (!m_bLoadRefused)
             fw::MessageBox(nullptr, GetProjectText(ProjectText::SoundListDamaged, SavedPath(m_strLoadErrorFile),
                                                    m_strLoadError));
-        DeleteWorkingCopy();
+        if (deleteOnFailure)
+            DeleteWorkingCopy();
         Reset();
-        return 0;
+        return false;
     }
     m_bLoaded = 1;
     reportMissingPageFiles();
-    return 1;
+    return true;
+}
+
+int CProjectManager::OpenWorkingCopy(const QString& projectFile)
+{
+    const QFileInfo info(projectFile);
+    if (!info.isFile())
+        return 0;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QString savedFolder = parentOf(path);
+    const QString location = parentOf(savedFolder);
+    const QString name = nameOf(savedFolder);
+    const QString fileName = nameOf(path);
+
+    // A copy left by a program that did not close holds the newest state:
+    // it is offered before a new one is made.
+    removeAbandonedStaging(location);
+    const int offered = offerLeftOverCopies(location, name, fileName, path);
+    if (offered >= 0)
+        return offered;
+
+    // A save of another program into the saved folder ends first; what a
+    // save cut short left there is finished or undone before it is read.
+    fw::FolderLock savedLock;
+    if (!savedLock.Lock(savedFolder) || !CProjectFileSync::RecoverFolder(savedFolder)) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, savedFolder));
+        return 0;
+    }
+    {
+        const QString mirror = savedFolder + QStringLiteral(".bak");
+        fw::FolderLock mirrorLock;
+        if (QFileInfo(mirror).isDir() && mirrorLock.Lock(mirror))
+            CProjectFileSync::RecoverFolder(mirror);
+    }
+
+    const unsigned v = ReadProjectFileVersion(path);
+    if (v != 0 && v != stamp::kCurrent) {
+        m_bModified = 1;
+        startBackup(savedFolder, v);
+    }
+
+
+    QString unmade;
+    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
+        fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
+        return 0;
+    }
+    // The copy is made under a hidden name and gets its number once it is
+    // whole: a copy cut short never looks like a working copy.
+    fw::FolderLock held;
+    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
+    fw::FolderResult copied;
+    if (!staging.isEmpty()) {
+        m_strCopySource = savedFolder;
+        m_strCopyTarget = staging;
+        theApp.PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
+        copied = fw::CopyFolder(savedFolder, staging, withoutOutput());
+    }
+    if (staging.isEmpty() || !copied.ok) {
+        // Saving from an incomplete copy would delete the missing files
+        // from the saved folder: the project is not opened at all.
+        if (!staging.isEmpty())
+            fw::DeleteFolder(staging, location);
+        const QString what = staging.isEmpty() ? location : copied.failedPaths.value(0, copied.refusal);
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, what));
+        return 0;
+    }
+    fw::FolderLock lock;
+    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
+    if (workingCopy.isEmpty()) {
+        if (!unmade.isEmpty())
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, unmade));
+        else
+            fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
+        return 0;
+    }
+    m_strCopyTarget = workingCopy;
+    setWorkingCopy(location, workingCopy, std::move(lock));
+    return loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true) ? 1 : 0;
 }
 
 void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, const QString&)>& visit)
@@ -250,6 +407,8 @@ void CProjectManager::DeleteWorkingCopy()
         return;
     DeleteFolderTree(path);
     m_strOwnWorkingCopy.clear();
+    // Only now: a copy that is being deleted is nobody's left-over.
+    m_workingCopyLock.Release();
 }
 
 QString CProjectManager::FormatTimestamp()

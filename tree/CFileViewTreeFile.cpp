@@ -7,6 +7,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,7 +129,10 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
         break;
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
-        if (!QFileInfo(theApp.m_projectManager.GetPagesDir() + node.name.left(6)).isFile()) {
+        if (const QString file = theApp.m_projectManager.GetPagesDir() + node.name.left(6); !QFileInfo(file).isFile()) {
+            // The next save makes the loss final: the user is told.
+            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageEntryDropped),
+                                               {node.name, file}));
             theApp.m_projectManager.DeletePage(node.name);
             return;
         }

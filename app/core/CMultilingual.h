@@ -50,7 +50,10 @@ namespace TreeText {
 enum : int { NoProject = 1, ProjectResources = 2 };
 }
 namespace OutputText {
-enum : int { PromptOutput = 1, ProjectBackedUp = 74 };
+enum : int {
+    PromptOutput = 1, ProjectBackedUp = 74, LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
+    MirrorFailed, PageEntryDropped,
+};
 }
 namespace GridText {
 enum : int { Properties = 1 };
@@ -58,7 +61,7 @@ enum : int { Properties = 1 };
 namespace DialogText {
 enum : int {
     Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
-    UnknownProjectFileExtension = 222,
+    UnknownProjectFileExtension = 222, LeftOverCopyFound = 254, LeftOverCopyCaption,
 };
 }
 namespace ContextText {
@@ -74,8 +77,11 @@ public:
         const char* chinese;
     };
 
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 54, 86, 321, 253, 40, 51};
-    static constexpr int kTextCount = 927;
+    // The original's 916 texts, the tips of the keyboard and list tools that
+    // had none, and in the output and dialog areas the texts of the
+    // crash-safe save and of left-over working copies.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 54, 91, 321, 255, 40, 51};
+    static constexpr int kTextCount = 934;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

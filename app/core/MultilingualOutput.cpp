@@ -90,6 +90,11 @@ const CMultilingual::TextRow kRows[] = {
     {84, "WARNING:PAGE", "警告：页面"},
     {85, "Touch Key", "触摸键"},
     {86, "Overlap", "重叠"},
+    {87, "WARNING:A working copy left by an editor that did not close was found: %s", "警告:发现未正常关闭的编辑器留下的工作副本:%s"},
+    {88, "SUCCESS:The working copy %s was opened; its changes are not saved yet", "成功:已打开工作副本%s,其修改尚未保存"},
+    {89, "WARNING:The working copy %s was set aside as %s", "警告:工作副本%s已移至%s"},
+    {90, "ERROR:Save failed! The backup %s could not be brought up to date (%s); the saved project was not changed", "错误:保存失败!无法更新备份%s(%s),已保存的工程未被修改"},
+    {91, "WARNING:The page %s was left out of the project: its file %s is missing", "警告:页面%s已从工程中移除:其文件%s不存在"},
 };
 // clang-format on
 } // namespace

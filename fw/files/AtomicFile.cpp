@@ -1,15 +1,14 @@
 #include "fw/files/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,8 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 // A file without any write bit counts as read-only, as the read-only
 // attribute of the original's file system did, even for a privileged user.
 bool isReadOnlyFile(const QString& path)
@@ -32,76 +33,6 @@ bool isReadOnlyFile(const QString& path)
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
-}
-
-} // namespace
-
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
-{
-    if (path.isEmpty()) {
-        setError(error, QStringLiteral("No file name given"));
-        return false;
-    }
-    if (isReadOnlyFile(path)) {
-        setError(error, QStringLiteral("%1 is read-only").arg(path));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// Copies the bytes of one open file into another, in the kernel where it
-// can.
-bool copyBytes(int in, int out, off_t size)
-{
-    off_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            break;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        left -= n;
-    }
-    // Plain reads and writes for what is left (other file systems, or a
-    // file that grew while it was copied).
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
-    }
 }
 
 class Fd {
@@ -137,66 +68,266 @@ private:
     int m_fd;
 };
 
-} // namespace
-
-bool CopyFileAtomic(const QString& source, const QString& destination, QString* error)
+QByteArray folderOf(const QByteArray& path)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
-    Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
-        return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool syncFolderOf(const QByteArray& path)
+{
+    Fd dir(::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+}
+
+// A new temporary file beside `path` (whose name IsTransientFileName
+// recognises), created with `mode` less the umask; its name in *temp.
+int openTempBeside(const QByteArray& path, mode_t mode, QByteArray* temp)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const QByteArray folder = folderOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = QByteArray(kTransientPrefix) + "tmp-" +
+                                QByteArray::number(static_cast<qulonglong>(random()), 36) + '-' +
+                                QByteArray::number(counter++);
+        *temp = folder + '/' + name;
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    if (isReadOnlyFile(destination)) {
-        setError(error, QStringLiteral("%1 is read-only").arg(destination));
-        return false;
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t w = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += w;
     }
-    // Where no entry of that name exists there is nothing good to protect:
-    // the copy is written in place (and removed again on failure). Else it
-    // goes to a temporary file that is renamed over the old one.
-    QByteArray target = to;
-    Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
-    const bool inPlace = out.get() >= 0;
-    if (!inPlace) {
-        if (errno != EEXIST) {
-            setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+    return true;
+}
+
+// Copies the bytes of one open file into another, in the kernel where it
+// can.
+bool copyBytes(int in, int out, off_t size)
+{
+    off_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            break;
+        if (n < 0)
             return false;
-        }
-        const QFileInfo destInfo(destination);
-        QTemporaryFile temp(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        if (!temp.open()) {
-            setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, temp.errorString()));
-            return false;
-        }
-        temp.setAutoRemove(false);
-        target = QFile::encodeName(temp.fileName());
-        out = Fd(::dup(temp.handle()));
-        temp.close();
-        if (out.get() < 0) {
-            ::unlink(target.constData());
-            setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
-            return false;
-        }
+        if (n == 0)
+            break;
+        left -= n;
     }
+    // Plain reads and writes for what is left (other file systems, or a
+    // file that grew while it was copied).
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer, n))
+            return false;
+    }
+}
+
+// The new file `target` (open as `out`) made complete: closed, synced when
+// asked, and renamed over `to` unless it already has that name. Removed on
+// failure.
+bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durability durability,
+                const QString& destination, QString* error)
+{
     const auto failWith = [&](const QString& text) {
         ::unlink(target.constData());
         setError(error, text);
         return false;
     };
-    if (!copyBytes(in.get(), out.get(), st.st_size))
-        return failWith(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
-    ::fchmod(out.get(), st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out.get(), times);
+    if (durability == Durability::Now && ::fsync(out.get()) != 0)
+        return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
     if (!out.close())
         return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
     // rename() replaces the destination in one step, a symbolic link included.
-    if (!inPlace && std::rename(target.constData(), to.constData()) != 0)
+    if (target != to && std::rename(target.constData(), to.constData()) != 0)
         return failWith(QStringLiteral("Cannot replace %1: %2").arg(destination, errnoText()));
+    if (durability == Durability::Now && !syncFolderOf(to)) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        return false;
+    }
     return true;
+}
+
+struct Source {
+    Fd fd;
+    struct stat st {};
+};
+
+bool openSource(const QString& source, Source& s, QString* error)
+{
+    s.fd = Fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (s.fd.get() < 0 || ::fstat(s.fd.get(), &s.st) != 0 || !S_ISREG(s.st.st_mode)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
+        return false;
+    }
+    return true;
+}
+
+bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& source, const QString& destination,
+              QString* error)
+{
+    if (!copyBytes(s.fd.get(), out.get(), s.st.st_size)) {
+        ::unlink(target.constData());
+        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
+        return false;
+    }
+    ::fchmod(out.get(), s.st.st_mode & 07777);
+    const struct timespec times[2] = {s.st.st_atim, s.st.st_mtim};
+    ::futimens(out.get(), times);
+    return true;
+}
+
+} // namespace
+
+bool IsTransientFileName(const QString& name) { return name.startsWith(QLatin1String(kTransientPrefix)); }
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("No file name given"));
+        return false;
+    }
+    if (isReadOnlyFile(path)) {
+        setError(error, QStringLiteral("%1 is read-only").arg(path));
+        return false;
+    }
+    const QByteArray to = QFile::encodeName(path);
+    // A replaced file keeps its permission bits.
+    struct stat old;
+    const mode_t mode = ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666;
+    QByteArray target;
+    Fd out(openTempBeside(to, mode, &target));
+    if (out.get() < 0) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()));
+        return false;
+    }
+    if (mode != 0666)
+        ::fchmod(out.get(), mode);
+    if (!writeAll(out.get(), bytes.constData(), bytes.size())) {
+        ::unlink(target.constData());
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()));
+        return false;
+    }
+    return finishFile(out, target, to, Durability::Now, path, error);
+}
+
+bool CopyFileAtomic(const QString& source, const QString& destination, QString* error, Durability durability)
+{
+    Source s;
+    if (!openSource(source, s, error))
+        return false;
+    if (isReadOnlyFile(destination)) {
+        setError(error, QStringLiteral("%1 is read-only").arg(destination));
+        return false;
+    }
+    // Always through a temporary file: a copy cut short never leaves a
+    // short file under the destination's name.
+    const QByteArray to = QFile::encodeName(destination);
+    QByteArray target;
+    Fd out(openTempBeside(to, s.st.st_mode & 07777, &target));
+    if (out.get() < 0) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        return false;
+    }
+    if (!copyInto(s, out, target, source, destination, error))
+        return false;
+    return finishFile(out, target, to, durability, destination, error);
+}
+
+bool CopyFileTo(const QString& source, const QString& destination, QString* error, Durability durability)
+{
+    Source s;
+    if (!openSource(source, s, error))
+        return false;
+    const QByteArray to = QFile::encodeName(destination);
+    Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, s.st.st_mode & 07777));
+    if (out.get() < 0) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        return false;
+    }
+    if (!copyInto(s, out, to, source, destination, error))
+        return false;
+    return finishFile(out, to, to, durability, destination, error);
+}
+
+bool LinkFileTo(const QString& existing, const QString& destination)
+{
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(destination).constData()) == 0;
+}
+
+bool SyncFolderEntries(const QString& folder)
+{
+    Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+}
+
+bool SyncPaths(const QStringList& paths)
+{
+    // One file after the other: the first sync commits the file system's
+    // journal for all of them, so the rest mostly wait for their own bytes.
+    bool ok = true;
+    for (const QString& path : paths) {
+        Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        ok = fd.get() >= 0 && ::fsync(fd.get()) == 0 && ok;
+    }
+    return ok;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
+{
+    if (exists)
+        *exists = false;
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) {
+        if (exists)
+            *exists = true;
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link cannot
+    // replace anything, for files; a folder is renamed only after a check.
+    struct stat st;
+    if (::lstat(b.constData(), &st) == 0) {
+        if (exists)
+            *exists = true;
+        return false;
+    }
+    if (::lstat(a.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::link(a.constData(), b.constData()) != 0) {
+            if (exists)
+                *exists = errno == EEXIST;
+            return false;
+        }
+        return ::unlink(a.constData()) == 0;
+    }
+    return std::rename(a.constData(), b.constData()) == 0;
 }
 
 } // namespace fw

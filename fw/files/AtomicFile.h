@@ -1,9 +1,16 @@
 #pragma once
 // Replacing a file without ever leaving a half-written one in its place: the
-// new bytes go to a temporary file in the same folder, which is then renamed
-// over the old file, so a reader sees either the old or the new content.
+// new bytes go to a temporary file in the same folder, which is made durable
+// and then renamed over the old file, and the folder is made durable too, so
+// a reader sees either the old or the new content, even after a kill or a
+// power loss.
+//
+// Every temporary or staged file this program makes carries a name that
+// IsTransientFileName recognises: a copy or a synchronisation never takes
+// one for project data, and a recovery removes those left by a killed run.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace fw {
 
@@ -12,9 +19,39 @@ namespace fw {
 // writable, when an existing file is read-only, or when a write fails.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+enum class Durability {
+    Now,     // the file and its folder are synced before the call returns
+    Deferred // the caller syncs the file system once for many files
+};
+
 // Copies the file `source` to `destination` the same way; the copy keeps the
 // source's permission bits and modification time. An existing destination
 // that is a symbolic link is replaced by the file, never written through.
-bool CopyFileAtomic(const QString& source, const QString& destination, QString* error = nullptr);
+bool CopyFileAtomic(const QString& source, const QString& destination, QString* error = nullptr,
+                    Durability durability = Durability::Now);
+
+// Copies `source` to `destination` under exactly that name, which must not
+// exist yet (a staged file); with Durability::Now the file is synced. A copy
+// that fails is removed again.
+bool CopyFileTo(const QString& source, const QString& destination, QString* error = nullptr,
+                Durability durability = Durability::Now);
+
+// Gives the file `existing` the second name `destination` (which must not
+// exist yet) on the same file system; false when that cannot be done.
+bool LinkFileTo(const QString& existing, const QString& destination);
+
+// The prefix of every temporary, staged or journal file of this program.
+inline constexpr char kTransientPrefix[] = ".velquin-";
+bool IsTransientFileName(const QString& name);
+
+// Makes the folder's entries (names made, renamed or removed) durable.
+bool SyncFolderEntries(const QString& folder);
+// Makes each file's bytes and each folder's entries durable; false when any
+// could not be.
+bool SyncPaths(const QStringList& paths);
+
+// Renames `from` to `to` only when nothing of that name exists; false with
+// *exists set when something does.
+bool RenameNoReplace(const QString& from, const QString& to, bool* exists = nullptr);
 
 } // namespace fw

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -185,6 +187,10 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
     const QFileInfoList entries = QDir(source).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
+        // Temporary and staged files of a run that was cut short are no
+        // project data.
+        if (IsTransientFileName(entry.fileName()))
+            continue;
         const QString from = entry.absoluteFilePath();
         const QString to = destination + u'/' + entry.fileName();
         if (entry.isSymLink()) {
@@ -199,7 +205,7 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
             }
             copyTree(from, to, options, r);
         } else if (entry.isFile()) {
-            if (!CopyFileAtomic(from, to))
+            if (!CopyFileAtomic(from, to, nullptr, Durability::Deferred))
                 fail(r, from);
         } else {
             fail(r, from); // a device, pipe or socket is no project file
@@ -208,6 +214,22 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
 }
 
 } // namespace
+
+QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock* lock)
+{
+    QByteArray path = QFile::encodeName(parent + u'/' + QLatin1String(kTransientPrefix) + kind + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(path.data()))
+        return {};
+    // mkdtemp makes it for its owner alone; a working copy is an ordinary
+    // folder of the user's.
+    ::chmod(path.constData(), 0755);
+    const QString made = QFile::decodeName(path);
+    if (!lock->TryLock(made)) {
+        ::rmdir(path.constData());
+        return {};
+    }
+    return made;
+}
 
 QString FolderDeletionRefusal(const QString& folder, const QString& expectedParent)
 {
@@ -258,11 +280,30 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     if (toResolved == fromResolved || isInside(toResolved, fromResolved))
         return refused(QStringLiteral("%1 lies inside %2").arg(to, from));
     FolderResult r;
-    if (!QFileInfo(to).isDir() && !QDir().mkpath(to)) {
+    if (QFileInfo(to).isDir()) {
+        copyTree(from, to, options, r);
+        return r;
+    }
+    // A folder that is not there yet is built under a hidden name beside it
+    // and appears whole, in one rename, once its files are durable: a copy
+    // cut short never leaves a folder that looks like a copy.
+    const QString parent = parentOf(to);
+    FolderLock lock;
+    const QString stagingPath = QDir().mkpath(parent) ? MakeStagingFolder(parent, QStringLiteral("copy"), &lock) : QString();
+    if (stagingPath.isEmpty()) {
         fail(r, to);
         return r;
     }
-    copyTree(from, to, options, r);
+    struct stat st;
+    if (lstatPath(from, st))
+        ::chmod(QFile::encodeName(stagingPath).constData(), st.st_mode & 07777);
+    copyTree(from, stagingPath, options, r);
+    bool exists = false;
+    if (!RenameNoReplace(stagingPath, to, &exists)) {
+        deleteTree(stagingPath, parent, false);
+        fail(r, to);
+        return r;
+    }
     return r;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "fw/files/FolderLock.h"
+
 namespace fw {
 
 struct FolderResult {
@@ -25,9 +27,12 @@ struct CopyFolderOptions {
     QStringList skipFolderNames;
 };
 
-// Copies every file and subfolder of `source` into `destination` (created
-// with every missing level), replacing files of the same name there; each
-// file is replaced atomically and keeps its modification time. Symbolic
+// Copies every file and subfolder of `source` into `destination`, replacing
+// files of the same name there; each file is replaced atomically and keeps
+// its modification time. A `destination` that does not exist yet is built
+// under a hidden name beside it (its parents made) and renamed into place
+// whole, so a copy cut short by a kill never shows under that name. Temporary files
+// (IsTransientFileName) are never copied. Symbolic
 // links are copied as links and never followed; a destination entry that is
 // a link is never written through. Refused when `source` is not a folder, or
 // when `destination` is `source` or lies inside it.
@@ -44,6 +49,11 @@ FolderResult DeleteFolder(const QString& folder, const QString& expectedParent);
 // Deletes everything inside the folder and keeps the folder itself, with the
 // guards of DeleteFolder; refused when `folder` is a symbolic link.
 FolderResult EmptyFolder(const QString& folder, const QString& expectedParent);
+
+// Makes a new folder ".velquin-<kind>-XXXXXX" in `parent` and takes its
+// lock (FolderLock), so that a search for folders left behind by a program
+// that was killed can tell it is in use; its path, or empty on failure.
+QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock* lock);
 
 // The guard of DeleteFolder and EmptyFolder alone: an empty text when the
 // folder may be deleted, else the reason.

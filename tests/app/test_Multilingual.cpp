@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-// 916 texts, and eleven tips of the keyboard and list tools that had none.
-TEST(Multilingual, TheTableHas927SlotsInNineAreas)
+// 916 texts, eleven tips of the keyboard and list tools that had none, and
+// seven of the crash-safe save.
+TEST(Multilingual, TheTableHas934SlotsInNineAreas)
 {
     int total = 0;
     for (int size : CMultilingual::kAreaSizes)
@@ -39,7 +40,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 54, 86, 321, 253, 40, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 54, 91, 321, 255, 40, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.

@@ -256,3 +256,26 @@ TEST(FolderTree, DeleteReportsWhatStays)
     EXPECT_EQ(r.failedPaths, QStringList{work + "/locked/held"});
     EXPECT_FALSE(QFileInfo::exists(work + "/free"));
 }
+
+TEST(FolderTree, ANewCopyAppearsWholeAndCarriesNoTemporaryFiles)
+{
+    TempFolder tmp;
+    const QString source = tmp.path() + "source";
+    QDir().mkpath(source + "/sub");
+    ASSERT_TRUE(writeFile(source + "/a", "a"));
+    ASSERT_TRUE(writeFile(source + "/sub/b", "b"));
+    // Left by a write that a kill cut short: never project data.
+    ASSERT_TRUE(writeFile(source + "/sub/.velquin-tmp-x1", "cut"));
+    EXPECT_TRUE(fw::CopyFolder(source, tmp.path() + "made/copy").ok);
+    EXPECT_EQ(readFile(tmp.path() + "made/copy/sub/b"), "b");
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "made/copy/sub/.velquin-tmp-x1"));
+    EXPECT_EQ(QDir(tmp.path() + "made").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"copy"})
+        << "the hidden folder it was built in is gone";
+    // A failed copy into a new folder still shows what it copied, under its
+    // name, and nothing hidden stays.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/sub/pipe").constData(), 0600), 0);
+    EXPECT_FALSE(fw::CopyFolder(source, tmp.path() + "made/second").ok);
+    EXPECT_EQ(QDir(tmp.path() + "made").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"copy", "second"}));
+}

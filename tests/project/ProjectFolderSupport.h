@@ -46,10 +46,10 @@ struct OutputRecorder {
     QStringList lines;
 };
 
-// Every entry below the folder: its relative path, and for a file its size,
-// modification time and SHA-1, sorted; two equal listings mean the folder
-// was left exactly as it was.
-inline QStringList ChecksumListing(const QString& folder)
+// Every entry below the folder: its relative path, and for a file its
+// size, modification time (with `times`) and SHA-1, sorted; two equal
+// listings mean the folder was left exactly as it was.
+inline QStringList ChecksumListing(const QString& folder, bool times = true)
 {
     QStringList out;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -62,10 +62,9 @@ inline QStringList ChecksumListing(const QString& folder)
         if (info.isFile()) {
             QFile f(info.absoluteFilePath());
             f.open(QIODevice::ReadOnly);
-            line += QStringLiteral(" %1 %2 %3")
-                        .arg(info.size())
-                        .arg(info.lastModified().toMSecsSinceEpoch())
-                        .arg(QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()));
+            if (times)
+                line += QStringLiteral(" %1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+            line += u' ' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
         } else {
             line += QLatin1Char('/');
         }
@@ -74,6 +73,9 @@ inline QStringList ChecksumListing(const QString& folder)
     out.sort();
     return out;
 }
+
+// The same names and bytes, whenever the files were written.
+inline QStringList ContentListing(const QString& folder) { return ChecksumListing(folder, false); }
 
 // A new project "<name>" of that screen as its working copy
 // "<location><name>_0.tmp", as the New command makes it.
@@ -117,3 +119,4 @@ public:
     bool m_bClosed = false;
     CWorkArea m_area;
 };
+

@@ -146,19 +146,42 @@ TEST_F(FileSyncTest, TheMirrorKeepsTheStateBeforeTheSave)
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "Demo.bak/Output"));
 }
 
-TEST_F(FileSyncTest, AFileThatCannotBeWrittenFailsTheSave)
+TEST_F(FileSyncTest, AFileThatCannotBeWrittenFailsTheWholeSave)
 {
     work("Resource/Pages/PG0000", "page");
     work("Resource/Pages/PG0001", "page one");
     // A folder where the file has to go: not even an administrator can
     // replace it by a file.
     QDir().mkpath(tmp.path() + "Demo/Resource/Pages/PG0000");
+    const QStringList before = ChecksumListing(tmp.path() + "Demo");
     EXPECT_FALSE(sync.SyncResourceTree(1));
     EXPECT_TRUE(window.posted.empty()) << "no success notice";
     EXPECT_EQ(output.all(),
               QStringList{"ERROR:Save failed! " + tmp.path() + "Demo/Resource/Pages/PG0000 could not be written"});
-    EXPECT_EQ(savedBytes("Resource/Pages/PG0001"), "page one") << "the rest is still done";
+    EXPECT_EQ(ChecksumListing(tmp.path() + "Demo"), before) << "a save is whole or not at all";
     EXPECT_EQ(sync.GetFailedPaths(), QStringList{tmp.path() + "Demo/Resource/Pages/PG0000"});
+}
+
+TEST_F(FileSyncTest, AMirrorThatCannotBeBroughtUpToDateStopsTheSave)
+{
+    saved("Demo.vz9", "old project file");
+    saved("Resource/Pages/PG0000", "old page");
+    work("Resource/Pages/PG0000", "new page");
+    QDir().mkpath(tmp.path() + "Demo.bak/Resource/Pages/PG0000"); // a folder where the file goes
+    theApp.m_Multilingual.SetLanguage(0);
+    const QStringList before = ChecksumListing(tmp.path() + "Demo");
+    EXPECT_FALSE(sync.SaveToSavedFolder(1));
+    EXPECT_EQ(ChecksumListing(tmp.path() + "Demo"), before) << "the saved folder is not touched";
+    EXPECT_TRUE(window.posted.empty());
+    ASSERT_EQ(output.all().size(), 1);
+    EXPECT_TRUE(output.all()[0].startsWith("ERROR:Save failed! The backup " + tmp.path() + "Demo.bak"))
+        << output.all()[0].toStdString();
+    QDir(tmp.path() + "Demo.bak/Resource/Pages/PG0000").removeRecursively();
+    output.lines.clear();
+    EXPECT_TRUE(sync.SaveToSavedFolder(1));
+    EXPECT_EQ(savedBytes("Resource/Pages/PG0000"), "new page");
+    EXPECT_EQ(readFile(tmp.path() + "Demo.bak/Resource/Pages/PG0000"), "old page");
+    EXPECT_EQ(window.posted, std::vector<UINT>{WM_RESOURCE_SYNC_DONE});
 }
 
 TEST_F(FileSyncTest, AWorkingCopyWithoutItsProjectFileNeverEmptiesTheSavedFolder)

@@ -1,7 +1,9 @@
 // Opening a project through a working copy beside its folder, the copies'
 // numbers, closing, backups, and damaged projects.
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FolderLock.h"
 #include "project/CProjectManager.h"
+#include "project/ProjectTexts.h"
 
 #include "ProjectFileFixture.h"
 #include "ProjectFolderSupport.h"
@@ -137,6 +139,8 @@ TEST_F(WorkingCopyTest, ATenthCopyIsRefused)
 {
     const QString saved = makeSaved();
     QDir().mkpath(tmp.path() + "Demo_9.tmp");
+    fw::FolderLock otherEditor; // the copy is in use
+    ASSERT_TRUE(otherEditor.TryLock(tmp.path() + "Demo_9.tmp"));
     EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
     EXPECT_EQ(dialogs.texts, QStringList{"Please turn off other projects and reopen!"});
     EXPECT_EQ(copies(), QStringList{"Demo_9.tmp"});
@@ -350,4 +354,126 @@ TEST_F(WorkingCopyTest, ADamagedSoundListIsNamedAsItself)
         << dialogs.texts[0].toStdString();
     EXPECT_FALSE(dialogs.texts[0].contains(".tmp")) << dialogs.texts[0].toStdString();
     EXPECT_TRUE(copies().isEmpty());
+}
+
+namespace {
+
+// Answers every message box with one button and keeps what it showed.
+struct AnsweringDialogs {
+    explicit AnsweringDialogs(int answer)
+    {
+        fw::SetDialogHook([this, answer](const fw::DialogRequest& r) {
+            shown.push_back(r);
+            return fw::DialogAnswer{answer, {}};
+        });
+    }
+    ~AnsweringDialogs() { fw::SetDialogHook({}); }
+    std::vector<fw::DialogRequest> shown;
+};
+
+} // namespace
+
+TEST_F(WorkingCopyTest, TheCopyIsLockedWhileOpenAndFreeOnceDropped)
+{
+    const QString saved = makeSaved();
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = tmp.path() + "Demo_0.tmp";
+    EXPECT_FALSE(fw::FolderLock::IsFree(copy));
+    // Another editor's copy counts for Save; a free one does not.
+    CProjectManager other;
+    ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(other.HasOtherWorkingCopy(), 1);
+    p.Reset(); // dropped without deleting it, as a crash would
+    EXPECT_TRUE(fw::FolderLock::IsFree(copy));
+    EXPECT_EQ(other.HasOtherWorkingCopy(), 0) << "Save stays Save";
+    other.DeleteWorkingCopy();
+    EXPECT_FALSE(exists("Demo_1.tmp"));
+}
+
+TEST_F(WorkingCopyTest, ALeftOverCopyIsOfferedBackInBothLanguages)
+{
+    struct Case {
+        int language;
+        int answer;
+    };
+    for (const Case c : {Case{0, IDYES}, Case{0, IDNO}, Case{1, IDYES}, Case{1, IDNO}}) {
+        for (const QString& entry : QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(tmp.path() + entry).removeRecursively();
+        theApp.m_editorState.m_nLanguage = c.language;
+        theApp.m_Multilingual.SetLanguage(c.language);
+        const QString saved = makeSaved();
+        // The left-over holds a change that was never saved.
+        {
+            CProjectManager crashed;
+            ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+            put("Demo_0.tmp/Resource/Pages/PG0000", "unsaved change");
+            crashed.Reset();
+        }
+        AnsweringDialogs dialogs(c.answer);
+        CProjectManager project;
+        ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const QString left = tmp.path() + "Demo_0.tmp";
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(dialogs.shown[0].text.contains(left)) << dialogs.shown[0].text.toStdString();
+        EXPECT_EQ(dialogs.shown[0].type, MB_YESNO | MB_ICONQUESTION);
+        const QString found = c.language ? QStringLiteral("未正常关闭") : QStringLiteral("did not close");
+        EXPECT_TRUE(dialogs.shown[0].text.contains(found));
+        const QStringList lines = output.all();
+        EXPECT_TRUE(lines.contains(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::LeftOverCopyFound), {left})));
+        if (c.answer == IDYES) {
+            EXPECT_EQ(project.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
+            EXPECT_EQ(project.m_bModified, 1) << "its changes are not saved yet";
+            EXPECT_EQ(readFile(project.GetPagesDir() + "PG0000"), "unsaved change");
+            EXPECT_FALSE(fw::FolderLock::IsFree(left));
+        } else {
+            EXPECT_EQ(project.m_strWorkFolderName, QStringLiteral("Demo_0.tmp")) << "its number is free again";
+            EXPECT_EQ(readFile(project.GetPagesDir() + "PG0000"), "page");
+            const QStringList aside = QDir(tmp.path()).entryList({"Demo_0.leftover(*)"}, QDir::Dirs);
+            ASSERT_EQ(aside.size(), 1) << "set aside, never deleted";
+            EXPECT_EQ(readFile(tmp.path() + aside[0] + "/Resource/Pages/PG0000"), "unsaved change");
+        }
+        project.DeleteWorkingCopy();
+        output.lines.clear();
+    }
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+}
+
+TEST_F(WorkingCopyTest, TenLeftOverCopiesNoLongerBlockOpening)
+{
+    const QString saved = makeSaved();
+    for (int n = 0; n <= 9; ++n)
+        ASSERT_TRUE(CProjectManager::CopyFolderTree(saved, tmp.path() + QStringLiteral("Demo_%1.tmp").arg(n)));
+    {
+        AnsweringDialogs dialogs(IDYES);
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_9.tmp")) << "the newest first";
+        p.Reset();
+    }
+    AnsweringDialogs dialogs(IDNO);
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(dialogs.shown.size(), 10u);
+    EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
+    EXPECT_EQ(QDir(tmp.path()).entryList({"Demo_*.leftover(*)"}, QDir::Dirs).size(), 10);
+    p.DeleteWorkingCopy();
+}
+
+TEST_F(WorkingCopyTest, ACopyCutShortIsNeverTakenForAWorkingCopy)
+{
+    const QString saved = makeSaved();
+    // What a kill during the copy leaves: a hidden folder, whose lock went
+    // with the editor.
+    put(".velquin-open-abc123/Demo.vz9", "part of a copy");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
+    EXPECT_FALSE(exists(".velquin-open-abc123"));
+    // One in use stays.
+    put(".velquin-open-def456/x", "copy going on");
+    fw::FolderLock inUse;
+    ASSERT_TRUE(inUse.TryLock(tmp.path() + ".velquin-open-def456"));
+    CProjectManager other;
+    ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_TRUE(exists(".velquin-open-def456/x"));
 }

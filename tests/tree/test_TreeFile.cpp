@@ -109,9 +109,15 @@ TEST(TreeFile, ReadingRepairsAndDrops)
                     "<TNode name=\"32 Bit Number Variables\" type=\"1281\"/></TNode>"
                     "</TNode></Project>");
     CFileView view("tree");
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
     view.LoadTree(file);
+    theApp.SetOutputSink({});
     EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
     EXPECT_EQ(o.p.GetPageId("PG0001"), -1) << "the page without its file is gone from the project";
+    // The next save makes that final: the output says so.
+    EXPECT_EQ(lines, QStringList{"WARNING:The page PG0001 was left out of the project: its file " +
+                                 o.p.GetPagesDir() + "PG0001 is missing"});
     QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
     EXPECT_EQ(childOfKind(root, NODE_ICONS_ROOT), nullptr);
     QTreeWidgetItem* vp = view.Root(NODE_VP_ROOT);

@@ -1,0 +1,109 @@
+#pragma once
+// The project the project benchmarks work on: 200 pages and 2000 resource
+// files, saved in a temporary folder.
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "fw/sys/ProgramFolder.h"
+#include "page/ElementType.h"
+#include "project/CProjectFileSync.h"
+#include "project/CProjectManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <random>
+
+namespace benchproject {
+
+constexpr int kPages = 200;
+constexpr int kResourceFiles = 2000;
+constexpr int kElementsPerPage = 20;
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The resource folders the files are spread over.
+inline QStringList resourceFolders(CProjectManager& p)
+{
+    return {p.GetIconsDir(), p.GetBkgImagesDir(), p.GetAnimationsDir(), p.GetUserBinDir()};
+}
+
+// The saved project "<folder>/Bench": pages with touch keys, resource files
+// of 1 to 16 KB spread over the resource folders.
+inline bool makeProject(CProjectManager& p, const QString& location)
+{
+    p.Reset();
+    p.m_strLocation = location;
+    p.m_strProjectName = QStringLiteral("Bench");
+    p.m_strWorkFolderName = QStringLiteral("Bench_0.tmp");
+    p.m_nScreenWidth = 800;
+    p.m_nScreenHeight = 480;
+    if (!p.CreateProjectFolders())
+        return false;
+    p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
+    for (int i = 0; i < kPages; ++i) {
+        p.NewPage();
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = QStringLiteral("PG%1").arg(i, 4, 10, QLatin1Char('0'));
+        for (int e = 0; e < kElementsPerPage; ++e) {
+            auto* key = new CPageElement;
+            key->m_elementType = kTypeTouchKey;
+            key->m_rect = CRect(10 * e, 10, 10 * e + 30, 40);
+            area.m_elementTable.GetElementList().append(key);
+        }
+        if (!StorePageFile(p.GetPagesDir() + area.m_strPageName, p.m_config.m_nProjectVersion, area))
+            return false;
+    }
+    const QStringList folders = resourceFolders(p);
+    std::mt19937 random(7);
+    for (int i = 0; i < kResourceFiles; ++i) {
+        QByteArray bytes(1024 * (1 + static_cast<int>(random() % 16)), '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        QFile f(folders[i % 4] + QStringLiteral("R%1.bin").arg(i));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    CProjectFileSync sync(&p);
+    const bool ok = p.SaveProjectFile() && sync.SyncResourceTree(0);
+    p.DeleteWorkingCopy();
+    p.Reset();
+    return ok;
+}
+
+// The saved project in a temporary folder, for one benchmark.
+struct SavedProject {
+    SavedProject()
+    {
+        // No keyboard pictures are looked for beside the benchmark.
+        fw::SetProgramFolder(location);
+        made = makeProject(theApp.m_projectManager, location);
+    }
+    ~SavedProject() { fw::SetProgramFolder(QString()); }
+    QTemporaryDir tmp;
+    QString location = tmp.path() + QLatin1Char('/');
+    QString saved = location + QStringLiteral("Bench");
+    bool made = false;
+};
+
+// `cp -r` of the folder to a new one beside it, removed again: its time.
+inline double timeCopyCommand(const QString& folder, bool* ok)
+{
+    const QString copy = folder + QStringLiteral(".cp");
+    const auto start = Clock::now();
+    *ok = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), folder, copy}) == 0;
+    const double t = seconds(start, Clock::now());
+    QDir(copy).removeRecursively();
+    return t;
+}
+
+} // namespace benchproject

@@ -1,0 +1,36 @@
+#pragma once
+// An advisory lock on a folder (flock on the folder itself), held for as long
+// as the object lives or until Release. The system drops it when the
+// holding process ends in any way, so a folder whose lock is free belongs to
+// no running program.
+#include <QString>
+
+namespace fw {
+
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    FolderLock(FolderLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    FolderLock& operator=(FolderLock&& other) noexcept;
+
+    // Takes the lock without waiting; false when another holder has a lock
+    // that conflicts, or the folder cannot be opened. A shared lock lets
+    // other shared holders in and keeps exclusive ones out.
+    bool TryLock(const QString& folder, bool exclusive = true);
+    // The same, waiting for other holders to let go.
+    bool Lock(const QString& folder, bool exclusive = true);
+    void Release();
+    bool IsHeld() const { return m_fd >= 0; }
+
+    // True when nobody holds a lock on the folder (which exists).
+    static bool IsFree(const QString& folder);
+
+private:
+    bool take(const QString& folder, int operation);
+    int m_fd = -1;
+};
+
+} // namespace fw
