@@ -74,6 +74,7 @@ struct ScriptedUser {
             }
             break;
         }
+        case fw::DialogKind::OpenFiles: log.push_back("open files"); break;
         case fw::DialogKind::Folder: a.path = newProjectLocation; break;
         case fw::DialogKind::Modal:
             if (auto* create = dynamic_cast<CDlgCreateProject*>(r.dialog)) {

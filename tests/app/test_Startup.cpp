@@ -73,7 +73,7 @@ struct Boxes {
     {
         fw::SetDialogHook([this](const fw::DialogRequest& r) {
             texts.push_back(r.text);
-            return fw::DialogAnswer{IDOK, {}};
+            return fw::DialogAnswer{IDOK, {}, {}};
         });
     }
     ~Boxes() { fw::SetDialogHook({}); }

@@ -50,7 +50,7 @@ void Setup()
     process->app = std::make_unique<QApplication>(argc, argv);
     process->scratch = process->home.path() + QStringLiteral("/scratch/");
     // No dialog is ever shown: every message box is answered with OK.
-    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDOK, QString()}; });
+    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDOK, QString(), {}}; });
 }
 
 QString FreshFolder()

@@ -20,7 +20,7 @@ struct DialogRecorder {
     {
         fw::SetDialogHook([this](const fw::DialogRequest& r) {
             texts << r.text;
-            return fw::DialogAnswer{IDOK, {}};
+            return fw::DialogAnswer{IDOK, {}, {}};
         });
     }
     ~DialogRecorder() { fw::SetDialogHook({}); }

@@ -364,7 +364,7 @@ struct AnsweringDialogs {
     {
         fw::SetDialogHook([this, answer](const fw::DialogRequest& r) {
             shown.push_back(r);
-            return fw::DialogAnswer{answer, {}};
+            return fw::DialogAnswer{answer, {}, {}};
         });
     }
     ~AnsweringDialogs() { fw::SetDialogHook({}); }

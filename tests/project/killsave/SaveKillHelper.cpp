@@ -162,7 +162,7 @@ int make(const QString& location)
 int open(const QString& location, bool save, int killStep)
 {
     // A copy left by a killed save is set aside, never opened.
-    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDNO, {}}; });
+    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDNO, {}, {}}; });
     CProjectManager& p = project();
     if (!p.OpenWorkingCopy(location + QStringLiteral("Demo/Demo.vz9")) || p.m_strProjectName != QStringLiteral("Demo"))
         return 3;
