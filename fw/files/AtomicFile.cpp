@@ -286,8 +286,15 @@ bool SyncFolderEntries(const QString& folder)
 
 bool SyncPaths(const QStringList& paths)
 {
-    // One file after the other: the first sync commits the file system's
-    // journal for all of them, so the rest mostly wait for their own bytes.
+    // One flush of the whole file system first, so that the syncs of the
+    // single files after it find their bytes written and only collect each
+    // file's result, where thousands of separate syncs would each wait for
+    // the disk. Paths on another file system are synced one by one.
+    if (!paths.isEmpty()) {
+        Fd first(::open(QFile::encodeName(paths.front()).constData(), O_RDONLY | O_CLOEXEC));
+        if (first.get() >= 0)
+            ::syncfs(first.get());
+    }
     bool ok = true;
     for (const QString& path : paths) {
         Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
