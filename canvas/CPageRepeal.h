@@ -14,6 +14,9 @@ public:
     void RecordMove(CPageElement* element) { (void)element; }
     void RecordMergedChange(CPageElement* element) { (void)element; }
     void RecordChange(CPageElement* element) { (void)element; }
+    // A property change of the element from the properties pane, recorded
+    // before the change (a full copy of the element as it is).
+    void RecordPropertyChange(CPageElement* element) { (void)element; }
     void Undo() {}
     void Redo() {}
 

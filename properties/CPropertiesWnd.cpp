@@ -1,46 +1,327 @@
 #include "properties/CPropertiesWnd.h"
 
-#include <QWidget>
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "fw/ui/PropertyGridView.h"
+#include "page/CPageElement.h"
+#include "properties/PaneTexts.h"
+#include "properties/PropertySets.h"
+
+namespace {
+// Kinds to grid index; -1 for a kind without a grid.
+int gridIndexOf(int kind)
+{
+    switch (kind) {
+    case 0: return 0;
+    case 108: return 1;
+    case 100: return 2;
+    case 101: return 3;
+    case 103: return 4;
+    case 105: return 5;
+    case 104: return 6;
+    case 102: return 7;
+    case 106: return 8;
+    case 107: return 9;
+    case 109: return 10;
+    case 120: return 11;
+    case 114: return 12;
+    case 121: return 13;
+    case 122: return 14;
+    case 123: return 15;
+    case 124: return 16;
+    case 115: return 17;
+    case 116:
+    case 117: return 18;
+    case 118: return 19;
+    case 125: return 20;
+    case 126: return 21;
+    case 127: return 22;
+    case 128: return 23;
+    case 129: return 24;
+    case 130: return 25;
+    case 131: return 26;
+    case 132: return 27;
+    case 133: return 28;
+    case 134: return 29;
+    case 136: return 30;
+    case 135: return 31;
+    case 220: return 32;
+    default: return -1;
+    }
+}
+
+// Control identifiers by grid index: 11 is not used, 34 serves two grids.
+constexpr int kControlIds[CPropertiesWnd::kGridCount] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
+                                                         14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                                         25, 26, 27, 28, 29, 30, 31, 32, 34, 33, 34};
+} // namespace
+
+int CPropertiesWnd::GridIndexOfKind(int kind) { return gridIndexOf(kind); }
+
+int CPropertiesWnd::ControlIdOfGrid(int index)
+{
+    return index >= 0 && index < kGridCount ? kControlIds[index] : 0;
+}
 
 CPropertiesWnd::CPropertiesWnd(const QString& caption, QWidget* parent) : fw::CDockablePane(caption, 150, parent)
 {
-    setWidget(new QWidget(this));
+    for (int i = 0; i < kGridCount; ++i) {
+        CMFCPropertyGridCtrl& g = m_grids[static_cast<size_t>(i)];
+        g.SetDlgCtrlID(kControlIds[i]);
+        g.ShowWindow(i == 0);
+        g.SetChangeHandler([this](CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property) {
+            OnPropertyChanged(static_cast<WPARAM>(grid->GetDlgCtrlID()), reinterpret_cast<LPARAM>(property));
+        });
+    }
+    // The empty grid: no header, the VS.NET look, modified values bold.
+    m_wndPropListEmpty.EnableHeaderCtrl(false, QStringLiteral("Property"), QStringLiteral("Value"));
+    m_wndPropListEmpty.SetVSDotNetLook();
+    m_wndPropListEmpty.MarkModifiedProperties();
+    m_pView = new fw::CPropertyGridView(this);
+    m_pView->setObjectName(QStringLiteral("propertyGrid"));
+    setWidget(m_pView);
+    m_pView->SetGrid(&m_wndPropListEmpty);
+    m_recordUndo = [](CPageElement* element) {
+        if (CWorkArea* area = element->GetParentArea()) {
+            area->m_repeal.NewGroup();
+            area->m_repeal.RecordPropertyChange(element);
+        }
+    };
+}
+
+CPropertiesWnd::~CPropertiesWnd()
+{
+    m_pView->SetGrid(nullptr);
 }
 
 LRESULT CPropertiesWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SHOW_ELEMENT_PROPERTIES:
-    case WM_REFRESH_ELEMENT_PROPERTIES:
-        m_nKind = static_cast<int>(wParam);
-        m_pElement = reinterpret_cast<CPageElement*>(lParam);
-        return 1;
-    case WM_REBUILD_OPTION_LISTS:
-        // The option lists that depend on the project and its model are
-        // rebuilt here as the property sets bring them.
-        m_nOptionListsKeyboard = static_cast<int>(wParam);
-        return 0;
-    default:
-        return fw::CDockablePane::WindowProc(message, wParam, lParam);
+    case WM_REFRESH_ELEMENT_PROPERTIES: return OnShowElementMessage(wParam, lParam);
+    case WM_REBUILD_OPTION_LISTS: return OnRebuildOptionLists(wParam, lParam);
+    default: return fw::CDockablePane::WindowProc(message, wParam, lParam);
     }
 }
 
-void CPropertiesWnd::RefreshProperties() {}
+LRESULT CPropertiesWnd::OnShowElementMessage(WPARAM wParam, LPARAM lParam)
+{
+    ShowElementProperties(static_cast<int>(wParam), reinterpret_cast<CPageElement*>(lParam));
+    return 0;
+}
 
-// The grids are built and relabelled here, kind by kind, as the property
-// sets bring them.
-void CPropertiesWnd::BuildAllPropertyGrids() { m_bPropertyGridsBuilt = true; }
+CMFCPropertyGridCtrl* CPropertiesWnd::GridOfKind(int kind)
+{
+    const int i = gridIndexOf(kind);
+    return i < 0 ? nullptr : &m_grids[static_cast<size_t>(i)];
+}
 
-void CPropertiesWnd::RelabelAllPropertyGrids() { RefreshProperties(); }
+const CMFCPropertyGridCtrl* CPropertiesWnd::GridOfKind(int kind) const
+{
+    const int i = gridIndexOf(kind);
+    return i < 0 ? nullptr : &m_grids[static_cast<size_t>(i)];
+}
 
-void CPropertiesWnd::RelabelTouchKeyProperties() {}
+CMFCPropertyGridCtrl* CPropertiesWnd::GetVisibleGrid()
+{
+    for (auto& g : m_grids)
+        if (g.IsWindowVisible())
+            return &g;
+    return nullptr;
+}
 
-void CPropertiesWnd::RelabelVirtualKeyProperties() {}
+void CPropertiesWnd::showGrid(int index)
+{
+    CMFCPropertyGridCtrl* grid = index >= 0 ? &m_grids[static_cast<size_t>(index)] : nullptr;
+    if (grid)
+        grid->ShowWindow(true);
+    m_pView->SetGrid(grid);
+}
 
-void CPropertiesWnd::RefreshAllFontOptions() {}
+void CPropertiesWnd::ShowElementProperties(int kind, CPageElement* element)
+{
+    m_pCurrentElement = element;
+    m_nCurrentKind = kind;
+    for (auto& g : m_grids)
+        g.ShowWindow(false);
+    if (kind == 0) {
+        showGrid(0);
+        return;
+    }
+    const CPropertySet* set = CPropertySetTable::Instance().Find(kind);
+    const int index = gridIndexOf(kind);
+    if (!set || index < 0) {
+        showGrid(-1);
+        return;
+    }
+    CMFCPropertyGridCtrl& grid = m_grids[static_cast<size_t>(index)];
+    const auto rebuild = [&] {
+        grid.RemoveAll();
+        if (set->buildForElement)
+            set->buildForElement(*this, element);
+        else if (set->build)
+            set->build(*this);
+    };
+    switch (set->rebuild) {
+    case CPropertySet::Rebuild::Never:
+        if (set->load)
+            set->load(*this, element);
+        break;
+    case CPropertySet::Rebuild::WithElement:
+        if (element) {
+            rebuild();
+            if (set->load)
+                set->load(*this, element);
+        }
+        break;
+    case CPropertySet::Rebuild::NeedElement:
+        if (!element) {
+            showGrid(-1);
+            return;
+        }
+        [[fallthrough]];
+    case CPropertySet::Rebuild::Always:
+        rebuild();
+        if (set->load)
+            set->load(*this, element);
+        break;
+    }
+    showGrid(index);
+}
+
+void CPropertiesWnd::RefreshProperties() { ShowElementProperties(m_nCurrentKind, m_pCurrentElement); }
+
+void CPropertiesWnd::BuildAllPropertyGrids()
+{
+    m_bPropertyGridsBuilt = true;
+    const CPropertySetTable& table = CPropertySetTable::Instance();
+    for (int kind : CPropertySetTable::kBuildOrder)
+        if (const CPropertySet* set = table.Find(kind); set && set->build)
+            set->build(*this);
+}
+
+void CPropertiesWnd::RelabelAllPropertyGrids()
+{
+    const CPropertySetTable& table = CPropertySetTable::Instance();
+    for (int kind : CPropertySetTable::kRelabelOrder)
+        if (const CPropertySet* set = table.Find(kind); set && set->relabel)
+            set->relabel(*this);
+    RefreshProperties();
+}
+
+void CPropertiesWnd::RelabelTouchKeyProperties()
+{
+    if (const CPropertySet* set = CPropertySetTable::Instance().Find(100); set && set->relabel)
+        set->relabel(*this);
+}
+
+void CPropertiesWnd::RelabelVirtualKeyProperties()
+{
+    if (const CPropertySet* set = CPropertySetTable::Instance().Find(123); set && set->relabel)
+        set->relabel(*this);
+}
+
+LRESULT CPropertiesWnd::OnPropertyChanged(WPARAM gridId, LPARAM property)
+{
+    theApp.m_projectManager.SetModified();
+    if (m_nCurrentKind != 108) {
+        // For 108 the remembered object is the page; for every other kind
+        // it must be an element.
+        auto* object = reinterpret_cast<CObject*>(m_pCurrentElement);
+        auto* element = object ? dynamic_cast<CPageElement*>(object) : nullptr;
+        if (!element)
+            return 0;
+        if (m_recordUndo)
+            m_recordUndo(element);
+    }
+    if (const CPropertySet* set = CPropertySetTable::Instance().Find(m_nCurrentKind); set && set->apply)
+        set->apply(*this, gridId, property);
+    return 0;
+}
 
 void CPropertiesWnd::SyncElementGeometry(CPageElement* element, int kind)
 {
-    (void)element;
-    (void)kind;
+    if (!element || kind == 0)
+        return;
+    if ((kind >= 100 && kind <= 107) || kind == 109 || kind == 118 || (kind >= 120 && kind <= 122) ||
+        (kind >= 124 && kind <= 127))
+        SyncGeometryProperties(element, kind);
+    else if (kind == 114)
+        SyncPopWindowPosition(element);
+}
+
+namespace {
+void replaceInteger(CMFCPropertyGridProperty* p, int value)
+{
+    if (!p)
+        return;
+    QVariant v = p->GetValue();
+    QVariant n(value);
+    if (v.isValid())
+        n.convert(v.metaType());
+    p->SetValue(n);
+}
+} // namespace
+
+void CPropertiesWnd::SyncGeometryProperties(CPageElement* element, int kind)
+{
+    if (!element || kind == 0)
+        return;
+    CMFCPropertyGridProperty* general = GetFirstPropertyOfKind(kind);
+    if (!general)
+        return;
+    const CRect& r = element->m_rect;
+    replaceInteger(general->GetSubItem(2), r.left);
+    replaceInteger(general->GetSubItem(3), r.top);
+    replaceInteger(general->GetSubItem(4), r.Width());
+    replaceInteger(general->GetSubItem(5), r.Height());
+    // The Tachometer's "Icon Center" geometry comes with its property set.
+}
+
+void CPropertiesWnd::SyncPopWindowPosition(CPageElement* element)
+{
+    if (!element || element->m_elementType != 114)
+        return;
+    CMFCPropertyGridProperty* setting = m_wndPropListPopWindow.GetProperty(1);
+    if (!setting)
+        return;
+    replaceInteger(setting->GetSubItem(0), element->m_iMaxValue);
+    replaceInteger(setting->GetSubItem(1), element->m_iMinValue);
+}
+
+CMFCPropertyGridProperty* CPropertiesWnd::GetFirstPropertyOfKind(int kind) const
+{
+    if (!((kind >= 100 && kind <= 107) || kind == 109 || kind == 118 || (kind >= 120 && kind <= 127)))
+        return nullptr;
+    const CMFCPropertyGridCtrl* grid = GridOfKind(kind);
+    return grid ? grid->GetProperty(0) : nullptr;
+}
+
+LRESULT CPropertiesWnd::OnRebuildOptionLists(WPARAM wParam, LPARAM)
+{
+    m_nOptionListsKeyboard = static_cast<int>(wParam);
+    CProjectManager& project = theApp.m_projectManager;
+    using namespace panetext;
+    // Keyboard area texts of the calls, in the order the list offers them.
+    for (CMFCPropertyGridCtrl* grid : {&m_wndPropListTouchKey, &m_wndPropListVirtualKey}) {
+        CMFCPropertyGridProperty* call = grid->GetProperty(3);
+        CMFCPropertyGridProperty* keyboard = call ? call->GetSubItem(0) : nullptr;
+        if (!keyboard)
+            continue;
+        keyboard->RemoveAllOptions();
+        keyboard->AddOption(NoneText());
+        const int builtIn[4] = {7, 10, 18, 19}; // number, English, password, clock (PIP)
+        for (int i = 0; i < 4; ++i)
+            if (project.m_keyboards[static_cast<size_t>(i)].bValid != 0)
+                keyboard->AddOption(Keyboard(builtIn[i]));
+        for (int n : {1, 2, 3, 4})
+            keyboard->AddOption(Keyboard(n));
+        if (project.ModelSupports(QStringLiteral("NewControl")))
+            keyboard->AddOption(Keyboard(5));
+        if (project.ModelSupports(QStringLiteral("GUIKeyboard")))
+            for (int n : {6, 8, 9, 11, 12, 13, 14, 15, 16, 17})
+                keyboard->AddOption(Keyboard(n));
+        keyboard->AllowEdit(false);
+    }
+    return 1;
 }

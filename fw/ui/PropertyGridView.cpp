@@ -1,0 +1,239 @@
+#include "fw/ui/PropertyGridView.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace fw {
+
+CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(2);
+    setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    setColumnWidth(0, 120);
+    connect(this, &QTreeWidget::itemClicked, this, &CPropertyGridView::onItemClicked);
+}
+
+CPropertyGridView::~CPropertyGridView()
+{
+    if (m_pGrid)
+        m_pGrid->SetView(nullptr);
+}
+
+void CPropertyGridView::SetGrid(CMFCPropertyGridCtrl* grid)
+{
+    if (m_pGrid == grid) {
+        rebuild();
+        return;
+    }
+    if (m_pGrid)
+        m_pGrid->SetView(nullptr);
+    m_pGrid = grid;
+    if (m_pGrid)
+        m_pGrid->SetView(this);
+    rebuild();
+}
+
+void CPropertyGridView::DetachGrid(CMFCPropertyGridCtrl* grid)
+{
+    if (m_pGrid != grid)
+        return;
+    m_pGrid = nullptr;
+    rebuild();
+}
+
+void CPropertyGridView::ScheduleRebuild(CMFCPropertyGridCtrl* grid)
+{
+    if (grid != m_pGrid || m_bRebuildPending)
+        return;
+    m_bRebuildPending = true;
+    // Never while the model's change handler runs: the rows and the editor
+    // that sent the change may still be on the stack.
+    QTimer::singleShot(0, this, [this] { FlushPending(); });
+}
+
+void CPropertyGridView::ScheduleRedraw(CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property)
+{
+    if (grid != m_pGrid || m_bRebuildPending)
+        return;
+    if (QTreeWidgetItem* item = m_items.value(property))
+        refreshRow(item, property);
+}
+
+void CPropertyGridView::FlushPending()
+{
+    if (!m_bRebuildPending)
+        return;
+    if (m_pGrid && m_pGrid->IsNotifying()) {
+        QTimer::singleShot(0, this, [this] { FlushPending(); });
+        return;
+    }
+    rebuild();
+}
+
+void CPropertyGridView::rebuild()
+{
+    m_bRebuildPending = false;
+    EndEdit();
+    m_items.clear();
+    m_props.clear();
+    clear();
+    if (!m_pGrid)
+        return;
+    header()->setVisible(m_pGrid->IsHeaderCtrlEnabled());
+    for (int i = 0; i < m_pGrid->GetPropertyCount(); ++i)
+        addRows(nullptr, m_pGrid->GetProperty(i));
+}
+
+void CPropertyGridView::addRows(QTreeWidgetItem* parentItem, CMFCPropertyGridProperty* property)
+{
+    if (!property || !property->IsVisible())
+        return;
+    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
+    m_items.insert(property, item);
+    m_props.insert(item, property);
+    refreshRow(item, property);
+    for (int i = 0; i < property->GetSubItemsCount(); ++i)
+        addRows(item, property->GetSubItem(i));
+    item->setExpanded(property->IsExpanded());
+}
+
+void CPropertyGridView::refreshRow(QTreeWidgetItem* item, CMFCPropertyGridProperty* property)
+{
+    item->setText(0, property->GetName());
+    item->setText(1, property->FormatProperty());
+    item->setToolTip(0, property->GetDescription());
+    item->setDisabled(!property->IsEnabled());
+    QFont f = font();
+    f.setBold(property->IsGroup() && !property->GetParent() ? true
+                                                           : m_pGrid && m_pGrid->IsMarkModifiedProperties() &&
+                                                                 property->IsModified());
+    item->setFont(0, f);
+    item->setFont(1, f);
+    if (auto* colour = dynamic_cast<CMFCPropertyGridColorProperty*>(property)) {
+        const COLORREF_T c = colour->GetShownColor();
+        QPixmap swatch(14, 14);
+        swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        item->setIcon(1, QIcon(swatch));
+    }
+}
+
+void CPropertyGridView::onItemClicked(QTreeWidgetItem* item, int column)
+{
+    (void)column;
+    if (CMFCPropertyGridProperty* p = m_props.value(item))
+        BeginEdit(p);
+}
+
+QWidget* CPropertyGridView::BeginEdit(CMFCPropertyGridProperty* property)
+{
+    FlushPending();
+    if (m_pEdited == property && m_editor)
+        return m_editor;
+    EndEdit();
+    QTreeWidgetItem* item = m_items.value(property);
+    if (!item || !property->HasValueField() || property->IsValueList() || !property->IsEnabled())
+        return nullptr;
+    QWidget* editor = property->CreateInPlaceEdit(this, viewport());
+    if (!editor)
+        return nullptr;
+    m_pEdited = property;
+    m_editor = editor;
+    setItemWidget(item, 1, editor);
+    editor->setFocus();
+    return editor;
+}
+
+void CPropertyGridView::EndEdit()
+{
+    if (m_pEdited && m_pEdited->KeepsEditOpen())
+        return;
+    QWidget* editor = m_editor;
+    QTreeWidgetItem* item = m_pEdited ? m_items.value(m_pEdited) : nullptr;
+    m_pEdited = nullptr;
+    m_editor = nullptr;
+    if (!editor)
+        return;
+    editor->hide();
+    if (item)
+        removeItemWidget(item, 1); // deletes the editor later
+    else
+        editor->deleteLater();
+}
+
+void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value)
+{
+    if (!m_pGrid || !m_pGrid->Contains(property))
+        return;
+    m_pGrid->CommitValue(property, value);
+    // The handler may have removed the property; the editor closes once
+    // the editor's own signal has returned.
+    QPointer<QWidget> editor = m_editor;
+    QTimer::singleShot(0, this, [this, editor] {
+        if (editor && editor == m_editor)
+            EndEdit();
+    });
+}
+
+// ---- Default editors ----
+
+QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent)
+{
+    const QVariant value = property->GetValue();
+    if (property->GetOptionCount() > 0 || value.metaType().id() == QMetaType::Bool) {
+        auto* combo = new QComboBox(parent);
+        QStringList options = property->GetOptions();
+        if (options.isEmpty())
+            options = {QStringLiteral("True"), QStringLiteral("False")};
+        combo->addItems(options);
+        combo->setEditable(property->IsAllowEdit() && property->GetOptionCount() > 0);
+        const QString text = property->FormatProperty();
+        const int at = combo->findText(text, Qt::MatchExactly);
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(-1);
+        QObject::connect(combo, &QComboBox::activated, view, [view, property, combo](int index) {
+            QVariant v;
+            if (property->ParseValue(combo->itemText(index), &v))
+                view->CommitEdit(property, v);
+        });
+        if (combo->isEditable() && combo->lineEdit())
+            QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, view, [view, property, combo] {
+                QVariant v;
+                if (property->ParseValue(combo->currentText(), &v))
+                    view->CommitEdit(property, v);
+            });
+        return combo;
+    }
+    if (property->HasSpin()) {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(property->GetSpinMin(), property->GetSpinMax());
+        spin->setValue(value.toInt());
+        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin] {
+            QVariant v;
+            if (property->ParseValue(QString::number(spin->value()), &v))
+                view->CommitEdit(property, v);
+        });
+        return spin;
+    }
+    auto* edit = new QLineEdit(property->FormatProperty(), parent);
+    QObject::connect(edit, &QLineEdit::editingFinished, view, [view, property, edit] {
+        QVariant v;
+        if (edit->isModified() && property->ParseValue(edit->text(), &v))
+            view->CommitEdit(property, v);
+    });
+    return edit;
+}
+
+} // namespace fw

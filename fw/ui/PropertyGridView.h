@@ -1,0 +1,58 @@
+#pragma once
+// The thin Qt view of a property grid model: a two-column tree (name and
+// value) of the grid's shown properties and the in-place editor of the
+// value the user clicks. Rebuilds that the model asks for while its change
+// notification runs are done after the notification has returned.
+#include "fw/ui/PropertyGrid.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace fw {
+
+class CPropertyGridView : public QTreeWidget {
+public:
+    explicit CPropertyGridView(QWidget* parent = nullptr);
+    ~CPropertyGridView() override;
+
+    // Shows the grid (null: nothing); the grid stays the caller's.
+    void SetGrid(CMFCPropertyGridCtrl* grid);
+    CMFCPropertyGridCtrl* GetGrid() const { return m_pGrid; }
+    // The grid is going away.
+    void DetachGrid(CMFCPropertyGridCtrl* grid);
+
+    void ScheduleRebuild(CMFCPropertyGridCtrl* grid);
+    void ScheduleRedraw(CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property);
+    // Rebuilds now when a rebuild is pending.
+    void FlushPending();
+
+    // The user's choice from an editor; the editor closes afterwards.
+    void CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value);
+    // Opens the in-place editor of the property (as a click on its value).
+    QWidget* BeginEdit(CMFCPropertyGridProperty* property);
+    void EndEdit();
+    QWidget* GetInPlaceEditor() const { return m_editor; }
+    CMFCPropertyGridProperty* GetEditedProperty() const { return m_pEdited; }
+    // The row of a property, or null when it is not shown.
+    QTreeWidgetItem* ItemOf(const CMFCPropertyGridProperty* property) const { return m_items.value(property); }
+    CMFCPropertyGridProperty* PropertyOf(const QTreeWidgetItem* item) const { return m_props.value(item); }
+
+private:
+    void rebuild();
+    void addRows(QTreeWidgetItem* parentItem, CMFCPropertyGridProperty* property);
+    void refreshRow(QTreeWidgetItem* item, CMFCPropertyGridProperty* property);
+    void onItemClicked(QTreeWidgetItem* item, int column);
+
+    CMFCPropertyGridCtrl* m_pGrid = nullptr;
+    QHash<const CMFCPropertyGridProperty*, QTreeWidgetItem*> m_items;
+    QHash<const QTreeWidgetItem*, CMFCPropertyGridProperty*> m_props;
+    bool m_bRebuildPending = false;
+    QPointer<QWidget> m_editor;
+    CMFCPropertyGridProperty* m_pEdited = nullptr;
+};
+
+// The editors that a property without an editor of its own gets.
+QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent);
+
+} // namespace fw

@@ -1,0 +1,419 @@
+// The checks and option fillers that every property set shares.
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "fw/ui/PropertyGrid.h"
+#include "page/CPageElement.h"
+#include "project/CProjectConfig.h"
+#include "project/VpAddressForms.h"
+#include "properties/CMyComboGridProperty.h"
+#include "properties/CPropertiesWnd.h"
+#include "properties/PaneTexts.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+using namespace panetext;
+
+CMFCPropertyGridProperty* CPropertiesWnd::FindPropertyByName(const QString& name, const CMFCPropertyGridCtrl* grid)
+{
+    if (!grid)
+        return nullptr;
+    for (int i = 0; i < grid->GetPropertyCount(); ++i) {
+        CMFCPropertyGridProperty* p = grid->GetProperty(i);
+        if (p->GetName() == name)
+            return p;
+        for (int j = 0; j < p->GetSubItemsCount(); ++j)
+            if (CMFCPropertyGridProperty* s = p->GetSubItem(j); s && s->GetName() == name)
+                return s;
+    }
+    return nullptr;
+}
+
+CMFCPropertyGridProperty* CPropertiesWnd::FindSubItemByName(const QString& name,
+                                                            const CMFCPropertyGridProperty* property)
+{
+    if (!property)
+        return nullptr;
+    for (int j = 0; j < property->GetSubItemsCount(); ++j)
+        if (CMFCPropertyGridProperty* s = property->GetSubItem(j); s && s->GetName() == name)
+            return s;
+    return nullptr;
+}
+
+namespace {
+// Moves or sizes the element's page rectangle (and its window's).
+void placeElement(CPageElement* element, const CRect& rect)
+{
+    if (element->GetParentArea())
+        element->SetPageRect(rect);
+    else
+        element->m_rect = rect;
+}
+
+void showInteger(CMFCPropertyGridProperty* p, int value)
+{
+    QVariant n(value);
+    if (p->GetValue().isValid())
+        n.convert(p->GetValue().metaType());
+    p->SetValue(n);
+}
+} // namespace
+
+void CPropertiesWnd::ApplyElementGeometry(CPageElement* element, int which, uint32_t value)
+{
+    if (!element)
+        return;
+    element->Redraw();
+    const CProjectManager& project = theApp.m_projectManager;
+    // Unsigned comparisons: a negative value counts as too large.
+    const uint32_t screenW = static_cast<uint32_t>(project.GetScreenWidth());
+    const uint32_t screenH = static_cast<uint32_t>(project.GetScreenHeight());
+    CRect r = element->m_rect;
+    const uint32_t w = static_cast<uint32_t>(r.Width());
+    const uint32_t h = static_cast<uint32_t>(r.Height());
+    const uint32_t smallest = element->m_elementType == 120 ? 1 : 10;
+    bool refused = false;
+    switch (which) {
+    case 1:
+        if (value > screenW - w)
+            refused = true;
+        else
+            placeElement(element, CRect(static_cast<int>(value), r.top, static_cast<int>(value + w), r.bottom));
+        break;
+    case 2:
+        if (value > screenH - h)
+            refused = true;
+        else
+            placeElement(element, CRect(r.left, static_cast<int>(value), r.right, static_cast<int>(value + h)));
+        break;
+    case 3:
+        if (static_cast<uint32_t>(r.left) + value > screenW)
+            refused = true;
+        else if (value >= smallest)
+            placeElement(element, CRect(r.left, r.top, r.left + static_cast<int>(value), r.bottom));
+        break;
+    case 4:
+        if (static_cast<uint32_t>(r.top) + value > screenH)
+            refused = true;
+        else if (value >= smallest)
+            placeElement(element, CRect(r.left, r.top, r.right, r.top + static_cast<int>(value)));
+        break;
+    default: break;
+    }
+    if (refused)
+        theApp.PrintOutput(Output(OutValueTooLarge));
+    element->Redraw();
+}
+
+
+void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId)
+{
+    if (!property || !element)
+        return;
+    const uint32_t limit = CProjectConfig::GetElementLimit(element->m_elementType);
+    if (newId >= limit) {
+        showInteger(property, element->m_elementID);
+        theApp.PrintOutput(Format(Output(OutIdRange), static_cast<long long>(limit) - 1));
+        return;
+    }
+    // Reserves the number in the page's pool of the kind; non-zero when
+    // another element of the pool has it.
+    if (element->TakeNumber(static_cast<int>(newId)) != 0) {
+        showInteger(property, element->m_elementID);
+        theApp.PrintOutput(Format(Output(OutIdExists), static_cast<long long>(newId)));
+        return;
+    }
+    element->ReleaseNumber();
+    element->m_elementID = static_cast<int>(newId);
+    element->InitDefaultNames();
+    element->ReserveNumber();
+}
+
+QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
+{
+    if (text.isEmpty() || text == NoneText())
+        return QStringLiteral("None");
+    if (theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea)
+        return VpDisplayToAddress(text);
+    return text;
+}
+
+int CPropertiesWnd::GetVpWidthOfArea(const QString& area)
+{
+    if (area == QLatin1String("0x00") || area == QLatin1String("0x01"))
+        return 128;
+    if (area == QLatin1String("0x08"))
+        return 16;
+    if (area == QLatin1String("0x02"))
+        return 32;
+    if (area == QLatin1String("0x03"))
+        return 64;
+    return 0;
+}
+
+namespace {
+// The project's VPs of a list as options, sorted by address, each once;
+// in area display mode by their area form.
+void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list)
+{
+    std::vector<const CAddress*> sorted(list.begin(), list.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CAddress* a, const CAddress* b) { return a->GetAddress() < b->GetAddress(); });
+    const bool area = theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea;
+    for (const CAddress* a : sorted)
+        p->AddOption(area ? a->GetDisplayName() : a->GetName());
+}
+
+QString shownVpName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String("None"))
+        return NoneText();
+    return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
+}
+} // namespace
+
+QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* property, const QString& address)
+{
+    if (!property)
+        return QString();
+    property->RemoveAllOptions();
+    property->AddOption(NoneText());
+    fillVpOptions(property, theApp.m_projectManager.GetVpN16List());
+    return shownVpName(theApp.m_projectManager.GetVpName(address));
+}
+
+void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QString& address, int family)
+{
+    if (!property)
+        return;
+    CProjectManager& project = theApp.m_projectManager;
+    const CAddressTable& table = project.m_addressTable;
+    const QString key = address.left(8);
+    const CAddress* found = nullptr;
+    switch (family) {
+    case 16:
+        fillVpOptions(property, project.GetVpN16List());
+        found = table.FindN16(key);
+        break;
+    case 32:
+        fillVpOptions(property, project.GetVpN32List());
+        found = table.FindN32(key);
+        break;
+    case 64:
+        fillVpOptions(property, project.GetVpN64List());
+        found = table.FindN64(key);
+        break;
+    default:
+        fillVpOptions(property, project.GetVpStringList());
+        found = table.FindString(key);
+        break;
+    }
+    QString value = NoneText();
+    if (found)
+        value = project.g_VpDisplayMode == kVpDisplayArea ? found->GetDisplayName() : found->GetName();
+    property->SetValue(value);
+}
+
+void CPropertiesWnd::FillN16VpOptions(CMFCPropertyGridProperty* p, const QString& a) { fillVpFamily(p, a, 16); }
+void CPropertiesWnd::FillN32VpOptions(CMFCPropertyGridProperty* p, const QString& a) { fillVpFamily(p, a, 32); }
+void CPropertiesWnd::FillN64VpOptions(CMFCPropertyGridProperty* p, const QString& a) { fillVpFamily(p, a, 64); }
+void CPropertiesWnd::FillStringVpOptions(CMFCPropertyGridProperty* p, const QString& a) { fillVpFamily(p, a, 128); }
+
+void CPropertiesWnd::FillSystemVpOptions(CMFCPropertyGridProperty* property, const QString& text)
+{
+    if (!property)
+        return;
+    static const char* const registers[] = {
+        "0xFFFF00-Timer_Ctrl0", "0xFFFF01-Timer_Ctrl1", "0xFFFF02-Timer_Ctrl2", "0xFFFF03-Timer_Ctrl3",
+        "0xFFFF04-Timer_Ctrl4", "0xFFFF05-Timer_Ctrl5", "0xFFFF06-Timer_Ctrl6", "0xFFFF07-Timer_Ctrl7",
+        "0xFFFF20-Buzzer",      "0xFFFF21-Backlight",   "0xFFFF22-ScreenSaverBacklight",
+        "0xFFFF40-Chinese_English"};
+    for (const char* r : registers)
+        property->AddOption(QString::fromLatin1(r));
+    if (!text.isEmpty() && text != QLatin1String("None"))
+        property->SetValue(text);
+}
+
+void CPropertiesWnd::FillIconOptions(CMFCPropertyGridProperty* property, const QString& name)
+{
+    if (!property)
+        return;
+    CProjectManager& project = theApp.m_projectManager;
+    std::vector<const CUnit*> icons(project.GetIconList().begin(), project.GetIconList().end());
+    std::stable_sort(icons.begin(), icons.end(), [](const CUnit* a, const CUnit* b) { return a->m_nId < b->m_nId; });
+    for (const CUnit* u : icons)
+        property->AddOption(u->GetName());
+    QString value = project.GetIconFullName(name.left(6));
+    if (value.isEmpty() || value == QLatin1String("None"))
+        value = NoneText();
+    property->SetValue(value);
+}
+
+namespace {
+// The non-empty names of the font lists in the order system (when the
+// model supports "SysFont"), module, user and, when asked for and the
+// model has TrueType fonts, extension.
+QStringList fontNames(bool withExtension)
+{
+    CProjectManager& project = theApp.m_projectManager;
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    QStringList names;
+    const auto add = [&names](const CFontLibrary::FontList& list) {
+        for (const auto& f : list)
+            if (!f.name.isEmpty())
+                names << f.name;
+    };
+    if (project.ModelSupports(QStringLiteral("SysFont")))
+        add(fonts.GetSystemFontList());
+    add(fonts.GetModuleFontList());
+    add(fonts.GetUserFontList());
+    if (withExtension && project.ModelHasTtf())
+        add(fonts.GetExtFontList());
+    return names;
+}
+} // namespace
+
+void CPropertiesWnd::FillFontOptions(CMFCPropertyGridCtrl* grid, int includeExtension)
+{
+    if (!grid)
+        return;
+    CMFCPropertyGridProperty* target = nullptr;
+    const QString& font = Dialog(DlgFont);
+    const QString& labelFont = Grid(LabelFont);
+    for (int i = 0; i < grid->GetPropertyCount(); ++i) {
+        CMFCPropertyGridProperty* p = grid->GetProperty(i);
+        for (int j = 0; j < p->GetSubItemsCount(); ++j)
+            if (CMFCPropertyGridProperty* s = p->GetSubItem(j); s && (s->GetName() == font || s->GetName() == labelFont))
+                target = s;
+    }
+    if (!target)
+        return;
+    target->RemoveAllOptions();
+    for (const QString& n : fontNames(includeExtension != 0))
+        target->AddOption(n);
+    target->AllowEdit(false);
+}
+
+void CPropertiesWnd::RefreshAllFontOptions()
+{
+    FillFontOptions(&m_wndPropListStringVariable, 0);
+    FillFontOptions(&m_wndPropListRtcTachometer, 0);
+    FillFontOptions(&m_wndPropListTachometer, 0);
+
+    CProjectManager& project = theApp.m_projectManager;
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    const auto firstOfSecond = [](CMFCPropertyGridCtrl& g) -> CMFCPropertyGridProperty* {
+        CMFCPropertyGridProperty* p = g.GetProperty(1);
+        return p ? p->GetSubItem(0) : nullptr;
+    };
+    const auto keyboardFont = [](CMFCPropertyGridCtrl& g) -> CMFCPropertyGridProperty* {
+        CMFCPropertyGridProperty* call = g.GetProperty(3);
+        CMFCPropertyGridProperty* kb = call ? call->GetSubItem(2) : nullptr;
+        return kb ? kb->GetSubItem(0) : nullptr;
+    };
+    CMFCPropertyGridProperty* text[6] = {firstOfSecond(m_wndPropListStaticString),
+                                         firstOfSecond(m_wndPropListNumberVariable),
+                                         firstOfSecond(m_wndPropListRealTimeClock), firstOfSecond(m_wndPropListTimer),
+                                         firstOfSecond(m_wndPropListPipNumberTitle),
+                                         firstOfSecond(m_wndPropListPopTitle)};
+    CMFCPropertyGridProperty* keys[2] = {keyboardFont(m_wndPropListTouchKey), keyboardFont(m_wndPropListVirtualKey)};
+    for (auto* p : text)
+        if (p)
+            p->RemoveAllOptions();
+    for (auto* p : keys)
+        if (p)
+            p->RemoveAllOptions();
+    const int w = project.GetScreenWidth();
+    const int h = project.GetScreenHeight();
+    const bool small = (w == 480 && h == 272) || (w == 272 && h == 480) || (w == 320 && h == 240) ||
+                       (w == 240 && h == 320);
+    bool seen16 = false;
+    bool seen24 = false;
+    const auto walk = [&](const CFontLibrary::FontList& list) {
+        for (const auto& f : list) {
+            if (f.name.isEmpty())
+                continue;
+            for (auto* p : text)
+                if (p)
+                    p->AddOption(f.name);
+            if (f.height == 16)
+                seen16 = true;
+            if (f.height == 24)
+                seen24 = true;
+            if (f.height == 24 || (small && f.height == 16))
+                for (auto* p : keys)
+                    if (p)
+                        p->AddOption(f.name);
+        }
+    };
+    if (project.ModelSupports(QStringLiteral("SysFont")))
+        walk(fonts.GetSystemFontList());
+    walk(fonts.GetModuleFontList());
+    walk(fonts.GetUserFontList());
+    if (project.ModelHasTtf())
+        for (const auto& f : fonts.GetExtFontList())
+            if (!f.name.isEmpty())
+                for (int i = 0; i < 4; ++i)
+                    if (text[i])
+                        text[i]->AddOption(f.name);
+    for (auto* p : text)
+        if (p)
+            p->AllowEdit(false);
+    for (auto* p : keys)
+        if (p)
+            p->AllowEdit(false);
+    if (small) {
+        if (!seen16 && !seen24) {
+            theApp.PrintOutput(Grid(NoFont16));
+            theApp.PrintOutput(Grid(NoFont24));
+        }
+    } else if (!seen24) {
+        theApp.PrintOutput(Grid(NoFont24));
+    }
+}
+
+int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGridCtrl* grid)
+{
+    if (!element || !grid)
+        return 0;
+    CProjectManager& project = theApp.m_projectManager;
+    QString path;
+    if (element->m_elementType == 105) {
+        const QString key = element->m_strIcon.left(6);
+        for (CAniPackage* a : project.GetAnimationList()) {
+            if (!a || a->GetName().left(6) != key || a->m_frames.isEmpty())
+                continue;
+            const QString frame = project.GetAnimationsDir() + a->GetName() + QStringLiteral("/") + a->m_frames[0];
+            if (QFile::exists(frame)) {
+                path = frame;
+                break;
+            }
+        }
+        if (path.isEmpty())
+            return 0;
+    } else {
+        path = project.GetIconsDir() + project.GetIconBmpFileName(element->m_strIcon) + QStringLiteral(".bmp");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(14);
+    if (header.size() == 14 && header[8] != 0) {
+        if (CMFCPropertyGridProperty* t = FindPropertyByName(Grid(Transparent), grid)) {
+            element->m_bTransBkg = -1;
+            t->SetValue(Grid(True));
+        }
+        const auto byte = [&header](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(header[i])); };
+        const uint32_t key = byte(9) | (byte(6) << 8) | (byte(7) << 16);
+        if (auto* c = dynamic_cast<fw::CMFCPropertyGridColorProperty*>(FindPropertyByName(Grid(TransparentColor), grid))) {
+            element->m_BkgColor = key;
+            c->SetColor(key);
+        } else if (auto* g = dynamic_cast<fw::CMFCPropertyGridColorProperty*>(
+                       FindPropertyByName(Grid(GapTransparentColor), grid))) {
+            element->m_ColorGap = key;
+            g->SetColor(key);
+        }
+    }
+    return 1;
+}
