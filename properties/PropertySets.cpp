@@ -7,9 +7,9 @@ const int CPropertySetTable::kRelabelOrder[28] = {108, 100, 101, 103, 120, 125, 
                                                  126, 102, 106, 105, 104, 124, 123, 118, 116, 115,
                                                  114, 128, 129, 130, 131, 132, 133, 134};
 
-const CPropertySetTable& CPropertySetTable::Instance()
+CPropertySetTable& CPropertySetTable::Instance()
 {
-    static const CPropertySetTable table = [] {
+    static CPropertySetTable table = [] {
         CPropertySetTable t;
         RegisterAllPropertySets(t);
         return t;

@@ -35,8 +35,9 @@ struct CPropertySet {
 
 class CPropertySetTable {
 public:
-    // The table with every set registered.
-    static const CPropertySetTable& Instance();
+    // The table with every set registered (RegisterAllPropertySets runs
+    // once, at the first use).
+    static CPropertySetTable& Instance();
     void Register(int kind, CPropertySet set) { m_sets[kind] = std::move(set); }
     // Null for a kind without a set.
     const CPropertySet* Find(int kind) const;
