@@ -154,6 +154,9 @@ QWidget* CPropertyGridView::BeginEdit(CMFCPropertyGridProperty* property)
 
 void CPropertyGridView::EndEdit()
 {
+    // The edited property may have left the grid (a handler rebuilt it).
+    if (m_pEdited && (!m_pGrid || !m_pGrid->Contains(m_pEdited)))
+        m_pEdited = nullptr;
     if (m_pEdited && m_pEdited->KeepsEditOpen())
         return;
     QWidget* editor = m_editor;
