@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTimer>
 
 namespace fw {
@@ -196,7 +197,12 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
         QStringList options = property->GetOptions();
         if (options.isEmpty())
             options = {QStringLiteral("True"), QStringLiteral("False")};
-        combo->addItems(options);
+        // One model for the whole list: a list of many thousand VPs opens
+        // without an item object per option.
+        combo->setModel(new QStringListModel(options, combo));
+        // The cell gives the width; measuring every option is not needed.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
         combo->setEditable(property->IsAllowEdit() && property->GetOptionCount() > 0);
         const QString text = property->FormatProperty();
         const int at = combo->findText(text, Qt::MatchExactly);
