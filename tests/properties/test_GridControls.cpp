@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QToolButton>
@@ -136,6 +137,11 @@ TEST(GridControls, ListOnlyOpensOnAClickAndCommitsAChoice)
     EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentText(), "None");
+    // A click anywhere on the value opens the list as the button does.
+    for (int i = 0; i < 5 && !combo->view()->isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
     emit combo->activated(2); // the user's pick
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "PIP Keyboard");

@@ -578,3 +578,23 @@ TEST_F(PaneTest, RegisteredSetsFollowTheBuildOrder)
     ASSERT_EQ(p.m_wndPropListPage.GetPropertyCount(), 3);
     EXPECT_EQ(p.m_wndPropListPage.GetProperty(1)->GetSubItem(1)->GetName(), "Background Image");
 }
+
+TEST_F(PaneTest, LanguageSwitchRelabelsAndShowsTheCurrentPageAgain)
+{
+    CPropertiesWnd& p = pane();
+    CWorkArea page;
+    page.m_strPageName = QStringLiteral("PG0002");
+    p.ShowElementProperties(108, pageAsElement(page));
+    EXPECT_EQ(p.m_wndPropListPage.GetProperty(2)->GetName(), "Auto Jump");
+    setLanguage(1);
+    page.m_dwTime = 9;
+    p.RelabelAllPropertyGrids();
+    EXPECT_EQ(p.m_wndPropListPage.GetProperty(2)->GetName(), QString::fromUtf8("自动跳转"));
+    EXPECT_EQ(pageRow(p, 1, 1)->GetName(), QString::fromUtf8("背景图"));
+    EXPECT_EQ(pageRow(p, 0, 1)->GetName(), "ID");
+    // Descriptions are not relabelled.
+    EXPECT_EQ(pageRow(p, 1, 0)->GetDescription(), "Page Background Color");
+    // The page was shown again: its values and the Chinese "None".
+    EXPECT_EQ(pageRow(p, 2, 1)->GetValue(), QVariant(9));
+    EXPECT_EQ(pageRow(p, 2, 0)->GetValue().toString(), QString::fromUtf8("无"));
+}
