@@ -108,7 +108,17 @@ void BuildSystemGlyphDirectory(SystemGlyphDirectory& directory)
                     e.width = digit / 2;
                 else if (c == '*' && type == 13)
                     e.width = 34;
-                e.bytesPerRow = e.width ? bytesFor(e.width) : 0;
+                // Bytes per row of the visible number glyphs as the font
+                // files store them: 5 for 34 and 36, 3 for 18, 7 for 48,
+                // 3 for 24, 9 for 60, 4 for 30.
+                switch (e.width) {
+                case 34: case 36: e.bytesPerRow = 5; break;
+                case 18: case 24: e.bytesPerRow = 3; break;
+                case 48: e.bytesPerRow = 7; break;
+                case 60: e.bytesPerRow = 9; break;
+                case 30: e.bytesPerRow = 4; break;
+                default: e.bytesPerRow = 0; break;
+                }
             }
         }
     }

@@ -179,7 +179,8 @@ TEST(CFontSimulator, CentredTextWiderThanTheBoxIsCutOnTheLeft)
     EXPECT_TRUE(f.canvas.inked(1, 2));
     EXPECT_FALSE(f.canvas.inked(2, 2));
     EXPECT_TRUE(f.canvas.inked(6, 2));
-    EXPECT_EQ(f.canvas.inkBox().right, 39 - 2);
+    // The seventh glyph starts at 36: its ink is cut at the box's edge.
+    EXPECT_EQ(f.canvas.inkBox().right, 39);
 }
 
 TEST(CFontSimulator, BoxClipsRowsAndColumns)
@@ -292,8 +293,12 @@ TEST(CFontSimulator, GbkDecoding)
     // A lead followed by a byte below 0x40 stands alone; the byte after it
     // is its own glyph.
     f.canvas.clear();
-    f.draw(f.sim, "\x81" "A", 0, 0);
+    f.draw(f.sim, "\x81" "5", 0, 0);
     EXPECT_EQ(f.canvas.inkBox(), (InkRect{2, 4, 7, 19}));
+    // 0x81 0x41 is a pair (index 1): a dot, not an A.
+    f.canvas.clear();
+    f.draw(f.sim, "\x81" "A", 0, 0);
+    EXPECT_EQ(f.canvas.inkBox(), (InkRect{1, 0, 2, 1}));
 }
 
 TEST(CFontSimulator, DoubleSize)

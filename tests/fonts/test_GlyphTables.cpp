@@ -177,7 +177,7 @@ TEST(GlyphTables, NumberFontInkAndMeasure)
     EXPECT_EQ(n.MeasureString(39, "1.5", 3, nullptr, 0), 0);
     EXPECT_EQ(n.MeasureString(17, "1.5", 3, bytes, static_cast<uint32_t>(data.size())), 0);
     // A glyph that would reach past the data is not measured.
-    EXPECT_EQ(n.MeasureString(39, "5", 1, bytes, 15 * 96), 0);
+    EXPECT_EQ(n.MeasureString(39, "5", 1, bytes, 9 * 96 + 50), 0);
 }
 
 TEST(GlyphTables, TtfFamilyName)
