@@ -700,8 +700,9 @@ void CFontSimulator::DrawString(const char* text, int length, const CRect& box, 
 {
     m_trimmed = trimmed;
     m_alignment = (alignment == 1 || alignment == 4) ? 3 : (alignment == 2 || alignment == 5) ? 2 : 1;
-    m_boxWidth = static_cast<uint16_t>(box.right - box.left);
-    m_boxHeight = static_cast<uint16_t>(box.bottom - box.top);
+    // An inverted box has no room rather than a wrapped-around one.
+    m_boxWidth = static_cast<uint16_t>(std::clamp(box.right - box.left, 0, 0xFFFF));
+    m_boxHeight = static_cast<uint16_t>(std::clamp(box.bottom - box.top, 0, 0xFFFF));
     if (!dc || !text || length <= 0)
         return;
 

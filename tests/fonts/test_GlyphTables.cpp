@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,22 +73,43 @@ TEST(GlyphTables, SystemDirectoryEntries)
     }
 }
 
-// Every proportional ASCII row of widths as the table gives it, summed,
-// and the bytes per row following the widths.
-TEST(GlyphTables, ProportionalWidthSums)
+// The widths of characters 32 to 127 of the proportional ASCII fonts as
+// the font table lists them, row by row; and the bytes per row following
+// the widths.
+TEST(GlyphTables, ProportionalWidths)
 {
-    const int sums[] = {644, 678, 1040, 1094, 1166, 1355, 1437};
+    const char* const rows[] = {
+        "4 3 5 7 7 12 9 2 4 4 5 8 4 4 4 4 7 7 7 7 7 7 7 7 7 7 4 4 8 8 8 7 13 9 9 9 9 9 8 10 9 3 6 9 7 11 9 10 "
+        "9 10 9 9 7 9 9 13 7 9 7 4 4 4 5 7 4 7 7 7 7 7 3 7 7 3 3 7 3 11 7 7 7 7 4 7 4 7 5 9 7 7 7 4 3 4 8 0",
+        "4 4 6 7 7 10 9 3 4 4 5 8 4 5 4 4 7 7 7 7 7 7 7 7 7 7 4 4 8 8 8 8 13 9 9 9 9 8 8 10 9 4 7 9 8 11 9 10 "
+        "9 10 9 9 8 9 9 13 9 8 7 4 4 4 8 7 4 8 8 7 8 8 4 8 8 4 4 7 4 12 8 8 8 8 5 6 4 8 7 12 8 7 7 5 3 5 8 0",
+        "6 6 7 13 12 19 14 4 7 7 7 12 5 7 6 7 12 12 12 12 12 12 12 12 12 12 6 6 12 12 12 12 21 14 14 15 15 14 13 "
+        "16 14 6 10 14 12 17 14 16 14 16 15 14 13 14 13 21 14 13 12 6 6 6 8 12 7 12 11 11 11 12 5 11 11 5 4 10 4 "
+        "16 11 12 11 11 7 11 6 11 11 15 10 11 10 7 6 7 12 0",
+        "6 7 10 13 12 17 15 5 7 7 8 12 6 7 6 6 12 12 12 12 12 12 12 12 12 12 6 7 12 12 12 13 20 15 15 15 15 14 13 "
+        "16 14 5 12 15 13 17 14 16 14 16 15 14 13 14 13 21 14 13 12 7 6 7 12 12 7 12 13 12 13 12 7 13 13 5 5 12 5 "
+        "19 13 13 13 13 8 12 7 13 13 15 12 13 11 7 6 7 12 0",
+        "10 5 9 18 15 17 14 9 8 8 11 13 9 12 9 11 13 13 13 13 13 13 13 14 13 13 9 9 13 13 13 12 20 15 13 14 15 13 "
+        "13 14 16 11 14 13 12 19 17 17 11 18 13 15 15 15 14 22 15 13 15 8 12 8 13 13 9 12 12 12 12 12 11 11 12 6 8 "
+        "11 6 16 11 11 11 11 10 10 10 11 10 14 12 12 11 8 9 8 13 0",
+        "8 8 10 15 15 24 18 5 9 9 11 16 8 9 8 8 15 15 15 15 15 15 15 15 15 15 8 8 16 16 16 15 27 18 18 20 20 18 17 "
+        "21 19 8 13 18 15 23 19 21 17 21 20 18 16 19 17 28 17 18 17 8 8 8 12 15 9 15 15 14 15 15 7 15 15 6 6 14 6 "
+        "22 15 15 15 15 9 14 8 15 13 19 12 14 13 9 6 9 16 0",
+        "8 8 13 16 15 24 20 6 9 9 11 16 8 9 8 8 15 15 15 15 15 15 15 15 15 15 10 10 16 16 16 17 26 19 20 20 20 18 "
+        "17 21 20 8 15 20 17 21 20 21 18 21 20 18 18 20 18 25 18 18 17 9 8 9 16 15 9 15 17 16 17 15 9 17 17 8 8 15 "
+        "8 26 17 17 17 17 11 15 9 17 15 21 15 16 14 11 7 11 16 0",
+    };
     for (int type = 6; type <= 12; ++type) {
-        int sum = 0;
+        const QStringList widths = QString::fromLatin1(rows[type - 6]).split(u' ');
+        ASSERT_EQ(widths.size(), 96);
         for (int c = 32; c < 128; ++c) {
             const GlyphEntry* e = FindSystemGlyph(type, static_cast<unsigned>(c));
             ASSERT_NE(e, nullptr);
-            sum += e->width;
+            EXPECT_EQ(e->width, widths[c - 32].toInt()) << type << " " << c;
             if (c != 127 && !(c == '*' && (type == 8 || type == 9))) {
                 EXPECT_EQ(e->bytesPerRow, (e->width + 7u) / 8u) << type << " " << c;
             }
         }
-        EXPECT_EQ(sum, sums[type - 6]) << type;
     }
 }
 
