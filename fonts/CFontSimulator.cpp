@@ -36,18 +36,68 @@ struct CFontSimulator::Canvas {
         else
             image->setPixelColor(x, y, colour);
     }
-    // A run of `count` pixels of one row, clipped.
-    bool valid() const { return image != nullptr && !clip.IsRectEmpty(); }
+
+    // The set bits of columns [c0, c1) of one glyph row, column c painted
+    // as a `scale` x `rows` block at text x = x0 + scale c, text row y;
+    // text x outside [xLo, xHi) is left out, and so is whatever the clip
+    // leaves out.
+    void glyphRow(const uint8_t* row, int c0, int c1, int x0, int scale, int y, int rows, int xLo, int xHi)
+    {
+        // Text to picture coordinates; the bounds narrowed to the clip.
+        x0 += left;
+        xLo = std::max(xLo + left, clip.left);
+        xHi = std::min(xHi + left, clip.right);
+        int y0 = y + top;
+        int y1 = y0 + rows;
+        y0 = std::max(y0, clip.top);
+        y1 = std::min(y1, clip.bottom);
+        if (xLo >= xHi || y0 >= y1)
+            return;
+        // Columns whose block can reach into [xLo, xHi).
+        c0 = std::max(c0, floorDiv(xLo - x0 - (scale - 1), scale) + ((xLo - x0 - (scale - 1)) % scale != 0 ? 1 : 0));
+        c1 = std::min(c1, floorDiv(xHi - x0 - 1, scale) + 1);
+        for (int b = c0 >> 3; c0 < c1 && b <= (c1 - 1) >> 3; ++b) {
+            unsigned v = row[b];
+            if (!v)
+                continue;
+            // Only the columns of [c0, c1) in this byte.
+            const int first = std::max(c0 - b * 8, 0);
+            const int last = std::min(c1 - b * 8, 8);
+            v &= (0xFFu >> first) & (0xFFu << (8 - last));
+            if (scale == 1 && direct) {
+                // The column range keeps every pixel inside [xLo, xHi).
+                auto* line = reinterpret_cast<QRgb*>(bits + y0 * bytesPerLine);
+                while (v) {
+                    const int bit = __builtin_clz(v) - 24;
+                    v &= ~(0x80u >> bit);
+                    line[x0 + b * 8 + bit] = argb;
+                }
+                continue;
+            }
+            while (v) {
+                const int bit = __builtin_clz(v) - 24;
+                v &= ~(0x80u >> bit);
+                const int x = x0 + scale * (b * 8 + bit);
+                for (int yy = y0; yy < y1; ++yy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        if (x + dx >= xLo && x + dx < xHi)
+                            put(x + dx, yy);
+            }
+        }
+    }
+
+    void put(int x, int y)
+    {
+        if (direct)
+            reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = argb;
+        else
+            image->setPixelColor(x, y, colour);
+    }
+
+    static int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 };
 
 namespace {
-
-bool bitAt(const CFontSimulator::Glyph& g, int row, int col)
-{
-    if (col < 0 || col >= g.bytesPerRow * 8)
-        return false;
-    return (g.bits[static_cast<size_t>(row) * g.bytesPerRow + col / 8] & (0x80 >> (col & 7))) != 0;
-}
 
 // A glyph of `cell` bytes at `offset` of a block, when it lies wholly inside.
 const uint8_t* cellAt(const QByteArray& block, uint64_t offset, uint64_t cell)
@@ -109,6 +159,9 @@ int CFontSimulator::SelectFont(const QString& name, uint16_t size)
             return 0;
         m_fontId = entry->id;
         m_kind = entry->kind;
+        // A user font brings only its own sets: none of the last font's
+        // glyphs stay behind.
+        clearFont();
         if (m_kind == kFontKindUserHalf || m_kind == kFontKindUserBoth) {
             m_halfWidth = entry->width;
             m_halfHeight = entry->height;
@@ -288,18 +341,28 @@ bool CFontSimulator::ScanInkExtent(const Glyph& g)
     }
     int left = g.width;
     int right = -1;
+    // The rows ORed together per byte column: one bit scan per column byte.
+    constexpr int kStack = 64;
+    uint8_t stack[kStack];
+    std::vector<uint8_t> heap;
+    uint8_t* acc = stack;
+    if (g.bytesPerRow > kStack) {
+        heap.resize(g.bytesPerRow);
+        acc = heap.data();
+    }
+    std::fill(acc, acc + g.bytesPerRow, uint8_t(0));
     for (int r = 0; r < g.rows; ++r) {
         const uint8_t* line = g.bits + static_cast<size_t>(r) * g.bytesPerRow;
-        for (int b = 0; b < g.bytesPerRow; ++b) {
-            const uint8_t v = line[b];
-            if (!v)
-                continue;
-            // Leftmost and rightmost set bits of the byte.
-            const int first = b * 8 + (__builtin_clz(static_cast<unsigned>(v)) - 24);
-            const int last = b * 8 + 7 - __builtin_ctz(static_cast<unsigned>(v));
-            left = std::min(left, first);
-            right = std::max(right, last);
-        }
+        for (int b = 0; b < g.bytesPerRow; ++b)
+            acc[b] |= line[b];
+    }
+    for (int b = 0; b < g.bytesPerRow; ++b) {
+        const unsigned v = acc[b];
+        if (!v)
+            continue;
+        // Leftmost and rightmost set bits of the byte.
+        left = std::min(left, b * 8 + (__builtin_clz(v) - 24));
+        right = std::max(right, b * 8 + 7 - __builtin_ctz(v));
     }
     if (right < 0) {
         // No ink at all: the glyph keeps its whole cell, like a space.
@@ -471,21 +534,15 @@ void CFontSimulator::drawGlyph(Canvas& c, const Glyph& g)
     if (m_penX + g.width >= 0) {
         const int n = std::min<int>(g.rows, m_boxHeight);
         const int end = std::min<int>(m_inkRight, g.width);
-        for (int row = 0; row < n; ++row) {
-            for (int col = m_inkLeft; col < end; ++col) {
-                const int x = m_penX + col - m_inkLeft;
-                if (x < 0)
-                    continue;
-                if (x >= m_boxWidth)
-                    break;
-                if (bitAt(g, row, col))
-                    c.paint(x, row);
-            }
-        }
+        for (int row = 0; row < n; ++row)
+            c.glyphRow(g.bits + static_cast<size_t>(row) * g.bytesPerRow, m_inkLeft, end, m_penX - m_inkLeft, 1, row, 1,
+                       0, m_boxWidth);
     }
     m_penX += m_inkWidth == g.width ? m_inkWidth : m_inkWidth + 1;
 }
 
+// Source row r covers pixel rows 2r and 2r + 1, cut at the box height;
+// a glyph whose doubled height fits the box is drawn whole.
 void CFontSimulator::drawGlyph2x(Canvas& c, const Glyph& g)
 {
     if (!ScanInkExtent(g)) {
@@ -494,20 +551,9 @@ void CFontSimulator::drawGlyph2x(Canvas& c, const Glyph& g)
     }
     if (m_penX + 2 * g.width >= 0) {
         const int end = std::min<int>(m_inkRight, g.width);
-        for (int row = 0; row < g.rows && 2 * row < m_boxHeight; ++row) {
-            for (int col = m_inkLeft; col < end; ++col) {
-                const int x = m_penX + 2 * (col - m_inkLeft);
-                if (x < 0)
-                    continue;
-                if (x >= m_boxWidth)
-                    break;
-                if (!bitAt(g, row, col))
-                    continue;
-                for (int dy = 0; dy < 2 && 2 * row + dy < m_boxHeight; ++dy)
-                    for (int dx = 0; dx < 2 && x + dx < m_boxWidth; ++dx)
-                        c.paint(x + dx, 2 * row + dy);
-            }
-        }
+        for (int row = 0; row < g.rows && 2 * row < m_boxHeight; ++row)
+            c.glyphRow(g.bits + static_cast<size_t>(row) * g.bytesPerRow, m_inkLeft, end, m_penX - 2 * m_inkLeft, 2,
+                       2 * row, std::min(2, m_boxHeight - 2 * row), 0, m_boxWidth);
     }
     m_penX += m_inkWidth == g.width ? 2 * m_inkWidth : 2 * m_inkWidth + 1;
 }
@@ -516,17 +562,11 @@ void CFontSimulator::drawGlyphCell(Canvas& c, const Glyph& g)
 {
     if (g.bits && g.bytesPerRow && m_penX + g.width >= 0) {
         const int n = std::min<int>(g.rows, m_boxHeight);
-        for (int row = 0; row < n; ++row) {
-            for (int col = 0; col < g.width; ++col) {
-                const int x = m_penX + col;
-                if (x < 0)
-                    continue;
-                if (x >= m_boxWidth)
-                    break;
-                if (bitAt(g, row, col))
-                    c.paint(x + m_originX, row + m_originY);
-            }
-        }
+        const int end = std::min<int>(g.width, g.bytesPerRow * 8);
+        // The box limits the text before the drawing origin moves it.
+        for (int row = 0; row < n; ++row)
+            c.glyphRow(g.bits + static_cast<size_t>(row) * g.bytesPerRow, 0, end, m_penX + m_originX, 1,
+                       row + m_originY, 1, m_originX, m_boxWidth + m_originX);
     }
     m_penX += g.width;
 }
@@ -534,20 +574,10 @@ void CFontSimulator::drawGlyphCell(Canvas& c, const Glyph& g)
 void CFontSimulator::drawGlyphCell2x(Canvas& c, const Glyph& g)
 {
     if (g.bits && g.bytesPerRow && m_penX + 2 * g.width >= 0) {
-        for (int row = 0; row < g.rows && 2 * row < m_boxHeight; ++row) {
-            for (int col = 0; col < g.width; ++col) {
-                const int x = m_penX + 2 * col;
-                if (x < 0)
-                    continue;
-                if (x >= m_boxWidth)
-                    break;
-                if (!bitAt(g, row, col))
-                    continue;
-                for (int dy = 0; dy < 2 && 2 * row + dy < m_boxHeight; ++dy)
-                    for (int dx = 0; dx < 2 && x + dx < m_boxWidth; ++dx)
-                        c.paint(x + dx, 2 * row + dy);
-            }
-        }
+        const int end = std::min<int>(g.width, g.bytesPerRow * 8);
+        for (int row = 0; row < g.rows && 2 * row < m_boxHeight; ++row)
+            c.glyphRow(g.bits + static_cast<size_t>(row) * g.bytesPerRow, 0, end, m_penX, 2, 2 * row,
+                       std::min(2, m_boxHeight - 2 * row), 0, m_boxWidth);
     }
     m_penX += 2 * g.width;
 }

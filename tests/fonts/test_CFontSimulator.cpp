@@ -459,3 +459,21 @@ TEST(CFontSimulator, TrueTypeAtThreeAlignments)
     f.draw(sim, "Hi", 0, 0);
     EXPECT_EQ(f.canvas.count(), 0);
 }
+
+TEST(CFontSimulator, FullWidthOnlyUserFontKeepsNoHalfWidthGlyphsOfTheLastFont)
+{
+    UserFonts f;
+    f.module(31, k8x16, glyphFile(256, 8, 16, halfPattern(4, 2, 13)));
+    f.projectFile(QStringLiteral("161C_16x16.bin"), glyphFile(kGbCells, 16, 16, [](int i, InkRect* r) {
+                      *r = i == 1410 ? InkRect{3, 3, 12, 12} : InkRect{0, 0, 0, 0};
+                      return true;
+                  }));
+    f.fonts.UpdateUserFontSlot(161, QStringLiteral("Full16"), 8, 0, 32, 16, 1537, {}, QStringLiteral("Face"));
+    f.fonts.SetCodePage(256);
+    f.load();
+    ASSERT_EQ(f.sim.SelectFont(k8x16, 0), 1);
+    ASSERT_EQ(f.sim.SelectFont(QStringLiteral("Full16"), 0), 1);
+    EXPECT_EQ(f.sim.GetKind(), 1537);
+    f.draw(f.sim, "A\xB0\xA1", 0, 0);
+    EXPECT_EQ(f.canvas.inkBox(), (InkRect{3, 3, 12, 12}));
+}
