@@ -149,3 +149,15 @@ TEST(ProgramFonts, CodePageTable)
     EXPECT_EQ(value(21, (0xB0 - 0xA1) * 94), 0xAC00); // EUC-KR B0A1 가
     EXPECT_EQ(value(22, 3 * 157), 0x4E00);       // BIG5 A440 一
 }
+
+// Every table against Python's codecs of the same Windows code pages.
+TEST(ProgramFonts, CodePageTableAgainstPythonCodecs)
+{
+    if (!testsupport::haveProgram(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is not installed";
+    const auto r = testsupport::run(QStringLiteral("python3"),
+                                    {testsupport::sourcePath(QStringLiteral("tests/fonts/check_cp2uni.py")),
+                                     dataFile(QStringLiteral("cp2uni.bin"))});
+    EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+    EXPECT_EQ(r.out.count("0 differ"), 22) << r.out.constData();
+}
