@@ -4,7 +4,11 @@
 #include "SimulatorFixture.h"
 
 #include "fonts/GlyphTables.h"
-#include "fw/gfx/GlyphFace.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -421,22 +425,29 @@ TEST(CFontSimulator, TrueTypeAtThreeAlignments)
     sim.SetFontLibrary(&f.fonts);
     ASSERT_EQ(sim.SelectFont(file, 20), 1);
 
-    // The ink box FreeType gives for "Hi" at 20 pixels.
-    fw::gfx::GlyphFace face;
-    fw::gfx::LogicalFont font;
-    font.height = -20;
-    ASSERT_TRUE(face.CreateFromFile(f.fontFolder() + file, 0, font));
+    // The ink box FreeType itself gives for "Hi" at 20 pixels, mono, on a
+    // baseline at the face's Windows ascent.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, (f.fontFolder() + file).toUtf8().constData(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 20), 0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    const int ascent = static_cast<int>(std::lround(os2->usWinAscent * 20.0 / face->units_per_EM));
     int advance = 0;
     InkRect expected{1000, 1000, -1000, -1000};
-    for (char32_t ch : {U'H', U'i'}) {
-        fw::gfx::GlyphMetrics gm;
-        ASSERT_GT(face.GetGlyphBitmap(ch, {}, &gm, nullptr, 0), 0);
-        expected.left = std::min(expected.left, advance + gm.originX);
-        expected.right = std::max(expected.right, advance + gm.originX + gm.blackBoxX - 1);
-        expected.top = std::min(expected.top, face.Metrics().ascent - gm.originY);
-        expected.bottom = std::max(expected.bottom, face.Metrics().ascent - gm.originY + gm.blackBoxY - 1);
-        advance += gm.cellIncX;
+    for (char ch : {'H', 'i'}) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        const FT_GlyphSlot g = face->glyph;
+        expected.left = std::min(expected.left, advance + g->bitmap_left);
+        expected.right = std::max(expected.right, advance + g->bitmap_left + static_cast<int>(g->bitmap.width) - 1);
+        expected.top = std::min(expected.top, ascent - g->bitmap_top);
+        expected.bottom = std::max(expected.bottom, ascent - g->bitmap_top + static_cast<int>(g->bitmap.rows) - 1);
+        advance += static_cast<int>((g->advance.x + 32) >> 6);
     }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
     const int box = 100;
     const int offsets[] = {0, (box - advance) / 2, box - advance};
     const int codes[] = {0, 1, 2};
