@@ -89,22 +89,11 @@ void CMainFrame::addHistoryRecord()
     history.AddToHistory(theApp.m_strProjectPath);
 }
 
-// The project holds the country and code page as "Config.ini" carries
-// them; the font library takes them when the project's fonts load.
-void CMainFrame::resetFontLibrary()
-{
-    theApp.m_fontLibrary.Reset();
-    project().m_nFontCountry = 17;
-    project().m_nFontCodePage = 256;
-}
+// The font library owns the country and code page: "Config.ini" is read
+// into it and written from it; a reset returns them to 17 and 256.
+void CMainFrame::resetFontLibrary() { theApp.m_fontLibrary.Reset(); }
 
-void CMainFrame::loadProjectFonts()
-{
-    CFontLibrary& fonts = theApp.m_fontLibrary;
-    fonts.SetCountry(project().m_nFontCountry);
-    fonts.SetCodePage(project().m_nFontCodePage);
-    fonts.LoadProjectFonts();
-}
+void CMainFrame::loadProjectFonts() { theApp.m_fontLibrary.LoadProjectFonts(); }
 
 bool CMainFrame::saveFontConfig() { return theApp.m_fontLibrary.SaveFontConfig(); }
 

@@ -7,6 +7,7 @@
 //
 // This is the model: the element's window and its drawing are made
 // elsewhere and read and write these fields.
+#include "fonts/CFontSimulator.h"
 #include "fw/archive/CArchive.h"
 #include "fw/base/Geometry.h"
 #include "fw/gfx/CRectTracker.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QDateTime>
 #include <QTime>
 
 #include <array>
@@ -128,8 +130,8 @@ public:
     void ReleaseNumber();
     void ReserveNumber();
     void SetDefaultFont();
-    // The font simulator comes with the font code; until then the element
-    // is only redrawn.
+    // Selects m_strFont (and the low 16 bits of m_nFontSize as a TrueType
+    // size) into the element's font simulator and redraws.
     void ApplyFont();
     // WM_ELEMENT_COMMAND: moves, sizes, selects or deselects the element;
     // always 0.
@@ -155,6 +157,28 @@ public:
     virtual int Draw(fw::gfx::CDC* dc);
     // The resize handles of a selected element.
     virtual int DrawTracker(fw::gfx::CDC* dc);
+
+    // ---- Texts ----
+    // Draws the element's text (by kind) into the context, the element's
+    // page rectangle giving the text box; other kinds draw nothing.
+    void DrawTextContent(fw::gfx::CDC* dc);
+    // m_elementName := the local date and time in the form of a
+    // RtcFormatCode code.
+    void FormatClockText(int code);
+    void FormatClockText(int code, const QDateTime& now);
+    // The time a Timer or clock shows; the current local time unless a
+    // fixed one is set (tests, previews of a moment).
+    static QDateTime PreviewNow();
+    static void SetPreviewNow(const QDateTime& fixed);
+    // One character cell of the element's font; a TrueType font or a name
+    // the library does not know gives (m_nFontSize / 2, m_nFontSize), with
+    // m_nFontSize set to 32 first when it is 0.
+    CSize GetFontCellSize();
+    // The view rectangle of a text kind with the height of its font's cell
+    // at the zoom, moved up to end at the zoomed screen height when it would
+    // reach below; other kinds get m_viewRect.
+    CRect GetTextRect();
+    CRect GetTextRect(float zoom, int screenHeight);
 
     // Storage with the version gates of the archive's version stamp.
     void Serialize(CArchive& ar) override;
@@ -260,6 +284,7 @@ public:
     int m_nFontSize = 24;
 
     // Memory only.
+    CFontSimulator m_fontSimulator;
     CRect m_rectBeforeEdit;
     CPoint m_ptPanStart;
     int m_bSelected = 0;

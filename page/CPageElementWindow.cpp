@@ -259,7 +259,11 @@ void CPageElement::ReserveNumber()
 
 void CPageElement::SetDefaultFont() { m_strFont = QStringLiteral("--x24 ASCII (VW)"); }
 
-void CPageElement::ApplyFont() { Redraw(); }
+void CPageElement::ApplyFont()
+{
+    m_fontSimulator.SelectFont(m_strFont, static_cast<uint16_t>(m_nFontSize & 0xFFFF));
+    Redraw();
+}
 
 void CPageElement::moveRectTo(const CRect& page)
 {

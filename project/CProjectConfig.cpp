@@ -124,8 +124,8 @@ void CProjectConfig::WriteConfigIni()
             number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
             number(kSettings, "GUI_FONT", p.m_nGuiFont),
             number(kSettings, "EN_WAVE", p.m_nEnableWave),
-            number(kSettings, "COUNTRY", p.m_nFontCountry),
-            number(kSettings, "CODEPAGE", p.m_nFontCodePage),
+            number(kSettings, "COUNTRY", theApp.m_fontLibrary.GetCountry()),
+            number(kSettings, "CODEPAGE", theApp.m_fontLibrary.GetCodePage()),
             number(kSettings, "SSMODE", m_nSaverMode),
             number(kSettings, "SSTIME1", m_nSaverTime1),
             number(kSettings, "SSPAGE", m_nSaverPage),
@@ -161,8 +161,9 @@ void CProjectConfig::ReadConfigIni()
         p.m_nGuiKeyboard = readInt(kSettings, "GUI_KEYBOARD", 0);
         p.m_nGuiFont = readInt(kSettings, "GUI_FONT", 0);
         p.m_nEnableWave = readInt(kSettings, "EN_WAVE", 1);
-        p.m_nFontCountry = readInt(kSettings, "COUNTRY", kDefaultCountry);
-        p.m_nFontCodePage = readInt(kSettings, "CODEPAGE", kDefaultCodePage);
+        // The font library owns the country and the code page.
+        theApp.m_fontLibrary.SetCountry(readInt(kSettings, "COUNTRY", kDefaultCountry));
+        theApp.m_fontLibrary.SetCodePage(readInt(kSettings, "CODEPAGE", kDefaultCodePage));
         m_nSaverMode = readInt(kSettings, "SSMODE", 0);
         m_nSaverTime1 = readInt(kSettings, "SSTIME1", 0);
         // A missing key reads 0 here, unlike a missing file.
@@ -182,8 +183,8 @@ void CProjectConfig::ReadConfigIni()
         m_strDeviceModel.clear();
         p.g_VpDisplayMode = kVpDisplayHex;
         p.m_nEnableWave = 1;
-        p.m_nFontCountry = kDefaultCountry;
-        p.m_nFontCodePage = kDefaultCodePage;
+        theApp.m_fontLibrary.SetCountry(kDefaultCountry);
+        theApp.m_fontLibrary.SetCodePage(kDefaultCodePage);
     }
     // Whatever the file holds, a loaded project starts with both off.
     p.m_nGuiFont = 0;

@@ -397,10 +397,6 @@ public:
     QString m_strBackupSource; // the folder the last backup copies
     int m_bModbusExportBusy = 0;
     std::array<BuiltInKeyboard, kKeyboardCount> m_keyboards;
-    // The font library's country and code page as "Config.ini" carries
-    // them, held here until the application object owns the font library.
-    int m_nFontCountry = 17;
-    int m_nFontCodePage = 256;
     // Why the last load failed: a damaged project file or sound list, or
     // the refusal shown.
     QString m_strLoadError;

@@ -67,7 +67,7 @@ bool CProjectPageServices::AddressExists(const QString& address) const
 
 QString CProjectPageServices::GetVpName(const QString& address) const { return m_pProject->GetVpName(address); }
 
-int CProjectPageServices::GetFontCodePage() const { return m_pProject->m_nFontCodePage; }
+int CProjectPageServices::GetFontCodePage() const { return theApp.m_fontLibrary.GetCodePage(); }
 
 // The application's font library holds the fonts of its project.
 QString CProjectPageServices::GetFontNameById(uint16_t id) const { return theApp.m_fontLibrary.GetFontNameById(id); }

@@ -20,7 +20,7 @@ PACKAGES=(
   # the Debian package and its checks
   dpkg-dev file lintian
   # fonts that stand in for the ones the editor asks for by name
-  fontconfig fonts-liberation fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk
+  fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk
 )
 
 missing=()

@@ -359,6 +359,24 @@ int CFontLibrary::GetCodePageTableIndex() const
     return 19;
 }
 
+int CFontLibrary::WindowsCodePage(int encoding)
+{
+    switch (encoding) {
+    case 256:
+    case 257:
+    case 259:
+        return 936;
+    case 260:
+        return 950;
+    case 261:
+        return 932;
+    case 262:
+        return 949;
+    default:
+        return encoding;
+    }
+}
+
 bool CFontLibrary::ParseFontFileName(const QString& name, uint16_t* kind, int width, int height)
 {
     uint16_t dummy = 0;
@@ -432,7 +450,7 @@ QString CFontLibrary::GetProjectFontFolder() const
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-QString CFontLibrary::GetProgramFontFolder() { return fw::ProgramFolder() + QStringLiteral("Font/"); }
+QString CFontLibrary::GetProgramFontFolder() { return fw::ProgramDataFolder() + QStringLiteral("Font/"); }
 
 bool CFontLibrary::IsPlainFileName(const QString& name)
 {

@@ -137,11 +137,16 @@ public:
     int GetCodePage() const { return m_nCodePage; }
     int GetCountryTableIndex() const;
     int GetCodePageTableIndex() const;
+    // The Windows code page of an encoding id: 936 for GB2312 and GBK (and
+    // GB2312 shown as traditional), 950 BIG5, 932 Shift-JIS, 949 Korean; a
+    // one-byte code page is its own number.
+    static int WindowsCodePage(int encoding);
 
     static bool ParseFontFileName(const QString& name, uint16_t* kind, int width, int height);
     static int ListFontFiles(const QString& folder, QStringList* list, uint16_t kind, int width, int height);
     QString GetProjectFontFolder() const;
-    // The program font folder, "Font/" in the program's folder.
+    // The program font folder, "Font/" in the program's data folder (the
+    // program's own folder in a build tree, share/velquin/ installed).
     static QString GetProgramFontFolder();
     static QString SubText(const QString& text, int first, int last);
 

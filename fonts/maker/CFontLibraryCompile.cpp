@@ -107,7 +107,8 @@ int CFontLibrary::WriteFontTableXml(const QString& outputFolder)
 
 void CFontLibrary::CopyCodePageTable(const QString& outputFolder)
 {
-    const QString programFolder = fw::ProgramFolder();
+    // A shipped file: in the program's data folder.
+    const QString programFolder = fw::ProgramDataFolder();
     if (!isDir(outputFolder) || !isDir(programFolder))
         return;
     const QString source = programFolder + QStringLiteral("cp2uni.bin");

@@ -223,6 +223,25 @@ bool GlyphFace::CreateFromFile(const QString& path, int index, const LogicalFont
     return true;
 }
 
+bool ReadFontFamilyName(const QString& path, QString* family)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool ok = false;
+    if (FT_New_Face(library, path.toUtf8().constData(), 0, &face) == 0) {
+        if (face->family_name && *face->family_name) {
+            if (family)
+                *family = QString::fromUtf8(face->family_name);
+            ok = true;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
 bool GlyphFace::IsValid() const { return m_impl != nullptr; }
 
 void GlyphFace::Clear()

@@ -80,6 +80,10 @@ struct FixedMatrix {
 // fontconfig substitutes. Empty when fontconfig knows no font at all.
 QString FindFontFile(const QString& face, int weight, bool italic, int* index);
 
+// The family name of the first face of a font file; false (and `family`
+// untouched) when the file is missing or no font.
+bool ReadFontFamilyName(const QString& path, QString* family);
+
 class GlyphFace {
 public:
     static constexpr long kGdiError = -1;

@@ -96,8 +96,8 @@ TEST(CProjectConfig, ReadConfigIniWithoutTheFile)
     p.m_config.ReadConfigIni();
     EXPECT_EQ(p.m_nEnableWave, 1);
     EXPECT_EQ(p.g_VpDisplayMode, 2);
-    EXPECT_EQ(p.m_nFontCountry, 17);
-    EXPECT_EQ(p.m_nFontCodePage, 256);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCountry(), 17);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 256);
     EXPECT_EQ(p.m_config.m_nSaverPage, 65535);
     EXPECT_EQ(p.m_config.m_strDeviceModel, QString());
     EXPECT_EQ(p.m_config.m_strIpAddr, QStringLiteral("10.1.1.10"));
@@ -129,8 +129,8 @@ TEST(CProjectConfig, ReadConfigIniWithMissingKeys)
     EXPECT_EQ(p.m_config.m_nSlaveAddress, 1);
     EXPECT_EQ(p.g_VpDisplayMode, 2);
     EXPECT_EQ(p.m_nEnableWave, 1);
-    EXPECT_EQ(p.m_nFontCountry, 17);
-    EXPECT_EQ(p.m_nFontCodePage, 256);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCountry(), 17);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 256);
     // A missing key reads 0, unlike a missing file.
     EXPECT_EQ(p.m_config.m_nSaverPage, 0);
     EXPECT_EQ(p.m_config.m_strMask, QStringLiteral("255.255.255.0"));
@@ -157,8 +157,8 @@ TEST(CProjectConfig, ReadConfigIniValues)
     EXPECT_EQ(c.m_nSlaveAddress, 17);
     EXPECT_EQ(p.g_VpDisplayMode, 1);
     EXPECT_EQ(p.m_nEnableWave, 0);
-    EXPECT_EQ(p.m_nFontCountry, 20);
-    EXPECT_EQ(p.m_nFontCodePage, 936);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCountry(), 20);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 936);
     EXPECT_EQ(c.m_nSaverMode, 2);
     EXPECT_EQ(c.m_nSaverTime1, 30);
     EXPECT_EQ(c.m_nSaverPage, 4);
@@ -234,7 +234,7 @@ TEST(CProjectConfig, WriteConfigIni)
     c.m_nCmdTimeout = -1;
     p.g_VpDisplayMode = 1;
     p.m_nEnableWave = 1;
-    p.m_nFontCodePage = 1252;
+    theApp.m_fontLibrary.SetCodePage(1252);
     p.m_nIconConvertEnable = 1;
     // A project object that read no "Config.ini" yet holds 1 for the GUI
     // keyboard and font flags. The network texts are no business of this
@@ -261,13 +261,14 @@ TEST(CProjectConfig, WriteConfigIni)
     CProjectManager q;
     q.m_strLocation = p.m_strLocation;
     q.m_strWorkFolderName = p.m_strWorkFolderName;
+    theApp.m_fontLibrary.SetCodePage(256);
     q.m_config.ReadConfigIni();
     EXPECT_EQ(q.m_config.m_strDeviceModel, QStringLiteral("LM800x480-12"));
     EXPECT_EQ(q.m_config.m_nSlaveAddress, 9);
     EXPECT_EQ(q.m_config.m_nCmdTimeout, -1);
     EXPECT_EQ(q.m_config.m_nSaverPage, 65535);
     EXPECT_EQ(q.g_VpDisplayMode, 1);
-    EXPECT_EQ(q.m_nFontCodePage, 1252);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 1252);
     EXPECT_EQ(q.m_nIconConvertEnable, 1);
     EXPECT_EQ(q.m_config.m_strIpAddr, QStringLiteral("10.1.1.10"));
 }
