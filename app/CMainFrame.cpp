@@ -34,7 +34,6 @@ namespace {
 CMainFrame* g_mainFrame = nullptr;
 
 constexpr UINT kToolBarOrder[] = {129, 185, 186, 408, 497, 499};
-constexpr UINT kElementFilterCommand = 33066;
 constexpr UINT kStatusBarCommand = 59393;
 constexpr int kIdleUpdateMs = 250;
 constexpr int kLayoutVersion = 1;
@@ -316,6 +315,7 @@ void CMainFrame::mapCommands()
     MapUpdate(33111, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 1); });
     MapUpdate(33110, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 0); });
     mapProjectCommands();
+    mapToolCommands();
 }
 
 void CMainFrame::togglePane(QWidget* pane)
@@ -424,8 +424,6 @@ CChildFrame* CMainFrame::AddPageWindow(QWidget* view, QSize screenSize)
     return frame;
 }
 
-// The element filter comes with the tool commands.
-void CMainFrame::ReapplyElementFilter() {}
 
 CMyToolBar* CMainFrame::ToolBar(UINT resourceId) const
 {

@@ -44,6 +44,11 @@ QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, cons
     frame.Router().Route(32791);
     if (!openProject().m_bLoaded)
         return nullptr;
+    // The new project's first page opened empty; the fixture's page file
+    // replaces it.
+    openProject().ClosePageDocuments();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CWorkArea page;
     page.m_strPageName = "PG0000";
     page.m_bkgColor = 0xF0E0D0;

@@ -1,0 +1,188 @@
+// The element tools, the element-kind filter and the layout, edit and
+// z-order commands of the main window, on a new project's first page.
+#include "ScriptedUser.h"
+
+#include "canvas/view/CorvaneDoc.h"
+#include "canvas/view/CorvaneView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProjectCloser {
+    CMainFrame& frame;
+    ~ProjectCloser()
+    {
+        if (openProject().m_bLoaded)
+            frame.CloseProjectNoSave();
+    }
+};
+
+CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
+{
+    user.newProjectLocation = work;
+    frame.Router().Route(32791);
+    QApplication::processEvents();
+    return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
+}
+
+CPageElement* addElement(CWorkArea& area, int kind, CRect rect)
+{
+    auto* e = new CPageElement;
+    e->m_elementType = kind;
+    e->m_elementID = area.m_elementTable.AllocateElementId(kind);
+    e->m_rect = rect;
+    area.m_elementTable.GetElementList().append(e);
+    e->CreateElementWindow(&area);
+    return e;
+}
+
+} // namespace
+
+TEST(EditCommands, ANewProjectOpensItsFirstPage)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
+    EXPECT_EQ(theApp.GetPageDocuments().front()->GetTitle(), "PG0000");
+    QMdiSubWindow* sub = frame->m_wndMdiArea->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(dynamic_cast<CorvaneView*>(sub->widget()), nullptr);
+}
+
+TEST(EditCommands, EnableRulesFollowTheSelectionCount)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    fw::CCommandRouter& r = frame->Router();
+    // No project: undo and redo off; no page: copy and paste off.
+    EXPECT_FALSE(r.Query(33203).m_bEnabled);
+    EXPECT_FALSE(r.Query(33051).m_bEnabled);
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* b = addElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
+    const UINT align[] = {32787, 32788, 32789, 32790, 33229, 33230, 33120, 33121, 33231, 33232, 33234};
+    struct Case {
+        int selected;
+        bool alignOn, moveOn;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, false}}) {
+        area->DeselectAllExcept(nullptr);
+        if (c.selected >= 1)
+            a->SetSelected(1);
+        if (c.selected >= 2)
+            b->SetSelected(1);
+        frame->m_wndMdiArea->activeSubWindow()->widget()->setFocus();
+        dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->activeSubWindow()->widget())->OnSetFocus();
+        for (UINT id : align)
+            EXPECT_EQ(r.Query(id).m_bEnabled, c.alignOn) << id << " with " << c.selected;
+        EXPECT_EQ(r.Query(33166).m_bEnabled, c.moveOn) << c.selected;
+        EXPECT_EQ(r.Query(33167).m_bEnabled, c.moveOn) << c.selected;
+    }
+    EXPECT_TRUE(r.Query(33051).m_bEnabled);
+    EXPECT_TRUE(r.Query(33052).m_bEnabled);
+    // Undo and redo stay on without a page; they then do nothing.
+    openProject().g_CurrentWorkArea = nullptr;
+    EXPECT_TRUE(r.Query(33203).m_bEnabled);
+    EXPECT_FALSE(r.Query(33051).m_bEnabled);
+    r.Route(33203);
+    openProject().g_CurrentWorkArea = area;
+
+    // Align Left through the command marks the project modified; Undo
+    // puts the element back.
+    openProject().m_bModified = 0;
+    area->DeselectAllExcept(nullptr);
+    a->SetSelected(1);
+    b->SetSelected(1);
+    r.Route(32787);
+    EXPECT_EQ(b->m_rect.left, 10);
+    EXPECT_EQ(openProject().m_bModified, 1);
+    r.Route(33203);
+    EXPECT_EQ(b->m_rect.left, 100);
+    r.Route(33204);
+    EXPECT_EQ(b->m_rect.left, 10);
+}
+
+TEST(EditCommands, ToolsDeselectCheckAndFollowTheModel)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    fw::CCommandRouter& r = frame->Router();
+    // Without a page every tool is off.
+    EXPECT_FALSE(r.Query(32779).m_bEnabled);
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    a->SetSelected(1);
+    theApp.m_bMultiSelection = 1;
+    r.Route(32779);
+    EXPECT_EQ(openProject().g_CurrentTool, kTypeTouchKey);
+    EXPECT_EQ(a->m_bSelected, 0);
+    EXPECT_EQ(theApp.m_bMultiSelection, 0);
+    EXPECT_EQ(r.Query(32779).m_nCheck, 1);
+    EXPECT_EQ(r.Query(32778).m_nCheck, 0);
+    frame->SelectToolByType(0);
+    EXPECT_EQ(openProject().g_CurrentTool, 0);
+    EXPECT_EQ(r.Query(32778).m_nCheck, 1);
+    EXPECT_EQ(r.Query(32779).m_nCheck, 0);
+
+    const bool newControl = openProject().ModelSupports("NewControl") != 0;
+    for (UINT id : {33135u, 33136u, 33138u, 33137u, 33140u, 33139u, 33141u, 33142u, 33163u, 33161u, 33162u, 33189u})
+        EXPECT_EQ(r.Query(id).m_bEnabled, newControl) << id;
+    for (UINT id : {33094u, 33177u, 33183u, 33184u, 33185u, 32779u, 32992u})
+        EXPECT_TRUE(r.Query(id).m_bEnabled) << id;
+}
+
+TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    CPageElement* key = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* slider = addElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
+    CPageElement* text = addElement(*area, kTypeStaticString, CRect(100, 10, 160, 40));
+    fw::CCommandRouter& r = frame->Router();
+    struct Case {
+        int position;
+        UINT command;
+        int key, slider, text;
+    };
+    const Case cases[] = {
+        {0, 33072, 0, 0, 0}, // Hide "All"
+        {0, 33070, 1, 1, 1}, // Show "All"
+        {1, 33070, 1, 1, 0}, // Show "Touch Key": the touch-control kinds too
+        {1, 33072, 0, 0, 1},
+        {11, 33070, 0, 0, 1}, // Show "Static String"
+    };
+    for (const Case& c : cases) {
+        frame->m_wndElementFilter->setCurrentIndex(c.position);
+        r.Route(c.command);
+        EXPECT_EQ(key->m_bVisible, c.key) << c.position << " " << c.command;
+        EXPECT_EQ(slider->m_bVisible, c.slider) << c.position << " " << c.command;
+        EXPECT_EQ(text->m_bVisible, c.text) << c.position << " " << c.command;
+        EXPECT_EQ(r.Query(33070).m_nCheck, c.command == 33070 ? 1 : 0);
+    }
+    EXPECT_EQ(CMainFrame::FilterKindOfPosition(19), kTypeRtcTachometer);
+    EXPECT_EQ(CMainFrame::FilterKindOfPosition(20), -1);
+    // Show mode with "Static String": a new key is created hidden.
+    openProject().g_CurrentTool = kTypeTouchKey;
+    CPageElement* made = area->m_elementTable.CreateElement(kTypeTouchKey, 200, 100, 260, 140, area);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_bVisible, 0);
+}
