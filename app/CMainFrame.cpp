@@ -98,6 +98,10 @@ CMainFrame* CMainFrame::GetMainFrame() { return g_mainFrame; }
 bool CMainFrame::LoadFrame()
 {
     m_wndMdiArea = new QMdiArea(this);
+    // A page window larger than the area scrolls, as the framework's MDI
+    // client did.
+    m_wndMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_wndMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_wndMdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_wndMdiArea);
     connect(m_wndMdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
@@ -421,6 +425,12 @@ CChildFrame* CMainFrame::AddPageWindow(QWidget* view, QSize screenSize)
     m_wndMdiArea->addSubWindow(frame);
     frame->resize(CChildFrame::FrameSizeFor(screenSize));
     frame->show();
+    // The area places a window wider or higher than itself so that its
+    // right and bottom edges show, which cuts off the page's left and top;
+    // it starts at the area's corner instead and the rest scrolls.
+    const QRect placed = frame->geometry();
+    if (placed.left() < 0 || placed.top() < 0)
+        frame->move(std::max(0, placed.left()), std::max(0, placed.top()));
     return frame;
 }
 

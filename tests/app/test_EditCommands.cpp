@@ -53,9 +53,10 @@ TEST(EditCommands, ANewProjectOpensItsFirstPage)
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
     EXPECT_EQ(theApp.GetPageDocuments().front()->GetTitle(), "PG0000");
-    QMdiSubWindow* sub = frame->m_wndMdiArea->activeSubWindow();
-    ASSERT_NE(sub, nullptr);
-    EXPECT_NE(dynamic_cast<CorvaneView*>(sub->widget()), nullptr);
+    ASSERT_EQ(frame->m_wndMdiArea->subWindowList().size(), 1);
+    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(&view->GetDocument()->m_area, area);
 }
 
 TEST(EditCommands, EnableRulesFollowTheSelectionCount)
@@ -83,8 +84,7 @@ TEST(EditCommands, EnableRulesFollowTheSelectionCount)
             a->SetSelected(1);
         if (c.selected >= 2)
             b->SetSelected(1);
-        frame->m_wndMdiArea->activeSubWindow()->widget()->setFocus();
-        dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->activeSubWindow()->widget())->OnSetFocus();
+        dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget())->OnSetFocus();
         for (UINT id : align)
             EXPECT_EQ(r.Query(id).m_bEnabled, c.alignOn) << id << " with " << c.selected;
         EXPECT_EQ(r.Query(33166).m_bEnabled, c.moveOn) << c.selected;

@@ -325,3 +325,30 @@ TEST(PageCanvasWindow, OnARealXServer)
     settle(200);
     frame->grab().save(QFileInfo(picture).path() + "/page_canvas_125.png");
 }
+
+// A page window wider than the room between the panes starts at the left
+// of the page area, so the page's left edge shows; the page stays centred
+// in its view with the view's margin on either side.
+TEST(PageCanvasWindow, APageWiderThanItsAreaShowsItsLeftEdge)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->resize(1000, 700);
+    frame->show();
+    settle(100);
+    QTreeWidgetItem* node = makeProjectWithPage(*frame, user, f.work);
+    ASSERT_NE(node, nullptr);
+    frame->m_wndFileView->OnDoubleClick(node);
+    settle(200);
+    CorvaneView* view = activeView(*frame);
+    ASSERT_NE(view, nullptr);
+    QWidget* area = frame->m_wndMdiArea->viewport();
+    ASSERT_LT(area->width(), view->parentWidget()->width()) << "the page window must not fit for this test";
+    const QPoint canvasInArea = view->Canvas()->mapTo(area, QPoint(0, 0));
+    EXPECT_GE(canvasInArea.x(), 0);
+    EXPECT_GE(canvasInArea.y(), 0);
+    EXPECT_GE(view->parentWidget()->geometry().left(), 0);
+    EXPECT_GE(view->parentWidget()->geometry().top(), 0);
+}
