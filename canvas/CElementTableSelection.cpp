@@ -7,6 +7,8 @@
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
 
+#include <algorithm>
+
 CPageElement* CElementTable::SelectInRect(const CRect& band, CWorkArea* area)
 {
     if (band.Width() <= 25 && band.Height() <= 25)
@@ -76,18 +78,39 @@ void showInPane(CPageElement* e)
 
 } // namespace
 
-void CElementTable::SelectNext()
+namespace {
+
+// The elements the walks pass through: those the kind filter shows, in
+// drawing order. A hidden element is never selected.
+QList<CPageElement*> shownElements(const QList<CPageElement*>& all)
+{
+    QList<CPageElement*> shown;
+    for (CPageElement* e : all)
+        if (e->m_bVisible)
+            shown.append(e);
+    return shown;
+}
+
+// Tab's walk over the list in one direction: past the last selected
+// element to the next one, from the far end to the page.
+void walkSelection(bool forward)
 {
     CWorkArea* area = theApp.m_projectManager.g_CurrentWorkArea;
-    if (!area || area->m_elementTable.m_elements.isEmpty())
+    if (!area)
         return;
-    QList<CPageElement*>& list = area->m_elementTable.m_elements;
+    QList<CPageElement*> list = shownElements(area->m_elementTable.GetElementList());
+    if (list.isEmpty())
+        return;
+    if (!forward)
+        std::reverse(list.begin(), list.end());
     if (list.back()->m_bSelected) {
         area->DeselectAllExcept(nullptr);
         theApp.ShowPageProperties(area);
         return;
     }
-    const int n = area->m_elementTable.GetSelectedCount();
+    int n = 0;
+    for (const CPageElement* e : list)
+        n += e->m_bSelected ? 1 : 0;
     int passed = 0;
     CPageElement* target = nullptr;
     for (CPageElement* e : list) {
@@ -106,42 +129,18 @@ void CElementTable::SelectNext()
     showInPane(target);
 }
 
-void CElementTable::SelectPrevious()
-{
-    CWorkArea* area = theApp.m_projectManager.g_CurrentWorkArea;
-    if (!area || area->m_elementTable.m_elements.isEmpty())
-        return;
-    QList<CPageElement*>& list = area->m_elementTable.m_elements;
-    if (list.front()->m_bSelected) {
-        area->DeselectAllExcept(nullptr);
-        theApp.ShowPageProperties(area);
-        return;
-    }
-    const int n = area->m_elementTable.GetSelectedCount();
-    int passed = 0;
-    CPageElement* target = nullptr;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (passed == n) {
-            target = *it;
-            break;
-        }
-        if ((*it)->m_bSelected)
-            ++passed;
-    }
-    if (!target)
-        return;
-    area->DeselectAllExcept(nullptr);
-    area->m_multiTracker.RemoveAll();
-    target->SetSelected(1);
-    showInPane(target);
-}
+} // namespace
+
+void CElementTable::SelectNext() { walkSelection(true); }
+
+void CElementTable::SelectPrevious() { walkSelection(false); }
 
 CPageElement* CElementTable::SelectNextAtPoint(int x, int y)
 {
     std::vector<CPageElement*> hits; // top-most first
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
         const CRect& r = (*it)->m_rect;
-        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom)
+        if ((*it)->m_bVisible && r.left <= x && x < r.right && r.top <= y && y < r.bottom)
             hits.push_back(*it);
     }
     if (hits.size() < 2)

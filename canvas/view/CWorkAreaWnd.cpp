@@ -55,10 +55,13 @@ public:
         if (!m_candidates.empty())
             QCursor::setPos(mapToGlobal(m_candidates.front().ToQRect().center()));
         QPointer<ReferencePicker> self(this);
-        while (self && m_result == 0 && isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+        QEventLoop loop;
+        m_loop = &loop;
+        if (m_result == 0)
+            loop.exec();
         if (!self)
             return -1;
+        m_loop = nullptr;
         releaseKeyboard();
         releaseMouse();
         return m_result == 1 ? 1 : -1;
@@ -106,15 +109,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
-            m_result = 1;
+            finish(1);
     }
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Escape)
-            m_result = -1;
+            finish(-1);
     }
+    void hideEvent(QHideEvent*) override { finish(-1); }
 
 private:
+    void finish(int result)
+    {
+        if (m_result != 0)
+            return;
+        m_result = result;
+        if (m_loop)
+            m_loop->quit();
+    }
     int candidateAt(QPoint p) const
     {
         for (size_t i = 0; i < m_candidates.size(); ++i)
@@ -128,6 +140,7 @@ private:
     QImage m_snapshot;
     int m_framed = -1;
     int m_result = 0;
+    QEventLoop* m_loop = nullptr;
 };
 
 UINT runMenu(const std::vector<std::pair<UINT, QString>>& entries, const QPoint& screen, QWidget* parent)

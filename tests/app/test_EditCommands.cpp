@@ -2,13 +2,18 @@
 // z-order commands of the main window, on a new project's first page.
 #include "ScriptedUser.h"
 
+#include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
+#include "canvas/view/ToolCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,4 +190,86 @@ TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
     CPageElement* made = area->m_elementTable.CreateElement(kTypeTouchKey, 200, 100, 260, 140, area);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->m_bVisible, 0);
+}
+
+TEST(EditCommands, ToolCursorsNameTheirTools)
+{
+    const std::pair<int, int> table[] = {{0, 383},   {100, 384}, {101, 386}, {119, 550}, {126, 380},
+                                         {136, 507}, {147, 418}, {148, 512}, {150, 511}, {999, 383}};
+    for (const auto& [tool, resource] : table)
+        EXPECT_EQ(ToolCursorResource(tool), resource) << tool;
+    EXPECT_EQ(ToolCursor(0).shape(), Qt::ArrowCursor);
+    const QCursor& key = ToolCursor(kTypeTouchKey);
+    ASSERT_EQ(key.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(key.hotSpot(), QPoint(7, 7));
+    EXPECT_NE(key.pixmap().toImage(), ToolCursor(kTypeStringVariable).pixmap().toImage());
+
+    // On the canvas the chosen tool's cursor shows.
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    ASSERT_NE(view, nullptr);
+    frame->Router().Route(33046); // QR Code
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(view->Canvas()->mapToGlobal(QPoint(50, 50))),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->Canvas(), &move);
+    EXPECT_EQ(view->Canvas()->cursor().pixmap().toImage(), ToolCursor(kTypeQrCode).pixmap().toImage());
+}
+
+TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->show();
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    ASSERT_NE(view, nullptr);
+    CWorkAreaWnd* canvas = view->Canvas();
+    const std::vector<CRect> candidates = {CRect(10, 10, 60, 40), CRect(100, 10, 160, 40)};
+    // The user's hand: events for the overlay once it is up.
+    const auto user_ = [canvas](std::function<void(QWidget*)> act) {
+        QTimer::singleShot(50, canvas, [canvas, act] {
+            if (auto* overlay = canvas->findChild<QWidget*>(QStringLiteral("clipwnd")))
+                act(overlay);
+        });
+    };
+    const auto mouse = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // Press on the first, drag onto the second, release there: the first.
+    user_([&](QWidget* o) {
+        mouse(o, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+        mouse(o, QEvent::MouseMove, QPoint(120, 20), Qt::NoButton);
+        mouse(o, QEvent::MouseButtonRelease, QPoint(120, 20), Qt::LeftButton);
+    });
+    CRect picked = candidates.back();
+    EXPECT_EQ(canvas->PickReferenceRectangle(candidates, picked), 1);
+    EXPECT_EQ(picked, candidates.front());
+    // A right press, then Escape: cancelled; no overlay is left behind.
+    user_([&](QWidget* o) {
+        mouse(o, QEvent::MouseButtonPress, QPoint(120, 20), Qt::RightButton);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(o, &esc);
+    });
+    picked = candidates.front();
+    EXPECT_EQ(canvas->PickReferenceRectangle(candidates, picked), -1);
+    EXPECT_EQ(picked, candidates.front());
+    EXPECT_EQ(canvas->findChild<QWidget*>(QStringLiteral("clipwnd")), nullptr);
+    // A release without a press on a candidate keeps the entry rectangle.
+    user_([&](QWidget* o) {
+        mouse(o, QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+        mouse(o, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton);
+    });
+    picked = candidates.front();
+    EXPECT_EQ(canvas->PickReferenceRectangle(candidates, picked), 1);
+    EXPECT_EQ(picked, candidates.front());
 }

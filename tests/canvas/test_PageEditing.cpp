@@ -558,6 +558,18 @@ TEST(PageEditing, TabWalksTheStackAndSelectNextWalksDownAPoint)
     EXPECT_EQ(page.area.m_elementTable.SelectNextAtPoint(50, 50), top);
     EXPECT_EQ(bottom->m_bSelected, 0);
     EXPECT_EQ(page.area.m_elementTable.SelectNextAtPoint(15, 15), nullptr); // one hit only
+
+    // Hidden elements are passed over.
+    page.area.DeselectAllExcept(nullptr);
+    page.area.m_elementTable.ShowElementVisible(bottom, false);
+    page.area.SelectNext();
+    EXPECT_EQ(middle->m_bSelected, 1);
+    // The bottom-most shown element selected: Shift+Tab goes to the page.
+    page.area.SelectPrevious();
+    EXPECT_EQ(page.area.m_elementTable.GetSelectedCount(), 0);
+    page.area.SelectPrevious();
+    EXPECT_EQ(top->m_bSelected, 1);
+    EXPECT_EQ(bottom->m_bSelected, 0);
 }
 
 TEST(PageEditing, AlignmentDistributionAndSizesFromTheReference)
