@@ -135,6 +135,8 @@ public:
     // The filter kind of a position of the drop-down, -1 for none.
     static int FilterKindOfPosition(int position);
     void ShowMessage(const QString& text) override;
+    // The resource tree's VP addresses between the area and the hex form.
+    void OnToggleModbusAddresses();
     void OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam);
     // One zoom step of 0.25, up to 3.0 and down to 0.25.
     void ZoomIn();

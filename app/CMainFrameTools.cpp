@@ -4,8 +4,11 @@
 
 #include "canvas/CWorkArea.h"
 #include "fw/ui/DialogHook.h"
+#include "tree/CFileView.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 
@@ -204,4 +207,38 @@ void CMainFrame::mapToolCommands()
     });
     for (UINT id : {33166u, 33167u})
         MapUpdate(id, [](fw::CCmdUI& ui) { ui.Enable(theApp.m_bSingleSelection != 0); });
+
+    // View: the output folder and the tree's address form.
+    MapCommand(33065, [] {
+        if (project().m_bLoaded)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(project().GetProjectDir() + QStringLiteral("Output")));
+    });
+    MapCommand(33082, [this] { OnToggleModbusAddresses(); });
+    MapUpdate(33082, [](fw::CCmdUI& ui) {
+        if (project().g_VpDisplayMode == kVpDisplayArea)
+            ui.SetCheck(1);
+        else if (project().g_VpDisplayMode == kVpDisplayHex)
+            ui.SetCheck(0);
+    });
+    // Enabled while a project is loaded, once something handles them (the
+    // dialogs behind some come with the setup and script editors).
+    for (UINT id : {33050u, 33064u, 33059u, 33063u, 33065u, 33248u, 33165u})
+        MapUpdate(id, [this, id](fw::CCmdUI& ui) {
+            bool handled = false;
+            for (fw::CCmdTarget* t : commandChain())
+                handled = handled || (t && t->HasCommandHandler(id));
+            ui.Enable(handled && project().m_bLoaded != 0);
+        });
+}
+
+void CMainFrame::OnToggleModbusAddresses()
+{
+    int& mode = project().g_VpDisplayMode;
+    if (mode == kVpDisplayHex)
+        m_wndFileView->ShowVpAddressesInAreaForm();
+    else if (mode == kVpDisplayArea)
+        m_wndFileView->ShowVpAddressesInHexForm();
+    else
+        return;
+    theApp.RefreshProperties();
 }

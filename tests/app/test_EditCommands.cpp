@@ -6,6 +6,7 @@
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
 #include "canvas/view/ToolCursor.h"
+#include "project/VpAddressForms.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -272,4 +273,31 @@ TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
     picked = candidates.front();
     EXPECT_EQ(canvas->PickReferenceRectangle(candidates, picked), 1);
     EXPECT_EQ(picked, candidates.front());
+}
+
+TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_NE(newProjectPage(*frame, user, f.work), nullptr);
+    fw::CCommandRouter& r = frame->Router();
+    int& mode = openProject().g_VpDisplayMode;
+    const int start = mode;
+    ASSERT_TRUE(start == kVpDisplayHex || start == kVpDisplayArea);
+    r.Route(33082);
+    EXPECT_NE(mode, start);
+    EXPECT_EQ(r.Query(33082).m_nCheck, mode == kVpDisplayArea ? 1 : 0);
+    r.Route(33082);
+    EXPECT_EQ(mode, start);
+    // Another mode: the command does nothing.
+    mode = 7;
+    r.Route(33082);
+    EXPECT_EQ(mode, 7);
+    mode = start;
+    // The output folder command is on with a project; nothing handles the
+    // script editor yet, so it stays off.
+    EXPECT_TRUE(r.Query(33065).m_bEnabled);
+    EXPECT_FALSE(r.Query(33248).m_bEnabled);
 }

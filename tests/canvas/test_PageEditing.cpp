@@ -285,6 +285,18 @@ TEST(PageEditing, NudgesMovesAndResizesGroupAsTheHistorySays)
     EXPECT_EQ(a->m_rect, CRect(100, 101, 150, 131));
     EXPECT_EQ(page.history().CountRecords(), kept);
 
+    // One element dragged alone records its own move.
+    page.area.DeselectAllExcept(nullptr);
+    const int alone = page.history().CountRecords();
+    page.area.OnLButtonDown(MK_LBUTTON, CPoint(220, 110));
+    page.area.OnMouseMove(MK_LBUTTON, CPoint(230, 120));
+    page.area.OnLButtonUp(0, CPoint(230, 120));
+    EXPECT_EQ(b->m_rect, CRect(210, 111, 260, 141));
+    ASSERT_EQ(page.history().CountRecords(), alone + 1);
+    EXPECT_EQ(page.history().UndoList().back()->m_nKind, OPERATION_MOVE);
+    page.area.Undo();
+    EXPECT_EQ(b->m_rect, CRect(200, 101, 250, 131));
+
     // Three resizes of one element are one step; another element's in
     // between splits them.
     CPageRepeal& h = page.history();
