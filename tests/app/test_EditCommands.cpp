@@ -2,6 +2,7 @@
 // z-order commands of the main window, on a new project's first page.
 #include "ScriptedUser.h"
 
+#include "canvas/CClipboardTransfer.h"
 #include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
@@ -9,6 +10,7 @@
 #include "project/VpAddressForms.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QKeyEvent>
@@ -300,4 +302,27 @@ TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
     // script editor yet, so it stays off.
     EXPECT_TRUE(r.Query(33065).m_bEnabled);
     EXPECT_FALSE(r.Query(33248).m_bEnabled);
+}
+
+TEST(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    ASSERT_NE(area, nullptr);
+    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    frame->ClearOutput();
+    // Nothing selected: no block and no line.
+    frame->Router().Route(33051);
+    EXPECT_FALSE(hasLineStartingWith(CommandsFixture::outputLines(*frame), "> SUCCESS:Copy successful!"));
+    a->SetSelected(1);
+    frame->Router().Route(33051);
+    EXPECT_TRUE(CClipboardTransfer::HasElements());
+    EXPECT_TRUE(hasLineStartingWith(CommandsFixture::outputLines(*frame), "> SUCCESS:Copy successful!"))
+        << CommandsFixture::outputLines(*frame).join("|").toStdString();
+    frame->Router().Route(33052);
+    EXPECT_EQ(area->m_elementTable.CountElements(kTypeTouchKey), 2);
+    QGuiApplication::clipboard()->clear();
 }
