@@ -34,7 +34,6 @@ namespace {
 CMainFrame* g_mainFrame = nullptr;
 
 constexpr UINT kToolBarOrder[] = {129, 185, 186, 408, 497, 499};
-constexpr UINT kElementFilterCommand = 33066;
 constexpr UINT kStatusBarCommand = 59393;
 constexpr int kIdleUpdateMs = 250;
 constexpr int kLayoutVersion = 1;
@@ -99,6 +98,10 @@ CMainFrame* CMainFrame::GetMainFrame() { return g_mainFrame; }
 bool CMainFrame::LoadFrame()
 {
     m_wndMdiArea = new QMdiArea(this);
+    // A page window larger than the area scrolls, as the framework's MDI
+    // client did.
+    m_wndMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_wndMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_wndMdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_wndMdiArea);
     connect(m_wndMdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
@@ -316,6 +319,7 @@ void CMainFrame::mapCommands()
     MapUpdate(33111, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 1); });
     MapUpdate(33110, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 0); });
     mapProjectCommands();
+    mapToolCommands();
 }
 
 void CMainFrame::togglePane(QWidget* pane)
@@ -421,11 +425,15 @@ CChildFrame* CMainFrame::AddPageWindow(QWidget* view, QSize screenSize)
     m_wndMdiArea->addSubWindow(frame);
     frame->resize(CChildFrame::FrameSizeFor(screenSize));
     frame->show();
+    // The area places a window wider or higher than itself so that its
+    // right and bottom edges show, which cuts off the page's left and top;
+    // it starts at the area's corner instead and the rest scrolls.
+    const QRect placed = frame->geometry();
+    if (placed.left() < 0 || placed.top() < 0)
+        frame->move(std::max(0, placed.left()), std::max(0, placed.top()));
     return frame;
 }
 
-// The element filter comes with the tool commands.
-void CMainFrame::ReapplyElementFilter() {}
 
 CMyToolBar* CMainFrame::ToolBar(UINT resourceId) const
 {

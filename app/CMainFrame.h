@@ -122,6 +122,21 @@ public:
     bool PreTranslateMessage(QObject* target, QEvent* event);
     // The handler of the tool command of an element type code (0 the arrow).
     void SelectToolByType(int type) override;
+
+    // ---- Element tools and the element-kind filter ----
+    // Clears the multi-selection flag and every tool check, then checks the
+    // tool of the code.
+    void SelectTool(int code);
+    // A tool command: the tool becomes current; a creation tool deselects
+    // the active page.
+    void OnElementTool(int code);
+    void OnElementFilterChange();
+    static UINT ToolCommandOf(int code);
+    // The filter kind of a position of the drop-down, -1 for none.
+    static int FilterKindOfPosition(int position);
+    void ShowMessage(const QString& text) override;
+    // The resource tree's VP addresses between the area and the hex form.
+    void OnToggleModbusAddresses();
     void OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam);
     // One zoom step of 0.25, up to 3.0 and down to 0.25.
     void ZoomIn();
@@ -164,6 +179,7 @@ public:
 
     static constexpr int kFilterModeFlag = 42; // m_bToolChecked's place of the filter mode
     static constexpr UINT kZoomTimer = 2;
+    static constexpr UINT kElementFilterCommand = 33066;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +195,9 @@ private:
     void fillElementFilter();
     bool CreateDockingWindows();
     void mapCommands();
+    void mapToolCommands();
+    void takeFilterKind();
+    void onShowOrHideKind(bool show);
     void togglePane(QWidget* pane);
     std::vector<fw::CCmdTarget*> commandChain();
     void installOutputSink();

@@ -135,15 +135,8 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event)
 
 void CMainFrame::SelectToolByType(int type)
 {
-    static constexpr std::pair<int, UINT> kTools[] = {
-        {0, 32778},   {100, 32779}, {101, 32780}, {102, 32786}, {103, 32781}, {104, 32782},
-        {105, 32783}, {106, 32784}, {107, 32785}, {109, 32925}, {118, 33036}, {119, 33205},
-        {120, 32986}, {123, 32992}, {128, 33135}, {129, 33136}, {130, 33138}, {131, 33137},
-        {132, 33140}, {133, 33139}, {134, 33141}, {135, 33142}, {136, 33163},
-    };
-    for (const auto& [code, command] : kTools)
-        if (code == type)
-            m_router.Route(command);
+    if (const UINT command = ToolCommandOf(type); command != 0)
+        m_router.Route(command);
 }
 
 void CMainFrame::OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam)

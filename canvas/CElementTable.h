@@ -9,6 +9,7 @@
 #include "project/CSequenceFactory.h"
 
 #include <array>
+#include <vector>
 
 class CWorkArea;
 
@@ -63,11 +64,53 @@ public:
     void NudgeSelected(int direction);
     // A window for every element, in drawing order.
     void CreateElementWindows(CWorkArea* area);
-    // A new element of the tool's kind over the view rectangle, selected and
-    // shown in the properties pane; null when the kind makes no element or
-    // its page limit is reached. The tool's own defaults and the undo
-    // record come with the element creation code.
+    // Tab and Shift+Tab on the current page: the element after the last
+    // selected one (before the first), from the top-most to the page.
+    void SelectNext();
+    void SelectPrevious();
+    // "Select Next" at a page point: the next element down the stack.
+    CPageElement* SelectNextAtPoint(int x, int y);
+
+    // ---- Creation, deletion and paste ----
+    // The element kind a tool creates (the preset tools 137 to 147 make
+    // Tachometers, Touch Keys and String Variables).
+    static int KindOfTool(int tool);
+    // The defaults of the tool's kind, after construction and sizing.
+    static void ApplyCreationDefaults(CPageElement& element, int tool);
+    // A new element of the tool over the view rectangle, with the tool's
+    // defaults and an undo step, selected and shown in the properties
+    // pane; null when the tool makes no element or its page limit is
+    // reached.
     CPageElement* CreateElement(int tool, int left, int top, int right, int bottom, CWorkArea* area);
+    // Undo of a deletion and redo of a creation: the element comes back at
+    // the top, selected; 1, or 0 for kind 0 or no work area.
+    int RestoreElement(int kind, const CRect& recorded, CWorkArea* area, CPageElement* element, int showProperties);
+    int InsertElement(int kind, const CRect& recorded, CWorkArea* area, CPageElement* element, int showProperties);
+    // Unlinks the element and releases its number; with `record` the undo
+    // history takes it over, without it the caller owns it. 0 when the
+    // table does not hold it.
+    int DeleteElement(CPageElement* element, int record);
+    // Deletes the current page's selection as one undo step.
+    void DeleteSelected();
+    void CopySelected();
+    // Pastes the clipboard's elements as one undo step; the number pasted.
+    int PasteElements();
+
+    // ---- Layout of the selection (one undo step each) ----
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void DistributeHorizontally();
+    void DistributeVertically();
+    // These ask the user for the reference element first.
+    void CenterHorizontally();
+    void CenterVertically();
+    void MakeSameSize();
+    void MakeSameWidth();
+    void MakeSameHeight();
+    void CollectSelectedViewRects(std::vector<CRect>& rects) const;
+    void GetSelectedPageRect(CRect& rect) const;
 
     // Page functions.
     int AddPageFunction();
@@ -101,6 +144,13 @@ public:
     CWorkArea* m_pWorkArea = nullptr; // the owner, once its window is attached
 
 private:
+    int reinsert(int kind, CWorkArea* area, CPageElement* element, int showProperties, bool redo);
+    // Posts the operation to every selected element in one undo group.
+    void applyToSelected(int code, LPARAM value);
+    // The reference of the size and middle commands, picked by the user;
+    // false when cancelled.
+    bool pickReference(CRect& page) const;
+    void distribute(bool horizontal);
     // Refuses a loaded table that no version of the program writes.
     void checkLoaded(CArchive& ar) const;
 

@@ -129,8 +129,7 @@ void CMultiRectTracker::BuildRectList()
 void CMultiRectTracker::CommitMove()
 {
     const bool group = m_selection.size() > 1;
-    if (group && m_pOwner)
-        m_pOwner->m_repeal.NewGroup();
+    const int number = group && m_pOwner ? m_pOwner->m_repeal.NewGroup() : 0;
     for (size_t i = 0; i < m_selection.size() && i < m_dragRects.size(); ++i) {
         CPageElement* e = m_selection[i];
         e->m_rectBeforeEdit = e->m_rect;
@@ -146,7 +145,7 @@ void CMultiRectTracker::CommitMove()
             e->Redraw();
         }
         if (group && m_pOwner)
-            m_pOwner->m_repeal.RecordChange(e);
+            m_pOwner->m_repeal.RecordChange(number, e);
     }
     ClearRectList();
 }

@@ -7,8 +7,13 @@ VQ_IMPLEMENT_SERIAL(CWorkArea, 0)
 
 CWorkArea::CWorkArea() { ResetPage(); }
 
-// The element windows go before the elements.
-CWorkArea::~CWorkArea() { DetachView(); }
+// The element windows go before the elements, the history (whose records
+// point at them) before the element table.
+CWorkArea::~CWorkArea()
+{
+    DetachView();
+    m_repeal.Clear();
+}
 
 void CWorkArea::ResetPage()
 {
@@ -18,6 +23,8 @@ void CWorkArea::ResetPage()
     m_strBkgImage = QStringLiteral("None");
     m_dwTime = 0;
     m_strTarget = QStringLiteral("None");
+    // The history goes first: its records point at the elements.
+    m_repeal.Clear();
     m_elementTable.Clear();
     m_vpManager.Reset();
     m_bIsTemplate = 0;
@@ -38,6 +45,8 @@ void CWorkArea::Serialize(CArchive& ar)
 
 void CWorkArea::Swap(CWorkArea& other)
 {
+    m_repeal.Clear();
+    other.m_repeal.Clear();
     std::swap(m_int32VpIds, other.m_int32VpIds);
     std::swap(m_int64VpIds, other.m_int64VpIds);
     std::swap(m_stringVpIds, other.m_stringVpIds);

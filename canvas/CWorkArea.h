@@ -47,6 +47,17 @@ public:
     virtual void SetClockTimer(bool on) = 0;
     // Posts WM_ZOOM_CHANGED for this canvas to the main window.
     virtual void PostZoomChanged() = 0;
+    // The modal picker of a reference rectangle among the candidates:
+    // 1 when the user released the left button, `picked` then holding the
+    // candidate of the last press on one (unchanged without one); -1 when
+    // cancelled.
+    // A screen point in canvas pixels.
+    virtual CPoint ScreenToCanvas(CPoint screen) { return screen; }
+    virtual int PickReferenceRectangle(const std::vector<CRect>& candidates, CRect& picked)
+    {
+        (void)candidates, (void)picked;
+        return -1;
+    }
 };
 
 // A context menu the canvas is to show: a submenu of the canvas menu
@@ -98,9 +109,8 @@ public:
     const std::vector<CPageElement*>& ElementWindows() const { return m_windows; }
     // The top-most shown element window under the point, or null.
     CPageElement* ElementWindowAt(CPoint point) const;
-    // The main window's element-kind filter; all kinds until the element
-    // tools bring the filter.
-    bool KindFilterShows(int kind) const;
+    // Whether the main window's element-kind filter shows the kind.
+    static bool KindFilterShows(int kind);
 
     void SetBackgroundImage(const QString& name, bool redraw);
     void SetBackgroundColor(uint32_t colour);
@@ -108,9 +118,6 @@ public:
     void UpdateSelection();
     void SelectAll();
     void NudgeSelection(int direction);
-    // Deleting, copying, pasting, undo and redo and walking the selection
-    // come with the element table's creation, clipboard, undo and
-    // selection code; until then these change nothing.
     void DeleteSelection();
     int DeleteElement(CPageElement* element);
     void CopySelection();
@@ -121,6 +128,18 @@ public:
     void SelectPrevious();
     CPageElement* SelectNextAtMenuPoint();
     int ReserveElementId(int id, int kind);
+    // The layout commands of the main window on the selection.
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void DistributeHorizontally();
+    void DistributeVertically();
+    void CenterHorizontally();
+    void CenterVertically();
+    void MakeSameSize();
+    void MakeSameWidth();
+    void MakeSameHeight();
     void RefreshAllElements();
     void ApplyElementDefaults();
 

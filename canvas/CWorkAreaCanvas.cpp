@@ -62,7 +62,7 @@ void CWorkArea::AttachToView(CCanvasWindow* window)
     m_bandTracker.m_sizeMin = CSize(1, 1);
     m_multiTracker.m_pOwner = this;
     m_elementTable.m_pWorkArea = this;
-    m_repeal.m_pOwner = this;
+    m_repeal.m_pWorkArea = this;
     SetZoom(zoom);
 }
 
@@ -116,7 +116,12 @@ CPageElement* CWorkArea::ElementWindowAt(CPoint point) const
     return nullptr;
 }
 
-bool CWorkArea::KindFilterShows(int) const { return true; }
+bool CWorkArea::KindFilterShows(int kind)
+{
+    const int filter = project().g_ElementFilterKind;
+    const bool matches = filter == 2 || (filter == kTypeTouchKey ? IsTouchKeyFamily(kind) : kind == filter);
+    return project().g_bElementFilterShow ? matches : !matches;
+}
 
 void CWorkArea::SetBackgroundImage(const QString& name, bool redraw)
 {
@@ -175,23 +180,55 @@ void CWorkArea::NudgeSelection(int direction)
         m_elementTable.NudgeSelected(direction);
 }
 
-void CWorkArea::DeleteSelection() { theApp.ShowPageProperties(this); }
+void CWorkArea::DeleteSelection()
+{
+    m_elementTable.DeleteSelected();
+    theApp.ShowPageProperties(this);
+}
 
-int CWorkArea::DeleteElement(CPageElement* element) { return element ? 1 : 0; }
+int CWorkArea::DeleteElement(CPageElement* element)
+{
+    return element ? m_elementTable.DeleteElement(element, 1) : 0;
+}
 
-void CWorkArea::CopySelection() {}
+void CWorkArea::CopySelection() { m_elementTable.CopySelected(); }
 
-void CWorkArea::Paste() { m_repeal.ClearRedo(); }
+void CWorkArea::Paste()
+{
+    m_repeal.ClearRedo();
+    m_elementTable.PasteElements();
+}
 
 void CWorkArea::Undo() { m_repeal.Undo(); }
 
 void CWorkArea::Redo() { m_repeal.Redo(); }
 
-void CWorkArea::SelectNext() {}
+void CWorkArea::SelectNext() { m_elementTable.SelectNext(); }
 
-void CWorkArea::SelectPrevious() {}
+void CWorkArea::SelectPrevious() { m_elementTable.SelectPrevious(); }
 
-CPageElement* CWorkArea::SelectNextAtMenuPoint() { return nullptr; }
+CPageElement* CWorkArea::SelectNextAtMenuPoint()
+{
+    if (!theApp.HasMainWindow())
+        return nullptr;
+    if (m_pWnd)
+        m_ptMenu = m_pWnd->ScreenToCanvas(m_ptMenu);
+    const float zoom = theApp.GetZoom();
+    return m_elementTable.SelectNextAtPoint(static_cast<int>(static_cast<float>(m_ptMenu.x) / zoom),
+                                            static_cast<int>(static_cast<float>(m_ptMenu.y) / zoom));
+}
+
+void CWorkArea::AlignLeft() { m_elementTable.AlignLeft(); UpdateSelection(); }
+void CWorkArea::AlignRight() { m_elementTable.AlignRight(); UpdateSelection(); }
+void CWorkArea::AlignTop() { m_elementTable.AlignTop(); UpdateSelection(); }
+void CWorkArea::AlignBottom() { m_elementTable.AlignBottom(); UpdateSelection(); }
+void CWorkArea::DistributeHorizontally() { m_elementTable.DistributeHorizontally(); UpdateSelection(); }
+void CWorkArea::DistributeVertically() { m_elementTable.DistributeVertically(); UpdateSelection(); }
+void CWorkArea::CenterHorizontally() { m_elementTable.CenterHorizontally(); UpdateSelection(); }
+void CWorkArea::CenterVertically() { m_elementTable.CenterVertically(); UpdateSelection(); }
+void CWorkArea::MakeSameSize() { m_elementTable.MakeSameSize(); UpdateSelection(); }
+void CWorkArea::MakeSameWidth() { m_elementTable.MakeSameWidth(); UpdateSelection(); }
+void CWorkArea::MakeSameHeight() { m_elementTable.MakeSameHeight(); UpdateSelection(); }
 
 int CWorkArea::ReserveElementId(int id, int kind)
 {
@@ -343,7 +380,7 @@ void CWorkArea::OnCommand(UINT id)
         theApp.ShowPropertiesPane();
         theApp.ShowPageProperties(this);
         break;
-    case 33105: break; // Paste comes with the clipboard
+    case 33105: m_elementTable.PasteElements(); break;
     case 32929: break; // the page functions dialog comes with the page-function editor
     default: break;
     }

@@ -82,10 +82,9 @@ CPropertiesWnd::CPropertiesWnd(const QString& caption, QWidget* parent) : fw::CD
     setWidget(m_pView);
     m_pView->SetGrid(&m_wndPropListEmpty);
     m_recordUndo = [](CPageElement* element) {
-        if (CWorkArea* area = element->GetParentArea()) {
-            area->m_repeal.NewGroup();
+        // The record opens its own undo group.
+        if (CWorkArea* area = element->GetParentArea())
             area->m_repeal.RecordPropertyChange(element);
-        }
     };
 }
 

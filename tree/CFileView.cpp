@@ -288,19 +288,23 @@ void CFileView::OnNewPage()
             CWorkArea page;
             page.m_strPageName = name;
             QString error;
-            if (!StorePageFile(p.GetPagesDir() + name.left(6), p.m_config.m_nProjectVersion, page, &error))
+            const QString path = p.GetPagesDir() + name.left(6);
+            if (!StorePageFile(path, p.m_config.m_nProjectVersion, page, &error))
                 theApp.PrintOutput(theApp.m_Multilingual.Output(66) + QLatin1Char(' ') + error);
-            AddResourceNode(m_tree->currentItem(), 6, name);
+            // The new page opens in its window; should that fail, only the
+            // new page's own node may go.
+            if (QTreeWidgetItem* node = AddResourceNode(m_tree->currentItem(), 6, name))
+                OpenPageDocument(path, name, node);
             p.m_bModified = 1;
         }
     }
     theApp.RefreshProperties();
 }
 
-void CFileView::AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text)
+QTreeWidgetItem* CFileView::AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text)
 {
     if (!parent)
-        return;
+        return nullptr;
     int nodeKind = -1;
     bool select = true;
     switch (kind) {
@@ -309,12 +313,13 @@ void CFileView::AddResourceNode(QTreeWidgetItem* parent, int kind, const QString
     case 5: nodeKind = NODE_VP16; break;
     case 6: nodeKind = NODE_PAGE; select = false; break;
     case 11: nodeKind = NODE_GLOBAL_PAGE; select = false; break;
-    default: return;
+    default: return nullptr;
     }
     QTreeWidgetItem* item = insertNode(parent, text, nodeKind, true);
     parent->setExpanded(true);
     if (select)
         m_tree->setCurrentItem(item);
+    return item;
 }
 
 void CFileView::AddAutoVp(QTreeWidgetItem* parent)

@@ -39,7 +39,8 @@ public:
     int OpenPageDocument(const QString& path, const QString& title, QTreeWidgetItem* item);
     // Adds a node of a resource kind (1 string VP, 2 32-bit VP, 5 16-bit
     // VP, 6 page, 11 global page) under the parent, sorted by text.
-    void AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);
+    // The node added, or null.
+    QTreeWidgetItem* AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);
 
     // The tree file: reading replaces the tree (and drops pages whose page
     // file is gone from the project); nothing happens for a missing or

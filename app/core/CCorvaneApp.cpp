@@ -124,6 +124,12 @@ void CCorvaneApp::RefreshProperties()
 
 bool CCorvaneApp::ShowPropertiesPane() { return m_pMainLink && m_pMainLink->ShowPropertiesPane(); }
 
+void CCorvaneApp::ShowMessage(const QString& text)
+{
+    if (m_pMainLink)
+        m_pMainLink->ShowMessage(text);
+}
+
 CPageElement* CCorvaneApp::GetPropertiesElement()
 {
     return m_pMainLink ? m_pMainLink->GetPropertiesElement() : nullptr;

@@ -76,6 +76,8 @@ public:
     virtual void RunCommand(UINT id) { (void)id; }
     // The element tool of a kind code (0 the arrow).
     virtual void SelectToolByType(int type) { (void)type; }
+    // A plain message box over the main window.
+    virtual void ShowMessage(const QString& text) { (void)text; }
 };
 
 // A page document as the application's page look-up and the language
@@ -131,6 +133,7 @@ public:
     void RefreshElementProperties(int kind, CPageElement* element);
     void RefreshProperties();
     bool ShowPropertiesPane();
+    void ShowMessage(const QString& text);
     CPageElement* GetPropertiesElement();
     int GetPropertiesKind();
     void SaveProject();

@@ -3,6 +3,11 @@
 #include "app/core/CCorvaneApp.h"
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
+#include "canvas/view/ToolCursor.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +24,124 @@ CWorkAreaWnd::MenuHook& menuHook()
     static CWorkAreaWnd::MenuHook hook;
     return hook;
 }
+
+CWorkAreaWnd::PickHook& pickHook()
+{
+    static CWorkAreaWnd::PickHook hook;
+    return hook;
+}
+
+// The overlay of the reference picker: the canvas darkened except for the
+// candidates, the one under the pointer framed in red, the prompt at the
+// top left. It holds the mouse and keyboard until it has an answer.
+class ReferencePicker : public QWidget {
+public:
+    ReferencePicker(QWidget* canvas, const std::vector<CRect>& candidates, CRect& picked)
+        : QWidget(canvas), m_candidates(candidates), m_picked(picked), m_snapshot(canvas->grab().toImage())
+    {
+        setObjectName(QStringLiteral("clipwnd"));
+        setGeometry(canvas->rect());
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    int Run()
+    {
+        show();
+        raise();
+        setFocus();
+        grabMouse();
+        grabKeyboard();
+        if (!m_candidates.empty())
+            QCursor::setPos(mapToGlobal(m_candidates.front().ToQRect().center()));
+        QPointer<ReferencePicker> self(this);
+        QEventLoop loop;
+        m_loop = &loop;
+        if (m_result == 0)
+            loop.exec();
+        if (!self)
+            return -1;
+        m_loop = nullptr;
+        releaseKeyboard();
+        releaseMouse();
+        return m_result == 1 ? 1 : -1;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_snapshot);
+        // A black layer at 155 of 255 leaves the copy at 100 of 255.
+        p.fillRect(rect(), QColor(0, 0, 0, 155));
+        for (const CRect& c : m_candidates)
+            p.drawImage(c.ToQRect().topLeft(), m_snapshot, c.ToQRect());
+        if (m_framed >= 0) {
+            const QRect f = m_candidates[static_cast<size_t>(m_framed)].ToQRect();
+            p.setPen(QPen(Qt::red, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(f.adjusted(0, 0, -1, -1));
+        }
+        p.setPen(Qt::white);
+        p.drawText(QPoint(2, p.fontMetrics().ascent() + 2), QStringLiteral("Please Select a Rectangle"));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        // The pointer stays over the canvas.
+        const QPoint at = e->position().toPoint();
+        const QPoint kept(std::clamp(at.x(), 0, width() - 1), std::clamp(at.y(), 0, height() - 1));
+        if (kept != at)
+            QCursor::setPos(mapToGlobal(kept));
+        const int under = candidateAt(kept);
+        if (under != m_framed) {
+            m_framed = under;
+            update();
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        const int under = candidateAt(e->position().toPoint());
+        if (under >= 0)
+            m_picked = m_candidates[static_cast<size_t>(under)];
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            finish(1);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape)
+            finish(-1);
+    }
+    void hideEvent(QHideEvent*) override { finish(-1); }
+
+private:
+    void finish(int result)
+    {
+        if (m_result != 0)
+            return;
+        m_result = result;
+        if (m_loop)
+            m_loop->quit();
+    }
+    int candidateAt(QPoint p) const
+    {
+        for (size_t i = 0; i < m_candidates.size(); ++i)
+            if (m_candidates[i].ToQRect().contains(p))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::vector<CRect> m_candidates;
+    CRect& m_picked;
+    QImage m_snapshot;
+    int m_framed = -1;
+    int m_result = 0;
+    QEventLoop* m_loop = nullptr;
+};
 
 UINT runMenu(const std::vector<std::pair<UINT, QString>>& entries, const QPoint& screen, QWidget* parent)
 {
@@ -87,6 +210,25 @@ CWorkArea* CWorkAreaWnd::Area() const
 }
 
 void CWorkAreaWnd::SetMenuHook(MenuHook hook) { menuHook() = std::move(hook); }
+
+void CWorkAreaWnd::SetPickHook(PickHook hook) { pickHook() = std::move(hook); }
+
+CPoint CWorkAreaWnd::ScreenToCanvas(CPoint screen)
+{
+    const QPoint p = mapFromGlobal(QPoint(screen.x, screen.y));
+    return CPoint(p.x(), p.y());
+}
+
+int CWorkAreaWnd::PickReferenceRectangle(const std::vector<CRect>& candidates, CRect& picked)
+{
+    if (pickHook())
+        return pickHook()(candidates, picked);
+    auto* picker = new ReferencePicker(this, candidates, picked);
+    const int result = picker->Run();
+    delete picker;
+    update();
+    return result;
+}
 
 void CWorkAreaWnd::InvalidateView(const CRect& rect) { update(rect.ToQRect()); }
 
@@ -198,10 +340,10 @@ void CWorkAreaWnd::focusInEvent(QFocusEvent* event)
 void CWorkAreaWnd::updateCursor(CPoint point)
 {
     CWorkArea* area = Area();
-    // A creation tool shows a cross; the arrow shows what a selected
-    // element's tracker would do under the pointer.
-    if (theApp.m_projectManager.g_CurrentTool != 0) {
-        setCursor(Qt::CrossCursor);
+    // A creation tool shows its own cursor; the arrow shows what a
+    // selected element's tracker would do under the pointer.
+    if (const int tool = theApp.m_projectManager.g_CurrentTool; tool != 0) {
+        setCursor(ToolCursor(tool));
         return;
     }
     CPageElement* e = area->ElementWindowAt(point);

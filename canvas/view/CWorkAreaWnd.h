@@ -33,6 +33,13 @@ public:
     void ShowCanvas(bool show) override;
     void SetClockTimer(bool on) override;
     void PostZoomChanged() override;
+    CPoint ScreenToCanvas(CPoint screen) override;
+    // Darkens the canvas but for the candidates, frames the one under the
+    // pointer in red and waits for a left press and release (1) or Escape
+    // (-1). Tests may replace it.
+    int PickReferenceRectangle(const std::vector<CRect>& candidates, CRect& picked) override;
+    using PickHook = std::function<int(const std::vector<CRect>&, CRect&)>;
+    static void SetPickHook(PickHook hook);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -44,6 +44,11 @@ QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, cons
     frame.Router().Route(32791);
     if (!openProject().m_bLoaded)
         return nullptr;
+    // The new project's first page opened empty; the fixture's page file
+    // replaces it.
+    openProject().ClosePageDocuments();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CWorkArea page;
     page.m_strPageName = "PG0000";
     page.m_bkgColor = 0xF0E0D0;
@@ -319,4 +324,31 @@ TEST(PageCanvasWindow, OnARealXServer)
     EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusPosition), " ( 400, 240 )");
     settle(200);
     frame->grab().save(QFileInfo(picture).path() + "/page_canvas_125.png");
+}
+
+// A page window wider than the room between the panes starts at the left
+// of the page area, so the page's left edge shows; the page stays centred
+// in its view with the view's margin on either side.
+TEST(PageCanvasWindow, APageWiderThanItsAreaShowsItsLeftEdge)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->resize(1000, 700);
+    frame->show();
+    settle(100);
+    QTreeWidgetItem* node = makeProjectWithPage(*frame, user, f.work);
+    ASSERT_NE(node, nullptr);
+    frame->m_wndFileView->OnDoubleClick(node);
+    settle(200);
+    CorvaneView* view = activeView(*frame);
+    ASSERT_NE(view, nullptr);
+    QWidget* area = frame->m_wndMdiArea->viewport();
+    ASSERT_LT(area->width(), view->parentWidget()->width()) << "the page window must not fit for this test";
+    const QPoint canvasInArea = view->Canvas()->mapTo(area, QPoint(0, 0));
+    EXPECT_GE(canvasInArea.x(), 0);
+    EXPECT_GE(canvasInArea.y(), 0);
+    EXPECT_GE(view->parentWidget()->geometry().left(), 0);
+    EXPECT_GE(view->parentWidget()->geometry().top(), 0);
 }
