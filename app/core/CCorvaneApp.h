@@ -4,6 +4,7 @@
 // through it. Windows are reached only through CMainWindowLink, which the
 // main window installs, so this library needs no widgets.
 #include "app/core/CMultilingual.h"
+#include "canvas/CClipboardTransfer.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/ui/Messages.h"
 #include "project/CDeviceModelTable.h"
@@ -76,6 +77,12 @@ public:
     virtual void RunCommand(UINT id) { (void)id; }
     // The element tool of a kind code (0 the arrow).
     virtual void SelectToolByType(int type) { (void)type; }
+    // The image preview pane shows the picture file; `activate` also shows
+    // and raises the pane.
+    virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
+    // A resource node (7 page picture, 8 icon, 9 animation) into the
+    // resource tree, under the tree's insertion target.
+    virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
 };
 
 // A page document as the application's page look-up and the language
@@ -219,6 +226,7 @@ public:
     CProjectManager m_projectManager;
     CProjectFileSync m_fileSync{&m_projectManager};
     CFontLibrary m_fontLibrary; // the fonts of m_projectManager
+    CClipboardTransfer m_clipboard; // pages and pictures between editors
 
 private:
     std::mutex m_outputMutex;

@@ -44,6 +44,9 @@ QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, cons
     frame.Router().Route(32791);
     if (!openProject().m_bLoaded)
         return nullptr;
+    // The new project's first page opened with it; the page is written
+    // again below.
+    openProject().ClosePageDocuments();
     CWorkArea page;
     page.m_strPageName = "PG0000";
     page.m_bkgColor = 0xF0E0D0;
