@@ -7,6 +7,7 @@
 #include "fw/ui/DialogHook.h"
 #include "project/VpAddressForms.h"
 #include "tree/CViewTree.h"
+#include "tree/NodeImages.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -152,6 +153,7 @@ QTreeWidgetItem* CFileView::insertNode(QTreeWidgetItem* parent, const QString& t
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, kKindRole, kind);
+    item->setIcon(0, NodeImage(NodeImageIndex(kind, !project().m_strSysPassword.isEmpty())));
     if (!parent) {
         m_tree->addTopLevelItem(item);
         return item;

@@ -3,6 +3,7 @@
 #include "tree/CFileView.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "dialogs/CLibIconSetDlg.h"
 #include "fw/ui/DialogHook.h"
 #include "tree/CViewTree.h"
 
@@ -290,8 +291,15 @@ void CFileView::OnDoubleClick(QTreeWidgetItem* item)
     case NODE_GLOBAL_PAGE:
         OpenPageDocument(p.GetGlobalPagesDir() + item->text(0).left(6), item->text(0), item);
         break;
+    case NODE_ICONLIB_ICON:
+        if (ClibIconPackage* library = p.FindIconLibrary(item->text(0).left(6))) {
+            CLibIconSetDlg editor(library, &p, this);
+            if (fw::DoModal(editor) == IDOK)
+                theApp.RefreshProperties();
+        }
+        break;
     default:
-        // The icon-library editor and Open Lua come with their commands.
+        // Open Lua comes with the Lua commands.
         break;
     }
 }

@@ -5,13 +5,17 @@
 #include "ScriptedUser.h"
 
 #include "app/CImageViewDockable.h"
+#include "canvas/CWorkArea.h"
 #include "canvas/view/CorvaneView.h"
 #include "tree/CFileView.h"
+#include "tree/NodeImages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -49,6 +53,7 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int kind)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, Qt::UserRole, kind);
+    item->setIcon(0, NodeImage(NodeImageIndex(kind)));
     parent->addChild(item);
     parent->setExpanded(true);
     return item;
@@ -150,6 +155,16 @@ TEST(ResourceTree, ADoubleClickOpensAPageAndShowsAPicture)
     // A second double-click activates the open page.
     doubleClick(frame->m_wndFileView->Tree(), page);
     EXPECT_EQ(theApp.GetPageDocuments().size(), 1u);
+    // A rename reaches the open page's title and page name.
+    CViewTree* tree = frame->m_wndFileView->Tree();
+    tree->setCurrentItem(page);
+    tree->BeginRename();
+    tree->RenameEdit()->setText("Main");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tree->RenameEdit(), &enter);
+    EXPECT_EQ(page->text(0), "PG0000-Main");
+    EXPECT_EQ(theApp.GetPageDocuments().front()->GetTitle(), "PG0000-Main");
+    EXPECT_EQ(theApp.GetPageDocuments().front()->GetWorkArea()->m_strPageName, "PG0000-Main");
 
     QTreeWidgetItem* icon = importIcon(*frame, f.work);
     ASSERT_NE(icon, nullptr);
@@ -212,9 +227,12 @@ TEST(ResourceTree, OnARealXServer)
     QTreeWidgetItem* icon = importIcon(*frame, f.work);
     ASSERT_NE(icon, nullptr);
     view.Tree()->expandAll();
-    view.resize(360, 840);
-    settle(200);
+    view.setFloating(true);
+    view.resize(360, 1200);
+    settle(300);
     ASSERT_TRUE(view.grab().save(folder + "resource_tree.png"));
+    view.setFloating(false);
+    settle(100);
 
     // Every node kind with a menu: the menu pops up beside its node.
     int menus = 0;

@@ -2,6 +2,8 @@
 // hints, the keys and the texts of the language in force.
 #include "TreeTestSupport.h"
 
+#include "tree/NodeImages.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -284,4 +286,26 @@ TEST(TreeMenus, RootsOfTypeAndTheirLanguage)
     EXPECT_EQ(t.tree()->topLevelItem(0)->text(0), "Renamed");
     t.view->SetProjectRootText(NODE_PAGES_ROOT, "Other");
     EXPECT_EQ(t.tree()->topLevelItem(0)->text(0), "Renamed");
+}
+
+TEST(TreeMenus, EveryNodeShowsThePictureOfItsKind)
+{
+    for (int i = 0; i < 45; ++i)
+        EXPECT_FALSE(NodeImage(i).isNull()) << i;
+    EXPECT_TRUE(NodeImage(45).isNull());
+    struct Case {
+        int kind, image;
+    };
+    const Case cases[] = {
+        {NODE_PROJECT, 0}, {NODE_PAGE_FOLDER, 0}, {NODE_PAGES_ROOT, 2}, {NODE_PAGE, 3}, {NODE_GLOBAL_PAGE, 3},
+        {NODE_ICON, 5}, {NODE_BACKGROUND, 7}, {NODE_ANIMATION, 9}, {NODE_VP16_ROOT, 27}, {NODE_VP16, 28},
+        {NODE_STRING_BUFFER, 16}, {NODE_TIMER_VP + 7, 32}, {NODE_SYSREG, 40}, {NODE_WAVE, 42}, {NODE_LUA_ROOT, 41},
+        {NODE_ICONLIB_ICON, 44}, {NODE_USRBIN_FILE, 30}, {NODE_FONT, 25},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NodeImageIndex(c.kind), c.image) << c.kind;
+    EXPECT_EQ(NodeImageIndex(NODE_USB_LOCK, false), 21);
+    EXPECT_EQ(NodeImageIndex(NODE_USB_LOCK, true), 22);
+    TreeProject t;
+    EXPECT_FALSE(t.root(NODE_PAGES_ROOT)->icon(0).isNull());
 }
