@@ -334,9 +334,11 @@ void CFileView::OnNewPage()
                 p.DeletePage(name);
                 theApp.PrintOutput(theApp.m_Multilingual.Output(66) + QLatin1Char(' ') + error);
             } else {
-                QTreeWidgetItem* item = AddResourceNode(parent, 6, name);
+                AddResourceNode(parent, 6, name);
                 p.m_bModified = 1;
-                OpenPageDocument(path, name, item);
+                // A page that does not open keeps its node: its entry and
+                // its file are there.
+                OpenPageDocument(path, name, nullptr);
             }
         }
     }

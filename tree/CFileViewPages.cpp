@@ -237,8 +237,8 @@ void CFileView::OnNewGlobalPage()
                 p.DeleteGlobalPage(text);
                 theApp.PrintOutput(output(66) + QLatin1Char(' ') + error);
             } else {
-                QTreeWidgetItem* item = AddResourceNode(parent, 11, text);
-                OpenPageDocument(path, text, item);
+                AddResourceNode(parent, 11, text);
+                OpenPageDocument(path, text, nullptr);
                 p.m_bModified = 1;
             }
         }

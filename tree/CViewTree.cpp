@@ -152,8 +152,9 @@ void CViewTree::EndRename()
         if (CommitRename(old, renamed)) {
             item->setText(0, renamed);
             theApp.RefreshProperties();
-            const qsizetype dash = old.indexOf(QLatin1Char('-'));
-            modified = dash <= 0 || old.mid(dash + 1) != entry;
+            // The owner's entry changed with the node, an emptied name too.
+            if (renamed != old)
+                p.m_bModified = 1;
         } else if (renamed != old) {
             // The table entry, the file and the node stay as they were.
             theApp.PrintOutput(theApp.m_Multilingual.Output(66) + QLatin1Char(' ') + old);

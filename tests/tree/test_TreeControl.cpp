@@ -77,9 +77,15 @@ TEST(TreeControl, ARenameThroughTheEditBoxReachesThePageTable)
     EXPECT_FALSE(t.tree()->IsRenaming());
     EXPECT_FALSE(t.tree()->RenameEdit()->isVisible());
 
+    t.p.m_bModified = 0;
     EXPECT_EQ(renameTo(t, page, ""), "Main");
     EXPECT_EQ(page->text(0), "PG0000");
     EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000");
+    EXPECT_TRUE(t.p.m_bModified);
+    // The same text again changes nothing.
+    t.p.m_bModified = 0;
+    renameTo(t, page, "");
+    EXPECT_FALSE(t.p.m_bModified);
 
     // 64 characters at most, in a box 64 "a" wide.
     t.select(page);
