@@ -121,7 +121,37 @@ void BM_RenumberIconOnEveryPageAgainstReadWrite(benchmark::State& state)
     p.Reset();
 }
 
+// An icon no page refers to: the pages are read, none is written.
+void BM_RenumberUnusedIconAgainstReadWrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CProjectManager& p = theApp.m_projectManager;
+    if (!makeProject(p, dir.path() + QLatin1Char('/'))) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    double renumberTime = 0, referenceTime = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        p.ChangeIconIdInPages(QStringLiteral("DI0077"), QStringLiteral("DI0078-unused"));
+        const auto end = Clock::now();
+        state.SetIterationTime(seconds(start, end));
+        renumberTime += seconds(start, end);
+        const double reference = readWriteEveryPage(p);
+        if (reference < 0) {
+            state.SkipWithError("a page file could not be read or written");
+            return;
+        }
+        referenceTime += reference;
+    }
+    state.counters["renumber_ms"] = renumberTime / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["read_write_ms"] = referenceTime / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = renumberTime / referenceTime;
+    p.Reset();
+}
+
 BENCHMARK(BM_RenumberIconOnEveryPageAgainstReadWrite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenumberUnusedIconAgainstReadWrite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
