@@ -82,6 +82,8 @@ public:
     float GetZoom() const override { return m_fZoom; }
     void OpenPageWindow(CPageDocumentLink* document) override;
     void RunCommand(UINT id) override;
+    void ShowImage(const QString& path, bool activate) override;
+    void AddResourceNode(int kind, const QString& text) override;
 
     // ---- Project commands ----
     // Each asks "Do you want to save the current project?" (Yes, No,

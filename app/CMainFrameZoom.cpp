@@ -4,11 +4,13 @@
 #include "app/CMainFrame.h"
 
 #include "app/CChildFrame.h"
+#include "app/CImageViewDockable.h"
 #include "app/CMyRibbonStatusBar.h"
 #include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
 #include "properties/CPropertiesWnd.h"
+#include "tree/CFileView.h"
 
 #include <QCursor>
 #include <QMdiArea>
@@ -48,6 +50,15 @@ void CMainFrame::ElementGeometrySet(CPageElement* element, int kind)
 }
 
 void CMainFrame::RunCommand(UINT id) { m_router.Route(id); }
+
+void CMainFrame::ShowImage(const QString& path, bool activate)
+{
+    m_wndImagePreview->ShowImage(path);
+    if (activate)
+        m_wndImagePreview->ShowPane(true, true);
+}
+
+void CMainFrame::AddResourceNode(int kind, const QString& text) { m_wndFileView->AddImportedNode(kind, text); }
 
 void CMainFrame::ZoomIn()
 {

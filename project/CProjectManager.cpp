@@ -1,5 +1,7 @@
 #include "project/CProjectManager.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include "fw/sys/ProgramFolder.h"
 
 VQ_IMPLEMENT_SERIAL(CProjectManager, 0)
@@ -77,11 +79,23 @@ QList<int> CProjectManager::GetKeyboardPictureIds() const
     return {m_keyboards[kKeyboardNumber].wPictureId, m_keyboards[kKeyboardEnglish].wPictureId};
 }
 
-// The resource tree and the preview pane are windows that model code does
-// not reach; the tree shows the tables when it is built from them.
-void CProjectManager::AddIconNode(const QString&) {}
-void CProjectManager::AddBkgImageNode(const QString&) {}
-void CProjectManager::ShowImage(const QString&) {}
+// The resource tree and the preview pane are windows of the main window;
+// without one nothing is shown.
+void CProjectManager::AddIconNode(const QString& name)
+{
+    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+        link->AddResourceNode(8, name);
+}
+void CProjectManager::AddBkgImageNode(const QString& name)
+{
+    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+        link->AddResourceNode(7, name);
+}
+void CProjectManager::ShowImage(const QString& path)
+{
+    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+        link->ShowImage(path, false);
+}
 // Not built yet: no key colour is chosen or recorded, so a picture keeps
 // its transparent pixels as it was saved.
 void CProjectManager::FlattenTransparentImage(const QString&) {}

@@ -215,7 +215,8 @@ void takeBackground(CProjectManager& project, CWorkArea& area, const QString& na
 } // namespace
 
 // Open pages change in memory (and are saved with the page); every other
-// page file is read, changed and written back at once.
+// page file is read and changed, and written back only when the change
+// touched it. The pages folder is listed once.
 void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change)
 {
     std::array<bool, CPagesTable::kHighestPageId + 1> open{};
@@ -231,20 +232,38 @@ void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDo
     }
     const QString folder = GetPagesDir();
     const uint32_t version = m_config.m_nProjectVersion;
+    // The page files by number, as the folder holds them (of names that
+    // differ only in case, the first in listing order).
+    std::array<QString, CPagesTable::kHighestPageId + 1> files;
+    for (const QString& name : fw::ListFolder(folder, fw::ListFiles)) {
+        if (name.size() != 6 || !name.startsWith(QLatin1String("PG"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = name.mid(2).toInt(&ok);
+        if (!ok || n < 0 || n > CPagesTable::kHighestPageId || !name.at(2).isDigit() ||
+            !files[static_cast<size_t>(n)].isEmpty())
+            continue;
+        // The name as written wins over one that differs in case.
+        if (name != CPagesTable::PageKey(n) && QFileInfo::exists(folder + CPagesTable::PageKey(n)))
+            continue;
+        files[static_cast<size_t>(n)] = name;
+    }
     for (int n = 0; n <= CPagesTable::kHighestPageId; ++n) {
-        if (open[static_cast<size_t>(n)])
+        if (open[static_cast<size_t>(n)] || files[static_cast<size_t>(n)].isEmpty())
             continue;
-        const QString path = fw::ResolvePath(folder, CPagesTable::PageKey(n));
-        if (!QFileInfo(path).isFile())
-            continue;
+        const QString path = folder + files[static_cast<size_t>(n)];
+        QFile file(path);
         CWorkArea area;
         QString error;
-        if (!LoadPageFile(path, version, area, &error)) {
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (bytes.isEmpty() || !LoadPageBytes(bytes, version, area, &error)) {
             theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, CPagesTable::PageKey(n), error));
             continue;
         }
+        const QByteArray before = StorePageBytes(area, version);
         change(area, nullptr);
-        if (!StorePageFile(path, version, area, &error))
+        const QByteArray after = StorePageBytes(area, version);
+        if (after != before && !fw::WriteFileAtomic(path, after, &error))
             theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
     }
 }

@@ -6,6 +6,8 @@
 #include "canvas/view/CorvaneView.h"
 #include "fw/ui/DialogHook.h"
 #include "project/VpAddressForms.h"
+#include "tree/CViewTree.h"
+#include "tree/NodeImages.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -94,25 +96,17 @@ int modelUserBin()
 } // namespace
 
 CFileView::CFileView(const QString& caption, QWidget* parent)
-    : fw::CDockablePane(caption, 133, parent), m_tree(new QTreeWidget(this))
+    : fw::CDockablePane(caption, 133, parent), m_tree(new CViewTree(this))
 {
-    m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
     setWidget(m_tree);
     ResetToEmptyProject();
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnDoubleClick(item); });
-}
-
-void CFileView::OnDoubleClick(QTreeWidgetItem* item)
-{
-    CProjectManager& p = project();
-    if (!p.m_bLoaded || !item)
-        return;
-    const int kind = KindOf(item);
-    if (kind == NODE_PAGE)
-        OpenPageDocument(p.GetPagesDir() + item->text(0).left(6), item->text(0), item);
-    else if (kind == NODE_GLOBAL_PAGE)
-        OpenPageDocument(p.GetGlobalPagesDir() + item->text(0).left(6), item->text(0), item);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnClick(item); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OnContextMenu(at); });
+    // The preview follows the selection.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this]() { PreviewSelectedImage(); });
 }
 
 int CFileView::OpenPageDocument(const QString& path, const QString& title, QTreeWidgetItem* item)
@@ -159,6 +153,7 @@ QTreeWidgetItem* CFileView::insertNode(QTreeWidgetItem* parent, const QString& t
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, kKindRole, kind);
+    item->setIcon(0, NodeImage(NodeImageIndex(kind, !project().m_strSysPassword.isEmpty())));
     if (!parent) {
         m_tree->addTopLevelItem(item);
         return item;
@@ -186,6 +181,7 @@ void CFileView::ResetToEmptyProject()
 {
     m_bHasLuaFile = false;
     m_roots.clear();
+    m_hInsertTarget = nullptr;
     m_tree->clear();
     QTreeWidgetItem* root = insertNode(nullptr, theApp.m_Multilingual.Tree(TreeText::NoProject), NODE_PROJECT);
     QFont bold = root->font(0);
@@ -211,6 +207,7 @@ void CFileView::addSystemRegisters(QTreeWidgetItem* vpRoot)
 void CFileView::BuildDefaultTree()
 {
     m_roots.clear();
+    m_hInsertTarget = nullptr;
     m_tree->clear();
     QTreeWidgetItem* root = insertNode(nullptr, project().m_strProjectName, NODE_PROJECT);
     QFont bold = root->font(0);
@@ -268,6 +265,48 @@ void CFileView::SetProjectRootText(const QString& name)
         root->setText(0, name);
 }
 
+void CFileView::SetProjectRootText(int nodeType, const QString& text)
+{
+    if (nodeType == NODE_PROJECT)
+        SetProjectRootText(text);
+}
+
+QTreeWidgetItem* CFileView::GetRootOfType(int nodeType) const
+{
+    switch (nodeType) {
+    case NODE_PAGES_ROOT: case NODE_BACKGROUNDS_ROOT: case NODE_ICONS_ROOT: case NODE_ANIMATIONS_ROOT:
+    case NODE_VP_ROOT: case NODE_VP32_ROOT: case NODE_VP64_ROOT: case NODE_VPSTR_ROOT: case NODE_VP16_ROOT:
+    case NODE_SYSREG_ROOT: case NODE_BITMAP_VP_ROOT: case NODE_USB_LOCK: case NODE_GRAPH_VP_ROOT:
+    case NODE_LUA_ROOT:
+        return Root(nodeType);
+    default:
+        return nullptr;
+    }
+}
+
+void CFileView::TargetBackgroundRoot() { m_hInsertTarget = Root(NODE_BACKGROUNDS_ROOT); }
+
+void CFileView::AddImportedNode(int kind, const QString& text)
+{
+    const int rootKind = kind == 7 ? NODE_BACKGROUNDS_ROOT : kind == 8 ? NODE_ICONS_ROOT : kind == 9 ? NODE_ANIMATIONS_ROOT : -1;
+    QTreeWidgetItem* root = Root(rootKind);
+    if (!root)
+        return;
+    // The target is looked for in the branch rather than followed: its
+    // node may have been deleted since it was set.
+    std::function<bool(QTreeWidgetItem*)> holds = [&](QTreeWidgetItem* item) {
+        if (item == m_hInsertTarget)
+            return KindOf(item) == rootKind || KindOf(item) == rootKind + 1;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (holds(item->child(i)))
+                return true;
+        return false;
+    };
+    if (!m_hInsertTarget || !holds(root))
+        m_hInsertTarget = root;
+    AddResourceNode(root, kind, text);
+}
+
 void CFileView::AddFirstPage()
 {
     if (!project().m_bLoaded)
@@ -279,23 +318,28 @@ void CFileView::AddFirstPage()
 void CFileView::OnNewPage()
 {
     CProjectManager& p = project();
-    if (p.m_bLoaded) {
+    QTreeWidgetItem* parent = m_tree->currentItem();
+    if (p.m_bLoaded && parent) {
         const int id = p.NewPage();
         if (id < 0 || id > CPagesTable::kHighestPageId) {
             theApp.PrintOutput(theApp.m_Multilingual.Output(11));
         } else {
             const QString name = CPagesTable::PageKey(id);
+            const QString path = p.GetPagesDir() + name.left(6);
             CWorkArea page;
             page.m_strPageName = name;
             QString error;
-            const QString path = p.GetPagesDir() + name.left(6);
-            if (!StorePageFile(path, p.m_config.m_nProjectVersion, page, &error))
+            if (!StorePageFile(path, p.m_config.m_nProjectVersion, page, &error)) {
+                // No page without its file: the entry goes again.
+                p.DeletePage(name);
                 theApp.PrintOutput(theApp.m_Multilingual.Output(66) + QLatin1Char(' ') + error);
-            // The new page opens in its window; should that fail, only the
-            // new page's own node may go.
-            if (QTreeWidgetItem* node = AddResourceNode(m_tree->currentItem(), 6, name))
-                OpenPageDocument(path, name, node);
-            p.m_bModified = 1;
+            } else {
+                AddResourceNode(parent, 6, name);
+                p.m_bModified = 1;
+                // A page that does not open keeps its node: its entry and
+                // its file are there.
+                OpenPageDocument(path, name, nullptr);
+            }
         }
     }
     theApp.RefreshProperties();
@@ -313,8 +357,13 @@ QTreeWidgetItem* CFileView::AddResourceNode(QTreeWidgetItem* parent, int kind, c
     case 5: nodeKind = NODE_VP16; break;
     case 6: nodeKind = NODE_PAGE; select = false; break;
     case 11: nodeKind = NODE_GLOBAL_PAGE; select = false; break;
+    case 7: nodeKind = NODE_BACKGROUND; parent = m_hInsertTarget; break;
+    case 8: nodeKind = NODE_ICON; parent = m_hInsertTarget; break;
+    case 9: nodeKind = NODE_ANIMATION; parent = m_hInsertTarget; break;
     default: return nullptr;
     }
+    if (!parent)
+        return nullptr;
     QTreeWidgetItem* item = insertNode(parent, text, nodeKind, true);
     parent->setExpanded(true);
     if (select)

@@ -1,15 +1,21 @@
 #pragma once
 // The resource tree pane: the open project as a tree of nodes whose item
-// data is their kind (ProjectNodeType). So far it holds what the project
-// commands need: the tree of a new project, its first page and automatic
-// VPs, the tree file "<name>.xml" in the project folder, the root texts in
-// the language in force and the two VP display forms. Its context menus and
-// the commands behind them come with the resource tree.
+// data is their kind (ProjectNodeType): the tree of a new project, the tree
+// file "<name>.xml" in the project folder, the root texts in the language in
+// force, the two VP display forms, the context menu, click hint,
+// double-click action and keys of every kind of node, and the page, global
+// page and Set ID commands behind them.
 #include "fw/ui/CDockablePane.h"
+#include "fw/ui/Messages.h"
+#include "tree/CViewTree.h"
 #include "tree/ProjectNodeType.h"
 
+#include <functional>
 #include <map>
+#include <vector>
 
+class CWorkArea;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QXmlStreamWriter;
@@ -25,21 +31,104 @@ public:
     // Sets the texts of the fixed nodes again from the UI text table.
     void RelabelRoots();
     void SetProjectRootText(const QString& name);
+    // For NODE_PROJECT the text of the first root item; nothing otherwise.
+    void SetProjectRootText(int nodeType, const QString& text);
     // With a project open: selects the pages root and runs New Page.
     void AddFirstPage();
+
+    // ---- Context menus, hints, double-click, keys ----
+    struct MenuEntry {
+        int position; // within the popup, separators counted
+        QString text;
+        UINT command;
+        bool enabled = true;
+    };
+    struct NodeMenu {
+        int resource = 0; // 0: the node has no menu
+        int popup = 0;
+        std::vector<MenuEntry> entries;
+    };
+    // The menu of a node: its entries in the language in force, with the
+    // grey states of the moment.
+    NodeMenu ContextMenuFor(QTreeWidgetItem* item) const;
+    // The popup of a node's menu, owned by the caller; null for none.
+    QMenu* CreateContextMenu(QTreeWidgetItem* item);
+    // A right click at a viewport point (or the menu key): selects the node
+    // there and runs its menu; nothing on empty space or without a project.
+    void OnContextMenu(const QPoint& viewportPoint);
+    // The icon library device note shown before that root's menu opens.
+    void ShowIconPackNote();
+    // The hint a left click on the node shows.
+    QString ClickHint(QTreeWidgetItem* item) const;
+    // The hint of a sound of that length.
+    static QString DurationHint(int milliseconds);
+    void OnClick(QTreeWidgetItem* item);
+    const QString& HintText() const { return m_strHint; }
+    // A page or global page opens; a picture shows in the preview pane.
+    void OnDoubleClick(QTreeWidgetItem* item);
+    // F2, Delete, Ctrl+C and Ctrl+V on the selected node; true when taken.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Runs a command of the pane on the selected node; false for a command
+    // the pane does not have.
+    bool OnCommand(UINT id);
+    // A selected icon or page picture into the image preview pane.
+    void PreviewSelectedImage(bool activate = false);
+    // The in-place rename of the selected node.
+    void OnRename();
+
+    // ---- Page commands ----
     // New Page on the selected root or folder: a page file, its node.
     void OnNewPage();
+    // New Page(Array) on a page root or folder: a row of pages.
+    void OnNewPageArray();
+    void OnNewPageFolder();
+    void OnCopyPage();
+    void OnPastePage();
+    void OnDeletePageFolder();
+    void OnDeletePage();
+    void OnPageFunction();
+    // ---- Global page commands ----
+    void OnNewGlobalPage();
+    void OnNewGlobalPageFolder();
+    void OnPasteGlobalPage();
+    void OnDeleteGlobalPageFolder();
+    void OnCopyGlobalPage();
+    void OnDeleteGlobalPage();
+    void OnGlobalPageFunction();
+    void OnSetPageRange();
+    // ---- Set ID ----
+    void OnSetIconId();
+    void OnSetPictureId();
+    void OnSetPageId();
+    // True when some page, icon or page picture node below the item (in
+    // folders too) shows that number.
+    static bool IsIdShownUnder(QTreeWidgetItem* item, int number);
+
+    // The page-function editor that Page Function runs on a page; none is
+    // installed until that editor exists.
+    using PageFunctionEditor = std::function<void(CWorkArea&)>;
+    static void SetPageFunctionEditor(PageFunctionEditor editor);
+
+    // The root of a node type (GetRootOfType of the tree's callers), or null;
+    // the global pages root is never given.
+    QTreeWidgetItem* GetRootOfType(int nodeType) const;
+    // Background images, icons and animations added by AddResourceNode go
+    // under the background images root.
+    void TargetBackgroundRoot();
+    // A page picture (7), icon (8) or animation (9) made by an import: under
+    // the insertion target when it lies in the kind's branch, else under the
+    // kind's root.
+    void AddImportedNode(int kind, const QString& text);
     // The next free VP of the node's kind (string, 16-, 32- or 64-bit root
     // or folder) as a new node under it; nothing for another node.
     void AddAutoVp(QTreeWidgetItem* parent);
-    // The double-click on a node: a page or global page opens.
-    void OnDoubleClick(QTreeWidgetItem* item);
     // Activates the open page of that title, or opens the page file as a
     // page document; a file that cannot be read takes its node away (1).
     int OpenPageDocument(const QString& path, const QString& title, QTreeWidgetItem* item);
     // Adds a node of a resource kind (1 string VP, 2 32-bit VP, 5 16-bit
-    // VP, 6 page, 11 global page) under the parent, sorted by text.
-    // The node added, or null.
+    // VP, 6 page, 11 global page under the parent; 7 page picture, 8 icon,
+    // 9 animation under the insertion target), sorted by text; the new item,
+    // or null.
     QTreeWidgetItem* AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);
 
     // The tree file: reading replaces the tree (and drops pages whose page
@@ -59,12 +148,26 @@ public:
     // The remembered root of a kind, or null.
     QTreeWidgetItem* Root(int kind) const;
     static int KindOf(const QTreeWidgetItem* item);
-    QTreeWidget* Tree() const { return m_tree; }
+    CViewTree* Tree() const { return m_tree; }
 
     // One "TNode" of a tree file as read.
     struct XmlNode;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // New Folder of a category under the selected node.
+    void newFolder(int folderKind);
+    // Delete Folder: an empty folder goes, one with children stays.
+    void deleteFolder();
+    // The page file of a node: pages or global pages folder + its key.
+    QString pageFileOf(QTreeWidgetItem* item) const;
+    void copyPageFile(const QString& path);
+    void pasteInto(bool globalPage);
+    void deletePageNode(bool globalPage);
+    void runPageFunctions(bool globalPage);
+    void setResourceId(int kind);
     QTreeWidgetItem* insertNode(QTreeWidgetItem* parent, const QString& text, int kind, bool sorted = false,
                                 QTreeWidgetItem* after = nullptr);
     QTreeWidgetItem* addRoot(QTreeWidgetItem* parent, int kind, QTreeWidgetItem* after = nullptr);
@@ -80,8 +183,10 @@ private:
     static QString storedText(int kind, const QString& text);
     static QString rootTextForType(int kind, const QString& name);
 
-    QTreeWidget* m_tree;
+    CViewTree* m_tree;
     std::map<int, QTreeWidgetItem*> m_roots;
+    QTreeWidgetItem* m_hInsertTarget = nullptr;
+    QString m_strHint;
     bool m_bHasLuaFile = false;
     // What a load found, for its repairs.
     struct ReadMarks {

@@ -8,6 +8,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "project/ProjectTexts.h"
+#include "tree/CViewTree.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +84,7 @@ void CFileView::LoadTree(const QString& path)
         return;
 
     m_roots.clear();
+    m_hInsertTarget = nullptr;
     m_marks = ReadMarks{};
     m_bHasLuaFile = false;
     m_tree->clear();

@@ -78,6 +78,12 @@ public:
     virtual void SelectToolByType(int type) { (void)type; }
     // A plain message box over the main window.
     virtual void ShowMessage(const QString& text) { (void)text; }
+    // The image preview pane shows the picture file; `activate` also shows
+    // and raises the pane.
+    virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
+    // A resource node (7 page picture, 8 icon, 9 animation) into the
+    // resource tree, under the tree's insertion target.
+    virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
 };
 
 // A page document as the application's page look-up and the language

@@ -45,6 +45,9 @@ const CMultilingual::TextRow kRows[] = {
     {38, "Set Password", "设置密码"},
     {39, "Delete Password", "删除密码"},
     {40, "Clear", "清空"},
+    {41, "Copy", "复制"},
+    {42, "Paste", "粘贴"},
+    {43, "Preview", "预览"},
 };
 // clang-format on
 } // namespace

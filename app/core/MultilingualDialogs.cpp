@@ -260,6 +260,11 @@ const CMultilingual::TextRow kRows[] = {
     {253, "Cursor Color", "光标颜色"},
     {254, "A working copy left by an editor that did not close was found:\n%s\n\nIt may hold changes that were never saved.\nYes: open it (its changes become the open project, not yet saved).\nNo: set it aside (it is renamed and kept).", "发现未正常关闭的编辑器留下的工作副本:\n%s\n\n其中可能有尚未保存的修改。\n是:打开它(其修改成为当前工程,尚未保存)。\n否:将其移开(重命名并保留)。"},
     {255, "Working Copy Found", "发现工作副本"},
+    {256, "Set Page Range", "设置页面范围"},
+    {257, "Start Page", "起始页面"},
+    {258, "End Page", "结束页面"},
+    {259, "The array name is empty", "数组名称为空"},
+    {260, "The first page ID %d has been existed", "首页面ID %d 已存在"},
 };
 // clang-format on
 } // namespace

@@ -59,6 +59,8 @@ const CMultilingual::TextRow kRows[] = {
     {52, "Add File", "添加文件"},
     {53, "Open File", "打开"},
     {54, "Delete File", "删除"},
+    {55, "Duration : %dms", "时长 : %dms"},
+    {56, "Duration : %ds %dms", "时长 : %ds %dms"},
 };
 // clang-format on
 } // namespace

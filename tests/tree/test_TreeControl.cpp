@@ -1,0 +1,256 @@
+// The tree control: the in-place rename that keeps a node's prefix out of
+// reach, Escape, the 64-character limit, drag and drop between folders of
+// one category, and the project folder as the project root's tooltip.
+#include "TreeTestSupport.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace treetest;
+
+namespace {
+
+void press(QWidget* w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+}
+
+// Renames the node through the edit box: what the box showed first.
+QString renameTo(TreeProject& t, QTreeWidgetItem* item, const QString& entry, int key = Qt::Key_Return)
+{
+    t.select(item);
+    t.tree()->BeginRename();
+    const QString shown = t.tree()->RenameEdit()->text();
+    t.tree()->RenameEdit()->setText(entry);
+    press(t.tree()->RenameEdit(), key);
+    return shown;
+}
+
+} // namespace
+
+TEST(TreeControl, RenameKeepsThePrefixOfEachKind)
+{
+    struct Case {
+        int kind;
+        const char* text;
+        const char* shown;
+        const char* entry;
+        const char* renamed;
+    };
+    const Case cases[] = {
+        {NODE_PAGE, "PG0003-Main", "Main", "Start", "PG0003-Start"},
+        {NODE_PAGE, "PG0003-Main", "Main", "", "PG0003"},
+        {NODE_PAGE, "PG0003", "", "Key", "PG0003-Key"},
+        {NODE_ICON, "DI0012-arrow", "arrow", "left", "DI0012-left"},
+        {NODE_WAVE, "WAV007-beep", "beep", "", "WAV007"},
+        {NODE_VP32, "0x020004-Speed", "Speed", "Rpm", "0x020004-Rpm"},
+        {NODE_VP16, "0x080000", "", "Level", "0x080000-Level"},
+        {NODE_BITMAP_VP, "0x040000_(16x16)", "(16x16)", "Logo", "0x040000-Logo"},
+        {NODE_GRAPH_VP, "0x060010-(array=8)", "(array=8)", "", "0x060010"},
+        {NODE_GLOBAL_PAGE, "GPG001(0,7)-Bar", "Bar", "Top", "GPG001(0,7)-Top"},
+        {NODE_GLOBAL_PAGE, "GPG001(0,7)", "", "", "GPG001(0,7)"},
+        {NODE_PAGE_FOLDER, "Folder", "Folder", "Keys", "Keys"},
+        {NODE_PROJECT, "Demo", "Demo", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CViewTree::RenameEditText(c.kind, c.text), c.shown) << c.text;
+        EXPECT_EQ(CViewTree::RenamedText(c.kind, c.text, c.entry), c.renamed) << c.text << " " << c.entry;
+    }
+}
+
+TEST(TreeControl, ARenameThroughTheEditBoxReachesThePageTable)
+{
+    TreeProject t;
+    t.newPages(1);
+    QTreeWidgetItem* page = t.root(NODE_PAGES_ROOT)->child(0);
+    ASSERT_EQ(page->text(0), "PG0000");
+    t.p.m_bModified = 0;
+
+    EXPECT_EQ(renameTo(t, page, "Main"), "");
+    EXPECT_EQ(page->text(0), "PG0000-Main");
+    EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000-Main");
+    EXPECT_TRUE(t.p.m_bModified);
+    EXPECT_FALSE(t.tree()->IsRenaming());
+    EXPECT_FALSE(t.tree()->RenameEdit()->isVisible());
+
+    t.p.m_bModified = 0;
+    EXPECT_EQ(renameTo(t, page, ""), "Main");
+    EXPECT_EQ(page->text(0), "PG0000");
+    EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000");
+    EXPECT_TRUE(t.p.m_bModified);
+    // The same text again changes nothing.
+    t.p.m_bModified = 0;
+    renameTo(t, page, "");
+    EXPECT_FALSE(t.p.m_bModified);
+
+    // 64 characters at most, in a box 64 "a" wide.
+    t.select(page);
+    t.tree()->BeginRename();
+    EXPECT_EQ(t.tree()->RenameEdit()->maxLength(), 64);
+    EXPECT_EQ(t.tree()->RenameEdit()->width(), 64 * QFontMetrics(t.tree()->font()).horizontalAdvance('a'));
+    t.tree()->CancelRename();
+}
+
+TEST(TreeControl, EscapeLeavesTheNodeAndTheProjectAsTheyWere)
+{
+    TreeProject t;
+    t.newPages(1);
+    QTreeWidgetItem* page = t.root(NODE_PAGES_ROOT)->child(0);
+    t.p.m_bModified = 0;
+    renameTo(t, page, "Typed", Qt::Key_Escape);
+    EXPECT_EQ(page->text(0), "PG0000");
+    EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000");
+    EXPECT_FALSE(t.p.m_bModified);
+    EXPECT_FALSE(t.tree()->IsRenaming());
+    EXPECT_TRUE(t.tree()->RenameEdit()->text().isEmpty());
+    // A later commit has nothing to commit.
+    t.tree()->EndRename();
+    EXPECT_EQ(page->text(0), "PG0000");
+}
+
+TEST(TreeControl, AVpRenameInTheAreaFormKeepsTheAddress)
+{
+    TreeProject t;
+    t.view->AddAutoVp(t.root(NODE_VP32_ROOT));
+    t.view->ShowVpAddressesInAreaForm();
+    QTreeWidgetItem* vp = childWithText(t.root(NODE_VP32_ROOT), "1:0x0000");
+    ASSERT_NE(vp, nullptr);
+    renameTo(t, vp, "Speed");
+    EXPECT_EQ(vp->text(0), "1:0x0000-Speed");
+    EXPECT_EQ(t.p.GetVpName("0x020000"), "0x020000-Speed");
+}
+
+TEST(TreeControl, ARefusedRenameKeepsTheNodeAndSaysWhy)
+{
+    TreeProject t;
+    // An icon node the icon table does not hold.
+    QTreeWidgetItem* icon = addNode(t.root(NODE_ICONS_ROOT), "DI0005-arrow", NODE_ICON);
+    t.p.m_bModified = 0;
+    renameTo(t, icon, "left");
+    EXPECT_EQ(icon->text(0), "DI0005-arrow");
+    EXPECT_FALSE(t.p.m_bModified);
+    ASSERT_FALSE(t.lines.empty());
+    EXPECT_EQ(t.lines.back(), "ERROR:Failed! DI0005-arrow");
+}
+
+TEST(TreeControl, TheRootAndFoldersRenameWhole)
+{
+    TreeProject t;
+    t.select(t.root(NODE_PAGES_ROOT));
+    t.view->OnNewPageFolder();
+    QTreeWidgetItem* folder = t.root(NODE_PAGES_ROOT)->child(0);
+    renameTo(t, folder, QString::fromUtf8("按键"));
+    EXPECT_EQ(folder->text(0), QString::fromUtf8("按键"));
+    renameTo(t, t.tree()->topLevelItem(0), "Panel");
+    EXPECT_EQ(t.p.m_strProjectName, "Panel");
+    EXPECT_EQ(t.p.m_strPrevProjectName, "Demo");
+}
+
+TEST(TreeControl, DropAcceptanceTable)
+{
+    const int items[][3] = {
+        {NODE_PAGE, NODE_PAGE_FOLDER, NODE_PAGES_ROOT},
+        {NODE_GLOBAL_PAGE, NODE_GLOBAL_PAGE_FOLDER, NODE_GLOBAL_PAGES_ROOT},
+        {NODE_BACKGROUND, NODE_BACKGROUND_FOLDER, NODE_BACKGROUNDS_ROOT},
+        {NODE_ICON, NODE_ICON_FOLDER, NODE_ICONS_ROOT},
+        {NODE_ANIMATION, NODE_ANIMATION_FOLDER, NODE_ANIMATIONS_ROOT},
+        {NODE_VPSTR, NODE_VPSTR_FOLDER, NODE_VPSTR_ROOT},
+        {NODE_VP16, NODE_VP16_FOLDER, NODE_VP16_ROOT},
+        {NODE_VP32, NODE_VP32_FOLDER, NODE_VP32_ROOT},
+        {NODE_VP64, NODE_VP64_FOLDER, NODE_VP64_ROOT},
+    };
+    // Every dragged kind against every target kind of the table: only the
+    // pairs of one category pass.
+    for (const auto& a : items) {
+        for (const auto& b : items) {
+            const bool same = &a == &b;
+            for (int dragged : {a[0], a[1]}) {
+                EXPECT_EQ(CViewTree::AcceptsDrop(dragged, b[1]), same) << dragged << " on " << b[1];
+                EXPECT_EQ(CViewTree::AcceptsDrop(dragged, b[2]), same) << dragged << " on " << b[2];
+                EXPECT_FALSE(CViewTree::AcceptsDrop(dragged, b[0])) << dragged << " on item " << b[0];
+            }
+        }
+    }
+    for (int other : {NODE_PROJECT, NODE_PAGES_ROOT, NODE_VP_ROOT, NODE_BITMAP_VP, NODE_GRAPH_VP, NODE_WAVE,
+                      NODE_LUA_FILE, NODE_SYSREG, NODE_ICONLIB_ICON}) {
+        EXPECT_FALSE(CViewTree::AcceptsDrop(other, NODE_PAGES_ROOT)) << other;
+        EXPECT_FALSE(CViewTree::AcceptsDrop(other, NODE_ICONS_ROOT)) << other;
+    }
+}
+
+TEST(TreeControl, DropsThatAreRefusedChangeNothing)
+{
+    TreeProject t;
+    QTreeWidgetItem* pages = t.root(NODE_PAGES_ROOT);
+    QTreeWidgetItem* outer = addNode(pages, "Folder", NODE_PAGE_FOLDER);
+    QTreeWidgetItem* inner = addNode(outer, "Inner", NODE_PAGE_FOLDER);
+    QTreeWidgetItem* page = addNode(outer, "PG0001", NODE_PAGE);
+    t.p.m_bModified = 0;
+    EXPECT_FALSE(t.tree()->DropItem(page, t.root(NODE_ICONS_ROOT)));  // another category
+    EXPECT_FALSE(t.tree()->DropItem(page, outer));                    // its own parent
+    EXPECT_FALSE(t.tree()->DropItem(outer, inner));                   // into its own subtree
+    EXPECT_FALSE(t.tree()->DropItem(outer, outer));                   // onto itself
+    EXPECT_FALSE(t.tree()->DropItem(page, nullptr));                  // outside any item
+    EXPECT_FALSE(t.tree()->DropItem(t.tree()->topLevelItem(0), pages)); // the project root
+    EXPECT_EQ(texts(outer), (QStringList{"Inner", "PG0001"}));
+    EXPECT_EQ(pages->indexOfChild(outer), 0);
+    EXPECT_FALSE(t.p.m_bModified);
+}
+
+TEST(TreeControl, AFolderMovesWithItsPagesSortedIntoItsNewParent)
+{
+    TreeProject t;
+    QTreeWidgetItem* pages = t.root(NODE_PAGES_ROOT);
+    QTreeWidgetItem* keys = addNode(pages, "Keys", NODE_PAGE_FOLDER);
+    QTreeWidgetItem* target = addNode(pages, "All", NODE_PAGE_FOLDER);
+    addNode(target, "PG0009", NODE_PAGE);
+    addNode(keys, "PG0002", NODE_PAGE);
+    QTreeWidgetItem* sub = addNode(keys, "Sub", NODE_PAGE_FOLDER);
+    addNode(sub, "PG0001", NODE_PAGE);
+    t.p.m_bModified = 0;
+    ASSERT_TRUE(t.tree()->DropItem(keys, target));
+    EXPECT_EQ(texts(pages), QStringList{"All"});
+    EXPECT_EQ(texts(target), (QStringList{"Keys", "PG0009"}));
+    QTreeWidgetItem* moved = childWithText(target, "Keys");
+    EXPECT_EQ(CViewTree::KindOf(moved), NODE_PAGE_FOLDER);
+    EXPECT_EQ(texts(moved), (QStringList{"PG0002", "Sub"}));
+    EXPECT_EQ(texts(childWithText(moved, "Sub")), QStringList{"PG0001"});
+    EXPECT_EQ(CViewTree::KindOf(childWithText(moved, "Sub")->child(0)), NODE_PAGE);
+    EXPECT_TRUE(t.p.m_bModified);
+}
+
+namespace {
+struct DragProbe : CViewTree {
+    using CViewTree::startDrag;
+};
+} // namespace
+
+TEST(TreeControl, TheProjectRootIsNeverDragged)
+{
+    TreeProject t;
+    DragProbe probe;
+    auto* root = new QTreeWidgetItem(QStringList{"Demo"});
+    root->setData(0, Qt::UserRole, NODE_PROJECT);
+    probe.addTopLevelItem(root);
+    probe.setCurrentItem(root);
+    // A drag would run its own loop until the button goes up; none starts.
+    probe.startDrag(Qt::MoveAction);
+    EXPECT_EQ(probe.topLevelItemCount(), 1);
+}
+
+TEST(TreeControl, TheTooltipShowsTheProjectFolderOnlyOverTheRoot)
+{
+    TreeProject t;
+    t.view->resize(300, 500);
+    t.view->show();
+    QApplication::processEvents();
+    const QPoint onRoot = t.tree()->visualItemRect(t.tree()->topLevelItem(0)).center();
+    const QPoint onPages = t.tree()->visualItemRect(t.root(NODE_PAGES_ROOT)).center();
+    EXPECT_EQ(t.tree()->ToolTipAt(onRoot), t.p.GetProjectDir());
+    EXPECT_TRUE(t.tree()->ToolTipAt(onPages).isEmpty());
+    EXPECT_TRUE(t.tree()->ToolTipAt(QPoint(290, 490)).isEmpty());
+}

@@ -1,0 +1,282 @@
+// The page and global page commands of the resource tree pane: a page
+// lives in the project's page table, in its page file and as a tree node,
+// and every command keeps the three in step.
+#include "tree/CFileView.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CClipboardTransfer.h"
+#include "canvas/CPagesTable.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "canvas/view/CorvaneView.h"
+#include "dialogs/CDlgNewVpArray.h"
+#include "dialogs/CDlgSetPageRange.h"
+#include "fw/ui/DialogHook.h"
+#include "tree/CViewTree.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+CProjectManager& project() { return theApp.m_projectManager; }
+const QString& output(int n) { return theApp.m_Multilingual.Output(n); }
+
+// The display text of a global page: "GPG%03d(%d,%d)".
+QString globalPageText(int id, int first, int last)
+{
+    return QStringLiteral("GPG%1(%2,%3)").arg(id, 3, 10, QLatin1Char('0')).arg(first).arg(last);
+}
+
+// A fresh page under that page name, stored at the path.
+bool storeEmptyPage(const QString& path, const QString& pageName, QString* error)
+{
+    CWorkArea page;
+    page.m_strPageName = pageName;
+    return StorePageFile(path, project().m_config.m_nProjectVersion, page, error);
+}
+
+CFileView::PageFunctionEditor& pageFunctionEditor()
+{
+    static CFileView::PageFunctionEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void CFileView::SetPageFunctionEditor(PageFunctionEditor editor) { pageFunctionEditor() = std::move(editor); }
+
+QString CFileView::pageFileOf(QTreeWidgetItem* item) const
+{
+    CProjectManager& p = project();
+    const QString folder = KindOf(item) == NODE_GLOBAL_PAGE ? p.GetGlobalPagesDir() : p.GetPagesDir();
+    return folder + item->text(0).left(6);
+}
+
+void CFileView::OnNewPageArray()
+{
+    CProjectManager& p = project();
+    QTreeWidgetItem* parent = m_tree->currentItem();
+    const int kind = KindOf(parent);
+    // The VP rows of New VP(Array) come with the VP commands.
+    if (!p.m_bLoaded || (kind != NODE_PAGES_ROOT && kind != NODE_PAGE_FOLDER))
+        return;
+    CPagesTable& pages = p.m_pageTable;
+    auto isFree = [&pages](int id) {
+        return id >= 0 && id <= CPagesTable::kHighestPageId && !pages.GetPages().FindById(id);
+    };
+    CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, isFree, this);
+    dialog.m_nFirstId = std::max(pages.PeekNextPageId(), 0);
+    bool made = false;
+    if (fw::DoModal(dialog) == IDOK) {
+        for (int i = 0; i < dialog.m_nSize; ++i) {
+            const int id = dialog.m_nFirstId + i;
+            if (!isFree(id))
+                continue;
+            const QString title = dialog.m_strName + QStringLiteral("%1").arg(dialog.m_nFirstNumber + i, 2, 10, QLatin1Char('0'));
+            pages.ReservePageId(id);
+            if (pages.AddPageWithId(id, title) != id)
+                continue;
+            const QString text = CPagesTable::PageKey(id) + QLatin1Char('-') + title;
+            p.m_strLastNewPage = text;
+            QString error;
+            if (!storeEmptyPage(p.GetPagesDir() + text.left(6), text, &error)) {
+                pages.DeletePageById(id);
+                theApp.PrintOutput(output(66) + QLatin1Char(' ') + error);
+                continue;
+            }
+            AddResourceNode(parent, 6, text);
+            made = true;
+        }
+    }
+    theApp.RefreshProperties();
+    if (made)
+        p.m_bModified = 1;
+}
+
+void CFileView::OnNewPageFolder() { newFolder(NODE_PAGE_FOLDER); }
+void CFileView::OnNewGlobalPageFolder() { newFolder(NODE_GLOBAL_PAGE_FOLDER); }
+void CFileView::OnDeletePageFolder() { deleteFolder(); }
+void CFileView::OnDeleteGlobalPageFolder() { deleteFolder(); }
+
+void CFileView::copyPageFile(const QString& path)
+{
+    project().SavePageDocuments();
+    if (CClipboardTransfer::CopyPage(path) == 1)
+        theApp.PrintOutput(output(7));
+}
+
+void CFileView::OnCopyPage()
+{
+    if (QTreeWidgetItem* item = m_tree->currentItem(); item && KindOf(item) == NODE_PAGE)
+        copyPageFile(pageFileOf(item));
+}
+
+void CFileView::OnCopyGlobalPage()
+{
+    if (QTreeWidgetItem* item = m_tree->currentItem(); item && KindOf(item) == NODE_GLOBAL_PAGE)
+        copyPageFile(pageFileOf(item));
+}
+
+void CFileView::pasteInto(bool globalPage)
+{
+    QTreeWidgetItem* parent = m_tree->currentItem();
+    CProjectManager& p = project();
+    if (!parent || !p.m_bLoaded)
+        return;
+    // A page copied for a larger screen is passed over without a word.
+    if (CClipboardTransfer::HasPage() && CClipboardTransfer::FitsScreen()) {
+        const QString path = CClipboardTransfer::PasteFile();
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            const QString text = globalPage ? p.PasteGlobalPage(path) : p.PastePage(path);
+            if (text.isEmpty()) {
+                theApp.PrintOutput(output(10));
+            } else {
+                insertNode(parent, text, globalPage ? NODE_GLOBAL_PAGE : NODE_PAGE, true);
+                parent->setExpanded(true);
+                theApp.RefreshProperties();
+                p.m_bModified = 1;
+            }
+        }
+    }
+    CClipboardTransfer::ClearClipDir();
+}
+
+void CFileView::OnPastePage() { pasteInto(false); }
+void CFileView::OnPasteGlobalPage() { pasteInto(true); }
+
+void CFileView::deletePageNode(bool globalPage)
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || KindOf(item) != (globalPage ? NODE_GLOBAL_PAGE : NODE_PAGE))
+        return;
+    CProjectManager& p = project();
+    const QString name = item->text(0);
+    p.ClosePageDocuments(name);
+    if (globalPage)
+        p.DeleteGlobalPage(name);
+    else
+        p.DeletePage(name);
+    delete item;
+    theApp.ShowElementProperties(0, nullptr);
+    p.m_bModified = 1;
+}
+
+void CFileView::OnDeletePage() { deletePageNode(false); }
+void CFileView::OnDeleteGlobalPage() { deletePageNode(true); }
+
+void CFileView::runPageFunctions(bool globalPage)
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || KindOf(item) != (globalPage ? NODE_GLOBAL_PAGE : NODE_PAGE))
+        return;
+    const QString title = item->text(0);
+    auto forEachOpen = [&title](const std::function<void(CPageDocumentLink&)>& run) {
+        bool any = false;
+        // The editor may close documents: walk a copy of the list.
+        const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+        for (CPageDocumentLink* d : documents) {
+            if (d->GetTitle() != title)
+                continue;
+            any = true;
+            run(*d);
+        }
+        return any;
+    };
+    auto edit = [](CPageDocumentLink& d) {
+        CWorkArea* area = d.GetWorkArea();
+        if (area && pageFunctionEditor())
+            pageFunctionEditor()(*area);
+    };
+    const bool wasOpen = forEachOpen([&](CPageDocumentLink& d) {
+        d.SavePage();
+        edit(d);
+    });
+    if (wasOpen)
+        return;
+    const QString path = pageFileOf(item);
+    if (!QFileInfo(path).isFile())
+        return;
+    QString error;
+    if (!OpenPageDocumentFile(path, &error)) {
+        theApp.PrintOutput(error);
+        delete item;
+        return;
+    }
+    forEachOpen([&](CPageDocumentLink& d) {
+        edit(d);
+        d.SavePage();
+    });
+}
+
+void CFileView::OnPageFunction() { runPageFunctions(false); }
+void CFileView::OnGlobalPageFunction() { runPageFunctions(true); }
+
+void CFileView::OnNewGlobalPage()
+{
+    CProjectManager& p = project();
+    QTreeWidgetItem* parent = m_tree->currentItem();
+    if (p.m_bLoaded && parent) {
+        const int id = p.NewGlobalPage();
+        if (id == -2) {
+            theApp.PrintOutput(QStringLiteral("请新建页面..."));
+        } else if (id < 0 || id > CPagesTable::kHighestPageId) {
+            theApp.PrintOutput(output(11));
+        } else {
+            const QString text = p.m_strLastNewPage;
+            const QString path = p.GetGlobalPagesDir() + text.left(6);
+            QString error;
+            if (!storeEmptyPage(path, text, &error)) {
+                p.DeleteGlobalPage(text);
+                theApp.PrintOutput(output(66) + QLatin1Char(' ') + error);
+            } else {
+                AddResourceNode(parent, 11, text);
+                OpenPageDocument(path, text, nullptr);
+                p.m_bModified = 1;
+            }
+        }
+    }
+    theApp.RefreshProperties();
+}
+
+void CFileView::OnSetPageRange()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || KindOf(item) != NODE_GLOBAL_PAGE)
+        return;
+    CProjectManager& p = project();
+    const QString old = item->text(0);
+    CUnit* entry = nullptr;
+    for (CUnit* u : p.m_globalPageTable.GetPages().GetList())
+        if (u->GetName().left(6) == old.left(6))
+            entry = u;
+    if (!entry)
+        return;
+    CDlgSetPageRange dialog(entry->m_nValue1, entry->m_nValue2, p.m_pageTable.GetLastPageId(), this);
+    if (fw::DoModal(dialog) != IDOK)
+        return;
+    // What follows the old "GPG%03d(first,last)" is kept; a text that no
+    // longer carries that prefix keeps what follows its first ")".
+    QString rest;
+    const QString oldPrefix = globalPageText(entry->m_nId, entry->m_nValue1, entry->m_nValue2);
+    if (old.startsWith(oldPrefix)) {
+        rest = old.mid(oldPrefix.size());
+    } else {
+        static const QRegularExpression prefix(QStringLiteral("^GPG\\d{3}\\(-?\\d+,-?\\d+\\)"));
+        const QRegularExpressionMatch m = prefix.match(old);
+        rest = m.hasMatch() ? old.mid(m.capturedLength()) : old.mid(6);
+    }
+    const QString text = globalPageText(entry->m_nId, dialog.m_nFirstPage, dialog.m_nLastPage) + rest;
+    entry->m_nValue1 = dialog.m_nFirstPage;
+    entry->m_nValue2 = dialog.m_nLastPage;
+    entry->SetName(text);
+    item->setText(0, text);
+    for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
+        if (d->GetTitle() != old)
+            continue;
+        if (CWorkArea* area = d->GetWorkArea())
+            area->m_strPageName = text;
+        d->SetTitle(text);
+    }
+    p.m_bModified = 1;
+}
