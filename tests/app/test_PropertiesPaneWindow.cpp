@@ -135,6 +135,11 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         user.newProjectLocation = f.work;
         frame->Router().Route(32791);
         ASSERT_TRUE(openProject().m_bLoaded);
+        // The new project's first page opened empty; the page written below
+        // replaces it.
+        openProject().ClosePageDocuments();
+        settle(100);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CWorkArea stored;
         stored.m_strPageName = "PG0000";
         stored.m_dwTime = 5;
