@@ -82,6 +82,3 @@ QList<int> CProjectManager::GetKeyboardPictureIds() const
 void CProjectManager::AddIconNode(const QString&) {}
 void CProjectManager::AddBkgImageNode(const QString&) {}
 void CProjectManager::ShowImage(const QString&) {}
-// Not built yet: no key colour is chosen or recorded, so a picture keeps
-// its transparent pixels as it was saved.
-void CProjectManager::FlattenTransparentImage(const QString&) {}
