@@ -80,10 +80,9 @@ struct stu_TPKRect {
 class CPageRecordBuilder;
 
 // What the page compiler asks of work built elsewhere: the pressed-look
-// icons cut out of page pictures, the needle frames of a style-4
-// tachometer and the pop-up keyboards of touch and virtual keys. Without
-// one, a pressed-look icon is 0xFFFF, a style-4 tachometer has no frames
-// (0xFFFF) and a key's pop-up adds no records of its own.
+// icons cut out of page pictures and the needle frames of a style-4
+// tachometer. Without one, a pressed-look icon is 0xFFFF and a style-4
+// tachometer has no frames (0xFFFF, with the warning line).
 class CPageRecordExtensions {
 public:
     virtual ~CPageRecordExtensions() = default;
@@ -94,13 +93,6 @@ public:
     // icons: the first one's number, or -1 when none could be made.
     virtual int GenerateNeedleFrames(const CPageElement& element, int frameWidth, int frameHeight, int count,
                                      int direction, int startAngle, int endAngle) = 0;
-    // Called for a key (a copy) before its record is made: a key that calls
-    // a built-in keyboard becomes a pop-up key for it.
-    virtual void PreparePopupKey(CPageElement& key, CPageRecordBuilder& builder) = 0;
-    // The records of the key's pop-up keyboard in their order, each with
-    // the pop-up index at +6.
-    virtual QList<QByteArray> BuildPopupKeyboardRecords(CPageElement& key, CPageRecordBuilder& builder,
-                                                        int pipIndex) = 0;
 };
 
 class CPageRecordBuilder {
@@ -184,6 +176,13 @@ public:
     // Both set the element's m_i64Param3 to 1000.
     QByteArray BuildTpkRing2Record(CPageElement& e) const;
     QByteArray BuildTpkSlider2Record(CPageElement& e) const;
+    // Pop-up keyboards, from the key's children; `builtIn` gives the forms
+    // of the built-in keyboards.
+    QByteArray BuildPopupWindowRecord(const CPageElement& window, int pipIndex) const;
+    QByteArray BuildTextTitleRecord(const CPageElement& title, int pipIndex, bool builtIn) const;
+    QByteArray BuildRtcTitleRecord(const CPageElement& title, int pipIndex, bool builtIn) const;
+    QByteArray BuildNumberTitleRecord(const CPageElement& title, int pipIndex, bool builtIn) const;
+    QByteArray BuildChineseKeyboardRecord(const CPageElement& title, const CPageElement& tip, int pipIndex) const;
 
     // Angles in tenths of a degree: start = minimum x 10 and sweep =
     // maximum x 10, each at most 3599; growing angles end at start + sweep,
@@ -212,6 +211,8 @@ private:
     uint16_t pressedIcon(const CPageElement& e, uint16_t otherwise);
     void putKeyExtensions(QByteArray& r, int at, const CPageElement& e) const;
     void addKeyRecords(CPageElement& key);
+    void addBuiltInKeyboardRecords(CPageElement& key, int keyboard, int pipIndex);
+    QByteArray keyRecord(const CPageElement& key, int pipIndex);
     void addToggleRecords(CPageElement& e);
     int buildPage(const CWorkArea* area, uint16_t pageNumber, int pictureNumber, bool recordBackground);
 

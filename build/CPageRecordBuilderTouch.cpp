@@ -308,21 +308,197 @@ int CPageRecordBuilder::MarkBuiltInKeyboard(const QString& callKey)
     return index;
 }
 
+QByteArray CPageRecordBuilder::BuildPopupWindowRecord(const CPageElement& w, int pipIndex) const
+{
+    QByteArray r = NewRecord(PRT_POPUP_WINDOW, 36, uint16_t(pipIndex));
+    Put16(r, 16, uint16_t(w.m_iMaxValue)); // X pop position
+    Put16(r, 18, uint16_t(w.m_iMinValue)); // Y pop position
+    Put16(r, 20, uint16_t(w.m_rect.right - w.m_rect.left));
+    Put16(r, 22, uint16_t(w.m_rect.bottom - w.m_rect.top));
+    Put16(r, 24, 1);
+    Put16(r, 28, uint16_t(int16_t(w.m_rect.left)));
+    Put16(r, 30, uint16_t(int16_t(w.m_rect.top)));
+    Put16(r, 32, pageRef(w.m_strTarget));
+    return r;
+}
+
+namespace {
+
+uint8_t maskOf(const CPageElement& e) { return e.m_strMask.isEmpty() ? 0 : uint8_t(e.m_strMask.front().unicode()); }
+
+void putTitleColours(QByteArray& r, const CPageElement& t)
+{
+    Put16(r, 38, rgb(t.m_FontColor));
+    Put16(r, 40, rgb(t.m_BkgColor));
+    Put16(r, 42, t.m_bTransBkg == -1 ? 1 : 0);
+}
+
+} // namespace
+
+QByteArray CPageRecordBuilder::BuildTextTitleRecord(const CPageElement& t, int pipIndex, bool builtIn) const
+{
+    QByteArray r = NewRecord(PRT_PIP_TEXT_TITLE, 68, uint16_t(pipIndex));
+    PutGeometry(r, t);
+    int width = t.m_rect.right - t.m_rect.left;
+    if (builtIn) {
+        Put16(r, 16, uint16_t(int16_t(t.m_rect.left + 2)));
+        if (t.m_strAlign == QLatin1String("Left"))
+            width -= 9;
+        else if (t.m_strAlign == QLatin1String("Right"))
+            width -= 4;
+    }
+    Put16(r, 20, uint16_t(width));
+    Put8(r, 32, maskOf(t));
+    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
+    Put8(r, 34, uint8_t(CPageElement::AlignmentCode(t.m_strAlign)));
+    Put8(r, 35, 0x7F);
+    putTitleColours(r, t);
+    for (int at = 48; at <= 64; at += 4)
+        Put32(r, at, 0xFFFFFFFF);
+    return r;
+}
+
+QByteArray CPageRecordBuilder::BuildRtcTitleRecord(const CPageElement& t, int pipIndex, bool builtIn) const
+{
+    QByteArray r = NewRecord(PRT_PIP_RTC_TITLE, 68, uint16_t(pipIndex));
+    PutGeometry(r, t);
+    if (builtIn)
+        Put16(r, 16, uint16_t(int16_t(t.m_rect.left + 2)));
+    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
+    putTitleColours(r, t);
+    for (int at = 48; at <= 64; at += 4)
+        Put32(r, at, 0xFFFFFFFF);
+    return r;
+}
+
+QByteArray CPageRecordBuilder::BuildNumberTitleRecord(const CPageElement& t, int pipIndex, bool builtIn) const
+{
+    QByteArray r = NewRecord(PRT_PIP_NUMBER_TITLE, 88, uint16_t(pipIndex));
+    PutGeometry(r, t);
+    if (builtIn)
+        Put16(r, 20, uint16_t(t.m_rect.right - t.m_rect.left - 2));
+    Put32(r, 28, vp(t.m_strAddress));
+    Put8(r, 32, maskOf(t));
+    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
+    Put8(r, 34, uint8_t(CPageElement::AlignmentCode(t.m_strAlign)));
+    const QString pattern = t.FormatNumberPattern();
+    for (int i = 0; i < 8 && i < pattern.size(); ++i)
+        Put8(r, 35 + i, uint8_t(pattern.at(i).unicode()));
+    Put8(r, 43, uint8_t(t.GetVpWidth()));
+    Put16(r, 46, rgb(t.m_FontColor));
+    Put16(r, 48, rgb(t.m_BkgColor));
+    Put16(r, 50, t.m_bTransBkg == -1 ? 1 : 0);
+    for (int at = 64; at <= 80; at += 4)
+        Put32(r, at, 0xFFFFFFFF);
+    return r;
+}
+
+QByteArray CPageRecordBuilder::BuildChineseKeyboardRecord(const CPageElement& t, const CPageElement& tip,
+                                                          int pipIndex) const
+{
+    QByteArray r = NewRecord(PRT_PIP_CHINESE_KEYBOARD, 44, uint16_t(pipIndex));
+    const auto putRect = [&r](int at, const CRect& rect) {
+        Put16(r, at, uint16_t(int16_t(rect.left)));
+        Put16(r, at + 2, uint16_t(int16_t(rect.top)));
+        Put16(r, at + 4, uint16_t(rect.right - rect.left));
+        Put16(r, at + 6, uint16_t(rect.bottom - rect.top));
+    };
+    putRect(16, t.m_rect);
+    putRect(24, tip.m_rect);
+    Put8(r, 32, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
+    uint8_t align = uint8_t(CPageElement::AlignmentCode(t.m_strAlign) & 0x7F);
+    if (t.m_bUnfixedChar == -1)
+        align |= 0x80;
+    Put8(r, 33, align);
+    Put8(r, 34, lowByte(tip.m_DotWidth));
+    Put16(r, 36, rgb(t.m_FontColor));
+    Put16(r, 38, rgb(t.m_BkgColor));
+    Put16(r, 40, t.m_bTransBkg == -1 ? 1 : 0);
+    return r;
+}
+
+QByteArray CPageRecordBuilder::keyRecord(const CPageElement& key, int pipIndex)
+{
+    return key.m_elementType == kTouchKey ? BuildTouchKeyRecord(key, pipIndex) : BuildVirtualKeyRecord(key, pipIndex);
+}
+
 void CPageRecordBuilder::addKeyRecords(CPageElement& key)
 {
-    MarkBuiltInKeyboard(key.m_strCallKey);
-    if (m_pExtensions)
-        m_pExtensions->PreparePopupKey(key, *this);
+    const int keyboard = MarkBuiltInKeyboard(key.m_strCallKey);
     const int page = m_wPageNumber;
     const int index = page < kPageCounters ? (*m_pipCount)[size_t(page)] : 0;
-    AddRecord(key.m_elementType == kTouchKey ? BuildTouchKeyRecord(key, index) : BuildVirtualKeyRecord(key, index));
+    if (keyboard >= 0) {
+        addBuiltInKeyboardRecords(key, keyboard, index);
+        return;
+    }
+    AddRecord(keyRecord(key, index));
     if (!key.m_bPIPAlive)
         return;
-    if (m_pExtensions)
-        for (const QByteArray& record : m_pExtensions->BuildPopupKeyboardRecords(key, *this, index))
-            AddRecord(record);
+    const CPageElement* title = key.PipTitle();
+    const CPageElement* tip = key.PipTip();
+    if (title && key.m_strCallKey == QLatin1String("PIP Keyboard"))
+        AddRecord(BuildTextTitleRecord(*title, index, false));
+    else if (title && key.m_strCallKey == QLatin1String("PIP RTC"))
+        AddRecord(BuildRtcTitleRecord(*title, index, false));
+    else if (title && key.m_strCallKey == QLatin1String("PIP Number Keyboard"))
+        AddRecord(BuildNumberTitleRecord(*title, index, false));
+    else if (title && tip && key.m_strCallKey == QLatin1String("PIP Chinese Keyboard"))
+        AddRecord(BuildChineseKeyboardRecord(*title, *tip, index));
+    if (const CPageElement* window = key.PipWindow())
+        AddRecord(BuildPopupWindowRecord(*window, index));
+    // A pop-up missing a part still takes its index.
     if (page < kPageCounters)
         ++(*m_pipCount)[size_t(page)];
+}
+
+void CPageRecordBuilder::addBuiltInKeyboardRecords(CPageElement& key, int keyboard, int pipIndex)
+{
+    const BuiltInKeyboard& board = theApp.m_projectManager.m_keyboards[size_t(keyboard)];
+    const bool english = keyboard == kKeyboardEnglish;
+    // The key becomes a pop-up key for the keyboard, with a title (the
+    // input line) and a window of its own.
+    key.m_bPIPAlive = 1;
+    key.m_strCallKey = english ? QStringLiteral("PIP Keyboard") : QStringLiteral("PIP Number Keyboard");
+    std::unique_ptr<CPageElement> title = key.MakeDefaultChild(113);
+    std::unique_ptr<CPageElement> window = key.MakeDefaultChild(114);
+    AddRecord(keyRecord(key, pipIndex));
+    if (!title || !window)
+        return;
+    title->m_rect = board.rcText;
+    window->m_rect = board.rcKeyboard;
+    window->m_iMaxValue = board.nSrcX;
+    window->m_iMinValue = board.nSrcY;
+
+    title->m_strFont = key.m_strFont;
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    const __Font_Library_Info* font = fonts.FindSystemFontByName(key.m_strFont);
+    if (!font)
+        font = fonts.FindModuleFontByName(key.m_strFont);
+    if (font) {
+        // The input line is narrowed to the font's cell, centred.
+        const int d = (title->m_rect.bottom - title->m_rect.top) - font->height;
+        title->m_rect.top += d / 2;
+        title->m_rect.bottom -= d / 2;
+    }
+    if (!english) {
+        title->m_strNumberInteger = key.m_strNumberInteger;
+        title->m_strNumberDecimal = key.m_strNumberDecimal;
+    }
+    title->m_strAlign = english ? QStringLiteral("Left") : QStringLiteral("Right");
+    title->m_bTransBkg = -1;
+    title->m_FontColor = key.m_FontColor;
+    title->m_strMask = key.m_strMask;
+    if (keyboard == kKeyboardEnglish || keyboard == kKeyboardPassword)
+        AddRecord(BuildTextTitleRecord(*title, pipIndex, true));
+    else if (keyboard == kKeyboardNumber)
+        AddRecord(BuildNumberTitleRecord(*title, pipIndex, true));
+    else
+        AddRecord(BuildRtcTitleRecord(*title, pipIndex, true));
+    QByteArray windowRecord = BuildPopupWindowRecord(*window, pipIndex);
+    Put16(windowRecord, 32, board.wPageId);
+    AddRecord(windowRecord);
+    if (m_wPageNumber < kPageCounters)
+        ++(*m_pipCount)[m_wPageNumber];
 }
 
 void CPageRecordBuilder::addToggleRecords(CPageElement& e)

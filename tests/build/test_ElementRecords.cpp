@@ -23,16 +23,9 @@ struct FakeExtensions : CPageRecordExtensions {
         frames = {frameWidth, frameHeight, count, direction, startAngle, endAngle};
         return firstFrame;
     }
-    void PreparePopupKey(CPageElement& key, CPageRecordBuilder&) override { prepared << key.m_elementID; }
-    QList<QByteArray> BuildPopupKeyboardRecords(CPageElement& key, CPageRecordBuilder& builder, int pipIndex) override
-    {
-        (void)key;
-        return {builder.NewRecord(PRT_POPUP_WINDOW, 36, uint16_t(pipIndex))};
-    }
     QStringList pressed;
     std::vector<int> frames;
     int firstFrame = 700;
-    QList<int> prepared;
 };
 
 } // namespace
@@ -336,32 +329,112 @@ TEST_F(PageRecordBuilderTest, PressedLooksAndTouchControls)
 
 TEST_F(PageRecordBuilderTest, PopupIndexesCountPerPage)
 {
-    FakeExtensions extensions;
-    builder.SetExtensions(&extensions);
-    CWorkArea& first = page();
-    for (const int id : {1, 2}) {
-        CPageElement& key = add(first, 100, id);
-        key.m_strCallKey = "PIP Keyboard";
+    const auto popupKey = [](CPageElement& key, const char* call) {
+        key.m_strCallKey = call;
         key.m_bPIPAlive = 1;
-    }
+        auto title = key.MakeDefaultChild(113);
+        title->m_rect = {5, 6, 105, 36};
+        title->m_strAlign = "Right";
+        title->m_strNumberInteger = "3";
+        title->m_strNumberDecimal = "2";
+        title->m_strAddress = "0x000500";
+        auto window = key.MakeDefaultChild(114);
+        window->m_rect = {50, 60, 250, 160};
+        window->m_iMaxValue = 11;
+        window->m_iMinValue = 22;
+        window->m_strTarget = "PG0004";
+        key.SetPipTitle(std::move(title));
+        key.SetPipWindow(std::move(window));
+    };
+    CWorkArea& first = page();
+    popupKey(add(first, 100, 1, {0, 0, 10, 10}), "PIP Keyboard");
+    popupKey(add(first, 100, 2, {20, 0, 30, 10}), "PIP Number Keyboard");
     CWorkArea& second = page();
     CPageElement& vkey = add(second, 123, 3);
-    vkey.m_bPIPAlive = 1;
+    vkey.m_bPIPAlive = 1; // the copy compiled gets default children: a window, no title
+    CPageElement& after = add(second, 123, 4);
+    popupKey(after, "PIP RTC");
     builder.BuildPage(&first, 1);
     EXPECT_EQ(builder.GetPipCount(1), 2);
     builder.BuildPage(&second, 2);
-    EXPECT_EQ(builder.GetPipCount(2), 1);
+    EXPECT_EQ(builder.GetPipCount(2), 2);
     const pagesbin::File f = write();
     EXPECT_EQ(builder.GetPipCount(1), 0) << "cleared by the write";
-    ASSERT_EQ(f.records.size(), 8u);
-    // Heads: key 2, key 1; tails: page 1, window 0, window 1, page 2, the
-    // virtual key, its window.
+    // Heads: key 2, key 1; tails: page 1, title 0, window 0, title 1,
+    // window 1, page 2, virtual key 3, its window, virtual key 4, its title
+    // and window.
+    ASSERT_EQ(f.records.size(), 13u);
     EXPECT_EQ(f.records[0].u16(124), 1);
     EXPECT_EQ(f.records[1].u16(124), 0);
-    EXPECT_EQ(f.records[3].type(), PRT_POPUP_WINDOW);
-    EXPECT_EQ(f.records[3].id(), 0);
-    EXPECT_EQ(f.records[4].id(), 1);
-    EXPECT_EQ(f.records[6].type(), PRT_VIRTUAL_KEY);
-    EXPECT_EQ(f.records[6].u16(104), 0) << "the next page counts from 0 again";
-    EXPECT_EQ(extensions.prepared, (QList<int>{1, 2, 3}));
+    const pagesbin::Record& text = f.records[3];
+    expectHead(text, PRT_PIP_TEXT_TITLE, 68, 1, 0);
+    EXPECT_EQ(text.i16(16), 5);
+    EXPECT_EQ(text.u16(20), 100);
+    EXPECT_EQ(text.u8(34), 2);
+    EXPECT_EQ(text.u8(35), 0x7F);
+    EXPECT_EQ(text.u32(64), 0xFFFFFFFFu);
+    const pagesbin::Record& window = f.records[4];
+    expectHead(window, PRT_POPUP_WINDOW, 36, 1, 0);
+    EXPECT_EQ(window.u16(16), 11);
+    EXPECT_EQ(window.u16(18), 22);
+    EXPECT_EQ(window.u16(20), 200);
+    EXPECT_EQ(window.u16(22), 100);
+    EXPECT_EQ(window.i16(28), 50);
+    EXPECT_EQ(window.i16(30), 60);
+    EXPECT_EQ(window.u16(32), 4);
+    const pagesbin::Record& number = f.records[5];
+    expectHead(number, PRT_PIP_NUMBER_TITLE, 88, 1, 1);
+    EXPECT_EQ(number.u32(28), 0x500u);
+    EXPECT_EQ(number.bytes.mid(35, 8), QByteArray("3.2\0\0\0\0\0", 8));
+    EXPECT_EQ(number.u32(80), 0xFFFFFFFFu);
+    EXPECT_EQ(f.records[6].id(), 1);
+    EXPECT_EQ(f.records[8].type(), PRT_VIRTUAL_KEY);
+    EXPECT_EQ(f.records[8].u16(104), 0) << "the next page counts from 0 again";
+    EXPECT_EQ(f.records[9].type(), PRT_POPUP_WINDOW);
+    EXPECT_EQ(f.records[9].id(), 0);
+    EXPECT_EQ(f.records[10].u16(104), 1);
+    EXPECT_EQ(f.records[11].type(), PRT_PIP_RTC_TITLE);
+    EXPECT_EQ(f.records[11].id(), 1);
+    EXPECT_EQ(f.records[12].id(), 1);
+}
+
+TEST_F(PageRecordBuilderTest, BuiltInKeyboardKeysBecomePopupKeys)
+{
+    for (BuiltInKeyboard& k : p.m_keyboards) {
+        k.bUsed = 0;
+        k.wPageId = BuiltInKeyboard::kNoId;
+        k.wPictureId = BuiltInKeyboard::kNoId;
+    }
+    p.m_keyboards[kKeyboardNumber].rcText = {100, 50, 300, 90};
+    p.m_keyboards[kKeyboardNumber].rcKeyboard = {100, 40, 400, 300};
+    CWorkArea& area = page();
+    CPageElement& number = add(area, 100, 1, {0, 0, 10, 10});
+    number.m_strCallKey = "Keyboard Number(PIP)";
+    number.m_FontColor = 0x0000FF;
+    number.m_strNumberInteger = "2";
+    number.m_strNumberDecimal = "0";
+    CPageElement& password = add(area, 100, 2, {20, 0, 30, 10});
+    password.m_strCallKey = "Keyboard Password(PIP)";
+    builder.BuildPage(&area, 0);
+    const pagesbin::File f = write();
+    // Heads: key 2, key 1; tails: page, number title, window, password
+    // title, window.
+    ASSERT_EQ(f.records.size(), 7u);
+    EXPECT_EQ(f.records[1].u16(124), 0);
+    EXPECT_EQ(f.records[0].u16(124), 1);
+    const pagesbin::Record& title = f.records[3];
+    expectHead(title, PRT_PIP_NUMBER_TITLE, 88, 0, 0);
+    EXPECT_EQ(title.u16(20), 198) << "built-in form: width - 2";
+    EXPECT_EQ(title.u8(34), 2) << "right-aligned";
+    EXPECT_EQ(title.u16(46), 0xF800) << "the key's font colour";
+    EXPECT_EQ(title.u16(50), 1) << "transparent";
+    EXPECT_EQ(title.bytes.mid(35, 3), QByteArray("2.0"));
+    const pagesbin::Record& window = f.records[4];
+    expectHead(window, PRT_POPUP_WINDOW, 36, 0, 0);
+    EXPECT_EQ(window.u16(20), 300);
+    EXPECT_EQ(window.u16(32), p.m_keyboards[kKeyboardNumber].wPageId);
+    const pagesbin::Record& passwordTitle = f.records[5];
+    expectHead(passwordTitle, PRT_PIP_TEXT_TITLE, 68, 0, 1);
+    EXPECT_EQ(f.records[6].u16(32), p.m_keyboards[kKeyboardNumber].wPageId) << "one page for both";
+    EXPECT_FALSE(number.HasPipChildren()) << "the page's key is not changed";
 }
