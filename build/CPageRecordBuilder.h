@@ -79,16 +79,21 @@ struct stu_TPKRect {
 
 class CPageRecordBuilder;
 
-// What the page compiler asks of work built elsewhere: the pressed-look
-// icons cut out of page pictures and the needle frames of a style-4
-// tachometer. Without one, a pressed-look icon is 0xFFFF and a style-4
+// Work the page compiler asks of the element model, which makes it
+// elsewhere. Without a maker, a pressed look is 0xFFFF and a style-4
 // tachometer has no frames (0xFFFF, with the warning line).
-class CPageRecordExtensions {
+class CPressIconMaker {
 public:
-    virtual ~CPageRecordExtensions() = default;
+    virtual ~CPressIconMaker() = default;
     // The icon number of the pressed look of `icon` at the element's
-    // rectangle (made when needed); -1 for none.
+    // rectangle (cut out of the named page picture when needed); -1 for
+    // none.
     virtual int MakePressIcon(const CPageElement& element, const QString& icon) = 0;
+};
+
+class CNeedleFrameMaker {
+public:
+    virtual ~CNeedleFrameMaker() = default;
     // Generates the needle frames of a style-4 tachometer as consecutive
     // icons: the first one's number, or -1 when none could be made.
     virtual int GenerateNeedleFrames(const CPageElement& element, int frameWidth, int frameHeight, int count,
@@ -191,7 +196,8 @@ public:
     static void RingAngles(int minimum, int maximum, bool growing, int16_t* start, int16_t* end);
     static void TachometerAngles(const CPageElement& e, int16_t* start, int16_t* end);
 
-    void SetExtensions(CPageRecordExtensions* extensions) { m_pExtensions = extensions; }
+    void SetPressIconMaker(CPressIconMaker* maker) { m_pPressIcons = maker; }
+    void SetNeedleFrameMaker(CNeedleFrameMaker* maker) { m_pNeedleFrames = maker; }
 
     // The records in file order, and their byte count.
     const std::deque<tagElementList>& GetRecords() const { return m_records; }
@@ -221,7 +227,8 @@ private:
     uint16_t m_wPageNumber = 0;
     std::deque<tagElementList> m_records;
     QList<stu_TPKRect> m_touchRects;
-    CPageRecordExtensions* m_pExtensions = nullptr;
+    CPressIconMaker* m_pPressIcons = nullptr;
+    CNeedleFrameMaker* m_pNeedleFrames = nullptr;
 };
 
 // Little-endian stores into a record; out-of-range offsets are ignored.

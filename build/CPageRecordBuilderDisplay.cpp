@@ -354,8 +354,8 @@ uint16_t CPageRecordBuilder::bitIconNumber(const CPageElement& e, const QString&
 {
     if (look == 0)
         return uint16_t(IconIdFromName(icon));
-    if (look == 1 && m_pExtensions)
-        return uint16_t(m_pExtensions->MakePressIcon(e, icon));
+    if (look == 1 && m_pPressIcons)
+        return uint16_t(m_pPressIcons->MakePressIcon(e, icon));
     return 0xFFFF;
 }
 
@@ -592,7 +592,7 @@ QByteArray CPageRecordBuilder::BuildNeedleFrameRecord(CPageElement& e)
         if (end >= start)
             start += 360;
     }
-    const int first = m_pExtensions ? m_pExtensions->GenerateNeedleFrames(e, e.m_rect.right - e.m_rect.left,
+    const int first = m_pNeedleFrames ? m_pNeedleFrames->GenerateNeedleFrames(e, e.m_rect.right - e.m_rect.left,
                                                                           e.m_rect.bottom - e.m_rect.top, count,
                                                                           direction, start, end)
                                     : -1;

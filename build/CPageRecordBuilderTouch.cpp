@@ -52,7 +52,7 @@ uint16_t CPageRecordBuilder::pressedIcon(const CPageElement& e, uint16_t otherwi
     if (effect == 2)
         return uint16_t(IconIdFromName(e.m_strIcon));
     if (effect == 3)
-        return m_pExtensions ? uint16_t(m_pExtensions->MakePressIcon(e, e.m_strIcon)) : 0xFFFF;
+        return m_pPressIcons ? uint16_t(m_pPressIcons->MakePressIcon(e, e.m_strIcon)) : 0xFFFF;
     return otherwise;
 }
 

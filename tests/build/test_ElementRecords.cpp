@@ -11,7 +11,7 @@ using namespace pagesbin_test;
 namespace {
 
 // Answers of the work done elsewhere, with what was asked.
-struct FakeExtensions : CPageRecordExtensions {
+struct FakeExtensions : CPressIconMaker, CNeedleFrameMaker {
     int MakePressIcon(const CPageElement&, const QString& icon) override
     {
         pressed << icon;
@@ -266,7 +266,8 @@ TEST_F(PageRecordBuilderTest, NeedleFramesOfStyleFour)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(" 2") || warnings[0].contains("2,")) << warnings[0].toStdString();
 
-    builder.SetExtensions(&extensions);
+    builder.SetPressIconMaker(&extensions);
+    builder.SetNeedleFrameMaker(&extensions);
     CWorkArea& made = page();
     CPageElement& e = gauge(made);
     const int valueBefore = e.m_uValue;
@@ -290,7 +291,8 @@ TEST_F(PageRecordBuilderTest, NeedleFramesOfStyleFour)
 TEST_F(PageRecordBuilderTest, PressedLooksAndTouchControls)
 {
     FakeExtensions extensions;
-    builder.SetExtensions(&extensions);
+    builder.SetPressIconMaker(&extensions);
+    builder.SetNeedleFrameMaker(&extensions);
     ASSERT_TRUE(writeFile(p.GetModuleOutputDir() + "DI0004.bin", "x"));
     CWorkArea& area = page();
     CPageElement& key = add(area, 100, 1);
