@@ -561,3 +561,27 @@ TEST_F(PageRecordBuilderTest, BuiltInKeyboardsAreMarkedWithTheirPages)
     EXPECT_NE(k[kKeyboardEnglish].wPictureId, k[kKeyboardNumber].wPictureId);
     EXPECT_EQ(builder.MarkBuiltInKeyboard("Keyboard RTC"), -1);
 }
+
+TEST(PageRecordBuilder, IsResourceRefSet)
+{
+    const std::pair<const char*, int> cases[] = {{"ICO002", 1}, {"ICO000", 0}, {"None", 0}, {"", 0},
+                                                 {"ICO00", 0},  {"ICO010-x", 1}};
+    for (const auto& [name, set] : cases)
+        EXPECT_EQ(CPageRecordBuilder::IsResourceRefSet(QString::fromLatin1(name)), set) << name;
+}
+
+TEST_F(PageRecordBuilderTest, ResetEmptiesEverything)
+{
+    CWorkArea& area = page();
+    CPageElement& key = add(area, 100, 1);
+    key.m_bPIPAlive = 1;
+    builder.BuildPage(&area, 9);
+    ASSERT_FALSE(builder.GetRecords().empty());
+    ASSERT_EQ(builder.GetPipCount(9), 1);
+    builder.Reset();
+    EXPECT_TRUE(builder.GetRecords().empty());
+    EXPECT_EQ(builder.GetTotalBytes(), 0u);
+    EXPECT_EQ(builder.GetPageNumber(), 0);
+    EXPECT_EQ(builder.GetPipCount(9), 0);
+    EXPECT_EQ(write().records.size(), 0u);
+}
