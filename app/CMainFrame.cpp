@@ -7,7 +7,7 @@
 #include "app/CMyToolBar.h"
 #include "app/COutputWnd.h"
 #include "app/MainMenu.h"
-#include "build/CDlgUsb.h"
+#include "build/dialogs/CDlgUsb.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/QtTranslations.h"

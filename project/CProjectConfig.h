@@ -40,6 +40,19 @@ public:
     // the file does not name keep their values.
     int ReadKbColorIni();
 
+    // Writes the module configuration "Config.KXM" into the module output
+    // folder, replacing an earlier file: 1 when saved, 0 when the document
+    // could not be made or saved. Levels above 63 are brought down to 63
+    // here, in the configuration itself.
+    int WriteModuleConfig();
+    // The start page's file name + ".KXM": the page the start page names
+    // when it is in the pages table, else the table's first page, else
+    // "PG0000.KXM".
+    QString GetStartPageFileName() const;
+    // A dotted address as eight hexadecimal digits, last octet first:
+    // "192.168.1.2" gives "0201A8C0".
+    static QString FormatIpHex(const QString& dotted);
+
     // Packed settings word: selector 1 is bits 8-15, selector 2 bits 0-7.
     uint8_t GetPackedByte(int selector) const;
     void SetPackedByte(int selector, uint8_t value);

@@ -96,6 +96,3 @@ void CProjectManager::ShowImage(const QString& path)
     if (CMainWindowLink* link = theApp.GetMainWindowLink())
         link->ShowImage(path, false);
 }
-// Not built yet: no key colour is chosen or recorded, so a picture keeps
-// its transparent pixels as it was saved.
-void CProjectManager::FlattenTransparentImage(const QString&) {}

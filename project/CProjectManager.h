@@ -10,6 +10,7 @@
 // is missing. Names keep their original spelling; an existing folder whose
 // name differs only in case is used in its place. While the location is no
 // absolute path (no project set up) the getters create nothing.
+#include "build/CPageRecordBuilder.h"
 #include "canvas/CPagesTable.h"
 #include "fw/files/FolderLock.h"
 #include "project/BuiltInKeyboard.h"
@@ -26,13 +27,31 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+class CAddress;
+class CAniPackage;
+class ClibIconPackage;
 class CPageDocumentLink;
 class CWorkArea;
+
+// Where the option fillers put their texts: a combo box (items and the
+// selected one) or a property of the property grid (the values offered).
+class COptionComboTarget {
+public:
+    virtual ~COptionComboTarget() = default;
+    virtual void AddString(const QString& text) = 0;
+    virtual void SetCurSel(int index) = 0;
+};
+class COptionPropertyTarget {
+public:
+    virtual ~COptionPropertyTarget() = default;
+    virtual void AddOption(const QString& text) = 0;
+};
 
 // An icon the build cut out of a page picture: its number, the picture's
 // six-character key and the rectangle cut out, in page pixels.
@@ -263,6 +282,49 @@ public:
     void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
     void ChangePageIdInPages(const QString& oldName, const QString& newName);
 
+    // ---- Build steps and what the build asks of the project ----
+    // Bytes the files directly in "Output/Font/" and "Output/KDRV/" take
+    // on the module's disk: whole 2048-byte clusters per file plus a
+    // 32-byte directory entry each, rounded up to whole clusters.
+    uint32_t GetFontOutputSize();
+    uint32_t GetModuleOutputSize();
+    // The plain sum of the file sizes directly in the folder (low 32 bits
+    // each); 0 when it is no folder.
+    static uint32_t GetFolderSize(const QString& folder);
+    // An optional leading minus sign followed by decimal digits only; a
+    // lone minus sign passes, an empty text does not.
+    static int IsNumberText(const QString& text);
+    // Option lists, sorted by id (VPs by address), equal keys in list order.
+    // FillUnitNameOptions selects the first item whose file name equals the
+    // current text's first six characters; without one the first item,
+    // whose text then replaces the current text.
+    void FillUnitNameOptions(const QList<CUnit*>& entries, COptionComboTarget& combo, QString& current) const;
+    void FillUnitOptions(const QList<CUnit*>& entries, COptionPropertyTarget& property) const;
+    void FillAnimationOptions(const QList<CAniPackage*>& packages, COptionPropertyTarget& property) const;
+    void FillIconLibraryOptions(const QList<ClibIconPackage*>& libraries, COptionPropertyTarget& property) const;
+    void FillVpOptions(const QList<CAddress*>& addresses, COptionPropertyTarget& property) const;
+    // Always true here: the newer folder picker is the one to use.
+    static int IsWindows6OrLater() { return 1; }
+
+    // The compile's two lists.
+    void AddBkgImageRef(__BKG_IMG_Ref ref) { m_bkgImageRefList.push_back(std::move(ref)); }
+    int IsBkgImageReferenced(int pictureId) const;
+    void AddIconPressInfo(__Icon_Press_Info info) { m_iconPressList.push_back(std::move(info)); }
+    // The id of the first record of that name (case-sensitive) and the same
+    // rectangle; -1 when there is none.
+    int FindIconPressInfo(const QString& name, const CRect& rect) const;
+    // Reserves n consecutive icon numbers in the icon table's compiled
+    // entries (the first gap wide enough, else after the highest): the
+    // first of them, or -1 for n below 1 or a run beyond number 10000.
+    int ReserveIconIdRange(int n);
+    // Turns every compiled page picture "DP%04d.bin" of the module output
+    // folder by the screen angle, so the module copies it as it is.
+    void RotatePageImages();
+    // "syspwd.pwd" in the module output folder: the lowercase hexadecimal
+    // SHA-1 digest of the password's bytes and a NUL; nothing for an empty
+    // password.
+    void WriteSystemPasswordFile();
+
     // ---- Project folder layout ----
     // A path inside the working copy by its place in the saved project
     // folder, as messages name a damaged file; any other path as it is.
@@ -388,6 +450,8 @@ public:
     int m_bCompileBusy = 0;
     std::vector<__Icon_Press_Info> m_iconPressList;
     std::vector<__BKG_IMG_Ref> m_bkgImageRefList;
+    // The compiled-page builder of the build.
+    CPageRecordBuilder m_compiledPage;
     QString m_strCopySource; // saved folder of the last working copy made
     QString m_strCopyTarget; // that working copy
     int m_nGuiKeyboard = 1;  // "GUI_KEYBOARD"

@@ -41,6 +41,7 @@ void CImagesTable::appendEntry(int id, const QString& name)
 void CImagesTable::RemoveAll()
 {
     m_table.RemoveAll();
+    m_compiledTable.RemoveAll();
     m_idFactory.Reset();
 }
 
@@ -439,6 +440,16 @@ void CImagesTable::compile(Kind kind)
     const QString dir = folder(kind);
     const QString output = m_pHost->GetModuleOutputDir();
     const QLatin1String prefix(kind == Kind::Icons ? "DI" : "DP");
+    if (kind == Kind::Icons) {
+        m_compiledTable.RemoveAll();
+        for (const CUnit* entry : GetEntryList()) {
+            if (!entry->GetFileName().startsWith(prefix))
+                continue;
+            auto* compiled = new CUnit;
+            compiled->m_nId = entry->m_nId;
+            m_compiledTable.AddEntry(compiled);
+        }
+    }
     for (const CUnit* entry : GetEntryList()) {
         const QString fileName = entry->GetFileName();
         if (!fileName.startsWith(prefix))

@@ -66,6 +66,12 @@ public:
 
     const CSequenceFactory& GetIdFactory() const { return m_idFactory; }
 
+    // Icons: one entry (its id only) per icon number in use in the module
+    // output, refilled by CompileImages from the icon entries; icons the
+    // build makes on its own reserve their numbers here
+    // (CProjectManager::ReserveIconIdRange).
+    CTable& GetCompiledEntries() { return m_compiledTable; }
+
     void Serialize(CArchive& ar) override;
 
 private:
@@ -83,5 +89,6 @@ private:
 
     CSequenceFactory m_idFactory;
     CTable m_table;
+    CTable m_compiledTable;
     CResourceHost* m_pHost = nullptr;
 };

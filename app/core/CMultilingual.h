@@ -51,7 +51,8 @@ enum : int { NoProject = 1, ProjectResources = 2 };
 }
 namespace OutputText {
 enum : int {
-    PromptOutput = 1, ProjectBackedUp = 74, LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
+    PromptOutput = 1, ProjectBackedUp = 74, TachometerIconsExceeded = 78, WarningPage = 84, TouchKey, Overlap,
+    LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
     MirrorFailed, PageEntryDropped,
 };
 }

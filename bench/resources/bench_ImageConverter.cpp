@@ -135,6 +135,39 @@ void BM_CopySamePixels(benchmark::State& state)
 }
 BENCHMARK(BM_CopySamePixels)->Unit(benchmark::kMillisecond);
 
+// The dithered conversion beside the same conversion without the
+// background optimisation (no gamma, no dithering: the floor), in the same
+// run. Goal: at most 3 times the floor.
+void BM_DitheredAgainstPlain(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString dithered = f.dir.path() + "/DP0001.bin";
+    const QString plain = f.dir.path() + "/DP0002.bin";
+    CImageConverter plainConverter;
+    plainConverter.m_bBackOptimization = false;
+    double withDithering = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        const auto a = std::chrono::steady_clock::now();
+        const int ok1 = convertOnce(f.source, dithered);
+        const auto b = std::chrono::steady_clock::now();
+        const int ok2 = plainConverter.ConvertPicture(f.source, plain);
+        const auto c = std::chrono::steady_clock::now();
+        if (!ok1 || !ok2) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        withDithering += seconds(a, b);
+        floor += seconds(b, c);
+        state.SetIterationTime(seconds(a, b));
+    }
+    const double n = double(state.iterations());
+    state.counters["dithered_ms"] = withDithering / n * 1e3;
+    state.counters["plain_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = withDithering / floor;
+}
+BENCHMARK(BM_DitheredAgainstPlain)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 // Each iteration times ImageMagick once and ours once on the same file; the
 // counters give both and their ratio.
 void BM_AgainstImageMagick(benchmark::State& state)

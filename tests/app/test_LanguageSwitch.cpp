@@ -5,7 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMyToolBar.h"
 #include "app/COutputWnd.h"
-#include "build/CDlgUsb.h"
+#include "build/dialogs/CDlgUsb.h"
 #include "fw/ui/CommandRouting.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"

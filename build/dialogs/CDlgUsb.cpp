@@ -1,4 +1,4 @@
-#include "build/CDlgUsb.h"
+#include "build/dialogs/CDlgUsb.h"
 
 #include "app/core/CCorvaneApp.h"
 

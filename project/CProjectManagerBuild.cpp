@@ -1,0 +1,375 @@
+// The project's services to the compile: output size estimates, option
+// lists, the compile's picture and icon lists, the reservation of icon
+// numbers, the turn of page pictures and the password digest file.
+#include "project/CProjectManager.h"
+
+#include "fw/files/AtomicFile.h"
+#include "fw/gfx/ImageIO.h"
+#include "fw/text/CodePage.h"
+#include "project/Sha1Hex.h"
+#include "resources/CImageConverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr uint32_t kClusterBytes = 2048;
+constexpr uint32_t kDirEntryBytes = 32;
+// The highest icon number the module knows.
+constexpr int kMaxIconNumber = 10000;
+
+uint32_t clusters(uint64_t bytes) { return static_cast<uint32_t>((bytes + kClusterBytes - 1) / kClusterBytes); }
+
+// The plain files directly in a folder (no subfolders, not entered).
+QFileInfoList plainFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What the module's disk takes for the files of the folder.
+uint32_t moduleDiskBytes(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return 0;
+    uint32_t n = 0;
+    uint32_t c = 0;
+    for (const QFileInfo& file : plainFiles(folder)) {
+        ++n;
+        c += clusters(static_cast<uint32_t>(file.size()));
+    }
+    c += clusters(uint64_t(kDirEntryBytes) * n);
+    return kClusterBytes * c;
+}
+
+// The order of entries by key, equal keys as they stand.
+template <typename T, typename Key>
+std::vector<const T*> sortedBy(const QList<T*>& list, Key key)
+{
+    std::vector<const T*> sorted;
+    sorted.reserve(static_cast<size_t>(list.size()));
+    for (const T* item : list)
+        if (item)
+            sorted.push_back(item);
+    std::stable_sort(sorted.begin(), sorted.end(), [&key](const T* a, const T* b) { return key(a) < key(b); });
+    return sorted;
+}
+
+} // namespace
+
+uint32_t CProjectManager::GetFontOutputSize() { return moduleDiskBytes(GetOutputFontDir()); }
+
+uint32_t CProjectManager::GetModuleOutputSize() { return moduleDiskBytes(GetModuleOutputDir()); }
+
+uint32_t CProjectManager::GetFolderSize(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return 0;
+    uint32_t sum = 0;
+    for (const QFileInfo& file : plainFiles(folder))
+        sum += static_cast<uint32_t>(file.size());
+    return sum;
+}
+
+int CProjectManager::IsNumberText(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    int minus = 0;
+    for (const QChar c : text) {
+        if (c == u'-')
+            ++minus;
+        else if (c < u'0' || c > u'9')
+            return 0;
+    }
+    if (minus == 0)
+        return 1;
+    return minus == 1 && text.front() == u'-' ? 1 : 0;
+}
+
+void CProjectManager::FillUnitNameOptions(const QList<CUnit*>& entries, COptionComboTarget& combo,
+                                          QString& current) const
+{
+    const auto sorted = sortedBy(entries, [](const CUnit* u) { return u->m_nId; });
+    if (sorted.empty())
+        return;
+    for (const CUnit* entry : sorted)
+        combo.AddString(entry->GetName());
+    const QString key = current.left(6);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i]->GetFileName() == key) {
+            combo.SetCurSel(static_cast<int>(i));
+            return;
+        }
+    }
+    combo.SetCurSel(0);
+    current = sorted.front()->GetName();
+}
+
+void CProjectManager::FillUnitOptions(const QList<CUnit*>& entries, COptionPropertyTarget& property) const
+{
+    for (const CUnit* entry : sortedBy(entries, [](const CUnit* u) { return u->m_nId; }))
+        property.AddOption(entry->GetName());
+}
+
+void CProjectManager::FillAnimationOptions(const QList<CAniPackage*>& packages, COptionPropertyTarget& property) const
+{
+    for (const CAniPackage* package : sortedBy(packages, [](const CAniPackage* a) { return a->GetId(); }))
+        property.AddOption(package->GetName());
+}
+
+void CProjectManager::FillIconLibraryOptions(const QList<ClibIconPackage*>& libraries,
+                                             COptionPropertyTarget& property) const
+{
+    for (const ClibIconPackage* library : sortedBy(libraries, [](const ClibIconPackage* l) { return l->GetId(); }))
+        property.AddOption(library->GetName());
+}
+
+void CProjectManager::FillVpOptions(const QList<CAddress*>& addresses, COptionPropertyTarget& property) const
+{
+    const bool areaForm = g_VpDisplayMode == kVpDisplayArea;
+    for (const CAddress* vp : sortedBy(addresses, [](const CAddress* a) { return a->GetAddress(); }))
+        property.AddOption(areaForm ? vp->GetDisplayName() : vp->GetName());
+}
+
+int CProjectManager::IsBkgImageReferenced(int pictureId) const
+{
+    return std::any_of(m_bkgImageRefList.begin(), m_bkgImageRefList.end(),
+                       [pictureId](const __BKG_IMG_Ref& r) { return r.nPictureId == pictureId; })
+               ? 1
+               : 0;
+}
+
+int CProjectManager::FindIconPressInfo(const QString& name, const CRect& rect) const
+{
+    for (const __Icon_Press_Info& info : m_iconPressList)
+        if (info.rect == rect && info.strName == name)
+            return info.nIconId;
+    return -1;
+}
+
+int CProjectManager::ReserveIconIdRange(int n)
+{
+    if (n < 1)
+        return -1;
+    CTable& compiled = m_iconTable.GetCompiledEntries();
+    int result = 0;
+    if (compiled.GetCount() > 0) {
+        std::vector<int> ids;
+        ids.reserve(static_cast<size_t>(compiled.GetCount()));
+        for (const CUnit* entry : compiled.GetList())
+            ids.push_back(entry->m_nId);
+        std::sort(ids.begin(), ids.end());
+        int64_t start = 0;
+        bool found = false;
+        for (const int v : ids) {
+            if (int64_t(v) - start >= n) {
+                found = true;
+                break;
+            }
+            start = std::max<int64_t>(start, int64_t(v) + 1);
+        }
+        if (!found)
+            start = int64_t(ids.back()) + 1;
+        if (start + n - 1 > kMaxIconNumber)
+            return -1;
+        result = static_cast<int>(start);
+    } else if (n - 1 > kMaxIconNumber) {
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        auto* entry = new CUnit;
+        entry->m_nId = result + i;
+        compiled.AddEntry(entry);
+    }
+    return result;
+}
+
+void CProjectManager::RotatePageImages()
+{
+    const int angle = m_config.GetScreenAngle();
+    if (angle == 0 || m_nScreenWidth <= 0 || m_nScreenHeight <= 0 || m_nScreenWidth > 0xFFFF ||
+        m_nScreenHeight > 0xFFFF)
+        return;
+    const qint64 n = qint64(m_nScreenWidth) * m_nScreenHeight * 2;
+    const QString output = GetModuleOutputDir();
+    if (output.isEmpty())
+        return;
+    QByteArray buffer;
+    for (const CUnit* entry : GetBkgImageList()) {
+        const QString path = output + entry->GetName().left(6) + QStringLiteral(".bin");
+        QFile file(path);
+        // A file of another size is no page picture of this screen: turning
+        // it would scramble it, so it is left as it is.
+        if (!file.exists() || file.size() != n || !file.open(QIODevice::ReadOnly))
+            continue;
+        buffer = file.read(n);
+        file.close();
+        if (buffer.size() != n)
+            continue;
+        if (!RotateRgb565(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
+                          static_cast<uint16_t>(m_nScreenWidth), static_cast<uint16_t>(m_nScreenHeight), angle))
+            return; // no work buffer: nothing more is turned
+        fw::WriteFileAtomic(path, buffer);
+    }
+}
+
+void CProjectManager::WriteSystemPasswordFile()
+{
+    if (m_strSysPassword.isEmpty())
+        return;
+    const QByteArray message = fw::EncodeCodePage(m_strSysPassword, fw::kAnsiCodePage);
+    char digest[200] = {};
+    if (!Sha1Hex(message.constData(), digest))
+        return;
+    const QString output = GetModuleOutputDir();
+    if (output.isEmpty())
+        return;
+    fw::WriteFileAtomic(output + QStringLiteral("syspwd.pwd"), QByteArray(digest, kSha1HexLength + 1));
+}
+
+namespace {
+
+struct StoredPicture {
+    int bitsPerPixel = 0;
+    // The alpha bytes of a plain 32-bit bitmap file, rows top-down; empty
+    // for other files (their decoder gives the alpha channel).
+    std::vector<uint8_t> alpha;
+};
+
+uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// Bits per pixel as the file stores them: a BMP file's header says; other
+// files count 32 with an alpha channel and 24 for opaque true colour. The
+// bitmap decoder drops the alpha bytes of an uncompressed 32-bit bitmap,
+// so they are read from the file here.
+StoredPicture storedPicture(const QString& path, const QImage& image)
+{
+    StoredPicture stored;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(qint64(image.width()) * image.height() * 4 + 4096)
+                                                             : QByteArray();
+    if (bytes.size() >= 54 && bytes.startsWith("BM")) {
+        stored.bitsPerPixel = uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8;
+        const uint32_t compression = le32(bytes, 30);
+        const int32_t height = int32_t(le32(bytes, 22));
+        const qint64 w = image.width();
+        const qint64 h = image.height();
+        const qint64 offset = le32(bytes, 10);
+        if (stored.bitsPerPixel == 32 && compression == 0 && !image.hasAlphaChannel() &&
+            offset + w * h * 4 <= bytes.size()) {
+            stored.alpha.resize(size_t(w * h));
+            for (qint64 y = 0; y < h; ++y) {
+                const qint64 row = height < 0 ? y : h - 1 - y; // rows bottom-up unless the height is negative
+                for (qint64 x = 0; x < w; ++x)
+                    stored.alpha[size_t(y * w + x)] = uint8_t(bytes[offset + (row * w + x) * 4 + 3]);
+            }
+            // Alpha bytes that are all 0 are unused ones: the picture is opaque.
+            if (std::all_of(stored.alpha.begin(), stored.alpha.end(), [](uint8_t a) { return a == 0; }))
+                stored.alpha.clear();
+        }
+        return stored;
+    }
+    if (image.hasAlphaChannel())
+        stored.bitsPerPixel = 32;
+    else
+        stored.bitsPerPixel = image.depth() == 32 ? 24 : image.depth();
+    return stored;
+}
+
+// The module's 5-6-5 code of a colour: blue in the top five bits, green in
+// the middle six, red in the low five.
+inline uint16_t colourCode(QRgb p)
+{
+    return uint16_t((qBlue(p) >> 3) << 11 | (qGreen(p) >> 2) << 5 | (qRed(p) >> 3));
+}
+
+} // namespace
+
+void CProjectManager::FlattenTransparentImage(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QImage loaded = fw::gfx::LoadImageFrame(path);
+    if (loaded.isNull())
+        return;
+    const StoredPicture stored = storedPicture(path, loaded);
+    if (stored.bitsPerPixel != 32)
+        return; // only 32-bit pictures carry alpha; every other depth stays
+    QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    const int h = image.height();
+    if (!stored.alpha.empty()) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                row[x] = (row[x] & 0x00FFFFFF) | uint32_t(stored.alpha[size_t(y) * w + x]) << 24;
+        }
+    }
+
+    std::array<uint8_t, 8192> used{};
+    bool transparent = false;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0)
+                transparent = true;
+            // A partly transparent pixel becomes fully transparent.
+            if (alpha < 255)
+                row[x] &= 0x00FFFFFF;
+            const uint16_t code = colourCode(row[x]);
+            used[code >> 3] |= uint8_t(1u << (code & 7));
+        }
+    }
+    // The lowest code no pixel has; 0 when every code is taken.
+    uint16_t key = 0;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (used[i] != 0xFF) {
+            int bit = 0;
+            while (used[i] & (1u << bit))
+                ++bit;
+            key = uint16_t(i * 8 + bit);
+            break;
+        }
+    }
+    if (!transparent)
+        return;
+    const int red = (key & 0x1F) << 3;
+    const int green = ((key >> 5) & 0x3F) << 2;
+    const int blue = (key >> 11) << 3;
+
+    // Opaque pixels keep their colour, transparent ones show the key.
+    QImage flat(w, h, QImage::Format_ARGB32);
+    const QRgb keyColour = qRgba(red, green, blue, 255);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(flat.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            out[x] = qAlpha(in[x]) == 0 ? keyColour : (in[x] | 0xFF000000u);
+    }
+
+    const QString extension = QFileInfo(path).suffix();
+    const fw::gfx::SaveFormat format = fw::gfx::SaveFormatForExtension(QLatin1Char('.') + extension.toLower());
+    if (format != fw::gfx::SaveFormat::Bmp) {
+        // Only a bitmap file header has room for the key colour.
+        fw::gfx::SaveImage(flat, path, format);
+        return;
+    }
+    QByteArray bytes = fw::gfx::EncodeBmp(flat);
+    if (bytes.size() < 14)
+        return;
+    // The key colour in the header's reserved bytes: green, blue, 1, red.
+    bytes[6] = char(green);
+    bytes[7] = char(blue);
+    bytes[8] = char(1);
+    bytes[9] = char(red);
+    fw::WriteFileAtomic(path, bytes);
+}
