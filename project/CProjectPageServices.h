@@ -27,6 +27,17 @@ public:
     QString GetBkgImageName(const QString& name) const override;
     bool HasAnimation(const QString& name) const override;
     CSize GetIconSize(const QString& icon, const QString& library) const override;
+    QString GetIconsDir() const override;
+    QString GetIconLibraryDir() const override;
+    QString GetBkgImagesDir() const override;
+    QString GetAnimationsDir() const override;
+    int GetIconIdByName(const QString& library, const QString& icon) const override;
+    QString GetIconFileNameById(int id) const override;
+    QString GetIconNameById(int id) const override;
+    bool FindLibraryIcon(const QString& library, int id, QString* storedName) const override;
+    bool ModelSupports(const QString& feature) const override;
+    QStringList AnimationFirstFrames(const QString& name) const override;
+    CSize GetAnimationSize(const QString& name) const override;
     bool AddressExists(const QString& address) const override;
     QString GetVpName(const QString& address) const override;
     int GetFontCodePage() const override;
