@@ -5,11 +5,11 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
 #include "page/CPageServices.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
@@ -18,12 +18,12 @@ bool noLibrary(const QString& library)
     return library.size() < 6 || StrToL(QStringView(library).mid(3, 3), 10) == 0;
 }
 
-// The size from the file's header, or invalid when it cannot be read.
+// The picture's size, or invalid when it cannot be decoded. Taken from the
+// picture cache, since the drawing asks again at every painting.
 QSize pictureSize(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    return fw::gfx::IsDecodableSize(size) ? size : QSize();
+    const QImage picture = fw::gfx::CachedPicture(path);
+    return picture.isNull() ? QSize() : picture.size();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -39,6 +40,20 @@ uint64_t power10(int n)
 
 // 64-bit arithmetic holds 19 digits; a row asks for at most 18.
 constexpr int kMaxDigits = 18;
+
+// A picture file that exists but cannot be decoded is named once in the
+// prompt output, not at every painting.
+void reportUnreadable(const QString& path)
+{
+    static QSet<QString> reported;
+    if (reported.contains(path))
+        return;
+    reported.insert(path);
+    const CPageServices& services = PageServices();
+    services.PrintOutput(QStringLiteral("WARNING:") +
+                         (services.Language() == 1 ? QStringLiteral("无法读取图片 ") : QStringLiteral("Cannot read the picture ")) +
+                         services.SavedPath(path));
+}
 
 } // namespace
 
@@ -72,8 +87,13 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
     }
     if (fileName.isEmpty() || !QFileInfo(path).isFile())
         return 0;
-    // The picture's own size (0 x 0 when it cannot be decoded).
     const QImage picture = fw::gfx::CachedPicture(path);
+    // A broken picture shows as a missing one (the placeholder where the
+    // kind has one), with a line naming it.
+    if (picture.isNull()) {
+        reportUnreadable(path);
+        return 0;
+    }
     const int iconWidth = picture.isNull() ? 0 : picture.width();
     const int x = m_rect.left + (position ? position->x : 0);
     const int y = m_rect.top + (position ? position->y : 0);
@@ -168,9 +188,11 @@ int CPageElement::DrawPictureCutout(fw::gfx::CDC* target, CRect source, const QS
         return 0;
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         const QImage picture = fw::gfx::CachedPicture(path);
-        if (!picture.isNull())
+        if (!picture.isNull()) {
             target->BitBlt(0, 0, picture, source.ToQRect());
-        return 1;
+            return 1;
+        }
+        reportUnreadable(path);
     }
     target->FillSolidRect(CRect(0, 0, source.Width(), source.Height()), fallback & 0xFFFFFF);
     return 1;

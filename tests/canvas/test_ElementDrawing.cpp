@@ -575,9 +575,34 @@ TEST(ElementDrawing, EveryKindRendersOnOnePage)
             y += 42;
         }
     }
+    const QImage first = page.paint();
+    // A paint after the first decodes no file.
+    const long long decodes = fw::gfx::PictureCacheDecodes();
     const QImage& img = page.paint();
+    EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
+    EXPECT_EQ(img, first);
     ASSERT_EQ(img.size(), QSize(480, 272));
     // Keep the page for a look.
     QDir().mkpath(QStringLiteral("pictures"));
     EXPECT_TRUE(img.save(QStringLiteral("pictures/every_kind.png")));
+}
+
+TEST(ElementDrawing, UnreadablePictureShowsThePlaceholderAndOneLine)
+{
+    Page page;
+    ASSERT_TRUE(testsupport::writeFile(page.project.GetIconsDir() + "DI0003.bmp", QByteArray("BM not a picture")));
+    CPageElement* e = page.add(kTypeIndexedIcon, CRect(10, 10, 60, 50), "0");
+    e->m_strIcon = "DI0003";
+    e->m_iMaxValue = 0;
+    CPageElement* cut = page.add(kTypePipWindow, CRect(100, 10, 120, 30));
+    cut->m_strTarget = "PG0001";
+    cut->m_strImage = page.project.GetIconsDir() + "DI0003.bmp";
+    cut->m_BkgColor = 0xFF0000;
+    page.paint();
+    const QImage& img = page.paint();
+    EXPECT_TRUE(isFaintBox(img.pixel(58, 48), e->m_elementColor));
+    EXPECT_EQ(img.pixel(110, 20), 0xFF0000FFu); // the fallback colour
+    ASSERT_EQ(page.project.output.size(), 1);
+    EXPECT_TRUE(page.project.output[0].startsWith("WARNING:Cannot read the picture "));
+    EXPECT_TRUE(page.project.output[0].endsWith("DI0003.bmp"));
 }

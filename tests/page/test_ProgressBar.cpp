@@ -193,6 +193,35 @@ TEST(ProgressBar, FillIconModeRowOfIcons)
     EXPECT_EQ(right.pixel(45, 5), qRgb(0, 0, 19 * 8)); // icon at 26: column 19
 }
 
+TEST(ProgressBar, FillIconModeColumnOfIcons)
+{
+    testsupport::TempFolder dir;
+    // 20 x 30 icon whose row y is y * 8 red.
+    std::vector<uint32_t> px(size_t(20 * 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 20; ++x)
+            px[size_t(y * 20 + x)] = uint32_t(y * 8) << 16;
+    const QString icon = dir.file("column.bmp");
+    ASSERT_TRUE(testsupport::writeFile(icon, fixtures::bmpFile(20, 30, 24, px)));
+    // Up->Dn at the maximum: icons at rows 0, 34 and 68 of a 40 x 90 element.
+    ProgressBarParams p = bar(10, 40, 90, 100);
+    p.gapLength = 4;
+    p.iconPath = icon;
+    const QImage down = draw(p);
+    for (int start : {0, 34, 68})
+        EXPECT_EQ(down.pixel(5, start + 2), qRgb(16, 0, 0)) << start;
+    EXPECT_EQ(down.pixel(5, 89), qRgb(21 * 8, 0, 0)); // the third cut at row 89
+    EXPECT_EQ(down.pixel(5, 31), 0xFF00FF00u);        // gap
+    EXPECT_EQ(down.pixel(25, 10), kPage);              // the strip is as wide as the icon
+    // Dn->Up half way: icons from the bottom (at 60, 26, -8), rows 45..89.
+    p.style = 11;
+    p.value = 50;
+    const QImage up = draw(p);
+    EXPECT_EQ(up.pixel(5, 60), qRgb(0, 0, 0));
+    EXPECT_EQ(up.pixel(5, 45), qRgb(19 * 8, 0, 0));
+    EXPECT_EQ(up.pixel(5, 44), kPage);
+}
+
 TEST(ProgressBar, OtherStylesAndFiles)
 {
     EXPECT_EQ(draw(bar(12, 50, 10, 50)), pageImage(50, 10));
