@@ -188,6 +188,10 @@ public:
     // The larger sizes of the two state pictures m_strIcon and m_strTitle.
     void FitToPicture();
     static CSize GetAnimationSize(const QString& name);
+    // Width and height of a VP bitmap area; (0, 0) when unknown.
+    static CSize GetBitmapAreaSize(const QString& name);
+    // The point count of the VP array m_strAddress names; -1 when unknown.
+    int GetArrayWidth() const;
     // A square of (modules + 2) x scale pixels, kept on the screen; 1.
     int FitQrCode(int modules, int scale);
     // The same square at the element's corner when it fits the screen (1);

@@ -171,6 +171,10 @@ void CPageElement::FitToPicture()
 
 CSize CPageElement::GetAnimationSize(const QString& name) { return PageServices().GetAnimationSize(name); }
 
+CSize CPageElement::GetBitmapAreaSize(const QString& name) { return PageServices().GetBitmapAreaSize(name); }
+
+int CPageElement::GetArrayWidth() const { return PageServices().GetArrayWidth(m_strAddress); }
+
 int CPageElement::FitQrCode(int modules, int scale)
 {
     const int64_t d = (int64_t(modules) + 2) * scale;

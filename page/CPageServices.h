@@ -75,6 +75,10 @@ public:
 
     // VP address table.
     virtual bool AddressExists(const QString& /*address*/) const { return false; }
+    // Width and height of the VP bitmap area of that name; (0, 0) when none.
+    virtual CSize GetBitmapAreaSize(const QString& /*name*/) const { return {}; }
+    // The point count of the VP array at that address; -1 when none.
+    virtual int GetArrayWidth(const QString& /*address*/) const { return -1; }
     // The table's name of the VP at that address, or the text itself.
     virtual QString GetVpName(const QString& address) const { return address; }
 

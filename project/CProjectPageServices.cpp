@@ -1,6 +1,7 @@
 #include "project/CProjectPageServices.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "project/CAddress.h"
 #include "project/CProjectManager.h"
 #include "resources/CAnimationTable.h"
 #include "resources/ClibIconTable.h"
@@ -117,6 +118,18 @@ CSize CProjectPageServices::GetAnimationSize(const QString& name) const
 {
     const CAniPackage* animation = m_pProject->FindAnimation(name);
     return animation ? CSize(animation->m_nWidth, animation->m_nHeight) : CSize();
+}
+
+CSize CProjectPageServices::GetBitmapAreaSize(const QString& name) const
+{
+    const CAddress* bitmap = m_pProject->m_addressTable.FindBitmap(name);
+    return bitmap ? CSize(bitmap->GetParam1(), bitmap->GetParam2()) : CSize();
+}
+
+int CProjectPageServices::GetArrayWidth(const QString& address) const
+{
+    const CAddress* array = m_pProject->m_addressTable.FindArray(address);
+    return array ? array->GetParam1() : -1;
 }
 
 bool CProjectPageServices::AddressExists(const QString& address) const

@@ -39,6 +39,8 @@ public:
     QStringList AnimationFirstFrames(const QString& name) const override;
     CSize GetAnimationSize(const QString& name) const override;
     bool AddressExists(const QString& address) const override;
+    CSize GetBitmapAreaSize(const QString& name) const override;
+    int GetArrayWidth(const QString& address) const override;
     QString GetVpName(const QString& address) const override;
     int GetFontCodePage() const override;
     QString GetFontNameById(uint16_t id) const override;
