@@ -57,7 +57,9 @@ void CPageElement::FormatClockText(int code, const QDateTime& now)
     }
 }
 
-void CPageElement::DrawTextContent(fw::gfx::CDC* dc)
+void CPageElement::DrawTextContent(fw::gfx::CDC* dc) { DrawTextContent(dc, m_rect); }
+
+void CPageElement::DrawTextContent(fw::gfx::CDC* dc, const CRect& box)
 {
     if (!dc)
         return;
@@ -110,7 +112,7 @@ void CPageElement::DrawTextContent(fw::gfx::CDC* dc)
     if (length == 0)
         return;
     m_fontSimulator.SetColors(m_FontColor, m_BkgColor, m_bTransBkg);
-    m_fontSimulator.DrawString(text.constData(), length, m_rect, alignment, dc, trimmed);
+    m_fontSimulator.DrawString(text.constData(), length, box, alignment, dc, trimmed);
 }
 
 CSize CPageElement::GetFontCellSize()

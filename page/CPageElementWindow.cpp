@@ -59,8 +59,14 @@ void CPageElement::CreateElementWindow(CWorkArea* parent)
     InitDefaultNames();
     m_pParent = parent;
     parent->AddElementWindow(this);
-    // The picture sizing of icons and the key pop-ups' windows come with
-    // the element drawing and the pop-ups.
+    // Icons take their picture's size; the key pop-ups' windows come with
+    // the pop-ups.
+    if (m_elementType == kTypeIndexedIcon)
+        FitToIconRange();
+    else if (m_elementType == kTypeBitIcon)
+        FitToPicture();
+    else
+        FitToIcon(m_strIcon, m_strIconLibrary);
     if (m_elementType == kTypeAnimation && m_uValue == 0)
         m_uValue = 100;
     if (m_elementType == kTypeTpkRing || m_elementType == kTypeRtcTachometer ||

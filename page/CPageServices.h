@@ -7,6 +7,7 @@
 #include "fw/base/Geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -46,9 +47,38 @@ public:
     virtual bool HasAnimation(const QString& /*name*/) const { return false; }
     // Size of an icon's picture; (0, 0) when it cannot be read.
     virtual CSize GetIconSize(const QString& /*icon*/, const QString& /*library*/) const { return {}; }
+    // Resource folders, absolute, ending in "/"; empty without a project.
+    virtual QString GetIconsDir() const { return {}; }
+    virtual QString GetIconLibraryDir() const { return {}; }
+    virtual QString GetBkgImagesDir() const { return {}; }
+    virtual QString GetAnimationsDir() const { return {}; }
+    // The id of an icon ("DI..." in the icon table, "LDI..." in the
+    // library); -1 when there is none.
+    virtual int GetIconIdByName(const QString& /*library*/, const QString& /*icon*/) const { return -1; }
+    // The icon table's file name (without ".bmp") and full name of an id,
+    // empty when none.
+    virtual QString GetIconFileNameById(int /*id*/) const { return {}; }
+    virtual QString GetIconNameById(int /*id*/) const { return {}; }
+    // The stored name of icon `id` of the library; false when the library
+    // or the icon is missing.
+    virtual bool FindLibraryIcon(const QString& /*library*/, int /*id*/, QString* /*storedName*/) const
+    {
+        return false;
+    }
+    // Whether the project's module model offers a feature ("png", ...).
+    virtual bool ModelSupports(const QString& /*feature*/) const { return false; }
+    // The first frame file name of every animation whose name agrees in
+    // the first 6 characters and that has frames, in list order.
+    virtual QStringList AnimationFirstFrames(const QString& /*name*/) const { return {}; }
+    // Width and height of an animation; (0, 0) when unknown.
+    virtual CSize GetAnimationSize(const QString& /*name*/) const { return {}; }
 
     // VP address table.
     virtual bool AddressExists(const QString& /*address*/) const { return false; }
+    // Width and height of the VP bitmap area of that name; (0, 0) when none.
+    virtual CSize GetBitmapAreaSize(const QString& /*name*/) const { return {}; }
+    // The point count of the VP array at that address; -1 when none.
+    virtual int GetArrayWidth(const QString& /*address*/) const { return -1; }
     // The table's name of the VP at that address, or the text itself.
     virtual QString GetVpName(const QString& address) const { return address; }
 

@@ -19,6 +19,7 @@ struct Entry {
 // A few pages' pictures; the oldest go first once there are more.
 constexpr int kMaxEntries = 64;
 QHash<QString, Entry> g_cache;
+long long g_decodes = 0;
 
 } // namespace
 
@@ -32,11 +33,14 @@ QImage CachedPicture(const QString& path)
         return it->picture;
     if (g_cache.size() >= kMaxEntries)
         g_cache.clear();
+    ++g_decodes;
     Entry entry{info.lastModified(), info.size(), LoadImageFrame(path)};
     g_cache.insert(path, entry);
     return entry.picture;
 }
 
 void ClearPictureCache() { g_cache.clear(); }
+
+long long PictureCacheDecodes() { return g_decodes; }
 
 } // namespace fw::gfx

@@ -11,5 +11,7 @@ namespace fw::gfx {
 QImage CachedPicture(const QString& path);
 // Forgets every picture.
 void ClearPictureCache();
+// How many files the cache has decoded since the program started.
+long long PictureCacheDecodes();
 
 } // namespace fw::gfx
