@@ -9,6 +9,9 @@
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
+#include "fonts/maker/CFontLibrary.h"
+#include "fw/sys/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -242,7 +245,21 @@ TEST(ElementDrawing, MissingStaticIconGivesUpAndShowsThePlaceholderNext)
 TEST(ElementDrawing, TextInTheBackgroundColourStaysVisible)
 {
     Page page;
+    // The shipped system fonts draw the text.
+    fw::SetProgramFolder(QStringLiteral(VELQUIN_BIN_DIR "/"));
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    fonts.ClearFontData();
+    fonts.LoadFontData();
+    struct Reset {
+        ~Reset()
+        {
+            theApp.m_fontLibrary.Reset();
+            fw::SetProgramFolder(QString());
+        }
+    } reset;
     CPageElement* e = page.add(kTypeStringVariable, CRect(10, 10, 150, 60), "MMMM");
+    e->SetDefaultFont();
+    e->ApplyFont();
     e->m_bTransBkg = -1;
     e->m_BkgColor = 0x000000;
     e->m_FontColor = 0x000000;
