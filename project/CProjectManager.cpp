@@ -53,6 +53,7 @@ void CProjectManager::Reset()
     g_CurrentTool = 0;
     g_CurrentWorkArea = nullptr;
     m_iconPressList.clear();
+    m_reservedIconIds.clear();
     m_bkgImageRefList.clear();
     m_config.SetDefaults();
     m_waveInfo.RemoveAll();

@@ -203,6 +203,15 @@ public:
     // The number of an icon: of a library icon ("LDI...") in that library,
     // else in the icon table; -1 when absent.
     int GetIconIdByName(const QString& libraryName, const QString& iconName) const;
+    // The first of n consecutive icon numbers that neither an icon of the
+    // table nor an earlier reservation uses, recorded as used: the first
+    // gap of n from 0, else the number after the highest in use; -1 (and
+    // nothing recorded) when n < 1 or the range would end above 10000.
+    // Pictures the build makes itself (needle frames, press icons) take
+    // their numbers from here.
+    int ReserveIconIdRange(int n);
+    // Forgets the reservations; a build starts with none.
+    void ClearReservedIconIds() { m_reservedIconIds.clear(); }
 
     int NewVpN16() { return m_addressTable.NewN16(); }
     int NewVpN32() { return m_addressTable.NewN32(); }
@@ -387,6 +396,7 @@ public:
     CWaveInfo m_waveInfo;
     int m_bCompileBusy = 0;
     std::vector<__Icon_Press_Info> m_iconPressList;
+    std::vector<int> m_reservedIconIds; // sorted
     std::vector<__BKG_IMG_Ref> m_bkgImageRefList;
     QString m_strCopySource; // saved folder of the last working copy made
     QString m_strCopyTarget; // that working copy

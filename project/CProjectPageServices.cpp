@@ -35,6 +35,8 @@ QString CProjectPageServices::GetModuleOutputDir() const
     return hasFolder() ? m_pProject->GetModuleOutputDir() : QString();
 }
 
+QString CProjectPageServices::GetIconsDir() const { return hasFolder() ? m_pProject->GetIconsDir() : QString(); }
+
 void CProjectPageServices::MarkProjectModified() { m_pProject->SetModified(); }
 
 QString CProjectPageServices::SavedPath(const QString& path) const { return m_pProject->SavedPath(path); }
@@ -60,6 +62,8 @@ CSize CProjectPageServices::GetIconSize(const QString& icon, const QString& libr
     return m_pProject->GetIconSize(icon, library);
 }
 
+int CProjectPageServices::ReserveIconIdRange(int n) { return m_pProject->ReserveIconIdRange(n); }
+
 bool CProjectPageServices::AddressExists(const QString& address) const
 {
     return m_pProject->m_addressTable.FindAddress(address) != nullptr;
@@ -75,4 +79,10 @@ QString CProjectPageServices::GetFontNameById(uint16_t id) const { return theApp
 uint16_t CProjectPageServices::GetFontIdByName(const QString& name) const
 {
     return theApp.m_fontLibrary.GetFontIdByName(name);
+}
+
+CSize CProjectPageServices::GetFontGlyphSize(const QString& name) const
+{
+    const CFontSize size = theApp.m_fontLibrary.GetFontGlyphSize(name);
+    return CSize(size.width, size.height);
 }

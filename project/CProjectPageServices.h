@@ -19,6 +19,7 @@ public:
     QString GetPagesDir() const override;
     QString GetGlobalPagesDir() const override;
     QString GetModuleOutputDir() const override;
+    QString GetIconsDir() const override;
     void MarkProjectModified() override;
     QString SavedPath(const QString& path) const override;
     void PrintOutput(const QString& line) const override;
@@ -27,11 +28,13 @@ public:
     QString GetBkgImageName(const QString& name) const override;
     bool HasAnimation(const QString& name) const override;
     CSize GetIconSize(const QString& icon, const QString& library) const override;
+    int ReserveIconIdRange(int n) override;
     bool AddressExists(const QString& address) const override;
     QString GetVpName(const QString& address) const override;
     int GetFontCodePage() const override;
     QString GetFontNameById(uint16_t id) const override;
     uint16_t GetFontIdByName(const QString& name) const override;
+    CSize GetFontGlyphSize(const QString& name) const override;
 
 private:
     // Folders only while a project is set up.
