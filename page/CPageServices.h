@@ -7,6 +7,7 @@
 #include "fw/base/Geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -29,7 +30,6 @@ public:
     virtual QString GetPagesDir() const { return {}; }
     virtual QString GetGlobalPagesDir() const { return {}; }
     virtual QString GetModuleOutputDir() const { return {}; }
-    virtual QString GetIconsDir() const { return {}; }
     // Sets the project-modified flag.
     virtual void MarkProjectModified() {}
     // A file of the working copy by its place in the saved project folder,
@@ -51,6 +51,31 @@ public:
     // pictures the build makes; -1 when there is no such range (and
     // without a project).
     virtual int ReserveIconIdRange(int /*n*/) { return -1; }
+    // Resource folders, absolute, ending in "/"; empty without a project.
+    virtual QString GetIconsDir() const { return {}; }
+    virtual QString GetIconLibraryDir() const { return {}; }
+    virtual QString GetBkgImagesDir() const { return {}; }
+    virtual QString GetAnimationsDir() const { return {}; }
+    // The id of an icon ("DI..." in the icon table, "LDI..." in the
+    // library); -1 when there is none.
+    virtual int GetIconIdByName(const QString& /*library*/, const QString& /*icon*/) const { return -1; }
+    // The icon table's file name (without ".bmp") and full name of an id,
+    // empty when none.
+    virtual QString GetIconFileNameById(int /*id*/) const { return {}; }
+    virtual QString GetIconNameById(int /*id*/) const { return {}; }
+    // The stored name of icon `id` of the library; false when the library
+    // or the icon is missing.
+    virtual bool FindLibraryIcon(const QString& /*library*/, int /*id*/, QString* /*storedName*/) const
+    {
+        return false;
+    }
+    // Whether the project's module model offers a feature ("png", ...).
+    virtual bool ModelSupports(const QString& /*feature*/) const { return false; }
+    // The first frame file name of every animation whose name agrees in
+    // the first 6 characters and that has frames, in list order.
+    virtual QStringList AnimationFirstFrames(const QString& /*name*/) const { return {}; }
+    // Width and height of an animation; (0, 0) when unknown.
+    virtual CSize GetAnimationSize(const QString& /*name*/) const { return {}; }
 
     // VP address table.
     virtual bool AddressExists(const QString& /*address*/) const { return false; }

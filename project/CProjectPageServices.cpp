@@ -2,6 +2,8 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "project/CProjectManager.h"
+#include "resources/CAnimationTable.h"
+#include "resources/ClibIconTable.h"
 
 #include "app/core/CCorvaneApp.h"
 
@@ -35,8 +37,6 @@ QString CProjectPageServices::GetModuleOutputDir() const
     return hasFolder() ? m_pProject->GetModuleOutputDir() : QString();
 }
 
-QString CProjectPageServices::GetIconsDir() const { return hasFolder() ? m_pProject->GetIconsDir() : QString(); }
-
 void CProjectPageServices::MarkProjectModified() { m_pProject->SetModified(); }
 
 QString CProjectPageServices::SavedPath(const QString& path) const { return m_pProject->SavedPath(path); }
@@ -63,6 +63,62 @@ CSize CProjectPageServices::GetIconSize(const QString& icon, const QString& libr
 }
 
 int CProjectPageServices::ReserveIconIdRange(int n) { return m_pProject->ReserveIconIdRange(n); }
+QString CProjectPageServices::GetIconsDir() const { return hasFolder() ? m_pProject->GetIconsDir() : QString(); }
+
+QString CProjectPageServices::GetIconLibraryDir() const
+{
+    return hasFolder() ? m_pProject->GetIconLibraryDir() : QString();
+}
+
+QString CProjectPageServices::GetBkgImagesDir() const
+{
+    return hasFolder() ? m_pProject->GetBkgImagesDir() : QString();
+}
+
+QString CProjectPageServices::GetAnimationsDir() const
+{
+    return hasFolder() ? m_pProject->GetAnimationsDir() : QString();
+}
+
+int CProjectPageServices::GetIconIdByName(const QString& library, const QString& icon) const
+{
+    return m_pProject->GetIconIdByName(library, icon);
+}
+
+QString CProjectPageServices::GetIconFileNameById(int id) const
+{
+    return m_pProject->m_iconTable.GetEntryFileNameById(id);
+}
+
+QString CProjectPageServices::GetIconNameById(int id) const { return m_pProject->m_iconTable.GetEntryNameById(id); }
+
+bool CProjectPageServices::FindLibraryIcon(const QString& library, int id, QString* storedName) const
+{
+    const ClibIconPackage* package = m_pProject->FindIconLibrary(library);
+    CIconLibraryPic* icon = nullptr;
+    if (!package || !package->FindIcon(id, &icon) || !icon)
+        return false;
+    if (storedName)
+        *storedName = icon->m_strPath;
+    return true;
+}
+
+bool CProjectPageServices::ModelSupports(const QString& feature) const { return m_pProject->ModelSupports(feature) != 0; }
+
+QStringList CProjectPageServices::AnimationFirstFrames(const QString& name) const
+{
+    QStringList frames;
+    for (const CAniPackage* animation : m_pProject->GetAnimationList())
+        if (animation && animation->GetName().left(6) == name.left(6) && !animation->m_frames.isEmpty())
+            frames.append(animation->m_frames.first());
+    return frames;
+}
+
+CSize CProjectPageServices::GetAnimationSize(const QString& name) const
+{
+    const CAniPackage* animation = m_pProject->FindAnimation(name);
+    return animation ? CSize(animation->m_nWidth, animation->m_nHeight) : CSize();
+}
 
 bool CProjectPageServices::AddressExists(const QString& address) const
 {

@@ -19,7 +19,6 @@ public:
     QString GetPagesDir() const override;
     QString GetGlobalPagesDir() const override;
     QString GetModuleOutputDir() const override;
-    QString GetIconsDir() const override;
     void MarkProjectModified() override;
     QString SavedPath(const QString& path) const override;
     void PrintOutput(const QString& line) const override;
@@ -29,6 +28,17 @@ public:
     bool HasAnimation(const QString& name) const override;
     CSize GetIconSize(const QString& icon, const QString& library) const override;
     int ReserveIconIdRange(int n) override;
+    QString GetIconsDir() const override;
+    QString GetIconLibraryDir() const override;
+    QString GetBkgImagesDir() const override;
+    QString GetAnimationsDir() const override;
+    int GetIconIdByName(const QString& library, const QString& icon) const override;
+    QString GetIconFileNameById(int id) const override;
+    QString GetIconNameById(int id) const override;
+    bool FindLibraryIcon(const QString& library, int id, QString* storedName) const override;
+    bool ModelSupports(const QString& feature) const override;
+    QStringList AnimationFirstFrames(const QString& name) const override;
+    CSize GetAnimationSize(const QString& name) const override;
     bool AddressExists(const QString& address) const override;
     QString GetVpName(const QString& address) const override;
     int GetFontCodePage() const override;

@@ -1,5 +1,8 @@
 #include "fw/gfx/CDC.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace fw::gfx {
 
 QColor ToQColor(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
@@ -10,9 +13,18 @@ COLORREF FromQColor(const QColor& c)
            (static_cast<COLORREF>(c.blue()) << 16);
 }
 
-CDC::CDC(QImage& target)
-    : m_target(target), m_painter(&target), m_clip(0, 0, target.width(), target.height())
+CDC::CDC(QImage& target) : m_target(target)
 {
+    m_state.clip = CRect(0, 0, target.width(), target.height());
+    const QImage::Format f = target.format();
+    m_direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    // Taken before the painter starts, so that direct writes and the
+    // painter share one buffer.
+    if (m_direct) {
+        m_bits = target.bits();
+        m_bytesPerLine = target.bytesPerLine();
+    }
+    m_painter.begin(&target);
 }
 
 void CDC::FillSolidRect(const CRect& rect, COLORREF colour) { m_painter.fillRect(rect.ToQRect(), ToQColor(colour)); }
@@ -44,32 +56,179 @@ void CDC::AlphaBlend(int x, int y, const QImage& picture, int alpha)
     m_painter.setOpacity(opacity);
 }
 
-CRect CDC::GetClipBox() const { return m_clip; }
+CRect CDC::GetClipBox() const { return m_state.clip; }
 
 void CDC::SaveDC()
 {
-    m_savedClips.push_back(m_clip);
+    m_saved.push_back(m_state);
     m_painter.save();
 }
 
 void CDC::RestoreDC()
 {
-    if (m_savedClips.empty())
+    if (m_saved.empty())
         return;
-    m_clip = m_savedClips.back();
-    m_savedClips.pop_back();
+    m_state = m_saved.back();
+    m_saved.pop_back();
     m_painter.restore();
 }
 
 bool CDC::IntersectClipRect(const CRect& rect)
 {
-    CRect r(std::max(m_clip.left, rect.left), std::max(m_clip.top, rect.top), std::min(m_clip.right, rect.right),
-            std::min(m_clip.bottom, rect.bottom));
+    const CRect& c = m_state.clip;
+    CRect r(std::max(c.left, rect.left), std::max(c.top, rect.top), std::min(c.right, rect.right),
+            std::min(c.bottom, rect.bottom));
     if (r.IsRectEmpty())
         return false;
-    m_clip = r;
+    m_state.clip = r;
     m_painter.setClipRect(r.ToQRect());
     return true;
+}
+
+void CDC::SelectPen(COLORREF colour, int width)
+{
+    m_state.penNull = false;
+    m_state.penColor = colour & 0xFFFFFF;
+    m_state.penWidth = std::max(1, width);
+}
+
+void CDC::SelectNullPen() { m_state.penNull = true; }
+
+void CDC::SelectBrush(COLORREF colour)
+{
+    m_state.brushNull = false;
+    m_state.brushColor = colour & 0xFFFFFF;
+}
+
+void CDC::SelectNullBrush() { m_state.brushNull = true; }
+
+void CDC::MoveTo(int x, int y) { m_current = CPoint(x, y); }
+
+void CDC::fillRun(int x0, int x1, int y, COLORREF colour)
+{
+    const CRect& c = m_state.clip;
+    if (y < c.top || y >= c.bottom)
+        return;
+    x0 = std::max(x0, c.left);
+    x1 = std::min(x1, c.right - 1);
+    if (x1 < x0)
+        return;
+    if (m_direct) {
+        QRgb* row = directRow(y);
+        std::fill(row + x0, row + x1 + 1, qRgb(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+        return;
+    }
+    m_painter.fillRect(QRect(x0, y, x1 - x0 + 1, 1), ToQColor(colour));
+}
+
+void CDC::LineTo(int x, int y)
+{
+    const CPoint from = m_current;
+    m_current = CPoint(x, y);
+    if (m_state.penNull)
+        return;
+    if (m_state.penWidth > 1) {
+        QPen pen(ToQColor(m_state.penColor));
+        pen.setWidth(m_state.penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        m_painter.save();
+        m_painter.setPen(pen);
+        m_painter.drawLine(from.x, from.y, x, y);
+        m_painter.restore();
+        return;
+    }
+    if (from.y == y) {
+        if (x > from.x)
+            fillRun(from.x, x - 1, y, m_state.penColor);
+        else if (x < from.x)
+            fillRun(x + 1, from.x, y, m_state.penColor);
+        return;
+    }
+    // Bresenham from the start up to, not including, the end.
+    int cx = from.x;
+    int cy = from.y;
+    const int dx = std::abs(x - cx);
+    const int dy = -std::abs(y - cy);
+    const int sx = cx < x ? 1 : -1;
+    const int sy = cy < y ? 1 : -1;
+    int err = dx + dy;
+    while (cx != x || cy != y) {
+        fillRun(cx, cx, cy, m_state.penColor);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+}
+
+void CDC::Polygon(const CPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].x, points[i].y);
+    m_painter.save();
+    if (m_state.penNull) {
+        m_painter.setPen(Qt::NoPen);
+    } else {
+        QPen pen(ToQColor(m_state.penColor));
+        pen.setWidth(m_state.penWidth > 1 ? m_state.penWidth : 0);
+        m_painter.setPen(pen);
+    }
+    m_painter.setBrush(m_state.brushNull ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
+    m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+    m_painter.restore();
+}
+
+void CDC::SetPixel(int x, int y, COLORREF colour) { fillRun(x, x, y, colour & 0xFFFFFF); }
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_target.width() || y >= m_target.height())
+        return 0;
+    return FromQColor(m_target.pixelColor(x, y));
+}
+
+void CDC::SetPixelRow(int x, int y, const uint32_t* pixels, int count, bool keyed, COLORREF key)
+{
+    const CRect& c = m_state.clip;
+    if (!pixels || count <= 0 || y < c.top || y >= c.bottom)
+        return;
+    const int from = std::max(x, c.left);
+    const int to = std::min<qint64>(qint64(x) + count, c.right);
+    if (to <= from)
+        return;
+    const uint32_t keyPixel = (key & 0xFF) << 16 | (key & 0xFF00) | (key >> 16 & 0xFF);
+    if (m_direct) {
+        QRgb* row = directRow(y);
+        for (int px = from; px < to; ++px) {
+            const uint32_t p = pixels[px - x] & 0xFFFFFFu;
+            if (!keyed || p != keyPixel)
+                row[px] = 0xFF000000u | p;
+        }
+        return;
+    }
+    for (int px = from; px < to; ++px) {
+        const uint32_t p = pixels[px - x] & 0xFFFFFFu;
+        if (!keyed || p != keyPixel)
+            m_painter.fillRect(QRect(px, y, 1, 1), QColor::fromRgb(p));
+    }
+}
+
+void CDC::TransparentBlt(int x, int y, const QImage& picture, COLORREF key)
+{
+    if (picture.isNull())
+        return;
+    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < rgb.height(); ++row)
+        SetPixelRow(x, y + row, reinterpret_cast<const uint32_t*>(rgb.constScanLine(row)), rgb.width(), true, key);
 }
 
 } // namespace fw::gfx

@@ -44,11 +44,53 @@ public:
     // Narrows the clip to the rectangle; false when nothing is left.
     bool IntersectClipRect(const CRect& rect);
 
+    // ---- Pen, brush and lines (a null pen or brush draws nothing) ----
+    // The pen and brush are part of the state SaveDC keeps.
+    void SelectPen(COLORREF colour, int width = 1);
+    void SelectNullPen();
+    void SelectBrush(COLORREF colour);
+    void SelectNullBrush();
+    COLORREF PenColor() const { return m_state.penColor; }
+    int PenWidth() const { return m_state.penWidth; }
+    void MoveTo(int x, int y);
+    // A line from the current position to (x, y), without its last pixel
+    // for a one-pixel pen; (x, y) becomes the current position.
+    void LineTo(int x, int y);
+    // The polygon filled with the brush and outlined with the pen.
+    void Polygon(const CPoint* points, int count);
+    void SetPixel(int x, int y, COLORREF colour);
+    // The colour at (x, y); 0 off the target.
+    COLORREF GetPixel(int x, int y) const;
+
+    // ---- Pixel rows ----
+    // `count` pixels 0x00RRGGBB written 1:1 from (x, y) rightwards, within
+    // the clip; with `keyed`, pixels whose colour is `key` (COLORREF) are
+    // left as they were.
+    void SetPixelRow(int x, int y, const uint32_t* pixels, int count, bool keyed = false, COLORREF key = 0);
+    // The picture copied at (x, y), leaving its pixels of colour `key`.
+    void TransparentBlt(int x, int y, const QImage& picture, COLORREF key);
+
 private:
+    struct State {
+        CRect clip;
+        bool penNull = false;
+        COLORREF penColor = 0;
+        int penWidth = 1;
+        bool brushNull = false;
+        COLORREF brushColor = 0xFFFFFF;
+    };
+    void fillRun(int x0, int x1, int y, COLORREF colour);
+    QRgb* directRow(int y) { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine); }
+
     QImage& m_target;
     QPainter m_painter;
-    CRect m_clip;
-    std::vector<CRect> m_savedClips;
+    State m_state;
+    CPoint m_current;
+    std::vector<State> m_saved;
+    // The target's pixels are 32-bit and written directly.
+    bool m_direct = false;
+    uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
 };
 
 } // namespace fw::gfx
