@@ -11,6 +11,7 @@
 #include "fw/base/Geometry.h"
 #include "fw/gfx/CRectTracker.h"
 #include "fw/ui/Messages.h"
+#include "page/CDibDC.h"
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
@@ -186,6 +187,45 @@ public:
     // the name is none or unknown.
     static QString GaugePicturePath(const QString& iconName);
 
+    // ---- Icons (page pixels; the position is relative to m_rect) ----
+    // Icon `id` of the project's icon table (no library) or of `library`
+    // at the position; the x advances by the icon's width when asked.
+    // 1 when the icon's picture file exists (drawn, or only measured when
+    // `draw` is 0); 0 when the icon or its file is missing or the canvas
+    // cannot be clipped.
+    int DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library, CPoint* position, int advance, int draw);
+    // A Decimal Icon's value as a row of digit icons, aligned "Left",
+    // "Center" or "Right" in the element.
+    void DrawDecimalIcon(fw::gfx::CDC* dc, QString alignment);
+    // The part `source` of a full-size picture copied to (0, 0) of the
+    // target, or the fallback colour there when the file is missing; 0 for
+    // a null target.
+    int DrawPictureCutout(fw::gfx::CDC* target, CRect source, const QString& path, COLORREF fallback);
+
+    // ---- Sizes from pictures, icons and QR symbols ----
+    // The picture file of an icon of the icon table or of a library.
+    QString IconPicturePath(const QString& icon, const QString& library) const;
+    // Static, Indexed and Bit Icon: sized to the icon's picture, kept on
+    // the screen; a missing picture empties `icon` and clears the picture.
+    void FitToIcon(QString& icon, const QString& library);
+    // Sized to the picture of m_strIcon (not kept on the screen); 0 when
+    // the file is missing (m_strIcon "None", m_bShowImage 0).
+    int FitToIconPicture();
+    // The height follows the picture of m_strIcon; 0 when it is missing.
+    int FitHeightToIcon();
+    // The largest width and height of the Indexed Icon's range of icons.
+    void FitToIconRange();
+    // The larger sizes of the two state pictures m_strIcon and m_strTitle.
+    void FitToPicture();
+    static CSize GetAnimationSize(const QString& name);
+    // A square of (modules + 2) x scale pixels, kept on the screen; 1.
+    int FitQrCode(int modules, int scale);
+    // The same square at the element's corner when it fits the screen (1);
+    // otherwise a warning line and 0 with the element unchanged.
+    int CheckQrCodeFits(int modules, int scale);
+    // m_BkgColor from the corners of the icon's picture.
+    void DetectTransparentColor();
+
     // Storage with the version gates of the archive's version stamp.
     void Serialize(CArchive& ar) override;
 
@@ -305,6 +345,8 @@ public:
     float m_fPivotYRatio = 1.0f;
     QString m_strCaption;
     fw::gfx::CMyRectTracker m_tracker; // element client coordinates
+    int m_blend = 127; // constant alpha of the element's last blend
+    CDibDC m_dibDC;    // alpha canvas of one drawing
 
 private:
     void moveRectTo(const CRect& page);
@@ -314,9 +356,19 @@ private:
     // The faint box of the kind's colour with the caption, made once for
     // its size, caption and colour.
     const QImage& placeholder();
+    // The faint box with `text`, alpha-blended at the element's corner.
+    void drawCaptionBox(fw::gfx::CDC* dc, const QString& text);
+    // The QR symbol of the element's text, rendered once per text, scale
+    // and version.
+    const QImage& qrPicture();
+    // The element's rectangle, keeping its size, moved onto the screen.
+    void takeRectOnScreen(CRect r);
 
     CWorkArea* m_pParent = nullptr; // the page whose canvas shows the element
     QImage m_placeholder;
+    QImage m_memCanvas; // the element-size memory canvas, reused
+    QImage m_qrPicture;
+    QByteArray m_qrKey;
     QString m_placeholderText;
     COLORREF m_placeholderColor = 0;
 

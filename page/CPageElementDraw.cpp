@@ -1,19 +1,33 @@
-// The element's preview on the page canvas. Every kind shows the faint box
-// of its kind's colour with its caption, and a selected element its resize
-// handles; the kind-specific pictures, texts and gauges come with the
-// element drawing.
+// The element's preview on the page canvas: per kind its pictures, icons,
+// animation frame, progress bar, QR symbol, text or gauge, copied onto the
+// page with or without the key colour; a faint box of the kind's colour
+// with the caption where there is nothing to show; the resize handles of a
+// selected element.
 #include "page/CPageElement.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/CDC.h"
+#include "fw/text/StrToL.h"
+#include "page/CPageServices.h"
+#include "page/ElementDrawContext.h"
+#include "page/GaugeElementDraw.h"
+#include "page/ProgressBar.h"
+#include "page/QrCode.h"
+#include "page/TextElementDraw.h"
 
+#include <QFileInfo>
 #include <QPainter>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
 // The opacity of the faint box, of 255.
 constexpr int kPlaceholderAlpha = 48;
+// The bit buffer a QR symbol is rendered into.
+constexpr size_t kQrBufferBytes = 0x100000;
 
 QFont captionFont()
 {
@@ -22,6 +36,17 @@ QFont captionFont()
     font.setWeight(QFont::Normal);
     return font;
 }
+
+bool isSet(const QString& name) { return name != QLatin1String("None"); }
+
+// The library field names no library: shorter than 6 characters or with
+// the number 0.
+bool noLibrary(const QString& library)
+{
+    return library.size() < 6 || StrToL(QStringView(library).mid(3, 3), 10) == 0;
+}
+
+COLORREF inverse(COLORREF c) { return (~c) & 0xFFFFFF; }
 
 } // namespace
 
@@ -44,6 +69,59 @@ const QImage& CPageElement::placeholder()
     return m_placeholder;
 }
 
+void CPageElement::drawCaptionBox(fw::gfx::CDC* dc, const QString& text)
+{
+    m_blend = kPlaceholderAlpha;
+    if (text == (m_strCaption.isEmpty() ? m_elementName : m_strCaption)) {
+        const QImage& box = placeholder();
+        if (!box.isNull())
+            dc->AlphaBlend(m_rect.left, m_rect.top, box, m_blend);
+        return;
+    }
+    QImage box(std::max(0, m_rect.Width()), std::max(0, m_rect.Height()), QImage::Format_RGB32);
+    if (box.isNull())
+        return;
+    box.fill(fw::gfx::ToQColor(m_elementColor));
+    {
+        QPainter p(&box);
+        p.setFont(captionFont());
+        p.setPen(Qt::black);
+        p.drawText(box.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    dc->AlphaBlend(m_rect.left, m_rect.top, box, m_blend);
+}
+
+const QImage& CPageElement::qrPicture()
+{
+    QByteArray text = CCorvaneApp::ToNarrowString(m_elementName);
+    const int version = (m_DotWidth - 17) / 4;
+    const int scale = m_uValue;
+    QByteArray key = text;
+    key.append(reinterpret_cast<const char*>(&version), sizeof version);
+    key.append(reinterpret_cast<const char*>(&scale), sizeof scale);
+    if (key == m_qrKey)
+        return m_qrPicture;
+    m_qrKey = key;
+    m_qrPicture = QImage();
+    std::vector<uint8_t> bits(kQrBufferBytes, 0);
+    QrBitmap record;
+    record.bits = bits.data();
+    record.capacity = bits.size();
+    const int length = int(qstrnlen(text.constData(), size_t(text.size())));
+    MakeQrBitmap(text.data(), length + 1, record, scale, version);
+    if (record.width <= 0 || record.height <= 0)
+        return m_qrPicture;
+    // Set bits are white, clear bits black.
+    m_qrPicture = QImage(record.width, record.height, QImage::Format_RGB32);
+    for (int y = 0; y < record.height; ++y) {
+        const uint8_t* row = bits.data() + size_t(y) * size_t(record.stride);
+        auto* out = reinterpret_cast<QRgb*>(m_qrPicture.scanLine(y));
+        for (int x = 0; x < record.width; ++x)
+            out[x] = (row[x / 8] >> (7 - x % 8) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    return m_qrPicture;
+}
+
 int CPageElement::Draw(fw::gfx::CDC* dc)
 {
     if (!dc || !m_pParent)
@@ -51,23 +129,248 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
     m_FontColor &= 0xFFFFFF;
     m_BkgColor &= 0xFFFFFF;
     m_ColorGap &= 0xFFFFFF;
+    CPageServices& services = PageServices();
+
+    ElementDrawContext ctx;
+    ctx.page = dc;
+    ctx.bkgImagePath = m_pParent->m_strBkgImagePath;
+    ctx.pageBkgColor = m_pParent->m_bkgColor & 0xFFFFFF;
+    ctx.keyColor = m_BkgColor;
+    const int width = m_rect.Width();
+    const int height = m_rect.Height();
+    bool showPlaceholder = false;
+
     if (m_strIcon.isEmpty() || m_strIcon == theApp.m_Multilingual.Grid(5))
         m_strIcon = QStringLiteral("None");
-    m_nPreviewValue = m_elementName.trimmed().toInt();
+    m_dibDC.CreateDib(m_rect);
+    if (noLibrary(m_strIconLibrary)) {
+        ctx.iconFolder = services.GetIconsDir();
+        const QString file = services.GetIconFileName(m_strIcon);
+        ctx.iconPath = ctx.iconFolder + (file.isEmpty() ? QString() : file + QStringLiteral(".bmp"));
+    } else {
+        ctx.iconFolder = services.GetIconLibraryDir() + m_strIconLibrary + QLatin1Char('/');
+        ctx.iconPath = ctx.iconFolder + m_strIcon;
+    }
+    m_nPreviewValue = StrToL(m_elementName, 10);
+    {
+        const QString file = isSet(m_strTitle) ? services.GetIconFileName(m_strTitle) : QString();
+        ctx.secondIconPath = ctx.iconFolder + (file.isEmpty() ? QString() : file + QStringLiteral(".bmp"));
+    }
+
+    // Nothing of the element lies in the part of the page being painted.
     dc->SaveDC();
-    if (!dc->IntersectClipRect(m_rect)) {
+    if (width <= 0 || height <= 0 || !dc->IntersectClipRect(m_rect)) {
         dc->RestoreDC();
+        m_dibDC.Release();
         return 0;
     }
-    const QImage& box = placeholder();
-    if (!box.isNull())
-        dc->AlphaBlend(m_rect.left, m_rect.top, box, kPlaceholderAlpha);
+
+    // The memory canvas, filled with the key colour, made when a kind
+    // needs it.
+    std::optional<fw::gfx::CDC> memory;
+    auto memoryCanvas = [&]() -> fw::gfx::CDC* {
+        if (memory)
+            return &*memory;
+        if (m_memCanvas.size() != QSize(width, height) || m_memCanvas.format() != QImage::Format_RGB32)
+            m_memCanvas = QImage(width, height, QImage::Format_RGB32);
+        if (m_memCanvas.isNull())
+            return nullptr;
+        m_memCanvas.fill(fw::gfx::ToQColor(m_BkgColor));
+        memory.emplace(m_memCanvas);
+        ctx.memory = &*memory;
+        ctx.memoryImage = &m_memCanvas;
+        return &*memory;
+    };
+    auto endMemory = [&] {
+        if (memory)
+            memory.reset();
+    };
+    auto keyCopy = [&](COLORREF key) {
+        endMemory();
+        dc->TransparentBlt(m_rect.left, m_rect.top, m_memCanvas, key);
+    };
+    auto opaqueCopy = [&] {
+        endMemory();
+        dc->BitBlt(m_rect.left, m_rect.top, m_memCanvas);
+    };
+    auto copyByTransparency = [&](COLORREF key) {
+        if (m_bTransBkg == -1)
+            keyCopy(key);
+        else
+            opaqueCopy();
+    };
+    auto textFrame = [&] {
+        fw::gfx::CDC* mem = memoryCanvas();
+        if (!mem)
+            return;
+        if (m_bTransBkg == -1) {
+            COLORREF key = m_BkgColor;
+            // A text in the background colour stays visible on an inverted key.
+            if (key == m_FontColor) {
+                key = inverse(key);
+                m_memCanvas.fill(fw::gfx::ToQColor(key));
+            }
+            DrawTextElement(*this, mem);
+            keyCopy(key);
+        } else {
+            DrawTextElement(*this, mem);
+            opaqueCopy();
+        }
+    };
+    // A missing icon picture gives up the drawing: the next painting shows
+    // the placeholder.
+    auto giveUp = [&] {
+        m_bShowImage = 0;
+        endMemory();
+        dc->RestoreDC();
+        Redraw();
+        return 1;
+    };
+    auto gauge = [&] {
+        if (!DrawGaugeElement(*this, ctx))
+            showPlaceholder = true;
+    };
+
+    const int type = m_elementType;
+    const bool iconSet = isSet(m_strIcon);
+    const int value = m_nPreviewValue;
+    CPoint origin(0, 0);
+
+    if (type == kTypeProgressBar) {
+        int v = StrToL(m_elementName, 10);
+        if (v < m_iMinValue || v > m_iMaxValue) {
+            v = m_iMaxValue;
+            m_elementName = QString::number(v);
+        }
+        m_nPreviewValue = v;
+        ProgressBarParams params;
+        params.maximum = m_iMaxValue;
+        params.minimum = m_iMinValue;
+        params.value = v;
+        params.segmentLength = m_DotWidth;
+        params.gapLength = m_DotHeight;
+        params.flag = 0;
+        params.style = m_uValue;
+        params.colorA = m_ColorA;
+        params.colorB = m_ColorB;
+        params.gapColor = m_ColorGap;
+        params.pageBkgColor = ctx.pageBkgColor;
+        params.rect = m_rect;
+        params.bkgImagePath = ctx.bkgImagePath;
+        params.iconPath = ctx.iconPath;
+        if (fw::gfx::CDC* mem = memoryCanvas()) {
+            // The bar is drawn over what the page shows under the element.
+            mem->BitBlt(0, 0, dc->Target(), m_rect.ToQRect());
+            DrawProgressBar(mem, params, CRect(0, 0, width, height));
+            if (m_bTransBkg == -1)
+                keyCopy(m_ColorGap);
+            else
+                opaqueCopy();
+        }
+    } else if (type == kTypeQrCode && !m_elementName.isEmpty()) {
+        dc->FillSolidRect(m_rect, 0xFFFFFF);
+        const QImage& symbol = qrPicture();
+        if (!symbol.isNull())
+            dc->BitBlt(m_rect.left, m_rect.top, symbol, QRect(0, 0, width, height));
+    } else if (type == kTypeAnimation && iconSet) {
+        const QString folder = services.GetAnimationsDir() + m_strIcon.left(6) + QLatin1Char('/');
+        for (const QString& frame : services.AnimationFirstFrames(m_strIcon)) {
+            const QString path = folder + frame;
+            if (!QFileInfo::exists(path))
+                continue;
+            if (fw::gfx::CDC* mem = memoryCanvas()) {
+                DrawBitmapFile(mem, path, 0, 0);
+                copyByTransparency(m_BkgColor);
+            }
+        }
+    } else if (type == kTypeIndexedIcon && iconSet) {
+        int v = StrToL(m_elementName, 10);
+        const int clamped = std::clamp(v, m_iMinValue, std::max(m_iMinValue, m_iMaxValue));
+        if (clamped != v) {
+            v = clamped;
+            m_elementName = QString::number(v);
+        }
+        m_nPreviewValue = v;
+        const int first = services.GetIconIdByName(m_strIconLibrary, m_strIcon);
+        // An icon name that the tables do not know shows no other icon.
+        if (first < 0 || !DrawIconImage(dc, first + v - m_iMinValue, m_strIconLibrary, &origin, 0, 1))
+            showPlaceholder = true;
+    } else if (type == kTypeBitIcon && ((value == 0 && isSet(m_strTitle)) || (value == 1 && iconSet))) {
+        const QString name = value == 0 ? m_strTitle : m_strIcon;
+        const int mode = value == 0 ? m_uValue : m_nReturnFlag;
+        if (mode == 1) {
+            const QString path = services.GetBkgImagesDir() + name + QStringLiteral(".bmp");
+            if (QFileInfo::exists(path)) {
+                if (fw::gfx::CDC* mem = memoryCanvas()) {
+                    DrawPictureCutout(mem, m_rect, path, m_BkgColor);
+                    copyByTransparency(m_BkgColor);
+                }
+            }
+        } else {
+            const int id = services.GetIconIdByName(m_strIconLibrary, name);
+            if (!DrawIconImage(dc, id, m_strIconLibrary, &origin, 0, 1))
+                showPlaceholder = true;
+        }
+    } else if (type == kTypeStaticIcon && m_bShowImage != 0) {
+        if (!FitToIconPicture())
+            return giveUp();
+        DrawIconImage(dc, services.GetIconIdByName(m_strIconLibrary, m_strIcon), m_strIconLibrary, &origin, 0, 1);
+    } else if (type == kTypeDecimalIcon && iconSet) {
+        if (!FitHeightToIcon())
+            return giveUp();
+        DrawDecimalIcon(dc, m_strAlign);
+    } else if (type == kTypeTachometer && isSet(m_strTitle) && iconSet && m_wVPMode == 4) {
+        if (!FitToIconPicture())
+            return giveUp();
+        gauge();
+    } else if (type == kTypePipWindow && isSet(m_strTarget)) {
+        if (fw::gfx::CDC* mem = memoryCanvas()) {
+            DrawPictureCutout(mem, CRect(m_iMaxValue, m_iMinValue, m_iMaxValue + width, m_iMinValue + height),
+                              m_strImage, m_BkgColor);
+            opaqueCopy();
+        }
+    } else if ((type == kTypeStringVariable || type == kTypeNumberVariable) && !m_elementName.isEmpty()) {
+        textFrame();
+    } else if (type == kTypeStaticString && !m_elementName.isEmpty()) {
+        if (m_bTransBkg == -1 && m_strTitle.isEmpty())
+            showPlaceholder = true;
+        textFrame();
+    } else if (type == kTypeRealTimeClock || type == kTypeTimer) {
+        textFrame();
+    } else if (type == kTypePipTitle) {
+        if (m_bLocked == 0)
+            textFrame();
+    } else if (type == kTypePipChineseTip) {
+        if (m_uValue == 5)
+            drawCaptionBox(dc, m_elementName);
+    } else if (type == kTypeTpkRing) {
+        gauge();
+    } else if (type == kTypeRtcTachometer && m_uPressType == 0) {
+        gauge();
+    } else if (type == kTypeRtcTachometer && m_uPressType == 1 && !m_strIcon.isEmpty() && iconSet &&
+               !m_strImage.isEmpty() && isSet(m_strImage) && !m_strTitle.isEmpty() && isSet(m_strTitle)) {
+        gauge();
+    } else if (type == kTypeTachometer && m_wVPMode == 0) {
+        gauge();
+    } else if (type == kTypeTachometer && m_wVPMode == 1) {
+        gauge();
+    } else if (type == kTypeTachometer && (m_wVPMode == 2 || m_wVPMode == 3) && !m_strIcon.isEmpty() && iconSet) {
+        gauge();
+    } else {
+        showPlaceholder = true;
+    }
+    endMemory();
+
+    if (showPlaceholder)
+        drawCaptionBox(dc, m_strCaption.isEmpty() ? m_elementName : m_strCaption);
     if (m_bSelected) {
         m_tracker.m_nHandleSize = 7;
         m_tracker.m_rect = m_rect;
         m_tracker.m_rect.DeflateRect(1, 1);
         m_tracker.DrawHandles(dc);
     }
+    m_dibDC.AlphaBlendTo(dc);
+    m_dibDC.Release();
     dc->RestoreDC();
     return 1;
 }

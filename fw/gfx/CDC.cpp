@@ -48,6 +48,24 @@ void CDC::BitBlt(int x, int y, const QImage& picture)
     m_painter.setCompositionMode(mode);
 }
 
+void CDC::BitBlt(int x, int y, const QImage& picture, const QRect& source)
+{
+    const QRect part = source.intersected(picture.rect());
+    if (part.isEmpty())
+        return;
+    const QPainter::CompositionMode mode = m_painter.compositionMode();
+    m_painter.setCompositionMode(picture.hasAlphaChannel() ? QPainter::CompositionMode_SourceOver
+                                                           : QPainter::CompositionMode_Source);
+    if (picture.hasAlphaChannel()) {
+        const QImage opaque = picture.copy(part).convertToFormat(QImage::Format_RGB32);
+        m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+        m_painter.drawImage(QPoint(x + part.x() - source.x(), y + part.y() - source.y()), opaque);
+    } else {
+        m_painter.drawImage(QPoint(x + part.x() - source.x(), y + part.y() - source.y()), picture, part);
+    }
+    m_painter.setCompositionMode(mode);
+}
+
 void CDC::AlphaBlend(int x, int y, const QImage& picture, int alpha)
 {
     const qreal opacity = m_painter.opacity();

@@ -33,6 +33,9 @@ public:
     void FrameRect(const CRect& rect, COLORREF colour);
     // The picture copied at (x, y) in its own size.
     void BitBlt(int x, int y, const QImage& picture);
+    // The part `source` of the picture copied at (x, y); its alpha is not
+    // kept.
+    void BitBlt(int x, int y, const QImage& picture, const QRect& source);
     // The picture blended over the rectangle's top-left corner with a
     // constant opacity of `alpha` / 255 (no per-pixel alpha).
     void AlphaBlend(int x, int y, const QImage& picture, int alpha);

@@ -1,0 +1,224 @@
+// Element sizes taken from icon pictures, icon ranges, state pictures,
+// animations and QR symbols, and the key colour taken from an icon's
+// corners.
+#include "page/CPageElement.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/gfx/ImageIO.h"
+#include "fw/text/StrToL.h"
+#include "page/CPageServices.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+bool noLibrary(const QString& library)
+{
+    return library.size() < 6 || StrToL(QStringView(library).mid(3, 3), 10) == 0;
+}
+
+// The size from the file's header, or invalid when it cannot be read.
+QSize pictureSize(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    return fw::gfx::IsDecodableSize(size) ? size : QSize();
+}
+
+} // namespace
+
+void CPageElement::takeRectOnScreen(CRect r)
+{
+    const CPageServices& services = PageServices();
+    const int sw = services.ScreenWidth();
+    const int sh = services.ScreenHeight();
+    if (r.right > sw) {
+        r.left = sw - r.Width();
+        r.right = sw;
+    }
+    if (r.bottom > sh) {
+        r.top = sh - r.Height();
+        r.bottom = sh;
+    }
+    if (m_pParent)
+        SetViewRect(PageToViewRect(r));
+    else
+        m_rect = r;
+}
+
+QString CPageElement::IconPicturePath(const QString& icon, const QString& library) const
+{
+    const CPageServices& services = PageServices();
+    if (noLibrary(library)) {
+        const QString file = services.GetIconFileName(icon);
+        return services.GetIconsDir() + file + QStringLiteral(".bmp");
+    }
+    QString path = services.GetIconLibraryDir() + library + QLatin1Char('/') + icon;
+    QString stored;
+    if (services.FindLibraryIcon(library, StrToL(QStringView(icon).right(4), 10), &stored))
+        path += stored.right(4);
+    return path;
+}
+
+void CPageElement::FitToIcon(QString& icon, const QString& library)
+{
+    if (m_elementType != kTypeStaticIcon && m_elementType != kTypeIndexedIcon && m_elementType != kTypeBitIcon)
+        return;
+    QString name = icon;
+    if (noLibrary(library) && library == QLatin1String("ICO000"))
+        name = PageServices().GetIconNameById(StrToL(QStringView(name).mid(2, 4), 10));
+    m_strImage = IconPicturePath(name, library);
+    if (QFileInfo(m_strImage).isFile()) {
+        const QSize size = pictureSize(m_strImage);
+        if (size.isValid())
+            takeRectOnScreen(CRect(m_rect.left, m_rect.top, m_rect.left + size.width(), m_rect.top + size.height()));
+        m_bShowImage = 1;
+    } else {
+        icon.clear();
+        m_strIcon = QStringLiteral("None");
+        m_bShowImage = 0;
+    }
+    Redraw();
+}
+
+int CPageElement::FitToIconPicture()
+{
+    if (m_strIcon == QLatin1String("None") && theApp.m_Multilingual.Grid(5) == QLatin1String("None"))
+        return 1;
+    if (noLibrary(m_strIconLibrary) && m_strIconLibrary == QLatin1String("ICO000")) {
+        const QString entry = PageServices().GetIconNameById(StrToL(QStringView(m_strIcon).mid(2, 4), 10));
+        m_strIcon = entry.isEmpty() ? QStringLiteral("None") : entry;
+    }
+    m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
+    if (!QFileInfo(m_strImage).isFile()) {
+        m_strIcon = QStringLiteral("None");
+        m_bShowImage = 0;
+        return 0;
+    }
+    const QSize size = pictureSize(m_strImage);
+    if (size.isValid()) {
+        const CRect r(m_rect.left, m_rect.top, m_rect.left + size.width(), m_rect.top + size.height());
+        if (r != m_rect) {
+            if (m_pParent)
+                SetViewRect(PageToViewRect(r));
+            else
+                m_rect = r;
+        }
+    }
+    m_bShowImage = 1;
+    return 1;
+}
+
+int CPageElement::FitHeightToIcon()
+{
+    if (m_strIcon == QLatin1String("None"))
+        return 1;
+    m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
+    if (!QFileInfo(m_strImage).isFile()) {
+        m_strIcon = QStringLiteral("None");
+        m_bShowImage = 0;
+        return 0;
+    }
+    const QSize size = pictureSize(m_strImage);
+    if (size.isValid() && m_rect.Height() != size.height()) {
+        const CRect r(m_rect.left, m_rect.top, m_rect.right, m_rect.top + size.height());
+        if (m_pParent)
+            SetViewRect(PageToViewRect(r));
+        else
+            m_rect = r;
+    }
+    m_bShowImage = 1;
+    return 1;
+}
+
+void CPageElement::FitToIconRange()
+{
+    if (m_strIcon.isEmpty() || m_strIcon == QLatin1String("None") || m_strIcon == QStringLiteral("无"))
+        return;
+    const CPageServices& services = PageServices();
+    const bool library = !noLibrary(m_strIconLibrary);
+    const int first = library ? StrToL(QStringView(m_strIcon).mid(3, 4), 10) : StrToL(QStringView(m_strIcon).mid(2, 4), 10);
+    // A range longer than an icon table can hold is never walked.
+    const int count = std::clamp(m_iMaxValue - m_iMinValue, -1, 9999) + 1;
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = library ? QString::asprintf("LDI%04d", first + i) : QString::asprintf("DI%04d", first + i);
+        const CSize size = services.GetIconSize(name, m_strIconLibrary);
+        width = std::max(width, size.cx);
+        height = std::max(height, size.cy);
+    }
+    if (width > 0 && height > 0)
+        takeRectOnScreen(CRect(m_rect.left, m_rect.top, m_rect.left + width, m_rect.top + height));
+    Redraw();
+}
+
+void CPageElement::FitToPicture()
+{
+    const auto unset = [](const QString& n) { return n.isEmpty() || n == QLatin1String("None"); };
+    if (unset(m_strIcon) && unset(m_strTitle))
+        return;
+    const CPageServices& services = PageServices();
+    const CSize a = services.GetIconSize(m_strIcon, m_strIconLibrary);
+    const CSize b = services.GetIconSize(m_strTitle, m_strIconLibrary);
+    const int width = std::max(a.cx, b.cx);
+    const int height = std::max(a.cy, b.cy);
+    if (width > 0 && height > 0)
+        takeRectOnScreen(CRect(m_rect.left, m_rect.top, m_rect.left + width, m_rect.top + height));
+    Redraw();
+}
+
+CSize CPageElement::GetAnimationSize(const QString& name) { return PageServices().GetAnimationSize(name); }
+
+int CPageElement::FitQrCode(int modules, int scale)
+{
+    const int64_t d = (int64_t(modules) + 2) * scale;
+    const int side = int(std::clamp<int64_t>(d, 0, fw::gfx::kMaxImageSide));
+    takeRectOnScreen(CRect(m_rect.left, m_rect.top, m_rect.left + side, m_rect.top + side));
+    return 1;
+}
+
+int CPageElement::CheckQrCodeFits(int modules, int scale)
+{
+    const CPageServices& services = PageServices();
+    const int64_t d = (int64_t(modules) + 2) * scale;
+    const uint64_t sw = uint32_t(services.ScreenWidth());
+    const uint64_t sh = uint32_t(services.ScreenHeight());
+    if (d < 0 || sw < uint64_t(uint32_t(m_rect.left)) + uint64_t(d) || sh < uint64_t(uint32_t(m_rect.top)) + uint64_t(d)) {
+        services.PrintOutput(services.Language() == 1 ? QStringLiteral("警告:超出页面区域!")
+                                                      : QStringLiteral("WARNING:Outside the page area!"));
+        return 0;
+    }
+    const CRect r(m_rect.left, m_rect.top, m_rect.left + int(d), m_rect.top + int(d));
+    if (m_pParent)
+        SetViewRect(PageToViewRect(r));
+    else
+        m_rect = r;
+    return 1;
+}
+
+void CPageElement::DetectTransparentColor()
+{
+    const CPageServices& services = PageServices();
+    const QString path = services.GetIconsDir() + services.GetIconFileName(m_strIcon) + QStringLiteral(".bmp");
+    if (!QFileInfo(path).isFile())
+        return;
+    const QImage image = fw::gfx::LoadImageFrame(path);
+    if (image.isNull())
+        return;
+    const int w = m_rect.Width();
+    const int h = m_rect.Height();
+    auto at = [&](int x, int y) -> QRgb {
+        return image.valid(x, y) ? image.pixel(x, y) & 0xFFFFFF : 0;
+    };
+    const QRgb c1 = at(0, 0), c2 = at(w - 1, 0), c3 = at(0, h - 1), c4 = at(w - 1, h - 1);
+    QRgb key = c1;
+    if (c1 == c2 || c1 == c3 || c1 == c4)
+        key = c1;
+    else if (c2 == c3 || c2 == c4)
+        key = c2;
+    else if (c3 == c4)
+        key = c3;
+    m_BkgColor = COLORREF(qBlue(key)) << 16 | COLORREF(qGreen(key)) << 8 | COLORREF(qRed(key));
+}
