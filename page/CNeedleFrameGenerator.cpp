@@ -5,6 +5,7 @@
 #include "page/GaugeNotice.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,74 @@ void compose(Image32Buffer& dial, const Image32Buffer& window, COLORREF key, uin
         }
         d = (d & kFourthByte) | result;
     }
+}
+
+uint16_t to565(uint32_t p)
+{
+    return uint16_t(((p & 0xFFu) >> 3) << 11 | ((p >> 8 & 0xFFu) >> 2) << 5 | ((p >> 16 & 0xFFu) >> 3));
+}
+
+// One row of composeTo565 for one blend: kept branch-free per pixel so
+// that the compiler can vectorise it.
+template <int Blend, bool MarkedOnly>
+void composeRow(const uint32_t* d, const uint32_t* n, uint16_t* out, int w, uint32_t k, uint32_t nk)
+{
+    for (int x = 0; x < w; ++x) {
+        const uint32_t wp = n[x];
+        const uint32_t dp = d[x];
+        const uint32_t rgb = wp & kRgbMask;
+        uint32_t result;
+        if constexpr (Blend == NeedleFrameParams::kBlendCopy) {
+            result = (rgb != k && rgb != nk) ? rgb : dp;
+        } else {
+            uint32_t mixed = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t a = dp >> shift & 0xFFu;
+                const uint32_t b = rgb >> shift & 0xFFu;
+                mixed |= (Blend == NeedleFrameParams::kBlendLighten ? (a > b ? a : b) : (a < b ? a : b)) << shift;
+            }
+            result = mixed;
+        }
+        if constexpr (MarkedOnly)
+            result = (wp & kFourthByte) ? dp : result;
+        out[x] = to565(result);
+    }
+}
+
+template <bool MarkedOnly>
+void composeRows(const Image32Buffer& dial, const Image32Buffer& window, uint16_t blend, std::vector<uint16_t>& frame,
+                 int w, int h, uint32_t k, uint32_t nk)
+{
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* d = topRow(dial, y);
+        const uint32_t* n = topRow(window, y);
+        uint16_t* out = frame.data() + size_t(y) * size_t(w);
+        if (blend == NeedleFrameParams::kBlendCopy)
+            composeRow<NeedleFrameParams::kBlendCopy, MarkedOnly>(d, n, out, w, k, nk);
+        else if (blend == NeedleFrameParams::kBlendLighten)
+            composeRow<NeedleFrameParams::kBlendLighten, MarkedOnly>(d, n, out, w, k, nk);
+        else
+            composeRow<NeedleFrameParams::kBlendDarken, MarkedOnly>(d, n, out, w, k, nk);
+    }
+}
+
+// compose() over a copy of the dial followed by ToPicture565, in one pass
+// and without the copy: the frame loop's hot path.
+void composeTo565(const Image32Buffer& dial, const Image32Buffer& window, COLORREF key, uint16_t blend,
+                  bool markedOnly, std::vector<uint16_t>& frame, int w, int h)
+{
+    if (!dial.HasPixels() || !window.HasPixels() || dial.width != window.width || dial.height != window.height ||
+        dial.width != w || dial.height != h) {
+        CNeedleFrameGenerator::ToPicture565(dial, frame, w, h);
+        return;
+    }
+    frame.resize(size_t(w) * size_t(h));
+    const uint32_t k = PixelFromColorRef(key);
+    const uint32_t nk = nearKey(k);
+    if (markedOnly)
+        composeRows<true>(dial, window, blend, frame, w, h, k, nk);
+    else
+        composeRows<false>(dial, window, blend, frame, w, h, k, nk);
 }
 
 // The angle between (dx, dy) and the unit direction (ux, uy), in degrees.
@@ -358,13 +427,8 @@ void CNeedleFrameGenerator::ToPicture565(const Image32Buffer& picture, std::vect
     for (int y = 0; y < ch; ++y) {
         const uint32_t* from = topRow(picture, y);
         uint16_t* to = frame.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < cw; ++x) {
-            const uint32_t p = from[x];
-            const uint32_t blue = p & 0xFFu;
-            const uint32_t green = p >> 8 & 0xFFu;
-            const uint32_t red = p >> 16 & 0xFFu;
-            to[x] = uint16_t((blue >> 3) << 11 | (green >> 2) << 5 | (red >> 3));
-        }
+        for (int x = 0; x < cw; ++x)
+            to[x] = to565(from[x]);
     }
 }
 
@@ -384,11 +448,7 @@ void CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
     out[3] = uint8_t(h);
     out[4] = 0;
     out[5] = 1;
-    uint8_t* px = out + 6;
-    for (uint16_t v : frame) {
-        *px++ = uint8_t(v);
-        *px++ = uint8_t(v >> 8);
-    }
+    qToLittleEndian<quint16>(frame.data(), qsizetype(frame.size()), out + 6);
     file.write(bytes);
 }
 
@@ -433,7 +493,6 @@ int CNeedleFrameGenerator::GenerateFrames(NeedleFrameParams& params, const QStri
     }
     const int w = params.nWidth;
     const int h = params.nHeight;
-    Image32Buffer composed;
     std::vector<uint16_t> frame;
     int first = -1;
 
@@ -443,16 +502,22 @@ int CNeedleFrameGenerator::GenerateFrames(NeedleFrameParams& params, const QStri
         BuildRotateAngles(params);
         first = ReserveFrameIds(params.wCount);
         bool firstCut = false;
+        const bool windowIsCanvas = m_canvas.width == w && m_canvas.height == h &&
+                                    m_canvas.width / 2 - params.nPivotX == 0 &&
+                                    m_canvas.height - m_canvas.height / 2 - params.nPivotY - (h % 2) == 0;
         for (int j = 0; first >= 0 && j < params.wCount; ++j) {
             std::fill(target.pixels.begin(), target.pixels.end(), PixelFromColorRef(params.crNeedleKey));
             m_rotator.RotateScale(target, m_canvas, params.dAngles[j], 1, 1, 0, 0);
-            if (!CropToNeedle(target, params, m_needle))
-                continue;
+            // A canvas that is the needle picture itself is its own window.
+            const Image32Buffer* window = &target;
+            if (!windowIsCanvas) {
+                if (!CropToNeedle(target, params, m_needle))
+                    continue;
+                window = &m_needle;
+            }
             if (j == 0)
                 firstCut = true;
-            composed = m_dial;
-            ComposeRotated(composed, m_needle, params.crNeedleKey, params.wBlend);
-            ToPicture565(composed, frame, w, h);
+            composeTo565(m_dial, *window, params.crNeedleKey, params.wBlend, false, frame, w, h);
             WriteFrameFile(params.strOutputDir, frame, w, h, first + j);
         }
         if (!firstCut)
@@ -468,9 +533,7 @@ int CNeedleFrameGenerator::GenerateFrames(NeedleFrameParams& params, const QStri
                 MakeSweepMask(m_canvas, directions, params.dArcs[k][0], params.dArcs[k][1]);
                 if (!CropToNeedle(m_canvas, params, m_needle))
                     continue;
-                composed = m_dial;
-                ComposeSwept(composed, m_needle, params.crNeedleKey, params.wBlend);
-                ToPicture565(composed, frame, w, h);
+                composeTo565(m_dial, m_needle, params.crNeedleKey, params.wBlend, true, frame, w, h);
                 WriteFrameFile(params.strOutputDir, frame, w, h, first + 1 + k);
             }
             params.wCount = uint16_t(params.wCount + 1);

@@ -409,33 +409,50 @@ TEST(CNeedleFrameGenerator, SweepFramesStartWithTheDial)
     EXPECT_EQ(decodedAt(full, 41, 10, 10), white);
 }
 
-TEST(CNeedleFrameGenerator, PivotOffThePictureKeepsTheNeedleInPlace)
+TEST(CNeedleFrameGenerator, FramesAtTheStartShowTheNeedleWithoutEdgeLines)
 {
-    FakePageServices services;
-    TempFolder dir;
-    // A 40 x 60 needle with a mark near each corner, turning about a point
-    // 10 pixels above its top edge; at 0 degrees the frame is the needle.
-    std::vector<uint32_t> needle(40 * 60, 0);
-    needle[size_t(1) * 40 + 1] = 0x00FF0000u;
-    needle[size_t(57) * 40 + 37] = 0x0000FF00u;
-    writeFile(dir.file("needle.bmp"), fixtures::bmpFile(40, 60, 24, needle));
-    writeFile(dir.file("dial.bmp"), fixtures::bmpFile(40, 60, 24, std::vector<uint32_t>(40 * 60, 0x00FFFFFFu)));
-    CNeedleFrameGenerator gen;
-    NeedleFrameParams p = params(NeedleFrameParams::kClockwise, 0, 90, 1);
-    p.wBlend = NeedleFrameParams::kBlendCopy;
-    p.nPivotX = 20;
-    p.nPivotY = -10;
-    p.strOutputDir = dir.path();
-    ASSERT_EQ(gen.GenerateFrames(p, dir.file("dial.bmp"), dir.file("needle.bmp")), 0);
-    const QByteArray file = readFile(dir.file("DI0000.bin"));
-    ASSERT_EQ(file.size(), 6 + 40 * 60 * 2);
-    auto pixel = [&](int x, int y) {
-        const auto* b = reinterpret_cast<const uchar*>(file.constData()) + 6 + (y * 40 + x) * 2;
-        return uint16_t(b[0] | b[1] << 8);
+    // A 40 x 60 needle on a white key with a mark near two corners, over a
+    // blue dial; at 0 degrees the frame is the needle over the dial, and
+    // window rows beyond the rotation canvas show the dial, not black.
+    struct Case {
+        const char* name;
+        int pivotX, pivotY;
+        int rowShift; // frame row y shows needle row y + rowShift
     };
-    EXPECT_EQ(pixel(1, 1), 0x001F) << "red where the needle has it";
-    EXPECT_EQ(pixel(37, 57), 0x07E0) << "green where the needle has it";
-    EXPECT_EQ(pixel(20, 59), 0xFFFF) << "the last row: the dial, no black line";
+    const Case cases[] = {
+        {"pivot 10 above the picture", 20, -10, 0},
+        {"pivot near the top edge", 5, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePageServices services;
+        TempFolder dir;
+        std::vector<uint32_t> needle(40 * 60, 0x00FFFFFFu);
+        needle[size_t(2) * 40 + 1] = 0x00FF0000u;
+        needle[size_t(57) * 40 + 37] = 0x0000FF00u;
+        writeFile(dir.file("needle.bmp"), fixtures::bmpFile(40, 60, 24, needle));
+        writeFile(dir.file("dial.bmp"), fixtures::bmpFile(40, 60, 24, std::vector<uint32_t>(40 * 60, 0x000000FFu)));
+        CNeedleFrameGenerator gen;
+        NeedleFrameParams p = params(NeedleFrameParams::kClockwise, 0, 90, 1);
+        p.wBlend = NeedleFrameParams::kBlendCopy;
+        p.nPivotX = c.pivotX;
+        p.nPivotY = c.pivotY;
+        p.crNeedleKey = 0x00FFFFFF;
+        p.strOutputDir = dir.path();
+        ASSERT_EQ(gen.GenerateFrames(p, dir.file("dial.bmp"), dir.file("needle.bmp")), 0);
+        const QByteArray file = readFile(dir.file("DI0000.bin"));
+        ASSERT_EQ(file.size(), 6 + 40 * 60 * 2);
+        auto pixel = [&](int x, int y) {
+            const auto* b = reinterpret_cast<const uchar*>(file.constData()) + 6 + (y * 40 + x) * 2;
+            return uint16_t(b[0] | b[1] << 8);
+        };
+        const uint16_t blue = 0xF800; // blue in the top five bits
+        EXPECT_EQ(pixel(1, 2 - c.rowShift), 0x001F) << "red where the needle has it";
+        EXPECT_EQ(pixel(37, 57 - c.rowShift), 0x07E0) << "green where the needle has it";
+        EXPECT_EQ(pixel(20, 30), blue) << "the key shows the dial";
+        for (int x = 0; x < 40; x += 13)
+            EXPECT_EQ(pixel(x, 59), blue) << "the last row: the dial, no black line; column " << x;
+    }
 }
 
 TEST(CNeedleFrameGenerator, FailuresWriteNothing)
@@ -548,5 +565,57 @@ TEST(CNeedleFrameGenerator, RenderFrameDrawsTheValuesFrame)
         }
         EXPECT_EQ(page.pixel(c.x, c.y) & 0xFFFFFF, c.expected);
         EXPECT_EQ(page.pixel(45, 45), QColor(Qt::green).rgb()) << "the frame in its own size";
+    }
+}
+
+TEST(CNeedleFrameGenerator, WrittenFramesMatchTheComposedPictureInEveryBlend)
+{
+    // At 0 degrees (rotate) and over the whole turn (sweep) the frame is
+    // the needle composed over the dial, whatever the blend.
+    TempFolder dir;
+    const std::vector<uint32_t> dialPixels = fixtures::gradient(21, 21);
+    std::vector<uint32_t> needlePixels(21 * 21);
+    for (size_t i = 0; i < needlePixels.size(); ++i)
+        needlePixels[i] = (i % 3 == 0) ? 0x00102030u : uint32_t(i * 2654435761u) & 0x00FFFFFFu;
+    writeFile(dir.file("dial.bmp"), fixtures::bmpFile(21, 21, 24, dialPixels));
+    writeFile(dir.file("needle.bmp"), fixtures::bmpFile(21, 21, 24, needlePixels));
+    Image32Buffer dial;
+    Image32Buffer needle;
+    ASSERT_EQ(LoadBitmap32(dir.file("dial.bmp"), dial), 1);
+    ASSERT_EQ(LoadBitmap32(dir.file("needle.bmp"), needle), 1);
+    const COLORREF key = 0x00302010; // the needle's 0x102030 pixels
+    for (const int blend : {16, 17, 18, 99}) {
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("blend %1 mode %2").arg(blend).arg(mode).toStdString());
+            FakePageServices services;
+            QDir(dir.path()).removeRecursively();
+            QDir().mkpath(dir.path() + "out");
+            CNeedleFrameGenerator gen;
+            NeedleFrameParams p = params(NeedleFrameParams::kClockwise, 0, 360, 1);
+            p.wMode = uint16_t(mode);
+            p.wBlend = uint16_t(blend);
+            p.nPivotX = 10;
+            p.nPivotY = 10;
+            p.crNeedleKey = key;
+            p.strOutputDir = dir.path() + "out/";
+            writeFile(dir.file("dial.bmp"), fixtures::bmpFile(21, 21, 24, dialPixels));
+            writeFile(dir.file("needle.bmp"), fixtures::bmpFile(21, 21, 24, needlePixels));
+            ASSERT_EQ(gen.GenerateFrames(p, dir.file("dial.bmp"), dir.file("needle.bmp")), 0);
+            Image32Buffer composed = dial;
+            CNeedleFrameGenerator::ComposeRotated(composed, needle, key, uint16_t(blend));
+            std::vector<uint16_t> expected;
+            CNeedleFrameGenerator::ToPicture565(composed, expected, 21, 21);
+            const QByteArray file = readFile(p.strOutputDir + (mode == 1 ? "DI0000.bin" : "DI0001.bin"));
+            ASSERT_EQ(file.size(), 6 + 21 * 21 * 2);
+            for (int i = 0; i < 21 * 21; ++i) {
+                // The rotator smooths the picture's outermost ring.
+                const int x = i % 21;
+                const int y = i / 21;
+                if (mode == 1 && (x == 0 || y == 0 || x == 20 || y == 20))
+                    continue;
+                const auto* b = reinterpret_cast<const uchar*>(file.constData()) + 6 + i * 2;
+                ASSERT_EQ(uint16_t(b[0] | b[1] << 8), expected[size_t(i)]) << "pixel " << i;
+            }
+        }
     }
 }
