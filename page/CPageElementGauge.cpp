@@ -453,20 +453,20 @@ void CPageElement::DrawRtcPictureHands(fw::gfx::CDC* dc, const QTime& now)
     };
     const CPoint centre((m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2);
     for (const Hand& hand : hands) {
-        RotatedPictureSpec spec;
-        spec.destX = centre.x;
-        spec.destY = centre.y;
-        spec.clipLeft = m_rect.left;
-        spec.clipTop = m_rect.top;
-        spec.clipRight = m_rect.right;
-        spec.clipBottom = m_rect.bottom;
-        spec.path = hand.path;
-        spec.pivotX = hand.pivotX;
-        spec.pivotY = hand.pivotY;
-        spec.angle = hand.angle;
-        spec.keyFlag = m_bTransBkg;
-        spec.keyColor = m_BkgColor;
-        DrawRotatedPicture(dc, spec);
+        RotatedPictureSpec picture;
+        picture.destX = centre.x;
+        picture.destY = centre.y;
+        picture.clipLeft = m_rect.left;
+        picture.clipTop = m_rect.top;
+        picture.clipRight = m_rect.right;
+        picture.clipBottom = m_rect.bottom;
+        picture.path = hand.path;
+        picture.pivotX = hand.pivotX;
+        picture.pivotY = hand.pivotY;
+        picture.angle = hand.angle;
+        picture.keyFlag = m_bTransBkg;
+        picture.keyColor = m_BkgColor;
+        DrawRotatedPicture(dc, picture);
     }
 }
 

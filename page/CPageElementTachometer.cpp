@@ -315,39 +315,39 @@ void CPageElement::DrawTachometerPicture(fw::gfx::CDC* dc, const TachometerRecor
         start += 3600;
 
     if (rec.style == 2) {
-        RotatedPictureSpec spec;
-        spec.destX = cx;
-        spec.destY = cy;
-        spec.clipLeft = rec.x;
-        spec.clipTop = rec.y;
-        spec.clipRight = rec.x + rec.width - 1;
-        spec.clipBottom = rec.y + rec.height - 1;
-        spec.path = path;
-        spec.pivotX = rec.picturePivotX;
-        spec.pivotY = rec.picturePivotY;
-        spec.angle = int((int64_t(end) - start) * place.offset / place.range + start);
-        spec.keyFlag = rec.keyFlag;
-        spec.keyColor = m_BkgColor;
-        DrawRotatedPicture(dc, spec);
+        RotatedPictureSpec picture;
+        picture.destX = cx;
+        picture.destY = cy;
+        picture.clipLeft = rec.x;
+        picture.clipTop = rec.y;
+        picture.clipRight = rec.x + rec.width - 1;
+        picture.clipBottom = rec.y + rec.height - 1;
+        picture.path = path;
+        picture.pivotX = rec.picturePivotX;
+        picture.pivotY = rec.picturePivotY;
+        picture.angle = int((int64_t(end) - start) * place.offset / place.range + start);
+        picture.keyFlag = rec.keyFlag;
+        picture.keyColor = m_BkgColor;
+        DrawRotatedPicture(dc, picture);
     } else {
         if (place.offset == 0)
             return;
         const int s = rec.startAngle;
         const int e = rec.endAngle;
         const int vA = int(s + (int64_t(e) - s) * place.offset / place.range);
-        SectorPictureSpec spec;
-        spec.clipLeft = rec.x;
-        spec.clipTop = rec.y;
-        spec.clipRight = rec.x + rec.width - 1;
-        spec.clipBottom = rec.y + rec.height - 1;
-        spec.path = path;
-        spec.centerX = int16_t(cx);
-        spec.centerY = int16_t(cy);
-        spec.startAngle = clockwise ? start : vA;
-        spec.endAngle = clockwise ? vA : start;
-        spec.keyFlag = rec.keyFlag;
-        spec.keyColor = m_BkgColor;
-        DrawSectorPicture(dc, spec, rec.x, rec.y);
+        SectorPictureSpec picture;
+        picture.clipLeft = rec.x;
+        picture.clipTop = rec.y;
+        picture.clipRight = rec.x + rec.width - 1;
+        picture.clipBottom = rec.y + rec.height - 1;
+        picture.path = path;
+        picture.centerX = int16_t(cx);
+        picture.centerY = int16_t(cy);
+        picture.startAngle = clockwise ? start : vA;
+        picture.endAngle = clockwise ? vA : start;
+        picture.keyFlag = rec.keyFlag;
+        picture.keyColor = m_BkgColor;
+        DrawSectorPicture(dc, picture, rec.x, rec.y);
     }
     dc->SaveDC();
     gauge::PivotCross(dc, cx, cy);
