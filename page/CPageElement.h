@@ -30,6 +30,7 @@
 using COLORREF = uint32_t; // 0x00BBGGRR
 
 class CWorkArea;
+struct TachometerRecord;
 namespace fw::gfx {
 class CDC;
 }
@@ -183,6 +184,35 @@ public:
     // reach below; other kinds get m_viewRect.
     CRect GetTextRect();
     CRect GetTextRect(float zoom, int screenHeight);
+    // ---- Gauges: Tachometer (127), TPK Ring (129), RTC Tachometer (135) ----
+    // Draws a gauge kind's preview on the page canvas: 1 when drawn, 0
+    // when the element has nothing to show and gets the placeholder.
+    int DrawGauge(fw::gfx::CDC* dc);
+    // The clock faces at a given time, straight onto the page canvas.
+    void DrawRtcFace(fw::gfx::CDC* dc, const QTime& now);
+    void DrawRtcPictureHands(fw::gfx::CDC* dc, const QTime& now);
+    void DrawTpkRing(fw::gfx::CDC* dc);
+    // Style 4: the frame of the value from the needle frame generator.
+    void DrawBlendedNeedle(fw::gfx::CDC* dc);
+    // Styles 0 to 3 into the element's memory canvas.
+    void DrawTachometerStyle0(fw::gfx::CDC* dc, const TachometerRecord& rec);
+    void DrawTachometerStyle1(fw::gfx::CDC* dc, const TachometerRecord& rec);
+    void DrawTachometerPicture(fw::gfx::CDC* dc, const TachometerRecord& rec);
+    // The record of styles 0 to 3; clamps m_nPreviewValue to the range.
+    TachometerRecord MakeTachometerRecord();
+    // Defaults of a style, of the clock, and the pivots at picture centres.
+    void InitTachometerStyle0();
+    void InitTachometerStyle1();
+    void InitTachometerStyle4();
+    void CenterPivotOnIcon();
+    void InitRtcTachometer();
+    void CenterClockHandPivots();
+    // Radii and pivot of styles 0 and 1 from the width and the ratios.
+    void UpdateGaugeGeometry();
+    // The icons folder and the picture file of an icon name; empty when
+    // the name is none or unknown.
+    static QString GaugePicturePath(const QString& iconName);
+
     // ---- Icons (page pixels; the position is relative to m_rect) ----
     // Icon `id` of the project's icon table (no library) or of `library`
     // at the position; the x advances by the icon's width when asked.

@@ -47,6 +47,10 @@ public:
     virtual bool HasAnimation(const QString& /*name*/) const { return false; }
     // Size of an icon's picture; (0, 0) when it cannot be read.
     virtual CSize GetIconSize(const QString& /*icon*/, const QString& /*library*/) const { return {}; }
+    // The first of n consecutive icon numbers no icon uses, reserved for
+    // pictures the build makes; -1 when there is no such range (and
+    // without a project).
+    virtual int ReserveIconIdRange(int /*n*/) { return -1; }
     // Resource folders, absolute, ending in "/"; empty without a project.
     virtual QString GetIconsDir() const { return {}; }
     virtual QString GetIconLibraryDir() const { return {}; }
@@ -84,6 +88,8 @@ public:
 
     // Font library.
     virtual QString GetFontNameById(uint16_t /*id*/) const { return {}; }
+    // Glyph width and height of a library font; (0, 0) when unknown.
+    virtual CSize GetFontGlyphSize(const QString& /*name*/) const { return {}; }
     // 0xFFFF when no font has the name.
     virtual uint16_t GetFontIdByName(const QString& /*name*/) const { return 0xFFFF; }
     // The library's encoding id (256 GB2312, 257 GBK, ... or a Windows

@@ -63,6 +63,7 @@ CSize CProjectPageServices::GetIconSize(const QString& icon, const QString& libr
     return m_pProject->GetIconSize(icon, library);
 }
 
+int CProjectPageServices::ReserveIconIdRange(int n) { return m_pProject->ReserveIconIdRange(n); }
 QString CProjectPageServices::GetIconsDir() const { return hasFolder() ? m_pProject->GetIconsDir() : QString(); }
 
 QString CProjectPageServices::GetIconLibraryDir() const
@@ -147,4 +148,10 @@ QString CProjectPageServices::GetFontNameById(uint16_t id) const { return theApp
 uint16_t CProjectPageServices::GetFontIdByName(const QString& name) const
 {
     return theApp.m_fontLibrary.GetFontIdByName(name);
+}
+
+CSize CProjectPageServices::GetFontGlyphSize(const QString& name) const
+{
+    const CFontSize size = theApp.m_fontLibrary.GetFontGlyphSize(name);
+    return CSize(size.width, size.height);
 }

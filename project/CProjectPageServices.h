@@ -27,6 +27,7 @@ public:
     QString GetBkgImageName(const QString& name) const override;
     bool HasAnimation(const QString& name) const override;
     CSize GetIconSize(const QString& icon, const QString& library) const override;
+    int ReserveIconIdRange(int n) override;
     QString GetIconsDir() const override;
     QString GetIconLibraryDir() const override;
     QString GetBkgImagesDir() const override;
@@ -45,6 +46,7 @@ public:
     int GetFontCodePage() const override;
     QString GetFontNameById(uint16_t id) const override;
     uint16_t GetFontIdByName(const QString& name) const override;
+    CSize GetFontGlyphSize(const QString& name) const override;
 
 private:
     // Folders only while a project is set up.

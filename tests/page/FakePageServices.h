@@ -21,6 +21,7 @@ public:
     QString GetPagesDir() const override { return pagesDir; }
     QString GetGlobalPagesDir() const override { return globalPagesDir; }
     QString GetModuleOutputDir() const override { return outputDir; }
+    QString GetIconsDir() const override { return iconsDir; }
     void MarkProjectModified() override { ++modifiedMarks; }
     QString SavedPath(const QString& path) const override { return savedPaths.value(path, path); }
     void PrintOutput(const QString& line) const override { output.append(line); }
@@ -33,6 +34,14 @@ public:
     }
     bool HasAnimation(const QString& name) const override { return animations.contains(name.left(6)); }
     CSize GetIconSize(const QString& icon, const QString&) const override { return iconSizes.value(icon.left(6)); }
+    int ReserveIconIdRange(int n) override
+    {
+        if (n < 1 || nextIconId + n - 1 > lastIconId)
+            return -1;
+        const int first = nextIconId;
+        nextIconId += n;
+        return first;
+    }
 
     bool AddressExists(const QString& address) const override { return addresses.contains(address); }
     QString GetVpName(const QString& address) const override { return vpNames.value(address, address); }
@@ -46,6 +55,7 @@ public:
         return 0xFFFF;
     }
     int GetFontCodePage() const override { return fontCodePage; }
+    CSize GetFontGlyphSize(const QString& name) const override { return glyphSizes.value(name); }
     int Language() const override { return language; }
 
     uint32_t version = 2018941;
@@ -58,6 +68,7 @@ public:
     QString pagesDir;
     QString globalPagesDir;
     QString outputDir;
+    QString iconsDir;
     int modifiedMarks = 0;
     QMap<QString, QString> savedPaths; // working-copy path -> saved path
     mutable QStringList output;
@@ -65,9 +76,12 @@ public:
     QMap<QString, QString> images; // key -> file name
     QSet<QString> animations;
     QMap<QString, CSize> iconSizes;
+    int nextIconId = 0;
+    int lastIconId = 10000;
     QSet<QString> addresses;
     QMap<QString, QString> vpNames;
     QMap<uint16_t, QString> fonts{{51, QStringLiteral("Font 51")}};
     int fontCodePage = 256;
+    QMap<QString, CSize> glyphSizes;
     int language = 0;
 };

@@ -1,0 +1,9 @@
+#pragma once
+// One prompt-output line for a gauge that cannot be drawn as set up. The
+// page repaints often; a line is printed again only after another one
+// came between, so a broken gauge gives one line, not one per painting.
+#include <QString>
+
+void ReportGaugeNotice(const QString& english, const QString& chinese);
+// Forgets the last line, so that it may be printed again.
+void ResetGaugeNotice();
