@@ -8,6 +8,7 @@
 #include "build/CProjectNeedleFrames.h"
 #include "page/CNeedleFrameGenerator.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -552,4 +553,34 @@ TEST(ProjectNeedleFrames, ParametersFromTheElement)
         EXPECT_EQ(params->nPivotY, -3);
         EXPECT_EQ(params->crNeedleKey, 0x123456u);
     }
+}
+
+// Without a module output folder the frames are not made at all, rather
+// than written beside whatever the working folder is.
+TEST(ProjectNeedleFrames, NoOutputFolderWritesNothing)
+{
+    struct Services : CPageServices {
+        QString GetIconsDir() const override { return icons; }
+        QString GetIconFileName(const QString& name) const override { return name; }
+        int ReserveIconIdRange(int /*n*/) override { return 0; }
+        QString icons;
+    } services;
+    TempFolder tmp;
+    services.icons = tmp.path();
+    std::vector<uint32_t> px(8 * 8, 0xFF00FF00u);
+    ASSERT_TRUE(writeFile(tmp.file("dial.bmp"), fixtures::bmpFile(8, 8, 24, px)));
+    ASSERT_TRUE(writeFile(tmp.file("needle.bmp"), fixtures::bmpFile(8, 8, 24, px)));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    SetPageServices(&services);
+    CPageElement e;
+    e.m_strIcon = "dial";
+    e.m_strTitle = "needle";
+    e.m_nReturnFlag = 1;
+    CProjectNeedleFrames maker;
+    const int first = maker.GenerateNeedleFrames(e, 8, 8, 2, 3, 0, 90);
+    SetPageServices(&theApp.m_projectManager.m_pageServices);
+    QDir::setCurrent(before);
+    EXPECT_EQ(first, -1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("DI0000.bin")));
 }
