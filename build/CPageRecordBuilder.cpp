@@ -1,6 +1,7 @@
 #include "build/CPageRecordBuilder.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "build/CProjectNeedleFrames.h"
 #include "canvas/CPageEvent.h"
 #include "canvas/CWorkArea.h"
 #include "fw/files/AtomicFile.h"
@@ -79,9 +80,12 @@ int64_t decimal32(const QString& text) { return StrToL(QStringView(text), 10); }
 
 } // namespace
 
-CPageRecordBuilder::CPageRecordBuilder() : m_pipCount(std::make_unique<std::array<int32_t, kPageCounters>>())
+CPageRecordBuilder::CPageRecordBuilder()
+    : m_pipCount(std::make_unique<std::array<int32_t, kPageCounters>>()),
+      m_projectNeedleFrames(std::make_unique<CProjectNeedleFrames>())
 {
     m_pipCount->fill(0);
+    m_pNeedleFrames = m_projectNeedleFrames.get();
 }
 
 CPageRecordBuilder::~CPageRecordBuilder() = default;

@@ -78,10 +78,12 @@ struct stu_TPKRect {
 };
 
 class CPageRecordBuilder;
+class CProjectNeedleFrames;
 
 // Work the page compiler asks of the element model, which makes it
 // elsewhere. Without a maker, a pressed look is 0xFFFF and a style-4
-// tachometer has no frames (0xFFFF, with the warning line).
+// tachometer has no frames (0xFFFF, with the warning line). A builder
+// starts with the project's needle frame maker (CProjectNeedleFrames).
 class CPressIconMaker {
 public:
     virtual ~CPressIconMaker() = default;
@@ -197,7 +199,9 @@ public:
     static void TachometerAngles(const CPageElement& e, int16_t* start, int16_t* end);
 
     void SetPressIconMaker(CPressIconMaker* maker) { m_pPressIcons = maker; }
+    // Null leaves style-4 tachometers without frames.
     void SetNeedleFrameMaker(CNeedleFrameMaker* maker) { m_pNeedleFrames = maker; }
+    CNeedleFrameMaker* GetNeedleFrameMaker() const { return m_pNeedleFrames; }
 
     // The records in file order, and their byte count.
     const std::deque<tagElementList>& GetRecords() const { return m_records; }
@@ -228,6 +232,7 @@ private:
     std::deque<tagElementList> m_records;
     QList<stu_TPKRect> m_touchRects;
     CPressIconMaker* m_pPressIcons = nullptr;
+    std::unique_ptr<CProjectNeedleFrames> m_projectNeedleFrames;
     CNeedleFrameMaker* m_pNeedleFrames = nullptr;
 };
 

@@ -607,5 +607,6 @@ QByteArray CPageRecordBuilder::BuildNeedleFrameRecord(CPageElement& e)
             line.replace(at, 2, QString::number(value));
     }
     theApp.PrintOutput(line);
+    theApp.ShowMessage(line);
     return r;
 }

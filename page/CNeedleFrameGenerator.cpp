@@ -437,6 +437,9 @@ void CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
 {
     if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF || frame.size() != size_t(w) * size_t(h))
         return;
+    // No folder (a preview's record) is no place: never the working folder.
+    if (folder.isEmpty())
+        return;
     QFile file(folder + QString::asprintf("DI%04d.bin", id));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return;

@@ -96,6 +96,7 @@ public:
     static void ComposeSwept(Image32Buffer& dial, const Image32Buffer& window, COLORREF key, uint16_t blend);
     // The composed picture as w × h module pixels, rows from the top.
     static void ToPicture565(const Image32Buffer& picture, std::vector<uint16_t>& frame, int w, int h);
+    // Writes nothing for an empty folder.
     static void WriteFrameFile(const QString& folder, const std::vector<uint16_t>& frame, int w, int h, int id);
 
 private:

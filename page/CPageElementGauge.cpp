@@ -362,7 +362,7 @@ void CPageElement::DrawRtcFace(fw::gfx::CDC* dc, const QTime& now)
                 default: at = CPoint(inner.x - gw, inner.y); break;
                 }
                 m_elementName = QString::fromLatin1(kLabels[q]);
-                gauge::DrawLabel(dc, at.x, at.y, m_elementName, gh, m_FontColor);
+                gauge::DrawLabel(*this, dc, at.x, at.y);
             }
         }
     }

@@ -149,7 +149,7 @@ void CPageElement::DrawTachometerStyle0(fw::gfx::CDC* dc, const TachometerRecord
                     const double rad = a * kPi / 180;
                     const int x = gauge::TruncToInt(d * std::sin(rad) - w2 + cx);
                     const int y = gauge::TruncToInt(-(gh / 2) - d * std::cos(rad) + cy);
-                    gauge::DrawLabel(dc, x, y, m_elementName, gh, m_FontColor);
+                    gauge::DrawLabel(*this, dc, x, y);
                 }
             }
             if (!rec.noMinorTicks && i < majors) {

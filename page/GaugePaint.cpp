@@ -65,18 +65,14 @@ void FlatLine(fw::gfx::CDC* dc, int x0, int y0, int x1, int y1, COLORREF colour,
     p.restore();
 }
 
-void DrawLabel(fw::gfx::CDC* dc, int x, int y, const QString& text, int glyphHeight, COLORREF colour)
+void DrawLabel(CPageElement& element, fw::gfx::CDC* dc, int x, int y)
 {
-    if (!dc || text.isEmpty())
+    if (!dc)
         return;
-    QPainter& p = dc->Painter();
-    p.save();
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::clamp(glyphHeight, 6, 512));
-    p.setFont(font);
-    p.setPen(fw::gfx::ToQColor(colour));
-    p.drawText(QRect(x, y, 4096, font.pixelSize() + 4), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    p.restore();
+    // Untrimmed text adds the drawing origin to every pixel, so the box
+    // only gives the room: the element's size.
+    element.m_fontSimulator.SetDrawingOrigin(x, y);
+    element.DrawTextContent(dc, CRect(0, 0, element.m_rect.Width(), element.m_rect.Height()));
 }
 
 void PivotCross(fw::gfx::CDC* dc, int x, int y)

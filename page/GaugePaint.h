@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CPageElement;
 namespace fw::gfx {
 class CDC;
 }
@@ -24,8 +25,11 @@ void StrokeEllipse(fw::gfx::CDC* dc, int left, int top, int right, int bottom, C
 // A line from (x0, y0) to (x1, y1) of `width` pixels with flat ends; a
 // width of 1 or less is a one-pixel line without its last pixel.
 void FlatLine(fw::gfx::CDC* dc, int x0, int y0, int x1, int y1, COLORREF colour, int width);
-// A text with its top-left corner at (x, y), `glyphHeight` pixels high.
-void DrawLabel(fw::gfx::CDC* dc, int x, int y, const QString& text, int glyphHeight, COLORREF colour);
+// The element's name as one scale label, drawn by the element's font
+// simulator in its font and font colour with full cells, its top-left
+// corner at (x, y) of the canvas; it is cut at the element's width and
+// height counted from there.
+void DrawLabel(CPageElement& element, fw::gfx::CDC* dc, int x, int y);
 // The contrast cross of a pivot: 7 pixels each way from (x - 3) to (x + 3).
 void PivotCross(fw::gfx::CDC* dc, int x, int y);
 

@@ -1,8 +1,12 @@
 // The frames of a 360-step needle of 200 × 200 pixels (rotate mode, copy
-// blend, pivot at the centre: 361 frame files), against the same number of
-// plain CImageRotator rotations of the same needle in the same run. The
-// counter "ratio" is the frames' time over the rotations'; the goal is at
-// most 1.5.
+// blend, pivot at the centre: 361 frame files), against two references in
+// the same run: the same number of plain CImageRotator rotations of the
+// same needle, and those rotations each written to a file of the frame
+// file's size in the same folder. The counters "ratio" (frames over plain
+// rotations) and "ratio_written" (frames over written rotations) compare
+// them; the goal is at most 1.5. The files go to a temporary folder under
+// TMPDIR (run with TMPDIR=/tmp and TMPDIR=/dev/shm to compare a disk-backed
+// and a memory file system).
 #include "page/CNeedleFrameGenerator.h"
 #include "page/CPageServices.h"
 #include "resources/CImageRotator.h"
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -134,6 +139,28 @@ void rotateOnly()
     benchmark::DoNotOptimize(target.pixels.data());
 }
 
+// The second reference: each rotation written as it is made, a 6-byte
+// header and the first 2 × 200 × 200 bytes of the rotated pixels, to a file
+// of the frame files' name and size in the output folder.
+void rotateAndWrite()
+{
+    Fixture& f = fixture();
+    Image32Buffer needle;
+    LoadBitmap32(f.needle, needle);
+    Image32Buffer target;
+    target.Allocate(kSide, kSide);
+    CImageRotator rotator;
+    const qsizetype pixelBytes = qsizetype(kSide) * kSide * 2;
+    QByteArray bytes(6 + pixelBytes, '\0');
+    for (int i = 0; i <= kSteps; ++i) {
+        rotator.RotateScale(target, needle, double(i), 1, 1, 0, 0);
+        std::memcpy(bytes.data() + 6, target.pixels.data(), size_t(pixelBytes));
+        QFile file(f.out + QString::asprintf("DI%04d.bin", i));
+        if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            file.write(bytes);
+    }
+}
+
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -158,31 +185,46 @@ void BM_PlainRotations(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRotations)->Unit(benchmark::kMillisecond);
 
-// Both in each iteration, with their ratio.
+void BM_WrittenRotations(benchmark::State& state)
+{
+    for (auto _ : state)
+        rotateAndWrite();
+    state.SetItemsProcessed(state.iterations() * (kSteps + 1));
+}
+BENCHMARK(BM_WrittenRotations)->Unit(benchmark::kMillisecond);
+
+// All three in each iteration, with the ratios.
 void BM_FramesAgainstRotations(benchmark::State& state)
 {
     double frames = 0;
     double rotations = 0;
+    double written = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         rotateOnly();
         const auto t1 = std::chrono::steady_clock::now();
+        rotateAndWrite();
+        const auto t2 = std::chrono::steady_clock::now();
         if (generate() != 0) {
             state.SkipWithError("no frames");
             return;
         }
-        const auto t2 = std::chrono::steady_clock::now();
+        const auto t3 = std::chrono::steady_clock::now();
         rotations += seconds(t0, t1);
-        frames += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t2));
+        written += seconds(t1, t2);
+        frames += seconds(t2, t3);
+        state.SetIterationTime(seconds(t0, t3));
     }
     const double n = double(state.iterations());
     state.counters["frames_ms"] = frames / n * 1000;
     state.counters["rotations_ms"] = rotations / n * 1000;
+    state.counters["written_ms"] = written / n * 1000;
     state.counters["ratio"] = frames / rotations;
+    state.counters["ratio_written"] = frames / written;
 }
 BENCHMARK(BM_FramesAgainstRotations)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The program's main() is bench_ElementDraw.cpp's (it also starts the
+// offscreen GUI application those benchmarks need).

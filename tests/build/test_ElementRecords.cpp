@@ -4,6 +4,12 @@
 // looks, the needle frames and the pop-up keyboards.
 #include "RecordFixture.h"
 
+#include "../resources/BitmapFixtures.h"
+#include "build/CProjectNeedleFrames.h"
+#include "page/CNeedleFrameGenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace pagesbin_test;
@@ -249,7 +255,8 @@ TEST_F(PageRecordBuilderTest, NeedleFramesOfStyleFour)
         e.m_bUnfixedChar = -1;
         return e;
     };
-    // Without the frame maker: no frames, and the warning.
+    // The project's own frame maker, but pictures the project does not
+    // have: no frames, and the warning.
     CWorkArea& plain = page();
     gauge(plain);
     builder.BuildPage(&plain, 2);
@@ -439,4 +446,141 @@ TEST_F(PageRecordBuilderTest, BuiltInKeyboardKeysBecomePopupKeys)
     expectHead(passwordTitle, PRT_PIP_TEXT_TITLE, 68, 0, 1);
     EXPECT_EQ(f.records[6].u16(32), p.m_keyboards[kKeyboardNumber].wPageId) << "one page for both";
     EXPECT_FALSE(number.HasPipChildren()) << "the page's key is not changed";
+}
+
+// A style-4 tachometer compiled by the project's own builder: its frames
+// are written by the needle frame generator as DI%04d.bin after the
+// project's two icons, and the first one's number is in the record.
+TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
+{
+    // 16 x 12 pictures from the BMP tables: a green dial; a needle on the
+    // black key with a red bar, columns 7 to 9, from row 1 down past its
+    // pivot (8, 6).
+    constexpr int W = 16, H = 12;
+    std::vector<uint32_t> dial(W * H, 0xFF00FF00u);
+    std::vector<uint32_t> needle(W * H, 0xFF000000u);
+    for (int y = 1; y <= 7; ++y)
+        for (int x = 7; x <= 9; ++x)
+            needle[size_t(y) * W + x] = 0xFFFF0000u;
+    ASSERT_TRUE(writeFile(tmp.file("dial.bmp"), fixtures::bmpFile(W, H, 24, dial)));
+    ASSERT_TRUE(writeFile(tmp.file("needle.bmp"), fixtures::bmpFile(W, H, 24, needle)));
+    ASSERT_EQ(p.AddIcon(tmp.file("dial.bmp")), 0);
+    ASSERT_EQ(p.AddIcon(tmp.file("needle.bmp")), 1);
+    p.m_iconTable.CompileImages(); // the build's icons 0 and 1 come first
+
+    CWorkArea& area = page();
+    CPageElement& e = add(area, 127, 6);
+    e.m_wVPMode = 4;
+    e.m_strIcon = p.GetIconList().at(0)->GetName();
+    e.m_strTitle = p.GetIconList().at(1)->GetName();
+    e.m_strDateFormat = "Normal";
+    e.m_nReturnFlag = 1; // rotate
+    e.m_bUnfixedChar = -1;
+    e.m_iMinValue = 0;   // from 12 o'clock
+    e.m_iMaxValue = 90;  // to 3 o'clock
+    e.m_i64MinValue = 10;
+    e.m_i64MaxValue = 13; // 3 steps of 30 degrees: 4 frames
+    e.m_FontColor = 0;    // the needle's key
+    e.m_DotWidth = 8;
+    e.m_DotHeight = 6;
+
+    CPageRecordBuilder& compiler = p.m_compiledPage;
+    compiler.Reset();
+    ASSERT_NE(compiler.GetNeedleFrameMaker(), nullptr) << "the project's builder has its frame maker";
+    compiler.BuildPage(&area, 2);
+    ASSERT_EQ(compiler.WritePagesBin(p.GetModuleOutputDir()), 1);
+    const pagesbin::File f = pagesbin::decode(readFile(p.GetModuleOutputDir() + "PAGES.BIN"));
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    ASSERT_EQ(f.records.size(), 2u);
+    const pagesbin::Record& r = f.records[1];
+    expectHead(r, PRT_INDEXED_ICON, 76, 2, 6);
+    EXPECT_EQ(r.u16(36), 2) << "the first frame follows the project's icons";
+
+    // Each frame: width and height big-endian, 0, 1, then 5-6-5 pixels
+    // from the top, little-endian, green in bits 5 to 10. The needle's
+    // pixels (red, smoothed at its edges by the rotation) replace the dial.
+    auto pixel = [](const QByteArray& file, int x, int y) {
+        const int at = 6 + 2 * (y * W + x);
+        return uint16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
+    };
+    auto needleAt = [&](const QByteArray& file, int x, int y) { return (pixel(file, x, y) & 0x07E0) == 0; };
+    for (int id = 2; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        const QByteArray file = readFile(p.GetModuleOutputDir() + QString::asprintf("DI%04d.bin", id));
+        ASSERT_EQ(file.size(), 6 + W * H * 2);
+        EXPECT_EQ(file.left(6), QByteArray::fromHex("0010000c0001"));
+        EXPECT_EQ(pixel(file, 0, 0), 0x07E0) << "the dial around the needle";
+        EXPECT_TRUE(needleAt(file, 8, 6)) << "the pivot under the needle";
+        if (id == 2) {
+            EXPECT_EQ(pixel(file, 8, 3), 0x001F) << "frame 0 points up";
+            EXPECT_FALSE(needleAt(file, 12, 6));
+        }
+        if (id == 5) {
+            EXPECT_TRUE(needleAt(file, 12, 6)) << "the last frame points to 3 o'clock";
+            EXPECT_FALSE(needleAt(file, 8, 2));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(p.GetModuleOutputDir() + "DI0006.bin")) << "no fifth frame";
+    compiler.Reset();
+}
+
+// The parameters the compile hands the generator.
+TEST(ProjectNeedleFrames, ParametersFromTheElement)
+{
+    CPageElement e;
+    e.m_nReturnFlag = 2;
+    e.m_FontColor = 0x123456;
+    e.m_DotWidth = 7;
+    e.m_DotHeight = -3;
+    struct Case {
+        const char* blend;
+        uint16_t code;
+    };
+    for (const Case c : {Case{"Normal", 16}, Case{"Lighten", 18}, Case{"Darken", 17}, Case{"Other", 16}}) {
+        e.m_strDateFormat = c.blend;
+        auto params = std::make_unique<NeedleFrameParams>();
+        CProjectNeedleFrames::FillParams(e, 100, 50, 0x10024, 4, 400, 30, *params);
+        EXPECT_EQ(params->wBlend, c.code) << c.blend;
+        EXPECT_EQ(params->wMode, 2);
+        EXPECT_EQ(params->wDirection, 4);
+        EXPECT_EQ(params->wSteps, 0x24) << "the low 16 bits of the range";
+        EXPECT_EQ(params->wCount, 0);
+        EXPECT_EQ(params->wStartAngle, 400);
+        EXPECT_EQ(params->wEndAngle, 30);
+        EXPECT_EQ(params->nWidth, 100);
+        EXPECT_EQ(params->nHeight, 50);
+        EXPECT_EQ(params->nPivotX, 7);
+        EXPECT_EQ(params->nPivotY, -3);
+        EXPECT_EQ(params->crNeedleKey, 0x123456u);
+    }
+}
+
+// Without a module output folder the frames are not made at all, rather
+// than written beside whatever the working folder is.
+TEST(ProjectNeedleFrames, NoOutputFolderWritesNothing)
+{
+    struct Services : CPageServices {
+        QString GetIconsDir() const override { return icons; }
+        QString GetIconFileName(const QString& name) const override { return name; }
+        int ReserveIconIdRange(int /*n*/) override { return 0; }
+        QString icons;
+    } services;
+    TempFolder tmp;
+    services.icons = tmp.path();
+    std::vector<uint32_t> px(8 * 8, 0xFF00FF00u);
+    ASSERT_TRUE(writeFile(tmp.file("dial.bmp"), fixtures::bmpFile(8, 8, 24, px)));
+    ASSERT_TRUE(writeFile(tmp.file("needle.bmp"), fixtures::bmpFile(8, 8, 24, px)));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    SetPageServices(&services);
+    CPageElement e;
+    e.m_strIcon = "dial";
+    e.m_strTitle = "needle";
+    e.m_nReturnFlag = 1;
+    CProjectNeedleFrames maker;
+    const int first = maker.GenerateNeedleFrames(e, 8, 8, 2, 3, 0, 90);
+    SetPageServices(&theApp.m_projectManager.m_pageServices);
+    QDir::setCurrent(before);
+    EXPECT_EQ(first, -1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("DI0000.bin")));
 }

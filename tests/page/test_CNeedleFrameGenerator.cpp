@@ -301,6 +301,18 @@ TEST(CNeedleFrameGenerator, Blends)
     EXPECT_EQ(small.pixels, buffer(3, 1, 0x00505050u).pixels) << "pictures of other sizes compose nothing";
 }
 
+// A record without an output folder (a preview's) writes no file, not
+// even into the working folder.
+TEST(CNeedleFrameGenerator, FrameFileWithoutFolderIsNotWritten)
+{
+    TempFolder dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    CNeedleFrameGenerator::WriteFrameFile(QString(), std::vector<uint16_t>(4, 0), 2, 2, 3);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("DI0003.bin")));
+}
+
 TEST(CNeedleFrameGenerator, FrameFileOf100x80)
 {
     TempFolder dir;

@@ -6,7 +6,10 @@
 #include "page/GaugeNotice.h"
 #include "page/TachometerRecord.h"
 
+#include "app/core/CCorvaneApp.h"
+#include "fonts/maker/CFontLibrary.h"
 #include "fw/gfx/CDC.h"
+#include "fw/sys/ProgramFolder.h"
 
 #include "../resources/BitmapFixtures.h"
 #include "FakePageServices.h"
@@ -617,4 +620,135 @@ TEST(GaugeDrawing, OversizedAndEmptyGauges)
     CPageElement other;
     other.m_elementType = kTypeStaticString;
     EXPECT_EQ(draw(other, image), 0);
+}
+
+namespace {
+
+const QString kLabelFont = QStringLiteral("16_ASCII_Label (8x16)");
+
+// The application's font library with one 8 x 16 module font whose digits
+// ink their whole cell, so that a label of n digits is a block of 8 n x 16
+// pixels in the label colour starting at its position.
+struct LabelFont {
+    LabelFont()
+    {
+        fw::SetProgramFolder(dir.path());
+        QDir().mkpath(dir.path() + QStringLiteral("Font"));
+        QByteArray file(256 * 16, '\0');
+        for (int b = '0'; b <= '9'; ++b)
+            for (int row = 0; row < 16; ++row)
+                file[b * 16 + row] = char(0xFF);
+        writeFile(dir.path() + QStringLiteral("Font/") + kLabelFont + QStringLiteral(".bin"), file);
+        CFontLibrary& fonts = theApp.m_fontLibrary;
+        fonts.FillModuleFonts();
+        fonts.AssignModuleFont(31, kLabelFont);
+        fonts.ClearFontData();
+        fonts.LoadFontData();
+        services.glyphSizes[kLabelFont] = CSize(8, 16);
+    }
+    ~LabelFont()
+    {
+        theApp.m_fontLibrary.Reset();
+        fw::SetProgramFolder(QString());
+    }
+    TempFolder dir;
+    FakePageServices services;
+};
+
+constexpr uint32_t kLabel = 0x000000; // the label colour: black
+
+// Whether the 8 n x 16 block at (x, y) is all label colour and the pixels
+// just outside its four sides are not.
+::testing::AssertionResult labelAt(const QImage& image, int x, int y, int digits)
+{
+    const int w = 8 * digits;
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < w; ++dx)
+            if (rgb(image, x + dx, y + dy) != kLabel)
+                return ::testing::AssertionFailure() << "pixel (" << x + dx << ", " << y + dy << ") is not the label's";
+    const CPoint outside[] = {{x - 1, y + 8}, {x + w, y + 8}, {x + w / 2, y - 1}, {x + w / 2, y + 16}};
+    for (const CPoint& p : outside)
+        if (rgb(image, p.x, p.y) == kLabel)
+            return ::testing::AssertionFailure() << "pixel (" << p.x << ", " << p.y << ") beside the label is inked";
+    return ::testing::AssertionSuccess();
+}
+
+int inked(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += rgb(image, x, y) == kLabel;
+    return n;
+}
+
+} // namespace
+
+// The style-0 scale numbers come from the element's font simulator at the
+// positions of the label rule: for R = 90, major ticks of 9, glyphs of
+// 8 x 16, the label "0" at 12 o'clock lies at (96, 19) of the element and
+// "180" at 270 degrees at (19, 92); the element stands at (10, 20) on the
+// page.
+TEST(GaugeDrawing, Style0LabelsInTheElementFont)
+{
+    LabelFont font;
+    auto e = tachometer(0);
+    e->m_rect = CRect(10, 20, 210, 220);
+    e->m_strFont = kLabelFont;
+    e->m_FontColor = 0;
+    e->m_BkgColor = 0xC0C0C0;
+    e->m_strMask = "Icon Center";
+    e->m_i64Param1 = 95;
+    e->m_i64Param2 = 90;
+    e->m_nParam[0] = 0x00FF00; // minor ticks green, so only labels are black
+    e->m_nParam[2] = 0;   // labels 0, 36, ... 180
+    e->m_nParam[3] = 180;
+    e->m_elementName = "50"; // the needle away from both labels
+    e->ApplyFont();
+    QImage image = page(220, 230);
+    ASSERT_EQ(draw(*e, image), 1);
+    keep(image, "style0-labels");
+    EXPECT_TRUE(labelAt(image, 10 + 96, 20 + 19, 1)) << "label 0";
+    EXPECT_TRUE(labelAt(image, 10 + 19, 20 + 92, 3)) << "label 180";
+    EXPECT_EQ(e->m_elementName, QStringLiteral("50")) << "the name shows the value again";
+
+    // Labels from 100 down to 0 over five divisions: 100, 80, ... 0; the
+    // one at 12 o'clock has three digits: e = 12, d = 69, at (88, 23).
+    e->m_nParam[2] = 100;
+    e->m_nParam[3] = 0;
+    image = page(220, 230);
+    ASSERT_EQ(draw(*e, image), 1);
+    EXPECT_TRUE(labelAt(image, 10 + 88, 20 + 23, 3)) << "label 100";
+
+    // The no-labels flag leaves the page without a label pixel.
+    e->m_nParam[5] = 1;
+    image = page(220, 230);
+    ASSERT_EQ(draw(*e, image), 1);
+    EXPECT_EQ(inked(image), 0);
+}
+
+// The clock's 3, 6, 9 and 12 stand at the inner ends of the hour marks
+// (R = 98, inner radius 74): "3" at (166, 92), "6" at (96, 158), "9" at
+// (26, 92) and "12" at (92, 26) from the element, drawn in page pixels.
+TEST(GaugeDrawing, RtcFaceLabelsInTheElementFont)
+{
+    LabelFont font;
+    auto e = std::make_unique<CPageElement>();
+    e->m_elementType = kTypeRtcTachometer;
+    e->m_rect = CRect(10, 20, 211, 221);
+    e->InitRtcTachometer();
+    e->m_strFont = kLabelFont;
+    e->m_nReturnFlag = 0;
+    e->ApplyFont();
+    QImage image = page(230, 240);
+    {
+        fw::gfx::CDC dc(image);
+        e->DrawRtcFace(&dc, QTime(1, 8, 8)); // every hand in the upper right
+    }
+    keep(image, "rtc-labels");
+    EXPECT_TRUE(labelAt(image, 10 + 166, 20 + 92, 1)) << "label 3";
+    EXPECT_TRUE(labelAt(image, 10 + 96, 20 + 158, 1)) << "label 6";
+    EXPECT_TRUE(labelAt(image, 10 + 26, 20 + 92, 1)) << "label 9";
+    EXPECT_TRUE(labelAt(image, 10 + 92, 20 + 26, 2)) << "label 12";
+    EXPECT_EQ(e->m_elementName, QStringLiteral("12"));
 }
