@@ -55,8 +55,10 @@ bool SyncPaths(const QStringList& paths);
 bool RenameNoReplace(const QString& from, const QString& to, bool* exists = nullptr);
 
 // Moves the file (or link) `path` into `folder` on the same file system,
-// made when missing, under a new name of its own; false when it is a folder
-// or cannot be moved.
+// made when missing, under a new name of its own, so that the blocks its
+// removal frees can be freed later. False, and nothing moved, when it is a
+// folder, when it has another name or no blocks (its removal frees
+// nothing), or when it cannot be moved.
 bool MoveIntoFolder(const QString& path, const QString& folder);
 
 // For tests, which cannot cut the power: told of every file or folder made

@@ -335,4 +335,22 @@ TEST(FolderTree, ACopyIsDurableWhenItReturns)
     for (const QString& path : QStringList{"/copy/a", "/copy/sub/b", "/copy/sub", "/copy"})
         EXPECT_TRUE(g_durabilityEvents.contains("sync " + parent + path))
             << path.toStdString() << ":\n" << g_durabilityEvents.join("\n").toStdString();
+
+    // Many files are made durable by one flush of their file system, which
+    // covers each of them.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(writeFile(source + QStringLiteral("/many%1").arg(i), "m"));
+    g_durabilityEvents.clear();
+    fw::SetDurabilityObserver(recordDurability);
+    const bool many = fw::CopyFolder(source, parent + "/many").ok;
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_TRUE(many);
+    const qsizetype manyShown = g_durabilityEvents.indexOf("rename " + parent + "/many");
+    ASSERT_GE(manyShown, 0);
+    for (int i = 0; i < 20; ++i) {
+        const QString end = QStringLiteral("/many%1").arg(i);
+        EXPECT_TRUE(std::any_of(g_durabilityEvents.begin(), g_durabilityEvents.begin() + manyShown,
+                                [&](const QString& e) { return e.startsWith("sync ") && e.endsWith(end); }))
+            << end.toStdString();
+    }
 }
