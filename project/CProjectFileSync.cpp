@@ -15,11 +15,19 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const QString kJournalName = QStringLiteral(".velquin-journal");
+// Where the files a synchronisation replaces or deletes go, to be deleted
+// after it: on some disks freeing a file's blocks takes milliseconds, which
+// for thousands of replaced files would be most of a save's time.
+const QString kTrashName = QStringLiteral(".velquin-trash");
 const QString kStagePrefix = QStringLiteral(".velquin-stage-");
 const QByteArray kJournalHead = "velquin-sync 1";
 
@@ -134,6 +142,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
 {
     bool ok = true;
     QSet<QString> touched;
+    const QString trash = root + kTrashName;
     for (const JournalEntry& e : entries) {
         const QString target = root + e.target;
         touched.insert(parentOf(target));
@@ -141,6 +150,12 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             const QString staged = root + e.staged;
             if (!entryExists(staged))
                 continue; // renamed before the kill
+            // An old file that this name alone holds is put aside first, to
+            // be deleted after the save (otherwise the rename replaces it);
+            // a kill between the two leaves the staged file, which the next
+            // recovery renames.
+            if (entryExists(target))
+                fw::MoveIntoFolder(target, trash);
             if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
                 failed.append(target);
                 ok = false;
@@ -148,7 +163,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             if (!after(CProjectFileSync::Step::Renamed))
                 return false;
         } else {
-            if (entryExists(target) && !QFile::remove(target)) {
+            if (entryExists(target) && !fw::MoveIntoFolder(target, trash) && !QFile::remove(target)) {
                 failed.append(target);
                 ok = false;
             }
@@ -174,7 +189,9 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
             const QFileInfo info(path);
             const bool removed = info.isDir() && !info.isSymLink() ? fw::DeleteFolder(path, withoutSlash(folder)).ok
                                                                     : QFile::remove(path);
-            if (!removed) {
+            // Gone is removed, also when the synchroniser's removal of its
+            // put-aside files took it meanwhile.
+            if (!removed && entryExists(path)) {
                 failed.append(path);
                 ok = false;
             }
@@ -208,6 +225,42 @@ bool copyTree(const QString& target, const QString& source, int depth, QStringLi
     return true;
 }
 
+// The files both sides hold are compared on a few threads (the comparisons
+// only read, each through its thread's own buffer); those with the same
+// bytes are no copies. The order of the others stays.
+template <typename Copies>
+void dropEqualFiles(Copies& copies)
+{
+    QList<qsizetype> pairs;
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        if (copies[i].compare)
+            pairs.append(i);
+    if (pairs.isEmpty())
+        return;
+    std::vector<char> equal(size_t(copies.size()), 0);
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype k = next++; k < pairs.size(); k = next++) {
+            const auto& c = copies[pairs[k]];
+            equal[size_t(pairs[k])] = char(CProjectFileSync::FilesEqual(c.from, c.to));
+        }
+    };
+    constexpr qsizetype kFilesPerThread = 64;
+    const int threads = int(std::min<qsizetype>({4, qsizetype(std::max(1u, std::thread::hardware_concurrency())),
+                                                  (pairs.size() + kFilesPerThread - 1) / kFilesPerThread}));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    Copies kept;
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        if (!equal[size_t(i)])
+            kept.append(copies[i]);
+    copies.swap(kept);
+}
+
 } // namespace
 
 // What one synchronisation changes in its destination.
@@ -218,6 +271,8 @@ struct CProjectFileSync::Plan {
         QString staged; // where it is staged
         bool folder = false;
         int depth = 0;
+        // Both sides hold the file: copied only when their bytes differ.
+        bool compare = false;
     };
     QString root; // the destination, ending in "/"
     // The mirror takes the saved folder's files as second names of the same
@@ -257,15 +312,13 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
     const QSet<QString> destinationNames(destinationFiles.begin(), destinationFiles.end());
     const QStringList sourceFiles = listNames(source, fw::ListFiles);
     for (const QString& name : sourceFiles) {
-        if (destinationNames.contains(name)) {
-            if (FilesEqual(source + name, destination + name))
-                continue;
-        } else if (entryExists(destination + name)) {
+        const bool both = destinationNames.contains(name);
+        if (!both && entryExists(destination + name)) {
             // A folder (or something else) where the file has to go.
             m_failed.append(destination + name);
             return false;
         }
-        p.copies.append({source + name, destination + name, QString(), false, depth});
+        p.copies.append({source + name, destination + name, QString(), false, depth, both});
     }
     const QSet<QString> sourceNames(sourceFiles.begin(), sourceFiles.end());
     for (const QString& name : destinationFiles)
@@ -294,11 +347,14 @@ bool CProjectFileSync::stage(Plan& p, int& number)
             if (!ok && m_failed.isEmpty())
                 m_failed.append(c.to);
         } else {
-            ok = (p.linkFiles && fw::LinkFileTo(c.from, c.staged)) ||
-                 fw::CopyFileTo(c.from, c.staged, nullptr, fw::Durability::Deferred);
+            // A second name of a file whose bytes are durable already adds
+            // only a folder entry, which the sync of its folder covers.
+            const bool linked = p.linkFiles && fw::LinkFileTo(c.from, c.staged);
+            ok = linked || fw::CopyFileTo(c.from, c.staged, nullptr, fw::Durability::Deferred);
             if (!ok)
                 m_failed.append(c.to);
-            made.append(c.staged);
+            if (!linked)
+                made.append(c.staged);
         }
         parents.insert(parentOf(c.to));
         if (!ok) {
@@ -326,6 +382,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     p.linkFiles = mirror;
     if (!plan(p, p.root, withSlash(source), depth))
         return false;
+    dropEqualFiles(p.copies);
     if (p.copies.isEmpty() && p.deletions.isEmpty())
         return true;
     int number = 0;
@@ -361,6 +418,8 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         m_failed.append(p.root + kJournalName);
         return false;
     }
+    if (entryExists(p.root + kTrashName))
+        m_pendingTrash.append(p.root + kTrashName);
     return step(Step::JournalRemoved, number);
 }
 
@@ -399,6 +458,29 @@ bool CProjectFileSync::RecoverSavedFolder(const QString& savedFolder)
     return ok;
 }
 
+CProjectFileSync::~CProjectFileSync() { finishTrashRemoval(); }
+
+void CProjectFileSync::finishTrashRemoval()
+{
+    if (m_trashRemoval.joinable())
+        m_trashRemoval.join();
+}
+
+void CProjectFileSync::startTrashRemoval()
+{
+    if (m_pendingTrash.isEmpty())
+        return;
+    finishTrashRemoval();
+    QStringList folders;
+    folders.swap(m_pendingTrash);
+    // A kill before it ends leaves a folder of a transient name, which the
+    // next recovery removes.
+    m_trashRemoval = std::thread([folders] {
+        for (const QString& folder : folders)
+            fw::DeleteFolder(folder, parentOf(folder));
+    });
+}
+
 bool CProjectFileSync::SyncFolder(const QString& destination, const QString& source, int depth)
 {
     return syncFolder(destination, source, depth, false);
@@ -408,13 +490,16 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
+    finishTrashRemoval();
     QDir().mkpath(destination);
     fw::FolderLock folderLock;
     if (!folderLock.Lock(withoutSlash(destination)) || !RecoverFolder(destination)) {
         m_failed.append(destination);
         return false;
     }
-    return syncLocked(destination, source, depth, mirror);
+    const bool ok = syncLocked(destination, source, depth, mirror);
+    startTrashRemoval();
+    return ok;
 }
 
 bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
@@ -433,7 +518,10 @@ bool CProjectFileSync::SaveToSavedFolder(int notify)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
-    return saveToSavedFolder(notify);
+    finishTrashRemoval();
+    const bool ok = saveToSavedFolder(notify);
+    startTrashRemoval();
+    return ok;
 }
 
 bool CProjectFileSync::saveToSavedFolder(int notify)

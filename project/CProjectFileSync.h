@@ -15,7 +15,8 @@
 //      name beside it), then make them durable;
 //   3. commit: write the journal ".velquin-journal" into the destination,
 //      which lists the renames and deletions, and make it durable;
-//   4. apply: carry them out and make the folders durable;
+//   4. apply: carry them out and make the folders durable (the files
+//      replaced or deleted are put aside and deleted after the save);
 //   5. remove the journal.
 // RecoverFolder finishes a journal it finds (roll forward) and removes staged
 // files without one. An exclusive folder lock on the destination keeps two
@@ -29,12 +30,15 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class CProjectManager;
 
 class CProjectFileSync {
 public:
     explicit CProjectFileSync(CProjectManager* project = nullptr) : m_pProject(project) {}
+    // Waits for the removal of put-aside files to end.
+    ~CProjectFileSync();
 
     void SetProject(CProjectManager* project) { m_pProject = project; }
 
@@ -98,9 +102,17 @@ private:
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
     bool step(Step what, int& number);
+    // The files a synchronisation replaced or deleted are put aside in a
+    // folder of the destination and deleted on a thread of their own once
+    // it is done, so that the save does not wait for it; the next
+    // operation waits for that removal first.
+    void startTrashRemoval();
+    void finishTrashRemoval();
 
     CProjectManager* m_pProject;
     // One synchronisation at a time.
     mutable std::mutex m_lock;
     QStringList m_failed;
+    QStringList m_pendingTrash;
+    std::thread m_trashRemoval;
 };

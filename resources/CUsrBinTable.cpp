@@ -125,10 +125,16 @@ bool CUsrBinTable::saveIndex(const char* name)
     appendInt(out, static_cast<uint32_t>(m_nTotal), 4);
     for (const __USR_BIN_INFO& info : m_list) {
         appendInt(out, static_cast<uint32_t>(info.nOffset), 4);
-        // The field keeps a terminating zero: longer names are cut.
-        QString stored = info.strName.left(kNameUnits - 1);
-        if (!stored.isEmpty() && stored.back().isHighSurrogate())
-            stored.chop(1);
+        // The field keeps a terminating zero: longer names are cut, and a
+        // cut through a surrogate pair drops its first half. A name that
+        // fits is written as it stands, whatever its units, so that reading
+        // and writing it again changes nothing.
+        QString stored = info.strName;
+        if (stored.size() > kNameUnits - 1) {
+            stored.truncate(kNameUnits - 1);
+            if (stored.back().isHighSurrogate())
+                stored.chop(1);
+        }
         for (qsizetype i = 0; i < kNameUnits; ++i)
             appendInt(out, i < stored.size() ? stored.at(i).unicode() : 0, 2);
     }

@@ -96,11 +96,16 @@ struct SavedProject {
 };
 
 // `cp -r` of the folder to a new one beside it, removed again: its time.
-inline double timeCopyCommand(const QString& folder, bool* ok)
+// With `durable` set the copy is then made durable as a save's files are,
+// by `sync -f` on it (one flush of its file system, which also waits for
+// the copied files' bytes and entries to reach the disk).
+inline double timeCopyCommand(const QString& folder, bool* ok, bool durable = false)
 {
     const QString copy = folder + QStringLiteral(".cp");
     const auto start = Clock::now();
     *ok = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), folder, copy}) == 0;
+    if (*ok && durable)
+        *ok = QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-f"), copy}) == 0;
     const double t = seconds(start, Clock::now());
     QDir(copy).removeRecursively();
     return t;

@@ -1,10 +1,18 @@
 // Saving a project of 200 pages and 2000 resource files (the project file,
 // then the mirror ".bak" and the saved folder brought up to date, durable
 // and crash-safe), with nothing changed and with every file changed,
-// against `cp -r` of the saved folder measured in the same run.
+// against `cp -r` of the saved folder measured in the same run, and against
+// `cp -r` made durable as the save is (`sync -f` of the copy). The time of
+// each phase of the synchronisations is given beside them.
 #include "BenchProject.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QThread>
+
+#include <string>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +44,37 @@ bool changeEveryFile(CProjectManager& p, int round)
     return true;
 }
 
+// The time a save spends in each phase of its two synchronisations (the
+// mirror, then the saved folder), taken from the steps they report.
+struct Phases {
+    enum { Compare, Copy, StageSync, Journal, Apply, FolderSync, JournalRemoval, Count };
+    static constexpr const char* kNames[Count] = {"compare", "stage_copy", "stage_sync", "journal",
+                                                  "renames", "folder_sync", "journal_rm"};
+    double total[Count] = {};
+    Clock::time_point mark;
+    CProjectFileSync::Step last = CProjectFileSync::Step::JournalRemoved;
+
+    void start() { mark = Clock::now(); last = CProjectFileSync::Step::JournalRemoved; }
+    void record(CProjectFileSync::Step s)
+    {
+        using Step = CProjectFileSync::Step;
+        const auto now = Clock::now();
+        int phase = Compare;
+        switch (s) {
+        case Step::Staged: phase = last == Step::Staged ? Copy : Compare; break;
+        case Step::StagingDone: phase = last == Step::Staged ? StageSync : Compare; break;
+        case Step::JournalWritten: phase = Journal; break;
+        case Step::Renamed:
+        case Step::Deleted: phase = Apply; break;
+        case Step::Applied: phase = FolderSync; break;
+        case Step::JournalRemoved: phase = JournalRemoval; break;
+        }
+        total[phase] += seconds(mark, now);
+        mark = now;
+        last = s;
+    }
+};
+
 void saveAgainstCopy(benchmark::State& state, bool changeAll)
 {
     SavedProject project;
@@ -54,16 +93,29 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
         state.SkipWithError("the first save failed");
         return;
     }
+    Phases phases;
+    sync.m_stepHook = [&phases](CProjectFileSync::Step s, int) {
+        phases.record(s);
+        return true;
+    };
     double saveTime = 0;
+    double projectFileTime = 0;
     double copyTime = 0;
+    double durableCopyTime = 0;
+    double trashTime = 0;
     int round = 1;
     for (auto _ : state) {
         if (changeAll && !changeEveryFile(p, round++)) {
             state.SkipWithError("the files could not be changed");
             return;
         }
+        // What the changes left unwritten is not the save's to write.
+        ::sync();
         const auto start = Clock::now();
-        const bool saved = p.SaveProjectFile() && sync.SaveToSavedFolder(0);
+        const bool projectFileSaved = p.SaveProjectFile();
+        const auto projectFileDone = Clock::now();
+        phases.start();
+        const bool saved = projectFileSaved && sync.SaveToSavedFolder(0);
         const double t = seconds(start, Clock::now());
         if (!saved) {
             state.SkipWithError("the save failed");
@@ -71,9 +123,20 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
         }
         state.SetIterationTime(t);
         saveTime += t;
+        projectFileTime += seconds(start, projectFileDone);
+        // The files the save replaced are deleted after it on a thread of
+        // the synchroniser; the copies below wait for that to end.
+        const auto saveEnd = Clock::now();
+        while (QFileInfo::exists(project.saved + QStringLiteral("/.velquin-trash")) ||
+               QFileInfo::exists(project.saved + QStringLiteral(".bak/.velquin-trash")))
+            QThread::msleep(1);
+        trashTime += seconds(saveEnd, Clock::now());
         bool copied = false;
         copyTime += timeCopyCommand(project.saved, &copied);
-        if (!copied) {
+        bool durableCopied = false;
+        ::sync();
+        durableCopyTime += timeCopyCommand(project.saved, &durableCopied, true);
+        if (!copied || !durableCopied) {
             state.SkipWithError("cp -r failed");
             return;
         }
@@ -83,7 +146,13 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
     const double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = saveTime / n * 1e3;
     state.counters["cp_r_ms"] = copyTime / n * 1e3;
+    state.counters["cp_r_sync_ms"] = durableCopyTime / n * 1e3;
     state.counters["ratio"] = saveTime / copyTime;
+    state.counters["ratio_durable"] = saveTime / durableCopyTime;
+    state.counters["project_file_ms"] = projectFileTime / n * 1e3;
+    state.counters["after_save_removal_ms"] = trashTime / n * 1e3;
+    for (int i = 0; i < Phases::Count; ++i)
+        state.counters[Phases::kNames[i] + std::string("_ms")] = phases.total[i] / n * 1e3;
 }
 
 void BM_SaveNothingChangedAgainstCopy(benchmark::State& state) { saveAgainstCopy(state, false); }

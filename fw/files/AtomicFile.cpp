@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +18,23 @@
 namespace fw {
 
 namespace {
+
+std::atomic<DurabilityObserver> g_observer{nullptr};
+
+void observe(const char* event, const QByteArray& path)
+{
+    if (const DurabilityObserver o = g_observer.load())
+        o(event, QFile::decodeName(path));
+}
+
+// fsync of an open file or folder, told to the observer.
+bool syncFd(int fd, const QByteArray& path)
+{
+    if (::fsync(fd) != 0)
+        return false;
+    observe("sync", path);
+    return true;
+}
 
 void setError(QString* error, const QString& text)
 {
@@ -76,11 +96,13 @@ QByteArray folderOf(const QByteArray& path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-bool syncFolderOf(const QByteArray& path)
+bool syncFolder(const QByteArray& folder)
 {
-    Fd dir(::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && syncFd(dir.get(), folder);
 }
+
+bool syncFolderOf(const QByteArray& path) { return syncFolder(folderOf(path)); }
 
 // A new temporary file beside `path` (whose name IsTransientFileName
 // recognises), created with `mode` less the umask; its name in *temp.
@@ -157,13 +179,20 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
         setError(error, text);
         return false;
     };
-    if (durability == Durability::Now && ::fsync(out.get()) != 0)
+    if (durability == Durability::Now && !syncFd(out.get(), target))
         return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+    // A file synced later with many others: its writing starts now, while
+    // the next ones are copied, so that the sync finds less left to write.
+    if (durability == Durability::Deferred)
+        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!out.close())
         return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
     // rename() replaces the destination in one step, a symbolic link included.
-    if (target != to && std::rename(target.constData(), to.constData()) != 0)
-        return failWith(QStringLiteral("Cannot replace %1: %2").arg(destination, errnoText()));
+    if (target != to) {
+        if (std::rename(target.constData(), to.constData()) != 0)
+            return failWith(QStringLiteral("Cannot replace %1: %2").arg(destination, errnoText()));
+        observe("rename", to);
+    }
     if (durability == Durability::Now && !syncFolderOf(to)) {
         setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
         return false;
@@ -278,27 +307,80 @@ bool LinkFileTo(const QString& existing, const QString& destination)
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
-bool SyncFolderEntries(const QString& folder)
+bool MoveIntoFolder(const QString& path, const QString& folder)
 {
-    Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray into = QFile::encodeName(folder);
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    // A file with another name (the mirror's second names of the saved
+    // folder's files) or no blocks frees nothing when this name goes.
+    if (st.st_nlink > 1 || st.st_blocks == 0)
+        return false;
+    if (::mkdir(into.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    if (::lstat(into.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QByteArray to = into + '/' + QByteArray::number(qulonglong(::getpid()), 36) + '-' +
+                              QByteArray::number(counter++);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
+
+void SetDurabilityObserver(DurabilityObserver observer) { g_observer = observer; }
+
+bool SyncFolderEntries(const QString& folder) { return syncFolder(QFile::encodeName(folder)); }
 
 bool SyncPaths(const QStringList& paths)
 {
-    // One flush of the whole file system first, so that the syncs of the
-    // single files after it find their bytes written and only collect each
-    // file's result, where thousands of separate syncs would each wait for
-    // the disk. Paths on another file system are synced one by one.
-    if (!paths.isEmpty()) {
-        Fd first(::open(QFile::encodeName(paths.front()).constData(), O_RDONLY | O_CLOEXEC));
-        if (first.get() >= 0)
-            ::syncfs(first.get());
-    }
+    // Where many paths lie on one file system, that file system is flushed
+    // once (which reports a write error of any file on it): a sync of each
+    // file would make the disk flush its cache once a file, thousands of
+    // times for a save. A few paths, and paths on another file system, are
+    // synced one by one.
+    constexpr qsizetype kManyPaths = 8;
+    struct Group {
+        dev_t device;
+        QList<QByteArray> paths;
+    };
+    QList<Group> groups;
     bool ok = true;
     for (const QString& path : paths) {
-        Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-        ok = fd.get() >= 0 && ::fsync(fd.get()) == 0 && ok;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (::stat(native.constData(), &st) != 0) {
+            ok = false;
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.device == st.st_dev; });
+        if (group == groups.end()) {
+            groups.append(Group{st.st_dev, {}});
+            group = groups.end() - 1;
+        }
+        group->paths.append(native);
+    }
+    for (const Group& g : groups) {
+        if (g.paths.size() >= kManyPaths) {
+            Fd fd(::open(g.paths.front().constData(), O_RDONLY | O_CLOEXEC));
+            if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
+                ok = false;
+                continue;
+            }
+            for (const QByteArray& path : g.paths)
+                observe("sync", path);
+            continue;
+        }
+        for (const QByteArray& path : g.paths) {
+            Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+            ok = fd.get() >= 0 && syncFd(fd.get(), path) && ok;
+        }
     }
     return ok;
 }
@@ -309,8 +391,10 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
         *exists = false;
     const QByteArray a = QFile::encodeName(from);
     const QByteArray b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) {
+        observe("rename", b);
         return true;
+    }
     if (errno == EEXIST) {
         if (exists)
             *exists = true;
@@ -332,9 +416,15 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
                 *exists = errno == EEXIST;
             return false;
         }
-        return ::unlink(a.constData()) == 0;
+        if (::unlink(a.constData()) != 0)
+            return false;
+        observe("rename", b);
+        return true;
     }
-    return std::rename(a.constData(), b.constData()) == 0;
+    if (std::rename(a.constData(), b.constData()) != 0)
+        return false;
+    observe("rename", b);
+    return true;
 }
 
 } // namespace fw

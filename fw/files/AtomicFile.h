@@ -54,4 +54,17 @@ bool SyncPaths(const QStringList& paths);
 // *exists set when something does.
 bool RenameNoReplace(const QString& from, const QString& to, bool* exists = nullptr);
 
+// Moves the file (or link) `path` into `folder` on the same file system,
+// made when missing, under a new name of its own, so that the blocks its
+// removal frees can be freed later. False, and nothing moved, when it is a
+// folder, when it has another name or no blocks (its removal frees
+// nothing), or when it cannot be moved.
+bool MoveIntoFolder(const QString& path, const QString& folder);
+
+// For tests, which cannot cut the power: told of every file or folder made
+// durable ("sync", its path) and of every rename done here ("rename", the
+// new name), in their order. Empty to stop.
+using DurabilityObserver = void (*)(const char* event, const QString& path);
+void SetDurabilityObserver(DurabilityObserver observer);
+
 } // namespace fw

@@ -54,6 +54,10 @@ bool SameFileContents(const QString& a, const QString& b)
         return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
         return false;
+    // Two names of one file (the mirror holds the saved folder's files so)
+    // need not be read.
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
     thread_local std::vector<char> buffer(2 * kChunk);
     char* const first = buffer.data();
     char* const second = buffer.data() + kChunk;

@@ -182,8 +182,12 @@ bool copyLink(const QString& source, const QString& target)
     return ::symlink(link.constData(), nativeTarget.constData()) == 0;
 }
 
-void copyTree(const QString& source, const QString& destination, const CopyFolderOptions& options, FolderResult& r)
+// `written` collects the files and folders whose bytes or entries the copy
+// made, for them to be made durable.
+void copyTree(const QString& source, const QString& destination, const CopyFolderOptions& options, FolderResult& r,
+              QStringList& written)
 {
+    written.append(destination);
     const QFileInfoList entries = QDir(source).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
@@ -203,9 +207,11 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
                 fail(r, from);
                 continue;
             }
-            copyTree(from, to, options, r);
+            copyTree(from, to, options, r, written);
         } else if (entry.isFile()) {
-            if (!CopyFileAtomic(from, to, nullptr, Durability::Deferred))
+            if (CopyFileAtomic(from, to, nullptr, Durability::Deferred))
+                written.append(to);
+            else
                 fail(r, from);
         } else {
             fail(r, from); // a device, pipe or socket is no project file
@@ -279,9 +285,16 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     const QString toResolved = resolvedPath(to);
     if (toResolved == fromResolved || isInside(toResolved, fromResolved))
         return refused(QStringLiteral("%1 lies inside %2").arg(to, from));
+    // The copy is made durable before it is reported done: callers go on
+    // to delete what it was copied from (the working copy after Save As),
+    // and after a power loss a copy whose files were never written would
+    // be all that is left.
     FolderResult r;
+    QStringList written;
     if (QFileInfo(to).isDir()) {
-        copyTree(from, to, options, r);
+        copyTree(from, to, options, r, written);
+        if (!SyncPaths(written))
+            fail(r, to);
         return r;
     }
     // A folder that is not there yet is built under a hidden name beside it
@@ -297,13 +310,15 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     struct stat st;
     if (lstatPath(from, st))
         ::chmod(QFile::encodeName(stagingPath).constData(), st.st_mode & 07777);
-    copyTree(from, stagingPath, options, r);
+    copyTree(from, stagingPath, options, r, written);
     bool exists = false;
-    if (!RenameNoReplace(stagingPath, to, &exists)) {
+    if (!SyncPaths(written) || !RenameNoReplace(stagingPath, to, &exists)) {
         deleteTree(stagingPath, parent, false);
         fail(r, to);
         return r;
     }
+    if (!SyncFolderEntries(parent))
+        fail(r, to);
     return r;
 }
 

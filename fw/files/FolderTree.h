@@ -31,8 +31,10 @@ struct CopyFolderOptions {
 // files of the same name there; each file is replaced atomically and keeps
 // its modification time. A `destination` that does not exist yet is built
 // under a hidden name beside it (its parents made) and renamed into place
-// whole, so a copy cut short by a kill never shows under that name. Temporary files
-// (IsTransientFileName) are never copied. Symbolic
+// whole, so a copy cut short by a kill never shows under that name. The
+// copied files and the folders holding them are durable when the call
+// returns, so a power loss after it cannot leave a copy without its bytes.
+// Temporary files (IsTransientFileName) are never copied. Symbolic
 // links are copied as links and never followed; a destination entry that is
 // a link is never written through. Refused when `source` is not a folder, or
 // when `destination` is `source` or lies inside it.

@@ -1,10 +1,13 @@
 #include "fw/files/FolderTree.h"
+#include "fw/files/AtomicFile.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +281,76 @@ TEST(FolderTree, ANewCopyAppearsWholeAndCarriesNoTemporaryFiles)
     EXPECT_FALSE(fw::CopyFolder(source, tmp.path() + "made/second").ok);
     EXPECT_EQ(QDir(tmp.path() + "made").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"copy", "second"}));
+}
+
+namespace {
+
+// What the copy made durable and renamed, in order.
+QStringList g_durabilityEvents;
+
+void recordDurability(const char* event, const QString& path)
+{
+    g_durabilityEvents << QString::fromLatin1(event) + " " + path;
+}
+
+} // namespace
+
+// Callers delete what they copied from once the copy is done (Save As
+// closes the working copy), so after a power loss the copy may be all that
+// is left: every copied file and folder is synced before the copy shows
+// under its name, and the folder that shows it after.
+TEST(FolderTree, ACopyIsDurableWhenItReturns)
+{
+    TempFolder tmp;
+    const QString source = tmp.path() + "source";
+    QDir().mkpath(source + "/sub");
+    ASSERT_TRUE(writeFile(source + "/a", "a"));
+    ASSERT_TRUE(writeFile(source + "/sub/b", "b"));
+    const QString parent = tmp.path() + "made";
+    ASSERT_TRUE(QDir().mkpath(parent));
+
+    g_durabilityEvents.clear();
+    fw::SetDurabilityObserver(recordDurability);
+    const bool copied = fw::CopyFolder(source, parent + "/copy").ok;
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_TRUE(copied);
+    const qsizetype shown = g_durabilityEvents.indexOf("rename " + parent + "/copy");
+    ASSERT_GE(shown, 0) << g_durabilityEvents.join("\n").toStdString();
+    const QStringList before = g_durabilityEvents.mid(0, shown);
+    for (const QString& end : QStringList{"/a", "/sub/b", "/sub"}) {
+        EXPECT_TRUE(std::any_of(before.begin(), before.end(),
+                                [&](const QString& e) { return e.startsWith("sync " + parent + "/.velquin-copy-") && e.endsWith(end); }))
+            << end.toStdString() << " not synced before the copy shows:\n" << g_durabilityEvents.join("\n").toStdString();
+    }
+    EXPECT_TRUE(g_durabilityEvents.mid(shown).contains("sync " + parent)) << g_durabilityEvents.join("\n").toStdString();
+
+    // Into a folder that is there: each replaced file and each folder.
+    ASSERT_TRUE(writeFile(source + "/a", "new a"));
+    g_durabilityEvents.clear();
+    fw::SetDurabilityObserver(recordDurability);
+    const bool again = fw::CopyFolder(source, parent + "/copy").ok;
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(readFile(parent + "/copy/a"), "new a");
+    for (const QString& path : QStringList{"/copy/a", "/copy/sub/b", "/copy/sub", "/copy"})
+        EXPECT_TRUE(g_durabilityEvents.contains("sync " + parent + path))
+            << path.toStdString() << ":\n" << g_durabilityEvents.join("\n").toStdString();
+
+    // Many files are made durable by one flush of their file system, which
+    // covers each of them.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(writeFile(source + QStringLiteral("/many%1").arg(i), "m"));
+    g_durabilityEvents.clear();
+    fw::SetDurabilityObserver(recordDurability);
+    const bool many = fw::CopyFolder(source, parent + "/many").ok;
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_TRUE(many);
+    const qsizetype manyShown = g_durabilityEvents.indexOf("rename " + parent + "/many");
+    ASSERT_GE(manyShown, 0);
+    for (int i = 0; i < 20; ++i) {
+        const QString end = QStringLiteral("/many%1").arg(i);
+        EXPECT_TRUE(std::any_of(g_durabilityEvents.begin(), g_durabilityEvents.begin() + manyShown,
+                                [&](const QString& e) { return e.startsWith("sync ") && e.endsWith(end); }))
+            << end.toStdString();
+    }
 }

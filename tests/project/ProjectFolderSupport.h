@@ -48,7 +48,9 @@ struct OutputRecorder {
 
 // Every entry below the folder: its relative path, and for a file its
 // size, modification time (with `times`) and SHA-1, sorted; two equal
-// listings mean the folder was left exactly as it was.
+// listings mean the folder was left exactly as it was. The folder of files
+// a synchronisation replaced, which it deletes on its own after the save,
+// is no part of it.
 inline QStringList ChecksumListing(const QString& folder, bool times = true)
 {
     QStringList out;
@@ -59,6 +61,8 @@ inline QStringList ChecksumListing(const QString& folder, bool times = true)
         it.next();
         const QFileInfo info = it.fileInfo();
         QString line = root.relativeFilePath(info.absoluteFilePath());
+        if (line.startsWith(QLatin1String(".velquin-trash")))
+            continue;
         if (info.isFile()) {
             QFile f(info.absoluteFilePath());
             f.open(QIODevice::ReadOnly);

@@ -148,3 +148,26 @@ TEST(SyncJournal, TemporaryFilesOfAKilledRunAreNeverProjectData)
     EXPECT_FALSE(QFileInfo::exists(l.saved() + "/Resource/Pages/.velquin-tmp-abc"));
     EXPECT_FALSE(QFileInfo::exists(l.saved() + "/Resource/Pages/.velquin-stage-7"));
 }
+
+// The files a synchronisation replaces or deletes are put aside and deleted
+// after it, on a thread of the synchroniser: gone once it has ended, and
+// never project data for a recovery or the next save.
+TEST(SyncJournal, ReplacedFilesAreDeletedAfterTheSave)
+{
+    OutputRecorder output;
+    Location l;
+    const QString trash = l.saved() + "/.velquin-trash";
+    {
+        CProjectFileSync sync(&l.p);
+        ASSERT_TRUE(sync.SyncResourceTree(0));
+    }
+    EXPECT_FALSE(QFileInfo::exists(trash));
+    EXPECT_EQ(QDir(l.saved() + "/Resource/Pages").entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"PG0000", "PG0001", "PG0003"}));
+
+    // Left by a killed run: removed by the next recovery.
+    ASSERT_TRUE(QDir().mkpath(trash));
+    ASSERT_TRUE(writeFile(trash + "/x-1", "old page"));
+    EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
+    EXPECT_FALSE(QFileInfo::exists(trash));
+}

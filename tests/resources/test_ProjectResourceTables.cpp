@@ -283,6 +283,47 @@ TEST(UsrBinTable, LongNamesNeverRunPastTheirField)
     EXPECT_EQ(written.right(2), hex("0000")) << "kept with its terminator";
 }
 
+// Whatever name an older index holds, once written in the current layout it
+// reads and writes back to the same bytes: only a name too long for the
+// field is cut (and a pair of surrogates is not split by the cut).
+TEST(UsrBinTable, UpgradedNamesSettleAfterOneStore)
+{
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char* what;
+        QString name;
+        qsizetype storedUnits;
+    } cases[] = {
+        {"lone first halves of pairs", QString(7, QChar(0xDADA)), 7},
+        {"ends with a first half", QStringLiteral("a.bin") + QChar(0xD83D), 6},
+        {"a full field cut through a pair", QString(126, 'n') + pair, 126},
+        {"a full field of plain units", QString(128, 'n'), 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        const QString index = host.GetUserBinDir() + "Usrbin.qxb";
+        QByteArray old = hex("0100 000000000000") + le32(0) + hex("00000000");
+        old += le32(0) + hex("00000000") + utf16Name(c.name, 128);
+        ASSERT_TRUE(writeFile(index, old));
+        CUsrBinTable files;
+        files.SetHost(&host);
+        theApp.SetOutputSink([](const QString&) {});
+        files.UpgradeUsrBinIndex();
+        ASSERT_EQ(files.GetList().size(), 1);
+        const QByteArray first = readFile(index);
+        ASSERT_EQ(first.size(), 8 + 260);
+        EXPECT_EQ(first.mid(8 + 4, 2 * c.storedUnits), utf16Name(c.name, int(c.storedUnits)).left(2 * c.storedUnits));
+        EXPECT_EQ(first.mid(8 + 4 + 2 * c.storedUnits, 2), hex("0000"));
+        for (int round = 0; round < 2; ++round) {
+            files.LoadUsrBinIndex();
+            ASSERT_TRUE(files.SaveUsrBinIndex());
+            EXPECT_EQ(readFile(index).toHex(), first.toHex()) << "round " << round;
+        }
+        theApp.SetOutputSink({});
+    }
+}
+
 // Emptying the library (as closing a project does) starts its numbers
 // again, as the animation table's do.
 TEST(WaveInfo, RemoveAllResetsTheNumbers)
