@@ -1,6 +1,6 @@
 // The element tools, the element-kind filter and the layout, edit and
 // z-order commands of the main window, on a new project's first page.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
 
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/view/CWorkAreaWnd.h"
@@ -20,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ProjectCloser {
-    CMainFrame& frame;
-    ~ProjectCloser()
-    {
-        if (openProject().m_bLoaded)
-            frame.CloseProjectNoSave();
-    }
-};
 
 CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
 {
