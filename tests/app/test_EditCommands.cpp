@@ -21,13 +21,28 @@
 
 namespace {
 
-CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
-{
-    user.newProjectLocation = work;
-    frame.Router().Route(32791);
-    QApplication::processEvents();
-    return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
-}
+// A main window over temporary folders, closing its project at the end.
+class EditCommands : public ::testing::Test {
+protected:
+    // A new project "Demo" in the work folder: its first page, or null.
+    CWorkArea* newPage()
+    {
+        user.newProjectLocation = f.work;
+        frame->Router().Route(32791);
+        QApplication::processEvents();
+        return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
+    }
+    // The view of the first page window.
+    CorvaneView* firstView() const
+    {
+        return dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    }
+
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ProjectCloser closer{*frame};
+};
 
 CPageElement* addElement(CWorkArea& area, int kind, CRect rect)
 {
@@ -42,33 +57,25 @@ CPageElement* addElement(CWorkArea& area, int kind, CRect rect)
 
 } // namespace
 
-TEST(EditCommands, ANewProjectOpensItsFirstPage)
+TEST_F(EditCommands, ANewProjectOpensItsFirstPage)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
     EXPECT_EQ(theApp.GetPageDocuments().front()->GetTitle(), "PG0000");
     ASSERT_EQ(frame->m_wndMdiArea->subWindowList().size(), 1);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(&view->GetDocument()->m_area, area);
 }
 
-TEST(EditCommands, EnableRulesFollowTheSelectionCount)
+TEST_F(EditCommands, EnableRulesFollowTheSelectionCount)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     fw::CCommandRouter& r = frame->Router();
     // No project: undo and redo off; no page: copy and paste off.
     EXPECT_FALSE(r.Query(33203).m_bEnabled);
     EXPECT_FALSE(r.Query(33051).m_bEnabled);
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     CPageElement* b = addElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
@@ -83,7 +90,7 @@ TEST(EditCommands, EnableRulesFollowTheSelectionCount)
             a->SetSelected(1);
         if (c.selected >= 2)
             b->SetSelected(1);
-        dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget())->OnSetFocus();
+        firstView()->OnSetFocus();
         for (UINT id : align)
             EXPECT_EQ(r.Query(id).m_bEnabled, c.alignOn) << id << " with " << c.selected;
         EXPECT_EQ(r.Query(33166).m_bEnabled, c.moveOn) << c.selected;
@@ -113,16 +120,12 @@ TEST(EditCommands, EnableRulesFollowTheSelectionCount)
     EXPECT_EQ(b->m_rect.left, 10);
 }
 
-TEST(EditCommands, ToolsDeselectCheckAndFollowTheModel)
+TEST_F(EditCommands, ToolsDeselectCheckAndFollowTheModel)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     fw::CCommandRouter& r = frame->Router();
     // Without a page every tool is off.
     EXPECT_FALSE(r.Query(32779).m_bEnabled);
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     a->SetSelected(1);
@@ -145,13 +148,9 @@ TEST(EditCommands, ToolsDeselectCheckAndFollowTheModel)
         EXPECT_TRUE(r.Query(id).m_bEnabled) << id;
 }
 
-TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
+TEST_F(EditCommands, TheKindFilterShowsOrHidesKinds)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     CPageElement* key = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     CPageElement* slider = addElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
@@ -186,7 +185,7 @@ TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
     EXPECT_EQ(made->m_bVisible, 0);
 }
 
-TEST(EditCommands, ToolCursorsNameTheirTools)
+TEST_F(EditCommands, ToolCursorsNameTheirTools)
 {
     const std::pair<int, int> table[] = {{0, 383},   {100, 384}, {101, 386}, {119, 550}, {126, 380},
                                          {136, 507}, {147, 418}, {148, 512}, {150, 511}, {999, 383}};
@@ -199,13 +198,9 @@ TEST(EditCommands, ToolCursorsNameTheirTools)
     EXPECT_NE(key.pixmap().toImage(), ToolCursor(kTypeStringVariable).pixmap().toImage());
 
     // On the canvas the chosen tool's cursor shows.
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     frame->Router().Route(33046); // QR Code
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(view->Canvas()->mapToGlobal(QPoint(50, 50))),
@@ -214,16 +209,12 @@ TEST(EditCommands, ToolCursorsNameTheirTools)
     EXPECT_EQ(view->Canvas()->cursor().pixmap().toImage(), ToolCursor(kTypeQrCode).pixmap().toImage());
 }
 
-TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
+TEST_F(EditCommands, ThePickerTakesTheCandidateOfThePress)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     frame->show();
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     CWorkAreaWnd* canvas = view->Canvas();
     const std::vector<CRect> candidates = {CRect(10, 10, 60, 40), CRect(100, 10, 160, 40)};
@@ -268,13 +259,9 @@ TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
     EXPECT_EQ(picked, candidates.front());
 }
 
-TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
+TEST_F(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    ASSERT_NE(newProjectPage(*frame, user, f.work), nullptr);
+    ASSERT_NE(newPage(), nullptr);
     fw::CCommandRouter& r = frame->Router();
     int& mode = openProject().g_VpDisplayMode;
     const int start = mode;
@@ -295,13 +282,9 @@ TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
     EXPECT_FALSE(r.Query(33248).m_bEnabled);
 }
 
-TEST(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
+TEST_F(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     frame->ClearOutput();
