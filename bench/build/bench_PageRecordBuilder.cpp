@@ -1,6 +1,8 @@
 // Compiling pages of 100 mixed elements into PAGES.BIN for projects of 10,
 // 100 and 1000 pages, measured in the same run: the cost per element at
 // 1000 pages against the cost at 10 pages (goal: within 1.2x).
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
@@ -88,12 +90,4 @@ BENCHMARK(BM_PagesBinCostPerElement)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }

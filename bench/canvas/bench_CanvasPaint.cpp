@@ -5,6 +5,8 @@
 // painter loop in the same run.
 //
 //   bench_canvas [benchmark flags]
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
@@ -27,13 +29,7 @@ struct Screen : CPageServices {
     int ScreenHeight() const override { return kHeight; }
 };
 
-struct Canvas : CCanvasWindow {
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using benchpage::Canvas;
 
 CRect elementRect(int i)
 {
@@ -124,12 +120,4 @@ BENCHMARK(BM_ReferenceCompositing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }
