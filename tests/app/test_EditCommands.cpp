@@ -2,6 +2,8 @@
 // z-order commands of the main window, on a new project's first page.
 #include "MainWindowTesting.h"
 
+#include "../canvas/CanvasTesting.h"
+
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
@@ -44,16 +46,7 @@ protected:
     ProjectCloser closer{*frame};
 };
 
-CPageElement* addElement(CWorkArea& area, int kind, CRect rect)
-{
-    auto* e = new CPageElement;
-    e->m_elementType = kind;
-    e->m_elementID = area.m_elementTable.AllocateElementId(kind);
-    e->m_rect = rect;
-    area.m_elementTable.GetElementList().append(e);
-    e->CreateElementWindow(&area);
-    return e;
-}
+using canvastesting::addNumberedElement;
 
 } // namespace
 
@@ -77,8 +70,8 @@ TEST_F(EditCommands, EnableRulesFollowTheSelectionCount)
     EXPECT_FALSE(r.Query(33051).m_bEnabled);
     CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
-    CPageElement* b = addElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* b = addNumberedElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
     const UINT align[] = {32787, 32788, 32789, 32790, 33229, 33230, 33120, 33121, 33231, 33232, 33234};
     struct Case {
         int selected;
@@ -127,7 +120,7 @@ TEST_F(EditCommands, ToolsDeselectCheckAndFollowTheModel)
     EXPECT_FALSE(r.Query(32779).m_bEnabled);
     CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     a->SetSelected(1);
     theApp.m_bMultiSelection = 1;
     r.Route(32779);
@@ -152,9 +145,9 @@ TEST_F(EditCommands, TheKindFilterShowsOrHidesKinds)
 {
     CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* key = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
-    CPageElement* slider = addElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
-    CPageElement* text = addElement(*area, kTypeStaticString, CRect(100, 10, 160, 40));
+    CPageElement* key = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* slider = addNumberedElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
+    CPageElement* text = addNumberedElement(*area, kTypeStaticString, CRect(100, 10, 160, 40));
     fw::CCommandRouter& r = frame->Router();
     struct Case {
         int position;
@@ -286,7 +279,7 @@ TEST_F(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
 {
     CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     frame->ClearOutput();
     // Nothing selected: no block and no line.
     frame->Router().Route(33051);

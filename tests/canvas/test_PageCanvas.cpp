@@ -1,6 +1,8 @@
 // The page canvas without any window: a work area attached to a canvas that
 // only records what it is asked, a main window that records what it is
 // sent, and the mouse as points in canvas pixels.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
@@ -12,15 +14,7 @@
 
 namespace {
 
-struct Screen : CPageServices {
-    int w, h;
-    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
-    ~Screen() override { SetPageServices(nullptr); }
-    int ScreenWidth() const override { return w; }
-    int ScreenHeight() const override { return h; }
-    void MarkProjectModified() override { ++modified; }
-    int modified = 0;
-};
+using canvastesting::Screen;
 
 struct MainWindow : CMainWindowLink {
     float zoom = 1.0f;

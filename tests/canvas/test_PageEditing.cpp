@@ -2,6 +2,8 @@
 // defaults, deletion and paste, undo and redo with their groups and the
 // record cap, the private clipboard blocks, selection walks, group drags,
 // alignment and the reference picker.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/CWorkArea.h"
@@ -19,15 +21,7 @@
 
 namespace {
 
-struct Screen : CPageServices {
-    int w, h;
-    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
-    ~Screen() override { SetPageServices(nullptr); }
-    int ScreenWidth() const override { return w; }
-    int ScreenHeight() const override { return h; }
-    void MarkProjectModified() override { ++modified; }
-    int modified = 0;
-};
+using canvastesting::Screen;
 
 struct MainWindow : CMainWindowLink {
     std::vector<std::pair<int, void*>> shown;
@@ -50,13 +44,8 @@ struct MainWindow : CMainWindowLink {
     float GetZoom() const override { return 1.0f; }
 };
 
-struct Canvas : CCanvasWindow {
+struct Canvas : canvastesting::Canvas {
     std::function<int(const std::vector<CRect>&, CRect&)> picker;
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
     int PickReferenceRectangle(const std::vector<CRect>& candidates, CRect& picked) override
     {
         return picker ? picker(candidates, picked) : -1;
@@ -90,16 +79,7 @@ struct Page {
         return area.m_elementTable.CreateElement(tool, view.left, view.top, view.right, view.bottom, &area);
     }
     // A plain element of the kind with its page number, unselected.
-    CPageElement* add(int kind, CRect rect)
-    {
-        auto* e = new CPageElement;
-        e->m_elementType = kind;
-        e->m_elementID = area.m_elementTable.AllocateElementId(kind);
-        e->m_rect = rect;
-        area.m_elementTable.GetElementList().append(e);
-        e->CreateElementWindow(&area);
-        return e;
-    }
+    CPageElement* add(int kind, CRect rect) { return canvastesting::addNumberedElement(area, kind, rect); }
     void select(std::initializer_list<CPageElement*> elements)
     {
         area.DeselectAllExcept(nullptr);
