@@ -160,6 +160,46 @@ TEST(PageEditing, CreationDefaultsFollowTheTool)
     EXPECT_EQ(page.create(kTypePage, CRect(0, 0, 50, 50)), nullptr);
 }
 
+TEST(PageEditing, TouchControlsAndKeysStartWithTheirDefaults)
+{
+    Page page;
+    struct Case {
+        int tool;
+        int64_t param1, param3;
+    };
+    const Case controls[] = {{kTypeTpkSlider, -1, -1},     {kTypeTpkRing, -1, -1},      {kTypeTpkRepeat, 10, -1},
+                             {kTypeTpkSlider2, 2000, 1000}, {kTypeTpkRing2, 2000, 1000}};
+    int top = 0;
+    for (const Case& c : controls) {
+        CPageElement* e = page.create(c.tool, CRect(10, top, 60, top + 30));
+        top += 40;
+        ASSERT_NE(e, nullptr) << c.tool;
+        EXPECT_EQ(e->m_i64MinValue, 1) << c.tool;
+        EXPECT_EQ(e->m_i64MaxValue, 100) << c.tool;
+        if (c.param1 >= 0) {
+            EXPECT_EQ(e->m_i64Param1, c.param1) << c.tool;
+        }
+        if (c.param3 >= 0) {
+            EXPECT_EQ(e->m_i64Param3, c.param3) << c.tool;
+        }
+        if (c.tool == kTypeTpkSlider2) {
+            EXPECT_EQ(e->m_bUnfixedChar, 0);
+        }
+    }
+    for (const int tool : {kTypeTouchKey, kTypeVirtualKey}) {
+        CPageElement* key = page.create(tool, CRect(200, top, 260, top + 30));
+        top += 40;
+        ASSERT_NE(key, nullptr) << tool;
+        EXPECT_EQ(key->m_uValue, 127) << tool;
+        EXPECT_EQ(key->m_strDateFormat, "Signed") << tool;
+        EXPECT_EQ(key->m_DotWidth, 0) << tool;
+        EXPECT_EQ(key->m_DotHeight, 0) << tool;
+        if (tool == kTypeVirtualKey) {
+            EXPECT_EQ(key->m_uPressType, 1);
+        }
+    }
+}
+
 TEST(PageEditing, TemplatePagesLockNewElementsAndTheFilterHidesThem)
 {
     Page page;
