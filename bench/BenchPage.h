@@ -1,9 +1,10 @@
 #pragma once
-// What the page benchmarks share: a canvas and a main window that do
-// nothing with what they are told, and the main of a benchmark program
-// that paints offscreen.
+// What the page benchmarks share: a screen of a set size, a canvas and a
+// main window that do nothing with what they are told, and the main of a
+// benchmark program that paints offscreen.
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "page/CPageServices.h"
 
 #include <QGuiApplication>
 
@@ -12,6 +13,14 @@
 #include <cstdlib>
 
 namespace benchpage {
+
+// The page services of a screen of the given size.
+struct Screen : CPageServices {
+    int w, h;
+    Screen(int width, int height) : w(width), h(height) {}
+    int ScreenWidth() const override { return w; }
+    int ScreenHeight() const override { return h; }
+};
 
 struct Canvas : CCanvasWindow {
     void InvalidateView(const CRect&) override {}

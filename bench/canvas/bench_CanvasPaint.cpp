@@ -24,11 +24,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 constexpr int kElements = 500;
 
-struct Screen : CPageServices {
-    int ScreenWidth() const override { return kWidth; }
-    int ScreenHeight() const override { return kHeight; }
-};
-
 using benchpage::Canvas;
 
 CRect elementRect(int i)
@@ -47,7 +42,7 @@ QImage& viewImage()
 
 void BM_CanvasRepaint(benchmark::State& state)
 {
-    static Screen screen;
+    static benchpage::Screen screen(kWidth, kHeight);
     SetPageServices(&screen);
     static Canvas canvas;
     CWorkArea area;

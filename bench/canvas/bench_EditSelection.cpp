@@ -22,11 +22,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 constexpr int kElements = 500;
 
-struct Screen : CPageServices {
-    int ScreenWidth() const override { return kWidth; }
-    int ScreenHeight() const override { return kHeight; }
-};
-
 using benchpage::Canvas;
 
 CRect elementRect(int i)
@@ -40,7 +35,7 @@ double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElaps
 
 void BM_SelectionDragUndoRedo(benchmark::State& state)
 {
-    static Screen screen;
+    static benchpage::Screen screen(kWidth, kHeight);
     SetPageServices(&screen);
     benchpage::MainWindow main;
     theApp.SetMainWindowLink(&main);

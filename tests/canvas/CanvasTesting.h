@@ -7,6 +7,9 @@
 
 #include <QImage>
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace canvastesting {
@@ -21,6 +24,26 @@ struct Screen : CPageServices {
     int ScreenHeight() const override { return h; }
     void MarkProjectModified() override { ++modified; }
     int modified = 0;
+};
+
+// A main window, installed while it lives, that records which element's
+// properties it was asked to show and otherwise does nothing.
+struct MainWindow : CMainWindowLink {
+    std::vector<std::pair<int, void*>> shown;
+    MainWindow() { theApp.SetMainWindowLink(this); }
+    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
+    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
+    LRESULT ShowElementProperties(int kind, CPageElement* e) override
+    {
+        shown.emplace_back(kind, e);
+        return 0;
+    }
+    void RefreshElementProperties(int, CPageElement*) override {}
+    void RefreshProperties() override {}
+    bool ShowPropertiesPane() override { return true; }
+    CPageElement* GetPropertiesElement() override { return nullptr; }
+    int GetPropertiesKind() override { return 0; }
+    void SaveProject() override {}
 };
 
 // A canvas that counts the repaints asked of it and does nothing else.

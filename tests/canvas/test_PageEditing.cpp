@@ -23,23 +23,8 @@ namespace {
 
 using canvastesting::Screen;
 
-struct MainWindow : CMainWindowLink {
-    std::vector<std::pair<int, void*>> shown;
+struct MainWindow : canvastesting::MainWindow {
     std::vector<QString> messages;
-    MainWindow() { theApp.SetMainWindowLink(this); }
-    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
-    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
-    LRESULT ShowElementProperties(int kind, CPageElement* e) override
-    {
-        shown.emplace_back(kind, e);
-        return 0;
-    }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return true; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     float GetZoom() const override { return 1.0f; }
 };
