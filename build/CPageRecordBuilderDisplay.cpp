@@ -3,6 +3,7 @@
 #include "build/CPageRecordBuilder.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "build/PageRecordFields.h"
 #include "page/CPageElement.h"
 #include "page/Color565.h"
 #include "page/ResourceNames.h"
@@ -16,13 +17,6 @@ namespace {
 
 // The first extension font; their cell height is the element's own.
 constexpr int kFirstExtensionFont = 224;
-
-uint32_t vp(const QString& address) { return uint32_t(HexIdFromName(address)); }
-uint16_t rgb(uint32_t colour) { return ColorToRgb565(colour); }
-uint16_t bgr(uint32_t colour) { return ColorToBgr565(colour); }
-uint16_t flagOf(int16_t field) { return field == -1 ? 1 : 0; }
-uint8_t lowByte(int64_t v) { return uint8_t(v & 0xFF); }
-uint8_t fontOf(const CPageElement& e) { return uint8_t(CPageElement::FontIndexOf(e.m_strFont)); }
 
 // Alignment code in bits 0-6; bit 7 for unfixed characters or the char
 // spacings Shrink ("1") and AUTO ("2").
@@ -44,7 +38,15 @@ uint16_t cellHeight(const CPageElement& e)
     return uint16_t(theApp.m_fontLibrary.GetFontSize(e.m_strFont).height);
 }
 
-uint8_t maskCharacter(const CPageElement& e) { return e.m_strMask.isEmpty() ? 0 : uint8_t(e.m_strMask.front().unicode()); }
+// The value address, then the mask character, font and alignment of a
+// text field.
+void putTextHead(QByteArray& r, const CPageElement& e)
+{
+    Put32(r, 28, vp(e.m_strAddress));
+    Put8(r, 32, maskCharacter(e));
+    Put8(r, 33, fontOf(e));
+    Put8(r, 34, alignmentByte(e));
+}
 
 struct IconReference {
     uint16_t icon;
@@ -59,12 +61,18 @@ IconReference iconReference(const CPageElement& e)
             uint16_t(IconLibraryIdFromName(e.m_strIconLibrary))};
 }
 
-// The first eight characters of the number pattern, one byte each.
-void putNumberPattern(QByteArray& r, int at, const CPageElement& e)
+// The icon library's number, then the icon pack address.
+void putIconLibrary(QByteArray& r, int at, const IconReference& ref, const CPageElement& e)
 {
-    const QString pattern = e.FormatNumberPattern();
-    for (int i = 0; i < 8 && i < pattern.size(); ++i)
-        Put8(r, at + i, uint8_t(pattern.at(i).unicode()));
+    Put16(r, at, ref.library);
+    Put32(r, at + 4, vp(e.m_strIconPackVP));
+}
+
+// The background colour of an icon (blue first) and its transparency flag.
+void putIconBackground(QByteArray& r, int at, const CPageElement& e)
+{
+    Put16(r, at, bgr(e.m_BkgColor));
+    Put16(r, at + 2, flagOf(e.m_bTransBkg));
 }
 
 } // namespace
@@ -73,19 +81,10 @@ QByteArray CPageRecordBuilder::BuildStringVariableRecord(const CPageElement& e) 
 {
     QByteArray r = NewRecord(PRT_STRING_VARIABLE, 96, uint16_t(e.m_elementID));
     PutGeometry(r, e);
-    Put32(r, 28, vp(e.m_strAddress));
-    Put8(r, 32, maskCharacter(e));
-    Put8(r, 33, fontOf(e));
-    Put8(r, 34, alignmentByte(e));
+    putTextHead(r, e);
     Put8(r, 35, lowByte(e.m_uPressType));
-    Put16(r, 38, rgb(e.m_FontColor));
-    Put16(r, 40, rgb(e.m_BkgColor));
-    Put16(r, 42, flagOf(e.m_bTransBkg));
-    Put32(r, 48, vp(e.m_strAddressEnableVP));
-    Put32(r, 52, vp(e.m_strAddressFontVP));
-    Put32(r, 56, vp(e.m_strAddressFg1VP));
-    Put32(r, 60, vp(e.m_strAddressBgVP));
-    Put32(r, 64, vp(e.m_strAddressTspVP));
+    putTextColours(r, 38, e);
+    putTextAddresses(r, 48, e);
     if (e.m_uValue != 0) {
         Put16(r, 68, uint16_t(e.m_uValue));
         Put16(r, 70, uint16_t(e.m_nReturnFlag));
@@ -102,22 +101,13 @@ QByteArray CPageRecordBuilder::BuildNumberVariableRecord(const CPageElement& e) 
     QByteArray r = NewRecord(PRT_NUMBER_VARIABLE, 104, uint16_t(e.m_elementID));
     PutGeometry(r, e);
     const bool hexadecimal = e.m_strDateFormat == QLatin1String("Hexadecimal");
-    Put32(r, 28, vp(e.m_strAddress));
-    Put8(r, 32, maskCharacter(e));
-    Put8(r, 33, fontOf(e));
-    Put8(r, 34, alignmentByte(e));
+    putTextHead(r, e);
     if (!hexadecimal)
         putNumberPattern(r, 35, e);
     Put8(r, 43, uint8_t(e.GetVpWidth()));
     Put8(r, 45, hexadecimal ? 4 : 0);
-    Put16(r, 46, rgb(e.m_FontColor));
-    Put16(r, 48, rgb(e.m_BkgColor));
-    Put16(r, 50, flagOf(e.m_bTransBkg));
-    Put32(r, 64, vp(e.m_strAddressEnableVP));
-    Put32(r, 68, vp(e.m_strAddressFontVP));
-    Put32(r, 72, vp(e.m_strAddressFg1VP));
-    Put32(r, 76, vp(e.m_strAddressBgVP));
-    Put32(r, 80, vp(e.m_strAddressTspVP));
+    putTextColours(r, 46, e);
+    putTextAddresses(r, 64, e);
     Put16(r, 84, textFlags(e));
     Put32(r, 88, 0xFFFFFFFF);
     Put32(r, 92, vp(e.m_strAddressAniVP));
@@ -130,10 +120,7 @@ QByteArray CPageRecordBuilder::BuildTimerRecord(const CPageElement& e) const
     // Timers are told from number fields by their number: 128 and above.
     QByteArray r = NewRecord(PRT_NUMBER_VARIABLE, 104, uint16_t(e.m_elementID + 128));
     PutGeometry(r, e);
-    Put32(r, 28, vp(e.m_strAddress));
-    Put8(r, 32, maskCharacter(e));
-    Put8(r, 33, fontOf(e));
-    Put8(r, 34, alignmentByte(e));
+    putTextHead(r, e);
     Put8(r, 43, 0x20);
     uint8_t form = 1;
     if (e.m_strDateFormat == QLatin1String("HH:mm:ss"))
@@ -141,14 +128,8 @@ QByteArray CPageRecordBuilder::BuildTimerRecord(const CPageElement& e) const
     else if (e.m_strDateFormat == QLatin1String("mm:ss"))
         form = 2;
     Put8(r, 45, form);
-    Put16(r, 46, rgb(e.m_FontColor));
-    Put16(r, 48, rgb(e.m_BkgColor));
-    Put16(r, 50, flagOf(e.m_bTransBkg));
-    Put32(r, 64, vp(e.m_strAddressEnableVP));
-    Put32(r, 68, vp(e.m_strAddressFontVP));
-    Put32(r, 72, vp(e.m_strAddressFg1VP));
-    Put32(r, 76, vp(e.m_strAddressBgVP));
-    Put32(r, 80, vp(e.m_strAddressTspVP));
+    putTextColours(r, 46, e);
+    putTextAddresses(r, 64, e);
     Put16(r, 84, textFlags(e));
     Put16(r, 96, cellHeight(e));
     return r;
@@ -161,14 +142,8 @@ QByteArray CPageRecordBuilder::BuildRtcRecord(const CPageElement& e) const
     Put8(r, 26, fontOf(e));
     Put8(r, 27, uint8_t(CPageElement::RtcFormatCode(e.m_strDateFormat)));
     Put8(r, 28, alignmentByte(e));
-    Put16(r, 30, rgb(e.m_FontColor));
-    Put16(r, 32, rgb(e.m_BkgColor));
-    Put16(r, 34, flagOf(e.m_bTransBkg));
-    Put32(r, 36, vp(e.m_strAddressEnableVP));
-    Put32(r, 40, vp(e.m_strAddressFontVP));
-    Put32(r, 44, vp(e.m_strAddressFg1VP));
-    Put32(r, 48, vp(e.m_strAddressBgVP));
-    Put32(r, 52, vp(e.m_strAddressTspVP));
+    putTextColours(r, 30, e);
+    putTextAddresses(r, 36, e);
     Put16(r, 56, textFlags(e));
     Put16(r, 64, cellHeight(e));
     return r;
@@ -180,8 +155,7 @@ QByteArray CPageRecordBuilder::BuildAnimationRecord(const CPageElement& e) const
     PutGeometry(r, e);
     Put8(r, 26, uint8_t(flagOf(e.m_bLoop)));
     Put16(r, 28, uint16_t(AnimationIdFromName(e.m_strIcon)));
-    Put16(r, 30, bgr(e.m_BkgColor));
-    Put16(r, 32, flagOf(e.m_bTransBkg));
+    putIconBackground(r, 30, e);
     Put32(r, 36, uint32_t(e.m_uValue));
     Put32(r, 40, vp(e.m_strAddressEnableVP));
     Put32(r, 44, vp(e.m_strAddressBgVP));
@@ -197,14 +171,8 @@ QByteArray CPageRecordBuilder::BuildStaticStringRecord(const CPageElement& e) co
     Put8(r, 26, fontOf(e));
     Put8(r, 27, alignmentByte(e));
     PutText(r, 28, 127, e.m_strTitle);
-    Put16(r, 158, rgb(e.m_FontColor));
-    Put16(r, 160, rgb(e.m_BkgColor));
-    Put16(r, 162, flagOf(e.m_bTransBkg));
-    Put32(r, 164, vp(e.m_strAddressEnableVP));
-    Put32(r, 168, vp(e.m_strAddressFontVP));
-    Put32(r, 172, vp(e.m_strAddressFg1VP));
-    Put32(r, 176, vp(e.m_strAddressBgVP));
-    Put32(r, 180, vp(e.m_strAddressTspVP));
+    putTextColours(r, 158, e);
+    putTextAddresses(r, 164, e);
     Put16(r, 184, textFlags(e));
     Put32(r, 188, 0xFFFFFFFF);
     Put16(r, 192, cellHeight(e));
@@ -217,14 +185,9 @@ QByteArray CPageRecordBuilder::BuildStaticIconRecord(const CPageElement& e) cons
     PutGeometry(r, e);
     const IconReference ref = iconReference(e);
     Put16(r, 26, ref.icon);
-    Put16(r, 30, bgr(e.m_BkgColor));
-    Put16(r, 32, flagOf(e.m_bTransBkg));
-    Put32(r, 36, vp(e.m_strAddressEnableVP));
-    Put32(r, 40, vp(e.m_strAddressBgVP));
-    Put32(r, 44, vp(e.m_strAddressTspVP));
-    Put32(r, 48, vp(e.m_strAddressICON0VP));
-    Put16(r, 52, ref.library);
-    Put32(r, 56, vp(e.m_strIconPackVP));
+    putIconBackground(r, 30, e);
+    putIconAddresses(r, 36, e);
+    putIconLibrary(r, 52, ref, e);
     return r;
 }
 
@@ -302,8 +265,7 @@ QByteArray CPageRecordBuilder::BuildProgressBarRecord(const CPageElement& e) con
     Put32(r, 80, vp(e.m_strAddressBgVP));
     Put32(r, 84, vp(e.m_strAddressTspVP));
     Put32(r, 88, vp(e.m_strAddressICON0VP));
-    Put16(r, 92, ref.library);
-    Put32(r, 96, vp(e.m_strIconPackVP));
+    putIconLibrary(r, 92, ref, e);
     return r;
 }
 
@@ -313,17 +275,12 @@ QByteArray CPageRecordBuilder::BuildIndexedIconRecord(const CPageElement& e) con
     PutGeometry(r, e);
     const IconReference ref = iconReference(e);
     Put32(r, 28, vp(e.m_strAddress));
-    Put16(r, 32, bgr(e.m_BkgColor));
-    Put16(r, 34, flagOf(e.m_bTransBkg));
+    putIconBackground(r, 32, e);
     Put16(r, 36, ref.icon);
     Put32(r, 40, uint32_t(e.m_iMaxValue));
     Put32(r, 44, uint32_t(e.m_iMinValue));
-    Put32(r, 52, vp(e.m_strAddressEnableVP));
-    Put32(r, 56, vp(e.m_strAddressBgVP));
-    Put32(r, 60, vp(e.m_strAddressTspVP));
-    Put32(r, 64, vp(e.m_strAddressICON0VP));
-    Put16(r, 68, ref.library);
-    Put32(r, 72, vp(e.m_strIconPackVP));
+    putIconAddresses(r, 52, e);
+    putIconLibrary(r, 68, ref, e);
     return r;
 }
 
@@ -333,20 +290,15 @@ QByteArray CPageRecordBuilder::BuildDecimalIconRecord(const CPageElement& e) con
     PutGeometry(r, e);
     const IconReference ref = iconReference(e);
     Put32(r, 28, vp(e.m_strAddress));
-    Put16(r, 32, bgr(e.m_BkgColor));
-    Put16(r, 34, flagOf(e.m_bTransBkg));
+    putIconBackground(r, 32, e);
     Put16(r, 36, ref.icon);
     Put8(r, 38, uint8_t(CPageElement::AlignmentCode(e.m_strAlign)));
     putNumberPattern(r, 39, e);
     Put8(r, 48, uint8_t(e.GetVpBitsFromAddress()));
     Put32(r, 52, vp(e.m_strMask));
-    Put32(r, 64, vp(e.m_strAddressEnableVP));
-    Put32(r, 68, vp(e.m_strAddressBgVP));
-    Put32(r, 72, vp(e.m_strAddressTspVP));
-    Put32(r, 76, vp(e.m_strAddressICON0VP));
+    putIconAddresses(r, 64, e);
     Put32(r, 80, vp(e.m_strAddressAniVP));
-    Put16(r, 84, ref.library);
-    Put32(r, 88, vp(e.m_strIconPackVP));
+    putIconLibrary(r, 84, ref, e);
     return r;
 }
 
@@ -377,15 +329,10 @@ QByteArray CPageRecordBuilder::BuildBitIconRecord(const CPageElement& e)
     Put32(r, 32, e.m_wVPMode < 32 ? uint32_t(1) << e.m_wVPMode : 0);
     Put16(r, 38, icon0);
     Put16(r, 40, icon1);
-    Put16(r, 42, bgr(e.m_BkgColor));
-    Put16(r, 44, flagOf(e.m_bTransBkg));
-    Put32(r, 48, vp(e.m_strAddressEnableVP));
-    Put32(r, 52, vp(e.m_strAddressBgVP));
-    Put32(r, 56, vp(e.m_strAddressTspVP));
-    Put32(r, 60, vp(e.m_strAddressICON0VP));
+    putIconBackground(r, 42, e);
+    putIconAddresses(r, 48, e);
     Put32(r, 64, vp(e.m_strAddressICON1VP));
-    Put16(r, 68, ref.library);
-    Put32(r, 72, vp(e.m_strIconPackVP));
+    putIconLibrary(r, 68, ref, e);
     return r;
 }
 
@@ -462,20 +409,7 @@ QByteArray CPageRecordBuilder::BuildRtcTachometerRecord(const CPageElement& e) c
 
 void CPageRecordBuilder::TachometerAngles(const CPageElement& e, int16_t* start, int16_t* end)
 {
-    int s = std::min(e.m_iMinValue * 10, 3599);
-    const int sweep = std::min(e.m_iMaxValue * 10, 3599);
-    int f = 0;
-    if (lowByte(e.m_bUnfixedChar) != 0) {
-        f = s + sweep;
-    } else {
-        f = s - sweep;
-        if (f < 0)
-            f += 3600;
-        if (f >= s)
-            s += 3600;
-    }
-    *start = int16_t(s);
-    *end = int16_t(f);
+    RingAngles(e.m_iMinValue, e.m_iMaxValue, lowByte(e.m_bUnfixedChar) != 0, start, end);
 }
 
 QByteArray CPageRecordBuilder::BuildTachometerRecord(CPageElement& e) const

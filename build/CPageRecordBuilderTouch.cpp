@@ -3,6 +3,7 @@
 #include "build/CPageRecordBuilder.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "build/PageRecordFields.h"
 #include "page/CPageElement.h"
 #include "page/Color565.h"
 #include "page/ResourceNames.h"
@@ -15,11 +16,6 @@ using namespace record;
 
 namespace {
 
-uint32_t vp(const QString& address) { return uint32_t(HexIdFromName(address)); }
-uint16_t rgb(uint32_t colour) { return ColorToRgb565(colour); }
-uint8_t lowByte(int64_t v) { return uint8_t(v & 0xFF); }
-uint16_t pageRef(const QString& name) { return uint16_t(CPageElement::PageNumberOf(name)); }
-
 // The module knows one "value" action; code 13 is compiled as 12.
 uint8_t actionCode(const QString& call)
 {
@@ -29,6 +25,17 @@ uint8_t actionCode(const QString& call)
 
 // The visual effect "3" (a cut-out pressed look) shows on the module as 2.
 uint8_t visualEffect(int pressType) { return uint8_t(lowByte(pressType) == 3 ? 2 : lowByte(pressType)); }
+
+// The fields a slider and a ring share: addresses, range, direction,
+// return flag and mode.
+void putSliderFields(QByteArray& r, const CPageElement& e)
+{
+    putControlAddresses(r, 28, e);
+    putControlRange(r, 40, e);
+    Put16(r, 56, uint16_t(e.m_uPressType));
+    Put8(r, 58, lowByte(e.m_nReturnFlag));
+    Put8(r, 59, lowByte(e.m_uValue));
+}
 
 bool overlaps(const stu_TPKRect& a, const stu_TPKRect& b)
 {
@@ -134,14 +141,7 @@ QByteArray CPageRecordBuilder::BuildTpkSliderRecord(const CPageElement& e) const
 {
     QByteArray r = NewRecord(PRT_TPK_SLIDER, 64, uint16_t(e.m_elementID));
     PutGeometry(r, e);
-    Put32(r, 28, vp(e.m_strAddressEnableVP));
-    Put32(r, 32, vp(e.m_strAddressTspVP));
-    Put32(r, 36, vp(e.m_strAddress));
-    Put64(r, 40, uint64_t(e.m_i64MinValue));
-    Put64(r, 48, uint64_t(e.m_i64MaxValue));
-    Put16(r, 56, uint16_t(e.m_uPressType));
-    Put8(r, 58, lowByte(e.m_nReturnFlag));
-    Put8(r, 59, lowByte(e.m_uValue));
+    putSliderFields(r, e);
     return r;
 }
 
@@ -171,14 +171,7 @@ QByteArray CPageRecordBuilder::BuildTpkRingRecord(const CPageElement& e) const
     const int h = e.m_rect.bottom - e.m_rect.top;
     Put16(r, 16, uint16_t(int16_t(e.m_rect.left + w / 2)));
     Put16(r, 18, uint16_t(int16_t(e.m_rect.top + h / 2)));
-    Put32(r, 28, vp(e.m_strAddressEnableVP));
-    Put32(r, 32, vp(e.m_strAddressTspVP));
-    Put32(r, 36, vp(e.m_strAddress));
-    Put64(r, 40, uint64_t(e.m_i64MinValue));
-    Put64(r, 48, uint64_t(e.m_i64MaxValue));
-    Put16(r, 56, uint16_t(e.m_uPressType));
-    Put8(r, 58, lowByte(e.m_nReturnFlag));
-    Put8(r, 59, lowByte(e.m_uValue));
+    putSliderFields(r, e);
     Put16(r, 60, uint16_t(e.m_DotWidth));
     Put16(r, 62, uint16_t(e.m_DotHeight));
     int16_t start = 0;
@@ -193,11 +186,8 @@ QByteArray CPageRecordBuilder::BuildTpkRepeatRecord(const CPageElement& e)
 {
     QByteArray r = NewRecord(PRT_TPK_REPEAT, 88, uint16_t(e.m_elementID));
     PutGeometry(r, e);
-    Put32(r, 28, vp(e.m_strAddressEnableVP));
-    Put32(r, 32, vp(e.m_strAddressTspVP));
-    Put32(r, 36, vp(e.m_strAddress));
-    Put64(r, 40, uint64_t(e.m_i64MinValue));
-    Put64(r, 48, uint64_t(e.m_i64MaxValue));
+    putControlAddresses(r, 28, e);
+    putControlRange(r, 40, e);
     Put16(r, 56, uint16_t(e.m_bUnfixedChar));
     Put16(r, 58, visualEffect(e.m_uPressType));
     Put8(r, 60, lowByte(e.m_nReturnFlag));
@@ -214,9 +204,7 @@ QByteArray CPageRecordBuilder::BuildTpkToggleRecord(const CPageElement& e)
 {
     QByteArray r = NewRecord(PRT_TPK_TOGGLE, 52, uint16_t(e.m_elementID));
     PutGeometry(r, e);
-    Put32(r, 28, vp(e.m_strAddressEnableVP));
-    Put32(r, 32, vp(e.m_strAddressTspVP));
-    Put32(r, 36, vp(e.m_strAddress));
+    putControlAddresses(r, 28, e);
     Put16(r, 40, uint16_t(e.m_DotHeight));
     Put16(r, 42, visualEffect(e.m_uPressType));
     Put8(r, 44, lowByte(e.m_nReturnFlag));
@@ -243,11 +231,8 @@ QByteArray CPageRecordBuilder::BuildTpkRing2Record(CPageElement& e) const
     QByteArray r = NewRecord(PRT_TPK_RING2, 80, uint16_t(e.m_elementID));
     e.m_i64Param3 = 1000;
     Put16(r, 16, 1);
-    Put32(r, 20, vp(e.m_strAddressEnableVP));
-    Put32(r, 24, vp(e.m_strAddressTspVP));
-    Put32(r, 28, vp(e.m_strAddress));
-    Put64(r, 32, uint64_t(e.m_i64MinValue));
-    Put64(r, 40, uint64_t(e.m_i64MaxValue));
+    putControlAddresses(r, 20, e);
+    putControlRange(r, 32, e);
     Put64(r, 48, uint64_t(e.m_i64Param3 / 10));
     Put64(r, 56, uint64_t(e.m_i64Param1));
     Put64(r, 64, uint64_t(e.m_i64Param2));
@@ -260,11 +245,8 @@ QByteArray CPageRecordBuilder::BuildTpkSlider2Record(CPageElement& e) const
     QByteArray r = NewRecord(PRT_TPK_SLIDER2, 88, uint16_t(e.m_elementID));
     e.m_i64Param3 = 1000;
     Put16(r, 16, 1);
-    Put32(r, 20, vp(e.m_strAddressEnableVP));
-    Put32(r, 24, vp(e.m_strAddressTspVP));
-    Put32(r, 28, vp(e.m_strAddress));
-    Put64(r, 32, uint64_t(e.m_i64MinValue));
-    Put64(r, 40, uint64_t(e.m_i64MaxValue));
+    putControlAddresses(r, 20, e);
+    putControlRange(r, 32, e);
     Put32(r, 48, uint32_t(int32_t(e.m_bUnfixedChar)));
     Put64(r, 56, uint64_t(e.m_i64Param3));
     Put64(r, 64, uint64_t(e.m_i64Param1));
@@ -324,13 +306,19 @@ QByteArray CPageRecordBuilder::BuildPopupWindowRecord(const CPageElement& w, int
 
 namespace {
 
-uint8_t maskOf(const CPageElement& e) { return e.m_strMask.isEmpty() ? 0 : uint8_t(e.m_strMask.front().unicode()); }
-
-void putTitleColours(QByteArray& r, const CPageElement& t)
+// The mask character, font and alignment code of a pop-up's input line.
+void putTitleHead(QByteArray& r, const CPageElement& t)
 {
-    Put16(r, 38, rgb(t.m_FontColor));
-    Put16(r, 40, rgb(t.m_BkgColor));
-    Put16(r, 42, t.m_bTransBkg == -1 ? 1 : 0);
+    Put8(r, 32, maskCharacter(t));
+    Put8(r, 33, fontOf(t));
+    Put8(r, 34, uint8_t(CPageElement::AlignmentCode(t.m_strAlign)));
+}
+
+// A title's five text addresses, all unset.
+void putNoTextAddresses(QByteArray& r, int at)
+{
+    for (int i = 0; i < 5; ++i)
+        Put32(r, at + 4 * i, 0xFFFFFFFF);
 }
 
 } // namespace
@@ -348,13 +336,10 @@ QByteArray CPageRecordBuilder::BuildTextTitleRecord(const CPageElement& t, int p
             width -= 4;
     }
     Put16(r, 20, uint16_t(width));
-    Put8(r, 32, maskOf(t));
-    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
-    Put8(r, 34, uint8_t(CPageElement::AlignmentCode(t.m_strAlign)));
+    putTitleHead(r, t);
     Put8(r, 35, 0x7F);
-    putTitleColours(r, t);
-    for (int at = 48; at <= 64; at += 4)
-        Put32(r, at, 0xFFFFFFFF);
+    putTextColours(r, 38, t);
+    putNoTextAddresses(r, 48);
     return r;
 }
 
@@ -364,10 +349,9 @@ QByteArray CPageRecordBuilder::BuildRtcTitleRecord(const CPageElement& t, int pi
     PutGeometry(r, t);
     if (builtIn)
         Put16(r, 16, uint16_t(int16_t(t.m_rect.left + 2)));
-    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
-    putTitleColours(r, t);
-    for (int at = 48; at <= 64; at += 4)
-        Put32(r, at, 0xFFFFFFFF);
+    Put8(r, 33, fontOf(t));
+    putTextColours(r, 38, t);
+    putNoTextAddresses(r, 48);
     return r;
 }
 
@@ -378,18 +362,11 @@ QByteArray CPageRecordBuilder::BuildNumberTitleRecord(const CPageElement& t, int
     if (builtIn)
         Put16(r, 20, uint16_t(t.m_rect.right - t.m_rect.left - 2));
     Put32(r, 28, vp(t.m_strAddress));
-    Put8(r, 32, maskOf(t));
-    Put8(r, 33, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
-    Put8(r, 34, uint8_t(CPageElement::AlignmentCode(t.m_strAlign)));
-    const QString pattern = t.FormatNumberPattern();
-    for (int i = 0; i < 8 && i < pattern.size(); ++i)
-        Put8(r, 35 + i, uint8_t(pattern.at(i).unicode()));
+    putTitleHead(r, t);
+    putNumberPattern(r, 35, t);
     Put8(r, 43, uint8_t(t.GetVpWidth()));
-    Put16(r, 46, rgb(t.m_FontColor));
-    Put16(r, 48, rgb(t.m_BkgColor));
-    Put16(r, 50, t.m_bTransBkg == -1 ? 1 : 0);
-    for (int at = 64; at <= 80; at += 4)
-        Put32(r, at, 0xFFFFFFFF);
+    putTextColours(r, 46, t);
+    putNoTextAddresses(r, 64);
     return r;
 }
 
@@ -405,15 +382,13 @@ QByteArray CPageRecordBuilder::BuildChineseKeyboardRecord(const CPageElement& t,
     };
     putRect(16, t.m_rect);
     putRect(24, tip.m_rect);
-    Put8(r, 32, uint8_t(CPageElement::FontIndexOf(t.m_strFont)));
+    Put8(r, 32, fontOf(t));
     uint8_t align = uint8_t(CPageElement::AlignmentCode(t.m_strAlign) & 0x7F);
     if (t.m_bUnfixedChar == -1)
         align |= 0x80;
     Put8(r, 33, align);
     Put8(r, 34, lowByte(tip.m_DotWidth));
-    Put16(r, 36, rgb(t.m_FontColor));
-    Put16(r, 38, rgb(t.m_BkgColor));
-    Put16(r, 40, t.m_bTransBkg == -1 ? 1 : 0);
+    putTextColours(r, 36, t);
     return r;
 }
 

@@ -27,6 +27,23 @@ QString keyToolAction(int tool)
     }
 }
 
+// What a new Touch Key and a new Virtual Key start with: a signed value
+// of 127 and no extended attributes.
+void initKey(CPageElement& e)
+{
+    e.m_uValue = 127;
+    e.m_strDateFormat = QStringLiteral("Signed");
+    e.m_DotWidth = 0;
+    e.m_DotHeight = 0;
+}
+
+// The value range a new touch control starts with.
+void initTouchRange(CPageElement& e)
+{
+    e.m_i64MinValue = 1;
+    e.m_i64MaxValue = 100;
+}
+
 QString fontName51() { return PageServices().GetFontNameById(CPageElement::kDefaultFontId); }
 
 void initTachometerStyle0(CPageElement& e)
@@ -171,11 +188,8 @@ void CElementTable::ApplyCreationDefaults(CPageElement& e, int tool)
     const int w = e.m_rect.Width();
     switch (e.m_elementType) {
     case kTypeTouchKey:
-        e.m_uValue = 127;
-        e.m_strDateFormat = QStringLiteral("Signed");
+        initKey(e);
         e.m_elementName = QStringLiteral("Touch Key");
-        e.m_DotWidth = 0;
-        e.m_DotHeight = 0;
         if (tool >= 139 && tool <= 145)
             e.m_strCallKey = keyToolAction(tool);
         break;
@@ -212,11 +226,8 @@ void CElementTable::ApplyCreationDefaults(CPageElement& e, int tool)
         break;
     case kTypeDecimalIcon: e.m_strMask = QStringLiteral("0xFFFF"); break;
     case kTypeVirtualKey:
-        e.m_uValue = 127;
+        initKey(e);
         e.m_uPressType = 1;
-        e.m_strDateFormat = QStringLiteral("Signed");
-        e.m_DotWidth = 0;
-        e.m_DotHeight = 0;
         break;
     case kTypeBitIcon:
         e.m_strDateFormat = QStringLiteral("00000001");
@@ -235,22 +246,19 @@ void CElementTable::ApplyCreationDefaults(CPageElement& e, int tool)
     case kTypeTachometer: initTachometer(e, tool); break;
     case kTypeTpkSlider:
         e.m_uPressType = 0;
-        e.m_i64MinValue = 1;
-        e.m_i64MaxValue = 100;
+        initTouchRange(e);
         break;
     case kTypeTpkRing:
         e.m_iMinValue = 0;
         e.m_iMaxValue = 360;
         e.m_DotWidth = w / 4;
         e.m_DotHeight = w / 2;
-        e.m_i64MinValue = 1;
-        e.m_i64MaxValue = 100;
+        initTouchRange(e);
         e.m_uPressType = 1;
         break;
     case kTypeTpkRepeat:
         e.m_bUnfixedChar = 1;
-        e.m_i64MinValue = 1;
-        e.m_i64MaxValue = 100;
+        initTouchRange(e);
         e.m_DotWidth = 1000;
         e.m_DotHeight = 300;
         e.m_i64Param2 = 20;
@@ -267,16 +275,11 @@ void CElementTable::ApplyCreationDefaults(CPageElement& e, int tool)
         break;
     case kTypeTpkSlider2:
         e.m_bUnfixedChar = 0;
-        e.m_i64Param3 = 1000;
-        e.m_i64Param1 = 2000;
-        e.m_i64MinValue = 1;
-        e.m_i64MaxValue = 100;
-        break;
+        [[fallthrough]];
     case kTypeTpkRing2:
         e.m_i64Param3 = 1000;
         e.m_i64Param1 = 2000;
-        e.m_i64MinValue = 1;
-        e.m_i64MaxValue = 100;
+        initTouchRange(e);
         break;
     case kTypeRtcTachometer: initRtcTachometer(e); break;
     default: break;

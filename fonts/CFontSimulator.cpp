@@ -116,6 +116,24 @@ QByteArray dataOf(const QByteArray& data, uint32_t size)
     return size < static_cast<uint32_t>(data.size()) ? data.left(size) : data;
 }
 
+CFontSimulator::Glyph cellGlyph(uint16_t code, uint16_t bytesPerRow, uint16_t rows, uint16_t width,
+                                const uint8_t* bits)
+{
+    CFontSimulator::Glyph g;
+    g.code = code;
+    g.bytesPerRow = bytesPerRow;
+    g.rows = rows;
+    g.width = width;
+    g.bits = bits;
+    return g;
+}
+
+// A glyph of a directory entry over the given bits.
+CFontSimulator::Glyph entryGlyph(const GlyphEntry& e, const uint8_t* bits)
+{
+    return cellGlyph(e.code, static_cast<uint16_t>(e.bytesPerRow), e.height, e.width, bits);
+}
+
 } // namespace
 
 CFontSimulator::CFontSimulator() = default;
@@ -228,52 +246,39 @@ int CFontSimulator::SelectFont(const QString& name, uint16_t size)
 
 // ---- Glyph look-ups ----
 
+CFontSimulator::Glyph CFontSimulator::halfGlyph(uint8_t byte, const uint8_t* bits) const
+{
+    Glyph g = cellGlyph(byte, m_halfBytesPerRow, m_halfHeight, m_halfWidth, bits);
+    g.space = byte == 0x20;
+    return g;
+}
+
 CFontSimulator::Glyph CFontSimulator::GetHalfWidthGlyph(uint8_t byte) const
 {
-    Glyph g;
     const uint64_t cell = static_cast<uint64_t>(m_halfBytesPerRow) * m_halfHeight;
-    g.bits = cellAt(m_halfData, byte * cell, cell);
-    g.code = byte;
-    g.space = byte == 0x20;
-    g.bytesPerRow = m_halfBytesPerRow;
-    g.rows = m_halfHeight;
-    g.width = m_halfWidth;
-    return g;
+    return halfGlyph(byte, cellAt(m_halfData, byte * cell, cell));
 }
 
 CFontSimulator::Glyph CFontSimulator::GetFullWidthGlyph(uint32_t index) const
 {
-    Glyph g;
     const uint64_t cell = static_cast<uint64_t>(m_fullBytesPerRow) * m_fullHeight;
-    g.bits = cellAt(m_fullData, index * cell, cell);
-    g.code = static_cast<uint16_t>(index);
-    g.bytesPerRow = m_fullBytesPerRow;
-    g.rows = m_fullHeight;
-    g.width = m_fullWidth;
-    return g;
+    return cellGlyph(static_cast<uint16_t>(index), m_fullBytesPerRow, m_fullHeight, m_fullWidth,
+                     cellAt(m_fullData, index * cell, cell));
 }
 
 CFontSimulator::Glyph CFontSimulator::GetUserHalfGlyph(uint8_t byte) const
 {
-    Glyph g;
     if (m_fontId < 160)
-        return g;
+        return Glyph();
     const uint64_t cell = static_cast<uint64_t>(m_halfBytesPerRow) * m_halfHeight;
     if (byte >= 0x80) {
         const int index = library().GetCodePageTableIndex();
         const int table = index < 19 ? index - 1 : 0;
-        g.bits = cellAt(m_upperData, (static_cast<uint64_t>(table) * 128 + byte - 128) * cell, cell);
-    } else {
-        const int index = library().GetCountryTableIndex();
-        const int table = index - 1 < 11 ? index - 1 : 0;
-        g.bits = cellAt(m_halfData, (static_cast<uint64_t>(table) * 128 + byte) * cell, cell);
+        return halfGlyph(byte, cellAt(m_upperData, (static_cast<uint64_t>(table) * 128 + byte - 128) * cell, cell));
     }
-    g.code = byte;
-    g.space = byte == 0x20;
-    g.bytesPerRow = m_halfBytesPerRow;
-    g.rows = m_halfHeight;
-    g.width = m_halfWidth;
-    return g;
+    const int index = library().GetCountryTableIndex();
+    const int table = index - 1 < 11 ? index - 1 : 0;
+    return halfGlyph(byte, cellAt(m_halfData, (static_cast<uint64_t>(table) * 128 + byte) * cell, cell));
 }
 
 bool CFontSimulator::IsLeadByte(Rule rule, uint8_t b)
@@ -620,12 +625,7 @@ void CFontSimulator::drawNumberText(Canvas& c, const char* text, int length)
         const GlyphEntry* e = g_NumberFont.FindGlyph(m_numberFontId, static_cast<uint8_t>(text[i]));
         if (!e)
             continue;
-        Glyph g;
-        g.code = e->code;
-        g.bytesPerRow = static_cast<uint16_t>(e->bytesPerRow);
-        g.rows = e->height;
-        g.width = e->width;
-        g.bits = cellAt(m_numberData, e->offset, static_cast<uint64_t>(e->bytesPerRow) * e->height);
+        const Glyph g = entryGlyph(*e, cellAt(m_numberData, e->offset, static_cast<uint64_t>(e->bytesPerRow) * e->height));
         if (!g.bits)
             continue;
         m_trimmed ? drawGlyph(c, g) : drawGlyphCell(c, g);
@@ -640,14 +640,10 @@ void CFontSimulator::drawSystemText(Canvas& c, const char* text, int length)
         const GlyphEntry* e = FindSystemGlyph(m_systemFontType, static_cast<uint8_t>(text[i]));
         if (!e)
             continue;
-        Glyph g;
-        g.code = e->code;
+        Glyph g = entryGlyph(*e, e->bytesPerRow ? cellAt(m_halfData, e->offset,
+                                                           static_cast<uint64_t>(e->bytesPerRow) * e->height)
+                                                 : nullptr);
         g.space = e->code == 0x20;
-        g.bytesPerRow = static_cast<uint16_t>(e->bytesPerRow);
-        g.rows = e->height;
-        g.width = e->width;
-        g.bits = e->bytesPerRow ? cellAt(m_halfData, e->offset, static_cast<uint64_t>(e->bytesPerRow) * e->height)
-                                : nullptr;
         // The directory widths already are the proportional advances.
         drawGlyphCell(c, g);
     }

@@ -105,6 +105,8 @@ private:
     Rule userRule() const;
     bool hasHalfData() const { return !m_halfData.isEmpty(); }
     bool hasFullData() const { return !m_fullData.isEmpty(); }
+    // A half-width glyph of the loaded font over the given cell.
+    Glyph halfGlyph(uint8_t byte, const uint8_t* bits) const;
 
     // Aligners: set the pen for the text.
     void alignCellLibrary(const char* text, int length);

@@ -26,6 +26,31 @@ QSize pictureSize(const QString& path)
     return picture.isNull() ? QSize() : picture.size();
 }
 
+// Gives the element the rectangle on its page: through the canvas when it
+// is shown on one, so the view follows.
+void placeRect(CPageElement& e, const CRect& r)
+{
+    if (e.GetParentArea())
+        e.SetViewRect(e.PageToViewRect(r));
+    else
+        e.m_rect = r;
+}
+
+// Points the element at the picture file of its icon and gives the
+// picture's size (invalid when it cannot be decoded); false, with the icon
+// set to "None" and hidden, when the file is missing.
+bool findIconPicture(CPageElement& e, QSize* size)
+{
+    e.m_strImage = e.IconPicturePath(e.m_strIcon, e.m_strIconLibrary);
+    if (!QFileInfo(e.m_strImage).isFile()) {
+        e.m_strIcon = QStringLiteral("None");
+        e.m_bShowImage = 0;
+        return false;
+    }
+    *size = pictureSize(e.m_strImage);
+    return true;
+}
+
 } // namespace
 
 void CPageElement::takeRectOnScreen(CRect r)
@@ -41,10 +66,7 @@ void CPageElement::takeRectOnScreen(CRect r)
         r.top = sh - r.Height();
         r.bottom = sh;
     }
-    if (m_pParent)
-        SetViewRect(PageToViewRect(r));
-    else
-        m_rect = r;
+    placeRect(*this, r);
 }
 
 QString CPageElement::IconPicturePath(const QString& icon, const QString& library) const
@@ -90,21 +112,13 @@ int CPageElement::FitToIconPicture()
         const QString entry = PageServices().GetIconNameById(StrToL(QStringView(m_strIcon).mid(2, 4), 10));
         m_strIcon = entry.isEmpty() ? QStringLiteral("None") : entry;
     }
-    m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
-    if (!QFileInfo(m_strImage).isFile()) {
-        m_strIcon = QStringLiteral("None");
-        m_bShowImage = 0;
+    QSize size;
+    if (!findIconPicture(*this, &size))
         return 0;
-    }
-    const QSize size = pictureSize(m_strImage);
     if (size.isValid()) {
         const CRect r(m_rect.left, m_rect.top, m_rect.left + size.width(), m_rect.top + size.height());
-        if (r != m_rect) {
-            if (m_pParent)
-                SetViewRect(PageToViewRect(r));
-            else
-                m_rect = r;
-        }
+        if (r != m_rect)
+            placeRect(*this, r);
     }
     m_bShowImage = 1;
     return 1;
@@ -114,20 +128,11 @@ int CPageElement::FitHeightToIcon()
 {
     if (m_strIcon == QLatin1String("None"))
         return 1;
-    m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
-    if (!QFileInfo(m_strImage).isFile()) {
-        m_strIcon = QStringLiteral("None");
-        m_bShowImage = 0;
+    QSize size;
+    if (!findIconPicture(*this, &size))
         return 0;
-    }
-    const QSize size = pictureSize(m_strImage);
-    if (size.isValid() && m_rect.Height() != size.height()) {
-        const CRect r(m_rect.left, m_rect.top, m_rect.right, m_rect.top + size.height());
-        if (m_pParent)
-            SetViewRect(PageToViewRect(r));
-        else
-            m_rect = r;
-    }
+    if (size.isValid() && m_rect.Height() != size.height())
+        placeRect(*this, CRect(m_rect.left, m_rect.top, m_rect.right, m_rect.top + size.height()));
     m_bShowImage = 1;
     return 1;
 }
@@ -194,11 +199,7 @@ int CPageElement::CheckQrCodeFits(int modules, int scale)
                                                       : QStringLiteral("WARNING:Outside the page area!"));
         return 0;
     }
-    const CRect r(m_rect.left, m_rect.top, m_rect.left + int(d), m_rect.top + int(d));
-    if (m_pParent)
-        SetViewRect(PageToViewRect(r));
-    else
-        m_rect = r;
+    placeRect(*this, CRect(m_rect.left, m_rect.top, m_rect.left + int(d), m_rect.top + int(d)));
     return 1;
 }
 

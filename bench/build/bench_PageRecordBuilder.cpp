@@ -1,6 +1,9 @@
 // Compiling pages of 100 mixed elements into PAGES.BIN for projects of 10,
 // 100 and 1000 pages, measured in the same run: the cost per element at
 // 1000 pages against the cost at 10 pages (goal: within 1.2x).
+#include "bench/BenchEmptyProject.h"
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
@@ -54,13 +57,7 @@ void BM_PagesBinCostPerElement(benchmark::State& state)
 {
     QTemporaryDir dir;
     CProjectManager& p = theApp.m_projectManager;
-    p.Reset();
-    p.m_strLocation = dir.path() + QLatin1Char('/');
-    p.m_strProjectName = QStringLiteral("Bench");
-    p.m_strWorkFolderName = QStringLiteral("Bench_0.tmp");
-    p.m_nScreenWidth = 800;
-    p.m_nScreenHeight = 480;
-    if (!p.CreateProjectFolders()) {
+    if (!benchproject::CreateEmptyProject(p, dir.path() + QLatin1Char('/'))) {
         state.SkipWithError("the project could not be made");
         return;
     }
@@ -88,12 +85,4 @@ BENCHMARK(BM_PagesBinCostPerElement)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }

@@ -5,6 +5,8 @@
 // painter loop in the same run.
 //
 //   bench_canvas [benchmark flags]
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
@@ -22,18 +24,7 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 constexpr int kElements = 500;
 
-struct Screen : CPageServices {
-    int ScreenWidth() const override { return kWidth; }
-    int ScreenHeight() const override { return kHeight; }
-};
-
-struct Canvas : CCanvasWindow {
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using benchpage::Canvas;
 
 CRect elementRect(int i)
 {
@@ -51,7 +42,7 @@ QImage& viewImage()
 
 void BM_CanvasRepaint(benchmark::State& state)
 {
-    static Screen screen;
+    static benchpage::Screen screen(kWidth, kHeight);
     SetPageServices(&screen);
     static Canvas canvas;
     CWorkArea area;
@@ -124,12 +115,4 @@ BENCHMARK(BM_ReferenceCompositing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }

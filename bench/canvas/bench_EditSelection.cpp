@@ -4,6 +4,8 @@
 // The goal is every step within one frame (16 ms).
 //
 //   bench_canvas --benchmark_filter=Selection [benchmark flags]
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
@@ -20,29 +22,7 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 constexpr int kElements = 500;
 
-struct Screen : CPageServices {
-    int ScreenWidth() const override { return kWidth; }
-    int ScreenHeight() const override { return kHeight; }
-};
-
-struct Main : CMainWindowLink {
-    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
-    LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return true; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
-};
-
-struct Canvas : CCanvasWindow {
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using benchpage::Canvas;
 
 CRect elementRect(int i)
 {
@@ -55,9 +35,9 @@ double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElaps
 
 void BM_SelectionDragUndoRedo(benchmark::State& state)
 {
-    static Screen screen;
+    static benchpage::Screen screen(kWidth, kHeight);
     SetPageServices(&screen);
-    Main main;
+    benchpage::MainWindow main;
     theApp.SetMainWindowLink(&main);
     Canvas canvas;
     CWorkArea area;

@@ -8,6 +8,8 @@
 // "decodes" reports the decodes per frame after the first (0 expected).
 //
 //   bench_page [benchmark flags]
+#include "bench/BenchPage.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/PictureCache.h"
@@ -56,13 +58,7 @@ struct Project : CPageServices {
     QString GetIconFileNameById(int id) const override { return GetIconFileName(QString::asprintf("DI%04d", id)); }
 };
 
-struct Canvas : CCanvasWindow {
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using benchpage::Canvas;
 
 CRect elementRect(int i)
 {
@@ -179,12 +175,4 @@ BENCHMARK(BM_FloorFillAndDrawImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }

@@ -1,6 +1,8 @@
 #pragma once
 // The project the project benchmarks work on: 200 pages and 2000 resource
 // files, saved in a temporary folder.
+#include "bench/BenchEmptyProject.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -40,13 +42,7 @@ inline QStringList resourceFolders(CProjectManager& p)
 // of 1 to 16 KB spread over the resource folders.
 inline bool makeProject(CProjectManager& p, const QString& location)
 {
-    p.Reset();
-    p.m_strLocation = location;
-    p.m_strProjectName = QStringLiteral("Bench");
-    p.m_strWorkFolderName = QStringLiteral("Bench_0.tmp");
-    p.m_nScreenWidth = 800;
-    p.m_nScreenHeight = 480;
-    if (!p.CreateProjectFolders())
+    if (!CreateEmptyProject(p, location))
         return false;
     p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
     for (int i = 0; i < kPages; ++i) {

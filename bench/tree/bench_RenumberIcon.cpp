@@ -2,6 +2,8 @@
 // the icon's entry and file take the new number and every page file is
 // rewritten, against reading and writing each page file once in the same
 // run.
+#include "bench/BenchEmptyProject.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -29,13 +31,7 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 // cannot be made.
 bool makeProject(CProjectManager& p, const QString& location)
 {
-    p.Reset();
-    p.m_strLocation = location;
-    p.m_strProjectName = QStringLiteral("Bench");
-    p.m_strWorkFolderName = QStringLiteral("Bench_0.tmp");
-    p.m_nScreenWidth = 800;
-    p.m_nScreenHeight = 480;
-    if (!p.CreateProjectFolders())
+    if (!benchproject::CreateEmptyProject(p, location))
         return false;
     QImage icon(32, 32, QImage::Format_RGB32);
     icon.fill(Qt::red);

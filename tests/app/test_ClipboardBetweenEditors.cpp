@@ -1,7 +1,7 @@
 // Elements copied in one running editor and pasted in another, on one real
 // X server (Xvfb): the block travels through the system clipboard, the
 // pasted page is saved and reads back with the pasted elements.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
 
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/PageFile.h"
@@ -17,15 +17,6 @@ using testsupport::haveProgram;
 using testsupport::run;
 
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (t.elapsed() < ms);
-}
 
 bool waitForFile(const QString& path, int ms)
 {
@@ -47,15 +38,26 @@ CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& 
     return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
 }
 
+// An editor shown with a new project: its first page, or null.
+struct Editor {
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    CWorkArea* area = nullptr;
+    Editor()
+    {
+        frame->show();
+        area = newProjectPage(*frame, user, f.work);
+    }
+};
+
 // One side of the exchange, in its own process; `meeting` is the folder
 // both see.
 void copySide(const QString& meeting)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    Editor editor;
+    CMainFrame* frame = editor.frame.get();
+    CWorkArea* area = editor.area;
     ASSERT_NE(area, nullptr);
     for (int i = 0; i < 3; ++i) {
         CPageElement* e = area->m_elementTable.CreateElement(i == 1 ? kTypeNumberVariable : kTypeTouchKey, 20 + 80 * i,
@@ -76,11 +78,9 @@ void copySide(const QString& meeting)
 void pasteSide(const QString& meeting)
 {
     ASSERT_TRUE(waitForFile(meeting + "/copied", 60000));
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    Editor editor;
+    CMainFrame* frame = editor.frame.get();
+    CWorkArea* area = editor.area;
     ASSERT_NE(area, nullptr);
     QElapsedTimer t;
     t.start();

@@ -1,6 +1,8 @@
 // The element tools, the element-kind filter and the layout, edit and
 // z-order commands of the main window, on a new project's first page.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
+
+#include "../canvas/CanvasTesting.h"
 
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/view/CWorkAreaWnd.h"
@@ -21,66 +23,55 @@
 
 namespace {
 
-struct ProjectCloser {
-    CMainFrame& frame;
-    ~ProjectCloser()
+// A main window over temporary folders, closing its project at the end.
+class EditCommands : public ::testing::Test {
+protected:
+    // A new project "Demo" in the work folder: its first page, or null.
+    CWorkArea* newPage()
     {
-        if (openProject().m_bLoaded)
-            frame.CloseProjectNoSave();
+        user.newProjectLocation = f.work;
+        frame->Router().Route(32791);
+        QApplication::processEvents();
+        return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
     }
+    // The view of the first page window.
+    CorvaneView* firstView() const
+    {
+        return dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    }
+
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ProjectCloser closer{*frame};
 };
 
-CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
-{
-    user.newProjectLocation = work;
-    frame.Router().Route(32791);
-    QApplication::processEvents();
-    return openProject().m_bLoaded ? openProject().g_CurrentWorkArea : nullptr;
-}
-
-CPageElement* addElement(CWorkArea& area, int kind, CRect rect)
-{
-    auto* e = new CPageElement;
-    e->m_elementType = kind;
-    e->m_elementID = area.m_elementTable.AllocateElementId(kind);
-    e->m_rect = rect;
-    area.m_elementTable.GetElementList().append(e);
-    e->CreateElementWindow(&area);
-    return e;
-}
+using canvastesting::addNumberedElement;
 
 } // namespace
 
-TEST(EditCommands, ANewProjectOpensItsFirstPage)
+TEST_F(EditCommands, ANewProjectOpensItsFirstPage)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
     EXPECT_EQ(theApp.GetPageDocuments().front()->GetTitle(), "PG0000");
     ASSERT_EQ(frame->m_wndMdiArea->subWindowList().size(), 1);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(&view->GetDocument()->m_area, area);
 }
 
-TEST(EditCommands, EnableRulesFollowTheSelectionCount)
+TEST_F(EditCommands, EnableRulesFollowTheSelectionCount)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     fw::CCommandRouter& r = frame->Router();
     // No project: undo and redo off; no page: copy and paste off.
     EXPECT_FALSE(r.Query(33203).m_bEnabled);
     EXPECT_FALSE(r.Query(33051).m_bEnabled);
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
-    CPageElement* b = addElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* b = addNumberedElement(*area, kTypeTouchKey, CRect(100, 10, 160, 40));
     const UINT align[] = {32787, 32788, 32789, 32790, 33229, 33230, 33120, 33121, 33231, 33232, 33234};
     struct Case {
         int selected;
@@ -92,7 +83,7 @@ TEST(EditCommands, EnableRulesFollowTheSelectionCount)
             a->SetSelected(1);
         if (c.selected >= 2)
             b->SetSelected(1);
-        dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget())->OnSetFocus();
+        firstView()->OnSetFocus();
         for (UINT id : align)
             EXPECT_EQ(r.Query(id).m_bEnabled, c.alignOn) << id << " with " << c.selected;
         EXPECT_EQ(r.Query(33166).m_bEnabled, c.moveOn) << c.selected;
@@ -122,18 +113,14 @@ TEST(EditCommands, EnableRulesFollowTheSelectionCount)
     EXPECT_EQ(b->m_rect.left, 10);
 }
 
-TEST(EditCommands, ToolsDeselectCheckAndFollowTheModel)
+TEST_F(EditCommands, ToolsDeselectCheckAndFollowTheModel)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     fw::CCommandRouter& r = frame->Router();
     // Without a page every tool is off.
     EXPECT_FALSE(r.Query(32779).m_bEnabled);
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     a->SetSelected(1);
     theApp.m_bMultiSelection = 1;
     r.Route(32779);
@@ -154,17 +141,13 @@ TEST(EditCommands, ToolsDeselectCheckAndFollowTheModel)
         EXPECT_TRUE(r.Query(id).m_bEnabled) << id;
 }
 
-TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
+TEST_F(EditCommands, TheKindFilterShowsOrHidesKinds)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* key = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
-    CPageElement* slider = addElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
-    CPageElement* text = addElement(*area, kTypeStaticString, CRect(100, 10, 160, 40));
+    CPageElement* key = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* slider = addNumberedElement(*area, kTypeTpkSlider, CRect(10, 50, 60, 80));
+    CPageElement* text = addNumberedElement(*area, kTypeStaticString, CRect(100, 10, 160, 40));
     fw::CCommandRouter& r = frame->Router();
     struct Case {
         int position;
@@ -195,7 +178,7 @@ TEST(EditCommands, TheKindFilterShowsOrHidesKinds)
     EXPECT_EQ(made->m_bVisible, 0);
 }
 
-TEST(EditCommands, ToolCursorsNameTheirTools)
+TEST_F(EditCommands, ToolCursorsNameTheirTools)
 {
     const std::pair<int, int> table[] = {{0, 383},   {100, 384}, {101, 386}, {119, 550}, {126, 380},
                                          {136, 507}, {147, 418}, {148, 512}, {150, 511}, {999, 383}};
@@ -208,13 +191,9 @@ TEST(EditCommands, ToolCursorsNameTheirTools)
     EXPECT_NE(key.pixmap().toImage(), ToolCursor(kTypeStringVariable).pixmap().toImage());
 
     // On the canvas the chosen tool's cursor shows.
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     frame->Router().Route(33046); // QR Code
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(view->Canvas()->mapToGlobal(QPoint(50, 50))),
@@ -223,16 +202,12 @@ TEST(EditCommands, ToolCursorsNameTheirTools)
     EXPECT_EQ(view->Canvas()->cursor().pixmap().toImage(), ToolCursor(kTypeQrCode).pixmap().toImage());
 }
 
-TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
+TEST_F(EditCommands, ThePickerTakesTheCandidateOfThePress)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     frame->show();
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    auto* view = dynamic_cast<CorvaneView*>(frame->m_wndMdiArea->subWindowList().front()->widget());
+    auto* view = firstView();
     ASSERT_NE(view, nullptr);
     CWorkAreaWnd* canvas = view->Canvas();
     const std::vector<CRect> candidates = {CRect(10, 10, 60, 40), CRect(100, 10, 160, 40)};
@@ -277,13 +252,9 @@ TEST(EditCommands, ThePickerTakesTheCandidateOfThePress)
     EXPECT_EQ(picked, candidates.front());
 }
 
-TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
+TEST_F(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    ASSERT_NE(newProjectPage(*frame, user, f.work), nullptr);
+    ASSERT_NE(newPage(), nullptr);
     fw::CCommandRouter& r = frame->Router();
     int& mode = openProject().g_VpDisplayMode;
     const int start = mode;
@@ -304,15 +275,11 @@ TEST(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
     EXPECT_FALSE(r.Query(33248).m_bEnabled);
 }
 
-TEST(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
+TEST_F(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    CWorkArea* area = newProjectPage(*frame, user, f.work);
+    CWorkArea* area = newPage();
     ASSERT_NE(area, nullptr);
-    CPageElement* a = addElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
+    CPageElement* a = addNumberedElement(*area, kTypeTouchKey, CRect(10, 10, 60, 40));
     frame->ClearOutput();
     // Nothing selected: no block and no line.
     frame->Router().Route(33051);

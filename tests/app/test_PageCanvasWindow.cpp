@@ -2,7 +2,7 @@
 // opened from the resource tree, saved when its window closes and when the
 // project is saved, and the whole of it on a real X server (Xvfb) with a
 // picture kept beside the tests.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
 
 #include "app/CMyRibbonStatusBar.h"
 #include "canvas/PageFile.h"
@@ -23,18 +23,8 @@
 #include <gtest/gtest.h>
 
 using testsupport::haveProgram;
-using testsupport::run;
 
 namespace {
-
-void settle(int ms = 0)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (t.elapsed() < ms);
-}
 
 // A new project "Demo" with its first page PG0000 holding elements of
 // several kinds, stored as the page file; the page's tree node.
@@ -81,13 +71,6 @@ CorvaneView* activeView(CMainFrame& frame)
     return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
-}
-
 void dragOn(QWidget* w, QPoint from, QPoint to)
 {
     sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -95,17 +78,6 @@ void dragOn(QWidget* w, QPoint from, QPoint to)
     sendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
-
-// Closes the test's project when the test ends, so the next test in the
-// same process starts without one.
-struct ProjectCloser {
-    CMainFrame& frame;
-    ~ProjectCloser()
-    {
-        if (openProject().m_bLoaded)
-            frame.CloseProjectNoSave();
-    }
-};
 
 int elementCountInFile(const QString& path)
 {
@@ -244,12 +216,7 @@ TEST(PageCanvasWindow, OnARealXServer)
             GTEST_SKIP() << "xvfb-run is not installed";
         QDir().mkpath(QFileInfo(picture).path());
         QFile::remove(picture);
-        const QString script = QStringLiteral(
-            "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
-            "exec \"$1\" --gtest_filter=PageCanvasWindow.OnARealXServer\n");
-        const auto r = run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                                       script, "sh", QCoreApplication::applicationFilePath()},
-                           200000);
+        const auto r = rerunOnXvfb("PageCanvasWindow.OnARealXServer");
         ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
         EXPECT_TRUE(QFileInfo(picture).size() > 0) << qPrintable(picture);
         return;

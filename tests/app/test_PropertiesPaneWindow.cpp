@@ -4,7 +4,7 @@
 // and an element edit through the grid records one undo step before the
 // element changes, which restores it. A picture of each language is kept
 // beside the tests.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
 
 #include "canvas/PageFile.h"
 #include "canvas/view/CWorkAreaWnd.h"
@@ -28,24 +28,8 @@
 #include <gtest/gtest.h>
 
 using testsupport::haveProgram;
-using testsupport::run;
 
 namespace {
-
-void settle(int ms = 0)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (t.elapsed() < ms);
-}
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 void click(QWidget* w, QPoint at)
 {
@@ -62,15 +46,6 @@ void type(QWidget* w, const QString& text)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w, &enter);
 }
-
-struct ProjectCloser {
-    CMainFrame& frame;
-    ~ProjectCloser()
-    {
-        if (openProject().m_bLoaded)
-            frame.CloseProjectNoSave();
-    }
-};
 
 // A stand-in set for the Number Variable kind, whose own set comes later:
 // an "X" row that moves the element.
@@ -108,12 +83,7 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         QDir().mkpath(folder);
         for (const char* name : {"properties_pane_en.png", "properties_pane_zh.png"})
             QFile::remove(folder + name);
-        const QString script = QStringLiteral(
-            "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
-            "exec \"$1\" --gtest_filter=PropertiesPaneWindow.OnARealXServer\n");
-        const auto r = run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                                       script, "sh", QCoreApplication::applicationFilePath()},
-                           200000);
+        const auto r = rerunOnXvfb("PropertiesPaneWindow.OnARealXServer");
         ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
         EXPECT_GT(QFileInfo(folder + "properties_pane_en.png").size(), 0);
         EXPECT_GT(QFileInfo(folder + "properties_pane_zh.png").size(), 0);

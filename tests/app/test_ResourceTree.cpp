@@ -2,7 +2,7 @@
 // picture shows in the preview pane, and on a real X server (Xvfb) the tree
 // with every kind of node and its context menus, with pictures kept beside
 // the tests.
-#include "ScriptedUser.h"
+#include "MainWindowTesting.h"
 
 #include "app/CImageViewDockable.h"
 #include "canvas/CWorkArea.h"
@@ -27,27 +27,8 @@
 #include <set>
 
 using testsupport::haveProgram;
-using testsupport::run;
 
 namespace {
-
-void settle(int ms = 0)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (t.elapsed() < ms);
-}
-
-struct Closer {
-    CMainFrame& frame;
-    ~Closer()
-    {
-        if (openProject().m_bLoaded)
-            frame.CloseProjectNoSave();
-    }
-};
 
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int kind)
 {
@@ -139,7 +120,7 @@ TEST(ResourceTree, ADoubleClickOpensAPageAndShowsAPicture)
     ScriptedUser user;
     user.newProjectLocation = f.work;
     auto frame = f.openFrame();
-    Closer closer{*frame};
+    ProjectCloser closer{*frame};
     frame->show();
     frame->Router().Route(32791);
     ASSERT_TRUE(openProject().m_bLoaded);
@@ -200,12 +181,7 @@ TEST(ResourceTree, OnARealXServer)
             GTEST_SKIP() << "xvfb-run is not installed";
         QDir().mkpath(folder);
         QFile::remove(folder + "resource_tree.png");
-        const QString script = QStringLiteral(
-            "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
-            "exec \"$1\" --gtest_filter=ResourceTree.OnARealXServer\n");
-        const auto r = run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                                       script, "sh", QCoreApplication::applicationFilePath()},
-                           200000);
+        const auto r = rerunOnXvfb("ResourceTree.OnARealXServer");
         ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
         EXPECT_GT(QFileInfo(folder + "resource_tree.png").size(), 0);
         EXPECT_GT(QFileInfo(folder + "resource_tree_window.png").size(), 0);
@@ -216,7 +192,7 @@ TEST(ResourceTree, OnARealXServer)
     ScriptedUser user;
     user.newProjectLocation = f.work;
     auto frame = f.openFrame();
-    Closer closer{*frame};
+    ProjectCloser closer{*frame};
     frame->resize(1200, 860);
     frame->show();
     settle(300);

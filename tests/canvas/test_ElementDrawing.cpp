@@ -1,6 +1,8 @@
 // Element drawing on a page canvas without any window: every kind on one
 // page, key-colour handling, icons and digits, cut-outs, QR symbols read
 // back by zbarimg, and the sizes taken from pictures.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/PictureCache.h"
@@ -105,14 +107,7 @@ struct Project : CPageServices {
     }
 };
 
-struct Canvas : CCanvasWindow {
-    int invalidations = 0;
-    void InvalidateView(const CRect&) override { ++invalidations; }
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using canvastesting::Canvas;
 
 struct Page {
     Project project;
@@ -126,20 +121,9 @@ struct Page {
     ~Page() { area.DetachView(); }
     CPageElement* add(int kind, CRect rect, const QString& name = QString())
     {
-        auto* e = new CPageElement;
-        e->m_elementType = kind;
-        e->InitDefaultNames();
-        e->m_rect = rect;
-        e->m_elementName = name;
-        area.m_elementTable.GetElementList().append(e);
-        e->CreateElementWindow(&area);
-        return e;
+        return canvastesting::addNamedElement(area, kind, rect, name);
     }
-    const QImage& paint()
-    {
-        EXPECT_TRUE(area.PaintPage(area.m_rectCanvas));
-        return area.PageImage();
-    }
+    const QImage& paint() { return canvastesting::paintPage(area); }
 };
 
 // The faint box: 48 of 255 of the element colour over the page.

@@ -1,5 +1,7 @@
 // Gauge kinds painted with their page: the element drawing hands them to
 // the gauge drawing, and a gauge with nothing to show gets its faint box.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/PictureCache.h"
@@ -27,13 +29,7 @@ struct Project : CPageServices {
     int Language() const override { return 0; }
 };
 
-struct Canvas : CCanvasWindow {
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using canvastesting::Canvas;
 
 struct Page {
     Project project;
@@ -47,20 +43,9 @@ struct Page {
     ~Page() { area.DetachView(); }
     CPageElement* add(int kind, CRect rect, const QString& name)
     {
-        auto* e = new CPageElement;
-        e->m_elementType = kind;
-        e->InitDefaultNames();
-        e->m_rect = rect;
-        e->m_elementName = name;
-        area.m_elementTable.GetElementList().append(e);
-        e->CreateElementWindow(&area);
-        return e;
+        return canvastesting::addNamedElement(area, kind, rect, name);
     }
-    const QImage& paint()
-    {
-        EXPECT_TRUE(area.PaintPage(area.m_rectCanvas));
-        return area.PageImage();
-    }
+    const QImage& paint() { return canvastesting::paintPage(area); }
 };
 
 } // namespace

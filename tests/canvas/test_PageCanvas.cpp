@@ -1,6 +1,8 @@
 // The page canvas without any window: a work area attached to a canvas that
 // only records what it is asked, a main window that records what it is
 // sent, and the mouse as points in canvas pixels.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
@@ -12,39 +14,18 @@
 
 namespace {
 
-struct Screen : CPageServices {
-    int w, h;
-    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
-    ~Screen() override { SetPageServices(nullptr); }
-    int ScreenWidth() const override { return w; }
-    int ScreenHeight() const override { return h; }
-    void MarkProjectModified() override { ++modified; }
-    int modified = 0;
-};
+using canvastesting::Screen;
 
-struct MainWindow : CMainWindowLink {
+// Records what it is sent, and gives the zoom.
+struct MainWindow : canvastesting::MainWindow {
     float zoom = 1.0f;
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> posted;
-    std::vector<std::pair<int, void*>> shown;
     int geometry = 0;
-    MainWindow() { theApp.SetMainWindowLink(this); }
-    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
     bool PostMessage(UINT m, WPARAM w, LPARAM l) override
     {
         posted.emplace_back(m, w, l);
         return true;
     }
-    LRESULT ShowElementProperties(int kind, CPageElement* e) override
-    {
-        shown.emplace_back(kind, e);
-        return 0;
-    }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return true; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
     void ElementGeometrySet(CPageElement*, int) override { ++geometry; }
     float GetZoom() const override { return zoom; }
     int count(UINT message) const

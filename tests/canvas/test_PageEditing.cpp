@@ -2,6 +2,8 @@
 // defaults, deletion and paste, undo and redo with their groups and the
 // record cap, the private clipboard blocks, selection walks, group drags,
 // alignment and the reference picker.
+#include "CanvasTesting.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CClipboardTransfer.h"
 #include "canvas/CWorkArea.h"
@@ -19,44 +21,16 @@
 
 namespace {
 
-struct Screen : CPageServices {
-    int w, h;
-    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
-    ~Screen() override { SetPageServices(nullptr); }
-    int ScreenWidth() const override { return w; }
-    int ScreenHeight() const override { return h; }
-    void MarkProjectModified() override { ++modified; }
-    int modified = 0;
-};
+using canvastesting::Screen;
 
-struct MainWindow : CMainWindowLink {
-    std::vector<std::pair<int, void*>> shown;
+struct MainWindow : canvastesting::MainWindow {
     std::vector<QString> messages;
-    MainWindow() { theApp.SetMainWindowLink(this); }
-    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
-    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
-    LRESULT ShowElementProperties(int kind, CPageElement* e) override
-    {
-        shown.emplace_back(kind, e);
-        return 0;
-    }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return true; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     float GetZoom() const override { return 1.0f; }
 };
 
-struct Canvas : CCanvasWindow {
+struct Canvas : canvastesting::Canvas {
     std::function<int(const std::vector<CRect>&, CRect&)> picker;
-    void InvalidateView(const CRect&) override {}
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
     int PickReferenceRectangle(const std::vector<CRect>& candidates, CRect& picked) override
     {
         return picker ? picker(candidates, picked) : -1;
@@ -90,16 +64,7 @@ struct Page {
         return area.m_elementTable.CreateElement(tool, view.left, view.top, view.right, view.bottom, &area);
     }
     // A plain element of the kind with its page number, unselected.
-    CPageElement* add(int kind, CRect rect)
-    {
-        auto* e = new CPageElement;
-        e->m_elementType = kind;
-        e->m_elementID = area.m_elementTable.AllocateElementId(kind);
-        e->m_rect = rect;
-        area.m_elementTable.GetElementList().append(e);
-        e->CreateElementWindow(&area);
-        return e;
-    }
+    CPageElement* add(int kind, CRect rect) { return canvastesting::addNumberedElement(area, kind, rect); }
     void select(std::initializer_list<CPageElement*> elements)
     {
         area.DeselectAllExcept(nullptr);
@@ -178,6 +143,46 @@ TEST(PageEditing, CreationDefaultsFollowTheTool)
     EXPECT_EQ(page.create(0, CRect(0, 0, 50, 50)), nullptr);
     EXPECT_EQ(page.create(kTypePipTitle, CRect(0, 0, 50, 50)), nullptr);
     EXPECT_EQ(page.create(kTypePage, CRect(0, 0, 50, 50)), nullptr);
+}
+
+TEST(PageEditing, TouchControlsAndKeysStartWithTheirDefaults)
+{
+    Page page;
+    struct Case {
+        int tool;
+        int64_t param1, param3;
+    };
+    const Case controls[] = {{kTypeTpkSlider, -1, -1},     {kTypeTpkRing, -1, -1},      {kTypeTpkRepeat, 10, -1},
+                             {kTypeTpkSlider2, 2000, 1000}, {kTypeTpkRing2, 2000, 1000}};
+    int top = 0;
+    for (const Case& c : controls) {
+        CPageElement* e = page.create(c.tool, CRect(10, top, 60, top + 30));
+        top += 40;
+        ASSERT_NE(e, nullptr) << c.tool;
+        EXPECT_EQ(e->m_i64MinValue, 1) << c.tool;
+        EXPECT_EQ(e->m_i64MaxValue, 100) << c.tool;
+        if (c.param1 >= 0) {
+            EXPECT_EQ(e->m_i64Param1, c.param1) << c.tool;
+        }
+        if (c.param3 >= 0) {
+            EXPECT_EQ(e->m_i64Param3, c.param3) << c.tool;
+        }
+        if (c.tool == kTypeTpkSlider2) {
+            EXPECT_EQ(e->m_bUnfixedChar, 0);
+        }
+    }
+    for (const int tool : {kTypeTouchKey, kTypeVirtualKey}) {
+        CPageElement* key = page.create(tool, CRect(200, top, 260, top + 30));
+        top += 40;
+        ASSERT_NE(key, nullptr) << tool;
+        EXPECT_EQ(key->m_uValue, 127) << tool;
+        EXPECT_EQ(key->m_strDateFormat, "Signed") << tool;
+        EXPECT_EQ(key->m_DotWidth, 0) << tool;
+        EXPECT_EQ(key->m_DotHeight, 0) << tool;
+        if (tool == kTypeVirtualKey) {
+            EXPECT_EQ(key->m_uPressType, 1);
+        }
+    }
 }
 
 TEST(PageEditing, TemplatePagesLockNewElementsAndTheFilterHidesThem)

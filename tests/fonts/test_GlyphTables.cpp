@@ -9,8 +9,10 @@
 
 namespace {
 
+// One look-up in a glyph directory: the font (system font type or number
+// font id), the character, and the entry expected.
 struct DirectoryCase {
-    int type;
+    int font;
     int character;
     bool found;
     int width;
@@ -18,6 +20,15 @@ struct DirectoryCase {
     uint32_t offset;
     uint32_t bytesPerRow;
 };
+
+void expectEntry(const GlyphEntry& e, const DirectoryCase& c)
+{
+    EXPECT_EQ(e.code, c.character);
+    EXPECT_EQ(e.width, c.width) << c.font << " " << c.character;
+    EXPECT_EQ(e.height, c.height) << c.font << " " << c.character;
+    EXPECT_EQ(e.offset, c.offset) << c.font << " " << c.character;
+    EXPECT_EQ(e.bytesPerRow, c.bytesPerRow) << c.font << " " << c.character;
+}
 
 } // namespace
 
@@ -60,16 +71,12 @@ TEST(GlyphTables, SystemDirectoryEntries)
         {5, 128, false, 0, 0, 0, 0},
     };
     for (const DirectoryCase& c : cases) {
-        const GlyphEntry* e = FindSystemGlyph(c.type, static_cast<unsigned>(c.character));
-        ASSERT_EQ(e != nullptr, c.found) << c.type << " " << c.character;
+        const GlyphEntry* e = FindSystemGlyph(c.font, static_cast<unsigned>(c.character));
+        ASSERT_EQ(e != nullptr, c.found) << c.font << " " << c.character;
         if (!e)
             continue;
-        EXPECT_EQ(e->code, c.character);
-        EXPECT_EQ(e->font, c.type);
-        EXPECT_EQ(e->width, c.width) << c.type << " " << c.character;
-        EXPECT_EQ(e->height, c.height) << c.type << " " << c.character;
-        EXPECT_EQ(e->offset, c.offset) << c.type << " " << c.character;
-        EXPECT_EQ(e->bytesPerRow, c.bytesPerRow) << c.type << " " << c.character;
+        EXPECT_EQ(e->font, c.font);
+        expectEntry(*e, c);
     }
 }
 
@@ -126,16 +133,7 @@ TEST(GlyphTables, BuildStartsFromZero)
 
 TEST(GlyphTables, NumberFontEntries)
 {
-    struct Case {
-        uint16_t id;
-        int character;
-        bool found;
-        int width;
-        int height;
-        uint32_t offset;
-        uint32_t bytesPerRow;
-    };
-    const Case cases[] = {
+    const DirectoryCase cases[] = {
         {39, '7', true, 24, 32, 1536, 3},
         {40, '7', true, 24, 32, 1536, 3},
         {39, '.', true, 8, 32, 7 * 96, 1},
@@ -154,16 +152,12 @@ TEST(GlyphTables, NumberFontEntries)
         {17, '1', false, 0, 0, 0, 0},
         {0, '1', false, 0, 0, 0, 0},
     };
-    for (const Case& c : cases) {
-        const GlyphEntry* e = g_NumberFont.FindGlyph(c.id, static_cast<uint8_t>(c.character));
-        ASSERT_EQ(e != nullptr, c.found) << c.id << " " << c.character;
+    for (const DirectoryCase& c : cases) {
+        const GlyphEntry* e = g_NumberFont.FindGlyph(uint16_t(c.font), static_cast<uint8_t>(c.character));
+        ASSERT_EQ(e != nullptr, c.found) << c.font << " " << c.character;
         if (!e)
             continue;
-        EXPECT_EQ(e->code, c.character);
-        EXPECT_EQ(e->width, c.width) << c.id << " " << c.character;
-        EXPECT_EQ(e->height, c.height);
-        EXPECT_EQ(e->offset, c.offset) << c.id << " " << c.character;
-        EXPECT_EQ(e->bytesPerRow, c.bytesPerRow);
+        expectEntry(*e, c);
     }
     EXPECT_EQ(g_NumberFont.FindGlyph(40, '7'), g_NumberFont.FindGlyph(39, '7'));
     const uint16_t slotIds[][2] = {{2, 2},   {50, 2},  {16, 16}, {47, 16}, {39, 39}, {40, 39}, {41, 41}, {42, 41},

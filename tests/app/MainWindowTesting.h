@@ -1,0 +1,50 @@
+#pragma once
+// What the main-window tests share: letting queued work run, closing the
+// test's project when the test ends, synthetic mouse input, and running a
+// test again inside its own X server (Xvfb).
+#include "ScriptedUser.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+// Runs queued events for at least `ms` milliseconds (once when 0).
+inline void settle(int ms = 0)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms);
+}
+
+// Closes the test's project when the test ends, so the next test in the
+// same process starts without one.
+struct ProjectCloser {
+    CMainFrame& frame;
+    ~ProjectCloser()
+    {
+        if (openProject().m_bLoaded)
+            frame.CloseProjectNoSave();
+    }
+};
+
+inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+// Runs this test program again on a fresh Xvfb with the xcb platform and
+// VELQUIN_ON_XVFB set, for the one test named like "Suite.Test".
+inline testsupport::ProcessResult rerunOnXvfb(const QString& test)
+{
+    const QString script = QStringLiteral(
+                               "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
+                               "exec \"$1\" --gtest_filter=%1\n")
+                               .arg(test);
+    return testsupport::run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
+                                        script, "sh", QCoreApplication::applicationFilePath()},
+                            200000);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What the page tests without a window share: a screen of a set size, a
+// canvas that only counts its repaints, and elements put on a page.
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "page/CPageServices.h"
+
+#include <QImage>
+
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace canvastesting {
+
+// The page services of a screen of the given size, installed while it
+// lives; counts the project's modifications.
+struct Screen : CPageServices {
+    int w, h;
+    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
+    ~Screen() override { SetPageServices(nullptr); }
+    int ScreenWidth() const override { return w; }
+    int ScreenHeight() const override { return h; }
+    void MarkProjectModified() override { ++modified; }
+    int modified = 0;
+};
+
+// A main window, installed while it lives, that records which element's
+// properties it was asked to show and otherwise does nothing.
+struct MainWindow : CMainWindowLink {
+    std::vector<std::pair<int, void*>> shown;
+    MainWindow() { theApp.SetMainWindowLink(this); }
+    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
+    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
+    LRESULT ShowElementProperties(int kind, CPageElement* e) override
+    {
+        shown.emplace_back(kind, e);
+        return 0;
+    }
+    void RefreshElementProperties(int, CPageElement*) override {}
+    void RefreshProperties() override {}
+    bool ShowPropertiesPane() override { return true; }
+    CPageElement* GetPropertiesElement() override { return nullptr; }
+    int GetPropertiesKind() override { return 0; }
+    void SaveProject() override {}
+};
+
+// A canvas that counts the repaints asked of it and does nothing else.
+struct Canvas : CCanvasWindow {
+    int invalidations = 0;
+    void InvalidateView(const CRect&) override { ++invalidations; }
+    void PlaceCanvas(const CRect&) override {}
+    void ShowCanvas(bool) override {}
+    void SetClockTimer(bool) override {}
+    void PostZoomChanged() override {}
+};
+
+// An element of the kind with the page's next number for it, unselected,
+// on the page's canvas.
+inline CPageElement* addNumberedElement(CWorkArea& area, int kind, CRect rect)
+{
+    auto* e = new CPageElement;
+    e->m_elementType = kind;
+    e->m_elementID = area.m_elementTable.AllocateElementId(kind);
+    e->m_rect = rect;
+    area.m_elementTable.GetElementList().append(e);
+    e->CreateElementWindow(&area);
+    return e;
+}
+
+// An element of the kind with its default names and the given element
+// name (what most kinds draw), on the page's canvas.
+inline CPageElement* addNamedElement(CWorkArea& area, int kind, CRect rect, const QString& name)
+{
+    auto* e = new CPageElement;
+    e->m_elementType = kind;
+    e->InitDefaultNames();
+    e->m_rect = rect;
+    e->m_elementName = name;
+    area.m_elementTable.GetElementList().append(e);
+    e->CreateElementWindow(&area);
+    return e;
+}
+
+// The whole page painted at module resolution.
+inline const QImage& paintPage(CWorkArea& area)
+{
+    EXPECT_TRUE(area.PaintPage(area.m_rectCanvas));
+    return area.PageImage();
+}
+
+} // namespace canvastesting
