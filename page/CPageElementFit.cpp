@@ -91,12 +91,15 @@ int CPageElement::FitToIconPicture()
         m_strIcon = entry.isEmpty() ? QStringLiteral("None") : entry;
     }
     m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
-    if (!QFileInfo(m_strImage).isFile()) {
+    // The drawing asks at every painting: one status read of the cache.
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(m_strImage, &isFile);
+    if (!isFile) {
         m_strIcon = QStringLiteral("None");
         m_bShowImage = 0;
         return 0;
     }
-    const QSize size = pictureSize(m_strImage);
+    const QSize size = picture.isNull() ? QSize() : picture.size();
     if (size.isValid()) {
         const CRect r(m_rect.left, m_rect.top, m_rect.left + size.width(), m_rect.top + size.height());
         if (r != m_rect) {
@@ -115,12 +118,14 @@ int CPageElement::FitHeightToIcon()
     if (m_strIcon == QLatin1String("None"))
         return 1;
     m_strImage = IconPicturePath(m_strIcon, m_strIconLibrary);
-    if (!QFileInfo(m_strImage).isFile()) {
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(m_strImage, &isFile);
+    if (!isFile) {
         m_strIcon = QStringLiteral("None");
         m_bShowImage = 0;
         return 0;
     }
-    const QSize size = pictureSize(m_strImage);
+    const QSize size = picture.isNull() ? QSize() : picture.size();
     if (size.isValid() && m_rect.Height() != size.height()) {
         const CRect r(m_rect.left, m_rect.top, m_rect.right, m_rect.top + size.height());
         if (m_pParent)

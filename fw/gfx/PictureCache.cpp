@@ -57,12 +57,19 @@ bool inPass() { return g_passDepth > 0; }
 
 } // namespace
 
-QImage CachedPicture(const QString& path)
+QImage CachedPicture(const QString& path) { return CachedPicture(path, nullptr); }
+
+QImage CachedPicture(const QString& path, bool* isFile)
 {
     auto it = g_cache.find(path);
-    if (it != g_cache.end() && inPass() && it->checkedPass == g_pass)
+    if (it != g_cache.end() && inPass() && it->checkedPass == g_pass) {
+        if (isFile)
+            *isFile = it->status.isFile;
         return it->picture;
+    }
     const FileStatus status = readStatus(path);
+    if (isFile)
+        *isFile = status.isFile;
     if (it != g_cache.end() && it->status == status) {
         it->checkedPass = inPass() ? g_pass : 0;
         return it->picture;

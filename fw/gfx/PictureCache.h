@@ -11,6 +11,9 @@ namespace fw::gfx {
 // cannot be decoded. Outside a pass the file's status is read at every
 // call; inside one, at most once per pass. User-interface thread only.
 QImage CachedPicture(const QString& path);
+// The same, with whether the path names a file (true also for a file that
+// cannot be decoded), from the same status read.
+QImage CachedPicture(const QString& path, bool* isFile);
 // Forgets every picture.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.
