@@ -234,6 +234,8 @@ private:
     // The page rectangle under a canvas rectangle, with a margin for the
     // rounding of the zoom.
     CRect pageRectOfView(const CRect& view) const;
+    // Adds a page rectangle (clipped to the page) to m_dirty.
+    void addDirty(const QRect& page);
     // Adds to m_dirty what changed since the last paint.
     void collectChanges();
 

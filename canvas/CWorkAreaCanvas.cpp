@@ -79,9 +79,19 @@ void CWorkArea::DetachView()
 
 void CWorkArea::InvalidateView(const CRect& rect)
 {
-    m_dirty += pageRectOfView(rect).ToQRect() & QRect(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    addDirty(pageRectOfView(rect).ToQRect());
     if (m_pWnd)
         m_pWnd->InvalidateView(rect);
+}
+
+void CWorkArea::addDirty(const QRect& page)
+{
+    // Many small parts (a selection of many elements) become their bounding
+    // rectangle: the region stays cheap to grow and to intersect.
+    constexpr int kMaxDirtyRects = 32;
+    m_dirty += page & QRect(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    if (m_dirty.rectCount() > kMaxDirtyRects)
+        m_dirty = m_dirty.boundingRect();
 }
 
 CRect CWorkArea::pageRectOfView(const CRect& view) const
@@ -292,8 +302,8 @@ void CWorkArea::collectChanges()
             before.InflateRect(2, 2);
             CRect now = painted.elements[i]->m_rect;
             now.InflateRect(2, 2);
-            m_dirty += before.ToQRect() & page;
-            m_dirty += now.ToQRect() & page;
+            addDirty(before.ToQRect());
+            addDirty(now.ToQRect());
         }
     }
 }
@@ -355,7 +365,7 @@ bool CWorkArea::PaintPage(const CRect& clip)
         CRect before;
         if (m_painted.states[i].Update(*elements[i], &before)) {
             before.InflateRect(2, 2);
-            m_dirty += before.ToQRect() & QRect(QPoint(0, 0), size);
+            addDirty(before.ToQRect());
             elements[i]->Redraw();
         }
     }
