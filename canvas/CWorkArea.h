@@ -236,8 +236,9 @@ private:
     CRect pageRectOfView(const CRect& view) const;
     // Adds a page rectangle (clipped to the page) to m_dirty.
     void addDirty(const QRect& page);
-    // Adds to m_dirty what changed since the last paint.
-    void collectChanges();
+    // Adds to m_dirty what changed since the last paint; what lies outside
+    // `painting` (page pixels) is invalidated on the window too.
+    void collectChanges(const QRect& painting);
 
     CCanvasWindow* m_pWnd = nullptr;
     std::vector<CPageElement*> m_windows;

@@ -277,7 +277,7 @@ void CWorkArea::ApplyElementDefaults()
     InvalidateAll();
 }
 
-void CWorkArea::collectChanges()
+void CWorkArea::collectChanges(const QRect& painting)
 {
     const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
     const QList<CPageElement*>& elements = m_elementTable.GetElementList();
@@ -287,13 +287,14 @@ void CWorkArea::collectChanges()
     const bool all = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
                      painted.bkgImagePath != m_strBkgImagePath || size_t(elements.size()) != painted.elements.size() ||
                      !std::equal(elements.begin(), elements.end(), painted.elements.begin());
+    QRect found;
     if (all) {
         painted.bkgColor = m_bkgColor;
         painted.showImage = m_bShowImage;
         painted.bkgImagePath = m_strBkgImagePath;
         painted.elements.assign(elements.begin(), elements.end());
         painted.states.assign(painted.elements.size(), ElementDrawState());
-        m_dirty = page;
+        found = page;
     }
     for (size_t i = 0; i < painted.elements.size(); ++i) {
         CRect before;
@@ -302,9 +303,19 @@ void CWorkArea::collectChanges()
             before.InflateRect(2, 2);
             CRect now = painted.elements[i]->m_rect;
             now.InflateRect(2, 2);
-            addDirty(before.ToQRect());
-            addDirty(now.ToQRect());
+            found |= before.ToQRect() & page;
+            found |= now.ToQRect() & page;
         }
+    }
+    if (found.isEmpty())
+        return;
+    addDirty(found);
+    // A change found outside the part being painted gets its own paint.
+    if (m_pWnd && !painting.contains(found)) {
+        const float zoom = static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(std::max(1, page.width()));
+        CRect view = CPageElement::PageToViewRect(CRect::FromQRect(found), zoom > 0.0f ? zoom : 1.0f);
+        view.InflateRect(2, 2);
+        m_pWnd->InvalidateView(view);
     }
 }
 
@@ -326,9 +337,10 @@ bool CWorkArea::PaintPage(const CRect& clip)
     const fw::gfx::PictureCachePass pictures;
     if (pictures.FilesChanged())
         m_dirty = QRect(QPoint(0, 0), size);
-    collectChanges();
     // Only what changed of the page pixels under the clip is drawn.
-    const QRect area = (m_dirty & pageRectOfView(clip).ToQRect()).boundingRect();
+    const QRect painting = pageRectOfView(clip).ToQRect();
+    collectChanges(painting);
+    const QRect area = (m_dirty & painting).boundingRect();
     if (area.isEmpty()) {
         UpdateSelection();
         return true;

@@ -234,3 +234,20 @@ TEST(CanvasRepaint, APaintReadsEachPictureStatusOnceAndDecodesNothingAgain)
     }
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
 }
+
+TEST(CanvasRepaint, AChangeFoundOutsideThePaintedClipAsksForItsOwnPaint)
+{
+    Page page;
+    CPageElement* e = page.addIcon();
+    page.paint();
+    page.paint();
+    e->m_rect = CRect(60, 40, 70, 50);
+    const int before = page.canvas.invalidations;
+    page.paint(CRect(0, 0, 10, 10));
+    EXPECT_GT(page.canvas.invalidations, before);
+    EXPECT_EQ(page.area.PageImage().pixel(65, 45), kGreen);
+    // A paint of the whole canvas with nothing found asks for none.
+    const int after = page.canvas.invalidations;
+    EXPECT_EQ(page.paint().pixel(65, 45), kRed);
+    EXPECT_EQ(page.canvas.invalidations, after);
+}
