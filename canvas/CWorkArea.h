@@ -10,9 +10,11 @@
 #include "canvas/CPageRepeal.h"
 #include "canvas/CPageVPManager.h"
 #include "fw/ui/Messages.h"
+#include "page/ElementDrawState.h"
 #include "project/CSequenceFactory.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <functional>
 #include <vector>
@@ -143,9 +145,12 @@ public:
     void RefreshAllElements();
     void ApplyElementDefaults();
 
-    // Painting: the page at module resolution, the part in `clip` (canvas
-    // pixels) drawn again; the canvas stretches the picture to its size.
-    // False (and nothing drawn) while bulk changes hold painting back.
+    // Painting: the page at module resolution; of the part in `clip`
+    // (canvas pixels) only what changed since the last paint is drawn
+    // again: what was invalidated, the elements whose fields changed, the
+    // whole page when its background or a picture file changed. The canvas
+    // stretches the picture to its size. False (and nothing drawn) while
+    // bulk changes hold painting back.
     bool PaintPage(const CRect& clip);
     const QImage& PageImage() const { return m_pageImage; }
     // The colour the canvas shows at a canvas point.
@@ -226,8 +231,27 @@ private:
     void endBand(const CRect& band);
     void finishDrag(CPoint point, bool cancel);
 
+    // The page rectangle under a canvas rectangle, with a margin for the
+    // rounding of the zoom.
+    CRect pageRectOfView(const CRect& view) const;
+    // Adds a page rectangle (clipped to the page) to m_dirty.
+    void addDirty(const QRect& page);
+    // Adds to m_dirty what changed since the last paint; what lies outside
+    // `painting` (page pixels) is invalidated on the window too.
+    void collectChanges(const QRect& painting);
+
     CCanvasWindow* m_pWnd = nullptr;
     std::vector<CPageElement*> m_windows;
     QImage m_pageImage;
+    // What the page picture does not show yet, in page pixels.
+    QRegion m_dirty;
+    // The page and its elements as the page picture shows them.
+    struct PaintedPage {
+        uint32_t bkgColor = 0;
+        int showImage = 0;
+        QString bkgImagePath;
+        std::vector<CPageElement*> elements;
+        std::vector<ElementDrawState> states;
+    } m_painted;
     DragState m_drag;
 };

@@ -79,8 +79,28 @@ void CWorkArea::DetachView()
 
 void CWorkArea::InvalidateView(const CRect& rect)
 {
+    addDirty(pageRectOfView(rect).ToQRect());
     if (m_pWnd)
         m_pWnd->InvalidateView(rect);
+}
+
+void CWorkArea::addDirty(const QRect& page)
+{
+    // Many small parts (a selection of many elements) become their bounding
+    // rectangle: the region stays cheap to grow and to intersect.
+    constexpr int kMaxDirtyRects = 32;
+    m_dirty += page & QRect(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    if (m_dirty.rectCount() > kMaxDirtyRects)
+        m_dirty = m_dirty.boundingRect();
+}
+
+CRect CWorkArea::pageRectOfView(const CRect& view) const
+{
+    const int width = m_rectPage.Width();
+    const float zoom = width > 0 ? static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(width) : 1.0f;
+    CRect r = CPageElement::ViewToPageRect(view, zoom > 0.0f ? zoom : 1.0f);
+    r.InflateRect(2, 2);
+    return r;
 }
 
 void CWorkArea::InvalidateAll() { InvalidateView(m_rectCanvas); }
@@ -257,6 +277,48 @@ void CWorkArea::ApplyElementDefaults()
     InvalidateAll();
 }
 
+void CWorkArea::collectChanges(const QRect& painting)
+{
+    const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    const QList<CPageElement*>& elements = m_elementTable.GetElementList();
+    PaintedPage& painted = m_painted;
+    // Another background, or elements added, removed or restacked: the
+    // whole page is drawn again.
+    const bool all = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
+                     painted.bkgImagePath != m_strBkgImagePath || size_t(elements.size()) != painted.elements.size() ||
+                     !std::equal(elements.begin(), elements.end(), painted.elements.begin());
+    QRect found;
+    if (all) {
+        painted.bkgColor = m_bkgColor;
+        painted.showImage = m_bShowImage;
+        painted.bkgImagePath = m_strBkgImagePath;
+        painted.elements.assign(elements.begin(), elements.end());
+        painted.states.assign(painted.elements.size(), ElementDrawState());
+        found = page;
+    }
+    for (size_t i = 0; i < painted.elements.size(); ++i) {
+        CRect before;
+        if (painted.states[i].Update(*painted.elements[i], &before) && !all) {
+            // Where it was and where it is now.
+            before.InflateRect(2, 2);
+            CRect now = painted.elements[i]->m_rect;
+            now.InflateRect(2, 2);
+            found |= before.ToQRect() & page;
+            found |= now.ToQRect() & page;
+        }
+    }
+    if (found.isEmpty())
+        return;
+    addDirty(found);
+    // A change found outside the part being painted gets its own paint.
+    if (m_pWnd && !painting.contains(found)) {
+        const float zoom = static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(std::max(1, page.width()));
+        CRect view = CPageElement::PageToViewRect(CRect::FromQRect(found), zoom > 0.0f ? zoom : 1.0f);
+        view.InflateRect(2, 2);
+        m_pWnd->InvalidateView(view);
+    }
+}
+
 bool CWorkArea::PaintPage(const CRect& clip)
 {
     if (!g_bCanvasPaintEnabled)
@@ -268,16 +330,27 @@ bool CWorkArea::PaintPage(const CRect& clip)
     if (m_pageImage.size() != size) {
         m_pageImage = QImage(size, QImage::Format_RGB32);
         m_pageImage.fill(Qt::black);
+        m_dirty = QRect(QPoint(0, 0), size);
     }
-    // The page pixels under the clip, with a pixel of margin for the
-    // rounding of the zoom.
-    // This page's own zoom: a page that is not the current one keeps the
-    // zoom it was shown at.
-    const float zoom = static_cast<float>(m_rectCanvas.Width()) / static_cast<float>(size.width());
-    CRect pageClip = CPageElement::ViewToPageRect(clip, zoom > 0.0f ? zoom : 1.0f);
-    pageClip.InflateRect(2, 2);
+    // Each picture file's status is read once for the whole paint; a file
+    // changed on disk may show anywhere, so the whole page is drawn again.
+    const fw::gfx::PictureCachePass pictures;
+    if (pictures.FilesChanged())
+        m_dirty = QRect(QPoint(0, 0), size);
+    // Only what changed of the page pixels under the clip is drawn.
+    const QRect painting = pageRectOfView(clip).ToQRect();
+    collectChanges(painting);
+    const QRect area = (m_dirty & painting).boundingRect();
+    if (area.isEmpty()) {
+        UpdateSelection();
+        return true;
+    }
+    // Taken off before drawing: what the drawing itself invalidates stays
+    // for the next paint.
+    m_dirty -= area;
+    const CRect pageArea = CRect::FromQRect(area);
     fw::gfx::CDC dc(m_pageImage);
-    if (!dc.IntersectClipRect(pageClip))
+    if (!dc.IntersectClipRect(pageArea))
         return true;
     if (m_bShowImage) {
         const QImage picture = fw::gfx::CachedPicture(m_strBkgImagePath);
@@ -286,13 +359,28 @@ bool CWorkArea::PaintPage(const CRect& clip)
     } else {
         dc.FillSolidRect(m_rectPage, m_bkgColor);
     }
-    const QList<CPageElement*>& elements = m_elementTable.GetElementList();
-    for (CPageElement* e : elements)
-        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip))
+    std::vector<size_t> drawn;
+    const std::vector<CPageElement*>& elements = m_painted.elements;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        CPageElement* e = elements[i];
+        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea)) {
             e->Draw(&dc);
-    for (CPageElement* e : elements)
-        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip))
-            e->DrawTracker(&dc);
+            drawn.push_back(i);
+        }
+    }
+    for (size_t i : drawn)
+        elements[i]->DrawTracker(&dc);
+    // A drawing may change its element (a size taken from its picture, a
+    // value brought into range): that element is drawn again at the next
+    // paint, where it was and where it is now.
+    for (size_t i : drawn) {
+        CRect before;
+        if (m_painted.states[i].Update(*elements[i], &before)) {
+            before.InflateRect(2, 2);
+            addDirty(before.ToQRect());
+            elements[i]->Redraw();
+        }
+    }
     // Painted element windows bring their trackers back to their client
     // rectangles.
     UpdateSelection();

@@ -42,12 +42,15 @@ void placeRect(CPageElement& e, const CRect& r)
 bool findIconPicture(CPageElement& e, QSize* size)
 {
     e.m_strImage = e.IconPicturePath(e.m_strIcon, e.m_strIconLibrary);
-    if (!QFileInfo(e.m_strImage).isFile()) {
+    // The drawing asks at every painting: one status read of the cache.
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(e.m_strImage, &isFile);
+    if (!isFile) {
         e.m_strIcon = QStringLiteral("None");
         e.m_bShowImage = 0;
         return false;
     }
-    *size = pictureSize(e.m_strImage);
+    *size = picture.isNull() ? QSize() : picture.size();
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "fw/text/StrToL.h"
 #include "page/CPageServices.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QSet>
 
@@ -85,9 +84,12 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         }
         path = services.GetIconLibraryDir() + m_strIconLibrary + QLatin1Char('/') + fileName;
     }
-    if (fileName.isEmpty() || !QFileInfo(path).isFile())
+    if (fileName.isEmpty())
         return 0;
-    const QImage picture = fw::gfx::CachedPicture(path);
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(path, &isFile);
+    if (!isFile)
+        return 0;
     // A broken picture shows as a missing one (the placeholder where the
     // kind has one), with a line naming it.
     if (picture.isNull()) {
@@ -186,8 +188,9 @@ int CPageElement::DrawPictureCutout(fw::gfx::CDC* target, CRect source, const QS
 {
     if (!target)
         return 0;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        const QImage picture = fw::gfx::CachedPicture(path);
+    bool isFile = false;
+    const QImage picture = path.isEmpty() ? QImage() : fw::gfx::CachedPicture(path, &isFile);
+    if (isFile) {
         if (!picture.isNull()) {
             target->BitBlt(0, 0, picture, source.ToQRect());
             return 1;

@@ -1,5 +1,5 @@
-// A repaint of a 1024 x 600 page of 500 elements, as the page canvas does
-// it (the page at module resolution: background, each element's faint box
+// A repaint of a 1024 x 600 page of 500 elements, invalidated whole, as the
+// page canvas does it (the page at module resolution: background, each element's faint box
 // with its caption, the selection handles, then one stretch onto the
 // canvas), against a reference that composes the same boxes with a bare
 // painter loop in the same run.
@@ -56,6 +56,9 @@ void BM_CanvasRepaint(benchmark::State& state)
     }
     area.AttachToView(&canvas);
     for (auto _ : state) {
+        // The whole page composed again, as the reference does (a paint
+        // with nothing changed would compose nothing).
+        area.InvalidateAll();
         area.PaintPage(area.m_rectCanvas);
         QPainter view(&viewImage());
         view.setRenderHint(QPainter::SmoothPixmapTransform, true);

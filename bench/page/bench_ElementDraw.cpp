@@ -5,7 +5,13 @@
 // drawImage of the page picture at the same zoom.
 //
 // After the first frame no picture file is decoded again; the counter
-// "decodes" reports the decodes per frame after the first (0 expected).
+// "decodes" reports the decodes per frame after the first (0 expected),
+// "stats" the file status reads per frame (one per picture file the page
+// uses at most).
+//
+// With nothing changed between frames the page picture is not composed
+// again, so a frame is the check of what changed plus the stretch; the
+// floor does the same stretch.
 //
 //   bench_page [benchmark flags]
 #include "bench/BenchPage.h"
@@ -131,9 +137,13 @@ void stretch(const QImage& page, int zoom)
     benchmark::DoNotOptimize(view.constBits());
 }
 
+// Second argument, what changes between frames: 0 nothing, 1 one progress
+// bar's value (redrawn as a property change does), 2 the whole page
+// invalidated (every element drawn again).
 void BM_ElementRepaint(benchmark::State& state)
 {
     const int zoom = int(state.range(0));
+    const int change = int(state.range(1));
     static Project project;
     SetPageServices(&project);
     static Canvas canvas;
@@ -142,12 +152,25 @@ void BM_ElementRepaint(benchmark::State& state)
     addElements(area);
     area.AttachToView(&canvas);
     area.PaintPage(area.m_rectCanvas); // the first frame decodes the pictures
+    area.PaintPage(area.m_rectCanvas); // and what the first drawing sized
     const long long before = fw::gfx::PictureCacheDecodes();
+    const long long statusBefore = fw::gfx::PictureCacheStatusReads();
+    CPageElement* bar = area.m_elementTable.GetElementList().at(4);
+    int value = 0;
     for (auto _ : state) {
+        if (change == 1) {
+            value = (value + 7) % 100;
+            bar->m_elementName = QString::number(value);
+            bar->Redraw();
+        } else if (change == 2) {
+            area.InvalidateAll();
+        }
         area.PaintPage(area.m_rectCanvas);
         stretch(area.PageImage(), zoom);
     }
-    state.counters["decodes"] = double(fw::gfx::PictureCacheDecodes() - before) / double(state.iterations());
+    const double frames = double(state.iterations());
+    state.counters["decodes"] = double(fw::gfx::PictureCacheDecodes() - before) / frames;
+    state.counters["stats"] = double(fw::gfx::PictureCacheStatusReads() - statusBefore) / frames;
     area.DetachView();
     SetPageServices(nullptr);
 }
@@ -170,7 +193,7 @@ void BM_FloorFillAndDrawImage(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ElementRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementRepaint)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorFillAndDrawImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

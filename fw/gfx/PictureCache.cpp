@@ -2,39 +2,85 @@
 
 #include "fw/gfx/ImageIO.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
+
+#include <sys/stat.h>
 
 namespace fw::gfx {
 
 namespace {
 
-struct Entry {
-    QDateTime modified;
+// What tells a changed file: a replaced file has another inode or change
+// time even when its size and modification time are the same.
+struct FileStatus {
+    bool isFile = false;
     qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStatus&) const = default;
+};
+
+struct Entry {
+    FileStatus status;
     QImage picture;
+    quint64 checkedPass = 0; // the pass whose status read this is
 };
 
 // A few pages' pictures; the oldest go first once there are more.
 constexpr int kMaxEntries = 64;
 QHash<QString, Entry> g_cache;
 long long g_decodes = 0;
+long long g_statusReads = 0;
+int g_passDepth = 0;
+quint64 g_pass = 0; // the open pass, counted from 1
+
+FileStatus readStatus(const QString& path)
+{
+    ++g_statusReads;
+    FileStatus s;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return s;
+    s.isFile = true;
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.inode = quint64(st.st_ino);
+    s.device = quint64(st.st_dev);
+    return s;
+}
+
+bool inPass() { return g_passDepth > 0; }
 
 } // namespace
 
-QImage CachedPicture(const QString& path)
+QImage CachedPicture(const QString& path) { return CachedPicture(path, nullptr); }
+
+QImage CachedPicture(const QString& path, bool* isFile)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
     auto it = g_cache.find(path);
-    if (it != g_cache.end() && it->modified == info.lastModified() && it->size == info.size())
+    if (it != g_cache.end() && inPass() && it->checkedPass == g_pass) {
+        if (isFile)
+            *isFile = it->status.isFile;
         return it->picture;
+    }
+    const FileStatus status = readStatus(path);
+    if (isFile)
+        *isFile = status.isFile;
+    if (it != g_cache.end() && it->status == status) {
+        it->checkedPass = inPass() ? g_pass : 0;
+        return it->picture;
+    }
     if (g_cache.size() >= kMaxEntries)
         g_cache.clear();
-    ++g_decodes;
-    Entry entry{info.lastModified(), info.size(), LoadImageFrame(path)};
+    Entry entry{status, {}, inPass() ? g_pass : 0};
+    if (status.isFile) {
+        ++g_decodes;
+        entry.picture = LoadImageFrame(path);
+    }
     g_cache.insert(path, entry);
     return entry.picture;
 }
@@ -42,5 +88,25 @@ QImage CachedPicture(const QString& path)
 void ClearPictureCache() { g_cache.clear(); }
 
 long long PictureCacheDecodes() { return g_decodes; }
+
+long long PictureCacheStatusReads() { return g_statusReads; }
+
+PictureCachePass::PictureCachePass()
+{
+    if (g_passDepth++ > 0)
+        return;
+    ++g_pass;
+    for (auto it = g_cache.begin(); it != g_cache.end();) {
+        if (readStatus(it.key()) == it->status) {
+            it->checkedPass = g_pass;
+            ++it;
+        } else {
+            m_changed = true;
+            it = g_cache.erase(it);
+        }
+    }
+}
+
+PictureCachePass::~PictureCachePass() { --g_passDepth; }
 
 } // namespace fw::gfx

@@ -1,17 +1,41 @@
 #pragma once
-// Decoded pictures by path, kept while the file's modification time and
-// size stay the same, so that repainting a page reads no file again.
+// Decoded pictures by path, kept while the file's status (modification
+// time, change time, size, inode) stays the same, so that repainting a page
+// reads no file again.
 #include <QImage>
 #include <QString>
 
 namespace fw::gfx {
 
 // The first frame of the file, or a null image when it is missing or
-// cannot be decoded. User-interface thread only.
+// cannot be decoded. Outside a pass the file's status is read at every
+// call; inside one, at most once per pass. User-interface thread only.
 QImage CachedPicture(const QString& path);
+// The same, with whether the path names a file (true also for a file that
+// cannot be decoded), from the same status read.
+QImage CachedPicture(const QString& path, bool* isFile);
 // Forgets every picture.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.
 long long PictureCacheDecodes();
+// How many times the cache has read a file's status since the program
+// started.
+long long PictureCacheStatusReads();
+
+// One paint: opening the outermost pass reads the status of every file the
+// cache knows (pictures and missing files) once and forgets those that
+// changed; until it closes, CachedPicture trusts what it has read.
+class PictureCachePass {
+public:
+    PictureCachePass();
+    ~PictureCachePass();
+    PictureCachePass(const PictureCachePass&) = delete;
+    PictureCachePass& operator=(const PictureCachePass&) = delete;
+    // A known file changed, appeared or went away since the last look.
+    bool FilesChanged() const { return m_changed; }
+
+private:
+    bool m_changed = false;
+};
 
 } // namespace fw::gfx

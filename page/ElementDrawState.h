@@ -1,0 +1,36 @@
+#pragma once
+// What an element's drawing on the page depends on among its own fields,
+// kept from one paint to the next so that the canvas draws again only the
+// elements that changed.
+//
+// The texts are kept as shared copies: while the copy holds a reference,
+// any change of the element's text detaches it, so the same data pointer
+// and length mean the same text and most comparisons read no character.
+#include "fw/base/Geometry.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class CPageElement;
+
+class ElementDrawState {
+public:
+    static constexpr int kTextCount = 41;
+    static constexpr int kNumberCount = 69;
+
+    // True when `e` differs from the state kept (always for a fresh state);
+    // the state then becomes that of `e`. `previousRect` receives the page
+    // rectangle kept before, for the caller to draw again what the element
+    // covered.
+    bool Update(const CPageElement& e, CRect* previousRect = nullptr);
+    bool IsSet() const { return m_set; }
+    const CRect& Rect() const { return m_rect; }
+
+private:
+    bool m_set = false;
+    CRect m_rect;
+    std::array<QString, kTextCount> m_texts;
+    std::array<int64_t, kNumberCount> m_numbers{};
+};
