@@ -267,7 +267,12 @@ void CPageElement::SetDefaultFont() { m_strFont = QStringLiteral("--x24 ASCII (V
 
 void CPageElement::ApplyFont()
 {
-    m_fontSimulator.SelectFont(m_strFont, static_cast<uint16_t>(m_nFontSize & 0xFFFF));
+    const uint16_t size = static_cast<uint16_t>(m_nFontSize & 0xFFFF);
+    // A name the font library does not know (the text fields' default
+    // "--x24 ASCII (VW)" among them) compiles as the font FontIndexOf gives
+    // it; the preview shows that font too, rather than nothing.
+    if (!m_fontSimulator.SelectFont(m_strFont, size) && PageServices().GetFontIdByName(m_strFont) == 0xFFFF)
+        m_fontSimulator.SelectFont(PageServices().GetFontNameById(FontIndexOf(m_strFont)), size);
     Redraw();
 }
 

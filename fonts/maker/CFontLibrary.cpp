@@ -262,11 +262,6 @@ uint16_t CFontLibrary::GetFontIdByName(const QString& name) const
     for (const FontList* list : {&m_systemFontList, &m_moduleFontList, &m_userFontList, &m_extFontList})
         if (const auto* row = findIn(*list, [&name](const auto& r) { return r.name == name; }))
             return row->id;
-    // Elements name a system font by its type text ("--x24 ASCII (VW)", the
-    // text fields' default); that text stands for its first system font.
-    for (const SystemFontRow& row : kSystemFonts)
-        if (name == QLatin1String(row.typeText))
-            return row.id;
     return kNoFontId;
 }
 

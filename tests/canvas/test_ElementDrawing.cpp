@@ -49,6 +49,8 @@ struct Project : CPageServices {
     }
     int ScreenWidth() const override { return w; }
     int ScreenHeight() const override { return h; }
+    QString GetFontNameById(uint16_t id) const override { return theApp.m_fontLibrary.GetFontNameById(id); }
+    uint16_t GetFontIdByName(const QString& name) const override { return theApp.m_fontLibrary.GetFontIdByName(name); }
     void PrintOutput(const QString& line) const override { const_cast<Project*>(this)->output.append(line); }
     QString GetIconsDir() const override { return dir.path() + QStringLiteral("Icons/"); }
     QString GetBkgImagesDir() const override { return dir.path() + QStringLiteral("Background Images/"); }
@@ -229,7 +231,8 @@ TEST(ElementDrawing, MissingStaticIconGivesUpAndShowsThePlaceholderNext)
 TEST(ElementDrawing, TextInTheBackgroundColourStaysVisible)
 {
     Page page;
-    // The shipped system fonts draw the text.
+    // The shipped system fonts draw the text. The default font's name is no
+    // name of the font library: the text shows in the font it compiles to.
     fw::SetProgramFolder(QStringLiteral(VELQUIN_BIN_DIR "/"));
     CFontLibrary& fonts = theApp.m_fontLibrary;
     fonts.ClearFontData();

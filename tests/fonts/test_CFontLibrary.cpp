@@ -40,9 +40,6 @@ TEST(FontLibrary, LookupsByNameAndId)
     EXPECT_EQ(lib.GetFontNameById(3), QStringLiteral("8_ASCII_Sys"));
     EXPECT_EQ(lib.GetFontNameById(31), QString());
     EXPECT_EQ(lib.GetFontIdByName(QStringLiteral("nothing")), kNoFontId);
-    // The type text of a system font, as text elements name their default.
-    EXPECT_EQ(lib.GetFontIdByName(QStringLiteral("--x24 ASCII (VW)")), 8);
-    EXPECT_EQ(lib.GetFontIdByName(QStringLiteral("--x16 ASCII (VW)")), 6);
     EXPECT_EQ(lib.GetFontSize(QStringLiteral("nothing")), (CFontSize{8, 16}));
     EXPECT_EQ(lib.GetFontGlyphSize(QStringLiteral("nothing")), (CFontSize{0, 0}));
     EXPECT_EQ(lib.GetFontHeightByName(QStringLiteral("nothing")), -1);
