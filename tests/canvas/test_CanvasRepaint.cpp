@@ -7,6 +7,7 @@
 #include "page/CPageServices.h"
 
 #include "../resources/BitmapFixtures.h"
+#include "CanvasTesting.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,7 @@ struct Project : CPageServices {
     }
 };
 
-struct Canvas : CCanvasWindow {
-    int invalidations = 0;
-    void InvalidateView(const CRect&) override { ++invalidations; }
-    void PlaceCanvas(const CRect&) override {}
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
-};
+using canvastesting::Canvas;
 
 struct Page {
     Project project;
