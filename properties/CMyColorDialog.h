@@ -7,11 +7,15 @@
 // Ctrl+Insert copying "RGB(r, g, b)"; and the colour pop-up of the colour
 // properties with its "Default" and "Others..." buttons.
 #include <QDialog>
+#include <QImage>
+#include <QPolygonF>
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 #include <cstdint>
 
 class QLabel;
@@ -39,14 +43,34 @@ QString ColourClipboardText(COLORREF_C colour);
 void ColourToHsl(COLORREF_C colour, int* hue, int* saturation, int* luminance);
 COLORREF_C ColourFromHsl(int hue, int saturation, int luminance);
 
-class CMyStandardColorsPropertyPage : public QWidget {
+// Hue, saturation and luminance as 0-to-1 values, and back (the hue
+// wraps: 1 is red again; a grey has hue 0).
+void ColourToHslF(COLORREF_C colour, double* hue, double* saturation, double* luminance);
+COLORREF_C ColourFromHslF(double hue, double saturation, double luminance);
+
+// The colour hexagon of the standard page: 127 hexagonal cells in 13 rows
+// of 7 to 13 (white in the middle), or the grey scale: a large white
+// hexagon, 15 small greys in two nested rows and a large black hexagon.
+// Both scale to their width and stay centred.
+class CHexColorCtrl : public QWidget {
 public:
-    explicit CMyStandardColorsPropertyPage(CMyColorDialog* dialog, QWidget* parent = nullptr);
-    void SetColor(COLORREF_C colour);
-    // The palette cells (for tests and the hexagon's keyboard use).
-    int CellCount() const { return static_cast<int>(m_cells.size()); }
-    COLORREF_C CellColor(int i) const { return m_cells[static_cast<size_t>(i)]; }
+    enum class Type { Palette, Greys };
+    explicit CHexColorCtrl(Type type, QWidget* parent = nullptr);
+    int CellCount() const { return static_cast<int>(m_colours.size()); }
+    COLORREF_C CellColor(int i) const { return m_colours[static_cast<size_t>(i)]; }
+    QPointF CellCenter(int i) const;
+    QPolygonF CellPolygon(int i) const;
+    // The cell under a point of the control, or -1.
+    int CellAt(QPointF p) const;
+    // Selects the first cell of that colour, or none.
+    void SelectColor(COLORREF_C colour);
+    int Selected() const { return m_nSelected; }
+    // A click or double click on a cell, as the mouse gives it.
     void ClickCell(int i, bool doubleClick = false);
+    // Width of a small cell, from edge to edge.
+    double CellWidth() const;
+    std::function<void(int cell, bool doubleClick)> onClicked;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,27 +78,107 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    int cellAt(QPoint p) const;
-    QRect cellRect(int i) const;
-    CMyColorDialog* m_pDialog;
-    std::array<COLORREF_C, 64> m_cells{};
+    Type m_type;
+    std::vector<COLORREF_C> m_colours;
     int m_nSelected = -1;
+};
+
+// The custom page's colour field: hue from left (0) to right (1),
+// saturation from top (1) to bottom (0), drawn at half luminance; a
+// cross marks the current hue and saturation. The luminance it reports is
+// the one the luminance bar gave it.
+class CColorFieldCtrl : public QWidget {
+public:
+    explicit CColorFieldCtrl(QWidget* parent = nullptr);
+    void SetHsl(double hue, double saturation, double luminance);
+    double Hue() const { return m_hue; }
+    double Saturation() const { return m_sat; }
+    double Luminance() const { return m_lum; }
+    void SetLuminance(double luminance) { m_lum = luminance; }
+    COLORREF_C Color() const { return ColourFromHslF(m_hue, m_sat, m_lum); }
+    // The area the colours fill, and the point of a hue and saturation.
+    QRect FieldRect() const { return rect().adjusted(1, 1, -1, -1); }
+    QPoint PointFor(double hue, double saturation) const;
+    QPoint MarkerPos() const { return PointFor(m_hue, m_sat); }
+    std::function<void(bool doubleClick)> onClicked;
+    QSize sizeHint() const override { return QSize(162, 130); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void pick(QPoint p);
+    double m_hue = 0, m_sat = 0, m_lum = 0;
+    QImage m_field;
+};
+
+// The luminance bar beside the field: 14 pixels wide, white at the top,
+// black at the bottom, in the field's hue and saturation; an arrow on its
+// right marks the luminance.
+class CLuminanceBarCtrl : public QWidget {
+public:
+    static constexpr int kBarWidth = 14;
+    explicit CLuminanceBarCtrl(QWidget* parent = nullptr);
+    void SetHsl(double hue, double saturation, double luminance);
+    void SetHueSaturation(double hue, double saturation);
+    double Luminance() const { return m_lum; }
+    QRect BarRect() const { return QRect(0, 4, kBarWidth, std::max(2, height() - 8)); }
+    int YFor(double luminance) const;
+    int MarkerY() const { return YFor(m_lum); }
+    std::function<void()> onClicked;
+    QSize sizeHint() const override { return QSize(kBarWidth + 9, 130); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void pick(int y);
+    double m_hue = 0, m_sat = 0, m_lum = 0;
+};
+
+class CMyStandardColorsPropertyPage : public QWidget {
+public:
+    explicit CMyStandardColorsPropertyPage(CMyColorDialog* dialog, bool chinese, QWidget* parent = nullptr);
+    // Selects the colour in the hexagon and in the greys where it is there.
+    void SetColor(COLORREF_C colour);
+    CHexColorCtrl* HexControl() const { return m_pHex; }
+    CHexColorCtrl* GreyControl() const { return m_pGreys; }
+
+private:
+    void onHex(int cell, bool doubleClick);
+    void onGrey(int cell, bool doubleClick);
+    CMyColorDialog* m_pDialog;
+    CHexColorCtrl* m_pHex;
+    CHexColorCtrl* m_pGreys;
 };
 
 class CMyCustomColorsPropertyPage : public QWidget {
 public:
     explicit CMyCustomColorsPropertyPage(CMyColorDialog* dialog, bool chinese, QWidget* parent = nullptr);
-    // Sets the six values and the field from the colour.
+    // Sets the six values, the field and the bar from the colour.
     void SetColor(COLORREF_C colour);
     // The edits: 0 red, 1 green, 2 blue, 3 hue, 4 saturation, 5 luminance.
     QSpinBox* Edit(int i) const { return m_edits[static_cast<size_t>(i)]; }
+    CColorFieldCtrl* ColorField() const { return m_pField; }
+    CLuminanceBarCtrl* LuminanceBar() const { return m_pBar; }
 
 private:
     void onRgbChanged();
     void onHslChanged();
-    void setValues(COLORREF_C colour);
+    void onFieldClicked(bool doubleClick);
+    void onBarClicked();
+    // Shows the values without running the change handlers.
+    void showValues(COLORREF_C colour, double h, double s, double l);
     CMyColorDialog* m_pDialog;
     std::array<QSpinBox*, 6> m_edits{};
+    CColorFieldCtrl* m_pField = nullptr;
+    CLuminanceBarCtrl* m_pBar = nullptr;
     bool m_bInitialized = false;
     bool m_bUpdating = false;
 };

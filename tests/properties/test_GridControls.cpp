@@ -176,7 +176,8 @@ TEST(GridControls, ColourDialogClampsAndCopies)
     EXPECT_EQ(dialog.CustomPage()->Edit(5)->value(), 255);
     EXPECT_EQ(dialog.GetColor(), RGB(255, 255, 255));
     // A standard cell sets the new colour and the custom page.
-    dialog.StandardPage()->ClickCell(48); // black of the grey row
+    CHexColorCtrl* greys = dialog.StandardPage()->GreyControl();
+    greys->ClickCell(greys->CellCount() - 1); // the black hexagon of the greys
     EXPECT_EQ(dialog.GetColor(), RGB(0, 0, 0));
     EXPECT_EQ(dialog.CustomPage()->Edit(0)->value(), 0);
     EXPECT_EQ(dialog.GetCurrentColor(), RGB(0, 0, 0));
