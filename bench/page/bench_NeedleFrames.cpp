@@ -7,6 +7,7 @@
 // them; the goal is at most 1.5. The files go to a temporary folder under
 // TMPDIR (run with TMPDIR=/tmp and TMPDIR=/dev/shm to compare a disk-backed
 // and a memory file system).
+#include "bench/BenchBitmap.h"
 #include "page/CNeedleFrameGenerator.h"
 #include "page/CPageServices.h"
 #include "resources/CImageRotator.h"
@@ -43,19 +44,9 @@ private:
 
 QByteArray bitmap(bool needle)
 {
-    const int rowBytes = kSide * 3;
-    QByteArray b(54 + rowBytes * kSide, '\0');
+    const int rowBytes = benchbitmap::RowBytes(kSide);
+    QByteArray b = benchbitmap::Blank24BitBmp(kSide, kSide);
     auto* p = reinterpret_cast<uchar*>(b.data());
-    p[0] = 'B';
-    p[1] = 'M';
-    qToLittleEndian<quint32>(quint32(b.size()), p + 2);
-    qToLittleEndian<quint32>(54, p + 10);
-    qToLittleEndian<quint32>(40, p + 14);
-    qToLittleEndian<qint32>(kSide, p + 18);
-    qToLittleEndian<qint32>(kSide, p + 22);
-    qToLittleEndian<quint16>(1, p + 26);
-    qToLittleEndian<quint16>(24, p + 28);
-    qToLittleEndian<quint32>(quint32(rowBytes * kSide), p + 34);
     for (int r = 0; r < kSide; ++r)
         for (int x = 0; x < kSide; ++x) {
             uchar* px = p + 54 + r * rowBytes + x * 3;

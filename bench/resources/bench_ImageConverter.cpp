@@ -7,6 +7,7 @@
 //   bench_resources --convert-once SRC DST
 //                                         one conversion as a whole process,
 //                                         for timing from outside
+#include "bench/BenchBitmap.h"
 #include "resources/CImageConverter.h"
 
 #include <QByteArray>
@@ -30,19 +31,9 @@ constexpr int kHeight = 600;
 // has errors to spread everywhere.
 QByteArray makeBitmap()
 {
-    const int rowBytes = (kWidth * 3 + 3) / 4 * 4;
-    QByteArray b(54 + rowBytes * kHeight, '\0');
+    const int rowBytes = benchbitmap::RowBytes(kWidth);
+    QByteArray b = benchbitmap::Blank24BitBmp(kWidth, kHeight);
     auto* p = reinterpret_cast<uchar*>(b.data());
-    p[0] = 'B';
-    p[1] = 'M';
-    qToLittleEndian<quint32>(quint32(b.size()), p + 2);
-    qToLittleEndian<quint32>(54, p + 10);
-    qToLittleEndian<quint32>(40, p + 14);
-    qToLittleEndian<qint32>(kWidth, p + 18);
-    qToLittleEndian<qint32>(kHeight, p + 22);
-    qToLittleEndian<quint16>(1, p + 26);
-    qToLittleEndian<quint16>(24, p + 28);
-    qToLittleEndian<quint32>(quint32(rowBytes * kHeight), p + 34);
     quint32 noise = 12345;
     for (int r = 0; r < kHeight; ++r) {
         uchar* row = p + 54 + rowBytes * r;
