@@ -174,7 +174,7 @@ public:
     // tracker rectangle in element client coordinates), ending in `done`
     // with whether it changed and the tracker rectangle.
     void BeginElementResize(CPageElement* element, int hit, CPoint point,
-                            std::function<void(bool, CRect)> done);
+                            std::function<void(bool, CRect)> done, bool allowInvert = true);
     // A drag of the multi-selection from the point; `done` with whether it
     // moved. False (and `done` not called) when nothing is dragged there.
     bool BeginSelectionMove(CPoint point, std::function<void(bool)> done);
@@ -226,9 +226,12 @@ private:
         CRect tracker;
         std::function<void(bool)> moved;
         std::function<void(bool, CRect)> resized;
+        bool allowInvert = true;
         bool restartClock = false; // a band of the empty canvas
     };
     void endBand(const CRect& band);
+    // The keyboard previews that a selected key shows, drawn over the page.
+    void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
     void finishDrag(CPoint point, bool cancel);
 
     // The page rectangle under a canvas rectangle, with a margin for the
