@@ -230,8 +230,6 @@ private:
         bool restartClock = false; // a band of the empty canvas
     };
     void endBand(const CRect& band);
-    // The keyboard previews that a selected key shows, drawn over the page.
-    void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
     void finishDrag(CPoint point, bool cancel);
 
     // The page rectangle under a canvas rectangle, with a margin for the
@@ -242,6 +240,8 @@ private:
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
     void collectChanges(const QRect& painting);
+    // The keyboard previews that a selected key shows, drawn over the page.
+    void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
 
     CCanvasWindow* m_pWnd = nullptr;
     std::vector<CPageElement*> m_windows;
