@@ -6,9 +6,11 @@
 // zoom. The canvas widget (a CCanvasWindow) shows what this paints and
 // hands it its mouse, keys and timer; everything here runs without one.
 #include "canvas/CElementTable.h"
+#include "canvas/ListGridSettings.h"
 #include "canvas/CMultiRectTracker.h"
 #include "canvas/CPageRepeal.h"
 #include "canvas/CPageVPManager.h"
+#include "fw/ui/DialogHook.h"
 #include "fw/ui/Messages.h"
 #include "page/ElementDrawState.h"
 #include "project/CSequenceFactory.h"
@@ -59,6 +61,21 @@ public:
     {
         (void)candidates, (void)picked;
         return -1;
+    }
+    // The keyboard background prompt: "Do you want generate Keyboard
+    // Background Image?" with its box "Reserved edge pixels" starting from
+    // `reserveEdge`: IDOK for Yes, IDCANCEL for No (the box's value then
+    // 0). Without a window: No.
+    virtual int AskKeyboardBackground(int& reserveEdge)
+    {
+        reserveEdge = 0;
+        return IDCANCEL;
+    }
+    // The "Create Table" dialog: IDOK with the settings filled, IDCANCEL.
+    virtual int RunListDialog(ListGridSettings& settings)
+    {
+        (void)settings;
+        return IDCANCEL;
     }
 };
 
@@ -185,6 +202,20 @@ public:
     void StartClockTimer();
     void StopClockTimer();
 
+    // The keyboard tools (148, 149, 150) after a rubber band: asks whether
+    // to paint the keyboard into the page's background picture, lays out
+    // the keys over the band and, on Yes, writes the picture: back over the
+    // page's picture file (through a new file put in its place), or, for a
+    // page without one, imported as a new page picture "DP%04d-keyboard"
+    // that becomes the page's background.
+    void PlaceKeyboard(int tool);
+    // The List tool after a rubber band: the "Create Table" dialog, then
+    // the table over the band; with "Border && Background" the picture is
+    // written as for a keyboard, named "List".
+    void PlaceList();
+    void SetListSettings(const ListGridSettings& settings) { m_listSettings = settings; }
+    const ListGridSettings& GetListSettings() const { return m_listSettings; }
+
     // Zoom: the canvas becomes the page times the zoom.
     void SetZoom(float zoom);
     // The canvas width over the screen width, snapped to a quarter step
@@ -230,6 +261,12 @@ private:
         bool restartClock = false; // a band of the empty canvas
     };
     void endBand(const CRect& band);
+    // The picture a generator paints into: the page's picture file, or a
+    // new screen-size picture of the background colour; null when the
+    // page's picture file cannot be read.
+    QImage generatorPicture(bool& fromFile) const;
+    // Stores what a generator painted (see PlaceKeyboard).
+    void storeGeneratorPicture(const QImage& picture, bool fromFile, const QString& title);
     void finishDrag(CPoint point, bool cancel);
 
     // The page rectangle under a canvas rectangle, with a margin for the
@@ -257,4 +294,5 @@ private:
         std::vector<ElementDrawState> states;
     } m_painted;
     DragState m_drag;
+    ListGridSettings m_listSettings;
 };

@@ -187,13 +187,21 @@ void CWorkArea::endBand(const CRect& band)
     m_multiTracker.RemoveAll();
     int& tool = project().g_CurrentTool;
     if (tool != 0) {
-        // The built-in keyboards (148 to 150) and the List (119) lay out
-        // many elements; they come with their generators.
-        if (tool != 119 && (tool < 148 || tool > 150) && band.Width() >= 10 && band.Height() >= 10) {
-            m_repeal.ClearRedo();
-            m_elementTable.CreateElement(tool, band.left, band.top, band.right, band.bottom, this);
-        }
+        // The keyboards (148 to 150) and the List (119) lay out many
+        // elements over the band.
+        const int current = tool;
         tool = 0;
+        m_bandTracker.m_rect = band;
+        if (current >= 148 && current <= 150) {
+            m_repeal.ClearRedo();
+            PlaceKeyboard(current);
+        } else if (current == 119) {
+            m_repeal.ClearRedo();
+            PlaceList();
+        } else if (band.Width() >= 10 && band.Height() >= 10) {
+            m_repeal.ClearRedo();
+            m_elementTable.CreateElement(current, band.left, band.top, band.right, band.bottom, this);
+        }
         return;
     }
     const CRect grown(band.left - 1, band.top - 1, band.right + 2, band.bottom + 2);

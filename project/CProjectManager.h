@@ -317,6 +317,15 @@ public:
     // entries (the first gap wide enough, else after the highest): the
     // first of them, or -1 for n below 1 or a run beyond number 10000.
     int ReserveIconIdRange(int n);
+    // The built-in keyboard pages, one step per keyboard record (number,
+    // English, password, clock): the keyboard's picture "DP%04d.bin" in the
+    // module output folder and the keyboard page's records in the
+    // compiled-page builder, under the numbers the page compile gave it.
+    // The compile runs each step whose keyboard a compiled page calls.
+    void BuildKeyboardImage1();
+    void BuildKeyboardImage2();
+    void BuildKeyboardImage3();
+    void BuildKeyboardImage4();
     // Turns every compiled page picture "DP%04d.bin" of the module output
     // folder by the screen angle, so the module copies it as it is.
     void RotatePageImages();
