@@ -6,8 +6,8 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
-#include "fw/sys/ProgramFolder.h"
 #include "page/CPageServices.h"
+#include "project/KeyboardBitmaps.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -414,17 +414,14 @@ bool CWorkArea::PaintPage(const CRect& clip)
 namespace {
 
 // The built-in picture of a keyboard style: the number pad (514 small,
-// 513 large) or the letter keyboard (516 small, 515 large), the program's
-// keyboard pictures in its data folder.
+// 513 large) or the letter keyboard (516 small, 515 large), painted once.
 QImage builtInKeyboardPicture(bool english, int style)
 {
-    static const char* const kNames[2][2] = {{"NUM_320x240.bmp", "NUM_800x480.bmp"},
-                                             {"ABC_240x180.bmp", "ABC_480x360.bmp"}};
-    const QString folder = fw::ProgramDataFolder();
-    if (folder.isEmpty())
-        return {};
-    return fw::gfx::CachedPicture(folder + QStringLiteral("Keyboard/") +
-                                  QString::fromLatin1(kNames[english ? 1 : 0][style ? 1 : 0]));
+    static QImage pictures[2][2];
+    QImage& picture = pictures[english ? 1 : 0][style ? 1 : 0];
+    if (picture.isNull())
+        picture = BuiltInKeyboardBitmap(english ? (style ? 515 : 516) : (style ? 513 : 514));
+    return picture;
 }
 
 // The picture of keyboard record 0 (number) or 1 (English): its own file,

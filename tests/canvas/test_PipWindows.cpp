@@ -8,6 +8,7 @@
 
 #include "canvas/PageFile.h"
 #include "page/CPageServices.h"
+#include "project/KeyboardBitmaps.h"
 
 #include <QDir>
 #include <QImage>
@@ -663,6 +664,20 @@ TEST(KeyboardPreviews, TheCanvasPaintsThePreviewOfASelectedKey)
     k[kKeyboardNumber].nSizeClass = 2;
     page.area.InvalidateAll();
     EXPECT_EQ(canvastesting::paintPage(page.area).pixelColor(20, 20), QColor(0, 0, 0));
+
+    // Without a picture file of its own, the built-in picture of its style.
+    for (int style : {0, 1}) {
+        k[kKeyboardNumber].nSizeClass = static_cast<uint8_t>(style);
+        k[kKeyboardNumber].szBitmapPath.clear();
+        k[kKeyboardNumber].nSrcX = 3;
+        k[kKeyboardNumber].nSrcY = 4;
+        page.area.InvalidateAll();
+        const QImage builtIn = BuiltInKeyboardBitmap(style == 0 ? 514 : 513);
+        ASSERT_FALSE(builtIn.isNull());
+        const QImage& c = canvastesting::paintPage(page.area);
+        for (const CPoint& at : {CPoint(10, 10), CPoint(40, 50), CPoint(109, 89)})
+            EXPECT_EQ(c.pixelColor(at.x, at.y), builtIn.pixelColor(at.x - 10 + 3, at.y - 10 + 4)) << style;
+    }
 
     // A click on the empty canvas hides it.
     page.click(CPoint(300, 260));
