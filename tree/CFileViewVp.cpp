@@ -191,7 +191,7 @@ void CFileView::OnDeleteVp()
     const VpCategory* c = categoryOf(kind);
     if (c && kind == c->item && c->vpType != 0 && !item->text(0).isEmpty()) {
         QString text = item->text(0);
-        if (areaMode()) {
+        if (areaMode() && !text.startsWith(QLatin1String("0x"))) {
             // The address alone, in the hex form.
             const auto v = static_cast<uint32_t>(CCorvaneApp::HexTextToInt(text.left(8).right(6)));
             text = VpHexText(c->base + 2 * v);

@@ -221,6 +221,19 @@ TEST(VpCommands, DeleteReleasesTheAddressOfTheNode)
         t.run(root, 32873);
         EXPECT_TRUE(t.p.m_addressTable.FindN32("0x020004"));
     }
+    {
+        // In the area form, a node still in the hex form is released by
+        // its own address.
+        ResourceTree t;
+        QTreeWidgetItem* root = t.root(NODE_VP16_ROOT);
+        t.run(root, 32873);
+        QTreeWidgetItem* node = t.tree()->currentItem();
+        ASSERT_EQ(node->text(0), "0x080000");
+        t.p.g_VpDisplayMode = kVpDisplayArea;
+        t.run(node, 32878);
+        EXPECT_EQ(vpTexts(root, NODE_VP16), QStringList{});
+        EXPECT_FALSE(t.p.m_addressTable.FindN16("0x080000"));
+    }
     // A release the table refuses keeps the node.
     ResourceTree t;
     QTreeWidgetItem* stray = addNode(t.root(NODE_VP16_ROOT), "0x080040", NODE_VP16);
