@@ -66,17 +66,6 @@ QString areaText(const VpCategory& c, uint32_t address)
 // The address an area-form offset stands for.
 uint32_t addressOfArea(const VpCategory& c, uint32_t w) { return c.base + (c.halved ? w << 1 : w); }
 
-// The text of a new plain VP in the display form in force; empty in a mode
-// that is neither (the text is then left empty).
-QString displayText(const VpCategory& c, uint32_t address)
-{
-    switch (project().g_VpDisplayMode) {
-    case kVpDisplayHex: return VpHexText(address);
-    case kVpDisplayArea: return areaText(c, address);
-    default: return QString();
-    }
-}
-
 // A VP node text in the hex form the address table's releases read.
 QString hexFormOf(const VpCategory& c, const QString& text)
 {

@@ -185,8 +185,9 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
         EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
-        if (c.box.isEmpty())
+        if (c.box.isEmpty()) {
             EXPECT_EQ(dialog.m_nFirstAddress, c.address);
+        }
         dialog.hide();
     }
 }

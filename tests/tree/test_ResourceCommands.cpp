@@ -65,8 +65,9 @@ TEST(ResourceCommands, ImportWaveTakesTheMonoFilesOfTheChoice)
             EXPECT_EQ(CFileView::KindOf(waves->child(i)), NODE_WAVE);
         EXPECT_EQ(t.p.m_waveInfo.GetList().size(), c.nodes.size());
         EXPECT_EQ(filesIn(t.p.GetWaveDir()), c.waveFiles);
-        if (!c.waveFiles.isEmpty())
+        if (!c.waveFiles.isEmpty()) {
             EXPECT_EQ(testsupport::readFile(t.p.GetWaveDir() + c.waveFiles[0]), firstBytes);
+        }
         // The sound library keeps its own file: the project stays unmodified.
         EXPECT_FALSE(t.p.m_bModified);
         EXPECT_EQ(t.window.refreshes, c.files.empty() ? 0 : 1);

@@ -64,7 +64,7 @@ TEST(VpCommands, NewVpAutoInBothDisplayModes)
                                        : c.root == NODE_VP64_ROOT ? t.p.GetVpN64List()
                                                                   : t.p.GetVpStringList();
         QList<int> table = addresses(list);
-        table.removeIf([](int a) { return a == 0 || a >= 0x2FFE0 && a < 0x30000; }); // buffer, timers
+        table.removeIf([](int a) { return a == 0 || (a >= 0x2FFE0 && a < 0x30000); }); // buffer, timers
         EXPECT_EQ(table, c.table);
         EXPECT_TRUE(t.p.m_bModified);
         EXPECT_EQ(t.window.refreshes, 2);
@@ -183,9 +183,11 @@ TEST(VpCommands, ArraysOfStringsAnd32BitVpsStepByTheirSize)
     t.run(t.root(NODE_VP32_ROOT), 33122);
     EXPECT_EQ(vpTexts(t.root(NODE_VP32_ROOT), NODE_VP32), (QStringList{"0x020000-S00", "0x020004-S01"}));
     // 64-bit VPs have no arrays: the entry is grey and the command does nothing.
-    for (const auto& e : t.view->ContextMenuFor(t.root(NODE_VP64_ROOT)).entries)
-        if (e.command == 33122)
+    for (const auto& e : t.view->ContextMenuFor(t.root(NODE_VP64_ROOT)).entries) {
+        if (e.command == 33122) {
             EXPECT_FALSE(e.enabled);
+        }
+    }
     t.run(t.root(NODE_VP64_ROOT), 33122);
     EXPECT_EQ(vpTexts(t.root(NODE_VP64_ROOT), NODE_VP64), QStringList{});
 }
