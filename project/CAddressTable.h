@@ -46,6 +46,9 @@ public:
     // Appends a record "0x%06X" to the list of type 1, 2, 3 or 5 without
     // touching the allocator; -1 or another type adds nothing. Always 1.
     int AddVpRecord(int type, int address);
+    // The record of a VP allocated by hand at an address the caller has
+    // reserved (New VP(Manual), VP arrays): AddVpRecord.
+    int AllocManual(int type, int address) { return AddVpRecord(type, address); }
 
     // Lookup: the first record whose name's first 8 characters equal the
     // text's first 8 characters; nullptr when none or the text is empty.
@@ -79,6 +82,10 @@ public:
     int RenameString(const QString& address, const QString& newName);
     int RenameBitmap(const QString& address, const QString& newName);
     int RenameArray(const QString& address, const QString& newName);
+    // The same renames under the names the array commands use.
+    int SetN16Name(const QString& address, const QString& name) { return RenameN16(address, name); }
+    int SetN32Name(const QString& address, const QString& name) { return RenameN32(address, name); }
+    int SetStringName(const QString& address, const QString& name) { return RenameString(address, name); }
 
     // Removes the record the text finds and gives its address back: 1 when
     // removed, 0 when the text is empty or nothing matches.

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kKindRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
 
 // The fixed roots: their text slot in the tree area of the UI text table
 // and the name the tree file stores for them, whatever the language.
@@ -136,6 +137,18 @@ int CFileView::OpenPageDocument(const QString& path, const QString& title, QTree
 
 int CFileView::KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, kKindRole).toInt() : -1; }
 
+// The picture index stays with the item beside its icon.
+void CFileView::setNodeImage(QTreeWidgetItem* item, int index)
+{
+    item->setIcon(0, NodeImage(index));
+    item->setData(0, kImageRole, index);
+}
+
+int CFileView::NodeImageOf(const QTreeWidgetItem* item)
+{
+    return item && item->data(0, kImageRole).isValid() ? item->data(0, kImageRole).toInt() : -1;
+}
+
 QTreeWidgetItem* CFileView::Root(int kind) const
 {
     auto it = m_roots.find(kind);
@@ -153,7 +166,7 @@ QTreeWidgetItem* CFileView::insertNode(QTreeWidgetItem* parent, const QString& t
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, kKindRole, kind);
-    item->setIcon(0, NodeImage(NodeImageIndex(kind, !project().m_strSysPassword.isEmpty())));
+    setNodeImage(item, NodeImageIndex(kind, !project().m_strSysPassword.isEmpty()));
     if (!parent) {
         m_tree->addTopLevelItem(item);
         return item;
@@ -437,40 +450,4 @@ QString CFileView::storedText(int kind, const QString& text)
     if (project().g_VpDisplayMode != kVpDisplayArea || !(isVpItemKind(kind) || kind == NODE_STRING_BUFFER))
         return text;
     return vpTextInForm(kind, text, false);
-}
-
-void CFileView::rewriteVpNodes(bool areaForm)
-{
-    QTreeWidgetItem* root = m_tree->topLevelItem(0);
-    QTreeWidgetItem* vp = nullptr;
-    for (int i = 0; root && i < root->childCount() && !vp; ++i)
-        if (KindOf(root->child(i)) == NODE_VP_ROOT)
-            vp = root->child(i);
-    if (!vp)
-        return;
-    // The system registers keep their fixed texts.
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-        for (int i = 0; i < item->childCount(); ++i) {
-            QTreeWidgetItem* child = item->child(i);
-            const int kind = KindOf(child);
-            if (kind == NODE_SYSREG_ROOT)
-                continue;
-            if (isVpItemKind(kind) || kind == NODE_STRING_BUFFER)
-                child->setText(0, vpTextInForm(kind, child->text(0), areaForm));
-            walk(child);
-        }
-    };
-    walk(vp);
-}
-
-void CFileView::ShowVpAddressesInAreaForm()
-{
-    project().g_VpDisplayMode = kVpDisplayArea;
-    rewriteVpNodes(true);
-}
-
-void CFileView::ShowVpAddressesInHexForm()
-{
-    project().g_VpDisplayMode = kVpDisplayHex;
-    rewriteVpNodes(false);
 }

@@ -8,7 +8,10 @@
 #include "fw/ui/CDockablePane.h"
 #include "fw/ui/Messages.h"
 #include "tree/CViewTree.h"
+#include "page/ExportVpInfo.h"
 #include "tree/ProjectNodeType.h"
+
+#include <QList>
 
 #include <functional>
 #include <map>
@@ -104,6 +107,52 @@ public:
     // folders too) shows that number.
     static bool IsIdShownUnder(QTreeWidgetItem* item, int number);
 
+    // ---- Resource commands ----
+    void OnImportWave();
+    void OnRemoveWave();
+    void OnImportIcon();
+    void OnNewIconFolder();
+    void OnDeleteIconFolder();
+    void OnDeleteIcon();
+    void OnReplaceIcon();
+    void OnImportBkgImage();
+    void OnNewBkgFolder();
+    void OnDeleteBkgFolder();
+    void OnDeleteBkgImage();
+    void OnReplaceBkgImage();
+    void OnCreateAnimation();
+    void OnAnimationProperty();
+    void OnDeleteAnimation();
+    void OnSetPassword();
+    void OnDeletePassword();
+    void OnSelectFont();
+    void OnAddUserFile();
+    void OnDeleteUserFile();
+    // Every open page redraws and loads its background picture again.
+    void RefreshOpenPageBackgrounds();
+    // The folder's user-file nodes show the offsets of the user file table.
+    void RefreshUserFileTexts(QTreeWidgetItem* folder);
+    // ---- VP commands ----
+    void OnNewVpAuto();
+    void OnNewVpManual();
+    // New VP(Array) on a VP root or folder; on a page root or folder the
+    // page array.
+    void OnNewVpArray();
+    void OnNewVpFolder();
+    void OnDeleteVpFolder();
+    void OnDeleteVp();
+    void OnNewBitmapVp();
+    void OnDeleteBitmapVp();
+    void OnNewGraphVp();
+    void OnDeleteGraphVp();
+    // Export VP (CSV): every VP use of every page into a CSV file.
+    void OnExportVpCsv();
+    // Appends the rows of the page's elements; nothing when the page file
+    // is missing or unreadable.
+    void CollectPageVpRows(const QString& pageName, QList<ExportVpInfo>& rows);
+    // The picture index a node shows (NodeImages.h).
+    static int NodeImageOf(const QTreeWidgetItem* item);
+
     // The page-function editor that Page Function runs on a page; none is
     // installed until that editor exists.
     using PageFunctionEditor = std::function<void(CWorkArea&)>;
@@ -142,6 +191,9 @@ public:
     // Set the project's VP display mode and rewrite every VP node.
     void ShowVpAddressesInAreaForm();
     void ShowVpAddressesInHexForm();
+    // Rewrite the VP nodes below one VP root or folder of that node type.
+    void RewriteVpNodesToAreaForm(QTreeWidgetItem* item, int nodeType);
+    void RewriteVpNodesToHexForm(QTreeWidgetItem* item, int nodeType);
     // The VP text in the display form in force; "None" for no VP.
     static QString ToVpDisplayText(const QString& text);
 
@@ -168,13 +220,14 @@ private:
     void deletePageNode(bool globalPage);
     void runPageFunctions(bool globalPage);
     void setResourceId(int kind);
+    void setNodeImage(QTreeWidgetItem* item, int index);
+    void rewriteVpBranch(QTreeWidgetItem* item, int nodeType, bool areaForm);
     QTreeWidgetItem* insertNode(QTreeWidgetItem* parent, const QString& text, int kind, bool sorted = false,
                                 QTreeWidgetItem* after = nullptr);
     QTreeWidgetItem* addRoot(QTreeWidgetItem* parent, int kind, QTreeWidgetItem* after = nullptr);
     void addTimers(QTreeWidgetItem* vp32Root, bool displayForm);
     void addSystemRegisters(QTreeWidgetItem* vpRoot);
     void rememberRoot(QTreeWidgetItem* item, int kind);
-    void rewriteVpNodes(bool areaForm);
     void readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level);
     void writeTreeNodes(QXmlStreamWriter& xml, QTreeWidgetItem* item);
     static bool isKnownRootName(const QString& name);

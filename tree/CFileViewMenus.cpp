@@ -423,21 +423,39 @@ bool CFileView::OnCommand(UINT id)
     case 33022: OnSetIconId(); return true;
     case 33041: OnSetPictureId(); return true;
     case 33043: OnSetPageId(); return true;
-    // Folders of the other categories, and the automatic VP.
-    case 32831: newFolder(NODE_ICON_FOLDER); return true;
-    case 32843: newFolder(NODE_BACKGROUND_FOLDER); return true;
-    case 32834: case 32849: case 32876: deleteFolder(); return true;
-    case 32874: {
-        switch (KindOf(m_tree->currentItem())) {
-        case NODE_VP32_ROOT: case NODE_VP32_FOLDER: newFolder(NODE_VP32_FOLDER); break;
-        case NODE_VP64_ROOT: case NODE_VP64_FOLDER: newFolder(NODE_VP64_FOLDER); break;
-        case NODE_VPSTR_ROOT: case NODE_VPSTR_FOLDER: newFolder(NODE_VPSTR_FOLDER); break;
-        case NODE_VP16_ROOT: case NODE_VP16_FOLDER: newFolder(NODE_VP16_FOLDER); break;
-        default: break;
-        }
-        return true;
-    }
-    case 32873: AddAutoVp(m_tree->currentItem()); return true;
+    // Resource commands.
+    case 33088: OnImportWave(); return true;
+    case 33087: OnRemoveWave(); return true;
+    case 32830: OnImportIcon(); return true;
+    case 32831: OnNewIconFolder(); return true;
+    case 32834: OnDeleteIconFolder(); return true;
+    case 32839: OnDeleteIcon(); return true;
+    case 32911: OnReplaceIcon(); return true;
+    case 32842: OnImportBkgImage(); return true;
+    case 32843: OnNewBkgFolder(); return true;
+    case 32849: OnDeleteBkgFolder(); return true;
+    case 32855: OnDeleteBkgImage(); return true;
+    case 32910: OnReplaceBkgImage(); return true;
+    case 32860: OnCreateAnimation(); return true;
+    case 32861: OnAnimationProperty(); return true;
+    case 32863: OnDeleteAnimation(); return true;
+    case 32916: OnSetPassword(); return true;
+    case 32918: OnDeletePassword(); return true;
+    case 32980: OnSelectFont(); return true;
+    case 33003: OnAddUserFile(); return true;
+    case 33006: OnDeleteUserFile(); return true;
+    // VP commands.
+    case 32873: OnNewVpAuto(); return true;
+    case 33016: OnNewVpManual(); return true;
+    case 33122: OnNewVpArray(); return true;
+    case 32874: OnNewVpFolder(); return true;
+    case 32876: OnDeleteVpFolder(); return true;
+    case 32878: OnDeleteVp(); return true;
+    case 32902: OnNewBitmapVp(); return true;
+    case 32905: OnDeleteBitmapVp(); return true;
+    case 32921: OnNewGraphVp(); return true;
+    case 32922: OnDeleteGraphVp(); return true;
+    case 33107: OnExportVpCsv(); return true;
     // View.
     case 32838: case 32853: PreviewSelectedImage(); return true;
     // Rename.

@@ -113,9 +113,11 @@ void CFileView::setResourceId(int kind)
     if (QTreeWidgetItem* parent = item->parent()) {
         const QVariant data = item->data(0, Qt::UserRole);
         const QIcon icon = item->icon(0);
+        const QVariant image = item->data(0, Qt::UserRole + 1);
         delete item;
         auto* renamed = new QTreeWidgetItem(QStringList{newText});
         renamed->setData(0, Qt::UserRole, data);
+        renamed->setData(0, Qt::UserRole + 1, image);
         renamed->setIcon(0, icon);
         CViewTree::InsertSorted(parent, renamed);
         m_tree->setCurrentItem(renamed);

@@ -1,0 +1,105 @@
+// The resource and VP commands of the tree in the main window, chosen from
+// the nodes' context menus: the new project's VPs, New VP(Auto) in both
+// display forms, and the VP export, which saves the open pages first.
+#include "MainWindowTesting.h"
+
+#include "canvas/CWorkArea.h"
+#include "page/CPageElement.h"
+#include "tree/CFileView.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Chooses the entry of the node's context menu that runs the command.
+bool choose(CFileView& view, QTreeWidgetItem* node, UINT command)
+{
+    view.Tree()->setCurrentItem(node);
+    const CFileView::NodeMenu m = view.ContextMenuFor(node);
+    std::unique_ptr<QMenu> menu(view.CreateContextMenu(node));
+    if (!menu)
+        return false;
+    QList<QAction*> actions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            actions << a;
+    for (size_t i = 0; i < m.entries.size() && i < size_t(actions.size()); ++i) {
+        if (m.entries[i].command == command && actions[int(i)]->isEnabled()) {
+            actions[int(i)]->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList childTexts(QTreeWidgetItem* parent, int kind)
+{
+    QStringList out;
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (CFileView::KindOf(parent->child(i)) == kind)
+            out << parent->child(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+TEST(ResourceTreeCommands, VpCommandsFromTheMenusOfANewProject)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    CFileView& view = *frame->m_wndFileView;
+
+    // A new project starts with two VPs of each plain kind but 64-bit.
+    EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32), (QStringList{"0x020000", "0x020004"}));
+    EXPECT_EQ(childTexts(view.Root(NODE_VP16_ROOT), NODE_VP16), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_EQ(childTexts(view.Root(NODE_VPSTR_ROOT), NODE_VPSTR), (QStringList{"0x000080", "0x000100"}));
+
+    ASSERT_TRUE(choose(view, view.Root(NODE_VP32_ROOT), 32873));
+    EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32).last(), "0x020008");
+    view.ShowVpAddressesInAreaForm();
+    EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32),
+              (QStringList{"1:0x0000", "1:0x0002", "1:0x0004"}));
+    ASSERT_TRUE(choose(view, view.Root(NODE_VP32_ROOT), 32873));
+    EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32).last(), "1:0x0006");
+    view.ShowVpAddressesInHexForm();
+    EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32).last(), "0x02000C");
+
+    // An element of the open page, not saved yet, is in the export: the
+    // export saves first.
+    CWorkArea* page = theApp.FindPageWorkArea("PG0000");
+    ASSERT_TRUE(page);
+    auto* number = new CPageElement;
+    number->m_elementType = 103;
+    number->m_elementID = 1;
+    number->m_strAddress = "0x020004";
+    number->m_rect = CRect(0, 0, 40, 20);
+    page->m_elementTable.GetElementList().append(number);
+    const QString csv = f.dir.path() + "vp.csv";
+    user.savePaths.push_back(csv);
+    ASSERT_TRUE(choose(view, view.Root(NODE_VP_ROOT), 33107));
+    const testsupport::ProcessResult r = testsupport::run(
+        "python3", {"-c",
+                    "import csv, json, sys\n"
+                    "text = open(sys.argv[1], encoding='utf-16').read()\n"
+                    "print(json.dumps(list(csv.reader(text.splitlines(True)))))\n",
+                    csv});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray().first().toString(), "VP Address");
+    EXPECT_EQ(rows[1].toArray().at(0).toString(), "0x020004");
+    EXPECT_EQ(rows[1].toArray().at(2).toString(), "PG0000");
+    EXPECT_EQ(rows[1].toArray().at(5).toString(), "VP");
+}

@@ -1,0 +1,236 @@
+// The VP allocation dialogs: the address checks of both forms, the
+// reservation in the project's allocator, the array dialog's suggestion
+// and clamps, and the password dialog.
+#include "dialogs/CDlgManualAllocVP.h"
+#include "dialogs/CDlgNewVpArray.h"
+#include "dialogs/CDlgSetPwd.h"
+#include "dialogs/VpAreaRules.h"
+
+#include "DialogTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct VpProject : ScriptedDialogs {
+    CProjectManager& p = theApp.m_projectManager;
+    explicit VpProject(int mode)
+    {
+        p.m_addressTable.RemoveAll();
+        p.m_addressTable.AddBufferVp();
+        p.m_addressTable.RebuildFreeLists();
+        p.g_VpDisplayMode = mode;
+    }
+    ~VpProject()
+    {
+        p.m_addressTable.RemoveAll();
+        p.g_VpDisplayMode = kVpDisplayHex;
+    }
+};
+
+} // namespace
+
+TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
+{
+    struct Case {
+        const char* name;
+        int mode, kind;
+        const char* typed;
+        int address;     // reserved, -1 for none
+        QString box;
+    } cases[] = {
+        {"N16, empty edit is 0", kVpDisplayHex, 5, "", 0x080000, ""},
+        {"STR, 0 is not in the free list", kVpDisplayHex, 1, "0", -1,
+         "The VP :0x000000 already exists. Please re-input !"},
+        {"N32, 0x12 misaligned", kVpDisplayHex, 2, "12", -1, "The VP must be divisible by 4!"},
+        {"N32, beyond the area", kVpDisplayHex, 2, "FFC0", -1, "WARNING:N32 Address range(0x020000-0x02FFBC)"},
+        {"N64, VP form beyond 0xDFF8", kVpDisplayHex, 3, "E000", -1, "WARNING:N64 Address range(0x030000-0x03DFF8)"},
+        {"N32, area form 0x7FE0", kVpDisplayArea, 2, "7FE0", -1, "WARNING:N32 Address range(0x0000-0x7FDE)"},
+        {"N64, area form 0x7000", kVpDisplayArea, 3, "7000", 0x03E000, ""},
+        {"STR, area form misaligned", kVpDisplayArea, 1, "20", -1, "The Address must be divisible by 64!"},
+        {"N16, area form odd is fine", kVpDisplayArea, 5, "7", 0x08000E, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(c.mode);
+        CDlgManualAllocVP dialog(c.kind);
+        dialog.AddressEdit()->setText(c.typed);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result() == IDOK, c.address >= 0);
+        EXPECT_EQ(dialog.m_bAllocated, c.address >= 0 ? 1 : 0);
+        if (c.address >= 0) {
+            EXPECT_EQ(dialog.m_nAddress, c.address);
+            // Reserved: the allocator gives it no second time.
+            EXPECT_FALSE(project.p.m_addressTable.ReserveAddress(c.kind, c.address));
+        }
+        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    }
+}
+
+TEST(ManualAllocVp, ATakenAddressIsNamedInTheFormTyped)
+{
+    VpProject project(kVpDisplayArea);
+    ASSERT_TRUE(project.p.m_addressTable.ReserveAddress(5, 0x080010));
+    CDlgManualAllocVP dialog(5);
+    dialog.AddressEdit()->setText("8");
+    dialog.OnOk();
+    EXPECT_NE(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.m_nRegister, 8);
+    EXPECT_EQ(project.boxes, QStringList{"Address 4:0x0008 already exists. Please re-input !"});
+}
+
+TEST(ManualAllocVp, PrefixHintAndPreview)
+{
+    {
+        VpProject project(kVpDisplayHex);
+        CDlgManualAllocVP dialog(5);
+        EXPECT_EQ(dialog.PrefixLabel()->text(), "0x08");
+        EXPECT_EQ(dialog.HintLabel()->text(), "(Input Range: 0x00000-0xFFFE)");
+        EXPECT_EQ(dialog.AddressEdit()->maxLength(), 4);
+        EXPECT_EQ(dialog.PreviewLabel()->text(), "VP: ");
+        dialog.AddressEdit()->setText("1a");
+        dialog.UpdatePreview();
+        EXPECT_EQ(dialog.PreviewLabel()->text(), "VP: 0x08001A");
+    }
+    VpProject project(kVpDisplayArea);
+    CDlgManualAllocVP dialog(1);
+    EXPECT_EQ(dialog.PrefixLabel()->text(), "0x");
+    EXPECT_EQ(dialog.AddressEdit()->maxLength(), 5);
+    dialog.AddressEdit()->setText("40");
+    dialog.UpdatePreview();
+    EXPECT_EQ(dialog.PreviewLabel()->text(), "Address: 0x0040");
+}
+
+TEST(NewVpArrayDialog, SuggestsTheFirstFreeRun)
+{
+    struct Case {
+        const char* name;
+        int mode, display;
+        QList<int> used;
+        int size;
+        const char* text;
+    } cases[] = {
+        {"32-bit, only the timers", CDlgNewVpArray::kModeNumber32, kVpDisplayHex,
+         {0x2FFE0, 0x2FFE4, 0x2FFE8, 0x2FFEC, 0x2FFF0, 0x2FFF4, 0x2FFF8, 0x2FFFC}, 10, "020000"},
+        {"32-bit, only the timers, area form", CDlgNewVpArray::kModeNumber32, kVpDisplayArea,
+         {0x2FFE0, 0x2FFE4, 0x2FFE8, 0x2FFEC, 0x2FFF0, 0x2FFF4, 0x2FFF8, 0x2FFFC}, 10, "0000"},
+        {"16-bit, a gap too small", CDlgNewVpArray::kModeNumber16, kVpDisplayHex,
+         {0x080000, 0x080004, 0x080010}, 3, "080006"},
+        {"16-bit, a gap that fits", CDlgNewVpArray::kModeNumber16, kVpDisplayHex,
+         {0x080000, 0x080004, 0x080010}, 1, "080002"},
+        {"strings after the buffer", CDlgNewVpArray::kModeString, kVpDisplayArea, {0, 0x80}, 2, "0080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(c.display);
+        CDlgNewVpArray dialog(c.mode, c.used);
+        dialog.m_nSize = c.size;
+        dialog.show();
+        EXPECT_EQ(dialog.FirstAddressEdit()->text(), c.text);
+        dialog.hide();
+    }
+}
+
+TEST(NewVpArrayDialog, FirstNumberAndSizeKeepTheirSumAtMost100)
+{
+    VpProject project(kVpDisplayHex);
+    CDlgNewVpArray dialog(CDlgNewVpArray::kModeNumber16, QList<int>{});
+    dialog.show();
+    EXPECT_EQ(dialog.NameEdit()->text(), "ARRAY");
+    EXPECT_EQ(dialog.SizeSpin()->value(), 10);
+    dialog.FirstNumberSpin()->setValue(95);
+    EXPECT_EQ(dialog.SizeSpin()->value(), 5);
+    dialog.SizeSpin()->setValue(30);
+    EXPECT_EQ(dialog.FirstNumberSpin()->value(), 70);
+    // Every size change suggests again, replacing a typed address.
+    dialog.FirstAddressEdit()->setText("080100");
+    dialog.SizeSpin()->setValue(31);
+    EXPECT_EQ(dialog.FirstAddressEdit()->text(), "080000");
+}
+
+TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
+{
+    struct Case {
+        const char* name;
+        int mode, display;
+        const char* first;
+        int size;
+        QString box; // empty: accepted
+        int address;
+    } cases[] = {
+        {"runs past the 16-bit area", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "08FFF0", 10,
+         "Please allocate at other address for continuity!", 0},
+        {"below the 16-bit area", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "07FFFE", 1,
+         "WARNING:N16 Address range(0x080000-0x08FFFE)", 0},
+        {"meets a used address", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "080006", 2,
+         "Please allocate at other address for continuity!", 0},
+        {"too short", CDlgNewVpArray::kModeNumber32, kVpDisplayHex, "0200", 1, "Please enter a correct first address!", 0},
+        {"32-bit misaligned", CDlgNewVpArray::kModeNumber32, kVpDisplayHex, "020002", 1,
+         "The VP must be divisible by 4!", 0},
+        {"area form", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0010", 2, "", 0x080020},
+        {"area form, a used address", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0003", 2,
+         "Please allocate at other address for continuity!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(c.display);
+        CDlgNewVpArray dialog(c.mode, QList<int>{0x080008});
+        dialog.show();
+        dialog.SizeSpin()->setValue(c.size);
+        dialog.FirstAddressEdit()->setText(c.first);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
+        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(dialog.m_nFirstAddress, c.address);
+        }
+        dialog.hide();
+    }
+}
+
+TEST(SetPasswordDialog, ConfirmationRules)
+{
+    ScriptedDialogs user;
+    {
+        // Without a password the confirmation waits for one.
+        CDlgSetPwd dialog;
+        dialog.show();
+        EXPECT_FALSE(dialog.ConfirmEdit()->isEnabled());
+        dialog.OnOk();
+        EXPECT_NE(dialog.result(), IDOK);
+        dialog.PasswordEdit()->setText("abc");
+        EXPECT_TRUE(dialog.ConfirmEdit()->isEnabled());
+        // A differing confirmation is emptied once it is as long.
+        dialog.ConfirmEdit()->setText("ab");
+        EXPECT_TRUE(user.boxes.isEmpty());
+        dialog.ConfirmEdit()->setText("abd");
+        EXPECT_EQ(user.boxes, QStringList{"Error: Please input again"});
+        EXPECT_TRUE(dialog.ConfirmEdit()->text().isEmpty());
+        dialog.ConfirmEdit()->setText("abc");
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(dialog.m_strResult, "abc");
+        dialog.hide();
+    }
+    // The current password fills both edits, masked.
+    CDlgSetPwd dialog;
+    dialog.m_strResult = "1234";
+    dialog.show();
+    EXPECT_EQ(dialog.PasswordEdit()->text(), "1234");
+    EXPECT_EQ(dialog.ConfirmEdit()->text(), "1234");
+    EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+    dialog.ShowPasswordBox()->setChecked(true);
+    EXPECT_EQ(dialog.ConfirmEdit()->echoMode(), QLineEdit::Normal);
+    dialog.hide();
+}
+
+TEST(VpAreaRules, LeadingHexDigitsCount)
+{
+    EXPECT_EQ(LeadingHexValue(u""), 0u);
+    EXPECT_EQ(LeadingHexValue(u"1aZ9"), 0x1Au);
+    EXPECT_EQ(LeadingHexValue(u"FFFFFFFFFF"), 0xFFFFFFFFu);
+}
