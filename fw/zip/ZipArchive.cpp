@@ -13,8 +13,12 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <QRandomGenerator>
+
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -24,6 +28,79 @@ namespace {
 // General purpose flags: bit 0 encrypted, bit 11 the name is UTF-8.
 constexpr uLong kFlagEncrypted = 0x0001;
 constexpr uLong kFlagUtf8 = 0x0800;
+
+// The traditional PKWARE encryption. The library's own is not used: the
+// Debian build reads zlib's 32-bit CRC table through 64-bit pointers and so
+// makes archives no other program opens. The cipher is this small.
+class ZipCrypto {
+public:
+    explicit ZipCrypto(const QByteArray& password)
+    {
+        for (const char c : password)
+            update(static_cast<uint8_t>(c));
+    }
+    uint8_t Encrypt(uint8_t plain)
+    {
+        const uint8_t t = stream();
+        update(plain);
+        return plain ^ t;
+    }
+    uint8_t Decrypt(uint8_t cipher)
+    {
+        const uint8_t plain = cipher ^ stream();
+        update(plain);
+        return plain;
+    }
+
+private:
+    static uint32_t crcStep(uint32_t crc, uint8_t b)
+    {
+        static const std::array<uint32_t, 256> table = [] {
+            std::array<uint32_t, 256> t{};
+            for (uint32_t n = 0; n < 256; ++n) {
+                uint32_t c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                t[n] = c;
+            }
+            return t;
+        }();
+        return table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    }
+    uint8_t stream() const
+    {
+        const uint32_t t = (m_k2 | 2) & 0xFFFF;
+        return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
+    }
+    void update(uint8_t c)
+    {
+        m_k0 = crcStep(m_k0, c);
+        m_k1 = (m_k1 + (m_k0 & 0xFF)) * 134775813u + 1;
+        m_k2 = crcStep(m_k2, static_cast<uint8_t>(m_k1 >> 24));
+    }
+    uint32_t m_k0 = 0x12345678, m_k1 = 0x23456789, m_k2 = 0x34567890;
+};
+
+// Raw deflate of the whole buffer at the default level; empty on failure
+// (an empty input deflates to a few bytes, never to none).
+QByteArray deflateRaw(const QByteArray& data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return {};
+    out.resize(static_cast<qsizetype>(produced));
+    return out;
+}
 
 zipFile zipOf(void* p) { return static_cast<zipFile>(p); }
 unzFile unzOf(void* p) { return static_cast<unzFile>(p); }
@@ -105,16 +182,33 @@ bool ZipWriter::AddBytes(const QByteArray& bytes, const QString& name)
     const QByteArray stored = storedName(name, &utf8);
     const zip_fileinfo info = fileInfoNow();
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
-    const char* password = m_password.isEmpty() ? nullptr : m_password.constData();
-    // Made by version 2.0 on MS-DOS, as the traditional archivers write.
-    if (zipOpenNewFileInZip4_64(zipOf(m_zip), stored.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc, 20,
-                                utf8 ? kFlagUtf8 : 0, 0) != ZIP_OK)
+    QByteArray data = deflateRaw(bytes);
+    if (data.isEmpty())
         return false;
-    const bool written = bytes.isEmpty() ||
-                         zipWriteInFileInZip(zipOf(m_zip), bytes.constData(), static_cast<unsigned>(bytes.size())) ==
-                             ZIP_OK;
-    const bool closed = zipCloseFileInZip(zipOf(m_zip)) == ZIP_OK;
+    uLong flags = utf8 ? kFlagUtf8 : 0;
+    if (!m_password.isEmpty()) {
+        // Twelve bytes of header, the last two the high bytes of the CRC
+        // (no data descriptor follows), then the data, all encrypted.
+        ZipCrypto crypto(m_password);
+        QByteArray head(12, '\0');
+        for (int i = 0; i < 10; ++i)
+            head[i] = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        head[10] = static_cast<char>((crc >> 16) & 0xFF);
+        head[11] = static_cast<char>((crc >> 24) & 0xFF);
+        data.prepend(head);
+        for (char& c : data)
+            c = static_cast<char>(crypto.Encrypt(static_cast<uint8_t>(c)));
+        flags |= kFlagEncrypted;
+    }
+    // Written raw: made by version 2.0 on MS-DOS, as the traditional
+    // archivers write, deflated at the default level.
+    if (zipOpenNewFileInZip4_64(zipOf(m_zip), stored.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 20, flags,
+                                0) != ZIP_OK)
+        return false;
+    const bool written =
+        zipWriteInFileInZip(zipOf(m_zip), data.constData(), static_cast<unsigned>(data.size())) == ZIP_OK;
+    const bool closed = zipCloseFileInZipRaw64(zipOf(m_zip), static_cast<ZPOS64_T>(bytes.size()), crc) == ZIP_OK;
     if (written && closed)
         m_names << name;
     return written && closed;
@@ -204,6 +298,8 @@ bool ZipReader::Open(const QString& path, const ZipLimits& limits)
         e.uncompressedSize = info.uncompressed_size;
         e.flags = static_cast<uint32_t>(info.flag);
         e.method = static_cast<uint32_t>(info.compression_method);
+        e.crc = static_cast<uint32_t>(info.crc);
+        e.dosTime = static_cast<uint32_t>(info.dosDate & 0xFFFF);
         if (!IsPlainEntryName(e.name))
             return fail(QStringLiteral("the entry name \"%1\" is no plain file name").arg(e.name));
         for (const ZipEntryInfo& other : m_entries)
@@ -229,7 +325,9 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
     const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
     if (encrypted && m_password.isEmpty())
         return fail(QStringLiteral("the entry \"%1\" is encrypted").arg(entry.name));
-    if (unzOpenCurrentFilePassword(unzOf(m_unz), encrypted ? m_password.constData() : nullptr) != UNZ_OK)
+    // The bytes are taken raw and decrypted and inflated here.
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(unzOf(m_unz), &method, &level, 1) != UNZ_OK)
         return fail(QStringLiteral("the entry \"%1\" cannot be opened").arg(entry.name));
     const QString target = folder + entry.name;
     QFile out(target);
@@ -237,34 +335,95 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
         unzCloseCurrentFile(unzOf(m_unz));
         return fail(QStringLiteral("the entry \"%1\" cannot be written").arg(entry.name));
     }
+    std::optional<ZipCrypto> crypto;
+    if (encrypted)
+        crypto.emplace(m_password);
+    z_stream z{};
+    const bool deflated = method == Z_DEFLATED;
+    bool ok = !deflated || inflateInit2(&z, -MAX_WBITS) == Z_OK;
+    if (!ok)
+        m_error = QStringLiteral("the entry \"%1\" cannot be opened").arg(entry.name);
     std::vector<char> buffer(64 * 1024);
+    std::vector<char> inflated(256 * 1024);
     uint64_t done = 0;
-    bool ok = true;
-    for (;;) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    int headLeft = encrypted ? 12 : 0;
+    uint8_t lastHeadByte = 0;
+    bool ended = false;
+    auto put = [&](const char* p, size_t n) {
+        done += n;
+        // Data longer than the directory says is a lie: stop at once.
+        if (done > entry.uncompressedSize) {
+            m_error = QStringLiteral("the entry \"%1\" is longer than its directory says").arg(entry.name);
+            return false;
+        }
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+        if (out.write(p, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
+            m_error = QStringLiteral("the entry \"%1\" cannot be written").arg(entry.name);
+            return false;
+        }
+        return true;
+    };
+    while (ok) {
         const int n = unzReadCurrentFile(unzOf(m_unz), buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
             ok = false;
-            m_error = QStringLiteral("the entry \"%1\" is damaged or the password is wrong").arg(entry.name);
+            m_error = QStringLiteral("the entry \"%1\" is damaged").arg(entry.name);
             break;
         }
         if (n == 0)
             break;
-        done += static_cast<uint64_t>(n);
-        // Data longer than the directory says is a lie: stop at once.
-        if (done > entry.uncompressedSize) {
-            ok = false;
-            m_error = QStringLiteral("the entry \"%1\" is longer than its directory says").arg(entry.name);
-            break;
+        char* p = buffer.data();
+        size_t len = static_cast<size_t>(n);
+        if (crypto) {
+            for (size_t i = 0; i < len; ++i)
+                p[i] = static_cast<char>(crypto->Decrypt(static_cast<uint8_t>(p[i])));
         }
-        if (out.write(buffer.data(), n) != n) {
-            ok = false;
-            m_error = QStringLiteral("the entry \"%1\" cannot be written").arg(entry.name);
-            break;
+        while (headLeft > 0 && len > 0) {
+            lastHeadByte = static_cast<uint8_t>(*p);
+            ++p;
+            --len;
+            if (--headLeft == 0) {
+                // The check byte: the CRC's high byte, or with a data
+                // descriptor the high byte of the time.
+                const bool descriptor = (entry.flags & 0x0008) != 0;
+                const uint8_t expected = descriptor ? static_cast<uint8_t>(entry.dosTime >> 8)
+                                                    : static_cast<uint8_t>(entry.crc >> 24);
+                if (lastHeadByte != expected) {
+                    ok = false;
+                    m_error = QStringLiteral("the password of the entry \"%1\" is wrong").arg(entry.name);
+                }
+            }
+        }
+        if (!ok || len == 0)
+            continue;
+        if (!deflated) {
+            ok = put(p, len);
+            continue;
+        }
+        if (ended)
+            continue; // bytes after the end of the stream are passed over
+        z.next_in = reinterpret_cast<Bytef*>(p);
+        z.avail_in = static_cast<uInt>(len);
+        while (ok && z.avail_in > 0 && !ended) {
+            z.next_out = reinterpret_cast<Bytef*>(inflated.data());
+            z.avail_out = static_cast<uInt>(inflated.size());
+            const int status = inflate(&z, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END) {
+                ok = false;
+                m_error = QStringLiteral("the entry \"%1\" is damaged or the password is wrong").arg(entry.name);
+                break;
+            }
+            const size_t produced = inflated.size() - z.avail_out;
+            if (produced > 0)
+                ok = put(inflated.data(), produced);
+            ended = status == Z_STREAM_END;
         }
     }
-    // Closing checks the checksum of an entry read to its end.
-    const int closed = unzCloseCurrentFile(unzOf(m_unz));
-    if (ok && (closed != UNZ_OK || done != entry.uncompressedSize)) {
+    if (deflated)
+        inflateEnd(&z);
+    unzCloseCurrentFile(unzOf(m_unz));
+    if (ok && (headLeft > 0 || (deflated && !ended) || done != entry.uncompressedSize || crc != entry.crc)) {
         ok = false;
         m_error = QStringLiteral("the entry \"%1\" is damaged or the password is wrong").arg(entry.name);
     }

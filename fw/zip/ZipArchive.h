@@ -55,6 +55,8 @@ struct ZipEntryInfo {
     uint64_t uncompressedSize = 0;
     uint32_t flags = 0;
     uint32_t method = 0;
+    uint32_t crc = 0;
+    uint32_t dosTime = 0; // the low 16 bits of the DOS date and time
 };
 
 // The bounds a reader holds an archive to.
