@@ -445,6 +445,12 @@ int CImExportPage::ReadPageNode(const fw::XmlNode& pageNode)
         auto element = std::make_unique<CPageElement>();
         if (!ReadElementNode(child, element.get()) || IsSkippedKind(element->m_elementType))
             continue;
+        // A kind that is no page element (the page itself, VP values, the
+        // pop-up parts), or one past its kind's limit, would make a page
+        // file that does not read again: it is dropped as well.
+        if (!IsPageElementKind(element->m_elementType) ||
+            !page->m_elementTable.CanAddElement(element->m_elementType))
+            continue;
         element->m_elementID = page->m_elementTable.AllocateElementId(element->m_elementType);
         page->m_elementTable.GetElementList().append(element.release());
     }
@@ -489,9 +495,11 @@ int CImExportPage::ReadElementNode(const fw::XmlNode& node, CPageElement* elemen
         else if (nested->m_elementType == kTypePipWindow)
             window = std::move(nested);
     }
-    if (title && window) {
+    // Only a key owns pop-up children, and it owns both or none.
+    if (title && window && IsKeyKind(element->m_elementType)) {
         element->SetPipTitle(std::move(title));
         element->SetPipWindow(std::move(window));
+        element->m_bPIPAlive = 1;
     } else {
         element->SetPipTitle(nullptr);
         element->SetPipWindow(nullptr);
