@@ -256,8 +256,17 @@ void CFileView::OnImportIconLibrary()
     if (path.isEmpty())
         return;
     CProjectManager& p = project();
+    const QList<ClibIconPackage*> before = p.GetIconLibraryList();
     const int id = p.m_iconLibraryTable.ImportLibrary(path);
     if (id == 0) {
+        // The table keeps a library read in part; without a node it would
+        // be compiled unseen, so it goes again.
+        QStringList partial;
+        for (const ClibIconPackage* library : p.GetIconLibraryList())
+            if (library && !before.contains(library))
+                partial << library->GetName();
+        for (const QString& name : partial)
+            p.DeleteIconLibrary(name);
         theApp.PrintOutput(output(15));
         return;
     }

@@ -454,8 +454,11 @@ int CImExportPage::ReadPageNode(const fw::XmlNode& pageNode)
         element->m_elementID = page->m_elementTable.AllocateElementId(element->m_elementType);
         page->m_elementTable.GetElementList().append(element.release());
     }
-    if (!StorePageFile(p.GetPagesDir() + key, p.m_config.m_nProjectVersion, *page))
+    if (!StorePageFile(p.GetPagesDir() + key, p.m_config.m_nProjectVersion, *page)) {
+        // No entry without its page file.
+        p.DeletePage(newName);
         return 0;
+    }
     page.reset();
     if (m_pView)
         m_pView->AddResourceNode(m_hTarget, 6, newName);

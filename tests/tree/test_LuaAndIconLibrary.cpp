@@ -207,6 +207,8 @@ TEST(IconLibraryCommands, CreateExportImportAndDelete)
     t.view->OnImportIconLibrary();
     EXPECT_EQ(t.lines.back(), "ERROR:Import failed!");
     EXPECT_EQ(t.libraries()->childCount(), 3);
+    EXPECT_EQ(t.p.GetIconLibraryList().size(), 3) << "no library without a node stays";
+    EXPECT_FALSE(t.p.FindIconLibrary("ICO004"));
 
     t.answerFile = t.dir.file("no/such/folder/x.Licon");
     t.select(childWithText(t.libraries(), "ICO002"));
