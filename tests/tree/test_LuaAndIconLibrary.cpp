@@ -255,3 +255,17 @@ TEST(IconLibraryCommands, TheBranchFollowsTheModelAndKeepsTheLibraries)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(CFileView::KindOf(t.libraries()->child(i)), NODE_ICONLIB_ICON);
 }
+
+TEST(LuaCommands, RelabelGivesPrefixedNodesTheirOffsetsAndLeavesPlainNames)
+{
+    LuaProject t;
+    ASSERT_TRUE(writeFile(t.dir.file("a.lua"), QByteArray(26, 'a')));
+    ASSERT_FALSE(t.p.m_luaScriptTable.AddLuaScript(t.dir.file("a.lua")).isEmpty());
+    ASSERT_FALSE(t.p.m_luaScriptTable.AddLuaScript(t.script("b.lua")).isEmpty());
+    t.p.m_luaScriptTable.RecalcOffsets();
+    addNode(t.lua(), "0xFFFFFF_a.lua", NODE_LUA_FILE);
+    addNode(t.lua(), "0x000000_b.lua", NODE_LUA_FILE);
+    addNode(t.lua(), "b.lua", NODE_LUA_FILE);
+    t.view->RelabelScriptNodes(t.lua());
+    EXPECT_EQ(texts(t.lua()), (QStringList{"0x000000_a.lua", "0x00001A_b.lua", "b.lua"}));
+}
