@@ -352,7 +352,11 @@ int CImExportPage::LoadPackageXml(const QString& folder, fw::XmlNode* root)
     QFile::remove(path);
     fw::XmlNode loaded;
     QString error;
-    if (!fw::ReadXmlTree(bytes, &loaded, &error)) {
+    // A page of the most Touch Keys, each with its pop-up children, is some
+    // 100000 elements; a package holds a few such pages.
+    fw::XmlReadLimits limits;
+    limits.maxNodes = 600000;
+    if (!fw::ReadXmlTree(bytes, &loaded, &error, limits)) {
         m_error = m_strXmlFile + QStringLiteral(": ") + error;
         return 0;
     }

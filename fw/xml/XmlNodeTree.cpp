@@ -1,5 +1,6 @@
 #include "fw/xml/XmlNodeTree.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace fw {
@@ -69,6 +70,13 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
     XmlNode result;
     bool haveRoot = false;
     int nodes = 0;
+    // Tag and attribute names repeat: one shared copy of each.
+    QSet<QString> names;
+    auto shared = [&names](QStringView name) {
+        const QString text = name.toString();
+        auto it = names.constFind(text);
+        return it != names.constEnd() ? *it : *names.insert(text);
+    };
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("%1 (line %2, column %3)").arg(why).arg(xml.lineNumber()).arg(xml.columnNumber());
@@ -89,12 +97,12 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
                     return fail(QStringLiteral("a second root element"));
                 haveRoot = true;
                 node = &result;
-                node->name = xml.name().toString();
+                node->name = shared(xml.name());
             } else {
-                node = &stack.last()->AddChild(xml.name().toString());
+                node = &stack.last()->AddChild(shared(xml.name()));
             }
             for (const QXmlStreamAttribute& a : xml.attributes())
-                node->AddAttribute(a.qualifiedName().toString(), a.value().toString());
+                node->AddAttribute(shared(a.qualifiedName()), a.value().toString());
             stack.append(node);
             break;
         }
