@@ -614,3 +614,25 @@ TEST(PagePackage, NoAtTheQuestionWritesNothingAndCancelDoesNothing)
     t.view->OnImportPage();
     EXPECT_TRUE(t.lines.empty());
 }
+
+TEST(PagePackage, AnOpenPageIsExportedWithItsUnsavedEdits)
+{
+    for (const char* tool : {"unzip", "iconv"})
+        if (!testsupport::haveProgram(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    TreeProject t(480, 272);
+    t.select(t.root(NODE_PAGES_ROOT));
+    t.view->OnNewPage();
+    ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
+    CWorkArea* open = theApp.GetPageDocuments().front()->GetWorkArea();
+    ASSERT_TRUE(open);
+    open->m_elementTable.GetElementList().append(touchKey("Unsaved").release());
+    const QString path = t.dir.file("open.kbd");
+    answer(t, path);
+    t.select(t.root(NODE_PAGES_ROOT)->child(0));
+    t.view->OnExportPage();
+    ASSERT_TRUE(t.hasLine("SUCCESS:Export successfully!"));
+    EXPECT_TRUE(t.boxes.empty()) << "only Touch Keys: no question";
+    const QString xml = packageXml(path, t.dir.path());
+    EXPECT_EQ(xml.count("<element name=\"Unsaved\">"), 1);
+}
