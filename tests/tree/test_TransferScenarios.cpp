@@ -239,13 +239,15 @@ TEST(TransferScenarios, EveryCommandChangesTreeTableFileAndOutputAsItShould)
         EXPECT_TRUE(f.view->OnCommand(s.command)) << s.name;
         EXPECT_EQ(texts(f.root(s.root)), s.tree) << s.name;
         EXPECT_EQ(s.count(f), s.expectedCount) << s.name;
-        if (const QString file = s.file(f); !file.isEmpty())
+        if (const QString file = s.file(f); !file.isEmpty()) {
             EXPECT_EQ(QFileInfo::exists(file), s.fileThere) << s.name << " " << file.toStdString();
-        if (s.line.isEmpty())
+        }
+        if (s.line.isEmpty()) {
             EXPECT_TRUE(f.lines.empty()) << s.name << ": " << (f.lines.empty() ? "" : f.lines.back().toStdString());
-        else
+        } else {
             EXPECT_TRUE(!f.lines.empty() && f.lines.back() == s.line)
                 << s.name << ": " << (f.lines.empty() ? "(none)" : f.lines.back().toStdString());
+        }
         EXPECT_TRUE(f.boxes.empty()) << s.name;
         f.closeDocuments();
     }
