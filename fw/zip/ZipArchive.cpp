@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -222,6 +223,11 @@ bool ZipWriter::Commit()
     m_zip = nullptr;
     bool moved = false;
     if (closed) {
+        // The temporary file was made private; the package gets the
+        // permissions of any file the user makes.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(m_tempPath).constData(), 0666 & ~mask);
         // rename() replaces an existing file in one step.
         moved = std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) == 0;
     }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::readFile;
 using testsupport::run;
@@ -46,6 +47,10 @@ TEST(ZipArchive, WrittenArchiveIsEncryptedDeflatedAndReadByUnzip)
     EXPECT_FALSE(QFileInfo::exists(path)) << "nothing at the path before the commit";
     ASSERT_TRUE(zip.Commit());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(bool(QFileInfo(path).permissions() & QFileDevice::ReadOther), !(mask & S_IROTH))
+        << "not left private as a temporary file";
 
     const auto test = run("unzip", {"-P", "835", "-t", path});
     EXPECT_EQ(test.exitCode, 0) << test.out.constData();
