@@ -636,3 +636,38 @@ TEST(PagePackage, AnOpenPageIsExportedWithItsUnsavedEdits)
     const QString xml = packageXml(path, t.dir.path());
     EXPECT_EQ(xml.count("<element name=\"Unsaved\">"), 1);
 }
+
+TEST(PagePackage, APagePictureAndAnIconOfOneNameShareOneEntry)
+{
+    testsupport::TempFolder out;
+    const QString package = out.file("shared.kbd");
+    {
+        TreeProject src(480, 272, "Src");
+        ASSERT_EQ(src.p.AddBkgImage(bmp(src.dir.file("sky.bmp"), QSize(480, 272), Qt::red)), 0);
+        testsupport::TempFolder small;
+        ASSERT_EQ(src.p.AddIcon(bmp(small.file("sky.bmp"), QSize(16, 16), Qt::blue)), 0);
+        std::vector<std::unique_ptr<CPageElement>> keys;
+        keys.push_back(touchKey("Icon", 2, "DI0000-sky"));
+        makePage(src, "PG0000", std::move(keys), "DP0000-sky");
+        answer(src, package);
+        src.select(childWithText(src.root(NODE_PAGES_ROOT), "PG0000"));
+        src.view->OnExportPage();
+        ASSERT_TRUE(src.hasLine("SUCCESS:Export successfully!"));
+    }
+    TreeProject dst(480, 272, "Dst");
+    TempDirEnv tmp(dst.dir.file("tmp"));
+    answer(dst, package);
+    dst.select(dst.root(NODE_PAGES_ROOT));
+    dst.view->OnImportPage();
+    ASSERT_TRUE(dst.hasLine("SUCCESS:Import successfully!"));
+    // The page asked first, so sky became a page picture, and the key's
+    // picture maps to that same name.
+    EXPECT_EQ(dst.p.GetBkgImageList().size(), 1);
+    EXPECT_EQ(dst.p.GetIconList().size(), 0);
+    CWorkArea page;
+    ASSERT_TRUE(readPage(dst, "PG0000", page));
+    EXPECT_EQ(page.m_strBkgImage, "DP0000-sky");
+    ASSERT_EQ(page.m_elementTable.GetElementList().size(), 1);
+    EXPECT_EQ(page.m_elementTable.GetElementList()[0]->m_strIcon, "DP0000-sky");
+    EXPECT_EQ(QImage(dst.p.GetBkgImagesDir() + "DP0000-sky.bmp").size(), QSize(480, 272));
+}
