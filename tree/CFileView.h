@@ -7,6 +7,7 @@
 // page and Set ID commands behind them.
 #include "fw/ui/CDockablePane.h"
 #include "fw/ui/Messages.h"
+#include "tree/CImExportPage.h"
 #include "tree/CViewTree.h"
 #include "page/ExportVpInfo.h"
 #include "tree/ProjectNodeType.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CWorkArea;
@@ -197,6 +199,45 @@ public:
     // The VP text in the display form in force; "None" for no VP.
     static QString ToVpDisplayText(const QString& text);
 
+    // ---- Copy and paste of pictures, icons and animations ----
+    void OnCopyBkgImage();
+    void OnCopyIcon();
+    void OnCopyAnimation();
+    void OnPasteBkgImage();
+    void OnPasteIcon();
+    void OnPasteAnimation();
+    // ---- Lua scripts and icon libraries ----
+    void OnAddLuaFile();
+    void OnNewLuaFile();
+    void OnOpenLua();
+    void OnDeleteLua();
+    void OnCreateIconLibrary();
+    void OnEditIconLibrary();
+    void OnImportIconLibrary();
+    void OnExportIconLibrary();
+    void OnDeleteIconLibrary();
+    // After the project's module model changed: the branch is added or
+    // removed as the model of that name supports Lua / icon libraries.
+    void RebuildLuaBranch(const QString& modelName);
+    void RebuildIconLibraryBranch(const QString& modelName);
+    // The first child of the node with exactly that text, or null.
+    static QTreeWidgetItem* FindLuaRoot(QTreeWidgetItem* node);
+    static QTreeWidgetItem* FindIconLibraryRoot(QTreeWidgetItem* node);
+    static QTreeWidgetItem* FindIconsRoot(QTreeWidgetItem* node);
+    void RemoveScriptOfNode(const QString& text);
+    void RelabelScriptNodes(QTreeWidgetItem* parent);
+    bool HasLuaFile() const { return m_bHasLuaFile; }
+    // How a file is opened with its associated program: the shell's
+    // result, above 32 for success. Tests install their own.
+    using ShellOpen = std::function<int(const QString& path)>;
+    static void SetShellOpen(ShellOpen open);
+    // The message Open Lua shows for a shell result; empty for none.
+    static QString ShellOpenErrorText(int value);
+    // ---- Page packages ----
+    void OnExportPage();
+    void OnImportPage();
+    CImExportPage& ImExportPage();
+
     // The remembered root of a kind, or null.
     QTreeWidgetItem* Root(int kind) const;
     static int KindOf(const QTreeWidgetItem* item);
@@ -206,6 +247,7 @@ public:
     struct XmlNode;
 
 protected:
+    friend class CImExportPage;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -241,6 +283,10 @@ private:
     QTreeWidgetItem* m_hInsertTarget = nullptr;
     QString m_strHint;
     bool m_bHasLuaFile = false;
+    // Commands of the clipboard, Lua, icon library and page package
+    // branches; false for another command.
+    bool onTransferCommand(UINT id);
+    std::unique_ptr<CImExportPage> m_pImExportPage;
     // What a load found, for its repairs.
     struct ReadMarks {
         bool iconLibraryRoot = false, luaRoot = false, vp16Root = false, usrBin = false;

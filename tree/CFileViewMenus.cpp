@@ -298,8 +298,10 @@ void CFileView::OnDoubleClick(QTreeWidgetItem* item)
                 theApp.RefreshProperties();
         }
         break;
+    case NODE_LUA_FILE:
+        OnOpenLua();
+        break;
     default:
-        // Open Lua comes with the Lua commands.
         break;
     }
 }
@@ -400,6 +402,8 @@ bool CFileView::eventFilter(QObject* watched, QEvent* event)
 
 bool CFileView::OnCommand(UINT id)
 {
+    if (onTransferCommand(id))
+        return true;
     switch (id) {
     // Page commands.
     case 32800: OnNewPage(); return true;

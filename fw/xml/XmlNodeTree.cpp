@@ -1,0 +1,140 @@
+#include "fw/xml/XmlNodeTree.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace fw {
+
+namespace {
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// An attribute value: the markup characters as entities, and tab and line
+// ends as character references so that they survive the reader's
+// normalisation.
+void appendEscaped(QString& out, const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        switch (c) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case 0x9: out += QLatin1String("&#x9;"); break;
+        case 0xA: out += QLatin1String("&#xA;"); break;
+        case 0xD: out += QLatin1String("&#xD;"); break;
+        default:
+            if (isXmlChar(c))
+                out += QString::fromUcs4(&c, 1);
+            break;
+        }
+    }
+}
+
+void writeNode(QString& out, const XmlNode& node, int depth)
+{
+    out += QString(depth, u'\t');
+    out += u'<';
+    out += node.name;
+    for (const auto& a : node.attributes) {
+        out += u' ';
+        out += a.first;
+        out += QLatin1String("=\"");
+        appendEscaped(out, a.second);
+        out += u'"';
+    }
+    if (node.children.isEmpty()) {
+        out += QLatin1String("/>\n");
+        return;
+    }
+    out += QLatin1String(">\n");
+    for (const XmlNode& child : node.children)
+        writeNode(out, child, depth + 1);
+    out += QString(depth, u'\t');
+    out += QLatin1String("</");
+    out += node.name;
+    out += QLatin1String(">\n");
+}
+
+} // namespace
+
+bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const XmlReadLimits& limits)
+{
+    QXmlStreamReader xml(bytes);
+    QList<XmlNode*> stack;
+    XmlNode result;
+    bool haveRoot = false;
+    int nodes = 0;
+    // Tag and attribute names repeat: one shared copy of each.
+    QSet<QString> names;
+    auto shared = [&names](QStringView name) {
+        const QString text = name.toString();
+        auto it = names.constFind(text);
+        return it != names.constEnd() ? *it : *names.insert(text);
+    };
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1 (line %2, column %3)").arg(why).arg(xml.lineNumber()).arg(xml.columnNumber());
+        return false;
+    };
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            return fail(QStringLiteral("a document type declaration is not accepted"));
+        case QXmlStreamReader::StartElement: {
+            if (++nodes > limits.maxNodes)
+                return fail(QStringLiteral("too many elements"));
+            if (stack.size() >= limits.maxDepth)
+                return fail(QStringLiteral("elements nested too deeply"));
+            XmlNode* node;
+            if (stack.isEmpty()) {
+                if (haveRoot)
+                    return fail(QStringLiteral("a second root element"));
+                haveRoot = true;
+                node = &result;
+                node->name = shared(xml.name());
+            } else {
+                node = &stack.last()->AddChild(shared(xml.name()));
+            }
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                node->AddAttribute(shared(a.qualifiedName()), a.value().toString());
+            stack.append(node);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!stack.isEmpty())
+                stack.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return fail(xml.errorString());
+    if (!haveRoot)
+        return fail(QStringLiteral("no root element"));
+    if (root)
+        *root = std::move(result);
+    return true;
+}
+
+QByteArray WriteXmlTreeUtf16(const XmlNode& root)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    writeNode(text, root, 0);
+    QByteArray out("\xFF\xFE", 2);
+    out.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        out.append(static_cast<char>(u & 0xFF));
+        out.append(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+} // namespace fw

@@ -1,0 +1,206 @@
+// Copy and paste of page pictures, icons and animations on the resource
+// tree, also from one running editor into another: each scenario checks the
+// tree, the table, the files and the output line.
+#include "TreeTestSupport.h"
+
+#include "canvas/CClipboardTransfer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+using namespace treetest;
+
+namespace {
+
+QString bmp(const QString& path, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    image.save(path, "BMP");
+    return path;
+}
+
+QByteArray clipboardBlock()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->data(QString::fromLatin1(CClipboardTransfer::kMimeType)) : QByteArray();
+}
+
+// What another editor left on the system clipboard.
+void offer(const QByteArray& block)
+{
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(CClipboardTransfer::kMimeType), block);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool clipDirEmpty(TreeProject& t)
+{
+    return QDir(CClipboardTransfer::GetClipDir()).entryList(QDir::Files).isEmpty() || !t.p.m_bLoaded;
+}
+
+} // namespace
+
+TEST(ResourceClipboard, APagePictureCopiedInOneEditorPastesWithTheNextNumberInAnother)
+{
+    QByteArray block;
+    {
+        TreeProject first(480, 272, "First");
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(first.p.AddBkgImage(bmp(first.dir.file(i == 3 ? "sky.bmp" : QString("p%1.bmp").arg(i)),
+                                              QSize(480, 272))),
+                      i);
+        QTreeWidgetItem* sky = addNode(first.root(NODE_BACKGROUNDS_ROOT), "DP0003-sky", NODE_BACKGROUND);
+        first.select(sky);
+        first.view->OnCopyBkgImage();
+        EXPECT_EQ(first.lines.back(), "SUCCESS:Copy successful!");
+        block = clipboardBlock();
+        ASSERT_FALSE(block.isEmpty());
+    }
+    TreeProject second(480, 272, "Second");
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(second.p.AddBkgImage(bmp(second.dir.file(QString("q%1.bmp").arg(i)), QSize(480, 272))), i);
+    QTreeWidgetItem* folder = addNode(second.root(NODE_BACKGROUNDS_ROOT), "Folder", NODE_BACKGROUND_FOLDER);
+    offer(block);
+    second.p.m_bModified = 0;
+    second.lines.clear();
+    second.select(folder);
+    second.view->OnPasteBkgImage();
+    // Tree: "DP%04d-@" + the title of the file as copied.
+    EXPECT_EQ(texts(folder), QStringList{"DP0012-@DP0003-sky"});
+    EXPECT_EQ(CFileView::KindOf(folder->child(0)), NODE_BACKGROUND);
+    EXPECT_TRUE(folder->isExpanded());
+    // Table and file: the image table's own name rule.
+    EXPECT_EQ(second.p.GetBkgImageList().size(), 13);
+    EXPECT_TRUE(QFileInfo(second.p.GetBkgImagesDir() + "DP0012-DP0003-sky.bmp").isFile());
+    EXPECT_TRUE(second.p.m_bModified);
+    EXPECT_FALSE(second.hasLine("ERROR:Paste background image failed!"));
+    EXPECT_TRUE(clipDirEmpty(second));
+}
+
+TEST(ResourceClipboard, AnIconPastesAsTheNextFreeIconOfTheOtherProject)
+{
+    QByteArray block;
+    {
+        TreeProject first(480, 272, "First");
+        ASSERT_EQ(first.p.AddIcon(bmp(first.dir.file("star.bmp"), QSize(20, 10))), 0);
+        first.select(addNode(first.root(NODE_ICONS_ROOT), "DI0000-star", NODE_ICON));
+        first.view->OnCopyIcon();
+        EXPECT_TRUE(first.hasLine("SUCCESS:Copy successful!"));
+        block = clipboardBlock();
+    }
+    TreeProject second(800, 480, "Second");
+    ASSERT_EQ(second.p.AddIcon(bmp(second.dir.file("a.bmp"), QSize(8, 8))), 0);
+    ASSERT_EQ(second.p.AddIcon(bmp(second.dir.file("b.bmp"), QSize(8, 8))), 1);
+    offer(block);
+    second.select(second.root(NODE_ICONS_ROOT));
+    second.view->OnPasteIcon();
+    EXPECT_EQ(texts(second.root(NODE_ICONS_ROOT)), QStringList{"DI0002-@DI0000-star"});
+    EXPECT_EQ(second.p.GetIconList().size(), 3);
+    const QImage pasted(second.p.GetIconsDir() + "DI0002-DI0000-star.bmp");
+    EXPECT_EQ(pasted.size(), QSize(20, 10));
+    EXPECT_TRUE(second.p.m_bModified);
+    EXPECT_TRUE(clipDirEmpty(second));
+}
+
+TEST(ResourceClipboard, RefusalsOfTheTablesPrintTheirLines)
+{
+    TreeProject t(480, 272);
+    // A picture too small for a page, an icon larger than the screen.
+    ASSERT_EQ(t.p.AddIcon(bmp(t.dir.file("small.bmp"), QSize(100, 50))), 0);
+    t.select(addNode(t.root(NODE_ICONS_ROOT), "DI0000-small", NODE_ICON));
+    t.view->OnCopyIcon();
+    const QByteArray iconBlock = clipboardBlock();
+    // The same bytes as a page picture block.
+    ClipboardBlockHeader h;
+    ASSERT_TRUE(CClipboardTransfer::ParseBlock(iconBlock, &h));
+    h.kind = CLIP_BACKGROUND_IMAGE;
+    offer(CClipboardTransfer::MakeHeader(h) + iconBlock.mid(h.headerSize));
+    t.lines.clear();
+    t.p.m_bModified = 0;
+    t.select(t.root(NODE_BACKGROUNDS_ROOT));
+    t.view->OnPasteBkgImage();
+    EXPECT_EQ(t.lines.back(), "ERROR:Paste background image failed!");
+    EXPECT_EQ(t.root(NODE_BACKGROUNDS_ROOT)->childCount(), 0);
+    EXPECT_EQ(t.p.GetBkgImageList().size(), 0);
+    EXPECT_FALSE(t.p.m_bModified);
+    EXPECT_TRUE(clipDirEmpty(t));
+
+    TreeProject tiny(64, 32, "Tiny");
+    offer(iconBlock);
+    tiny.select(tiny.root(NODE_ICONS_ROOT));
+    tiny.view->OnPasteIcon();
+    EXPECT_EQ(tiny.lines.back(), "ERROR:Paste icon failed!");
+    EXPECT_EQ(tiny.root(NODE_ICONS_ROOT)->childCount(), 0);
+    EXPECT_TRUE(clipDirEmpty(tiny));
+}
+
+TEST(ResourceClipboard, AnAnimationPastesUnderItsNewNumberWithItsFrames)
+{
+    QByteArray block;
+    {
+        TreeProject first(480, 272, "First");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(first.p.NewAnimation(), i);
+        CAniPackage* walk = first.p.FindAnimation("ANI002");
+        ASSERT_TRUE(walk);
+        walk->SetName("ANI002 walk");
+        const QString folder = first.p.GetAnimationsDir() + "ANI002/";
+        for (const char* frame : {"f1.bmp", "f0.bmp"}) {
+            bmp(folder + frame, QSize(30, 20));
+            walk->AddFrame(frame);
+        }
+        walk->m_nWidth = 30;
+        walk->m_nHeight = 20;
+        first.select(addNode(first.root(NODE_ANIMATIONS_ROOT), "ANI002 walk", NODE_ANIMATION));
+        first.view->OnCopyAnimation();
+        EXPECT_TRUE(first.hasLine("SUCCESS:Copy successful!"));
+        block = clipboardBlock();
+    }
+    TreeProject second(480, 272, "Second");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(second.p.NewAnimation(), i);
+    offer(block);
+    second.select(second.root(NODE_ANIMATIONS_ROOT));
+    second.view->OnPasteAnimation();
+    EXPECT_EQ(texts(second.root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI005 walk"});
+    CAniPackage* pasted = second.p.FindAnimation("ANI005");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->GetName(), "ANI005 walk");
+    EXPECT_EQ(pasted->m_frames, (QStringList{"f1.bmp", "f0.bmp"}));
+    EXPECT_EQ(pasted->m_nWidth, 30);
+    EXPECT_EQ(pasted->m_nHeight, 20);
+    for (const char* frame : {"f1.bmp", "f0.bmp"})
+        EXPECT_EQ(QImage(second.p.GetAnimationsDir() + "ANI005/" + frame).size(), QSize(30, 20)) << frame;
+    EXPECT_TRUE(second.p.m_bModified);
+    EXPECT_TRUE(second.lines.empty());
+}
+
+TEST(ResourceClipboard, PasteWithAPageOrNothingOnTheClipboardDoesNothing)
+{
+    TreeProject t;
+    t.newPages(1);
+    t.select(t.root(NODE_PAGES_ROOT)->child(0));
+    t.view->OnCopyPage();
+    ASSERT_TRUE(CClipboardTransfer::HasPage());
+    t.lines.clear();
+    t.p.m_bModified = 0;
+    const int animations = t.p.GetAnimationList().size();
+    for (int root : {NODE_BACKGROUNDS_ROOT, NODE_ICONS_ROOT, NODE_ANIMATIONS_ROOT}) {
+        t.select(t.root(root));
+        t.view->OnCommand(root == NODE_BACKGROUNDS_ROOT ? 33095 : root == NODE_ICONS_ROOT ? 33098 : 33104);
+        EXPECT_EQ(t.root(root)->childCount(), 0) << root;
+    }
+    EXPECT_EQ(t.p.GetAnimationList().size(), animations);
+    EXPECT_TRUE(t.lines.empty());
+    EXPECT_FALSE(t.p.m_bModified);
+    EXPECT_TRUE(clipDirEmpty(t));
+    // A copy of a node whose entry is gone puts nothing and prints nothing.
+    t.select(addNode(t.root(NODE_ICONS_ROOT), "DI0042-gone", NODE_ICON));
+    t.view->OnCopyIcon();
+    EXPECT_TRUE(CClipboardTransfer::HasPage());
+    EXPECT_TRUE(t.lines.empty());
+}
