@@ -19,7 +19,12 @@ int CPageServices::Language() const { return theApp.m_editorState.m_nLanguage; }
 
 CPageServices& PageServices() { return g_pServices ? *g_pServices : g_defaultServices; }
 
-void SetPageServices(CPageServices* services) { g_pServices = services; }
+CPageServices* SetPageServices(CPageServices* services)
+{
+    CPageServices* previous = g_pServices;
+    g_pServices = services;
+    return previous;
+}
 
 void NoteProjectModified()
 {

@@ -103,7 +103,8 @@ public:
 // The installed services (the empty-project answers when none is).
 CPageServices& PageServices();
 // Installs services that outlive their use; nullptr restores the default.
-void SetPageServices(CPageServices* services);
+// Returns the services installed before, for a caller that restores them.
+CPageServices* SetPageServices(CPageServices* services);
 
 // Sets the project-modified flag, unless a CDeferProjectModified is active,
 // which then holds the request.

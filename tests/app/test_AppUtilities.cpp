@@ -26,8 +26,10 @@ TEST(AppUtilities, CreateFolderPathRefusals)
 {
     TempFolder dir;
     EXPECT_FALSE(CCorvaneApp::CreateFolderPath(QString()));
+    const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     EXPECT_FALSE(CCorvaneApp::CreateFolderPath("plain"));
+    QDir::setCurrent(before); // the folder goes with the test
     EXPECT_FALSE(QFileInfo(dir.path() + "plain").exists()) << "a path without a slash creates nothing";
     // A level that is a file cannot be made into a folder: nothing below it.
     testsupport::writeFile(dir.path() + "file", "x");

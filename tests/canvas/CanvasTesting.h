@@ -18,8 +18,9 @@ namespace canvastesting {
 // lives; counts the project's modifications.
 struct Screen : CPageServices {
     int w, h;
-    Screen(int width, int height) : w(width), h(height) { SetPageServices(this); }
-    ~Screen() override { SetPageServices(nullptr); }
+    CPageServices* const previous;
+    Screen(int width, int height) : w(width), h(height), previous(SetPageServices(this)) {}
+    ~Screen() override { SetPageServices(previous); }
     int ScreenWidth() const override { return w; }
     int ScreenHeight() const override { return h; }
     void MarkProjectModified() override { ++modified; }

@@ -27,15 +27,16 @@ constexpr QRgb kScribble = 0xFFFF00FFu;
 // Icons "DI%04d" in a temporary folder.
 struct Project : CPageServices {
     testsupport::TempFolder dir;
+    CPageServices* previous = nullptr;
     Project()
     {
         QDir(dir.path()).mkpath(QStringLiteral("Icons"));
         fw::gfx::ClearPictureCache();
-        SetPageServices(this);
+        previous = SetPageServices(this);
     }
     ~Project() override
     {
-        SetPageServices(nullptr);
+        SetPageServices(previous);
         fw::gfx::ClearPictureCache();
     }
     int ScreenWidth() const override { return 120; }

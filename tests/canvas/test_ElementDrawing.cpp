@@ -40,11 +40,12 @@ struct Project : CPageServices {
         QDir(dir.path()).mkpath(QStringLiteral("Icons"));
         QDir(dir.path()).mkpath(QStringLiteral("Background Images"));
         QDir(dir.path()).mkpath(QStringLiteral("Animations/ANI001"));
-        SetPageServices(this);
+        previous = SetPageServices(this);
     }
+    CPageServices* previous = nullptr;
     ~Project() override
     {
-        SetPageServices(nullptr);
+        SetPageServices(previous);
         fw::gfx::ClearPictureCache();
     }
     int ScreenWidth() const override { return w; }

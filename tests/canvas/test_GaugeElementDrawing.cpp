@@ -18,10 +18,11 @@
 namespace {
 
 struct Project : CPageServices {
-    Project() { SetPageServices(this); }
+    CPageServices* const previous;
+    Project() : previous(SetPageServices(this)) {}
     ~Project() override
     {
-        SetPageServices(nullptr);
+        SetPageServices(previous);
         fw::gfx::ClearPictureCache();
     }
     int ScreenWidth() const override { return 300; }

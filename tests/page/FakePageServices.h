@@ -9,8 +9,9 @@
 
 class FakePageServices : public CPageServices {
 public:
-    FakePageServices() { SetPageServices(this); }
-    ~FakePageServices() override { SetPageServices(nullptr); }
+    FakePageServices() : previous(SetPageServices(this)) {}
+    ~FakePageServices() override { SetPageServices(previous); }
+    CPageServices* const previous;
 
     uint32_t ProjectVersion() const override { return version; }
     int ScreenWidth() const override { return screenWidth; }

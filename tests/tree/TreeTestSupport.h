@@ -54,6 +54,7 @@ struct TreeProject {
     std::vector<QString> boxes;                // message boxes, by text
     std::vector<QString> lines;                // output lines
     std::function<int(QDialog*)> onModal;      // answers modal dialogs; none cancels
+    const QString savedModel = p.m_config.m_strDeviceModel; // a test may pick another model
 
     explicit TreeProject(int width = 480, int height = 272, const QString& name = "Demo")
     {
@@ -84,6 +85,7 @@ struct TreeProject {
         closeDocuments();
         view.reset();
         p.Reset();
+        p.m_config.m_strDeviceModel = savedModel;
         fw::SetDialogHook({});
         theApp.SetOutputSink({});
     }
