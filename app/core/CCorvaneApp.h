@@ -81,8 +81,9 @@ public:
     // The image preview pane shows the picture file; `activate` also shows
     // and raises the pane.
     virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
-    // A resource node (7 page picture, 8 icon, 9 animation) into the
-    // resource tree, under the tree's insertion target.
+    // A resource node into the resource tree: 7 a page picture, 8 an icon,
+    // 9 an animation (under the tree's insertion target), 1 a string VP
+    // (under its root).
     virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
 };
 
