@@ -205,8 +205,15 @@ bool CMainFrame::CompileProject()
                 return succeeded([&] { return p.m_iconLibraryTable.CompileAll(); });
             }))
             return false;
-        for (BuiltInKeyboard& keyboard : p.m_keyboards)
+        // The keyboards' page and picture numbers go too, as a save leaves
+        // them: the page compile passes over the numbers a record holds, so
+        // kept ones would move the keyboards to other numbers every other
+        // compile.
+        for (BuiltInKeyboard& keyboard : p.m_keyboards) {
             keyboard.bUsed = 0;
+            keyboard.wPageId = BuiltInKeyboard::kNoId;
+            keyboard.wPictureId = BuiltInKeyboard::kNoId;
+        }
         if (!run(S::Pages, [&] { return succeeded([&] { return p.CompilePages(); }); }) ||
             !run(S::GlobalPages, [&] { return succeeded([&] { return p.CompileGlobalPages(); }); }))
             return false;

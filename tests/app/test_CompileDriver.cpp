@@ -125,7 +125,8 @@ struct CompileFixture : CommandsFixture {
     // Pictures (one used by the page, one by no page), an icon, an
     // animation of two frames, an icon library with one icon, a sound, a
     // user file, a Lua script, the Modbus script, a password, the icon
-    // pack, and a page with every element kind under a global page.
+    // pack, and a page with every element kind (its touch key calls the
+    // built-in English keyboard) under a global page.
     void fillEveryKind()
     {
         ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
@@ -178,6 +179,8 @@ struct CompileFixture : CommandsFixture {
             e->m_elementID = id;
             e->m_rect = CRect(10 + id * 4, 10 + id * 4, 90 + id * 4, 60 + id * 4);
             CElementTable::ApplyCreationDefaults(*e, kind);
+            if (kind == 100)
+                e->m_strCallKey = "Keyboard English(PIP)";
             area.m_elementTable.GetElementList().append(e);
             ++id;
         }
@@ -223,26 +226,35 @@ TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
                                   "> GPG000(0,0)   OK", "> " + f.kdrv() + "Modbus.xml   OK",
                                   "> SUCCESS:Compile Done"}));
 
-    EXPECT_EQ(filesIn(f.kdrv()), (QStringList{"ANI000.bin", "Config.KXM", "DP0000.bin", "ICO000.bin", "ICO001.bin",
-                                              "Modbus.xml", "PAGES.BIN", "USR.BIN", "W000.bin", "luamain.lua",
+    // DP0001 is used by no page; DP0002 is the English keyboard's picture,
+    // numbered after the project's pictures.
+    EXPECT_EQ(filesIn(f.kdrv()), (QStringList{"ANI000.bin", "Config.KXM", "DP0000.bin", "DP0002.bin", "ICO000.bin",
+                                              "ICO001.bin", "Modbus.xml", "PAGES.BIN", "USR.BIN", "W000.bin", "luamain.lua",
                                               "syspwd.pwd"}));
+    EXPECT_EQ(QFileInfo(f.kdrv() + "DP0002.bin").size(), 800 * 480 * 2);
     EXPECT_FALSE(QFileInfo::exists(f.outputDir() + "IMG")) << "no disk image asked for";
     EXPECT_TRUE(filesIn(f.p.GetOutputFontDir()).contains("fntcfg.kxm"));
     EXPECT_EQ(QDir(f.outputDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Font", "KDRV"}));
     EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output")) << "the last output is let go";
 
-    // The page with every kind, and the global page over it, under page 0.
+    // The page with every kind and the global page over it under page 0,
+    // then the keyboard's page under the next free page number, 1.
     const pagesbin::File pages = pagesbin::decode(readFile(f.kdrv() + "PAGES.BIN"));
     ASSERT_TRUE(pages.ok) << pages.error.toStdString();
-    int pageRecords = 0;
+    size_t onPage0 = 0, pageRecords0 = 0, onPage1 = 0, pageRecords1 = 0;
     for (const pagesbin::Record& r : pages.records) {
-        EXPECT_EQ(r.page(), 0);
-        pageRecords += r.type() == PRT_PAGE;
+        EXPECT_LE(r.page(), 1);
+        (r.page() == 0 ? onPage0 : onPage1) += 1;
+        (r.page() == 0 ? pageRecords0 : pageRecords1) += r.type() == PRT_PAGE;
     }
-    EXPECT_EQ(pageRecords, 2);
-    // Every kind gives one record, the toggle and the switch two each.
-    EXPECT_EQ(pages.records.size(), 2u + std::size(kEveryKind) + 2u);
+    EXPECT_EQ(pageRecords0, 2u);
+    // Every kind gives one record, the toggle and the switch two each, and
+    // the key that calls the keyboard two more: its input's title and field.
+    EXPECT_EQ(onPage0, 2u + std::size(kEveryKind) + 2u + 2u);
+    EXPECT_EQ(pageRecords1, 1u);
+    EXPECT_GT(onPage1, 1u) << "the keyboard's keys";
+    EXPECT_EQ(pages.records.back().page(), 1) << "the keyboard page after the pages";
 
     const QByteArray config = readFile(f.kdrv() + "Config.KXM");
     ASSERT_GE(config.size(), 2);
@@ -311,7 +323,7 @@ TEST(CompileDriver, AFailureAtEachStepEndsWithItsFailureLine)
     }
     f.frame->m_compileFaultHook = {};
     EXPECT_EQ(f.compile().last(), "> SUCCESS:Compile Done") << "nothing of the failed runs is left over";
-    EXPECT_EQ(ContentListing(f.outputDir()), good) << "the same output again";
+    EXPECT_EQ(ContentListing(f.outputDir()), good) << "the same output again, the keyboard's numbers too";
 }
 
 // Failures the steps find themselves, without a fault made for the test.
@@ -546,4 +558,23 @@ TEST(CompileDriver, ErrorLinesCountedPerThread)
     std::thread([] { theApp.PrintOutput("ERROR:from a worker"); }).join();
     EXPECT_EQ(CCorvaneApp::ErrorLinesOfThisThread(), before);
     theApp.SetOutputSink({});
+}
+
+// "Compile Orphan Background Images" on keeps the picture no page uses; a
+// Modbus export under way keeps the script out of this compile.
+TEST(CompileDriver, OrphanPicturesKeptAndModbusExportUnderWay)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    theApp.m_editorState.m_bCompileOrphanBackgrounds = 1;
+    f.p.m_bModbusExportBusy = 1;
+    const QStringList lines = f.compile();
+    f.p.m_bModbusExportBusy = 0;
+    theApp.m_editorState.m_bCompileOrphanBackgrounds = 0;
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done");
+    EXPECT_TRUE(QFileInfo::exists(f.kdrv() + "DP0001.bin"));
+    EXPECT_FALSE(QFileInfo::exists(f.kdrv() + "Modbus.xml"));
+    EXPECT_FALSE(hasLineStartingWith(lines, "> " + f.kdrv() + "Modbus.xml"));
+    EXPECT_EQ(f.p.m_bkgImageRefList.size(), 2u) << "the references stay for the next compile";
 }
