@@ -5,7 +5,6 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
-#include "canvas/KeyFace.h"
 #include "dialogs/RoundHalfAway.h"
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
@@ -185,8 +184,12 @@ int CElementTable::generateKeyboard(int tool, fw::gfx::CDC* dc, const CRect& ban
                 e->m_rect = CPageElement::ViewToPageRect(e->m_viewRect, z);
                 e->CreateElementWindow(area);
                 m_elements.append(owned.release());
-                if (dc)
-                    PaintKeyFace(*dc, e->m_rect, code, f, tool != 148);
+                if (dc) {
+                    if (tool == 148)
+                        e->DrawKeyFace(dc, f);
+                    else
+                        e->DrawNumberKeyFace(dc, f);
+                }
                 e->SetSelected(1);
                 area->m_multiTracker.Add(e);
                 area->m_repeal.RecordCreate(e);

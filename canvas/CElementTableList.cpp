@@ -88,9 +88,8 @@ int CElementTable::GenerateList(fw::gfx::CDC* dc, int left, int top, int right, 
         int64_t(PageServices().ScreenWidth()) < int64_t(P.right) + border - 1)
         return refuse(kTextTableOffScreen);
 
-    const QString first = s.m_strFirstAddress.right(6);
-    bool ok = false;
-    const uint32_t base = first.toUInt(&ok, 16);
+    // The first address as its last six characters read in hexadecimal.
+    const uint32_t base = static_cast<uint32_t>(CCorvaneApp::HexTextToInt(s.m_strFirstAddress.right(6)));
     CProjectManager& project = theApp.m_projectManager;
 
     const bool drawing = dc && s.m_bBorder;
@@ -137,7 +136,7 @@ int CElementTable::GenerateList(fw::gfx::CDC* dc, int left, int top, int right, 
             // The cell's string VP is taken only now that the cell is made.
             const uint32_t address = base + uint32_t(index) * 128u;
             const QString text = VpHexText(address);
-            if (ok && project.m_addressTable.ReserveAddress(CAddressFactory::kString, int(address)) == 1) {
+            if (project.m_addressTable.ReserveAddress(CAddressFactory::kString, int(address)) == 1) {
                 project.m_addressTable.AddVpRecord(CAddressFactory::kString, int(address));
                 if (CMainWindowLink* link = theApp.GetMainWindowLink())
                     link->AddResourceNode(1, text);

@@ -41,6 +41,8 @@ struct ScriptedUser {
     std::deque<QString> savePaths;
     // What the user does on the welcome page; the default cancels it.
     std::function<int(CWelcome&)> onWelcome;
+    // Any other modal dialog; the default cancels it.
+    std::function<int(QDialog&)> onOtherModal;
     std::vector<QString> log;
 
     ScriptedUser()
@@ -101,6 +103,8 @@ struct ScriptedUser {
             } else if (auto* welcome = dynamic_cast<CWelcome*>(r.dialog)) {
                 log.push_back("welcome");
                 a.result = onWelcome ? onWelcome(*welcome) : IDCANCEL;
+            } else if (r.dialog && onOtherModal) {
+                a.result = onOtherModal(*r.dialog);
             }
             break;
         }

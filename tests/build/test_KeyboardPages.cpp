@@ -197,3 +197,37 @@ TEST(KeyboardBitmaps, SizesOfTheFourBitmaps)
     }
     EXPECT_TRUE(BuiltInKeyboardBitmap(517).isNull());
 }
+
+// A page whose key calls the English keyboard, compiled as the build does
+// it: the key's pop-up window names the keyboard page, and that page holds
+// the keyboard's 54 keys on its own picture.
+TEST_F(KeyboardPagesTest, APageCallingTheEnglishKeyboardAndItsKeyboardPage)
+{
+    for (BuiltInKeyboard& k : p.m_keyboards)
+        k.bUsed = 0;
+    CWorkArea& area = page();
+    add(area, kTypeTouchKey, 1).m_strCallKey = "Keyboard English(PIP)";
+    p.m_compiledPage.BuildPage(&area, 2);
+    const BuiltInKeyboard& k = p.m_keyboards[kKeyboardEnglish];
+    ASSERT_EQ(k.bUsed, 1);
+    p.BuildKeyboardImage2();
+    const pagesbin::File f = writeProject();
+    int window = 0, keyboardKeys = 0, keyboardPages = 0;
+    for (const pagesbin::Record& r : f.records) {
+        if (r.type() == PRT_POPUP_WINDOW) {
+            ++window;
+            EXPECT_EQ(r.page(), 2);
+            EXPECT_EQ(r.u16(32), k.wPageId);
+        }
+        if (r.page() == k.wPageId) {
+            keyboardKeys += r.type() == PRT_TOUCH_KEY;
+            keyboardPages += r.type() == PRT_PAGE;
+        }
+    }
+    EXPECT_EQ(window, 1);
+    EXPECT_EQ(keyboardKeys, 54);
+    EXPECT_EQ(keyboardPages, 1);
+    EXPECT_TRUE(QFileInfo::exists(p.GetModuleOutputDir() + QString::asprintf("DP%04d.bin", k.wPictureId)));
+    EXPECT_EQ(area.m_elementTable.GetElementList().front()->m_strCallKey, "Keyboard English(PIP)")
+        << "the page's key is not changed";
+}

@@ -30,6 +30,8 @@ struct MainWindow : canvastesting::MainWindow {
         return true;
     }
     void AddResourceNode(int kind, const QString& text) override { nodes.emplace_back(kind, text); }
+    float zoom = 1.0f;
+    float GetZoom() const override { return zoom; }
 };
 
 // A canvas whose keyboard prompt gives the scripted answer.
@@ -54,8 +56,9 @@ struct ToolPage {
     MainWindow main;
     Canvas canvas;
     CWorkArea area;
-    ToolPage()
+    explicit ToolPage(float zoom = 1.0f)
     {
+        main.zoom = zoom;
         EXPECT_TRUE(MakeNewProject(p, tmp.path(), "Keys", 480, 272));
         EXPECT_EQ(p.NewPage(), 0);
         area.ResetPage();
@@ -312,4 +315,24 @@ TEST(KeyboardTools, ATooSmallBandStillPaintsThePanelOnYes)
     const QImage picture = fw::gfx::LoadImageFrame(page.area.m_strBkgImagePath);
     EXPECT_EQ(picture.pixel(30, 30) & 0xFFFFFF, 0x808080u);
     EXPECT_EQ(picture.pixel(200, 200) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(KeyboardTools, AtZoomTwoTheLayoutIsInViewPixels)
+{
+    {
+        ToolPage page(2.0f);
+        ASSERT_FLOAT_EQ(page.area.GetZoomFactor(), 2.0f);
+        // Gap 2 view pixels; cells (400 - 6) / 4 = 98 view pixels, 49 page pixels.
+        page.generate(149, {0, 0, 400, 400});
+        ASSERT_EQ(page.list().size(), 16);
+        EXPECT_EQ(rectOf(page.keyTitled("0x3131")), CRect(0, 0, 49, 49));
+        EXPECT_EQ(rectOf(page.keyTitled("0x3232")), CRect(50, 0, 99, 49));
+        EXPECT_EQ(page.keyTitled("0x3232")->m_viewRect, CRect(100, 0, 198, 98));
+    }
+    // Every cell at least 10 x 10 page pixels: (4 x 10 + 3 x 2) x 2 = 92.
+    for (const auto& [width, keys] : {std::pair{91, 0}, std::pair{92, 16}}) {
+        ToolPage page(2.0f);
+        page.generate(149, {0, 0, width, 200});
+        EXPECT_EQ(page.list().size(), keys) << width;
+    }
 }
