@@ -162,7 +162,9 @@ bool CMainFrame::CompileProject()
     CProjectManager& p = project();
     if (p.m_bCompileBusy)
         return false;
-    saveBeforeCompile();
+    // Without a project there is nothing to ask about or to save.
+    if (p.m_bLoaded)
+        saveBeforeCompile();
     p.m_bCompileBusy = 1;
     if (!p.m_bLoaded) {
         p.m_bCompileBusy = 0;

@@ -359,10 +359,20 @@ TEST(CompileDriver, NoProjectAndABusyCompileDoNothing)
     CommandsFixture f;
     ScriptedUser user;
     auto frame = f.openFrame();
+    int dialogs = 0;
+    fw::SetDialogHook([&](const fw::DialogRequest&) {
+        ++dialogs;
+        return fw::DialogAnswer{};
+    });
+    theApp.m_editorState.m_bSaveBeforeCompile = 1;
+    theApp.m_editorState.m_bRememberSaveChoice = 0;
     const qsizetype before = CommandsFixture::outputLines(*frame).size();
     EXPECT_FALSE(frame->CompileProject());
     EXPECT_EQ(openProject().m_bCompileBusy, 0);
     EXPECT_EQ(CommandsFixture::outputLines(*frame).size(), before) << "no line without a project";
+    EXPECT_EQ(dialogs, 0) << "no save prompt without a project";
+    fw::SetDialogHook({});
+    frame.reset();
 
     CompileFixture c;
     ASSERT_TRUE(c.p.m_bLoaded);
