@@ -311,6 +311,14 @@ public:
     int CheckQrCodeFits(int modules, int scale);
     // m_BkgColor from the corners of the icon's picture.
     void DetectTransparentColor();
+    // The compile's pressed look of a key: the icon number of an icon
+    // ("DI..."), or of a new icon cut out of the compiled page picture the
+    // name's first six characters name, at the element's rectangle, written
+    // as "DI%04d.bin" into the module output folder under a number the
+    // project reserves. The same picture and rectangle are cut once per
+    // build. -1 when the compiled picture is missing or unreadable, no
+    // number is left or the icon cannot be written.
+    int GetPressIconId(const QString& picture) const;
 
     // Storage with the version gates of the archive's version stamp.
     void Serialize(CArchive& ar) override;

@@ -4,6 +4,12 @@
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "resources/CImageConverter.h"
+#include "resources/ResourceTexts.h"
+#include "fw/files/AtomicFile.h"
+
+#include <QFile>
+
+#include <filesystem>
 
 VQ_IMPLEMENT_SERIAL(CAniPackage, 0)
 VQ_IMPLEMENT_SERIAL(CAnimationTable, 0)
@@ -46,11 +52,11 @@ void CAniPackage::AddFrame(const QString& fileName)
         m_frames.append(fileName);
 }
 
-void CAniPackage::BuildModuleFile(CResourceHost& host) const
+bool CAniPackage::BuildModuleFile(CResourceHost& host) const
 {
     const int count = int(m_frames.size() % 256);
     if (count == 0)
-        return;
+        return true;
     const QString key = m_strName.left(6);
     const QString source = host.GetAnimationsDir() + key + QLatin1Char('/');
     const QString scratch = host.GetAnimationTempDir();
@@ -61,13 +67,32 @@ void CAniPackage::BuildModuleFile(CResourceHost& host) const
         const QString part = scratch + QStringLiteral("ANI_TEMP_") + frame;
         const int done = i == 0 ? converter.WriteIconFile(source + frame, part, uint8_t(count))
                                 : converter.WriteRawFrame(source + frame, part);
-        if (!done)
-            return;
+        if (!done) {
+            for (const QString& made : std::as_const(parts))
+                QFile::remove(made);
+            return false;
+        }
         parts << part;
     }
     const QString output = host.GetModuleOutputDir() + key + QStringLiteral(".bin");
-    if (converter.JoinFrameFiles(output, parts) != 0)
+    // Joined beside the output, then renamed over it: a failed join never
+    // leaves a part of a file in the output.
+    const QString joined = host.GetModuleOutputDir() + QLatin1String(fw::kTransientPrefix) + key + QStringLiteral(".bin");
+    QFile::remove(joined);
+    bool done = converter.JoinFrameFiles(joined, parts) == 0;
+    if (done) {
+        std::error_code error;
+        std::filesystem::rename(joined.toStdString(), output.toStdString(), error);
+        done = !error;
+    }
+    if (!done) {
+        QFile::remove(joined);
+        for (const QString& made : std::as_const(parts))
+            QFile::remove(made);
         theApp.PrintOutput(output);
+        return false;
+    }
+    return true;
 }
 
 void CAniPackage::Serialize(CArchive& ar)
@@ -101,13 +126,18 @@ void CAnimationTable::RemoveAll()
     m_idFactory.Reset();
 }
 
-void CAnimationTable::CompileAll()
+bool CAnimationTable::CompileAll()
 {
+    bool ok = true;
     for (const CAniPackage* package : m_list) {
-        if (m_pHost)
-            package->BuildModuleFile(*m_pHost);
-        theApp.PrintOutput(package->GetName() + QStringLiteral("   OK"));
+        if (m_pHost && package->BuildModuleFile(*m_pHost)) {
+            theApp.PrintOutput(package->GetName() + QStringLiteral("   OK"));
+        } else {
+            theApp.PrintOutput(ResourceText(kTextFailed) + package->GetName());
+            ok = false;
+        }
     }
+    return ok;
 }
 
 int CAnimationTable::CreateAnimation()

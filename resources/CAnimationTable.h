@@ -29,9 +29,11 @@ public:
     // Compiles the animation into the module output folder as its key +
     // ".bin": the first frame's icon file (its header carrying the frame
     // count, taken as one byte), then the pixels of each further frame.
-    // Nothing is made for no frames (or a multiple of 256) or when a frame
-    // cannot be converted; a file that cannot be written prints its path.
-    void BuildModuleFile(CResourceHost& host) const;
+    // Nothing is made for no frames (or a multiple of 256). The frames are
+    // joined beside the output and the file then replaces the old one
+    // whole. False when a frame cannot be converted or the file cannot be
+    // written (its path is printed then).
+    bool BuildModuleFile(CResourceHost& host) const;
 
     // Identifier, width, height, name, then the frame names; no gates.
     void Serialize(CArchive& ar) override;
@@ -66,8 +68,9 @@ public:
     const QList<CAniPackage*>& GetList() const { return m_list; }
     // Deletes every package and resets the identifiers.
     void RemoveAll();
-    // Builds every animation, each followed by the line name + "   OK".
-    void CompileAll();
+    // Builds every animation, each followed by the line name + "   OK", or
+    // "ERROR:Failed!" + name when it could not be built; true when all were.
+    bool CompileAll();
 
     // The packages, then the identifier allocator; no gates.
     void Serialize(CArchive& ar) override;

@@ -8,6 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 VQ_IMPLEMENT_SERIAL(CImagesTable, 0)
 
@@ -240,7 +247,7 @@ int CImagesTable::ReplaceImage(const QString& name, const QString& source)
 
 int CImagesTable::SetImageId(int oldId, int newId) { return setId(Kind::Icons, oldId, newId); }
 
-void CImagesTable::CompileImages() { compile(Kind::Icons); }
+bool CImagesTable::CompileImages() { return compile(Kind::Icons); }
 
 // ---- page pictures -----------------------------------------------------
 
@@ -388,7 +395,7 @@ int CImagesTable::PeekNextId()
     return result;
 }
 
-void CImagesTable::CompilePictures() { compile(Kind::Pictures); }
+bool CImagesTable::CompilePictures() { return compile(Kind::Pictures); }
 
 // ---- both --------------------------------------------------------------
 
@@ -427,16 +434,54 @@ int CImagesTable::setId(Kind kind, int oldId, int newId)
     return 1;
 }
 
-void CImagesTable::compile(Kind kind)
+namespace {
+
+std::atomic<int> g_conversionThreads{0};
+
+// Runs work(i) for i from 0 to count - 1 on up to `threads` threads (the
+// calling one among them); which thread takes which i is open.
+void forEachIndex(int count, int threads, const std::function<void(int)>& work)
+{
+    threads = std::clamp(threads, 1, std::max(count, 1));
+    if (threads == 1) {
+        for (int i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace
+
+void CImagesTable::SetConversionThreads(int threads) { g_conversionThreads = std::max(threads, 0); }
+
+int CImagesTable::ConversionThreads()
+{
+    const int set = g_conversionThreads.load();
+    return set > 0 ? set : std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+bool CImagesTable::compile(Kind kind)
 {
     if (!m_pHost)
-        return;
-    CImageConverter converter;
-    converter.m_fGainRed = theApp.m_editorState.m_fGammaRed;
-    converter.m_fGainGreen = theApp.m_editorState.m_fGammaGreen;
-    converter.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
-    converter.m_bBackOptimization = kind == Kind::Pictures && m_pHost->GetBackOptimization() != 0;
-    converter.m_strIconsDir = m_pHost->GetIconsDir();
+        return false;
+    CImageConverter settings;
+    settings.m_fGainRed = theApp.m_editorState.m_fGammaRed;
+    settings.m_fGainGreen = theApp.m_editorState.m_fGammaGreen;
+    settings.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
+    settings.m_bBackOptimization = kind == Kind::Pictures && m_pHost->GetBackOptimization() != 0;
+    settings.m_strIconsDir = m_pHost->GetIconsDir();
     const QString dir = folder(kind);
     const QString output = m_pHost->GetModuleOutputDir();
     const QLatin1String prefix(kind == Kind::Icons ? "DI" : "DP");
@@ -450,6 +495,14 @@ void CImagesTable::compile(Kind kind)
             m_compiledTable.AddEntry(compiled);
         }
     }
+    struct Job {
+        QString fileName;
+        QString source;
+        QString destination;
+        bool written = false;
+        QString error;
+    };
+    std::vector<Job> jobs;
     for (const CUnit* entry : GetEntryList()) {
         const QString fileName = entry->GetFileName();
         if (!fileName.startsWith(prefix))
@@ -457,15 +510,44 @@ void CImagesTable::compile(Kind kind)
         const QString source = dir + fileName + kBmp;
         if (!QFileInfo::exists(source))
             continue;
-        const QString destination = output + fileName.left(6) + QStringLiteral(".bin");
-        const int written = kind == Kind::Icons ? converter.WriteIconFile(source, destination, 0)
-                                                : converter.ConvertPicture(source, destination);
-        if (written)
-            print(fileName + kBmp + QStringLiteral("   OK"));
-        else
-            print(ResourceText(kTextFailed) + QLatin1Char(' ') + fileName + kBmp + QStringLiteral(": ") +
-                  converter.LastError());
+        jobs.push_back({fileName, source, output + fileName.left(6) + QStringLiteral(".bin"), false, {}});
     }
+    // The pictures are converted on every core, each by a converter of its
+    // own into its own file: the files are those of a one-thread run. Two
+    // entries of the same six-character key write the same file, so they
+    // never run at the same time: the later one is done after the others.
+    std::vector<int> parallel, after;
+    QSet<QString> destinations;
+    for (int i = 0; i < int(jobs.size()); ++i) {
+        if (destinations.contains(jobs[size_t(i)].destination))
+            after.push_back(i);
+        else
+            parallel.push_back(i);
+        destinations.insert(jobs[size_t(i)].destination);
+    }
+    auto convert = [&](int i) {
+        Job& job = jobs[size_t(i)];
+        CImageConverter converter = settings;
+        job.written = kind == Kind::Icons ? converter.WriteIconFile(job.source, job.destination, 0) != 0
+                                          : converter.ConvertPicture(job.source, job.destination) != 0;
+        if (!job.written)
+            job.error = converter.LastError();
+    };
+    forEachIndex(int(parallel.size()), ConversionThreads(), [&](int k) { convert(parallel[size_t(k)]); });
+    for (const int i : after)
+        convert(i);
+    // The lines in table order, once everything is done.
+    bool ok = true;
+    for (const Job& job : jobs) {
+        if (job.written) {
+            print(job.fileName + kBmp + QStringLiteral("   OK"));
+        } else {
+            print(ResourceText(kTextFailed) + QLatin1Char(' ') + job.fileName + kBmp + QStringLiteral(": ") +
+                  job.error);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 int CImagesTable::RenameEntry(const QString& name, const QString& newName)

@@ -39,7 +39,9 @@ public:
     int DeleteImageById(int id);
     int ReplaceImage(const QString& name, const QString& source);
     int SetImageId(int oldId, int newId);
-    void CompileImages();
+    // Converts every icon into "DI%04d.bin" in the module output folder,
+    // with a line per icon: true when every one was written.
+    bool CompileImages();
     // The first frame of a picture file drawn into a new 32-bit image.
     int LoadFirstFrame32(const QString& source, QImage& out);
 
@@ -51,7 +53,8 @@ public:
     int ReplacePicture(const QString& name, const QString& source);
     int SetPictureId(int oldId, int newId);
     int PeekNextId();
-    void CompilePictures();
+    // The same for the page pictures, "DP%04d.bin".
+    bool CompilePictures();
 
     // Both kinds.
     int RenameEntry(const QString& name, const QString& newName);
@@ -72,6 +75,11 @@ public:
     // (CProjectManager::ReserveIconIdRange).
     CTable& GetCompiledEntries() { return m_compiledTable; }
 
+    // The compile converts the pictures on this many threads at once; 0
+    // (the default) takes one per core. The files are the same either way.
+    static void SetConversionThreads(int threads);
+    static int ConversionThreads();
+
     void Serialize(CArchive& ar) override;
 
 private:
@@ -84,7 +92,7 @@ private:
     int addIcon(const QString& source, bool reportToTree);
     int deleteEntry(Kind kind, CUnit* entry);
     int setId(Kind kind, int oldId, int newId);
-    void compile(Kind kind);
+    bool compile(Kind kind);
     QImage screenPicture(const QImage& source) const;
 
     CSequenceFactory m_idFactory;

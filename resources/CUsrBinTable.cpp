@@ -307,27 +307,43 @@ void CUsrBinTable::RecalcOffsets()
     }
 }
 
-void CUsrBinTable::buildJoined(const char* outputName)
+bool CUsrBinTable::buildJoined(const char* outputName)
 {
     const QString dir = folder();
-    if (dir.isEmpty() || m_list.isEmpty() || !m_pHost)
-        return;
+    if (m_list.isEmpty())
+        return true;
+    if (dir.isEmpty() || !m_pHost)
+        return false;
     QByteArray joined;
+    bool ok = true;
     for (const __USR_BIN_INFO& info : m_list) {
         QFile in(dir + info.strName);
-        if (!in.open(QIODevice::ReadOnly))
+        // A file left out moves every later one off its recorded offset.
+        if (!in.open(QIODevice::ReadOnly)) {
+            theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
+            ok = false;
             continue;
-        if (joined.size() + in.size() > kMaxJoinedOutput)
+        }
+        if (joined.size() + in.size() > kMaxJoinedOutput) {
+            theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
+            ok = false;
             break;
+        }
         joined += in.readAll();
     }
-    fw::WriteFileAtomic(m_pHost->GetModuleOutputDir() + QLatin1String(outputName), joined);
+    const QString output = m_pHost->GetModuleOutputDir() + QLatin1String(outputName);
+    if (!fw::WriteFileAtomic(output, joined)) {
+        theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + output);
+        ok = false;
+    }
+    return ok;
 }
 
-void CUsrBinTable::BuildUsrBin() { buildJoined("USR.BIN"); }
+bool CUsrBinTable::BuildUsrBin() { return buildJoined("USR.BIN"); }
 
-void CUsrBinTable::BuildLuaMain()
+bool CUsrBinTable::BuildLuaMain()
 {
     if (m_pHost && m_pHost->GetModelUserBin())
-        buildJoined("luamain.lua");
+        return buildJoined("luamain.lua");
+    return true;
 }

@@ -49,8 +49,10 @@ public:
     // "USR.BIN" / "luamain.lua" in the module output folder: the listed
     // files' bytes joined in list order (files that cannot be read are
     // passed over). The scripts only for models that run Lua.
-    void BuildUsrBin();
-    void BuildLuaMain();
+    // True when the file was written from every listed file (or there was
+    // nothing to write); a file that cannot be read prints an error line.
+    bool BuildUsrBin();
+    bool BuildLuaMain();
 
     // The length of a file as listed (low 32 bits); 0 when there is none.
     static uint32_t GetFileSize(const QString& path);
@@ -78,7 +80,7 @@ private:
     int removeNamed(const QString& name);
     // Copies the file into the folder under `name` unless one is there.
     bool copyIn(const QString& path, const QString& name);
-    void buildJoined(const char* outputName);
+    bool buildJoined(const char* outputName);
     void loadIndex(const char* name, bool userFiles);
     bool saveIndex(const char* name);
     void upgradeIndex(const char* name, bool userFiles);

@@ -222,14 +222,17 @@ int CWaveInfo::ConvertWave(const QString& source, const QString& destination)
     return fw::WriteFileAtomic(destination, out) ? 1 : 0;
 }
 
-void CWaveInfo::Compile()
+bool CWaveInfo::Compile()
 {
     if (!m_pHost)
-        return;
+        return m_list.isEmpty();
     const QString output = m_pHost->GetModuleOutputDir();
+    bool ok = true;
     for (const CUnit* entry : m_list) {
         const QString source = waveFile(*entry);
-        if (!source.isEmpty() && GetWaveKind(source) == 4)
-            ConvertWave(source, output + QString::asprintf("W%03d.bin", entry->m_nId));
+        if (!source.isEmpty() && GetWaveKind(source) == 4 &&
+            !ConvertWave(source, output + QString::asprintf("W%03d.bin", entry->m_nId)))
+            ok = false;
     }
+    return ok;
 }

@@ -86,8 +86,9 @@ public:
     // The module sound file of a WAV file: 16 zero bytes, then the samples
     // unchanged. 1 when written.
     int ConvertWave(const QString& source, const QString& destination);
-    // "W%03d.bin" in the module output folder for every mono sound.
-    void Compile();
+    // "W%03d.bin" in the module output folder for every mono sound; false
+    // when one of them could not be converted.
+    bool Compile();
 
     // The module sound file's bytes for the bytes of a WAV file; false
     // when the file does not hold the 44-byte head.

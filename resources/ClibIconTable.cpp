@@ -491,12 +491,15 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
     return 1;
 }
 
-void ClibIconTable::CompileAll()
+bool ClibIconTable::CompileAll()
 {
+    bool ok = true;
     for (ClibIconPackage* library : m_list) {
         const bool done = library->CompileModuleFile() != 0;
         theApp.PrintOutput(library->GetName() + (done ? QStringLiteral("   OK") : QStringLiteral("  ERROR")));
+        ok = ok && done;
     }
+    return ok;
 }
 
 int ClibIconTable::ExportLibrary(const QString& path, const QString& name)

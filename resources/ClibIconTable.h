@@ -163,7 +163,8 @@ public:
 
     // Compiles every library, each followed by the line name + "   OK" or
     // name + "  ERROR".
-    void CompileAll();
+    // Compiles every library with its line; true when every one was.
+    bool CompileAll();
     // The library of that key as a ".Licon" package; 1 when written.
     int ExportLibrary(const QString& path, const QString& name);
     // A new library read from the package: its identifier, or 0 (the new

@@ -192,7 +192,8 @@ public:
     static bool IsPlainFileName(const QString& name);
 
     // ---- Compilation into the output ----
-    void CompileFonts();
+    // True when every font file and the font table were written.
+    bool CompileFonts();
     int WriteFontTableXml(const QString& outputFolder);
     void CopyCodePageTable(const QString& outputFolder);
 

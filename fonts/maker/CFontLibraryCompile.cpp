@@ -18,37 +18,42 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 bool isDir(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 // A copy that fails is reported: the module would miss the font.
-void copyFont(const QString& source, const QString& target)
+bool copyFont(const QString& source, const QString& target)
 {
     QString why;
-    if (!fw::CopyFileAtomic(source, target, &why))
-        theApp.PrintOutput(QStringLiteral("ERROR:Cannot copy font file ") + source + QStringLiteral(": ") + why);
+    if (fw::CopyFileAtomic(source, target, &why))
+        return true;
+    theApp.PrintOutput(QStringLiteral("ERROR:Cannot copy font file ") + source + QStringLiteral(": ") + why);
+    return false;
 }
 
 } // namespace
 
-void CFontLibrary::CompileFonts()
+bool CFontLibrary::CompileFonts()
 {
     if (!m_pProject || !QDir::isAbsolutePath(m_pProject->m_strLocation))
-        return;
+        return false;
     const QString output = m_pProject->GetOutputFontDir();
     m_pProject->EmptyFolder(output);
     const QString programFolder = GetProgramFontFolder();
     const QString projectFolder = GetProjectFontFolder();
     if (!isDir(output) || !isDir(programFolder))
-        return;
+        return false;
+    bool ok = true;
 
     for (const __Font_Library_Info& slot : m_moduleFontList) {
         if (!IsPlainFileName(slot.file) || slot.file == QLatin1String("NULL"))
             continue;
         const QString target = output + QString::asprintf("f%04d.bin", slot.id);
         if (isFile(programFolder + slot.file))
-            copyFont(programFolder + slot.file, target);
+            ok = copyFont(programFolder + slot.file, target) && ok;
         else if (!projectFolder.isEmpty() && isFile(projectFolder + slot.file))
-            copyFont(projectFolder + slot.file, target);
+            ok = copyFont(projectFolder + slot.file, target) && ok;
     }
-    if (!WriteFontTableXml(output))
+    if (!WriteFontTableXml(output)) {
         theApp.PrintOutput(QStringLiteral("ERROR:Cannot write ") + output + QStringLiteral("fntcfg.kxm"));
+        ok = false;
+    }
 
     if (!projectFolder.isEmpty()) {
         for (const __Font_Library_Info& slot : m_userFontList) {
@@ -69,18 +74,19 @@ void CFontLibrary::CompileFonts()
             };
             for (const auto& f : files)
                 if (isFile(projectFolder + f.source))
-                    copyFont(projectFolder + f.source,
-                             output + QString::asprintf("f%04d%s.bin", slot.id, f.suffix));
+                    ok = copyFont(projectFolder + f.source,
+                                  output + QString::asprintf("f%04d%s.bin", slot.id, f.suffix)) && ok;
         }
     }
 
     if (m_pProject->ModelSupports(QStringLiteral("TTF"))) {
         for (const __Font_Library_Info& slot : m_extFontList) {
             if (!projectFolder.isEmpty() && IsPlainFileName(slot.name) && isFile(projectFolder + slot.name))
-                copyFont(projectFolder + slot.name, output + QString::asprintf("f%04d.ttf", slot.id));
+                ok = copyFont(projectFolder + slot.name, output + QString::asprintf("f%04d.ttf", slot.id)) && ok;
         }
         CopyCodePageTable(output);
     }
+    return ok;
 }
 
 int CFontLibrary::WriteFontTableXml(const QString& outputFolder)

@@ -333,6 +333,58 @@ TEST_F(ImagesTableTest, CompileWritesEveryPictureAndSaysWhatFailed)
     EXPECT_TRUE(lines[0].startsWith("ERROR:Failed! DI0000-dot.bmp: ")) << lines[0].toStdString();
 }
 
+TEST_F(ImagesTableTest, PicturesConvertedOnManyThreadsAreThoseOfOneThread)
+{
+    host.width = 64;
+    host.height = 40;
+    host.backOptimization = 1;
+    CImagesTable pictures;
+    pictures.SetHost(&host);
+    for (int i = 0; i < 24; ++i) {
+        QImage image(64, 40, QImage::Format_RGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, qRgb((x * 7 + i * 13) & 255, (y * 11 + i) & 255, (x * y + i * 5) & 255));
+        const QString source = host.dir.file(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(image.save(source));
+        pictures.ImportPicture(source);
+        table.AddImage(source);
+    }
+    // One broken picture among them.
+    writeFile(host.bkg + pictures.GetEntryFileNameById(5) + ".bmp", "BM broken");
+    struct Run {
+        QStringList files;
+        QStringList lines;
+        bool pictures = false;
+        bool icons = false;
+    };
+    auto compile = [&](int threads) {
+        CImagesTable::SetConversionThreads(threads);
+        QDir(host.output).removeRecursively();
+        QDir().mkpath(host.output);
+        lines.clear();
+        Run run;
+        run.pictures = pictures.CompilePictures();
+        run.icons = table.CompileImages();
+        for (const QString& name : QDir(host.output).entryList(QDir::Files, QDir::Name))
+            run.files << name + " " + QString::fromLatin1(readFile(host.output + name).toHex());
+        run.lines = lines;
+        return run;
+    };
+    const Run one = compile(1);
+    const Run many = compile(8);
+    CImagesTable::SetConversionThreads(0);
+    EXPECT_FALSE(one.pictures) << "the broken picture fails the step";
+    EXPECT_TRUE(one.icons);
+    EXPECT_EQ(one.files.size(), 23 + 24);
+    EXPECT_EQ(many.files, one.files);
+    EXPECT_EQ(many.lines, one.lines) << "the lines in table order";
+    EXPECT_EQ(many.pictures, one.pictures);
+    EXPECT_EQ(many.icons, one.icons);
+    ASSERT_EQ(one.lines.size(), 48);
+    EXPECT_TRUE(one.lines[5].startsWith("ERROR:Failed! DP0005")) << one.lines[5].toStdString();
+}
+
 TEST_F(ImagesTableTest, StoredAsAllocatorThenEntries)
 {
     table.AddImage(picture("a.png", 2, 2));

@@ -121,11 +121,17 @@ TEST(UsrBinTable, UsrBinIsTheFilesJoinedAsCatJoinsThem)
         ASSERT_FALSE(files.AddUserBin(host.dir.file(name)).isEmpty());
         copied << host.GetUserBinDir() + name;
     }
-    files.BuildUsrBin();
+    EXPECT_TRUE(files.BuildUsrBin());
     const auto cat = testsupport::run("cat", copied);
     ASSERT_EQ(cat.exitCode, 0);
     EXPECT_EQ(readFile(host.output + "USR.BIN"), cat.out);
     EXPECT_EQ(cat.out.size(), 308);
+
+    // A listed file gone: every later file would lie off its offset, so
+    // the build says it failed.
+    QFile::rename(copied[1], copied[1] + ".away");
+    EXPECT_FALSE(files.BuildUsrBin());
+    QFile::rename(copied[1] + ".away", copied[1]);
 
     CUsrBinTable none;
     none.SetHost(&host);

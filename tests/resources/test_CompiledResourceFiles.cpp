@@ -4,11 +4,13 @@
 #include "resources/CAnimationTable.h"
 #include "resources/ClibIconTable.h"
 #include "resources/IconPack.h"
+#include "resources/ResourceTexts.h"
 
 #include "BitmapFixtures.h"
 #include "FakeResourceHost.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -102,8 +104,34 @@ TEST(AnimationBuild, AFrameThatCannotBeConvertedBuildsNothing)
     ASSERT_TRUE(writeFile(host.output + "ANI000.bin", "old"));
     p->AddFrame("a.bmp");
     p->AddFrame("missing.bmp");
-    table.CompileAll();
+    EXPECT_FALSE(table.CompileAll());
     EXPECT_EQ(readFile(host.output + "ANI000.bin"), "old") << "the earlier file stays as it was";
+    EXPECT_EQ(lines.all, QStringList{ResourceText(kTextFailed) + "ANI000"}) << "never reported as done";
+    EXPECT_TRUE(QDir(host.GetAnimationTempDir()).isEmpty()) << "the converted frames are let go";
+    EXPECT_EQ(QDir(host.output).entryList(QDir::Files | QDir::Hidden), QStringList{"ANI000.bin"});
+}
+
+TEST(AnimationBuild, AFileThatCannotBeWrittenLeavesTheOldOneAndFails)
+{
+    FakeHost host;
+    Lines lines;
+    CAnimationTable table;
+    table.SetHost(&host);
+    table.CreateAnimation();
+    ASSERT_TRUE(writeFile(host.GetAnimationsDir() + "ANI000/a.bmp", bmp(4, 4)));
+    table.GetList().back()->AddFrame("a.bmp");
+    EXPECT_TRUE(table.CompileAll());
+    const QByteArray good = readFile(host.output + "ANI000.bin");
+    // A folder in the file's place cannot be replaced by the file.
+    QFile::remove(host.output + "ANI000.bin");
+    ASSERT_TRUE(QDir().mkpath(host.output + "ANI000.bin/x"));
+    lines.all.clear();
+    EXPECT_FALSE(table.CompileAll());
+    EXPECT_TRUE(QFileInfo(host.output + "ANI000.bin/x").isDir());
+    ASSERT_EQ(lines.all.size(), 2);
+    EXPECT_EQ(lines.all.back(), ResourceText(kTextFailed) + "ANI000");
+    EXPECT_EQ(QDir(host.output).entryList(QDir::Files | QDir::Hidden), QStringList{}) << "no part left";
+    EXPECT_FALSE(good.isEmpty());
 }
 
 TEST(IconLibraryIds, FreeNumbersAndRuns)
