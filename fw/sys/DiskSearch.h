@@ -1,0 +1,24 @@
+#pragma once
+// The search for removable USB disks in sysfs: what the editor lists as
+// connected modules. It only reads sysfs; opening and writing a disk is
+// sectorpress's.
+#include "fw/sys/DiskIdentity.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace fw {
+
+// Every block device under `<sysfsRoot>/block` that is removable and sits
+// on a USB bus, sorted by name ("sdb" before "sdc"). Partitions, loop and
+// other virtual devices are not in that folder's removable USB set.
+std::vector<DiskIdentity> RemovableUsbDisks(const QString& sysfsRoot = QStringLiteral("/sys"));
+
+// The vendor and product identification of a disk as its storage
+// descriptor gives them: the sysfs strings, or "(NULL)" where sysfs has
+// none.
+QString DescriptorVendor(const DiskIdentity& disk);
+QString DescriptorProduct(const DiskIdentity& disk);
+
+} // namespace fw
