@@ -5,6 +5,7 @@
 #include "fw/sys/DiskIdentity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -20,5 +21,10 @@ std::vector<DiskIdentity> RemovableUsbDisks(const QString& sysfsRoot = QStringLi
 // none.
 QString DescriptorVendor(const DiskIdentity& disk);
 QString DescriptorProduct(const DiskIdentity& disk);
+
+// The mount points of the disk and of its partitions, as the mountinfo
+// file (a parameter for tests) lists them, in its order.
+QStringList MountPointsOf(const DiskIdentity& disk,
+                          const QString& mountInfoPath = QStringLiteral("/proc/self/mountinfo"));
 
 } // namespace fw

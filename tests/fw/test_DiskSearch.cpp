@@ -68,3 +68,26 @@ TEST(DiskSearch, BusIsReadBelowTheRootOnly)
     EXPECT_FALSE(ata.usb);
     EXPECT_TRUE(fw::RemovableUsbDisks(sys.root()).empty());
 }
+
+// The mount points of the disk and its partitions, and of nothing else;
+// mountinfo's octal escapes undone.
+TEST(DiskSearch, MountPointsOfTheDiskAndItsPartitions)
+{
+    TempFolder folder;
+    FakeSysfs sys(folder);
+    ASSERT_TRUE(sys.plug({.name = "sdb", .dev = "8:16", .partitions = 2}));
+    ASSERT_TRUE(sys.plug({.name = "sdc", .dev = "8:32", .partitions = 1}));
+    const QString info = folder.file("mountinfo");
+    ASSERT_TRUE(testsupport::writeFile(info, "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                             "40 22 8:17 / /media/u/LUMIO\\040LCD rw - vfat /dev/sdb1 rw\n"
+                                             "41 22 8:33 / /media/u/OTHER rw - vfat /dev/sdc1 rw\n"
+                                             "42 22 8:18 / /mnt/b2 rw - vfat /dev/sdb2 rw\n"
+                                             "43 22 8:16 / /mnt/whole rw - vfat /dev/sdb rw\n"
+                                             "garbage\n"));
+    const auto disks = fw::RemovableUsbDisks(sys.root());
+    ASSERT_EQ(disks.size(), 2u);
+    EXPECT_EQ(fw::MountPointsOf(disks[0], info), QStringList({"/media/u/LUMIO LCD", "/mnt/b2", "/mnt/whole"}));
+    EXPECT_EQ(fw::MountPointsOf(disks[1], info), QStringList({"/media/u/OTHER"}));
+    EXPECT_TRUE(fw::MountPointsOf(disks[0], folder.file("none")).isEmpty());
+    EXPECT_TRUE(fw::MountPointsOf(fw::DiskIdentity{}, info).isEmpty());
+}

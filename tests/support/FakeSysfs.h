@@ -17,6 +17,8 @@ struct FakeDisk {
     QString vendor = "QUOREL  "; // as the kernel shows the 8 INQUIRY bytes
     QString model = "Lumio_LCD       ";
     quint64 sectors = 512000;  // 512-byte units, as "size" counts
+    QString dev = "8:16";      // major:minor; partition n has minor + n
+    int partitions = 0;        // <name>1 ... <name>n
 };
 
 class FakeSysfs {
@@ -43,6 +45,13 @@ public:
             ok = ok && writeFile(dir + "/device/vendor", d.vendor.toLatin1() + "\n");
         if (d.model != "-")
             ok = ok && writeFile(dir + "/device/model", d.model.toLatin1() + "\n");
+        ok = ok && writeFile(dir + "/dev", d.dev.toLatin1() + "\n");
+        const QStringList mm = d.dev.split(':');
+        for (int n = 1; n <= d.partitions; ++n) {
+            const QString part = dir + '/' + d.name + QString::number(n);
+            ok = ok && QDir().mkpath(part) && writeFile(part + "/partition", QByteArray::number(n) + "\n") &&
+                 writeFile(part + "/dev", (mm.value(0) + ':' + QString::number(mm.value(1).toInt() + n)).toLatin1());
+        }
         return ok && QFile::link(dir, m_root + "/block/" + d.name);
     }
     // Takes the disk away, as an unplug does.
