@@ -268,8 +268,14 @@ TEST(RawDisk, OpeningByLetterAndNumber)
     EXPECT_EQ(api.OpenUdisk('@'), nullptr);
     EXPECT_EQ(api.OpenUdisk('\0'), nullptr);
     EXPECT_EQ(m.takeOut(), "");
-    // Disk names are lower case.
-    EXPECT_EQ(api.OpenUdisk('E'), nullptr);
+    // A drive letter names its drive in either case; characters past the
+    // letters name none.
+    void* upper = api.OpenUdisk('E');
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionHandle(upper), 4);
+    EXPECT_EQ(api.CloseUdisk(upper), 1);
+    EXPECT_EQ(api.GetPhysicalDriveFromPartitionLetter('E'), 4);
+    EXPECT_EQ(api.OpenUdisk('['), nullptr);
     EXPECT_EQ(m.takeOut(), "打开设备错误\n");
     void* volume = api.OpenUdisk('e');
     ASSERT_NE(volume, nullptr);
