@@ -81,9 +81,10 @@ public:
     // The original's 916 texts, the tips of the keyboard and list tools that
     // had none, and in the output and dialog areas the texts of the
     // crash-safe save and of left-over working copies, and the resource
-    // tree's copy, page-range, page-array and sound-duration texts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 91, 321, 260, 43, 51};
-    static constexpr int kTextCount = 944;
+    // tree's copy, page-range, page-array and sound-duration texts, and the
+    // texts of the download's codes 1011 and 1012.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 93, 321, 260, 43, 51};
+    static constexpr int kTextCount = 946;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

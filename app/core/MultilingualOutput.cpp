@@ -95,6 +95,8 @@ const CMultilingual::TextRow kRows[] = {
     {89, "WARNING:The working copy %s was set aside as %s", "警告:工作副本%s已移至%s"},
     {90, "ERROR:Save failed! The backup %s could not be brought up to date (%s); the saved project was not changed", "错误:保存失败!无法更新备份%s(%s),已保存的工程未被修改"},
     {91, "WARNING:The page %s was left out of the project: its file %s is missing", "警告:页面%s已从工程中移除:其文件%s不存在"},
+    {92, "(Code 1011)The image does not fit on the disk", "(代码1011)镜像超出磁盘容量"},
+    {93, "(Code 1012)The disk image could not be built", "(代码1012)无法生成磁盘镜像"},
 };
 // clang-format on
 } // namespace

@@ -8,6 +8,16 @@
 
 namespace fw {
 
+namespace {
+QString g_sysfsRoot;
+QString g_mountInfoPath;
+} // namespace
+
+QString SysfsRoot() { return g_sysfsRoot.isEmpty() ? QStringLiteral("/sys") : g_sysfsRoot; }
+void SetSysfsRoot(const QString& root) { g_sysfsRoot = root; }
+QString MountInfoPath() { return g_mountInfoPath.isEmpty() ? QStringLiteral("/proc/self/mountinfo") : g_mountInfoPath; }
+void SetMountInfoPath(const QString& path) { g_mountInfoPath = path; }
+
 std::vector<DiskIdentity> RemovableUsbDisks(const QString& sysfsRoot)
 {
     std::vector<DiskIdentity> disks;
