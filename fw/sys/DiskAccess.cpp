@@ -1,7 +1,5 @@
 #include "fw/sys/DiskAccess.h"
 
-#include "fw/sys/Elevation.h"
-
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
@@ -10,7 +8,10 @@
 #include <QVariantMap>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace fw {
 
@@ -79,7 +80,33 @@ QList<QByteArray> MountPointsOf(QDBusConnection& bus, const QString& path)
 
 } // namespace
 
-DiskAccessWay DiskAccessOfUser() { return IsBlockDeviceWriter() ? DiskAccessWay::Direct : DiskAccessWay::Udisks; }
+bool IsBlockDeviceWriter()
+{
+    if (geteuid() == 0)
+        return true;
+    const group* disk = getgrnam("disk");
+    if (!disk)
+        return false;
+    if (getegid() == disk->gr_gid)
+        return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int n = getgroups(count, groups.data());
+    for (int i = 0; i < n; ++i) {
+        if (groups[static_cast<size_t>(i)] == disk->gr_gid)
+            return true;
+    }
+    return false;
+}
+
+DiskAccessWay DiskAccessOfUser()
+{
+    // A process's user and groups do not change while it runs.
+    static const DiskAccessWay way = IsBlockDeviceWriter() ? DiskAccessWay::Direct : DiskAccessWay::Udisks;
+    return way;
+}
 
 QString DiskAccessErrorText(DiskAccessError error, bool chinese)
 {

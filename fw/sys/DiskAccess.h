@@ -14,6 +14,10 @@ enum class DiskAccessWay {
     Udisks, // through udisks2 on the system bus
 };
 
+// True when this process may open block devices for writing: effective
+// user id 0, or a member of the group "disk".
+bool IsBlockDeviceWriter();
+
 // The way that applies to this process (noted at start-up).
 DiskAccessWay DiskAccessOfUser();
 
