@@ -211,6 +211,16 @@ public:
     // little-endian 32-bit words as "%08X", a line feed.
     static QString MakeChkLine(const QString& path);
 
+    // ---- Download to the module ----
+    // Download (F9): with "Compile Project before download" on, compiles
+    // first and the compile goes on with the module search; otherwise the
+    // download dialog searches for the module at once and the files already
+    // in the output folder are downloaded. While the dialog is shown this
+    // only moves the focus to its Start button.
+    void OnDownload();
+    // The USB device dialog, modal.
+    void OnUsbDevice();
+
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;
     CFileView* m_wndFileView = nullptr;
     CImageViewDockable* m_wndImagePreview = nullptr;
@@ -262,6 +272,7 @@ private:
     void flushOutput();
     void restoreLayout();
     void mapProjectCommands();
+    void mapDownloadCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
     void addHistoryRecord();

@@ -30,7 +30,7 @@ enum : int {
 // Texts of the output area.
 enum : int {
     kTextDisconnected = 21, kTextConnected = 22, kTextDownloadFailed = 23, kTextNotFound = 24,
-    kTextDownloadDone = 48, kTextCode1001 = 50, kTextUnknownError = 60, kTextCode1011 = 92,
+    kTextDownloadDone = 48, kTextCode1001 = 50, kTextUnknownError = 60, kTextCode1011 = 117,
 };
 
 // Messages of the dialog's own, sent by the worker thread.
@@ -143,10 +143,12 @@ void CDlgUsb::ApplyLanguage()
     m_wndSyncClock->setText(t.Dialog(kTextSyncClock));
     m_wndVerify->setText(t.Dialog(kTextVerify));
     // A relabel during a download keeps what the controls say of it.
-    const bool busy = m_state.m_nDownloadState == 3;
+    const bool busy = IsBusy();
     m_wndStart->setText(t.Dialog(busy ? kTextDownloading : kTextStartDownload));
     m_wndProgressLabel->setText(t.Dialog(busy && m_bVerifyLabel ? kTextVerifyProgress : kTextDownloadProgress));
 }
+
+void CDlgUsb::FocusStartButton() { m_wndStart->setFocus(); }
 
 QString CDlgUsb::EntryText(const QString& product, const QString& devicePath)
 {
@@ -317,7 +319,7 @@ void CDlgUsb::OnSelChange()
 
 void CDlgUsb::OnClose()
 {
-    if (m_state.m_nDownloadState == 3) {
+    if (IsBusy()) {
         fw::MessageBox(this, texts().Dialog(kTextDontClose), theApp.m_strProductName, MB_OK);
         return;
     }

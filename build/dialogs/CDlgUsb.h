@@ -37,6 +37,11 @@ public:
     // language in force.
     void ApplyLanguage();
 
+    // Gives the input focus to the Start Download button.
+    void FocusStartButton();
+    // A download is running: the dialog cannot be closed.
+    bool IsBusy() const { return m_state.m_nDownloadState == 3; }
+
     // Enters the ready state and searches for the module; shows the dialog
     // with the list of modules when there is one, otherwise prints "ERROR:
     // QUOREL Lumio LCD device not found!" and stays hidden. The main window
