@@ -31,8 +31,8 @@ void CMainFrame::OnDownload()
     if (theApp.m_editorState.m_bCompileBeforeDownload) {
         m_nBuildMode = kCompileThenDownload;
         m_bCompiling = 1;
-        m_wndOutput->show();
-        m_wndOutput->raise();
+        if (m_wndOutput)
+            m_wndOutput->ShowPane(true, true);
         // The compile's end starts the module search (StartModuleSearch)
         // when it succeeded and its output fits the module's disk.
         CompileAndPackage(this);

@@ -260,8 +260,9 @@ void CDlgUsb::startWorker()
     job.verify = m_bVerify != 0;
     job.selectedEntry = [this] { return SelectedEntryText(); };
     job.askWriteThroughVolume = [this] {
-        return AskUser(QStringLiteral("Open physical disk Error! Not privilege mode.\nDo you want to try the logic disk."),
-                       MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+        const QString question =
+            QStringLiteral("Open physical disk Error! Not privilege mode.\nDo you want to try the logic disk.");
+        return AskUser(question, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
     };
     job.verifyStarted = [this] { ShowVerifyLabel(); };
     if (jobHook())

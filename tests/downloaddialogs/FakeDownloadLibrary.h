@@ -22,6 +22,7 @@ struct FakeDisk {
     bool failReads = false;
     bool corruptRead = false; // one byte of the read-back differs
     std::atomic<bool> holdWrites{false}; // writes wait while it is set
+    bool noPhysicalDrive = false; // the whole disk does not open
     int sizeMiB = 20;
     int writes = 0;
 };
@@ -35,7 +36,7 @@ public:
     int DismountVolume(void*) override { return 1; }
     int UnlockVolume(void*) override { return 1; }
     int GetPhysicalDriveFromPartitionHandle(void*) override { return 1; }
-    void* OpenUdiskphy(int) override { return &m_physical; }
+    void* OpenUdiskphy(int) override { return m_disk->noPhysicalDrive ? nullptr : &m_physical; }
     int GetUDiskInfo(void*, int* sizeMiB) override
     {
         *sizeMiB = m_disk->sizeMiB;

@@ -280,6 +280,34 @@ TEST(DlgUsb, OpenFailureLineSaysWhy)
     theApp.m_editorState.m_nLanguage = 0;
 }
 
+// The worker's question when the whole disk does not open goes to the user
+// through the dialog, which the worker waits for: OK writes through the
+// volume, Cancel ends with 1009.
+TEST(DlgUsb, TheWorkersQuestionReachesTheUser)
+{
+    for (int answer : {IDOK, IDCANCEL}) {
+        DownloadWorld w;
+        ASSERT_TRUE(w.plugModule("sdb"));
+        w.disk->noPhysicalDrive = true;
+        QString caption;
+        w.answer = [&](const fw::DialogRequest& r) {
+            caption = r.caption;
+            return answer;
+        };
+        CDlgUsb dlg;
+        dlg.SearchAndShow();
+        w.lines.clear();
+        dlg.OnStartDownload();
+        ASSERT_TRUE(DownloadWorld::finish(dlg));
+        const QString question = "Open physical disk Error! Not privilege mode.\nDo you want to try the logic disk.";
+        EXPECT_EQ(w.boxes, QStringList({question}));
+        EXPECT_EQ(caption, theApp.m_strProductName);
+        const QString line = answer == IDOK ? QString("Download Successfully!")
+                                            : QString("ERROR:Download failed.(Code 1009)Physical Disk Error");
+        EXPECT_EQ(w.lines, QStringList({line}));
+    }
+}
+
 TEST(DlgUsb, MissingLibraryStartsNothing)
 {
     DownloadWorld w;
