@@ -319,6 +319,7 @@ void CMainFrame::mapCommands()
     MapUpdate(33111, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 1); });
     MapUpdate(33110, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 0); });
     mapProjectCommands();
+    mapCompileCommands();
     mapToolCommands();
 }
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -116,6 +117,48 @@ public:
     void OnWelcome();
     // The history record and closing without saving.
     void CloseProjectNoSave();
+
+    // ---- Compile driver ----
+    // The build steps of a compile, in their order; a failure line names
+    // the step that failed.
+    enum class CompileStep : int {
+        KeepLastOutput, SavePages, PasswordFile, OutputFolders, ModuleConfig, PagePictures, Icons, Animations,
+        IconLibraries, Pages, GlobalPages, KeyboardPages, PictureRotation, UnusedPictures, Fonts, UserFiles,
+        LuaScript, PagesBin, PasswordFileAgain, Sounds, ModbusScript, IconPack, ConfigEnd,
+        Count
+    };
+    // The Compile command (F7): mode 17, shows the output pane, compiles
+    // and, when the settings ask, builds the disk image.
+    void OnCompile();
+    // Compiles; then, for a compile that succeeded and with the disk-image
+    // setting on, the image and its checksum list. Returns 0.
+    static int CompileAndPackage(CMainFrame* frame);
+    // Saves first when the settings say so (asking unless the answer is
+    // remembered), then runs the build steps in their order. A step that
+    // fails (it says so, or prints an error line) ends the compile with a
+    // failure line naming it, and the output folders are put back as the
+    // last compile left them; "SUCCESS:Compile Done" only when every step
+    // succeeded. False when nothing was compiled or a step failed.
+    bool CompileProject();
+    // Sets the file's last two bytes to zero, keeping its length; 1 when it
+    // was rewritten (whole, through a new file), 0 when it does not exist
+    // or cannot be read or written.
+    static int PatchConfigFileEnd(const QString& path);
+    // The output text of the font size warning for that screen and font
+    // output (43 the 6M one on 480 x 272 and 272 x 480 screens, 44 the 8M
+    // one on others), 0 for none.
+    static int FontSizeWarning(int width, int height, uint32_t fontBytes);
+    // The output estimates of the fonts and of the module files are more
+    // than a download may write.
+    static bool ExceedsDownloadLimit(uint32_t fontBytes, uint32_t moduleBytes);
+    // A compile for the download (mode 51) that succeeded and fits the
+    // module's disk: the download dialog's module search.
+    void StartModuleSearch();
+    // The step the last compile failed at, or CompileStep::Count.
+    CompileStep m_lastFailedStep = CompileStep::Count;
+    // For tests: asked after each step has run; true makes it count as
+    // failed.
+    std::function<bool(CompileStep)> m_compileFaultHook;
 
     // ---- Message filter and main-window messages ----
     // Every event of the user-interface thread passes here first; true when
@@ -240,6 +283,12 @@ private:
     bool saveFontConfig();
     bool isMainWindowWidget(QObject* target) const;
     bool isInPageWindow(QObject* target) const;
+    void mapCompileCommands();
+    // Runs one build step: false when it says it failed, printed an error
+    // line or the fault hook fails it.
+    bool runCompileStep(CompileStep step, const std::function<bool()>& work);
+    // Saving before the compile, as the settings and the prompt decide.
+    void saveBeforeCompile();
     // The messages of the project commands and of the filter's Part.
     LRESULT handleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 

@@ -198,4 +198,6 @@ void CMainFrame::OnBuildStatus(WPARAM status)
         m_wndStatusBar->SetPaneText(kStatusInfo, theApp.m_Multilingual.Output(42));
     else if (status == 20)
         m_wndStatusBar->SetPaneText(kStatusInfo, theApp.m_Multilingual.Output(46));
+    else if (status == 30)
+        m_wndStatusBar->SetPaneText(kStatusInfo, theApp.m_Multilingual.Output(OutputText::CompileFailedStatus));
 }

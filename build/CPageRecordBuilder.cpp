@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "build/CProjectNeedleFrames.h"
+#include "build/CProjectPressIcons.h"
 #include "canvas/CPageEvent.h"
 #include "canvas/CWorkArea.h"
 #include "fw/files/AtomicFile.h"
@@ -82,10 +83,12 @@ int64_t decimal32(const QString& text) { return StrToL(QStringView(text), 10); }
 
 CPageRecordBuilder::CPageRecordBuilder()
     : m_pipCount(std::make_unique<std::array<int32_t, kPageCounters>>()),
-      m_projectNeedleFrames(std::make_unique<CProjectNeedleFrames>())
+      m_projectNeedleFrames(std::make_unique<CProjectNeedleFrames>()),
+      m_projectPressIcons(std::make_unique<CProjectPressIcons>())
 {
     m_pipCount->fill(0);
     m_pNeedleFrames = m_projectNeedleFrames.get();
+    m_pPressIcons = m_projectPressIcons.get();
 }
 
 CPageRecordBuilder::~CPageRecordBuilder() = default;

@@ -79,11 +79,13 @@ struct stu_TPKRect {
 
 class CPageRecordBuilder;
 class CProjectNeedleFrames;
+class CProjectPressIcons;
 
 // Work the page compiler asks of the element model, which makes it
 // elsewhere. Without a maker, a pressed look is 0xFFFF and a style-4
 // tachometer has no frames (0xFFFF, with the warning line). A builder
-// starts with the project's needle frame maker (CProjectNeedleFrames).
+// starts with the project's makers (CProjectPressIcons,
+// CProjectNeedleFrames).
 class CPressIconMaker {
 public:
     virtual ~CPressIconMaker() = default;
@@ -198,7 +200,9 @@ public:
     static void RingAngles(int minimum, int maximum, bool growing, int16_t* start, int16_t* end);
     static void TachometerAngles(const CPageElement& e, int16_t* start, int16_t* end);
 
+    // Null leaves pressed looks at 0xFFFF.
     void SetPressIconMaker(CPressIconMaker* maker) { m_pPressIcons = maker; }
+    CPressIconMaker* GetPressIconMaker() const { return m_pPressIcons; }
     // Null leaves style-4 tachometers without frames.
     void SetNeedleFrameMaker(CNeedleFrameMaker* maker) { m_pNeedleFrames = maker; }
     CNeedleFrameMaker* GetNeedleFrameMaker() const { return m_pNeedleFrames; }
@@ -233,6 +237,7 @@ private:
     QList<stu_TPKRect> m_touchRects;
     CPressIconMaker* m_pPressIcons = nullptr;
     std::unique_ptr<CProjectNeedleFrames> m_projectNeedleFrames;
+    std::unique_ptr<CProjectPressIcons> m_projectPressIcons;
     CNeedleFrameMaker* m_pNeedleFrames = nullptr;
 };
 

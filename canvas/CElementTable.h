@@ -12,6 +12,9 @@
 #include <vector>
 
 class CWorkArea;
+namespace fw::gfx {
+class CDC;
+}
 
 class CElementTable : public CObject {
     VQ_DECLARE_SERIAL(CElementTable)
@@ -112,6 +115,34 @@ public:
     void CollectSelectedViewRects(std::vector<CRect>& rects) const;
     void GetSelectedPageRect(CRect& rect) const;
 
+    // ---- Keyboards and tables laid out in a dragged rectangle ----
+    // The keys of a built-in keyboard page: one Touch Key per key of the
+    // project's keyboard record (number, English, password, clock), at the
+    // record's key rectangle, without a window, a selection or an undo
+    // step; a key the kind's limit refuses is left out. 1.
+    int BuildNumberKeyboardKeys();
+    int BuildEnglishKeyboardKeys();
+    int BuildPasswordKeyboardKeys();
+    int BuildRtcKeyboardKeys();
+    // The keyboard tools 148 (10 x 6 cells, 54 keys), 149 (4 x 4, 1 2 3 on
+    // top) and 150 (4 x 4, 7 8 9 on top, 15 keys) over the band (view
+    // pixels): every key its own undo step, all selected. With a device
+    // context (page pixels) the grey panel, grown by 5 pixels with
+    // `reserveEdge`, and the key faces are painted into it. A band with
+    // cells under 10 x 10 page pixels makes no key. 0 without a work area,
+    // else 1.
+    int GenerateAlphaKeyboard(fw::gfx::CDC* dc, const CRect& band, CWorkArea* area, int reserveEdge);
+    int GeneratePhoneKeypad(fw::gfx::CDC* dc, const CRect& band, CWorkArea* area, int reserveEdge);
+    int GenerateCalcKeypad(fw::gfx::CDC* dc, const CRect& band, CWorkArea* area, int reserveEdge);
+    // The List tool: a table of String Variables over the band (view
+    // pixels) with the work area's list settings, each cell on its own
+    // string VP (taken only for the cells made) and its own undo step; with
+    // a device context and the border setting, the border, grid and fill
+    // are drawn into it. 1 when the table was made; 0 (with an output line)
+    // when the band is too small or the table would leave the screen, or
+    // without a work area.
+    int GenerateList(fw::gfx::CDC* dc, int left, int top, int right, int bottom, CWorkArea* area);
+
     // Page functions.
     int AddPageFunction();
     CPageEvent* FindPageFunction(int id) const;
@@ -153,6 +184,8 @@ private:
     void distribute(bool horizontal);
     // Refuses a loaded table that no version of the program writes.
     void checkLoaded(CArchive& ar) const;
+    int buildKeyboardKeys(int keyboard);
+    int generateKeyboard(int tool, fw::gfx::CDC* dc, const CRect& band, CWorkArea* area, int reserveEdge);
 
     std::array<CSequenceFactory, kFactoryCount> m_idFactories;
     QList<CPageElement*> m_elements;

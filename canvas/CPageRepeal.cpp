@@ -91,7 +91,9 @@ std::unique_ptr<COperation> CPageRepeal::makeRecord(int kind, int group, CPageEl
     record->m_nGroup = group;
     record->m_pElement = element;
     if (kind == OPERATION_DELETE) {
-        // The deleted element leaves the canvas; the record keeps it.
+        // The deleted element leaves the canvas; the record keeps it with
+        // its pop-up children, which come back with it.
+        const int pipAlive = element->m_bPIPAlive;
         element->DestroyView();
         for (CPageElement* child : {element->PipTitle(), element->PipWindow(), element->PipTip()}) {
             if (!child)
@@ -99,6 +101,7 @@ std::unique_ptr<COperation> CPageRepeal::makeRecord(int kind, int group, CPageEl
             child->DestroyView();
             child->m_bSelected = 0;
         }
+        element->m_bPIPAlive = pipAlive;
     }
     record->m_pClone = element->Clone();
     record->m_nElementType = element->m_elementType;
@@ -342,7 +345,7 @@ void CPageRepeal::replay(COperation& record, bool single, bool redo)
         e->m_bSelected = selected;
         e->ApplyFont();
         if (e->m_bPIPAlive)
-            e->ShowPipChildren(1);
+            e->ShowPipWindows();
         theApp.RefreshElementProperties(e->m_elementType, e);
         if (e->GetParentArea()) {
             e->m_viewRect = e->PageToViewRect(e->m_rect);

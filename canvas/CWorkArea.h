@@ -6,9 +6,11 @@
 // zoom. The canvas widget (a CCanvasWindow) shows what this paints and
 // hands it its mouse, keys and timer; everything here runs without one.
 #include "canvas/CElementTable.h"
+#include "canvas/ListGridSettings.h"
 #include "canvas/CMultiRectTracker.h"
 #include "canvas/CPageRepeal.h"
 #include "canvas/CPageVPManager.h"
+#include "fw/ui/DialogHook.h"
 #include "fw/ui/Messages.h"
 #include "page/ElementDrawState.h"
 #include "project/CSequenceFactory.h"
@@ -59,6 +61,21 @@ public:
     {
         (void)candidates, (void)picked;
         return -1;
+    }
+    // The keyboard background prompt: "Do you want generate Keyboard
+    // Background Image?" with its box "Reserved edge pixels" starting from
+    // `reserveEdge`: IDOK for Yes, IDCANCEL for No (the box's value then
+    // 0). Without a window: No.
+    virtual int AskKeyboardBackground(int& reserveEdge)
+    {
+        reserveEdge = 0;
+        return IDCANCEL;
+    }
+    // The "Create Table" dialog: IDOK with the settings filled, IDCANCEL.
+    virtual int RunListDialog(ListGridSettings& settings)
+    {
+        (void)settings;
+        return IDCANCEL;
     }
 };
 
@@ -174,7 +191,7 @@ public:
     // tracker rectangle in element client coordinates), ending in `done`
     // with whether it changed and the tracker rectangle.
     void BeginElementResize(CPageElement* element, int hit, CPoint point,
-                            std::function<void(bool, CRect)> done);
+                            std::function<void(bool, CRect)> done, bool allowInvert = true);
     // A drag of the multi-selection from the point; `done` with whether it
     // moved. False (and `done` not called) when nothing is dragged there.
     bool BeginSelectionMove(CPoint point, std::function<void(bool)> done);
@@ -184,6 +201,20 @@ public:
     void OnTimer();
     void StartClockTimer();
     void StopClockTimer();
+
+    // The keyboard tools (148, 149, 150) after a rubber band: asks whether
+    // to paint the keyboard into the page's background picture, lays out
+    // the keys over the band and, on Yes, writes the picture: back over the
+    // page's picture file (through a new file put in its place), or, for a
+    // page without one, imported as a new page picture "DP%04d-keyboard"
+    // that becomes the page's background.
+    void PlaceKeyboard(int tool);
+    // The List tool after a rubber band: the "Create Table" dialog, then
+    // the table over the band; with "Border && Background" the picture is
+    // written as for a keyboard, named "List".
+    void PlaceList();
+    void SetListSettings(const ListGridSettings& settings) { m_listSettings = settings; }
+    const ListGridSettings& GetListSettings() const { return m_listSettings; }
 
     // Zoom: the canvas becomes the page times the zoom.
     void SetZoom(float zoom);
@@ -226,9 +257,16 @@ private:
         CRect tracker;
         std::function<void(bool)> moved;
         std::function<void(bool, CRect)> resized;
+        bool allowInvert = true;
         bool restartClock = false; // a band of the empty canvas
     };
     void endBand(const CRect& band);
+    // The picture a generator paints into: the page's picture file, or a
+    // new screen-size picture of the background colour; null when the
+    // page's picture file cannot be read.
+    QImage generatorPicture(bool& fromFile) const;
+    // Stores what a generator painted (see PlaceKeyboard).
+    void storeGeneratorPicture(const QImage& picture, bool fromFile, const QString& title);
     void finishDrag(CPoint point, bool cancel);
 
     // The page rectangle under a canvas rectangle, with a margin for the
@@ -239,6 +277,8 @@ private:
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
     void collectChanges(const QRect& painting);
+    // The keyboard previews that a selected key shows, drawn over the page.
+    void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
 
     CCanvasWindow* m_pWnd = nullptr;
     std::vector<CPageElement*> m_windows;
@@ -254,4 +294,5 @@ private:
         std::vector<ElementDrawState> states;
     } m_painted;
     DragState m_drag;
+    ListGridSettings m_listSettings;
 };

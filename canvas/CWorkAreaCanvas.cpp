@@ -6,9 +6,11 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
+#include "fw/sys/ProgramFolder.h"
 #include "page/CPageServices.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QTime>
 
 #include <algorithm>
@@ -175,9 +177,12 @@ void CWorkArea::DeselectAllExcept(CPageElement* keep)
 
 void CWorkArea::UpdateSelection()
 {
-    for (CPageElement* e : m_elementTable.GetElementList())
+    for (CPageElement* e : m_elementTable.GetElementList()) {
         if (e->m_bSelected)
             e->OnElementCommand(kCmdResetTracker, 0);
+        if (e->m_bPIPAlive)
+            e->ResetChildTracker();
+    }
 }
 
 void CWorkArea::SelectAll()
@@ -370,6 +375,25 @@ bool CWorkArea::PaintPage(const CRect& clip)
     }
     for (size_t i : drawn)
         elements[i]->DrawTracker(&dc);
+    // The pop-up children of the selected keys, above every element.
+    const auto childShows = [&](const CPageElement* child) {
+        return child && child->m_bVisible && child->m_viewRect.Intersects(clip) && child->m_rect.Intersects(pageArea);
+    };
+    for (CPageElement* e : elements) {
+        if (!e->m_bPIPAlive || !e->m_bSelected)
+            continue;
+        for (CPageElement* child : {e->PipWindow(), e->PipTitle(), e->PipTip()})
+            if (childShows(child))
+                child->Draw(&dc);
+    }
+    for (CPageElement* e : elements) {
+        if (!e->m_bPIPAlive || !e->m_bSelected)
+            continue;
+        for (CPageElement* child : {e->PipWindow(), e->PipTitle()})
+            if (childShows(child))
+                child->DrawTracker(&dc);
+    }
+    paintKeyboardPreviews(dc, pageArea);
     // A drawing may change its element (a size taken from its picture, a
     // value brought into range): that element is drawn again at the next
     // paint, where it was and where it is now.
@@ -385,6 +409,71 @@ bool CWorkArea::PaintPage(const CRect& clip)
     // rectangles.
     UpdateSelection();
     return true;
+}
+
+namespace {
+
+// The built-in picture of a keyboard style: the number pad (514 small,
+// 513 large) or the letter keyboard (516 small, 515 large), the program's
+// keyboard pictures in its data folder.
+QImage builtInKeyboardPicture(bool english, int style)
+{
+    static const char* const kNames[2][2] = {{"NUM_320x240.bmp", "NUM_800x480.bmp"},
+                                             {"ABC_240x180.bmp", "ABC_480x360.bmp"}};
+    const QString folder = fw::ProgramDataFolder();
+    if (folder.isEmpty())
+        return {};
+    return fw::gfx::CachedPicture(folder + QStringLiteral("Keyboard/") +
+                                  QString::fromLatin1(kNames[english ? 1 : 0][style ? 1 : 0]));
+}
+
+// The picture of keyboard record 0 (number) or 1 (English): its own file,
+// or the built-in one of its style; none for another style.
+QImage keyboardPicture(const BuiltInKeyboard& keyboard, bool english)
+{
+    if (keyboard.nSizeClass > 1)
+        return {};
+    if (!keyboard.szBitmapPath.isEmpty())
+        return fw::gfx::CachedPicture(keyboard.szBitmapPath);
+    return builtInKeyboardPicture(english, keyboard.nSizeClass);
+}
+
+} // namespace
+
+void CWorkArea::paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea)
+{
+    const auto& keyboards = project().m_keyboards;
+    // Which records a selected key shows: the number pad's picture serves
+    // the password and clock keyboards too, at the number keyboard's place.
+    bool show[2] = {false, false};
+    for (const CPageElement* e : m_elementTable.GetElementList()) {
+        if ((e->m_elementType != kTypeTouchKey && e->m_elementType != kTypeVirtualKey) || !e->m_bSelected)
+            continue;
+        const int index = CPageElement::KeyboardOfAction(e->m_strCallKey);
+        if (index < 0)
+            continue;
+        const BuiltInKeyboard& gate = keyboards[static_cast<size_t>(index)];
+        if (gate.bValid && gate.bPreview)
+            show[index == kKeyboardEnglish ? 1 : 0] = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!show[i])
+            continue;
+        const BuiltInKeyboard& k = keyboards[static_cast<size_t>(i)];
+        const CRect r = k.rcKeyboard;
+        if (!r.Intersects(pageArea) || r.Width() <= 0 || r.Height() <= 0)
+            continue;
+        const QImage picture = keyboardPicture(k, i == 1);
+        // Without a picture the area shows black, as a copy from an empty
+        // picture does.
+        QImage part(r.Width(), r.Height(), QImage::Format_RGB32);
+        part.fill(Qt::black);
+        if (!picture.isNull()) {
+            QPainter p(&part);
+            p.drawImage(QPoint(0, 0), picture, QRect(k.nSrcX, k.nSrcY, r.Width(), r.Height()));
+        }
+        dc.BitBlt(r.left, r.top, part);
+    }
 }
 
 uint32_t CWorkArea::ColourAt(CPoint point) const
@@ -432,9 +521,25 @@ float CWorkArea::GetZoomFactor() const
 
 void CWorkArea::PlaceElementWindows()
 {
-    for (CPageElement* e : m_elementTable.GetElementList()) {
+    const auto place = [](CPageElement* e) {
         e->m_viewRect = e->PageToViewRect(e->m_rect);
         e->Redraw();
+    };
+    for (CPageElement* e : m_elementTable.GetElementList()) {
+        place(e);
+        if ((e->m_elementType != kTypeTouchKey && e->m_elementType != kTypeVirtualKey) || !e->m_bPIPAlive)
+            continue;
+        if (CPageElement* title = e->PipTitle())
+            place(title);
+        if (CPageElement* window = e->PipWindow())
+            place(window);
+        // A key stored without its tip gets one (with no window yet).
+        if (!e->PipTip()) {
+            auto tip = std::make_unique<CPageElement>();
+            tip->m_elementType = kTypePipChineseTip;
+            e->SetPipTip(std::move(tip));
+        }
+        place(e->PipTip());
     }
 }
 

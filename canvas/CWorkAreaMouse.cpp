@@ -35,6 +35,14 @@ void CWorkArea::OnLButtonDown(UINT flags, CPoint point)
         return;
     }
     StopClockTimer();
+    // A press on the empty canvas hides every keyboard preview.
+    for (size_t i = 0; i < project().m_keyboards.size(); ++i) {
+        BuiltInKeyboard& keyboard = project().m_keyboards[i];
+        if (keyboard.bPreview) {
+            keyboard.bPreview = 0;
+            InvalidateView(CPageElement::PageToViewRect(keyboard.rcKeyboard, theApp.GetZoom()));
+        }
+    }
     theApp.ShowPageProperties(this);
     DeselectAllExcept(nullptr);
     TrackRubberBand(point);
@@ -51,7 +59,7 @@ void CWorkArea::TrackRubberBand(CPoint point)
 }
 
 void CWorkArea::BeginElementResize(CPageElement* element, int hit, CPoint point,
-                                   std::function<void(bool, CRect)> done)
+                                   std::function<void(bool, CRect)> done, bool allowInvert)
 {
     m_drag = DragState();
     m_drag.kind = DragKind::Resize;
@@ -60,6 +68,7 @@ void CWorkArea::BeginElementResize(CPageElement* element, int hit, CPoint point,
     m_drag.start = m_drag.current = point;
     m_drag.startTracker = m_drag.tracker = element->m_tracker.m_rect;
     m_drag.resized = std::move(done);
+    m_drag.allowInvert = allowInvert;
 }
 
 bool CWorkArea::BeginSelectionMove(CPoint point, std::function<void(bool)> done)
@@ -88,13 +97,18 @@ std::vector<CRect> CWorkArea::DragFeedback() const
     }
 }
 
-void CWorkArea::OnMouseMove(UINT, CPoint point)
+void CWorkArea::OnMouseMove(UINT flags, CPoint point)
 {
     const auto x = static_cast<WPARAM>(static_cast<uint16_t>(point.x));
     const auto y = static_cast<WPARAM>(static_cast<uint16_t>(point.y));
     theApp.PostMainWindowMessage(WM_CANVAS_POINTER_INFO, (x << 16) | y, static_cast<LPARAM>(ColourAt(point)));
-    if (!IsDragging())
+    if (!IsDragging()) {
+        // The element window under the pointer takes the move (the pan of a
+        // pop-up window's page).
+        if (CPageElement* e = ElementWindowAt(point))
+            e->OnMouseMove(flags, CPoint(point.x - e->m_viewRect.left, point.y - e->m_viewRect.top));
         return;
+    }
     for (const CRect& r : DragFeedback())
         InvalidateView(CRect(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2));
     switch (m_drag.kind) {
@@ -107,7 +121,7 @@ void CWorkArea::OnMouseMove(UINT, CPoint point)
         const CRect& v = m_drag.element->m_viewRect;
         m_drag.current = CPoint(point.x - v.left, point.y - v.top);
         m_drag.tracker = m_drag.element->m_tracker.TrackedRect(m_drag.startTracker, m_drag.hit, m_drag.start,
-                                                               m_drag.current, true);
+                                                               m_drag.current, m_drag.allowInvert);
         break;
     }
     default: break;
@@ -118,6 +132,10 @@ void CWorkArea::OnMouseMove(UINT, CPoint point)
 
 void CWorkArea::OnLButtonUp(UINT flags, CPoint point)
 {
+    // The release ends a pan, wherever the pointer is now.
+    for (CPageElement* e : m_windows)
+        if (e->m_bPanning)
+            e->OnLButtonUp(flags, CPoint(point.x - e->m_viewRect.left, point.y - e->m_viewRect.top));
     if (!IsDragging())
         return;
     OnMouseMove(flags, point);
@@ -169,13 +187,21 @@ void CWorkArea::endBand(const CRect& band)
     m_multiTracker.RemoveAll();
     int& tool = project().g_CurrentTool;
     if (tool != 0) {
-        // The built-in keyboards (148 to 150) and the List (119) lay out
-        // many elements; they come with their generators.
-        if (tool != 119 && (tool < 148 || tool > 150) && band.Width() >= 10 && band.Height() >= 10) {
-            m_repeal.ClearRedo();
-            m_elementTable.CreateElement(tool, band.left, band.top, band.right, band.bottom, this);
-        }
+        // The keyboards (148 to 150) and the List (119) lay out many
+        // elements over the band.
+        const int current = tool;
         tool = 0;
+        m_bandTracker.m_rect = band;
+        if (current >= 148 && current <= 150) {
+            m_repeal.ClearRedo();
+            PlaceKeyboard(current);
+        } else if (current == 119) {
+            m_repeal.ClearRedo();
+            PlaceList();
+        } else if (band.Width() >= 10 && band.Height() >= 10) {
+            m_repeal.ClearRedo();
+            m_elementTable.CreateElement(current, band.left, band.top, band.right, band.bottom, this);
+        }
         return;
     }
     const CRect grown(band.left - 1, band.top - 1, band.right + 2, band.bottom + 2);

@@ -115,9 +115,65 @@ public:
     // Repaints the element's area (5 page pixels around it).
     void Redraw();
     void SetSelected(int selected);
-    // The pop-up children follow the selection of their key; they come
-    // with the key pop-ups and are never shown yet.
-    void ShowPipChildren(int show) { (void)show; }
+    // ---- Pop-up windows of a Touch Key or Virtual Key ----
+    // The page rectangle of a child (113 title, 114 window, 220 tip) of a
+    // pop-up of `type` (1 keyboard, 2 menu, 3 number keyboard, 4 clock,
+    // 5 Chinese keyboard) on a screen of the size.
+    static CRect PipLayoutRect(int kind, int type, int screenWidth, int screenHeight);
+    // The pop-up type of a touch action, 0 for any other action.
+    static int PipTypeOfAction(const QString& action);
+    // Lays the three children out for `type` (their windows made when
+    // `createWindows` is set) and shows those the type has; 1.
+    int CreatePipWindows(int createWindows, int type);
+    // Makes the windows of the title and the window again after an undo; 1.
+    int ShowPipWindows();
+    // Removes the children's windows; the children stay with the key.
+    void CloseChildren();
+    // The children follow the selection of their key: shown with it, hidden
+    // without it, left as they are while a press on a child is handled.
+    void ShowPipChildren(int show);
+    // The PIP Window's picture and colour from the page of that name, open
+    // or on disk.
+    void LoadPipPage(const QString& name);
+    // The tracker of the child pressed last is reset when it is selected.
+    void ResetChildTracker();
+    // A Ctrl-drag inside a PIP Window moves the part of the page it shows
+    // (element client coordinates).
+    void PanPipPage(CPoint point);
+    // Keeps the shown part of the page in place while edge `hit` of the
+    // child moves to the new page rectangle.
+    void AdjustPipOffsets(int hit, const CRect& newRect);
+
+    // ---- Built-in keyboard previews ----
+    // The record (0 number, 1 English, 2 password, 3 clock) a touch action
+    // names, -1 for none.
+    static int KeyboardOfAction(const QString& action);
+    // Each repaints the keyboard's area on the page (nothing without a
+    // parent).
+    void InvalidateNumberKeyboardArea();
+    void InvalidateEnglishKeyboardArea();
+    void InvalidatePasswordKeyboardArea();
+    void InvalidateRtcKeyboardArea();
+    // The faces of one key of an alphanumeric keyboard and of a number pad
+    // painted at the key's page rectangle, with the label's font height;
+    // 0 for a null context, else 1.
+    int DrawKeyFace(fw::gfx::CDC* dc, int fontHeight);
+    int DrawNumberKeyFace(fw::gfx::CDC* dc, int fontHeight);
+    // The labels the faces show (empty for none; a second label below the
+    // first for two-character keys) and whether the key is a function key.
+    struct KeyFaceLabel {
+        QString upper;
+        QString lower;
+        int arrow = 0; // 517 left, 518 right: a picture instead of a label
+        bool function = false;
+    };
+    KeyFaceLabel KeyFaceLabelOf(bool numberPad) const;
+    // The arrow pictures of the cursor keys (517 left, 518 right), 32 x 15.
+    static QImage KeyArrowBitmap(int id);
+
+    // ---- Mouse of the pop-up children and the pan ----
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
     void ResetTrackerRect();
     // The view rectangle after a drag of handle `hit` that left the
     // tracker at `tracked` (element client coordinates), clamped to the
@@ -255,6 +311,14 @@ public:
     int CheckQrCodeFits(int modules, int scale);
     // m_BkgColor from the corners of the icon's picture.
     void DetectTransparentColor();
+    // The compile's pressed look of a key: the icon number of an icon
+    // ("DI..."), or of a new icon cut out of the compiled page picture the
+    // name's first six characters name, at the element's rectangle, written
+    // as "DI%04d.bin" into the module output folder under a number the
+    // project reserves. The same picture and rectangle are cut once per
+    // build. -1 when the compiled picture is missing or unreadable, no
+    // number is left or the icon cannot be written.
+    int GetPressIconId(const QString& picture) const;
 
     // Storage with the version gates of the archive's version stamp.
     void Serialize(CArchive& ar) override;
@@ -384,6 +448,16 @@ private:
     // The end of a plain press: selected, redrawn, the clock running again.
     void endPlainPress();
     bool applyCommand(int code, LPARAM value, uint32_t distance);
+    // The press on a pop-up child (the rest of OnLButtonDown).
+    void onPipChildPress(UINT flags, CPoint point);
+    // A press on a key that calls a built-in keyboard shows its preview
+    // and hides the others.
+    void keyboardPreviewPress(UINT flags);
+    // The area of the keyboard this key calls, when it calls one.
+    void invalidateOwnKeyboardArea();
+    void invalidateKeyboardArea(int index);
+    // The child's window in the owner's parent, hidden, above the others.
+    void createChildWindow(CPageElement* child);
     // The faint box of the kind's colour with the caption, made once for
     // its size, caption and colour.
     const QImage& placeholder();
@@ -411,6 +485,10 @@ private:
     std::unique_ptr<CPageElement> m_pPipTitle;
     std::unique_ptr<CPageElement> m_pPipTip;
 };
+
+// The offsets (x m_iMaxValue, y m_iMinValue) of the PIP Window whose pan is
+// in progress, as they were when it began.
+extern CPoint g_panOrigin;
 
 // The module's action code of a key's touch action text.
 int TouchActionCode(const QString& action);

@@ -31,9 +31,11 @@ void CPageElement::OnLButtonDown(UINT flags, CPoint point)
         return;
     CWorkArea* area = m_pParent;
     area->StopClockTimer();
-    // The keyboard previews and the pop-up parts come with the key pop-ups.
-    if (isPipPart(m_elementType))
+    keyboardPreviewPress(flags);
+    if (isPipPart(m_elementType)) {
+        onPipChildPress(flags, point);
         return;
+    }
     m_nActivePipChild = 0;
     const CPoint inArea(point.x + m_viewRect.left, point.y + m_viewRect.top);
     if (project().g_CurrentTool != 0) {

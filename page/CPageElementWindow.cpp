@@ -59,8 +59,7 @@ void CPageElement::CreateElementWindow(CWorkArea* parent)
     InitDefaultNames();
     m_pParent = parent;
     parent->AddElementWindow(this);
-    // Icons take their picture's size; the key pop-ups' windows come with
-    // the pop-ups.
+    // Icons take their picture's size.
     if (m_elementType == kTypeIndexedIcon)
         FitToIconRange();
     else if (m_elementType == kTypeBitIcon)
@@ -81,6 +80,11 @@ void CPageElement::CreateElementWindow(CWorkArea* parent)
         m_fPivotYRatio = static_cast<float>(m_DotHeight) / static_cast<float>(m_rect.Height() - 1);
     }
     m_viewRect = PageToViewRect(m_rect);
+    // A key's pop-up children get their windows too, hidden until the key
+    // is selected.
+    if ((m_elementType == kTypeTouchKey || m_elementType == kTypeVirtualKey) && m_bPIPAlive)
+        for (CPageElement* child : {m_pPipTitle.get(), m_pPipWindow.get(), m_pPipTip.get()})
+            createChildWindow(child);
     switch (m_elementType) {
     case kTypeNumberVariable:
     case kTypeStringVariable:
@@ -99,14 +103,17 @@ void CPageElement::CreateElementWindow(CWorkArea* parent)
 
 void CPageElement::DestroyView()
 {
+    invalidateOwnKeyboardArea();
     CWorkArea* parent = m_pParent;
-    if (!parent)
-        return;
     CRect area = m_viewRect;
     area.InflateRect(3, 3);
-    parent->RemoveElementWindow(this);
+    if (parent)
+        parent->RemoveElementWindow(this);
     m_pParent = nullptr;
-    parent->InvalidateView(area);
+    if (m_bPIPAlive)
+        CloseChildren();
+    if (parent)
+        parent->InvalidateView(area);
     m_pipParent = nullptr;
 }
 
@@ -137,6 +144,11 @@ void CPageElement::Redraw()
     CRect r = m_rect;
     r.InflateRect(5, 5);
     m_pParent->InvalidateView(PageToViewRect(r));
+    invalidateOwnKeyboardArea();
+    if (m_pPipWindow)
+        m_pPipWindow->Redraw();
+    if (m_pPipTitle)
+        m_pPipTitle->Redraw();
 }
 
 void CPageElement::SetSelected(int selected)

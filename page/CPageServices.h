@@ -51,6 +51,11 @@ public:
     // pictures the build makes; -1 when there is no such range (and
     // without a project).
     virtual int ReserveIconIdRange(int /*n*/) { return -1; }
+    // The build's record of icons cut out of page pictures: the number of
+    // the icon cut from the picture of that six-character name at that
+    // rectangle, -1 when none was; and a new record.
+    virtual int FindIconPressInfo(const QString& /*name*/, const CRect& /*rect*/) const { return -1; }
+    virtual void AddIconPressInfo(int /*id*/, const QString& /*name*/, const CRect& /*rect*/) {}
     // Resource folders, absolute, ending in "/"; empty without a project.
     virtual QString GetIconsDir() const { return {}; }
     virtual QString GetIconLibraryDir() const { return {}; }

@@ -306,6 +306,36 @@ public:
     // Always true here: the newer folder picker is the one to use.
     static int IsWindows6OrLater() { return 1; }
 
+    // ---- The project build steps ----
+    // The compile driver runs them in this order: CompilePages,
+    // CompileGlobalPages, (the keyboard pages and the picture turn),
+    // DeleteUnreferencedBkgBins, (fonts, user files), WritePagesBin,
+    // CopyModbusXml. Each prints its own lines and returns true when it did
+    // all its work; false when anything failed, after an "ERROR:" line
+    // naming what, so that the driver ends the compile with its failure
+    // line. A step that fails for one page still does the others.
+    //
+    // Every page and global page is read from its page file into a work
+    // area of its own and compiled into m_compiledPage: nothing the
+    // compile does reaches the open pages. A missing page file prints
+    // "ERROR:Can not find" and the page's name and removes the page from
+    // its table; a page file that cannot be read prints an ERROR line
+    // naming it. Each page compiled prints its name and "   OK".
+    bool CompilePages();
+    // Each global page once for every existing page of its range (value1
+    // to value2, as unsigned numbers), under that page's number.
+    bool CompileGlobalPages();
+    // Deletes "DP%04d.bin" of every background picture no compiled page
+    // used, then empties m_bkgImageRefList; false when such a file stays.
+    bool DeleteUnreferencedBkgBins();
+    // Has the builder write "PAGES.BIN" into the module output folder
+    // (replaced whole); false, with an ERROR line, when it cannot.
+    bool WritePagesBin();
+    // Copies "Resource/Modbus.xml" into the module output folder (an
+    // existing target is kept) and prints the target and "   OK"; no
+    // source is no failure.
+    bool CopyModbusXml();
+
     // The compile's two lists.
     void AddBkgImageRef(__BKG_IMG_Ref ref) { m_bkgImageRefList.push_back(std::move(ref)); }
     int IsBkgImageReferenced(int pictureId) const;
@@ -317,6 +347,15 @@ public:
     // entries (the first gap wide enough, else after the highest): the
     // first of them, or -1 for n below 1 or a run beyond number 10000.
     int ReserveIconIdRange(int n);
+    // The built-in keyboard pages, one step per keyboard record (number,
+    // English, password, clock): the keyboard's picture "DP%04d.bin" in the
+    // module output folder and the keyboard page's records in the
+    // compiled-page builder, under the numbers the page compile gave it.
+    // The compile runs each step whose keyboard a compiled page calls.
+    void BuildKeyboardImage1();
+    void BuildKeyboardImage2();
+    void BuildKeyboardImage3();
+    void BuildKeyboardImage4();
     // Turns every compiled page picture "DP%04d.bin" of the module output
     // folder by the screen angle, so the module copies it as it is.
     void RotatePageImages();
@@ -508,6 +547,10 @@ private:
     // Applies a change to every open page and to every other page file;
     // the document is null for a page read from its file.
     void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
+    // The build steps' compile of one page file, and of every entry of a
+    // pages table; false when any page was missing or could not be read.
+    bool compilePageFile(const CUnit& entry, const QString& folder, bool global);
+    bool compilePageTable(CPagesTable& table, const QString& folder, bool global);
 
     // The getters also run on the save worker: their kept paths change
     // under this lock.

@@ -64,6 +64,16 @@ CSize CProjectPageServices::GetIconSize(const QString& icon, const QString& libr
 }
 
 int CProjectPageServices::ReserveIconIdRange(int n) { return m_pProject->ReserveIconIdRange(n); }
+
+int CProjectPageServices::FindIconPressInfo(const QString& name, const CRect& rect) const
+{
+    return m_pProject->FindIconPressInfo(name, rect);
+}
+
+void CProjectPageServices::AddIconPressInfo(int id, const QString& name, const CRect& rect)
+{
+    m_pProject->AddIconPressInfo({id, name, rect});
+}
 QString CProjectPageServices::GetIconsDir() const { return hasFolder() ? m_pProject->GetIconsDir() : QString(); }
 
 QString CProjectPageServices::GetIconLibraryDir() const

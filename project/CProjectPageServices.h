@@ -28,6 +28,8 @@ public:
     bool HasAnimation(const QString& name) const override;
     CSize GetIconSize(const QString& icon, const QString& library) const override;
     int ReserveIconIdRange(int n) override;
+    int FindIconPressInfo(const QString& name, const CRect& rect) const override;
+    void AddIconPressInfo(int id, const QString& name, const CRect& rect) override;
     QString GetIconsDir() const override;
     QString GetIconLibraryDir() const override;
     QString GetBkgImagesDir() const override;

@@ -14,6 +14,10 @@ enum class ProjectText {
     PageFileUnreadable,    // output line: %s the page file, %s why
     SaveIncomplete,        // output line: %s the first file not written
     FolderNotMade,         // message box: %s the folder, %s why
+    PageNotCompiled,       // output line: %s the page file, %s why
+    PagesBinNotWritten,    // output line: %s the file
+    ModbusNotCopied,       // output line: %s the target, %s why
+    PictureNotDeleted,     // output line: %s the file
 };
 
 QString GetProjectText(ProjectText text);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -98,47 +99,122 @@ void CImageConverter::ApplyGammaTables(uint8_t* bgr, qsizetype pixels) const
     }
 }
 
-void CImageConverter::DitherToRgb565(uint16_t* out, const uint8_t* bgr, int width, int height, qsizetype stride,
-                                     int step)
+namespace {
+
+// The quantisation of the dithering, computed once from its
+// single-precision definition: for a value v of 0 to kQuantValues - 1 the
+// level q = truncate(v × 31/255) (or × 63/255), clamped to the top level;
+// values below 0 give 0, values above the table the top level. The error
+// then is v − (q × 255 div top).
+constexpr int kQuantValues = 1024;
+
+struct Quantiser {
+    uint8_t level[kQuantValues];
+    int16_t value[64]; // q × 255 div top
+
+    Quantiser(float scale, int top)
+    {
+        for (int v = 0; v < kQuantValues; ++v) {
+            const float t = float(v) * scale;
+            level[v] = uint8_t(t <= 0.0f ? 0 : (t >= float(top) ? top : int(t)));
+        }
+        for (int q = 0; q <= top; ++q)
+            value[q] = int16_t(q * 255 / top);
+        this->top = uint8_t(top);
+    }
+    int quantise(int v) const { return v <= 0 ? 0 : v >= kQuantValues ? top : level[v]; }
+    uint8_t top = 0;
+};
+
+const Quantiser& quantiser5()
+{
+    static const Quantiser q(0.12156863f, 31); // 31 / 255 as a float
+    return q;
+}
+
+const Quantiser& quantiser6()
+{
+    static const Quantiser q(0.24705882f, 63); // 63 / 255 as a float
+    return q;
+}
+
+// Floyd–Steinberg error diffusion into top-down module pixels, the division
+// by 16 deferred to the receiving pixel, in integers: every error and every
+// sum of weighted errors is a whole number, so the single-precision
+// definition gives exactly these values. `row(y)` is the y-th row from the
+// top as blue, green, red bytes `step` apart; each byte passes through its
+// channel's table on the way in.
+template <typename Row>
+void ditherRows(uint16_t* out, int width, int height, int step, Row row, const uint8_t* blueTable,
+                const uint8_t* greenTable, const uint8_t* redTable)
 {
     if (width <= 0 || height <= 0)
         return;
-    // Columns -1 to width, three accumulators each, in the order blue,
-    // green, red; column c is at (c + 1) × 3.
+    // Columns -1 to width, three accumulators each (blue, green, red);
+    // column c is at (c + 1) × 3.
     const size_t columns = size_t(width) + 2;
-    std::vector<float> rowA(columns * 3, 0.0f);
-    std::vector<float> rowB(columns * 3, 0.0f);
-    float* current = rowA.data();
-    float* next = rowB.data();
-    constexpr float kScale5 = 0.12156863f; // 31 / 255
-    constexpr float kScale6 = 0.24705882f; // 63 / 255
+    std::vector<int32_t> rowA(columns * 3, 0);
+    std::vector<int32_t> rowB(columns * 3, 0);
+    int32_t* current = rowA.data();
+    int32_t* next = rowB.data();
+    const Quantiser& q5 = quantiser5();
+    const Quantiser& q6 = quantiser6();
 
     for (int y = 0; y < height; ++y) {
-        const uint8_t* src = bgr + stride * y;
+        const uint8_t* src = row(y);
         uint16_t* dst = out + qsizetype(width) * y;
         for (int i = 0; i < 6; ++i)
-            next[i] = 0.0f;
-        float left[3] = {0.0f, 0.0f, 0.0f};
-        for (int x = 0; x < width; ++x, src += step) {
-            float* cur = current + (size_t(x) + 1) * 3;
-            float* nxt = next + (size_t(x) + 1) * 3;
-            int q[3];
-            for (int k = 0; k < 3; ++k) {
-                const bool green = k == 1;
-                const int v = int(float(src[k]) + (left[k] + cur[k]) / 16.0f);
-                const float t = float(v) * (green ? kScale6 : kScale5);
-                const int top = green ? 63 : 31;
-                q[k] = t <= 0.0f ? 0 : (t >= float(top) ? top : int(t));
-                const float e = float(v - q[k] * 255 / top);
-                nxt[k + 3] = e;
-                nxt[k - 3] += 3.0f * e;
-                nxt[k] += 5.0f * e;
-                left[k] = 7.0f * e;
-            }
-            dst[x] = qToLittleEndian<quint16>(uint16_t(q[0] << 11 | q[1] << 5 | q[2]));
+            next[i] = 0;
+        int32_t leftB = 0, leftG = 0, leftR = 0;
+        int32_t* cur = current + 3;
+        int32_t* nxt = next + 3;
+        for (int x = 0; x < width; ++x, src += step, cur += 3, nxt += 3) {
+            const int vB = (16 * blueTable[src[0]] + leftB + cur[0]) / 16;
+            const int vG = (16 * greenTable[src[1]] + leftG + cur[1]) / 16;
+            const int vR = (16 * redTable[src[2]] + leftR + cur[2]) / 16;
+            const int qB = q5.quantise(vB);
+            const int qG = q6.quantise(vG);
+            const int qR = q5.quantise(vR);
+            const int32_t eB = vB - q5.value[qB];
+            const int32_t eG = vG - q6.value[qG];
+            const int32_t eR = vR - q5.value[qR];
+            nxt[3] = eB;
+            nxt[4] = eG;
+            nxt[5] = eR;
+            nxt[-3] += 3 * eB;
+            nxt[-2] += 3 * eG;
+            nxt[-1] += 3 * eR;
+            nxt[0] += 5 * eB;
+            nxt[1] += 5 * eG;
+            nxt[2] += 5 * eR;
+            leftB = 7 * eB;
+            leftG = 7 * eG;
+            leftR = 7 * eR;
+            dst[x] = qToLittleEndian<quint16>(uint16_t(qB << 11 | qG << 5 | qR));
         }
         std::swap(current, next);
     }
+}
+
+const uint8_t* identityTable()
+{
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = uint8_t(i);
+        return t;
+    }();
+    return table.data();
+}
+
+} // namespace
+
+void CImageConverter::DitherToRgb565(uint16_t* out, const uint8_t* bgr, int width, int height, qsizetype stride,
+                                     int step)
+{
+    const uint8_t* identity = identityTable();
+    ditherRows(
+        out, width, height, step, [bgr, stride](int y) { return bgr + stride * y; }, identity, identity, identity);
 }
 
 int CImageConverter::RestoreFromJpegCompanion(const QString& bitmapPath)
@@ -209,23 +285,12 @@ QByteArray CImageConverter::PlainPixels(const AcceptedBitmap& bmp)
 QByteArray CImageConverter::DitheredPixels(const AcceptedBitmap& bmp)
 {
     BuildGammaTables(1.0f / m_fGainRed, 1.0f / m_fGainGreen, 1.0f / m_fGainBlue);
-    // Pass 1: the rows top-down as blue, green, red, through the tables.
-    const int w = bmp.width;
-    const int h = bmp.height;
-    const int step = bmp.BytesPerPixel();
-    std::vector<uint8_t> work(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = bmp.TopDownRow(y);
-        uint8_t* dst = work.data() + size_t(y) * w * 3;
-        for (int x = 0; x < w; ++x, row += step, dst += 3) {
-            dst[0] = m_blueTable[row[0]];
-            dst[1] = m_greenTable[row[1]];
-            dst[2] = m_redTable[row[2]];
-        }
-    }
-    // Pass 2: the dithering.
-    QByteArray out(qsizetype(w) * h * 2, '\0');
-    DitherToRgb565(reinterpret_cast<uint16_t*>(out.data()), work.data(), w, h, qsizetype(w) * 3, 3);
+    // The gamma step and the dithering in one pass over the rows, top down,
+    // straight into the output.
+    QByteArray out(qsizetype(bmp.width) * bmp.height * 2, '\0');
+    ditherRows(
+        reinterpret_cast<uint16_t*>(out.data()), bmp.width, bmp.height, bmp.BytesPerPixel(),
+        [&bmp](int y) { return bmp.TopDownRow(y); }, m_blueTable, m_greenTable, m_redTable);
     return out;
 }
 

@@ -68,7 +68,9 @@ public:
     void ApplyGammaTables(uint8_t* bgr, qsizetype pixels) const;
     // Floyd–Steinberg error diffusion of a top-down block of blue, green,
     // red bytes (`stride` bytes a row, `step` bytes a pixel) into top-down
-    // module pixels.
+    // module pixels; worked in integers, with exactly the results of its
+    // single-precision definition. DitheredPixels does the gamma step on
+    // the way in, in the same pass.
     static void DitherToRgb565(uint16_t* out, const uint8_t* bgr, int width, int height, qsizetype stride, int step);
 
     float m_fGainRed = 1.0f;

@@ -288,6 +288,11 @@ void CFileView::TargetBackgroundRoot() { m_hInsertTarget = Root(NODE_BACKGROUNDS
 
 void CFileView::AddImportedNode(int kind, const QString& text)
 {
+    // A string VP made on a page goes straight under its root.
+    if (kind == 1) {
+        AddResourceNode(Root(NODE_VPSTR_ROOT), kind, text);
+        return;
+    }
     const int rootKind = kind == 7 ? NODE_BACKGROUNDS_ROOT : kind == 8 ? NODE_ICONS_ROOT : kind == 9 ? NODE_ANIMATIONS_ROOT : -1;
     QTreeWidgetItem* root = Root(rootKind);
     if (!root)

@@ -231,8 +231,22 @@ void CCorvaneApp::RefreshFileAssociation()
     reg.Register(QStringLiteral(".vz9"), GetProgramPath());
 }
 
+namespace {
+thread_local unsigned t_errorLines = 0;
+}
+
+bool CCorvaneApp::IsErrorLine(const QString& text)
+{
+    return text.startsWith(QLatin1String("ERROR")) || text.startsWith(QStringLiteral("错误")) ||
+           text.endsWith(QLatin1String("  ERROR"));
+}
+
+unsigned CCorvaneApp::ErrorLinesOfThisThread() { return t_errorLines; }
+
 void CCorvaneApp::PrintOutput(const QString& text)
 {
+    if (IsErrorLine(text))
+        ++t_errorLines;
     OutputSink sink;
     {
         std::lock_guard<std::mutex> lock(m_outputMutex);

@@ -81,8 +81,9 @@ public:
     // The image preview pane shows the picture file; `activate` also shows
     // and raises the pane.
     virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
-    // A resource node (7 page picture, 8 icon, 9 animation) into the
-    // resource tree, under the tree's insertion target.
+    // A resource node into the resource tree: 7 a page picture, 8 an icon,
+    // 9 an animation (under the tree's insertion target), 1 a string VP
+    // (under its root).
     virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
 };
 
@@ -200,6 +201,12 @@ public:
     // goes to the sink the main window installed (which hands it to the
     // user-interface thread), or to standard error when there is none.
     void PrintOutput(const QString& text);
+    // How many lines that report an error this thread has printed so far:
+    // lines that begin with "ERROR" or "错误" (either language, as some
+    // build steps print theirs in English) or end with "  ERROR". The
+    // compile driver tells by it that a step it ran reported a failure.
+    static unsigned ErrorLinesOfThisThread();
+    static bool IsErrorLine(const QString& text);
     using OutputSink = std::function<void(const QString&)>;
     // Installs (or, with an empty function, removes) the output sink.
     void SetOutputSink(OutputSink sink);

@@ -53,7 +53,8 @@ namespace OutputText {
 enum : int {
     PromptOutput = 1, ProjectBackedUp = 74, TachometerIconsExceeded = 78, WarningPage = 84, TouchKey, Overlap,
     LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
-    MirrorFailed, PageEntryDropped,
+    MirrorFailed, PageEntryDropped, CompileFailed, CompileFailedStatus, CompileStepFirst,
+    CompileOutputNotRestored = 116,
 };
 }
 namespace GridText {
@@ -80,10 +81,11 @@ public:
 
     // The original's 916 texts, the tips of the keyboard and list tools that
     // had none, and in the output and dialog areas the texts of the
-    // crash-safe save and of left-over working copies, and the resource
+    // crash-safe save, of left-over working copies and of a compile that
+    // failed (with the names of the compile's steps), and the resource
     // tree's copy, page-range, page-array and sound-duration texts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 91, 321, 260, 43, 51};
-    static constexpr int kTextCount = 944;
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 116, 321, 260, 43, 51};
+    static constexpr int kTextCount = 969;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

@@ -4,6 +4,9 @@
 #include "canvas/view/CorvaneDoc.h"
 #include "canvas/view/CorvaneView.h"
 #include "canvas/view/ToolCursor.h"
+#include "dialogs/CDlgCreateKeyboardTips.h"
+#include "dialogs/CVirtualListCtrlDlg.h"
+#include "fw/ui/DialogHook.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -353,4 +356,22 @@ void CWorkAreaWnd::updateCursor(CPoint point)
     }
     e->ResetTrackerRect();
     setCursor(cursorOfHit(e->m_tracker.HitTest(CPoint(point.x - e->m_viewRect.left, point.y - e->m_viewRect.top))));
+}
+
+int CWorkAreaWnd::AskKeyboardBackground(int& reserveEdge)
+{
+    CDlgCreateKeyboardTips dialog(this);
+    dialog.m_bReserveEdge = reserveEdge;
+    const int result = fw::DoModal(dialog);
+    reserveEdge = result == IDOK ? dialog.m_bReserveEdge : 0;
+    return result == IDOK ? IDOK : IDCANCEL;
+}
+
+int CWorkAreaWnd::RunListDialog(ListGridSettings& settings)
+{
+    CVirtualListCtrlDlg dialog(this);
+    if (fw::DoModal(dialog) != IDOK)
+        return IDCANCEL;
+    settings = dialog.m_settings;
+    return IDOK;
 }

@@ -41,6 +41,11 @@ public:
     using PickHook = std::function<int(const std::vector<CRect>&, CRect&)>;
     static void SetPickHook(PickHook hook);
 
+    // The keyboard background prompt and the "Create Table" dialog, run
+    // modally over the canvas (through the dialog hook).
+    int AskKeyboardBackground(int& reserveEdge) override;
+    int RunListDialog(ListGridSettings& settings) override;
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -1,10 +1,12 @@
 #include "fw/ui/DialogHook.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 namespace fw {
 
@@ -109,6 +111,13 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+bool ShellOpen(const QString& path)
+{
+    if (hook() || headless())
+        return ask(requestOf(DialogKind::ShellOpen, QString(), path)).result == IDOK;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& initialPath)

@@ -29,7 +29,7 @@ constexpr int IDNO = 7;
 
 namespace fw {
 
-enum class DialogKind { MessageBox, OpenFile, OpenFiles, SaveFile, Folder, Modal };
+enum class DialogKind { MessageBox, OpenFile, OpenFiles, SaveFile, Folder, Modal, ShellOpen };
 
 struct DialogRequest {
     DialogKind kind = DialogKind::MessageBox;
@@ -38,7 +38,7 @@ struct DialogRequest {
     UINT type = MB_OK;   // message box buttons and icon
     QString filter;      // file dialogs: "Text (*.txt)|*.txt||"
     QString defaultExt;  // file dialogs: ".csv"
-    QString initialPath; // file and folder dialogs
+    QString initialPath; // file and folder dialogs; the path ShellOpen opens
     QDialog* dialog = nullptr; // modal dialogs
 };
 
@@ -68,6 +68,9 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& initialPath = QString());
 // Runs the dialog modally and returns its result.
 int DoModal(QDialog& dialog);
+// Opens a file or folder with the program the desktop associates with it;
+// true when that program was started (with a hook: when it answers IDOK).
+bool ShellOpen(const QString& path);
 
 // "Text (*.txt)|*.txt;*.log|All|*.*||" as a Qt name filter list
 // ("Text (*.txt) (*.txt *.log);;All (*.*)").

@@ -75,6 +75,10 @@ struct ScriptedUser {
             break;
         }
         case fw::DialogKind::OpenFiles: log.push_back("open files"); break;
+        case fw::DialogKind::ShellOpen:
+            log.push_back("shell:" + r.initialPath);
+            a.result = IDOK;
+            break;
         case fw::DialogKind::Folder: a.path = newProjectLocation; break;
         case fw::DialogKind::Modal:
             if (auto* create = dynamic_cast<CDlgCreateProject*>(r.dialog)) {

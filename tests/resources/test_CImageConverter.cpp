@@ -136,6 +136,85 @@ TEST(CImageConverter, DitheringFollowsTheErrorDiffusion)
     EXPECT_EQ(readFile(dir.file("plain.bin")), hex("FFFF FFFF FFFF FFFF FFFF FFFF"));
 }
 
+namespace {
+
+// The optimised page-picture conversion as its definition states it, in
+// single-precision floats: the gamma tables applied to a copy of the
+// pixels, then the error diffusion with float accumulators.
+QByteArray referenceDithering(const std::vector<uint32_t>& topDown, int w, int h, float gr, float gg, float gb)
+{
+    CImageConverter tables;
+    tables.BuildGammaTables(1.0f / gr, 1.0f / gg, 1.0f / gb);
+    std::vector<uint8_t> bgr;
+    for (const uint32_t px : topDown) {
+        bgr.push_back(uint8_t(px));
+        bgr.push_back(uint8_t(px >> 8));
+        bgr.push_back(uint8_t(px >> 16));
+    }
+    tables.ApplyGammaTables(bgr.data(), qsizetype(topDown.size()));
+    std::vector<float> current(size_t(w + 2) * 3, 0.0f), next(size_t(w + 2) * 3, 0.0f);
+    QByteArray out;
+    for (int y = 0; y < h; ++y) {
+        next[0] = next[1] = next[2] = next[3] = next[4] = next[5] = 0.0f;
+        float left[3] = {0, 0, 0};
+        for (int x = 0; x < w; ++x) {
+            int q[3];
+            for (int k = 0; k < 3; ++k) {
+                const int top = k == 1 ? 63 : 31;
+                const float s = float(bgr[(size_t(y) * w + x) * 3 + k]);
+                const int v = int(s + (left[k] + current[size_t(x + 1) * 3 + k]) / 16.0f);
+                const float t = float(v) * (k == 1 ? 0.24705882f : 0.12156863f);
+                q[k] = t <= 0.0f ? 0 : (t >= float(top) ? top : int(t));
+                const float e = float(v - q[k] * 255 / top);
+                next[size_t(x + 2) * 3 + k] = e;
+                next[size_t(x) * 3 + k] += 3.0f * e;
+                next[size_t(x + 1) * 3 + k] += 5.0f * e;
+                left[k] = 7.0f * e;
+            }
+            const uint16_t pixel = uint16_t(q[0] << 11 | q[1] << 5 | q[2]);
+            out.append(char(pixel & 0xFF));
+            out.append(char(pixel >> 8));
+        }
+        std::swap(current, next);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CImageConverter, IntegerDitheringGivesTheBytesOfTheFloatDefinition)
+{
+    TempFolder dir;
+    struct Case {
+        int w, h, bits;
+        float red, green, blue;
+    };
+    // Strong gains push the values far outside 0 to 255, so that large
+    // errors and clamped levels are reached.
+    const Case cases[] = {
+        {1, 7, 24, 1, 1, 1},        {61, 37, 24, 0.9f, 1.0f, 1.1f}, {64, 33, 32, 0.25f, 4.0f, 1.0f},
+        {97, 41, 24, 3.0f, 0.3f, 2.0f}, {5, 1, 32, 1.7f, 0.6f, 0.45f},
+    };
+    uint32_t noise = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.bits);
+        std::vector<uint32_t> px;
+        for (int i = 0; i < c.w * c.h; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            // Runs of extremes beside noise.
+            px.push_back(i % 11 < 3 ? (i % 2 ? 0xFFFFFF : 0x000000) : (noise >> 8) & 0xFFFFFF);
+        }
+        writeFile(dir.file("n.bmp"), bmpFile(c.w, c.h, c.bits, px));
+        CImageConverter conv;
+        conv.m_bBackOptimization = true;
+        conv.m_fGainRed = c.red;
+        conv.m_fGainGreen = c.green;
+        conv.m_fGainBlue = c.blue;
+        ASSERT_EQ(conv.ConvertPicture(dir.file("n.bmp"), dir.file("n.bin")), 1);
+        EXPECT_EQ(readFile(dir.file("n.bin")), referenceDithering(px, c.w, c.h, c.red, c.green, c.blue));
+    }
+}
+
 TEST(CImageConverter, GammaTables)
 {
     CImageConverter c;

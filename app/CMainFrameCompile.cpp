@@ -1,0 +1,343 @@
+// The compile driver: the Compile command, the save before compiling and
+// the project's build steps in their fixed order, on the user-interface
+// thread while the busy flag holds back all user input.
+#include "app/CMainFrame.h"
+
+#include "app/COutputSnapshot.h"
+#include "app/COutputWnd.h"
+#include "dialogs/CDlgCompileSaveTips.h"
+#include "fw/files/AtomicFile.h"
+#include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
+#include "resources/IconPack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+
+#include <type_traits>
+
+namespace {
+
+constexpr int kModeCompile = 17;
+constexpr int kModeCompileAndDownload = 51;
+constexpr WPARAM kBuildStarted = 10;
+constexpr WPARAM kBuildDone = 20;
+constexpr WPARAM kBuildFailed = 30;
+constexpr uint32_t kSmallScreenFontLimit = 0x600000;
+constexpr uint32_t kFontLimit = 0x800000;
+// The most a download may write: 8 KiB above 249 MiB.
+constexpr uint32_t kDownloadLimit = 0xF902000;
+constexpr int kDialogOutputTooLarge = 217;
+
+CProjectManager& project() { return theApp.m_projectManager; }
+const CMultilingual& texts() { return theApp.m_Multilingual; }
+
+// A step's own answer: true for a step without one.
+template <typename Step>
+bool succeeded(Step&& step)
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<Step>>) {
+        step();
+        return true;
+    } else {
+        return static_cast<bool>(step());
+    }
+}
+
+// The name of a step in the failure line; the two password steps share
+// theirs.
+QString stepName(CMainFrame::CompileStep step)
+{
+    using S = CMainFrame::CompileStep;
+    int n = OutputText::CompileStepFirst;
+    switch (step) {
+    case S::KeepLastOutput: n = OutputText::CompileStepFirst + 21; break;
+    case S::SavePages: n = OutputText::CompileStepFirst; break;
+    case S::PasswordFile:
+    case S::PasswordFileAgain: n = OutputText::CompileStepFirst + 1; break;
+    case S::OutputFolders: n = OutputText::CompileStepFirst + 2; break;
+    case S::ModuleConfig: n = OutputText::CompileStepFirst + 3; break;
+    case S::PagePictures: n = OutputText::CompileStepFirst + 4; break;
+    case S::Icons: n = OutputText::CompileStepFirst + 5; break;
+    case S::Animations: n = OutputText::CompileStepFirst + 6; break;
+    case S::IconLibraries: n = OutputText::CompileStepFirst + 7; break;
+    case S::Pages: n = OutputText::CompileStepFirst + 8; break;
+    case S::GlobalPages: n = OutputText::CompileStepFirst + 9; break;
+    case S::KeyboardPages: n = OutputText::CompileStepFirst + 10; break;
+    case S::PictureRotation: n = OutputText::CompileStepFirst + 11; break;
+    case S::UnusedPictures: n = OutputText::CompileStepFirst + 12; break;
+    case S::Fonts: n = OutputText::CompileStepFirst + 13; break;
+    case S::UserFiles: n = OutputText::CompileStepFirst + 14; break;
+    case S::LuaScript: n = OutputText::CompileStepFirst + 15; break;
+    case S::PagesBin: n = OutputText::CompileStepFirst + 16; break;
+    case S::Sounds: n = OutputText::CompileStepFirst + 17; break;
+    case S::ModbusScript: n = OutputText::CompileStepFirst + 18; break;
+    case S::IconPack: n = OutputText::CompileStepFirst + 19; break;
+    case S::ConfigEnd: n = OutputText::CompileStepFirst + 20; break;
+    case S::Count: break;
+    }
+    return texts().Output(n);
+}
+
+bool isEmptyFolder(const QString& path)
+{
+    return QFileInfo(path).isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                          QDir::NoDotAndDotDot);
+}
+
+// The password digest is there when the project has a password.
+bool passwordFileWritten(CProjectManager& p)
+{
+    p.WriteSystemPasswordFile();
+    return p.m_strSysPassword.isEmpty() || QFileInfo(p.GetModuleOutputDir() + QStringLiteral("syspwd.pwd")).isFile();
+}
+
+} // namespace
+
+void CMainFrame::mapCompileCommands()
+{
+    for (UINT id : {33058u, 32864u})
+        MapCommand(id, [this] { OnCompile(); });
+}
+
+void CMainFrame::OnCompile()
+{
+    m_nBuildMode = kModeCompile;
+    m_bCompiling = 1;
+    if (m_wndOutput)
+        m_wndOutput->ShowPane(true, true);
+    CompileAndPackage(this);
+}
+
+int CMainFrame::CompileAndPackage(CMainFrame* frame)
+{
+    if (!frame)
+        return 0;
+    const bool compiled = frame->CompileProject();
+    if (compiled && theApp.m_editorState.m_bOutputImageFile) {
+        // The disk image "Output/IMG/Project_Image.img" and its checksum
+        // list "project.chk" belong here, made from the output just
+        // compiled; making the image clears m_bCompiling when it ends.
+    }
+    frame->m_bCompiling = 0;
+    return 0;
+}
+
+void CMainFrame::saveBeforeCompile()
+{
+    EditorStateData& settings = theApp.m_editorState;
+    if (!settings.m_bSaveBeforeCompile)
+        return;
+    if (!settings.m_bRememberSaveChoice) {
+        CDlgCompileSaveTips prompt(this);
+        if (fw::DoModal(prompt) != IDOK)
+            return;
+    }
+    // A save that did not complete has said why; the compile works on the
+    // working copy and goes on.
+    if (SaveProjectFiles() && theApp.m_fileSync.SaveToSavedFolder(0))
+        theApp.PrintOutput(texts().Output(41));
+}
+
+bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& work)
+{
+    const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
+    bool ok = work();
+    if (CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore)
+        ok = false;
+    if (m_compileFaultHook && m_compileFaultHook(step))
+        ok = false;
+    if (!ok)
+        m_lastFailedStep = step;
+    // The lines of a long compile show as they come.
+    if (m_wndOutput && m_wndOutput->isVisible())
+        m_wndOutput->List()->viewport()->repaint();
+    return ok;
+}
+
+bool CMainFrame::CompileProject()
+{
+    CProjectManager& p = project();
+    if (p.m_bCompileBusy)
+        return false;
+    saveBeforeCompile();
+    p.m_bCompileBusy = 1;
+    if (!p.m_bLoaded) {
+        p.m_bCompileBusy = 0;
+        return false;
+    }
+    m_lastFailedStep = CompileStep::Count;
+    const EditorStateData& settings = theApp.m_editorState;
+    COutputSnapshot lastOutput(p);
+    QString moduleOutput;
+
+    using S = CompileStep;
+    const auto steps = [&]() -> bool {
+        const auto run = [this](S step, const std::function<bool()>& work) { return runCompileStep(step, work); };
+        if (!run(S::KeepLastOutput, [&] { return lastOutput.Take(); }))
+            return false;
+        if (!run(S::SavePages, [&] { return p.SavePageDocuments(); }))
+            return false;
+        if (!run(S::PasswordFile, [&] { return passwordFileWritten(p); }))
+            return false;
+        theApp.PrintOutput(texts().Output(42));
+        PostMessage(WM_BUILD_STATUS, kBuildStarted, 0);
+        if (!run(S::OutputFolders, [&] {
+                moduleOutput = p.GetModuleOutputDir();
+                CCorvaneApp::CreateFolderPath(moduleOutput);
+                p.EmptyFolder(moduleOutput);
+                const QString images = p.GetOutputImgDir();
+                p.DeleteFolderTree(images);
+                return isEmptyFolder(moduleOutput) && !QFileInfo::exists(images);
+            }))
+            return false;
+        if (!run(S::ModuleConfig, [&] { return p.m_config.WriteModuleConfig() != 0; }))
+            return false;
+        if (!run(S::PagePictures, [&] { return succeeded([&] { return p.m_bkgImageTable.CompilePictures(); }); }) ||
+            !run(S::Icons, [&] { return succeeded([&] { return p.m_iconTable.CompileImages(); }); }) ||
+            !run(S::Animations, [&] { return succeeded([&] { return p.m_animationTable.CompileAll(); }); }))
+            return false;
+        if (!run(S::IconLibraries, [&] {
+                if (!theApp.m_devModels.GetModelLibIcon(p.m_config.m_strDeviceModel, p.m_nRotation))
+                    return true;
+                return succeeded([&] { return p.m_iconLibraryTable.CompileAll(); });
+            }))
+            return false;
+        for (BuiltInKeyboard& keyboard : p.m_keyboards)
+            keyboard.bUsed = 0;
+        if (!run(S::Pages, [&] { return succeeded([&] { return p.CompilePages(); }); }) ||
+            !run(S::GlobalPages, [&] { return succeeded([&] { return p.CompileGlobalPages(); }); }))
+            return false;
+        if (!run(S::KeyboardPages, [&] {
+                bool ok = true;
+                const auto& k = p.m_keyboards;
+                if (k[kKeyboardNumber].bUsed)
+                    ok = succeeded([&] { return p.BuildKeyboardImage1(); }) && ok;
+                if (k[kKeyboardEnglish].bUsed)
+                    ok = succeeded([&] { return p.BuildKeyboardImage2(); }) && ok;
+                if (k[kKeyboardPassword].bUsed)
+                    ok = succeeded([&] { return p.BuildKeyboardImage3(); }) && ok;
+                if (k[kKeyboardRtc].bUsed)
+                    ok = succeeded([&] { return p.BuildKeyboardImage4(); }) && ok;
+                return ok;
+            }))
+            return false;
+        if (!run(S::PictureRotation, [&] { return succeeded([&] { return p.RotatePageImages(); }); }))
+            return false;
+        if (!run(S::UnusedPictures, [&] {
+                bool ok = true;
+                if (!settings.m_bCompileOrphanBackgrounds) {
+                    ok = succeeded([&] { return p.DeleteUnreferencedBkgBins(); });
+                    p.m_bkgImageRefList.clear();
+                }
+                p.m_iconPressList.clear();
+                return ok;
+            }))
+            return false;
+        if (!run(S::Fonts, [&] { return succeeded([&] { return theApp.m_fontLibrary.CompileFonts(); }); }) ||
+            !run(S::UserFiles, [&] { return succeeded([&] { return p.m_usrBinTable.BuildUsrBin(); }); }))
+            return false;
+        if (!run(S::LuaScript, [&] {
+                if (!p.GetModelUserBin())
+                    return true;
+                return succeeded([&] { return p.m_luaScriptTable.BuildLuaMain(); });
+            }))
+            return false;
+        if (!run(S::PagesBin, [&] {
+                const bool ok = succeeded([&] { return p.WritePagesBin(); });
+                return ok && QFileInfo(moduleOutput + QStringLiteral("PAGES.BIN")).isFile();
+            }))
+            return false;
+        if (!run(S::PasswordFileAgain, [&] { return passwordFileWritten(p); }) ||
+            !run(S::Sounds, [&] { return succeeded([&] { return p.m_waveInfo.Compile(); }); }))
+            return false;
+        if (!run(S::ModbusScript, [&] {
+                // The script editor's own export of "Modbus.xml" is under way:
+                // its file is not taken half-written.
+                if (p.m_bModbusExportBusy)
+                    return true;
+                p.m_bModbusExportBusy = 1;
+                const bool ok = succeeded([&] { return p.CopyModbusXml(); });
+                p.m_bModbusExportBusy = 0;
+                return ok;
+            }))
+            return false;
+        PostMessage(WM_BUILD_STATUS, kBuildDone, 0);
+
+        const uint32_t fontBytes = CProjectManager::GetFolderSize(p.GetOutputFontDir());
+        if (const int warning = FontSizeWarning(p.m_nScreenWidth, p.m_nScreenHeight, fontBytes))
+            theApp.PrintOutput(texts().Output(warning));
+
+        if (!run(S::IconPack, [&] { return !p.m_nIconConvertEnable || BuildIconLibraryBin(moduleOutput) != 0; }) ||
+            !run(S::ConfigEnd, [&] { return PatchConfigFileEnd(moduleOutput + QStringLiteral("Config.KXM")) == 1; }))
+            return false;
+        return true;
+    };
+
+    const bool ok = steps();
+    if (!ok) {
+        // Nothing of this compile is kept: records and pressed icons
+        // collected so far would join the next compile's.
+        p.m_compiledPage.Reset();
+        p.m_iconPressList.clear();
+        p.m_bModbusExportBusy = 0;
+        QString notBack;
+        const bool restored = lastOutput.Restore(&notBack);
+        const QString name = stepName(m_lastFailedStep);
+        theApp.PrintOutput(restored ? FillTextMarkers(texts().Output(OutputText::CompileFailed), {name})
+                                    : FillTextMarkers(texts().Output(OutputText::CompileOutputNotRestored),
+                                                      {name, notBack}));
+        PostMessage(WM_BUILD_STATUS, kBuildFailed, 0);
+        p.m_bCompileBusy = 0;
+        if (m_nBuildMode == kModeCompileAndDownload)
+            m_bCompiling = 0;
+        return false;
+    }
+    lastOutput.Discard();
+    theApp.PrintOutput(texts().Output(45));
+    p.m_bCompileBusy = 0;
+
+    if (m_nBuildMode == kModeCompile) {
+        if (settings.m_bOpenOutputFolder)
+            fw::ShellOpen(p.GetProjectDir() + QStringLiteral("Output"));
+    } else if (m_nBuildMode == kModeCompileAndDownload) {
+        m_bCompiling = 0;
+        if (m_pDlgUsb) {
+            if (ExceedsDownloadLimit(p.GetFontOutputSize(), p.GetModuleOutputSize()))
+                fw::MessageBox(this, texts().Dialog(kDialogOutputTooLarge), theApp.m_strProductName,
+                               MB_OK | MB_ICONERROR);
+            else
+                StartModuleSearch();
+        }
+    }
+    return true;
+}
+
+int CMainFrame::FontSizeWarning(int width, int height, uint32_t fontBytes)
+{
+    const bool smallScreen = (width == 480 && height == 272) || (width == 272 && height == 480);
+    if (smallScreen)
+        return fontBytes > kSmallScreenFontLimit ? 43 : 0;
+    return fontBytes > kFontLimit ? 44 : 0;
+}
+
+bool CMainFrame::ExceedsDownloadLimit(uint32_t fontBytes, uint32_t moduleBytes)
+{
+    return uint64_t(fontBytes) + moduleBytes + 2048 > kDownloadLimit;
+}
+
+int CMainFrame::PatchConfigFileEnd(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return 0;
+    file.close();
+    for (qsizetype i = std::max<qsizetype>(0, bytes.size() - 2); i < bytes.size(); ++i)
+        bytes[i] = '\0';
+    return fw::WriteFileAtomic(path, bytes) ? 1 : 0;
+}

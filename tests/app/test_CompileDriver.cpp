@@ -1,0 +1,502 @@
+// The compile driver through the main window: the save prompt and its
+// remembered answer, the build steps' output lines and files for a project
+// with every element kind and every resource kind, a failure at each step
+// (the failure line, no success line, the last output put back), the font
+// size warnings and the end patch of "Config.KXM".
+#include "FakePageDocument.h"
+#include "MainWindowTesting.h"
+#include "ScriptedUser.h"
+
+#include "canvas/CElementTable.h"
+#include "canvas/CWorkArea.h"
+#include "dialogs/CDlgCompileSaveTips.h"
+#include "page/CPageElement.h"
+#include "fw/sys/ProgramFolder.h"
+#include "project/ProjectTexts.h"
+
+#include "../project/ProjectFolderSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+using Step = CMainFrame::CompileStep;
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (const QString& s : list)
+        *os << " \"" << s.toStdString() << '"';
+    *os << " }";
+}
+
+namespace {
+
+void le(QByteArray& b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A mono 16-bit PCM sound of 64 samples, laid out as the module takes it.
+QByteArray monoWave()
+{
+    QByteArray b("RIFF");
+    le(b, 36 + 128, 4);
+    b += "WAVEfmt ";
+    le(b, 16, 4);
+    le(b, 1, 2);     // PCM
+    le(b, 1, 2);     // one channel
+    le(b, 32000, 4); // sample rate
+    le(b, 64000, 4); // byte rate
+    le(b, 2, 2);     // block align
+    le(b, 16, 2);    // bits per sample
+    b += "data";
+    le(b, 128, 4);
+    for (int i = 0; i < 128; ++i)
+        b.append(char(i * 7 + 1));
+    return b;
+}
+
+bool writePicture(const QString& path, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image.save(path, "BMP");
+}
+
+// The names of the plain files directly in a folder, sorted.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return names;
+}
+
+// The lines printed since `from`.
+QStringList linesFrom(const QStringList& lines, qsizetype from) { return lines.mid(from); }
+
+const int kEveryKind[] = {100, 101, 102, 103, 104, 105, 106, 107, 109, 118, 120, 121, 122, 123,
+                          124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136};
+
+// A main window with a new 800 x 480 project of the model that has every
+// feature (icon libraries, Lua, PNG icons, TrueType), and the settings of a
+// plain compile: no save, no output folder opened, no disk image, unused
+// page pictures left out.
+struct CompileFixture : CommandsFixture {
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = openFrame();
+    ProjectCloser closer{*frame};
+    CProjectManager& p = openProject();
+    QString src = dir.path() + "src/";
+
+    CompileFixture()
+    {
+        // The program's own font files, as the build lays them out.
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+        QDir().mkpath(src);
+        user.newProjectLocation = work;
+        frame->Router().Route(32791);
+        EditorStateData& s = theApp.m_editorState;
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bRememberSaveChoice = 0;
+        s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = 0;
+        s.m_bCompileOrphanBackgrounds = 0;
+        if (p.m_bLoaded)
+            p.m_config.m_strDeviceModel = "LM800x480-12";
+    }
+
+    ~CompileFixture() { fw::SetProgramFolder(QString()); }
+
+    QString kdrv() { return p.GetModuleOutputDir(); }
+    QString outputDir() { return p.GetProjectDir() + "Output/"; }
+    QStringList lines() { return outputLines(*frame); }
+
+    // Pictures (one used by the page, one by no page), an icon, an
+    // animation of two frames, an icon library with one icon, a sound, a
+    // user file, a Lua script, the Modbus script, a password, the icon
+    // pack, and a page with every element kind under a global page.
+    void fillEveryKind()
+    {
+        ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+        ASSERT_TRUE(writePicture(src + "spare.bmp", 800, 480, qRgb(200, 10, 20)));
+        ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
+        ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+        ASSERT_EQ(p.AddBkgImage(src + "spare.bmp"), 1);
+        ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+
+        ASSERT_EQ(p.NewAnimation(), 0);
+        CAniPackage* animation = p.FindAnimation("ANI000");
+        ASSERT_TRUE(animation);
+        for (const char* frameName : {"a.bmp", "b.bmp"}) {
+            ASSERT_TRUE(writePicture(p.GetAnimationsDir() + "ANI000/" + frameName, 40, 30, qRgb(0, 200, 0)));
+            animation->AddFrame(frameName);
+        }
+
+        ASSERT_EQ(p.NewIconLibrary(), 1);
+        ClibIconPackage* library = p.FindIconLibrary("ICO001");
+        ASSERT_TRUE(library);
+        const QString libraryIcon = p.GetIconLibraryDir() + "ICO001/LDI0000.bmp";
+        ASSERT_TRUE(writePicture(libraryIcon, 16, 16, qRgb(90, 90, 90)));
+        library->AddIcon(0, 16, 16, libraryIcon);
+        library->GetUsedIds().Insert(0);
+
+        ASSERT_EQ(p.m_waveInfo.AddWave("beep"), 0);
+        ASSERT_TRUE(writeFile(p.GetWaveDir() + p.m_waveInfo.GetList().back()->m_strFileName + ".WAV", monoWave()));
+
+        ASSERT_TRUE(writeFile(src + "table.bin", QByteArray("\x01\x02\x03\x04\x05", 5)));
+        ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "table.bin").isEmpty());
+        ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
+        ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+
+        ASSERT_TRUE(writeFile(p.GetResourceDir() + "Modbus.xml", "<?xml version=\"1.0\"?>\n<Modbus/>\n"));
+        p.m_strSysPassword = "1234";
+        p.m_nIconConvertEnable = 1;
+
+        ASSERT_EQ(p.GetPageList().size(), 1) << "the new project's page PG0000";
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = "PG0000";
+        area.m_bShowImage = 1;
+        area.m_strBkgImage = "DP0000-sky";
+        int id = 1;
+        for (const int kind : kEveryKind) {
+            auto* e = new CPageElement;
+            e->m_elementType = kind;
+            e->m_elementID = id;
+            e->m_rect = CRect(10 + id * 4, 10 + id * 4, 90 + id * 4, 60 + id * 4);
+            CElementTable::ApplyCreationDefaults(*e, kind);
+            area.m_elementTable.GetElementList().append(e);
+            ++id;
+        }
+        FakePageDocument page("PG0000", &area);
+        ASSERT_TRUE(p.SavePageDocument(page));
+        area.ResetPage();
+
+        ASSERT_EQ(p.NewGlobalPage(), 0);
+        CWorkArea global;
+        global.ResetPage();
+        global.m_strPageName = "GPG000";
+        FakePageDocument globalPage("GPG000", &global);
+        ASSERT_TRUE(p.SavePageDocument(globalPage));
+    }
+
+    // Runs F7's command; the lines it printed.
+    QStringList compile()
+    {
+        const qsizetype before = lines().size();
+        frame->Router().Route(33058);
+        return linesFrom(lines(), before);
+    }
+};
+
+QString failureLine(Step step, const QString& name)
+{
+    (void)step;
+    return "> " + FillTextMarkers(theApp.m_Multilingual.Output(OutputText::CompileFailed), {name});
+}
+
+} // namespace
+
+TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    const QStringList lines = f.compile();
+
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "> Compiling...");
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done");
+    for (const QString& line : lines)
+        EXPECT_FALSE(CCorvaneApp::IsErrorLine(line.mid(2))) << line.toStdString();
+    // The steps' own lines, in the order the steps run.
+    const QStringList ordered = {"> DP0000-sky.bmp   OK", "> DP0001-spare.bmp   OK", "> DI0000-dot.bmp   OK",
+                                 "> ANI000   OK",          "> ICO001   OK"};
+    qsizetype at = 0;
+    for (const QString& line : ordered) {
+        const qsizetype found = lines.indexOf(line, at);
+        EXPECT_GE(found, at) << line.toStdString() << " in order";
+        at = std::max(at, found);
+    }
+
+    EXPECT_EQ(filesIn(f.kdrv()), (QStringList{"ANI000.bin", "Config.KXM", "DP0000.bin", "ICO000.bin", "ICO001.bin",
+                                              "Modbus.xml", "PAGES.BIN", "USR.BIN", "W000.bin", "luamain.lua",
+                                              "syspwd.pwd"}));
+    EXPECT_FALSE(QFileInfo::exists(f.outputDir() + "IMG")) << "no disk image asked for";
+    EXPECT_TRUE(filesIn(f.p.GetOutputFontDir()).contains("fntcfg.kxm"));
+    EXPECT_EQ(QDir(f.outputDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Font", "KDRV"}));
+    EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output")) << "the last output is let go";
+
+    const QByteArray config = readFile(f.kdrv() + "Config.KXM");
+    ASSERT_GE(config.size(), 2);
+    EXPECT_EQ(config.right(2), QByteArray(2, '\0')) << "the end patch";
+    EXPECT_EQ(readFile(f.kdrv() + "USR.BIN"), QByteArray("\x01\x02\x03\x04\x05", 5));
+    EXPECT_EQ(f.p.m_bCompileBusy, 0);
+    EXPECT_EQ(f.frame->m_bCompiling, 0);
+    EXPECT_EQ(f.frame->m_nBuildMode, 17);
+    EXPECT_EQ(f.frame->m_lastFailedStep, Step::Count);
+}
+
+// Each step made to fail after it has run: the run ends with the line that
+// names it, prints no success, and leaves the output folders exactly as
+// the compile before left them.
+TEST(CompileDriver, AFailureAtEachStepEndsWithItsFailureLine)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    ASSERT_EQ(f.compile().last(), "> SUCCESS:Compile Done");
+    const QStringList good = ContentListing(f.outputDir());
+    ASSERT_FALSE(good.isEmpty());
+
+    const struct {
+        Step step;
+        const char* name;
+    } cases[] = {
+        {Step::KeepLastOutput, "keeping the last output"},
+        {Step::SavePages, "saving the open pages"},
+        {Step::PasswordFile, "password file syspwd.pwd"},
+        {Step::OutputFolders, "preparing the output folders"},
+        {Step::ModuleConfig, "module configuration Config.KXM"},
+        {Step::PagePictures, "page pictures"},
+        {Step::Icons, "icons"},
+        {Step::Animations, "animations"},
+        {Step::IconLibraries, "icon libraries"},
+        {Step::Pages, "pages"},
+        {Step::GlobalPages, "global pages"},
+        {Step::KeyboardPages, "built-in keyboard pages"},
+        {Step::PictureRotation, "turning the page pictures"},
+        {Step::UnusedPictures, "deleting unused page pictures"},
+        {Step::Fonts, "fonts"},
+        {Step::UserFiles, "user files USR.BIN"},
+        {Step::LuaScript, "Lua script luamain.lua"},
+        {Step::PagesBin, "page records PAGES.BIN"},
+        {Step::PasswordFileAgain, "password file syspwd.pwd"},
+        {Step::Sounds, "sounds"},
+        {Step::ModbusScript, "Modbus script Modbus.xml"},
+        {Step::IconPack, "icon pack ICO000.bin"},
+        {Step::ConfigEnd, "end of Config.KXM"},
+    };
+    ASSERT_EQ(std::size(cases), size_t(Step::Count));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.frame->m_compileFaultHook = [&](Step s) { return s == c.step; };
+        const QStringList lines = f.compile();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), failureLine(c.step, c.name));
+        EXPECT_FALSE(lines.contains("> SUCCESS:Compile Done"));
+        EXPECT_EQ(f.frame->m_lastFailedStep, c.step);
+        EXPECT_EQ(ContentListing(f.outputDir()), good) << "the last output as it was";
+        EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output"));
+        EXPECT_EQ(f.p.m_bCompileBusy, 0);
+        EXPECT_EQ(f.frame->m_bCompiling, 0);
+        EXPECT_EQ(f.p.m_bModbusExportBusy, 0);
+    }
+    f.frame->m_compileFaultHook = {};
+    EXPECT_EQ(f.compile().last(), "> SUCCESS:Compile Done") << "nothing of the failed runs is left over";
+    EXPECT_EQ(ContentListing(f.outputDir()), good) << "the same output again";
+}
+
+// Failures the steps find themselves, without a fault made for the test.
+TEST(CompileDriver, AStepThatReportsAnErrorEndsTheCompile)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    // A page picture that no longer is a picture.
+    ASSERT_TRUE(writeFile(f.p.GetBkgImagesDir() + "DP0001-spare.bmp", "not a bitmap"));
+    const QStringList before = ContentListing(f.outputDir());
+    const QStringList lines = f.compile();
+    EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Failed! DP0001-spare.bmp")) << "the step's own line";
+    EXPECT_EQ(lines.last(), failureLine(Step::PagePictures, "page pictures"));
+    EXPECT_FALSE(lines.contains("> SUCCESS:Compile Done"));
+    EXPECT_EQ(ContentListing(f.outputDir()), before) << "nothing of the failed compile is left";
+}
+
+TEST(CompileDriver, FirstCompileThatFailsLeavesNoPartOfItsOutput)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    // The new project's output folder holds an empty "KDRV" only.
+    ASSERT_EQ(ContentListing(f.outputDir()), QStringList{"KDRV/"});
+    f.frame->m_compileFaultHook = [](Step s) { return s == Step::PagesBin; };
+    f.compile();
+    EXPECT_EQ(ContentListing(f.outputDir()), QStringList{"KDRV/"});
+}
+
+TEST(CompileDriver, NoProjectAndABusyCompileDoNothing)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    const qsizetype before = CommandsFixture::outputLines(*frame).size();
+    EXPECT_FALSE(frame->CompileProject());
+    EXPECT_EQ(openProject().m_bCompileBusy, 0);
+    EXPECT_EQ(CommandsFixture::outputLines(*frame).size(), before) << "no line without a project";
+
+    CompileFixture c;
+    ASSERT_TRUE(c.p.m_bLoaded);
+    c.p.m_bCompileBusy = 1;
+    const QStringList lines = c.compile();
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(c.kdrv() + "Config.KXM"));
+    c.p.m_bCompileBusy = 0;
+}
+
+// "Save the project before compilation" and the prompt's remembered answer.
+TEST(CompileDriver, SavePromptAndRememberedChoice)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    struct Answer {
+        bool yes;
+        bool remember;
+    };
+    std::deque<Answer> answers;
+    int prompts = 0;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        if (auto* tips = dynamic_cast<CDlgCompileSaveTips*>(r.dialog)) {
+            ++prompts;
+            const Answer a = answers.empty() ? Answer{false, false} : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            tips->RememberBox()->setChecked(a.remember);
+            (a.yes ? tips->YesButton() : tips->NoButton())->click();
+            return fw::DialogAnswer{tips->result(), {}, {}};
+        }
+        return f.user.answer(r);
+    });
+    EditorStateData& s = theApp.m_editorState;
+    const QString saved = f.work + "Demo/";
+    const auto saveLines = [](const QStringList& lines) { return lines.count("> SUCCESS:Save succeed"); };
+
+    // Off: no prompt, no save.
+    QStringList lines = f.compile();
+    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(saveLines(lines), 0);
+
+    // On and not remembered: asked on every compile; No saves nothing.
+    s.m_bSaveBeforeCompile = 1;
+    answers = {{false, false}, {false, false}};
+    f.compile();
+    lines = f.compile();
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(saveLines(lines), 0);
+    EXPECT_EQ(s.m_bSaveBeforeCompile, 1);
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << "the compile goes on";
+
+    // Yes with the box: saved now and from then on without asking.
+    answers = {{true, true}};
+    f.p.NewPage();
+    lines = f.compile();
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(saveLines(lines), 1);
+    EXPECT_EQ(s.m_bRememberSaveChoice, 1);
+    EXPECT_TRUE(QFileInfo::exists(saved + "Demo.vz9")) << "the saved folder brought up to date";
+    lines = f.compile();
+    EXPECT_EQ(prompts, 3) << "not asked again";
+    EXPECT_EQ(saveLines(lines), 1);
+    EXPECT_LT(lines.indexOf("> SUCCESS:Save succeed"), lines.indexOf("> Compiling..."));
+
+    // No with the box: neither asked nor saved again.
+    s.m_bRememberSaveChoice = 0;
+    answers = {{false, true}};
+    lines = f.compile();
+    EXPECT_EQ(prompts, 4);
+    EXPECT_EQ(saveLines(lines), 0);
+    EXPECT_EQ(s.m_bSaveBeforeCompile, 0);
+    EXPECT_EQ(s.m_bRememberSaveChoice, 1);
+    lines = f.compile();
+    EXPECT_EQ(prompts, 4);
+    EXPECT_EQ(saveLines(lines), 0);
+    fw::SetDialogHook({});
+}
+
+TEST(CompileDriver, OutputFolderOpenedAfterTheCompileWhenAsked)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    theApp.m_editorState.m_bOpenOutputFolder = 1;
+    f.compile();
+    EXPECT_EQ(f.user.count("shell:" + f.p.GetProjectDir() + "Output"), 1);
+    theApp.m_editorState.m_bOpenOutputFolder = 0;
+}
+
+TEST(CompileDriver, FontSizeWarnings)
+{
+    const struct {
+        int w, h;
+        uint32_t bytes;
+        int text;
+    } cases[] = {
+        {480, 272, 0x600000, 0},     {480, 272, 0x600001, 43}, {272, 480, 7u << 20, 43},
+        {800, 480, 7u << 20, 0},     {800, 480, 0x800000, 0},  {800, 480, 0x800001, 44},
+        {480, 480, 0x600001, 0},     {272, 272, 0x800001, 44},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainFrame::FontSizeWarning(c.w, c.h, c.bytes), c.text) << c.w << "x" << c.h << " " << c.bytes;
+}
+
+TEST(CompileDriver, DownloadSizeLimit)
+{
+    EXPECT_FALSE(CMainFrame::ExceedsDownloadLimit(0xF902000 - 2048, 0));
+    EXPECT_FALSE(CMainFrame::ExceedsDownloadLimit(0xF000000, 0x902000 - 2048));
+    EXPECT_TRUE(CMainFrame::ExceedsDownloadLimit(0xF902000 - 2047, 0));
+    EXPECT_TRUE(CMainFrame::ExceedsDownloadLimit(0xFFFFFFFFu, 0xFFFFFFFFu)) << "no wrap-around";
+}
+
+TEST(CompileDriver, PatchConfigFileEnd)
+{
+    testsupport::TempFolder dir;
+    EXPECT_EQ(CMainFrame::PatchConfigFileEnd(dir.path() + "missing.KXM"), 0);
+    const struct {
+        QByteArray before, after;
+    } cases[] = {
+        {"<Config/>\r\n", QByteArray("<Config/>\0\0", 11)},
+        {"ab", QByteArray(2, '\0')},
+        {"a", QByteArray(1, '\0')},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.path() + "Config.KXM";
+        ASSERT_TRUE(writeFile(path, c.before));
+        EXPECT_EQ(CMainFrame::PatchConfigFileEnd(path), 1);
+        EXPECT_EQ(readFile(path), c.after) << c.before.toStdString();
+    }
+}
+
+TEST(CompileDriver, SavePromptDialog)
+{
+    testsupport::ConfigHome home;
+    theApp.m_Multilingual.SetLanguage(0);
+    const struct {
+        bool yes, remember;
+        int result, rememberAfter, saveAfter;
+    } cases[] = {
+        {true, false, IDOK, 0, 1},
+        {true, true, IDOK, 1, 1},
+        {false, false, IDCANCEL, 0, 1},
+        {false, true, IDCANCEL, 1, 0},
+    };
+    for (const auto& c : cases) {
+        EditorStateData state{};
+        state.m_bSaveBeforeCompile = 1;
+        state.m_bRememberSaveChoice = 1 - c.rememberAfter;
+        CDlgCompileSaveTips tips(nullptr, &state);
+        EXPECT_EQ(tips.windowTitle(), "Save Project");
+        tips.RememberBox()->setChecked(c.remember);
+        (c.yes ? tips.YesButton() : tips.NoButton())->click();
+        EXPECT_EQ(tips.result(), c.result);
+        EXPECT_EQ(state.m_bRememberSaveChoice, c.rememberAfter);
+        EXPECT_EQ(state.m_bSaveBeforeCompile, c.saveAfter);
+    }
+}
