@@ -175,6 +175,10 @@ void CDownloadWorker::Start()
 {
     if (m_thread.joinable())
         return;
+    // A status left by an earlier download must not read as this one's end.
+    m_state.m_nStatus = 0;
+    m_state.m_bVerifyOk = 0;
+    m_state.m_diskAccessError = 0;
     m_state.m_bFinished = 0;
     m_thread = std::thread([this] { DownloadThreadProc(); });
 }

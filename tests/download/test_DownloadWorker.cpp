@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <numeric>
 
 using namespace downloadsupport;
@@ -69,6 +70,34 @@ TEST(DownloadWorker, TheFinalStatusComesAfterTheDiskIsReleased)
     EXPECT_EQ(tail, std::vector<std::string>({"close target", "dismount", "unlock", "close volume", "status 100"}));
     // 100 shows once, as the end.
     EXPECT_EQ(std::count(rig.statuses.begin(), rig.statuses.end(), 100), 1);
+}
+
+TEST(DownloadWorker, AStartForgetsTheLastDownloadsEnd)
+{
+    DownloadRig rig;
+    rig.state.m_nStatus = kDownloadWriteFailed;
+    rig.state.m_bFinished = 1;
+    rig.state.m_diskAccessError = int(DiskAccessError::Refused);
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    std::promise<void> asked;
+    rig.job.selectedEntry = [&] {
+        asked.set_value();
+        gate.wait();
+        return QStringLiteral("QUOREL Lumio_LCD [ /dev/sdb ]");
+    };
+    CDownloadWorker worker(rig.job, rig.state);
+    worker.Start();
+    asked.get_future().wait();
+    // While the worker runs, the dialog sees no end.
+    EXPECT_EQ(rig.state.m_nStatus, 0);
+    EXPECT_EQ(rig.state.m_bFinished, 0);
+    EXPECT_EQ(rig.state.m_diskAccessError, 0);
+    EXPECT_EQ(rig.state.m_bRunning, 1);
+    go.set_value();
+    worker.Wait();
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.state.m_bFinished, 1);
 }
 
 struct FailureCase {

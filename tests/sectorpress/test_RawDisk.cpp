@@ -320,6 +320,60 @@ TEST(RawDisk, TheIdentityIsCheckedOnTheOpenDiskBeforeTheFirstWrite)
     EXPECT_EQ(written.left(int(2 * MiB - 512)), QByteArray(int(2 * MiB - 512), '\0'));
 }
 
+// A disk that the system's disk service opened for the user arrives as a
+// descriptor; the same checks run on it before the first write.
+TEST(RawDisk, ADiskHandedOverAsADescriptor)
+{
+    FakeMachine m;
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 2 * MiB);
+    m.addDisk("sdc", 32, false, false, lumio, 2 * MiB); // a fixed disk
+    CRawDiskApi api(m.environment());
+    auto descriptor = [&](const char* name) { return open((m.dev + name).toUtf8().constData(), O_RDWR | O_CLOEXEC); };
+    const std::vector<uint8_t> data(512, 0x5A);
+
+    // A letter that names no disk: refused, and the descriptor is closed.
+    const int stray = descriptor("sdb");
+    ASSERT_GE(stray, 0);
+    EXPECT_EQ(api.OpenUdiskDescriptor(stray, '1'), nullptr);
+    EXPECT_EQ(fcntl(stray, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(api.OpenUdiskDescriptor(-1, 'b'), nullptr);
+    m.takeOut();
+
+    // Not the module's kind of disk: no write.
+    void* fixed = api.OpenUdiskDescriptor(descriptor("sdc"), 'c');
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(api.WriteSector(fixed, data.data(), 0, 1), 0);
+    EXPECT_NE(m.takeErr().find("not a removable USB disk"), std::string::npos);
+    api.CloseUdisk(fixed);
+
+    // The module, with its letter in either case: locked without opening
+    // the device node again, its physical drive a second handle of the same
+    // descriptor, the identity asked on it before the first write.
+    void* volume = api.OpenUdiskDescriptor(descriptor("sdb"), 'B');
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(api.LockVolume(volume), 1);
+    // The node goes out of reach (the emulated disk answers under the new
+    // name of its file).
+    QFile::rename(m.dev + "sdb", m.dev + "sdb.moved");
+    EmulatedDisk& moved = m.disks["sdb.moved"] = disk;
+    void* target = api.OpenUdiskphy(api.GetPhysicalDriveFromPartitionHandle(volume));
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(target, volume);
+    moved.commands.clear();
+    EXPECT_EQ(api.WriteSector(target, data.data(), 7, 1), 1);
+    ASSERT_GE(moved.commands.size(), 2u);
+    EXPECT_EQ(moved.commands[0].left(1), QByteArray("\x12"));
+    EXPECT_EQ(moved.commands[1].left(1), QByteArray("\x25"));
+    EXPECT_EQ(api.WriteSector(target, data.data(), 4096, 1), 0);
+    EXPECT_EQ(api.CloseUdisk(target), 1);
+    EXPECT_EQ(api.DismountVolume(volume), 1);
+    EXPECT_EQ(api.UnlockVolume(volume), 1);
+    EXPECT_EQ(api.CloseUdisk(volume), 1);
+    const QByteArray written = readFile(m.dev + "sdb.moved");
+    EXPECT_EQ(written.mid(7 * 512, 512), QByteArray(512, 0x5A));
+}
+
 TEST(RawDisk, LockingFailsWhileAPartitionStaysMounted)
 {
     FakeMachine m;
