@@ -12,42 +12,36 @@
 
 namespace {
 
-CElevationHooks systemHooks()
+CDiskAccessHooks systemHooks()
 {
-    return {[] { return fw::IsBlockDeviceWriter(); }, [] { return true; },
-            [](const QString& program, const QStringList& arguments) {
-                return fw::LaunchElevated(program, arguments);
-            }};
+    return {[] { return fw::DiskAccessOfUser(); }};
 }
+
+fw::DiskAccessWay notedWay = fw::DiskAccessWay::Udisks;
 
 } // namespace
 
-CElevationHooks& ElevationHooks()
+CDiskAccessHooks& DiskAccessHooks()
 {
-    static CElevationHooks hooks = systemHooks();
+    static CDiskAccessHooks hooks = systemHooks();
     return hooks;
 }
 
-void ResetElevationHooks() { ElevationHooks() = systemHooks(); }
+void ResetDiskAccessHooks() { DiskAccessHooks() = systemHooks(); }
 
-bool IsUserAdministrator() { return ElevationHooks().isAdministrator(); }
+bool IsUserAdministrator() { return DiskAccessHooks().accessWay() == fw::DiskAccessWay::Direct; }
 
-bool NeedsElevationForOs() { return ElevationHooks().needsElevationForOs(); }
+bool NeedsElevationForOs() { return true; }
 
-bool EnableManageVolumePrivilege() { return fw::IsBlockDeviceWriter(); }
+bool EnableManageVolumePrivilege() { return IsUserAdministrator(); }
 
-bool RelaunchAsAdministrator(const QString& fileName)
+fw::DiskAccessWay NoteDiskAccess()
 {
-    if (IsUserAdministrator())
-        return false;
-    if (!NeedsElevationForOs())
-        return false;
-    QStringList arguments;
-    if (!fileName.isEmpty())
-        arguments << fileName;
-    // Refused or failed, this instance goes on without the right.
-    return ElevationHooks().launch(CCorvaneApp::GetProgramPath(), arguments) == fw::LaunchResult::Started;
+    notedWay = DiskAccessHooks().accessWay();
+    return notedWay;
 }
+
+fw::DiskAccessWay NotedDiskAccess() { return notedWay; }
 
 QString CommandLineFileName(const QStringList& arguments)
 {
@@ -66,9 +60,9 @@ bool CCorvaneApp::InitInstance()
     // The file is handled here, after the window is shown, never by the
     // framework.
     const QString fileName = CommandLineFileName(QCoreApplication::arguments());
-    if (RelaunchAsAdministrator(fileName))
-        return false;
-    EnableManageVolumePrivilege();
+    // The download opens the module's disk directly or through udisks2,
+    // whichever applies; nothing here asks for more.
+    NoteDiskAccess();
 
     QCoreApplication::setOrganizationName(QString::fromLatin1(fw::kProfileCompany));
     QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));

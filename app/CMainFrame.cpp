@@ -320,6 +320,7 @@ void CMainFrame::mapCommands()
     MapUpdate(33110, [](fw::CCmdUI& ui) { ui.SetCheck(theApp.m_editorState.m_nLanguage == 0); });
     mapProjectCommands();
     mapCompileCommands();
+    mapDownloadCommands();
     mapToolCommands();
 }
 

@@ -201,6 +201,26 @@ public:
     void OnRefreshAllPages();
     void OnBuildStatus(WPARAM status);
 
+    // After a compile with "Output Project Image File" on: the module's disk
+    // image "Output/IMG/Project_Image.img", built by sectorpress, and the
+    // checksum list "Output/IMG/project.chk".
+    void MakeProjectImage();
+    void WriteProjectChk();
+    // One line of the checksum list: the file's name ("IMG_CHK" for the
+    // disk image, nothing for "project.chk" itself), a comma, the sum of its
+    // little-endian 32-bit words as "%08X", a line feed.
+    static QString MakeChkLine(const QString& path);
+
+    // ---- Download to the module ----
+    // Download (F9): with "Compile Project before download" on, compiles
+    // first and the compile goes on with the module search; otherwise the
+    // download dialog searches for the module at once and the files already
+    // in the output folder are downloaded. While the dialog is shown this
+    // only moves the focus to its Start button.
+    void OnDownload();
+    // The USB device dialog, modal.
+    void OnUsbDevice();
+
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;
     CFileView* m_wndFileView = nullptr;
     CImageViewDockable* m_wndImagePreview = nullptr;
@@ -215,6 +235,8 @@ public:
     int m_bCompiling = 0;
     int m_bSaving = 0;
     int m_bMakingImage = 0;
+    void* m_hImageWriter = nullptr;      // sectorpress while the image is made
+    std::array<char, 512> m_szOutputDir{}; // the output folder as the library takes it
     float m_fZoom = 1.0f;
     int m_nZoomRequest = 0;
     int m_bZoomBySlider = 0;
@@ -250,6 +272,7 @@ private:
     void flushOutput();
     void restoreLayout();
     void mapProjectCommands();
+    void mapDownloadCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
     void addHistoryRecord();

@@ -5,6 +5,7 @@
 
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
+#include "build/dialogs/CDlgUsb.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
 #include "fw/files/FolderListing.h"
@@ -448,6 +449,13 @@ bool CMainFrame::SaveProjectAs()
 
 bool CMainFrame::OnClose()
 {
+    // A download that ran on would write the module's disk for a program
+    // that is gone, and stopping it half-way would leave the disk half
+    // written: the window stays until it has ended.
+    if (m_pDlgUsb && m_pDlgUsb->IsBusy()) {
+        fw::MessageBox(this, theApp.m_Multilingual.Dialog(181), theApp.m_strProductName, MB_OK);
+        return false;
+    }
     CProjectManager& p = project();
     return !(p.ProjectDirExists() && p.m_bLoaded) || closeAskingToSave(true) != IDCANCEL;
 }

@@ -1,33 +1,33 @@
 #pragma once
 // The start-up decisions of the application object that tests drive: the
-// administrator test, the elevated restart and the command-line file.
-#include "fw/sys/Elevation.h"
+// way to the module's disk and the command-line file.
+#include "fw/sys/DiskAccess.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// What the elevated restart asks of the system; tests replace them.
-struct CElevationHooks {
-    std::function<bool()> isAdministrator;
-    std::function<bool()> needsElevationForOs;
-    std::function<fw::LaunchResult(const QString& program, const QStringList& arguments)> launch;
+// Which way this user reaches the module's disk; tests replace it.
+struct CDiskAccessHooks {
+    std::function<fw::DiskAccessWay()> accessWay;
 };
 // The hooks in force (the system's own until a test sets others).
-CElevationHooks& ElevationHooks();
-void ResetElevationHooks();
+CDiskAccessHooks& DiskAccessHooks();
+void ResetDiskAccessHooks();
 
-// True when the user may write the module's disk: effective user 0 or a
-// member of the group "disk".
+// True when the user may write the module's disk directly: effective user
+// 0 or a member of the group "disk". Any other user writes it through the
+// system's disk service; the editor never runs as root and never restarts
+// itself to get the right.
 bool IsUserAdministrator();
 // Linux always counts as a system where writing the disk needs the right.
 bool NeedsElevationForOs();
 // Nothing to enable here: whether block devices can be opened for writing.
 bool EnableManageVolumePrivilege();
-// Starts the program again with the right, `fileName` as its one argument
-// (none when empty); true when that instance was started, so this one ends.
-bool RelaunchAsAdministrator(const QString& fileName);
+// Start-up notes which way applies (NotedDiskAccess gives it afterwards).
+fw::DiskAccessWay NoteDiskAccess();
+fw::DiskAccessWay NotedDiskAccess();
 
 // The file named on the command line (the first argument that is no
 // option), made absolute against the working folder; empty when none.

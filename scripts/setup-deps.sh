@@ -11,6 +11,8 @@ PACKAGES=(
   libminizip-dev libqrencode-dev libfontconfig-dev libopencc-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # a private message bus with a stand-in udisks2 for the download tests
+  dbus-daemon python3-dbusmock
   # outside checkers of our formats
   dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg sox lua5.4
   # a real X server for screenshots, desktop integration tools

@@ -18,6 +18,27 @@ std::unique_ptr<CDiskDevice> CDiskDevice::Open(const std::string& path, const st
     return std::unique_ptr<CDiskDevice>(new CDiskDevice(fd, path, name, transports));
 }
 
+std::unique_ptr<CDiskDevice> CDiskDevice::Adopt(int fd, const std::string& path, const std::string& name,
+                                                const CTransportFactory& transports)
+{
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<CDiskDevice> device(new CDiskDevice(fd, path, name, transports));
+    device->m_handedOver = true;
+    device->m_exclusive = true;
+    return device;
+}
+
+std::unique_ptr<CDiskDevice> CDiskDevice::Duplicate() const
+{
+    const int fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<CDiskDevice> device(new CDiskDevice(fd, m_path, m_name, m_transports));
+    device->m_handedOver = m_handedOver;
+    return device;
+}
+
 CDiskDevice::CDiskDevice(int fd, std::string path, std::string name, const CTransportFactory& transports)
     : m_fd(fd), m_path(std::move(path)), m_name(std::move(name)), m_transports(transports)
 {
@@ -37,6 +58,12 @@ CDiskDevice::~CDiskDevice()
 
 bool CDiskDevice::SetExclusive(bool exclusive, int& error)
 {
+    if (m_handedOver) {
+        // The node cannot be opened again; the service's exclusive open
+        // holds until the descriptor closes.
+        m_exclusive = exclusive;
+        return true;
+    }
     // O_EXCL on a block device claims it: the open fails while the disk or
     // one of its partitions is mounted or claimed, and mounting fails while
     // the claim holds. (On a plain file it has no effect.)
@@ -86,6 +113,13 @@ bool CDiskDevice::Flush(int& error)
 
 bool CDiskDevice::DropCache(int& error)
 {
+    // Dropping a block device's cache needs a right this user lacks; the
+    // pages of this descriptor's file are dropped instead.
+    if (m_handedOver) {
+        const int result = posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+        error = result;
+        return result == 0;
+    }
     if (m_blockDevice && ioctl(m_fd, BLKFLSBUF, 0) != 0) {
         error = errno;
         return false;
@@ -95,6 +129,10 @@ bool CDiskDevice::DropCache(int& error)
 
 bool CDiskDevice::RereadPartitions(int& error)
 {
+    // Without the right, the system's device manager reads the table again
+    // when the written disk is closed.
+    if (m_handedOver)
+        return true;
     if (m_blockDevice && ioctl(m_fd, BLKRRPART, 0) != 0) {
         error = errno;
         return false;

@@ -17,6 +17,15 @@ public:
     // `name` is the disk's kernel name ("sdb").
     static std::unique_ptr<CDiskDevice> Open(const std::string& path, const std::string& name,
                                              const CTransportFactory& transports);
+    // Takes `fd`, a descriptor of the disk that the system's disk service
+    // opened read-write and exclusively for this user (who may not open
+    // the device node itself); `path` names it in messages.
+    static std::unique_ptr<CDiskDevice> Adopt(int fd, const std::string& path, const std::string& name,
+                                              const CTransportFactory& transports);
+    // A second handle of the same open disk (for a disk handed over as a
+    // descriptor, whose node cannot be opened again); nullptr on failure.
+    std::unique_ptr<CDiskDevice> Duplicate() const;
+    bool IsHandedOver() const { return m_handedOver; }
     ~CDiskDevice();
     CDiskDevice(const CDiskDevice&) = delete;
     CDiskDevice& operator=(const CDiskDevice&) = delete;
@@ -29,7 +38,9 @@ public:
 
     // Exclusive: no one else can mount the disk or claim it while this
     // descriptor is open. Reopens the disk; false (errno kept in `error`)
-    // when that fails, the old descriptor then still being open.
+    // when that fails, the old descriptor then still being open. A disk
+    // handed over as a descriptor was opened exclusively already and keeps
+    // that claim until it is closed.
     bool IsExclusive() const { return m_exclusive; }
     bool SetExclusive(bool exclusive, int& error);
 
@@ -58,6 +69,7 @@ private:
     bool m_blockDevice = false;
     dev_t m_device = 0;
     bool m_exclusive = false;
+    bool m_handedOver = false;
 };
 
 } // namespace sectorpress

@@ -55,6 +55,8 @@ void* OpenUdisk(char letter) { return Disks().OpenUdisk(letter); }
 
 void* OpenUdiskphy(int driveNumber) { return Disks().OpenUdiskphy(driveNumber); }
 
+void* OpenUdiskDescriptor(int fd, char letter) { return Disks().OpenUdiskDescriptor(fd, letter); }
+
 int GetPhysicalDriveFromPartitionLetter(char letter) { return Disks().GetPhysicalDriveFromPartitionLetter(letter); }
 
 int GetPhysicalDriveFromPartitionHandle(void* volume) { return Disks().GetPhysicalDriveFromPartitionHandle(volume); }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sectorpress {
 
@@ -32,9 +33,11 @@ bool IsInvalid(void* handle) { return handle == SECTORPRESS_INVALID_HANDLE; }
 
 std::string DiskNameOfLetter(char letter)
 {
-    if (letter < 'a' || letter > 'z')
+    // Drive letters name the same drive in either case.
+    const char lower = letter >= 'A' && letter <= 'Z' ? char(letter - 'A' + 'a') : letter;
+    if (lower < 'a' || lower > 'z')
         return {};
-    return std::string("sd") + letter;
+    return std::string("sd") + lower;
 }
 
 CDiskEnvironment CDiskEnvironment::System()
@@ -89,11 +92,43 @@ void* CRawDiskApi::OpenUdisk(char letter)
     return handle;
 }
 
+void* CRawDiskApi::OpenUdiskDescriptor(int fd, char letter)
+{
+    const std::string name = DiskNameOfLetter(letter);
+    if (fd < 0 || name.empty()) {
+        if (fd >= 0)
+            close(fd);
+        std::fputs(openFailed, m_env.out);
+        return nullptr;
+    }
+    void* handle = Keep(CDiskDevice::Adopt(fd, JoinPath(m_env.devRoot, name), name, m_env.transports));
+    if (!handle)
+        std::fputs(openFailed, m_env.out);
+    return handle;
+}
+
+std::shared_ptr<CDiskDevice> CRawDiskApi::FindHandedOver(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_handlesLock);
+    for (const auto& [id, device] : m_handles) {
+        if (device->IsHandedOver() && device->Name() == name)
+            return device;
+    }
+    return nullptr;
+}
+
 void* CRawDiskApi::OpenUdiskphy(int driveNumber)
 {
     void* handle = nullptr;
-    if (driveNumber >= 0 && driveNumber < 26)
-        handle = Keep(OpenDisk(DiskNameOfLetter(char('a' + driveNumber))));
+    if (driveNumber >= 0 && driveNumber < 26) {
+        const std::string name = DiskNameOfLetter(char('a' + driveNumber));
+        // A disk the system's disk service opened for this user is opened
+        // again through its descriptor.
+        if (const std::shared_ptr<CDiskDevice> handedOver = FindHandedOver(name))
+            handle = Keep(handedOver->Duplicate());
+        else
+            handle = Keep(OpenDisk(name));
+    }
     if (!handle)
         std::fputs(openFailed, m_env.out);
     return handle;

@@ -52,6 +52,7 @@ public:
 
     void* OpenUdisk(char letter);
     void* OpenUdiskphy(int driveNumber);
+    void* OpenUdiskDescriptor(int fd, char letter);
     int GetPhysicalDriveFromPartitionLetter(char letter);
     int GetPhysicalDriveFromPartitionHandle(void* volume);
     int GetUDiskInquiryInfo(void* handle, uint8_t* inquiry36);
@@ -72,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<CDiskDevice> Find(void* handle);
+    std::shared_ptr<CDiskDevice> FindHandedOver(const std::string& name);
     void* Keep(std::unique_ptr<CDiskDevice> device);
     std::unique_ptr<CDiskDevice> OpenDisk(const std::string& name);
     char Scan();
@@ -92,8 +94,8 @@ private:
     char m_searchLetter = 0;
 };
 
-// The disk name of a drive letter ('a' to 'z' give "sda" to "sdz"); empty
-// for any other character.
+// The disk name of a drive letter ('a' to 'z', and 'A' to 'Z' alike, give
+// "sda" to "sdz"); empty for any other character.
 std::string DiskNameOfLetter(char letter);
 
 } // namespace sectorpress

@@ -30,7 +30,9 @@ SECTORPRESS_API int Start_Creating_ImageEx(unsigned char* image, uint64_t imageB
 SECTORPRESS_API int Start_Creating_ImagePartEx(unsigned char* image, const uint32_t* partitionBytes, int count,
                                                const char* folder, unsigned char writeImageFile);
 
-// Opens the disk /dev/sd<letter> ('a' to 'z') for reading and writing.
+// Opens the disk /dev/sd<letter> ('a' to 'z' or 'A' to 'Z', the same disk
+// in either case) for reading and writing. A letter whose upper case is
+// below 'A' gives null without a message.
 SECTORPRESS_API void* OpenUdisk(char letter);
 // Opens the disk of the given number (0 for /dev/sda, 1 for /dev/sdb, ...).
 SECTORPRESS_API void* OpenUdiskphy(int driveNumber);
@@ -62,6 +64,14 @@ SECTORPRESS_API int WriteSector(void* handle, const void* buffer, uint32_t lba, 
 SECTORPRESS_API int LockVolume(void* handle);
 SECTORPRESS_API int DismountVolume(void* handle);
 SECTORPRESS_API int UnlockVolume(void* handle);
+// Linux only: takes `fd`, the disk /dev/sd<letter> opened read-write and
+// exclusively by the system's disk service (udisks2) for a user who may not
+// open the device node. The handle works like one of OpenUdisk: the same
+// checks run on the descriptor before the first write; OpenUdiskphy of the
+// disk's number gives a second handle of the same descriptor; the exclusive
+// claim ends when the last handle is closed. The library owns `fd` from
+// the call on, also when it fails (null).
+SECTORPRESS_API void* OpenUdiskDescriptor(int fd, char letter);
 // Writes everything buffered for the disk through to the device.
 SECTORPRESS_API int FlushUdisk(void* handle);
 // Closes a handle (flushing it first); the handle is invalid afterwards.

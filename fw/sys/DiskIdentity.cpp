@@ -38,7 +38,13 @@ DiskIdentity DiskIdentityOf(const QString& name, const QString& sysfsRoot)
     // "size" counts 512-byte sectors whatever the disk's own sector size.
     id.sizeBytes = readTrimmed(dir + QStringLiteral("/size")).toULongLong() * 512u;
     // A USB disk's device path runs through its USB port: ".../usb1/1-1/...".
-    const QStringList parts = id.sysfsPath.split('/', Qt::SkipEmptyParts);
+    // Only the folders below the sysfs root count, so that a root that
+    // itself lies in a folder named like a bus tells nothing.
+    QString below = id.sysfsPath;
+    const QString root = QFileInfo(sysfsRoot).canonicalFilePath();
+    if (!root.isEmpty() && below.startsWith(root + '/'))
+        below = below.mid(root.size());
+    const QStringList parts = below.split('/', Qt::SkipEmptyParts);
     for (const QString& p : parts) {
         if (p.startsWith(QLatin1String("usb")) && p.size() > 3 && p.at(3).isDigit()) {
             id.usb = true;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <gtest/gtest.h>
@@ -19,32 +20,12 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
 namespace {
-
-struct Launch {
-    int calls = 0;
-    QString program;
-    QStringList arguments;
-};
-
-// Sets the hooks: administrator or not, and what the launcher answers.
-Launch& useHooks(bool administrator, fw::LaunchResult result)
-{
-    static Launch launch;
-    launch = Launch{};
-    ElevationHooks().isAdministrator = [administrator] { return administrator; };
-    ElevationHooks().needsElevationForOs = [] { return true; };
-    ElevationHooks().launch = [result](const QString& program, const QStringList& arguments) {
-        ++launch.calls;
-        launch.program = program;
-        launch.arguments = arguments;
-        return result;
-    };
-    return launch;
-}
 
 // A main window that only records the messages it gets.
 class RecordingWindow : public QObject, public fw::CMessageTarget, public CMainWindowLink {
@@ -81,44 +62,47 @@ struct Boxes {
 
 } // namespace
 
-TEST(Startup, AnAdministratorIsNeverRestarted)
-{
-    Launch& launch = useHooks(true, fw::LaunchResult::Started);
-    EXPECT_FALSE(RelaunchAsAdministrator("/home/u/My Projects/a.vz9"));
-    EXPECT_EQ(launch.calls, 0);
-    ResetElevationHooks();
-}
-
-TEST(Startup, AnAcceptedRestartEndsThisInstanceAndKeepsThePathWhole)
-{
-    Launch& launch = useHooks(false, fw::LaunchResult::Started);
-    EXPECT_TRUE(RelaunchAsAdministrator("/home/u/My Projects/a b.vz9"));
-    EXPECT_EQ(launch.calls, 1);
-    EXPECT_EQ(launch.program, CCorvaneApp::GetProgramPath());
-    EXPECT_EQ(launch.arguments, QStringList{"/home/u/My Projects/a b.vz9"});
-    EXPECT_TRUE(RelaunchAsAdministrator(QString()));
-    EXPECT_TRUE(launch.arguments.isEmpty()) << "no file, no argument";
-    ResetElevationHooks();
-}
-
-TEST(Startup, ARefusedOrFailedRestartGoesOnInThisInstance)
-{
-    for (fw::LaunchResult r : {fw::LaunchResult::Refused, fw::LaunchResult::Failed}) {
-        Launch& launch = useHooks(false, r);
-        EXPECT_FALSE(RelaunchAsAdministrator("/tmp/a.vz9"));
-        EXPECT_EQ(launch.calls, 1);
+// Puts a stand-in "pkexec" first on PATH that records any call.
+class RecordingPkexec {
+public:
+    RecordingPkexec()
+    {
+        m_oldPath = qgetenv("PATH");
+        const QString script = m_dir.file("pkexec");
+        writeFile(script, "#!/bin/sh\necho called >> \"" + m_dir.file("calls").toUtf8() + "\"\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("PATH", (m_dir.path().toUtf8() + ':' + m_oldPath).constData(), 1);
     }
-    ResetElevationHooks();
-}
+    ~RecordingPkexec() { setenv("PATH", m_oldPath.constData(), 1); }
+    bool called() const { return QFileInfo::exists(m_dir.file("calls")); }
 
-TEST(Startup, NoRestartWhereTheSystemNeedsNone)
+private:
+    TempFolder m_dir;
+    QByteArray m_oldPath;
+};
+
+TEST(Startup, TheWayToTheDiskIsNotedAndNothingRestarts)
 {
-    Launch& launch = useHooks(false, fw::LaunchResult::Started);
-    ElevationHooks().needsElevationForOs = [] { return false; };
-    EXPECT_FALSE(RelaunchAsAdministrator("/tmp/a.vz9"));
-    EXPECT_EQ(launch.calls, 0);
-    ResetElevationHooks();
-    EXPECT_TRUE(NeedsElevationForOs());
+    RecordingPkexec pkexec;
+    struct Case {
+        fw::DiskAccessWay way;
+        bool administrator;
+    };
+    for (const Case c : {Case{fw::DiskAccessWay::Udisks, false}, Case{fw::DiskAccessWay::Direct, true}}) {
+        DiskAccessHooks().accessWay = [c] { return c.way; };
+        EXPECT_EQ(NoteDiskAccess(), c.way);
+        EXPECT_EQ(NotedDiskAccess(), c.way);
+        EXPECT_EQ(IsUserAdministrator(), c.administrator);
+        EXPECT_EQ(EnableManageVolumePrivilege(), c.administrator);
+        EXPECT_TRUE(NeedsElevationForOs());
+    }
+    ResetDiskAccessHooks();
+    // The system's answer: root and the group "disk" open the disk directly.
+    EXPECT_EQ(NoteDiskAccess(), fw::IsBlockDeviceWriter() ? fw::DiskAccessWay::Direct : fw::DiskAccessWay::Udisks);
+    if (geteuid() == 0)
+        EXPECT_TRUE(fw::IsBlockDeviceWriter());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pkexec.called());
 }
 
 TEST(Startup, TheCommandLineFileIsTheFirstArgumentThatIsNoOption)
@@ -137,26 +121,6 @@ TEST(Startup, ACommandLinePathIsMadeAbsoluteAgainstTheWorkingFolder)
     EXPECT_EQ(CommandLineFileName({"velquin", "./a/../Demo.vz9"}), here + "/Demo.vz9");
     EXPECT_EQ(CommandLineFileName({"velquin", "/p/./q/../a.vz9"}), "/p/a.vz9");
     EXPECT_EQ(CommandLineFileName({"velquin", ""}), QString());
-}
-
-// An instance that ends in start-up (the restart with the right took over)
-// never read the settings, and so never writes them.
-TEST(Startup, AnInstanceEndingInStartUpLeavesTheSettingsFileAlone)
-{
-    TempFolder program;
-    fw::SetProgramFolder(program.path());
-    EditorStateData mine;
-    mine.m_nLanguage = 0;
-    mine.m_fGammaRed = 0.7f;
-    mine.m_bSaveBeforeCompile = 0;
-    const QByteArray stored = mine.ToBytes();
-    ASSERT_TRUE(writeFile(program.file("data.bin"), stored));
-    useHooks(false, fw::LaunchResult::Started);
-    EXPECT_FALSE(theApp.InitInstance());
-    EXPECT_EQ(theApp.ExitInstance(), 0);
-    ResetElevationHooks();
-    fw::SetProgramFolder(QString());
-    EXPECT_EQ(testsupport::readFile(program.file("data.bin")).toHex(), stored.toHex());
 }
 
 // A backup still copying when the program ends finishes before anything it

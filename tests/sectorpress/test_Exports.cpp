@@ -24,7 +24,7 @@ const char* const cExports[] = {
     "Start_Creating_ImageEx", "Start_Creating_ImagePartEx", "OpenUdisk", "OpenUdiskphy",
     "GetPhysicalDriveFromPartitionLetter", "GetPhysicalDriveFromPartitionHandle", "GetUDiskInquiryInfo",
     "GetUDiskInfo", "SearchQuorelDisk", "SearchNextQuorelDisk", "ReadSector", "WriteSector", "LockVolume",
-    "DismountVolume", "UnlockVolume", "FlushUdisk", "CloseUdisk", "fnsectorpress", "nsectorpress",
+    "DismountVolume", "UnlockVolume", "FlushUdisk", "CloseUdisk", "OpenUdiskDescriptor", "fnsectorpress", "nsectorpress",
 };
 
 // Csectorpress: constructor (complete and base object), copy and move assignment.

@@ -1,0 +1,393 @@
+#include "build/CDownloadWorker.h"
+
+#include "fw/sys/DiskAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Sectors of the image and of the module's disk.
+constexpr uint32_t sectorBytes = 512;
+// Chunks of at most 128 sectors bound each call; the read-back buffer holds
+// twice the largest chunk.
+constexpr uint32_t chunkSectors = 128;
+constexpr size_t readBackBytes = 2 * chunkSectors * sectorBytes;
+constexpr int writeTries = 3;
+constexpr int lockTries = 6;
+constexpr int lockPauseMs = 500;
+// The library takes the folder in a 512-byte buffer.
+constexpr int folderBufferBytes = 512;
+// The library builds images whose size is a 32-bit byte count.
+constexpr int maxDiskSizeMB = 4095;
+
+// The functions of libsectorpress.so, bound by name.
+class CBoundLibrary : public IDownloadLibrary {
+public:
+    explicit CBoundLibrary(void* module) : m_module(module) {}
+    ~CBoundLibrary() override { dlclose(m_module); }
+
+    bool Bind()
+    {
+        return BindOne(m_openUdisk, "OpenUdisk") && BindOne(m_lockVolume, "LockVolume") &&
+               BindOne(m_dismountVolume, "DismountVolume") && BindOne(m_unlockVolume, "UnlockVolume") &&
+               BindOne(m_physicalDrive, "GetPhysicalDriveFromPartitionHandle") &&
+               BindOne(m_openUdiskphy, "OpenUdiskphy") && BindOne(m_diskInfo, "GetUDiskInfo") &&
+               BindOne(m_writeSector, "WriteSector") && BindOne(m_readSector, "ReadSector") &&
+               BindOne(m_createImage, "Start_Creating_ImageEx") && BindOne(m_flush, "FlushUdisk") &&
+               BindOne(m_close, "CloseUdisk") && BindOne(m_openDescriptor, "OpenUdiskDescriptor");
+    }
+
+    void* OpenUdisk(char letter) override { return m_openUdisk(letter); }
+    void* OpenUdiskDescriptor(int fd, char letter) override { return m_openDescriptor(fd, letter); }
+    int LockVolume(void* volume) override { return m_lockVolume(volume); }
+    int DismountVolume(void* volume) override { return m_dismountVolume(volume); }
+    int UnlockVolume(void* volume) override { return m_unlockVolume(volume); }
+    int GetPhysicalDriveFromPartitionHandle(void* volume) override { return m_physicalDrive(volume); }
+    void* OpenUdiskphy(int driveNumber) override { return m_openUdiskphy(driveNumber); }
+    int GetUDiskInfo(void* handle, int* sizeMiB) override { return m_diskInfo(handle, sizeMiB); }
+    int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count) override
+    {
+        return m_writeSector(handle, buffer, lba, count);
+    }
+    int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count) override
+    {
+        return m_readSector(handle, buffer, lba, count);
+    }
+    int Start_Creating_ImageEx(unsigned char* image, uint64_t imageBytes, const char* folder,
+                               unsigned char writeImageFile) override
+    {
+        return m_createImage(image, imageBytes, folder, writeImageFile);
+    }
+    int FlushUdisk(void* handle) override { return m_flush(handle); }
+    int CloseUdisk(void* handle) override { return m_close(handle); }
+
+private:
+    template <typename F> bool BindOne(F*& function, const char* name)
+    {
+        function = reinterpret_cast<F*>(dlsym(m_module, name));
+        return function != nullptr;
+    }
+
+    void* m_module;
+    void* (*m_openUdisk)(char) = nullptr;
+    void* (*m_openDescriptor)(int, char) = nullptr;
+    int (*m_lockVolume)(void*) = nullptr;
+    int (*m_dismountVolume)(void*) = nullptr;
+    int (*m_unlockVolume)(void*) = nullptr;
+    int (*m_physicalDrive)(void*) = nullptr;
+    void* (*m_openUdiskphy)(int) = nullptr;
+    int (*m_diskInfo)(void*, int*) = nullptr;
+    int (*m_writeSector)(void*, const void*, uint32_t, uint32_t) = nullptr;
+    int (*m_readSector)(void*, void*, uint32_t, uint32_t) = nullptr;
+    int (*m_createImage)(unsigned char*, uint64_t, const char*, unsigned char) = nullptr;
+    int (*m_flush)(void*) = nullptr;
+    int (*m_close)(void*) = nullptr;
+};
+
+uint32_t ReadLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+} // namespace
+
+std::unique_ptr<IDownloadLibrary> LoadDownloadLibrary(const QString& path)
+{
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return nullptr;
+    auto library = std::make_unique<CBoundLibrary>(module);
+    if (!library->Bind())
+        return nullptr;
+    return library;
+}
+
+void* OpenDiskForDownload(IDownloadLibrary& library, char letter, DiskAccessError& error)
+{
+    error = DiskAccessError::None;
+    if (fw::DiskAccessOfUser() == fw::DiskAccessWay::Direct) {
+        void* volume = library.OpenUdisk(letter);
+        if (!volume)
+            error = DiskAccessError::Failed;
+        return volume;
+    }
+    // Without the right to the device node, the system's disk service
+    // unmounts the disk's file systems and opens it, asking the user.
+    fw::CUdisksClient client;
+    return OpenDiskThroughUdisks(library, letter, error, client);
+}
+
+void* OpenDiskThroughUdisks(IDownloadLibrary& library, char letter, DiskAccessError& error,
+                            fw::CUdisksClient& client)
+{
+    error = DiskAccessError::None;
+    const fw::CUdisksOpenResult opened = client.OpenForWriting(fw::DiskNameOfLetter(letter));
+    if (opened.fd < 0) {
+        error = opened.error == DiskAccessError::None ? DiskAccessError::Failed : opened.error;
+        return nullptr;
+    }
+    void* volume = library.OpenUdiskDescriptor(opened.fd, letter);
+    if (!volume)
+        error = DiskAccessError::Failed;
+    return volume;
+}
+
+char DriveLetterOfEntry(const QString& entryText)
+{
+    const qsizetype bracket = entryText.indexOf('[');
+    if (bracket < 0)
+        return 0;
+    QString rest = entryText.mid(bracket + 2);
+    const QString devicePrefix = QStringLiteral("/dev/sd");
+    if (entryText.mid(bracket + 1, 1) == QLatin1String(" ") && rest.startsWith(devicePrefix))
+        rest = rest.mid(devicePrefix.size());
+    if (rest.isEmpty())
+        return 0;
+    const QChar c = rest.at(0).toLower();
+    return c >= 'a' && c <= 'z' ? char(c.unicode()) : 0;
+}
+
+int FindFirstPartitionSector(const uint8_t* image512, uint32_t& sectors)
+{
+    sectors = 0;
+    if (image512[510] != 0x55 || image512[511] != 0xAA)
+        return 2;
+    if (std::memcmp(image512 + 54, "FAT", 3) == 0 || std::memcmp(image512 + 82, "FAT", 3) == 0)
+        return 0;
+    // A master boot record: only its first entry counts.
+    if (image512[450] == 0)
+        return 1;
+    sectors = ReadLe32(image512 + 454);
+    return 0;
+}
+
+CDownloadWorker::CDownloadWorker(CDownloadJob job, CDownloadState& state) : m_job(std::move(job)), m_state(state) {}
+
+CDownloadWorker::~CDownloadWorker() { Wait(); }
+
+void CDownloadWorker::Start()
+{
+    if (m_thread.joinable())
+        return;
+    // A status left by an earlier download must not read as this one's end.
+    m_state.m_nStatus = 0;
+    m_state.m_bVerifyOk = 0;
+    m_state.m_diskAccessError = 0;
+    m_state.m_bFinished = 0;
+    m_thread = std::thread([this] { DownloadThreadProc(); });
+}
+
+void CDownloadWorker::Wait()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void CDownloadWorker::Publish(int status)
+{
+    m_state.m_nStatus = status;
+    if (m_job.statusPublished)
+        m_job.statusPublished(status);
+}
+
+void CDownloadWorker::Finish(int status)
+{
+    Publish(status);
+    m_state.m_bFinished = 1;
+}
+
+void CDownloadWorker::Sleep(int milliseconds)
+{
+    if (m_job.sleep)
+        m_job.sleep(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int CDownloadWorker::DownloadThreadProc()
+{
+    m_state.m_bRunning = 1;
+    const QString output = m_job.projectDir + QStringLiteral("Output");
+    if (!QFileInfo(output).isDir()) {
+        Finish(kDownloadNoOutputFolder);
+        return -1;
+    }
+    if (!QFileInfo(output + QStringLiteral("/Font")).isDir()) {
+        Finish(kDownloadNoFontFolder);
+        return -1;
+    }
+    const char letter = DriveLetterOfEntry(m_job.selectedEntry ? m_job.selectedEntry() : QString());
+    if (!letter) {
+        Finish(kDownloadNoDriveLetter);
+        return -1;
+    }
+    WriteImageToDisk(letter);
+    return 0;
+}
+
+void CDownloadWorker::WriteImageToDisk(char letter)
+{
+    if (!QFileInfo(m_job.libraryPath).isFile()) {
+        Finish(kDownloadNoLibraryFile);
+        return;
+    }
+    std::unique_ptr<IDownloadLibrary> library =
+        m_job.loadLibrary ? m_job.loadLibrary(m_job.libraryPath) : LoadDownloadLibrary(m_job.libraryPath);
+    if (!library) {
+        Finish(kDownloadLibraryLoadFailed);
+        return;
+    }
+    m_state.m_bRunning = 1;
+    m_state.m_nDownloadState = 3;
+    Publish(0);
+
+    // The image at the size of the module's disk.
+    if (m_job.diskSizeMB <= 0 || m_job.diskSizeMB > maxDiskSizeMB) {
+        Finish(kDownloadNoImage);
+        return;
+    }
+    const uint64_t imageBytes = uint64_t(m_job.diskSizeMB) * 1024 * 1024;
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageBytes]);
+    std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackBytes]);
+    const QByteArray folderName = QFile::encodeName(m_job.outputDir);
+    if (!image || !readBack || folderName.size() >= folderBufferBytes) {
+        Finish(kDownloadNoImage);
+        return;
+    }
+    char folder[folderBufferBytes] = {};
+    std::memcpy(folder, folderName.constData(), size_t(folderName.size()));
+    int64_t used = library->Start_Creating_ImageEx(image.get(), imageBytes, folder, 0);
+    if (used <= 0) {
+        Finish(kDownloadNoImage);
+        return;
+    }
+    if (uint64_t(used) > imageBytes)
+        used = int64_t(imageBytes);
+
+    DiskAccessError accessError = DiskAccessError::None;
+    void* volume = m_job.openDisk ? m_job.openDisk(*library, letter, accessError)
+                                  : OpenDiskForDownload(*library, letter, accessError);
+    if (!volume) {
+        m_state.m_diskAccessError = int(accessError == DiskAccessError::None ? DiskAccessError::Failed : accessError);
+        Finish(kDownloadOpenFailed);
+        return;
+    }
+
+    // Other programs get up to three seconds to let go of the disk.
+    bool locked = false;
+    for (int attempt = 0; attempt < lockTries && !locked; ++attempt) {
+        locked = library->LockVolume(volume) != 0;
+        if (!locked)
+            Sleep(lockPauseMs);
+    }
+    if (!locked) {
+        library->CloseUdisk(volume);
+        Finish(kDownloadLockFailed);
+        return;
+    }
+
+    void* target = library->OpenUdiskphy(library->GetPhysicalDriveFromPartitionHandle(volume));
+    const bool targetIsPhysical = target != nullptr;
+    uint64_t offsetBytes = 0;
+    if (!target) {
+        if (!m_job.askWriteThroughVolume || !m_job.askWriteThroughVolume()) {
+            // The claim ends with the handle, without a dismount.
+            library->CloseUdisk(volume);
+            Finish(kDownloadNoPhysicalDrive);
+            return;
+        }
+        // The volume's sector 0 receives the image's first volume sector.
+        target = volume;
+        uint32_t offset = 0;
+        FindFirstPartitionSector(image.get(), offset);
+        offsetBytes = uint64_t(offset) * sectorBytes;
+    }
+
+    // Releases the disk in the order the module's disk needs; the final
+    // status is published after it.
+    auto release = [&](int status) {
+        if (targetIsPhysical)
+            library->CloseUdisk(target);
+        library->DismountVolume(volume);
+        library->UnlockVolume(volume);
+        library->CloseUdisk(volume);
+        Finish(status);
+    };
+
+    if (offsetBytes >= uint64_t(used)) {
+        // The first volume starts beyond what the builder filled.
+        release(kDownloadNoImage);
+        return;
+    }
+    const uint8_t* first = image.get() + offsetBytes;
+    used -= int64_t(offsetBytes);
+
+    // The capacity, and with it the sector size the library reads with.
+    int sizeMiB = 0;
+    if (!library->GetUDiskInfo(target, &sizeMiB) || uint64_t(used) > uint64_t(sizeMiB) * 1024 * 1024) {
+        release(kDownloadDiskTooSmall);
+        return;
+    }
+    library->FlushUdisk(target);
+
+    const uint32_t sectors = uint32_t((uint64_t(used) + sectorBytes - 1) / sectorBytes);
+    uint32_t remaining = sectors;
+    uint32_t lba = 0;
+    const uint8_t* cursor = first;
+    int percent = 0;
+    while (remaining > 0) {
+        const uint32_t n = std::min(chunkSectors, remaining);
+        bool written = false;
+        for (int attempt = 0; attempt < writeTries && !written; ++attempt)
+            written = library->WriteSector(target, cursor, lba, n) != 0;
+        if (!written) {
+            release(kDownloadWriteFailed);
+            return;
+        }
+        cursor += size_t(n) * sectorBytes;
+        lba += n;
+        remaining -= n;
+        percent = int(uint64_t(sectors - remaining) * 100 / sectors);
+        // With a read-back to come, the write never shows 100.
+        if (m_job.verify && percent >= 90)
+            --percent;
+        if (percent < kDownloadDone)
+            Publish(percent);
+    }
+
+    if (m_job.verify) {
+        if (m_job.verifyStarted)
+            m_job.verifyStarted();
+        Publish(0);
+        library->FlushUdisk(target);
+        remaining = sectors;
+        lba = 0;
+        cursor = first;
+        m_state.m_bVerifyOk = 1;
+        while (remaining > 0) {
+            const uint32_t n = std::min(chunkSectors, remaining);
+            if (!library->ReadSector(target, readBack.get(), lba, n)) {
+                release(kDownloadReadBackFailed);
+                return;
+            }
+            // The last sector's tail beyond the used size was written from
+            // the image buffer too, so whole sectors compare.
+            if (std::memcmp(readBack.get(), cursor, size_t(n) * sectorBytes) != 0)
+                m_state.m_bVerifyOk = 0;
+            cursor += size_t(n) * sectorBytes;
+            lba += n;
+            remaining -= n;
+            percent = int(uint64_t(sectors - remaining) * 100 / sectors);
+            if (percent < kDownloadDone)
+                Publish(percent);
+        }
+    }
+    library->FlushUdisk(target);
+    release(kDownloadDone);
+}

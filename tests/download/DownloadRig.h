@@ -1,0 +1,188 @@
+#pragma once
+// The download worker on a machine of the test's own: the library it binds
+// is sectorpress's own code over a fake sysfs tree and file-backed disks
+// (CRawDiskApi of FakeMachine.h), with failures a test injects and a log of
+// the calls that open and release the disk.
+#include "FakeMachine.h"
+#include "TreeSupport.h"
+#include "build/CDownloadWorker.h"
+#include "sectorpress/ImageBuilder.h"
+
+#include <QDir>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace downloadsupport {
+
+using namespace disksupport;
+
+// What the test makes the library do, and what it saw.
+struct Injection {
+    bool openFails = false;
+    bool locksFail = false;
+    bool physicalFails = false;
+    std::optional<uint32_t> writeFailsAt; // every write of the chunk at this block address fails
+    std::optional<uint32_t> readFailsAt;
+    std::optional<uint32_t> readDiffersAt; // a read-back of this chunk comes back with one byte changed
+    std::optional<int> builtSize;          // the builder fills the image with a pattern and says this size
+    bool diskInfoFails = false;
+
+    int lockCalls = 0;
+    std::vector<uint32_t> writeAddresses; // every WriteSector's block address, retries included
+    std::vector<uint32_t> readAddresses;
+    std::vector<uint8_t> image;           // the image as the builder made it
+    std::vector<std::string>* log = nullptr;
+    void Log(const std::string& what)
+    {
+        if (log)
+            log->push_back(what);
+    }
+};
+
+class FakeLibrary : public IDownloadLibrary {
+public:
+    FakeLibrary(CRawDiskApi& api, Injection& injection) : m_api(api), m_in(injection) {}
+
+    void* OpenUdisk(char letter) override
+    {
+        m_volume = m_in.openFails ? nullptr : m_api.OpenUdisk(letter);
+        m_in.Log(m_volume ? "open volume" : "open volume failed");
+        return m_volume;
+    }
+    void* OpenUdiskDescriptor(int fd, char letter) override
+    {
+        m_volume = m_api.OpenUdiskDescriptor(fd, letter);
+        m_in.Log(m_volume ? "open descriptor" : "open descriptor failed");
+        return m_volume;
+    }
+    int LockVolume(void* volume) override
+    {
+        ++m_in.lockCalls;
+        return m_in.locksFail ? 0 : m_api.LockVolume(volume);
+    }
+    int DismountVolume(void* volume) override
+    {
+        m_in.Log("dismount");
+        return m_api.DismountVolume(volume);
+    }
+    int UnlockVolume(void* volume) override
+    {
+        m_in.Log("unlock");
+        return m_api.UnlockVolume(volume);
+    }
+    int GetPhysicalDriveFromPartitionHandle(void* volume) override
+    {
+        return m_api.GetPhysicalDriveFromPartitionHandle(volume);
+    }
+    void* OpenUdiskphy(int driveNumber) override
+    {
+        void* h = m_in.physicalFails ? nullptr : m_api.OpenUdiskphy(driveNumber);
+        m_in.Log(h ? "open physical" : "open physical failed");
+        return h;
+    }
+    int GetUDiskInfo(void* handle, int* sizeMiB) override
+    {
+        return m_in.diskInfoFails ? 0 : m_api.GetUDiskInfo(handle, sizeMiB);
+    }
+    int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count) override
+    {
+        m_in.writeAddresses.push_back(lba);
+        if (m_in.writeFailsAt == lba)
+            return 0;
+        return m_api.WriteSector(handle, buffer, lba, count);
+    }
+    int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count) override
+    {
+        m_in.readAddresses.push_back(lba);
+        if (m_in.readFailsAt == lba)
+            return 0;
+        const int ok = m_api.ReadSector(handle, buffer, lba, count);
+        if (ok && m_in.readDiffersAt == lba)
+            static_cast<uint8_t*>(buffer)[100] ^= 0x5A;
+        return ok;
+    }
+    int Start_Creating_ImageEx(unsigned char* image, uint64_t imageBytes, const char* folder,
+                               unsigned char writeImageFile) override
+    {
+        int used = 0;
+        if (m_in.builtSize) {
+            const QByteArray pattern = treesupport::content(imageBytes, 7);
+            std::memcpy(image, pattern.constData(), imageBytes);
+            used = *m_in.builtSize;
+        } else {
+            const uint32_t size = uint32_t(imageBytes);
+            used = int(CImageBuilder(image, imageBytes, nullptr).Build(&size, 1, folder, writeImageFile != 0));
+        }
+        m_in.image.assign(image, image + imageBytes);
+        return used;
+    }
+    int FlushUdisk(void* handle) override { return m_api.FlushUdisk(handle); }
+    int CloseUdisk(void* handle) override
+    {
+        m_in.Log(handle == m_volume ? "close volume" : "close target");
+        return m_api.CloseUdisk(handle);
+    }
+
+private:
+    CRawDiskApi& m_api;
+    Injection& m_in;
+    void* m_volume = nullptr;
+};
+
+// A project with its output folder, the module's disk "sdb" of `diskBytes`
+// on the fake machine, and a job that downloads the one to the other.
+struct DownloadRig {
+    explicit DownloadRig(uint64_t diskBytes = 4 * MiB, int diskSizeMB = 2)
+        : disk(m.addDisk("sdb", 16, true, true, lumio, diskBytes)), api(m.environment())
+    {
+        project = m.tmp.file("project/");
+        output = project + "Output/";
+        treesupport::makeFile(output, "KDRV/PAGES.BIN", 70000);
+        treesupport::makeFile(output, "Font/f0001.bin", 300000);
+        treesupport::makeFile(output, "Config.KXM", 999);
+        library = m.tmp.file("libsectorpress.so");
+        writeFile(library, "stands for the library");
+        in.log = &log;
+
+        job.projectDir = project;
+        job.outputDir = output;
+        job.libraryPath = library;
+        job.diskSizeMB = diskSizeMB;
+        job.selectedEntry = [] { return QStringLiteral("QUOREL Lumio_LCD [ /dev/sdb ]"); };
+        job.statusPublished = [this](int status) {
+            statuses.push_back(status);
+            log.push_back("status " + std::to_string(status));
+        };
+        job.sleep = [this](int ms) { slept.push_back(ms); };
+        job.loadLibrary = [this](const QString&) -> std::unique_ptr<IDownloadLibrary> {
+            return std::make_unique<FakeLibrary>(api, in);
+        };
+    }
+
+    // Runs the worker to its end on its own thread.
+    void Run()
+    {
+        CDownloadWorker worker(job, state);
+        worker.Start();
+        worker.Wait();
+    }
+
+    QByteArray Disk() { return readFile(m.dev + "sdb"); }
+
+    FakeMachine m;
+    EmulatedDisk& disk;
+    CRawDiskApi api;
+    QString project;
+    QString output;
+    QString library;
+    Injection in;
+    CDownloadJob job;
+    CDownloadState state;
+    std::vector<int> statuses;
+    std::vector<int> slept;
+    std::vector<std::string> log;
+};
+
+} // namespace downloadsupport

@@ -1,0 +1,349 @@
+// The download worker against file-backed disks: its status sequence, its
+// retries and failure codes, the write through the volume from the first
+// partition's sector, the read-back and the release before the final
+// status.
+#include "DownloadRig.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <numeric>
+
+using namespace downloadsupport;
+
+namespace {
+
+// 1,003,520 bytes are 1960 sectors: 15 chunks of 128 and one of 40.
+const std::vector<int> writeSteps = {6, 13, 19, 26, 32, 39, 45, 52, 58, 65, 71, 78, 84, 91, 97, 100};
+const std::vector<int> writeStepsBeforeVerify = {6, 13, 19, 26, 32, 39, 45, 52, 58, 65, 71, 78, 84, 90, 96, 99};
+
+std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DownloadWorker, StatusSequenceOf1960Sectors)
+{
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "with verify" : "without verify");
+        DownloadRig rig;
+        rig.in.builtSize = 1003520;
+        rig.job.verify = verify;
+        bool verifyLabel = false;
+        rig.job.verifyStarted = [&] { verifyLabel = true; };
+        rig.Run();
+
+        // 0 once the library is loaded, then the write, then (with verify)
+        // 0 and the read-back.
+        const std::vector<int> expected =
+            verify ? Concat(Concat({0}, writeStepsBeforeVerify), Concat({0}, writeSteps)) : Concat({0}, writeSteps);
+        EXPECT_EQ(rig.statuses, expected);
+        EXPECT_EQ(rig.state.m_nStatus, 100);
+        EXPECT_EQ(rig.state.m_bFinished, 1);
+        EXPECT_EQ(rig.state.m_nDownloadState, 3);
+        EXPECT_EQ(rig.state.m_bRunning, 1);
+        EXPECT_EQ(verifyLabel, verify);
+        EXPECT_EQ(rig.state.m_bVerifyOk, verify ? 1 : 0);
+        std::vector<uint32_t> chunks;
+        for (uint32_t lba = 0; lba < 1960; lba += 128)
+            chunks.push_back(lba);
+        EXPECT_EQ(rig.in.writeAddresses, chunks);
+        EXPECT_EQ(rig.in.readAddresses, verify ? chunks : std::vector<uint32_t>{});
+
+        // The disk holds the 1960 sectors of the image, nothing beyond.
+        const QByteArray disk = rig.Disk();
+        ASSERT_EQ(disk.size(), qsizetype(4 * MiB));
+        EXPECT_EQ(std::memcmp(disk.constData(), rig.in.image.data(), 1960 * 512), 0);
+        EXPECT_TRUE(std::all_of(disk.begin() + 1960 * 512, disk.end(), [](char c) { return c == 0; }));
+    }
+}
+
+TEST(DownloadWorker, TheFinalStatusComesAfterTheDiskIsReleased)
+{
+    DownloadRig rig;
+    rig.job.verify = true;
+    rig.Run();
+    ASSERT_GE(rig.log.size(), 5u);
+    const std::vector<std::string> tail(rig.log.end() - 5, rig.log.end());
+    EXPECT_EQ(tail, std::vector<std::string>({"close target", "dismount", "unlock", "close volume", "status 100"}));
+    // 100 shows once, as the end.
+    EXPECT_EQ(std::count(rig.statuses.begin(), rig.statuses.end(), 100), 1);
+}
+
+TEST(DownloadWorker, AStartForgetsTheLastDownloadsEnd)
+{
+    DownloadRig rig;
+    rig.state.m_nStatus = kDownloadWriteFailed;
+    rig.state.m_bFinished = 1;
+    rig.state.m_diskAccessError = int(DiskAccessError::Refused);
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    std::promise<void> asked;
+    rig.job.selectedEntry = [&] {
+        asked.set_value();
+        gate.wait();
+        return QStringLiteral("QUOREL Lumio_LCD [ /dev/sdb ]");
+    };
+    CDownloadWorker worker(rig.job, rig.state);
+    worker.Start();
+    asked.get_future().wait();
+    // While the worker runs, the dialog sees no end.
+    EXPECT_EQ(rig.state.m_nStatus, 0);
+    EXPECT_EQ(rig.state.m_bFinished, 0);
+    EXPECT_EQ(rig.state.m_diskAccessError, 0);
+    EXPECT_EQ(rig.state.m_bRunning, 1);
+    go.set_value();
+    worker.Wait();
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.state.m_bFinished, 1);
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(DownloadRig&)> inject;
+    int status;
+    std::vector<std::string> releaseLog; // what the log shows after the last write or read
+};
+
+TEST(DownloadWorker, InjectedFailuresGiveTheirCodes)
+{
+    const std::vector<std::string> released = {"close target", "dismount", "unlock", "close volume"};
+    const FailureCase cases[] = {
+        {"a chunk that is never written", [](DownloadRig& r) { r.in.writeFailsAt = 256; }, kDownloadWriteFailed,
+         released},
+        {"a chunk that is not read back", [](DownloadRig& r) { r.job.verify = true; r.in.readFailsAt = 128; },
+         kDownloadReadBackFailed, released},
+        {"a disk that stays locked", [](DownloadRig& r) { r.in.locksFail = true; }, kDownloadLockFailed,
+         {"open volume", "close volume"}},
+        {"a disk that does not open", [](DownloadRig& r) { r.in.openFails = true; }, kDownloadOpenFailed,
+         {"open volume failed"}},
+        {"no physical drive, Cancel", [](DownloadRig& r) { r.in.physicalFails = true; }, kDownloadNoPhysicalDrive,
+         {"open volume", "open physical failed", "close volume"}},
+        {"no physical drive, no one to ask",
+         [](DownloadRig& r) {
+             r.in.physicalFails = true;
+             r.job.askWriteThroughVolume = nullptr;
+         },
+         kDownloadNoPhysicalDrive, {"open volume", "open physical failed", "close volume"}},
+        {"a library that does not load",
+         [](DownloadRig& r) {
+             r.job.loadLibrary = nullptr; // the real loader, on a file that is no library
+         },
+         kDownloadLibraryLoadFailed, {}},
+        {"no library file", [](DownloadRig& r) { r.job.libraryPath += ".gone"; }, kDownloadNoLibraryFile, {}},
+        {"an image that is not built", [](DownloadRig& r) { r.in.builtSize = 0; }, kDownloadNoImage, {}},
+        {"no disk size", [](DownloadRig& r) { r.job.diskSizeMB = 0; }, kDownloadNoImage, {}},
+        {"no capacity", [](DownloadRig& r) { r.in.diskInfoFails = true; }, kDownloadDiskTooSmall,
+         {"open volume", "open physical", "close target", "dismount", "unlock", "close volume"}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        rig.job.askWriteThroughVolume = [] { return false; };
+        c.inject(rig);
+        rig.Run();
+        EXPECT_EQ(rig.state.m_nStatus, c.status);
+        EXPECT_EQ(rig.statuses.back(), c.status);
+        EXPECT_EQ(rig.state.m_bFinished, 1);
+        std::vector<std::string> log;
+        for (const std::string& l : rig.log) {
+            if (l.rfind("status", 0) != 0)
+                log.push_back(l);
+        }
+        if (c.releaseLog.size() <= log.size())
+            log.erase(log.begin(), log.end() - qsizetype(c.releaseLog.size()));
+        EXPECT_EQ(log, c.releaseLog);
+        // The final status is the last thing that happens.
+        EXPECT_EQ(rig.log.back(), "status " + std::to_string(c.status));
+    }
+}
+
+TEST(DownloadWorker, RetriesThreeWritesAndSixLocks)
+{
+    {
+        DownloadRig rig;
+        rig.in.writeFailsAt = 256;
+        rig.Run();
+        EXPECT_EQ(rig.in.writeAddresses, std::vector<uint32_t>({0, 128, 256, 256, 256}));
+        EXPECT_TRUE(rig.slept.empty()); // back to back
+        EXPECT_EQ(rig.state.m_nStatus, kDownloadWriteFailed);
+    }
+    {
+        DownloadRig rig;
+        rig.in.locksFail = true;
+        rig.Run();
+        EXPECT_EQ(rig.in.lockCalls, 6);
+        EXPECT_EQ(rig.slept, std::vector<int>(6, 500));
+        EXPECT_EQ(std::accumulate(rig.slept.begin(), rig.slept.end(), 0), 3000);
+        EXPECT_TRUE(rig.in.writeAddresses.empty());
+        EXPECT_EQ(rig.state.m_nStatus, kDownloadLockFailed);
+    }
+    {
+        // A lock that holds at the third try.
+        DownloadRig rig;
+        int tries = 0;
+        rig.job.loadLibrary = [&](const QString&) -> std::unique_ptr<IDownloadLibrary> {
+            struct Late : FakeLibrary {
+                using FakeLibrary::FakeLibrary;
+                int* tries = nullptr;
+                int LockVolume(void* v) override { return ++*tries < 3 ? 0 : FakeLibrary::LockVolume(v); }
+            };
+            auto l = std::make_unique<Late>(rig.api, rig.in);
+            l->tries = &tries;
+            return l;
+        };
+        rig.Run();
+        EXPECT_EQ(tries, 3);
+        EXPECT_EQ(rig.slept, std::vector<int>(2, 500));
+        EXPECT_EQ(rig.state.m_nStatus, 100);
+    }
+}
+
+TEST(DownloadWorker, ChecksBeforeTheLibrary)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DownloadRig&)> change;
+        int status;
+    };
+    const Case cases[] = {
+        {"no output folder", [](DownloadRig& r) { QDir(r.output).removeRecursively(); }, kDownloadNoOutputFolder},
+        {"no font folder", [](DownloadRig& r) { QDir(r.output + "Font").removeRecursively(); }, kDownloadNoFontFolder},
+        {"nothing selected", [](DownloadRig& r) { r.job.selectedEntry = [] { return QString(); }; },
+         kDownloadNoDriveLetter},
+        {"no one to ask", [](DownloadRig& r) { r.job.selectedEntry = nullptr; }, kDownloadNoDriveLetter},
+        {"an entry without a disk", [](DownloadRig& r) { r.job.selectedEntry = [] { return QString("QUOREL [ ? ]"); }; },
+         kDownloadNoDriveLetter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        c.change(rig);
+        CDownloadWorker worker(rig.job, rig.state);
+        EXPECT_EQ(worker.DownloadThreadProc(), -1);
+        EXPECT_EQ(rig.state.m_nStatus, c.status);
+        EXPECT_EQ(rig.state.m_bRunning, 1);
+        EXPECT_EQ(rig.state.m_nDownloadState, 0); // the library was never loaded
+        EXPECT_EQ(rig.Disk(), QByteArray(qsizetype(4 * MiB), '\0'));
+    }
+}
+
+TEST(DownloadWorker, DriveLetterOfEntry)
+{
+    const std::pair<const char*, char> cases[] = {
+        {"QUOREL Lumio_LCD [ /dev/sdb ]", 'b'},
+        {"QUOREL ZR0800 [ /dev/sdZ ]", 'z'},
+        {"Lumio_LCD [ E:\\ ]", 'e'},
+        {"Lumio_LCD [ f:\\ ]", 'f'},
+        {"Lumio_LCD [ 1:\\ ]", 0},
+        {"Lumio_LCD [ /dev/sr0 ]", 0},
+        {"Lumio_LCD", 0},
+        {"Lumio_LCD [", 0},
+        {"", 0},
+    };
+    for (const auto& [text, letter] : cases)
+        EXPECT_EQ(DriveLetterOfEntry(QString::fromUtf8(text)), letter) << text;
+}
+
+TEST(DownloadWorker, FindFirstPartitionSector)
+{
+    auto sector = [](std::initializer_list<std::pair<int, QByteArray>> fields) {
+        std::vector<uint8_t> s(512, 0);
+        for (const auto& [offset, bytes] : fields)
+            std::memcpy(s.data() + offset, bytes.constData(), size_t(bytes.size()));
+        return s;
+    };
+    const QByteArray signature("\x55\xAA", 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> sector;
+        int result;
+        uint32_t sectors;
+    };
+    const Case cases[] = {
+        {"FAT16 volume boot sector", sector({{54, "FAT16   "}, {510, signature}}), 0, 0},
+        {"FAT32 volume boot sector", sector({{82, "FAT32   "}, {510, signature}}), 0, 0},
+        {"MBR, first entry at 63", sector({{450, hex("0C")}, {454, hex("3F000000")}, {510, signature}}), 0, 63},
+        {"MBR, first entry at 0x01020304", sector({{450, hex("06")}, {454, hex("04030201")}, {510, signature}}), 0,
+         0x01020304},
+        {"MBR, only the second entry used", sector({{466, hex("0C")}, {470, hex("3F000000")}, {510, signature}}), 1,
+         0},
+        {"no signature", sector({{54, "FAT16   "}, {450, hex("0C")}, {454, hex("3F000000")}}), 2, 0},
+        {"half a signature", sector({{510, hex("55 00")}}), 2, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t sectors = 12345;
+        EXPECT_EQ(FindFirstPartitionSector(c.sector.data(), sectors), c.result) << c.name;
+        EXPECT_EQ(sectors, c.sectors) << c.name;
+    }
+}
+
+TEST(DownloadWorker, WritesThroughTheVolumeFromTheFirstPartition)
+{
+    // From 64 MiB the library's image holds a partition table.
+    DownloadRig rig(64 * MiB, 64);
+    rig.in.physicalFails = true;
+    bool asked = false;
+    rig.job.askWriteThroughVolume = [&] { return asked = true; };
+    rig.job.verify = true;
+    rig.Run();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.state.m_bVerifyOk, 1);
+
+    // The library's image holds an MBR whose first entry starts at 63.
+    uint32_t offset = 0;
+    ASSERT_EQ(FindFirstPartitionSector(rig.in.image.data(), offset), 0);
+    ASSERT_EQ(offset, 63u);
+    const QByteArray disk = rig.Disk();
+    // The volume's sector 0 holds the image's sector 63.
+    const uint8_t* volume = rig.in.image.data() + 63 * 512;
+    EXPECT_EQ(std::memcmp(disk.constData(), volume, 512), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(volume) + 54, 3), "FAT");
+    const uint32_t last = rig.in.writeAddresses.back();
+    EXPECT_EQ(std::memcmp(disk.constData(), volume, size_t(last) * 512), 0);
+    EXPECT_EQ(rig.in.readAddresses.front(), 0u);
+    // Writing through the volume releases it once, with no second handle.
+    const std::vector<std::string> tail(rig.log.end() - 4, rig.log.end());
+    EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume", "status 100"}));
+}
+
+TEST(DownloadWorker, AReadBackThatDiffersGoesOnToTheEnd)
+{
+    DownloadRig rig;
+    rig.in.builtSize = 1003520;
+    rig.job.verify = true;
+    rig.in.readDiffersAt = 384;
+    rig.Run();
+    EXPECT_EQ(rig.state.m_bVerifyOk, 0);
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.in.readAddresses.size(), 16u);
+    EXPECT_EQ(rig.statuses.back(), 100);
+}
+
+TEST(DownloadWorker, AnImageLargerThanTheDiskIsNotWritten)
+{
+    // A 1 MiB disk and a 2 MiB image whose used part is larger.
+    DownloadRig rig(1 * MiB, 2);
+    rig.in.builtSize = 1536 * 1024;
+    rig.Run();
+    EXPECT_EQ(rig.state.m_nStatus, kDownloadDiskTooSmall);
+    EXPECT_TRUE(rig.in.writeAddresses.empty());
+    EXPECT_EQ(rig.Disk(), QByteArray(qsizetype(1 * MiB), '\0'));
+}
+
+TEST(DownloadWorker, BindsTheBuiltLibrary)
+{
+    const QString built = QString::fromUtf8(VELQUIN_BIN_DIR) + "/libsectorpress.so";
+    if (!QFileInfo::exists(built))
+        GTEST_SKIP() << "no built library at " << built.toStdString();
+    EXPECT_NE(LoadDownloadLibrary(built), nullptr);
+    TempFolder tmp;
+    writeFile(tmp.file("libsectorpress.so"), "not a library");
+    EXPECT_EQ(LoadDownloadLibrary(tmp.file("libsectorpress.so")), nullptr);
+    EXPECT_EQ(LoadDownloadLibrary(tmp.file("missing.so")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The download through udisks2, for a user who may not open the module's
+// disk: a private bus with a stand-in udisks2 (python3-dbusmock) that hands
+// over a descriptor of a file-backed disk; a refused authorization and an
+// absent service.
+#include "DownloadRig.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace downloadsupport;
+
+namespace {
+
+const char dbusmockPython[] = "/usr/bin/python3";
+
+bool HaveDbusmock()
+{
+    return haveProgram("dbus-daemon") && run(dbusmockPython, {"-c", "import dbusmock"}).exitCode == 0;
+}
+
+// A private message bus of the test's own, ended with the object.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (!m_daemon.waitForStarted(5000))
+            return;
+        for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
+            m_daemon.waitForReadyRead(100);
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        static int count = 0;
+        m_name = QStringLiteral("velquin-test-bus-%1").arg(++count);
+        connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_name));
+    }
+    ~PrivateBus()
+    {
+        connection.reset();
+        QDBusConnection::disconnectFromBus(m_name);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    bool ok() const { return connection && connection->isConnected(); }
+
+    QString address;
+    std::unique_ptr<QDBusConnection> connection;
+
+private:
+    QProcess m_daemon;
+    QString m_name;
+};
+
+// The stand-in udisks2 on a bus, ended with the object.
+class MockUdisks {
+public:
+    MockUdisks(PrivateBus& bus, const QJsonObject& parameters, const QString& log)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+        m_mock.setProcessEnvironment(env);
+        m_mock.start(dbusmockPython, {"-m", "dbusmock", "--session", "-l", log, "-t",
+                                      sourcePath("tests/download/udisks2_mock.py"), "-p",
+                                      QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
+        m_mock.waitForStarted(5000);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && m_mock.state() == QProcess::Running) {
+            if (bus.connection->interface()->isServiceRegistered("org.freedesktop.UDisks2"))
+                return;
+            QThread::msleep(50);
+        }
+        m_mock.waitForFinished(100);
+        why = "the mock did not start: " + m_mock.readAllStandardError().toStdString();
+    }
+    ~MockUdisks()
+    {
+        m_mock.terminate();
+        if (!m_mock.waitForFinished(5000))
+            m_mock.kill();
+        m_mock.waitForFinished(5000);
+    }
+    std::string why;
+
+private:
+    QProcess m_mock;
+};
+
+struct UdisksRig : DownloadRig {
+    UdisksRig() : DownloadRig(4 * MiB, 2)
+    {
+        job.openDisk = [this](IDownloadLibrary& library, char letter, DiskAccessError& error) {
+            fw::CUdisksClient client(bus ? *bus->connection : QDBusConnection(QString()), m.sys);
+            return OpenDiskThroughUdisks(library, letter, error, client);
+        };
+    }
+    std::unique_ptr<PrivateBus> bus;
+};
+
+TEST(UdisksDownload, WritesAndVerifiesThroughTheHandedOverDescriptor)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    UdisksRig rig;
+    rig.bus = std::make_unique<PrivateBus>();
+    ASSERT_TRUE(rig.bus->ok());
+    const QString log = rig.m.tmp.file("udisks.log");
+    MockUdisks mock(*rig.bus,
+                    QJsonObject{{"disks", QJsonObject{{"sdb", rig.m.dev + "sdb"}}},
+                                {"mounted", QJsonObject{{"sdb1", "/media/user/LUMIO"}}}},
+                    log);
+    ASSERT_EQ(mock.why, "");
+    rig.job.verify = true;
+    rig.Run();
+
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.state.m_bVerifyOk, 1);
+    EXPECT_EQ(rig.state.m_diskAccessError, int(DiskAccessError::None));
+    // The partition was unmounted before the disk was opened; the whole
+    // disk was opened again through the descriptor.
+    const QByteArray calls = readFile(log);
+    const qsizetype unmount = calls.indexOf("Unmount");
+    const qsizetype open = calls.indexOf("OpenDevice");
+    EXPECT_GE(unmount, 0) << calls.constData();
+    EXPECT_GT(open, unmount) << calls.constData();
+    EXPECT_NE(std::find(rig.log.begin(), rig.log.end(), "open descriptor"), rig.log.end());
+    EXPECT_EQ(std::find(rig.log.begin(), rig.log.end(), "open volume"), rig.log.end());
+    EXPECT_NE(std::find(rig.log.begin(), rig.log.end(), "open physical"), rig.log.end());
+    const QByteArray disk = rig.Disk();
+    ASSERT_FALSE(rig.in.writeAddresses.empty());
+    const size_t written = size_t(rig.in.writeAddresses.back() + 1) * 512;
+    EXPECT_EQ(std::memcmp(disk.constData(), rig.in.image.data(), written), 0);
+    // sectorpress checked the disk behind the descriptor before writing:
+    // it asked its identity and capacity.
+    bool inquiry = false;
+    for (const QByteArray& c : rig.disk.commands)
+        inquiry |= c.startsWith('\x12');
+    EXPECT_TRUE(inquiry);
+}
+
+TEST(UdisksDownload, RefusalAndAbsentServiceGiveTheirMessages)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    struct Case {
+        const char* name;
+        bool bus;
+        bool mock;
+        bool refuse;
+        DiskAccessError error;
+    };
+    const Case cases[] = {
+        {"polkit refuses", true, true, true, DiskAccessError::Refused},
+        {"no udisks2 on the bus", true, false, false, DiskAccessError::NoService},
+        {"no bus at all", false, false, false, DiskAccessError::NoService},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdisksRig rig;
+        std::unique_ptr<MockUdisks> mock;
+        if (c.bus) {
+            rig.bus = std::make_unique<PrivateBus>();
+            ASSERT_TRUE(rig.bus->ok());
+        }
+        if (c.mock) {
+            mock = std::make_unique<MockUdisks>(*rig.bus,
+                                                QJsonObject{{"disks", QJsonObject{{"sdb", rig.m.dev + "sdb"}}},
+                                                            {"refuse", c.refuse}},
+                                                rig.m.tmp.file("udisks.log"));
+            ASSERT_EQ(mock->why, "");
+        }
+        QElapsedTimer t;
+        t.start();
+        rig.Run();
+        EXPECT_LT(t.elapsed(), 10000); // never a hang
+        EXPECT_EQ(rig.state.m_nStatus, kDownloadOpenFailed);
+        EXPECT_EQ(rig.state.m_diskAccessError, int(c.error));
+        EXPECT_TRUE(rig.in.writeAddresses.empty());
+        const QString english = fw::DiskAccessErrorText(c.error, false);
+        const QString chinese = fw::DiskAccessErrorText(c.error, true);
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_FALSE(hasChineseCharacters(english));
+        EXPECT_TRUE(hasChineseCharacters(chinese));
+        EXPECT_NE(english, fw::DiskAccessErrorText(DiskAccessError::Failed, false));
+    }
+}
+
+TEST(UdisksDownload, DiskNamesOfLetters)
+{
+    EXPECT_EQ(fw::DiskNameOfLetter('b'), "sdb");
+    EXPECT_EQ(fw::DiskNameOfLetter('B'), "sdb");
+    EXPECT_EQ(fw::DiskNameOfLetter('@'), "");
+    EXPECT_EQ(fw::DiskNameOfLetter('{'), "");
+    // Names that are no disk never reach the bus.
+    fw::CUdisksClient client{QDBusConnection(QString())};
+    for (const char* name : {"", "../sda", "sdb/x", "."})
+        EXPECT_EQ(client.OpenForWriting(name).error, DiskAccessError::NotFound) << name;
+}
+
+} // namespace
