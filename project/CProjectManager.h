@@ -321,6 +321,8 @@ public:
     // "ERROR:Can not find" and the page's name and removes the page from
     // its table; a page file that cannot be read prints an ERROR line
     // naming it. Each page compiled prints its name and "   OK".
+    // CompilePages starts the compile: it empties the builder and the list
+    // of cut-out icons, which a compile that stopped early may have left.
     bool CompilePages();
     // Each global page once for every existing page of its range (value1
     // to value2, as unsigned numbers), under that page's number.

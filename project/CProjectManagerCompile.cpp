@@ -78,7 +78,15 @@ bool CProjectManager::compilePageTable(CPagesTable& table, const QString& folder
     return ok;
 }
 
-bool CProjectManager::CompilePages() { return compilePageTable(m_pageTable, GetPagesDir(), false); }
+bool CProjectManager::CompilePages()
+{
+    // A compile starts here: what an earlier one left (cut out icons whose
+    // files the output no longer holds, records never written because it
+    // stopped) is not carried into this one.
+    m_compiledPage.Reset();
+    m_iconPressList.clear();
+    return compilePageTable(m_pageTable, GetPagesDir(), false);
+}
 
 bool CProjectManager::CompileGlobalPages()
 {

@@ -5,11 +5,8 @@
 #include "project/CUnit.h"
 #include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
-#include "fw/files/AtomicFile.h"
 
 #include <QFile>
-
-#include <filesystem>
 
 VQ_IMPLEMENT_SERIAL(CAniPackage, 0)
 VQ_IMPLEMENT_SERIAL(CAnimationTable, 0)
@@ -75,18 +72,8 @@ bool CAniPackage::BuildModuleFile(CResourceHost& host) const
         parts << part;
     }
     const QString output = host.GetModuleOutputDir() + key + QStringLiteral(".bin");
-    // Joined beside the output, then renamed over it: a failed join never
-    // leaves a part of a file in the output.
-    const QString joined = host.GetModuleOutputDir() + QLatin1String(fw::kTransientPrefix) + key + QStringLiteral(".bin");
-    QFile::remove(joined);
-    bool done = converter.JoinFrameFiles(joined, parts) == 0;
-    if (done) {
-        std::error_code error;
-        std::filesystem::rename(joined.toStdString(), output.toStdString(), error);
-        done = !error;
-    }
-    if (!done) {
-        QFile::remove(joined);
+    // The join replaces the file whole, or leaves it as it was.
+    if (converter.JoinFrameFiles(output, parts) != 0) {
         for (const QString& made : std::as_const(parts))
             QFile::remove(made);
         theApp.PrintOutput(output);

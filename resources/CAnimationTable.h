@@ -29,10 +29,9 @@ public:
     // Compiles the animation into the module output folder as its key +
     // ".bin": the first frame's icon file (its header carrying the frame
     // count, taken as one byte), then the pixels of each further frame.
-    // Nothing is made for no frames (or a multiple of 256). The frames are
-    // joined beside the output and the file then replaces the old one
-    // whole. False when a frame cannot be converted or the file cannot be
-    // written (its path is printed then).
+    // Nothing is made for no frames (or a multiple of 256). False when a
+    // frame cannot be converted or the file cannot be written (its path is
+    // printed then); the old file then stays as it was.
     bool BuildModuleFile(CResourceHost& host) const;
 
     // Identifier, width, height, name, then the frame names; no gates.

@@ -353,3 +353,23 @@ TEST_F(BuildStepsTest, CompiledKeysCarryTheirCutOutPressedLooks)
     }
     EXPECT_EQ(p.m_iconPressList.size(), 2u);
 }
+
+TEST_F(BuildStepsTest, ACompileCarriesNothingOverFromOneThatStoppedEarly)
+{
+    const QString out = p.GetModuleOutputDir();
+    ASSERT_TRUE(writeFile(out + "DP0004.bin", numberedPicture()));
+    ASSERT_EQ(p.NewPage(), 0);
+    storePage(p.GetPagesDir(), "PG0000", QString(), {touchKey(1, {10, 20, 14, 23}, "DP0004")});
+    // A compile that stops before PAGES.BIN, and whose output is emptied
+    // by the next one.
+    ASSERT_TRUE(p.CompilePages());
+    p.EmptyFolder(out);
+    ASSERT_TRUE(writeFile(out + "DP0004.bin", numberedPicture()));
+    p.m_iconTable.GetCompiledEntries().RemoveAll();
+    ASSERT_TRUE(p.CompilePages());
+    const pagesbin::File f = pagesBin();
+    ASSERT_EQ(f.records.size(), 2u) << "one page record and one key, not two of each";
+    const uint16_t icon = f.records[0].u16(50);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("DI%1.bin").arg(icon, 4, 10, QLatin1Char('0'))))
+        << "the pressed look is cut again, not taken from the stopped compile";
+}

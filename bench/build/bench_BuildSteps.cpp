@@ -1,0 +1,200 @@
+// The build steps of a project of 200 pages on a 1024 x 600 screen, each
+// page with a background picture of its own and 20 elements:
+//  - BM_BuildStepsAgainstPictures: the steps (page pictures converted,
+//    pages compiled from their files, unused pictures deleted, PAGES.BIN
+//    written) beside converting the same 200 pictures alone, through the
+//    same conversion, in the same run. Goal: at most 1.5 times.
+//  - BM_BuildStepsAllCoresAgainstOne: the same steps with the pictures
+//    converted on every core beside the same steps on one core.
+// Argument 0: the plain conversion; 1: the background optimisation (gamma
+// and dithering).
+#include "bench/BenchBitmap.h"
+#include "bench/BenchEmptyProject.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "page/CPageElement.h"
+#include "project/CProjectManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPages = 200;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+const int kKinds[] = {100, 101, 102, 103, 106, 120, 121, 123, 125, 126};
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// A 24-bit picture with gradients and noise, different for every page.
+QByteArray pictureBytes(int seed)
+{
+    const int rowBytes = benchbitmap::RowBytes(kWidth);
+    QByteArray b = benchbitmap::Blank24BitBmp(kWidth, kHeight);
+    auto* p = reinterpret_cast<uchar*>(b.data());
+    quint32 noise = quint32(seed) * 7919u + 1u;
+    for (int r = 0; r < kHeight; ++r) {
+        uchar* row = p + 54 + rowBytes * r;
+        for (int x = 0; x < kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = int(noise >> 16 & 15) - 8;
+            row[x * 3 + 0] = uchar((x * 255 / (kWidth - 1) + n + seed) & 255);
+            row[x * 3 + 1] = uchar((r * 255 / (kHeight - 1) + seed * 3) & 255);
+            row[x * 3 + 2] = uchar(((x + r) * 97 / 8 + seed) & 255);
+        }
+    }
+    return b;
+}
+
+// The project, made once for the program.
+struct Project {
+    QTemporaryDir dir;
+    bool ok = false;
+    CProjectManager& p = theApp.m_projectManager;
+
+    Project()
+    {
+        theApp.SetOutputSink([](const QString&) {});
+        if (!benchproject::CreateEmptyProject(p, dir.path() + QLatin1Char('/')))
+            return;
+        p.m_nScreenWidth = kWidth;
+        p.m_nScreenHeight = kHeight;
+        const QString source = dir.path() + QStringLiteral("/source.bmp");
+        for (int i = 0; i < kPages; ++i) {
+            QFile f(source);
+            if (!f.open(QIODevice::WriteOnly) || f.write(pictureBytes(i)) <= 0)
+                return;
+            f.close();
+            if (p.AddBkgImage(source) < 0 || p.NewPage() < 0)
+                return;
+            CWorkArea area;
+            area.ResetPage();
+            area.m_strBkgImage = p.GetBkgImageList().back()->GetName();
+            for (int k = 0; k < 20; ++k) {
+                auto* e = new CPageElement;
+                e->m_elementType = kKinds[k % std::size(kKinds)];
+                e->m_elementID = k;
+                e->m_rect = {k % 10 * 100, k / 10 * 100, k % 10 * 100 + 90, k / 10 * 100 + 60};
+                e->m_strAddress = QStringLiteral("0x%1").arg(0x80000 + 2 * k, 6, 16, QLatin1Char('0'));
+                e->m_strTitle = QStringLiteral("text %1").arg(k);
+                area.m_elementTable.GetElementList().append(e);
+            }
+            const QString key = p.GetPageList().back()->GetFileName();
+            if (!StorePageFile(p.GetPagesDir() + key, p.m_config.m_nProjectVersion, area))
+                return;
+        }
+        ok = true;
+    }
+    ~Project()
+    {
+        theApp.SetOutputSink({});
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
+    void setOptimisation(int on) { p.m_config.m_nBackOptimization = on; }
+    void emptyOutput() { p.EmptyFolder(p.GetModuleOutputDir()); }
+    // The steps of the compile that work on pages and their pictures.
+    bool buildSteps()
+    {
+        bool done = p.m_bkgImageTable.CompilePictures();
+        done = p.CompilePages() && done;
+        done = p.CompileGlobalPages() && done;
+        done = p.DeleteUnreferencedBkgBins() && done;
+        p.m_iconPressList.clear();
+        return p.WritePagesBin() && done;
+    }
+};
+
+Project& project()
+{
+    static Project project;
+    return project;
+}
+
+void BM_BuildStepsAgainstPictures(benchmark::State& state)
+{
+    Project& f = project();
+    if (!f.ok) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    f.setOptimisation(int(state.range(0)));
+    CImagesTable::SetConversionThreads(0);
+    double steps = 0;
+    double pictures = 0;
+    for (auto _ : state) {
+        f.emptyOutput();
+        const auto a = Clock::now();
+        const bool built = f.buildSteps();
+        const auto b = Clock::now();
+        f.emptyOutput();
+        const auto c = Clock::now();
+        const bool converted = f.p.m_bkgImageTable.CompilePictures();
+        const auto d = Clock::now();
+        if (!built || !converted) {
+            state.SkipWithError("a step failed");
+            return;
+        }
+        steps += seconds(a, b);
+        pictures += seconds(c, d);
+        state.SetIterationTime(seconds(a, b));
+    }
+    const double n = double(state.iterations());
+    state.counters["threads"] = CImagesTable::ConversionThreads();
+    state.counters["steps_ms"] = steps / n * 1e3;
+    state.counters["pictures_alone_ms"] = pictures / n * 1e3;
+    state.counters["ratio"] = steps / pictures;
+}
+BENCHMARK(BM_BuildStepsAgainstPictures)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BuildStepsAllCoresAgainstOne(benchmark::State& state)
+{
+    Project& f = project();
+    if (!f.ok) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    f.setOptimisation(int(state.range(0)));
+    double all = 0;
+    double one = 0;
+    for (auto _ : state) {
+        CImagesTable::SetConversionThreads(0);
+        f.emptyOutput();
+        const auto a = Clock::now();
+        const bool builtAll = f.buildSteps();
+        const auto b = Clock::now();
+        CImagesTable::SetConversionThreads(1);
+        f.emptyOutput();
+        const auto c = Clock::now();
+        const bool builtOne = f.buildSteps();
+        const auto d = Clock::now();
+        if (!builtAll || !builtOne) {
+            state.SkipWithError("a step failed");
+            return;
+        }
+        all += seconds(a, b);
+        one += seconds(c, d);
+        state.SetIterationTime(seconds(a, b));
+    }
+    CImagesTable::SetConversionThreads(0);
+    const double n = double(state.iterations());
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+    state.counters["all_cores_ms"] = all / n * 1e3;
+    state.counters["one_core_ms"] = one / n * 1e3;
+    state.counters["speedup"] = one / all;
+}
+BENCHMARK(BM_BuildStepsAllCoresAgainstOne)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
