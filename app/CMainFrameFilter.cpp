@@ -88,7 +88,9 @@ bool CMainFrame::isInPageWindow(QObject* target) const
 
 bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event)
 {
-    if (project().m_bCompileBusy && isUserInput(event))
+    // A question a build step asks in a box of its own (a file it cannot
+    // delete) must still be answered: only the main window's input waits.
+    if (project().m_bCompileBusy && isUserInput(event) && isMainWindowWidget(target))
         return true;
 
     if (event->type() == QEvent::KeyPress && isMainWindowWidget(target)) {

@@ -7,6 +7,7 @@
 #include "MainWindowTesting.h"
 #include "ScriptedUser.h"
 
+#include "build/CPageRecordBuilder.h"
 #include "canvas/CElementTable.h"
 #include "canvas/CWorkArea.h"
 #include "dialogs/CDlgCompileSaveTips.h"
@@ -14,6 +15,7 @@
 #include "fw/sys/ProgramFolder.h"
 #include "project/ProjectTexts.h"
 
+#include "../build/PagesBinDecoder.h"
 #include "../project/ProjectFolderSupport.h"
 
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -160,6 +164,8 @@ struct CompileFixture : CommandsFixture {
         p.m_nIconConvertEnable = 1;
 
         ASSERT_EQ(p.GetPageList().size(), 1) << "the new project's page PG0000";
+        // Its window, which the compile would save over the file written here.
+        p.ClosePageDocuments();
         CWorkArea area;
         area.ResetPage();
         area.m_strPageName = "PG0000";
@@ -211,20 +217,11 @@ TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
     ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
     const QStringList lines = f.compile();
 
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), "> Compiling...");
-    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done");
-    for (const QString& line : lines)
-        EXPECT_FALSE(CCorvaneApp::IsErrorLine(line.mid(2))) << line.toStdString();
     // The steps' own lines, in the order the steps run.
-    const QStringList ordered = {"> DP0000-sky.bmp   OK", "> DP0001-spare.bmp   OK", "> DI0000-dot.bmp   OK",
-                                 "> ANI000   OK",          "> ICO001   OK"};
-    qsizetype at = 0;
-    for (const QString& line : ordered) {
-        const qsizetype found = lines.indexOf(line, at);
-        EXPECT_GE(found, at) << line.toStdString() << " in order";
-        at = std::max(at, found);
-    }
+    EXPECT_EQ(lines, (QStringList{"> Compiling...", "> DP0000-sky.bmp   OK", "> DP0001-spare.bmp   OK",
+                                  "> DI0000-dot.bmp   OK", "> ANI000   OK", "> ICO001   OK", "> PG0000   OK",
+                                  "> GPG000(0,0)   OK", "> " + f.kdrv() + "Modbus.xml   OK",
+                                  "> SUCCESS:Compile Done"}));
 
     EXPECT_EQ(filesIn(f.kdrv()), (QStringList{"ANI000.bin", "Config.KXM", "DP0000.bin", "ICO000.bin", "ICO001.bin",
                                               "Modbus.xml", "PAGES.BIN", "USR.BIN", "W000.bin", "luamain.lua",
@@ -234,6 +231,18 @@ TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
     EXPECT_EQ(QDir(f.outputDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Font", "KDRV"}));
     EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output")) << "the last output is let go";
+
+    // The page with every kind, and the global page over it, under page 0.
+    const pagesbin::File pages = pagesbin::decode(readFile(f.kdrv() + "PAGES.BIN"));
+    ASSERT_TRUE(pages.ok) << pages.error.toStdString();
+    int pageRecords = 0;
+    for (const pagesbin::Record& r : pages.records) {
+        EXPECT_EQ(r.page(), 0);
+        pageRecords += r.type() == PRT_PAGE;
+    }
+    EXPECT_EQ(pageRecords, 2);
+    // Every kind gives one record, the toggle and the switch two each.
+    EXPECT_EQ(pages.records.size(), 2u + std::size(kEveryKind) + 2u);
 
     const QByteArray config = readFile(f.kdrv() + "Config.KXM");
     ASSERT_GE(config.size(), 2);
@@ -499,4 +508,42 @@ TEST(CompileDriver, SavePromptDialog)
         EXPECT_EQ(state.m_bRememberSaveChoice, c.rememberAfter);
         EXPECT_EQ(state.m_bSaveBeforeCompile, c.saveAfter);
     }
+}
+
+TEST(CompileDriver, FailureLineInChinese)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    theApp.m_Multilingual.SetLanguage(1);
+    f.frame->m_compileFaultHook = [](Step s) { return s == Step::ModuleConfig; };
+    const QStringList lines = f.compile();
+    theApp.m_Multilingual.SetLanguage(0);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "> 编译中...");
+    EXPECT_EQ(lines.last(), "> 错误:编译失败,失败的步骤:模块配置Config.KXM。输出文件夹保持上次编译后的状态。");
+    EXPECT_FALSE(lines.contains("> 成功:编译完成"));
+}
+
+// The driver tells a step's failure by the error lines its own thread
+// printed: a worker's lines meanwhile do not count.
+TEST(CompileDriver, ErrorLinesCountedPerThread)
+{
+    const struct {
+        const char* line;
+        bool error;
+    } cases[] = {
+        {"ERROR:Can not findPG0003", true}, {"错误:无法找到PG0003", true}, {"ICO002  ERROR", true},
+        {"PG0001-ERROR   OK", false},       {"WARNING:Font size", false}, {"SUCCESS:Compile Done", false},
+    };
+    testsupport::ConfigHome home;
+    theApp.SetOutputSink([](const QString&) {});
+    for (const auto& c : cases) {
+        const unsigned before = CCorvaneApp::ErrorLinesOfThisThread();
+        theApp.PrintOutput(QString::fromUtf8(c.line));
+        EXPECT_EQ(CCorvaneApp::ErrorLinesOfThisThread() - before, c.error ? 1u : 0u) << c.line;
+    }
+    const unsigned before = CCorvaneApp::ErrorLinesOfThisThread();
+    std::thread([] { theApp.PrintOutput("ERROR:from a worker"); }).join();
+    EXPECT_EQ(CCorvaneApp::ErrorLinesOfThisThread(), before);
+    theApp.SetOutputSink({});
 }

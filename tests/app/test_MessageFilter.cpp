@@ -4,6 +4,7 @@
 #include "app/CMyRibbonStatusBar.h"
 #include "tree/CFileView.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QTreeWidget>
@@ -200,6 +201,12 @@ TEST(MessageFilter, InputIsHeldBackWhileACompileRuns)
     EXPECT_EQ(w.view->counts[33058], 0);
     EXPECT_EQ(counter.keys, 0);
     EXPECT_EQ(w.frame->m_nZoomRequest, 0);
+    // A box a build step shows meanwhile takes its input.
+    QDialog box(w.frame.get());
+    KeyCounter boxCounter;
+    box.installEventFilter(&boxCounter);
+    press(&box, Qt::Key_A);
+    EXPECT_EQ(boxCounter.keys, 1);
     openProject().m_bCompileBusy = 0;
     press(w.pane, Qt::Key_A);
     EXPECT_EQ(counter.keys, 1);
