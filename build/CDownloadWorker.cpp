@@ -233,15 +233,20 @@ int CDownloadWorker::DownloadThreadProc()
 
 void CDownloadWorker::WriteImageToDisk(char letter)
 {
+    // Published once the disk is released and the buffers and the library
+    // are freed.
+    Finish(WriteImage(letter));
+}
+
+int CDownloadWorker::WriteImage(char letter)
+{
     if (!QFileInfo(m_job.libraryPath).isFile()) {
-        Finish(kDownloadNoLibraryFile);
-        return;
+        return kDownloadNoLibraryFile;
     }
     std::unique_ptr<IDownloadLibrary> library =
         m_job.loadLibrary ? m_job.loadLibrary(m_job.libraryPath) : LoadDownloadLibrary(m_job.libraryPath);
     if (!library) {
-        Finish(kDownloadLibraryLoadFailed);
-        return;
+        return kDownloadLibraryLoadFailed;
     }
     m_state.m_bRunning = 1;
     m_state.m_nDownloadState = 3;
@@ -249,23 +254,20 @@ void CDownloadWorker::WriteImageToDisk(char letter)
 
     // The image at the size of the module's disk.
     if (m_job.diskSizeMB <= 0 || m_job.diskSizeMB > maxDiskSizeMB) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     const uint64_t imageBytes = uint64_t(m_job.diskSizeMB) * 1024 * 1024;
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageBytes]);
     std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackBytes]);
     const QByteArray folderName = QFile::encodeName(m_job.outputDir);
     if (!image || !readBack || folderName.size() >= folderBufferBytes) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     char folder[folderBufferBytes] = {};
     std::memcpy(folder, folderName.constData(), size_t(folderName.size()));
     int64_t used = library->Start_Creating_ImageEx(image.get(), imageBytes, folder, 0);
     if (used <= 0) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     if (uint64_t(used) > imageBytes)
         used = int64_t(imageBytes);
@@ -275,8 +277,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
                                   : OpenDiskForDownload(*library, letter, accessError);
     if (!volume) {
         m_state.m_diskAccessError = int(accessError == DiskAccessError::None ? DiskAccessError::Failed : accessError);
-        Finish(kDownloadOpenFailed);
-        return;
+        return kDownloadOpenFailed;
     }
 
     // Other programs get up to three seconds to let go of the disk.
@@ -288,8 +289,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
     }
     if (!locked) {
         library->CloseUdisk(volume);
-        Finish(kDownloadLockFailed);
-        return;
+        return kDownloadLockFailed;
     }
 
     void* target = library->OpenUdiskphy(library->GetPhysicalDriveFromPartitionHandle(volume));
@@ -299,8 +299,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         if (!m_job.askWriteThroughVolume || !m_job.askWriteThroughVolume()) {
             // The claim ends with the handle, without a dismount.
             library->CloseUdisk(volume);
-            Finish(kDownloadNoPhysicalDrive);
-            return;
+            return kDownloadNoPhysicalDrive;
         }
         // The volume's sector 0 receives the image's first volume sector.
         target = volume;
@@ -317,13 +316,12 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         library->DismountVolume(volume);
         library->UnlockVolume(volume);
         library->CloseUdisk(volume);
-        Finish(status);
+        return status;
     };
 
     if (offsetBytes >= uint64_t(used)) {
         // The first volume starts beyond what the builder filled.
-        release(kDownloadNoImage);
-        return;
+        return release(kDownloadNoImage);
     }
     const uint8_t* first = image.get() + offsetBytes;
     used -= int64_t(offsetBytes);
@@ -331,8 +329,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
     // The capacity, and with it the sector size the library reads with.
     int sizeMiB = 0;
     if (!library->GetUDiskInfo(target, &sizeMiB) || uint64_t(used) > uint64_t(sizeMiB) * 1024 * 1024) {
-        release(kDownloadDiskTooSmall);
-        return;
+        return release(kDownloadDiskTooSmall);
     }
     library->FlushUdisk(target);
 
@@ -347,8 +344,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         for (int attempt = 0; attempt < writeTries && !written; ++attempt)
             written = library->WriteSector(target, cursor, lba, n) != 0;
         if (!written) {
-            release(kDownloadWriteFailed);
-            return;
+            return release(kDownloadWriteFailed);
         }
         cursor += size_t(n) * sectorBytes;
         lba += n;
@@ -373,8 +369,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         while (remaining > 0) {
             const uint32_t n = std::min(chunkSectors, remaining);
             if (!library->ReadSector(target, readBack.get(), lba, n)) {
-                release(kDownloadReadBackFailed);
-                return;
+                return release(kDownloadReadBackFailed);
             }
             // The last sector's tail beyond the used size was written from
             // the image buffer too, so whole sectors compare.
@@ -389,5 +384,5 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         }
     }
     library->FlushUdisk(target);
-    release(kDownloadDone);
+    return release(kDownloadDone);
 }
