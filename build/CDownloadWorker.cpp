@@ -1,6 +1,7 @@
 #include "build/CDownloadWorker.h"
 
 #include "fw/sys/DiskAccess.h"
+#include "fw/sys/SharedLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -32,8 +31,7 @@ constexpr int maxDiskSizeMB = 4095;
 // The functions of libsectorpress.so, bound by name.
 class CBoundLibrary : public IDownloadLibrary {
 public:
-    explicit CBoundLibrary(void* module) : m_module(module) {}
-    ~CBoundLibrary() override { dlclose(m_module); }
+    bool Load(const QString& path) { return m_module.Load(path) && Bind(); }
 
     bool Bind()
     {
@@ -71,13 +69,9 @@ public:
     int CloseUdisk(void* handle) override { return m_close(handle); }
 
 private:
-    template <typename F> bool BindOne(F*& function, const char* name)
-    {
-        function = reinterpret_cast<F*>(dlsym(m_module, name));
-        return function != nullptr;
-    }
+    template <typename F> bool BindOne(F*& function, const char* name) { return m_module.Bind(function, name); }
 
-    void* m_module;
+    fw::CSharedLibrary m_module;
     void* (*m_openUdisk)(char) = nullptr;
     void* (*m_openDescriptor)(int, char) = nullptr;
     int (*m_lockVolume)(void*) = nullptr;
@@ -99,11 +93,8 @@ uint32_t ReadLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 
 
 std::unique_ptr<IDownloadLibrary> LoadDownloadLibrary(const QString& path)
 {
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return nullptr;
-    auto library = std::make_unique<CBoundLibrary>(module);
-    if (!library->Bind())
+    auto library = std::make_unique<CBoundLibrary>();
+    if (!library->Load(path))
         return nullptr;
     return library;
 }
