@@ -235,6 +235,9 @@ const QString count = QString::number(imageBytes / blockBytes);
 void BM_WriteAgainstDd(benchmark::State& state)
 {
     Machine m;
+    // The first write to the disk file allocates its blocks; neither side
+    // pays for that in the measured runs.
+    m.download(false);
     double ours = 0, reference = 0;
     for (auto _ : state) {
         const double w = m.download(false).first;
