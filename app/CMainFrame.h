@@ -3,6 +3,7 @@
 // windows in the middle and the docking panes (resource tree, properties,
 // prompt output, image preview) around them.
 #include "app/core/CCorvaneApp.h"
+#include "fw/sys/SharedLibrary.h"
 #include "fw/ui/CommandRouting.h"
 #include "fw/ui/WindowMessage.h"
 
@@ -235,7 +236,7 @@ public:
     int m_bCompiling = 0;
     int m_bSaving = 0;
     int m_bMakingImage = 0;
-    void* m_hImageWriter = nullptr;      // sectorpress while the image is made
+    std::unique_ptr<fw::CSharedLibrary> m_hImageWriter; // sectorpress while the image is made
     std::array<char, 512> m_szOutputDir{}; // the output folder as the library takes it
     float m_fZoom = 1.0f;
     int m_nZoomRequest = 0;

@@ -118,8 +118,11 @@ int CMainFrame::CompileAndPackage(CMainFrame* frame)
     const bool compiled = frame->CompileProject();
     if (compiled && theApp.m_editorState.m_bOutputImageFile) {
         // The disk image "Output/IMG/Project_Image.img" and its checksum
-        // list "project.chk" belong here, made from the output just
-        // compiled; making the image clears m_bCompiling when it ends.
+        // list "project.chk", made from the output just compiled; making
+        // the image clears m_bCompiling when it ends, and the list is
+        // written whatever the image step did.
+        frame->MakeProjectImage();
+        frame->WriteProjectChk();
     }
     frame->m_bCompiling = 0;
     return 0;

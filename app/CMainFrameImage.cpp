@@ -6,6 +6,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/sys/Profile.h"
 #include "fw/sys/ProgramFolder.h"
+#include "fw/sys/SharedLibrary.h"
 #include "fw/ui/DialogHook.h"
 
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <memory>
 #include <new>
 
-#include <dlfcn.h>
-
 namespace {
 
 // Font and module output together, with 2048 bytes to spare, must stay
@@ -27,7 +26,7 @@ constexpr int outputTooLargeText = 217;
 constexpr int imageDoneText = 61;
 constexpr uint64_t bytesPerMB = 1024 * 1024;
 
-using CreateImageFunction = int (*)(unsigned char*, uint64_t, const char*, unsigned char);
+using CreateImageFunction = int(unsigned char*, uint64_t, const char*, unsigned char);
 
 // The checksum of bytes: zero-padded to whole words, the little-endian
 // 32-bit words added modulo 2^32.
@@ -162,16 +161,18 @@ void CMainFrame::MakeProjectImage()
     std::memcpy(m_szOutputDir.data(), folder.constData(), size_t(folder.size()));
 
     if (m_hImageWriter) {
-        dlclose(m_hImageWriter);
-        m_hImageWriter = nullptr;
+        m_hImageWriter->Unload();
+        m_hImageWriter.reset();
     }
-    m_hImageWriter = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_hImageWriter) {
+    auto writer = std::make_unique<fw::CSharedLibrary>();
+    if (!writer->Load(libraryPath)) {
         stop();
         return;
     }
-    const auto create = reinterpret_cast<CreateImageFunction>(dlsym(m_hImageWriter, "Start_Creating_ImageEx"));
-    if (!create) {
+    m_hImageWriter = std::move(writer);
+    CreateImageFunction* create = nullptr;
+    if (!m_hImageWriter->Bind(create, "Start_Creating_ImageEx")) {
+        // Kept loaded until the next image step.
         stop();
         return;
     }
@@ -180,8 +181,7 @@ void CMainFrame::MakeProjectImage()
     const uint64_t imageBytes = uint64_t(diskMB > 0 ? diskMB : 0) * bytesPerMB;
     std::unique_ptr<unsigned char[]> image(imageBytes ? new (std::nothrow) unsigned char[imageBytes] : nullptr);
     if (!image) {
-        dlclose(m_hImageWriter);
-        m_hImageWriter = nullptr;
+        m_hImageWriter.reset();
         stop();
         return;
     }
@@ -189,7 +189,6 @@ void CMainFrame::MakeProjectImage()
     image.reset();
     theApp.PrintOutput(theApp.m_Multilingual.Output(imageDoneText));
 
-    dlclose(m_hImageWriter);
-    m_hImageWriter = nullptr;
+    m_hImageWriter.reset();
     stop();
 }

@@ -1,6 +1,7 @@
 #include "build/CDownloadWorker.h"
 
 #include "fw/sys/DiskAccess.h"
+#include "fw/sys/SharedLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -32,8 +31,7 @@ constexpr int maxDiskSizeMB = 4095;
 // The functions of libsectorpress.so, bound by name.
 class CBoundLibrary : public IDownloadLibrary {
 public:
-    explicit CBoundLibrary(void* module) : m_module(module) {}
-    ~CBoundLibrary() override { dlclose(m_module); }
+    bool Load(const QString& path) { return m_module.Load(path) && Bind(); }
 
     bool Bind()
     {
@@ -71,13 +69,9 @@ public:
     int CloseUdisk(void* handle) override { return m_close(handle); }
 
 private:
-    template <typename F> bool BindOne(F*& function, const char* name)
-    {
-        function = reinterpret_cast<F*>(dlsym(m_module, name));
-        return function != nullptr;
-    }
+    template <typename F> bool BindOne(F*& function, const char* name) { return m_module.Bind(function, name); }
 
-    void* m_module;
+    fw::CSharedLibrary m_module;
     void* (*m_openUdisk)(char) = nullptr;
     void* (*m_openDescriptor)(int, char) = nullptr;
     int (*m_lockVolume)(void*) = nullptr;
@@ -99,11 +93,8 @@ uint32_t ReadLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 
 
 std::unique_ptr<IDownloadLibrary> LoadDownloadLibrary(const QString& path)
 {
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return nullptr;
-    auto library = std::make_unique<CBoundLibrary>(module);
-    if (!library->Bind())
+    auto library = std::make_unique<CBoundLibrary>();
+    if (!library->Load(path))
         return nullptr;
     return library;
 }
@@ -233,15 +224,20 @@ int CDownloadWorker::DownloadThreadProc()
 
 void CDownloadWorker::WriteImageToDisk(char letter)
 {
+    // Published once the disk is released and the buffers and the library
+    // are freed.
+    Finish(WriteImage(letter));
+}
+
+int CDownloadWorker::WriteImage(char letter)
+{
     if (!QFileInfo(m_job.libraryPath).isFile()) {
-        Finish(kDownloadNoLibraryFile);
-        return;
+        return kDownloadNoLibraryFile;
     }
     std::unique_ptr<IDownloadLibrary> library =
         m_job.loadLibrary ? m_job.loadLibrary(m_job.libraryPath) : LoadDownloadLibrary(m_job.libraryPath);
     if (!library) {
-        Finish(kDownloadLibraryLoadFailed);
-        return;
+        return kDownloadLibraryLoadFailed;
     }
     m_state.m_bRunning = 1;
     m_state.m_nDownloadState = 3;
@@ -249,23 +245,20 @@ void CDownloadWorker::WriteImageToDisk(char letter)
 
     // The image at the size of the module's disk.
     if (m_job.diskSizeMB <= 0 || m_job.diskSizeMB > maxDiskSizeMB) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     const uint64_t imageBytes = uint64_t(m_job.diskSizeMB) * 1024 * 1024;
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageBytes]);
     std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackBytes]);
     const QByteArray folderName = QFile::encodeName(m_job.outputDir);
     if (!image || !readBack || folderName.size() >= folderBufferBytes) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     char folder[folderBufferBytes] = {};
     std::memcpy(folder, folderName.constData(), size_t(folderName.size()));
     int64_t used = library->Start_Creating_ImageEx(image.get(), imageBytes, folder, 0);
     if (used <= 0) {
-        Finish(kDownloadNoImage);
-        return;
+        return kDownloadNoImage;
     }
     if (uint64_t(used) > imageBytes)
         used = int64_t(imageBytes);
@@ -275,8 +268,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
                                   : OpenDiskForDownload(*library, letter, accessError);
     if (!volume) {
         m_state.m_diskAccessError = int(accessError == DiskAccessError::None ? DiskAccessError::Failed : accessError);
-        Finish(kDownloadOpenFailed);
-        return;
+        return kDownloadOpenFailed;
     }
 
     // Other programs get up to three seconds to let go of the disk.
@@ -288,8 +280,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
     }
     if (!locked) {
         library->CloseUdisk(volume);
-        Finish(kDownloadLockFailed);
-        return;
+        return kDownloadLockFailed;
     }
 
     void* target = library->OpenUdiskphy(library->GetPhysicalDriveFromPartitionHandle(volume));
@@ -299,8 +290,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         if (!m_job.askWriteThroughVolume || !m_job.askWriteThroughVolume()) {
             // The claim ends with the handle, without a dismount.
             library->CloseUdisk(volume);
-            Finish(kDownloadNoPhysicalDrive);
-            return;
+            return kDownloadNoPhysicalDrive;
         }
         // The volume's sector 0 receives the image's first volume sector.
         target = volume;
@@ -317,13 +307,12 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         library->DismountVolume(volume);
         library->UnlockVolume(volume);
         library->CloseUdisk(volume);
-        Finish(status);
+        return status;
     };
 
     if (offsetBytes >= uint64_t(used)) {
         // The first volume starts beyond what the builder filled.
-        release(kDownloadNoImage);
-        return;
+        return release(kDownloadNoImage);
     }
     const uint8_t* first = image.get() + offsetBytes;
     used -= int64_t(offsetBytes);
@@ -331,8 +320,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
     // The capacity, and with it the sector size the library reads with.
     int sizeMiB = 0;
     if (!library->GetUDiskInfo(target, &sizeMiB) || uint64_t(used) > uint64_t(sizeMiB) * 1024 * 1024) {
-        release(kDownloadDiskTooSmall);
-        return;
+        return release(kDownloadDiskTooSmall);
     }
     library->FlushUdisk(target);
 
@@ -347,8 +335,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         for (int attempt = 0; attempt < writeTries && !written; ++attempt)
             written = library->WriteSector(target, cursor, lba, n) != 0;
         if (!written) {
-            release(kDownloadWriteFailed);
-            return;
+            return release(kDownloadWriteFailed);
         }
         cursor += size_t(n) * sectorBytes;
         lba += n;
@@ -373,8 +360,7 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         while (remaining > 0) {
             const uint32_t n = std::min(chunkSectors, remaining);
             if (!library->ReadSector(target, readBack.get(), lba, n)) {
-                release(kDownloadReadBackFailed);
-                return;
+                return release(kDownloadReadBackFailed);
             }
             // The last sector's tail beyond the used size was written from
             // the image buffer too, so whole sectors compare.
@@ -389,5 +375,5 @@ void CDownloadWorker::WriteImageToDisk(char letter)
         }
     }
     library->FlushUdisk(target);
-    release(kDownloadDone);
+    return release(kDownloadDone);
 }

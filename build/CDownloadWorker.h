@@ -157,6 +157,7 @@ public:
     void WriteImageToDisk(char letter);
 
 private:
+    int WriteImage(char letter); // the final status
     void Publish(int status);
     void Finish(int status);
     void Sleep(int milliseconds);

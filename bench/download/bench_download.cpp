@@ -215,6 +215,20 @@ struct Machine {
         }
         return seconds;
     }
+    // Seconds of a plain pread loop over the disk in the same blocks, in
+    // this process (a second reference, without dd's process start).
+    double preadLoop()
+    {
+        const int fd = open(disk.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+        std::vector<uint8_t> buffer(blockBytes);
+        const auto start = Clock::now();
+        for (uint64_t at = 0; at < imageBytes; at += blockBytes)
+            if (pread(fd, buffer.data(), blockBytes, off_t(at)) != ssize_t(blockBytes))
+                break;
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        close(fd);
+        return s;
+    }
     // dd's seconds for the same bytes in the same blocks.
     double dd(const QStringList& arguments)
     {
@@ -235,6 +249,9 @@ const QString count = QString::number(imageBytes / blockBytes);
 void BM_WriteAgainstDd(benchmark::State& state)
 {
     Machine m;
+    // The first write to the disk file allocates its blocks; neither side
+    // pays for that in the measured runs.
+    m.download(false);
     double ours = 0, reference = 0;
     for (auto _ : state) {
         const double w = m.download(false).first;
@@ -258,9 +275,10 @@ void BM_WriteAgainstDd(benchmark::State& state)
 void BM_VerifyReadAgainstPlainRead(benchmark::State& state)
 {
     Machine m;
-    double ours = 0, reference = 0;
+    double ours = 0, reference = 0, loop = 0;
     for (auto _ : state) {
         const double r = m.download(true).second;
+        loop += m.preadLoop();
         const double d = m.dd({"if=" + m.disk, "of=/dev/null", "bs=" + blocks, "count=" + count, "status=none"});
         if (r <= 0 || d <= 0) {
             state.SkipWithError("the download or dd failed");
@@ -272,6 +290,7 @@ void BM_VerifyReadAgainstPlainRead(benchmark::State& state)
     }
     state.counters["verify_s"] = ours / double(state.iterations());
     state.counters["plain_read_s"] = reference / double(state.iterations());
+    state.counters["pread_loop_s"] = loop / double(state.iterations());
     state.counters["time_ratio"] = ours / reference; // verify read / plain read
     state.counters["goal_at_most"] = 1.1;
 }

@@ -225,3 +225,42 @@ TEST(ProjectImage, ChkLinesOfFiles)
 }
 
 } // namespace
+
+namespace {
+
+// F7 with "Output Project Image File" on: the compile ends with the image
+// and the list made from its output.
+TEST(ProjectImage, ACompileMakesTheImageWhenAsked)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    // The program's own files and library, as the build lays them out.
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    user.newProjectLocation = f.work;
+    frame->Router().Route(32791);
+    CProjectManager& p = openProject();
+    ASSERT_TRUE(p.m_bLoaded);
+    p.m_config.m_strDeviceModel = "LM800x480-12";
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 1;
+    frame->Router().Route(33058);
+    s.m_bOutputImageFile = 0;
+    fw::SetProgramFolder(QString());
+
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_TRUE(lines.contains("> SUCCESS:Output project image file done")) << lines.join('\n').toStdString();
+    const QString img = p.GetProjectDir() + "Output/IMG/";
+    const QByteArray image = readFile(img + "Project_Image.img");
+    ASSERT_GT(image.size(), 0);
+    const QByteArray chk = readFile(img + "project.chk");
+    EXPECT_TRUE(chk.startsWith("[IMG_CHK]\r\nIMG_CHK," + hex8(sumOf(image)).toLatin1() + "\r\n[KDRV]\r\n"));
+    EXPECT_TRUE(chk.contains("PAGES.BIN,")) << chk.constData();
+    EXPECT_EQ(frame->m_bCompiling, 0);
+    EXPECT_EQ(frame->m_bMakingImage, 0);
+}
+
+} // namespace
