@@ -8,6 +8,7 @@
 #include "build/dialogs/CDlgUsb.h"
 #include "build/dialogs/CSerialPort.h"
 #include "fw/sys/DiskSearch.h"
+#include "fw/sys/ProgramFolder.h"
 #include "tree/CFileView.h"
 #include "FakeSysfs.h"
 
@@ -115,6 +116,8 @@ TEST(DownloadCommand, WithoutCompileShowsTheDialogWhenTheModuleIsThere)
 TEST(DownloadCommand, CompilesFirstThenSearches)
 {
     DownloadFrame d;
+    // The compile copies the program's fonts.
+    ASSERT_TRUE(QFile::link(QString(VELQUIN_BIN_DIR) + "/Font", fw::ProgramFolder() + "Font"));
     ASSERT_TRUE(d.sys.plug({.name = "sdb"}));
     theApp.m_editorState.m_bCompileBeforeDownload = 1;
     d.frame->Router().Route(33062);
