@@ -8,8 +8,9 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,6 +28,23 @@ constexpr int lockPauseMs = 500;
 constexpr int folderBufferBytes = 512;
 // The library builds images whose size is a 32-bit byte count.
 constexpr int maxDiskSizeMB = 4095;
+// The kernel copies to and from the image and read-back buffers; starting
+// them on a page boundary keeps those copies at full speed.
+constexpr size_t bufferAlignment = 4096;
+
+struct FreeBuffer {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using AlignedBuffer = std::unique_ptr<uint8_t[], FreeBuffer>;
+
+// A page-aligned buffer of at least `bytes`, or null when memory is short.
+AlignedBuffer AllocateAligned(uint64_t bytes)
+{
+    const uint64_t rounded = (bytes + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
+    if (rounded == 0 || rounded > SIZE_MAX)
+        return AlignedBuffer();
+    return AlignedBuffer(static_cast<uint8_t*>(std::aligned_alloc(bufferAlignment, size_t(rounded))));
+}
 
 // The functions of libsectorpress.so, bound by name.
 class CBoundLibrary : public IDownloadLibrary {
@@ -248,8 +266,8 @@ int CDownloadWorker::WriteImage(char letter)
         return kDownloadNoImage;
     }
     const uint64_t imageBytes = uint64_t(m_job.diskSizeMB) * 1024 * 1024;
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageBytes]);
-    std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackBytes]);
+    AlignedBuffer image = AllocateAligned(imageBytes);
+    AlignedBuffer readBack = AllocateAligned(readBackBytes);
     const QByteArray folderName = QFile::encodeName(m_job.outputDir);
     if (!image || !readBack || folderName.size() >= folderBufferBytes) {
         return kDownloadNoImage;

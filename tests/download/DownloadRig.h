@@ -32,6 +32,7 @@ struct Injection {
     int lockCalls = 0;
     std::vector<uint32_t> writeAddresses; // every WriteSector's block address, retries included
     std::vector<uint32_t> readAddresses;
+    std::vector<uintptr_t> pageOffsets;   // each write and read buffer's offset within its page
     std::vector<uint8_t> image;           // the image as the builder made it
     std::vector<std::string>* log = nullptr;
     void Log(const std::string& what)
@@ -89,6 +90,7 @@ public:
     int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count) override
     {
         m_in.writeAddresses.push_back(lba);
+        m_in.pageOffsets.push_back(reinterpret_cast<uintptr_t>(buffer) % 4096);
         if (m_in.writeFailsAt == lba)
             return 0;
         return m_api.WriteSector(handle, buffer, lba, count);
@@ -96,6 +98,7 @@ public:
     int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count) override
     {
         m_in.readAddresses.push_back(lba);
+        m_in.pageOffsets.push_back(reinterpret_cast<uintptr_t>(buffer) % 4096);
         if (m_in.readFailsAt == lba)
             return 0;
         const int ok = m_api.ReadSector(handle, buffer, lba, count);

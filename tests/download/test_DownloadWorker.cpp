@@ -334,6 +334,19 @@ TEST(DownloadWorker, AnImageLargerThanTheDiskIsNotWritten)
     EXPECT_EQ(rig.Disk(), QByteArray(qsizetype(1 * MiB), '\0'));
 }
 
+TEST(DownloadWorker, BuffersStartOnPageBoundaries)
+{
+    // Chunks of 128 sectors are 64 KiB, so every chunk of the whole disk's
+    // write and read-back starts on a page when the buffers do.
+    DownloadRig rig;
+    rig.in.builtSize = 1003520;
+    rig.job.verify = true;
+    rig.Run();
+    ASSERT_EQ(rig.state.m_nStatus, 100);
+    ASSERT_EQ(rig.in.pageOffsets.size(), 32u);
+    EXPECT_TRUE(std::all_of(rig.in.pageOffsets.begin(), rig.in.pageOffsets.end(), [](uintptr_t o) { return o == 0; }));
+}
+
 TEST(DownloadWorker, BindsTheBuiltLibrary)
 {
     const QString built = QString::fromUtf8(VELQUIN_BIN_DIR) + "/libsectorpress.so";
