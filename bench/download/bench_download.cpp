@@ -1,7 +1,8 @@
 // The download worker's write and read-back of a 250 MiB image to a
 // file-backed disk, against dd with the same 64 KiB blocks on the same file
 // in the same run: dd writing the same image file (conv=fsync, as the
-// worker flushes), and dd reading the written disk. The disk is sectorpress's
+// worker flushes), and dd reading the written disk; beside the read-back also
+// an in-process read loop and a read-and-compare loop (the floor). The disk is sectorpress's
 // own code over a fake sysfs entry of a removable USB disk whose SCSI
 // answers come from the file.
 #include "build/CDownloadWorker.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -229,6 +231,25 @@ struct Machine {
         close(fd);
         return s;
     }
+    // Seconds of the least the read-back must do: the same pread loop into a
+    // page-aligned buffer, each block compared with the image in memory.
+    double readCompareLoop()
+    {
+        const int fd = open(disk.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+        void* raw = std::aligned_alloc(4096, blockBytes);
+        auto* buffer = static_cast<uint8_t*>(raw);
+        bool same = true;
+        const auto start = Clock::now();
+        for (uint64_t at = 0; at < imageBytes; at += blockBytes) {
+            if (pread(fd, buffer, blockBytes, off_t(at)) != ssize_t(blockBytes))
+                break;
+            same = std::memcmp(buffer, image.data() + at, blockBytes) == 0 && same;
+        }
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        std::free(raw);
+        close(fd);
+        return same ? s : -1;
+    }
     // dd's seconds for the same bytes in the same blocks.
     double dd(const QStringList& arguments)
     {
@@ -275,12 +296,14 @@ void BM_WriteAgainstDd(benchmark::State& state)
 void BM_VerifyReadAgainstPlainRead(benchmark::State& state)
 {
     Machine m;
-    double ours = 0, reference = 0, loop = 0;
+    double ours = 0, reference = 0, loop = 0, floor = 0;
     for (auto _ : state) {
         const double r = m.download(true).second;
         loop += m.preadLoop();
+        const double f = m.readCompareLoop();
+        floor += f;
         const double d = m.dd({"if=" + m.disk, "of=/dev/null", "bs=" + blocks, "count=" + count, "status=none"});
-        if (r <= 0 || d <= 0) {
+        if (r <= 0 || d <= 0 || f <= 0) {
             state.SkipWithError("the download or dd failed");
             return;
         }
@@ -291,7 +314,10 @@ void BM_VerifyReadAgainstPlainRead(benchmark::State& state)
     state.counters["verify_s"] = ours / double(state.iterations());
     state.counters["plain_read_s"] = reference / double(state.iterations());
     state.counters["pread_loop_s"] = loop / double(state.iterations());
-    state.counters["time_ratio"] = ours / reference; // verify read / plain read
+    state.counters["read_compare_floor_s"] = floor / double(state.iterations());
+    state.counters["time_ratio"] = ours / reference;        // verify read / plain read
+    state.counters["ratio_to_pread_loop"] = ours / loop;    // verify read / in-process plain read
+    state.counters["ratio_to_floor"] = ours / floor;        // verify read / read and compare
     state.counters["goal_at_most"] = 1.1;
 }
 
