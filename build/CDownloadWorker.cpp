@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -119,17 +121,34 @@ std::unique_ptr<IDownloadLibrary> LoadDownloadLibrary(const QString& path)
 
 void* OpenDiskForDownload(IDownloadLibrary& library, char letter, DiskAccessError& error)
 {
-    error = DiskAccessError::None;
     if (fw::DiskAccessOfUser() == fw::DiskAccessWay::Direct) {
-        void* volume = library.OpenUdisk(letter);
-        if (!volume)
-            error = DiskAccessError::Failed;
-        return volume;
+        if (geteuid() == 0)
+            return OpenDiskDirectly(library, letter, error, nullptr);
+        fw::CUdisksClient client;
+        return OpenDiskDirectly(library, letter, error, &client);
     }
     // Without the right to the device node, the system's disk service
     // unmounts the disk's file systems and opens it, asking the user.
     fw::CUdisksClient client;
     return OpenDiskThroughUdisks(library, letter, error, client);
+}
+
+void* OpenDiskDirectly(IDownloadLibrary& library, char letter, DiskAccessError& error, fw::CUdisksClient* client)
+{
+    error = DiskAccessError::None;
+    if (client) {
+        // A refusal is the user's answer; any other failure leaves the
+        // unmount to the lock, which reports what stays mounted.
+        const DiskAccessError unmounted = client->UnmountFileSystems(fw::DiskNameOfLetter(letter));
+        if (unmounted == DiskAccessError::Refused) {
+            error = unmounted;
+            return nullptr;
+        }
+    }
+    void* volume = library.OpenUdisk(letter);
+    if (!volume)
+        error = DiskAccessError::Failed;
+    return volume;
 }
 
 void* OpenDiskThroughUdisks(IDownloadLibrary& library, char letter, DiskAccessError& error,

@@ -94,6 +94,10 @@ std::unique_ptr<IDownloadLibrary> LoadDownloadLibrary(const QString& path);
 // udisks2 unmount its file systems and open it (OpenDiskForDownload).
 using DiskOpener = std::function<void*(IDownloadLibrary& library, char letter, DiskAccessError& error)>;
 void* OpenDiskForDownload(IDownloadLibrary& library, char letter, DiskAccessError& error);
+// The direct way. A user other than root cannot unmount what the desktop
+// mounted, so with a `client` the disk service unmounts the disk's file
+// systems first; an absent service leaves that to the lock.
+void* OpenDiskDirectly(IDownloadLibrary& library, char letter, DiskAccessError& error, fw::CUdisksClient* client);
 // The udisks2 way alone, through `client`.
 void* OpenDiskThroughUdisks(IDownloadLibrary& library, char letter, DiskAccessError& error,
                             fw::CUdisksClient& client);

@@ -21,6 +21,9 @@ const QString service = QStringLiteral("org.freedesktop.UDisks2");
 const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
 const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 
+// A disk's own name: no path, no hidden or parent entry.
+bool IsDiskName(const QString& name) { return !name.isEmpty() && !name.contains('/') && !name.startsWith('.'); }
+
 QString BlockObjectPath(const QString& name) { return QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + name; }
 
 DiskAccessError ErrorOf(const QDBusMessage& reply)
@@ -142,19 +145,15 @@ CUdisksClient::CUdisksClient(QDBusConnection bus, QString sysfsRoot)
 {
 }
 
-CUdisksOpenResult CUdisksClient::OpenForWriting(const QString& name)
+DiskAccessError CUdisksClient::UnmountFileSystems(const QString& name, QString* detail)
 {
-    CUdisksOpenResult result;
-    if (name.isEmpty() || name.contains('/') || name.startsWith('.')) {
-        result.error = DiskAccessError::NotFound;
-        return result;
-    }
+    if (!IsDiskName(name))
+        return DiskAccessError::NotFound;
     if (!m_bus.isConnected()) {
-        result.error = DiskAccessError::NoService;
-        result.detail = m_bus.lastError().message();
-        return result;
+        if (detail)
+            *detail = m_bus.lastError().message();
+        return DiskAccessError::NoService;
     }
-
     // The disk itself (a module disk may be one FAT volume without a
     // partition table) and each of its partitions.
     QStringList names{name};
@@ -172,9 +171,22 @@ CUdisksOpenResult CUdisksClient::OpenForWriting(const QString& name)
         unmount << QVariantMap();
         unmount.setInteractiveAuthorizationAllowed(true);
         const QDBusMessage reply = m_bus.call(unmount, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            return Failure(reply);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            const CUdisksOpenResult failure = Failure(reply);
+            if (detail)
+                *detail = failure.detail;
+            return failure.error;
+        }
     }
+    return DiskAccessError::None;
+}
+
+CUdisksOpenResult CUdisksClient::OpenForWriting(const QString& name)
+{
+    CUdisksOpenResult result;
+    result.error = UnmountFileSystems(name, &result.detail);
+    if (result.error != DiskAccessError::None)
+        return result;
 
     QDBusMessage open = QDBusMessage::createMethodCall(service, BlockObjectPath(name), blockInterface,
                                                        QStringLiteral("OpenDevice"));

@@ -54,6 +54,10 @@ public:
     // exclusively (Block.OpenDevice with O_EXCL).
     CUdisksOpenResult OpenForWriting(const QString& name);
 
+    // Only the unmount of OpenForWriting; the error and, on failure, the
+    // service's own error name and text in `detail`.
+    DiskAccessError UnmountFileSystems(const QString& name, QString* detail = nullptr);
+
     // How long a call may wait for the user to answer the authorization.
     static constexpr int kCallTimeoutMs = 120000;
 

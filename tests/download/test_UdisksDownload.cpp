@@ -190,6 +190,57 @@ TEST(UdisksDownload, RefusalAndAbsentServiceGiveTheirMessages)
     }
 }
 
+TEST(UdisksDownload, ADirectOpenHasTheServiceUnmountFirst)
+{
+    // A member of the group "disk" opens the device itself, but only the
+    // service may unmount what the desktop mounted.
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    struct Case {
+        const char* name;
+        bool mock;
+        bool refuseUnmount;
+        int status;
+        DiskAccessError error;
+    };
+    const Case cases[] = {
+        {"the service unmounts", true, false, 100, DiskAccessError::None},
+        {"polkit refuses the unmount", true, true, kDownloadOpenFailed, DiskAccessError::Refused},
+        {"no udisks2: the lock unmounts", false, false, 100, DiskAccessError::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdisksRig rig;
+        rig.bus = std::make_unique<PrivateBus>();
+        ASSERT_TRUE(rig.bus->ok());
+        rig.job.openDisk = [&rig](IDownloadLibrary& library, char letter, DiskAccessError& error) {
+            fw::CUdisksClient client(*rig.bus->connection, rig.m.sys);
+            return OpenDiskDirectly(library, letter, error, &client);
+        };
+        const QString log = rig.m.tmp.file("udisks.log");
+        std::unique_ptr<MockUdisks> mock;
+        if (c.mock) {
+            mock = std::make_unique<MockUdisks>(*rig.bus,
+                                                QJsonObject{{"disks", QJsonObject{{"sdb", rig.m.dev + "sdb"}}},
+                                                            {"mounted", QJsonObject{{"sdb1", "/media/user/LUMIO"}}},
+                                                            {"refuse_unmount", c.refuseUnmount}},
+                                                log);
+            ASSERT_EQ(mock->why, "");
+        }
+        rig.Run();
+        EXPECT_EQ(rig.state.m_nStatus, c.status);
+        EXPECT_EQ(rig.state.m_diskAccessError, int(c.error));
+        const bool opened = std::find(rig.log.begin(), rig.log.end(), "open volume") != rig.log.end();
+        EXPECT_EQ(opened, c.error == DiskAccessError::None);
+        EXPECT_EQ(rig.in.writeAddresses.empty(), c.error != DiskAccessError::None);
+        if (c.mock) {
+            const QByteArray calls = readFile(log);
+            EXPECT_TRUE(calls.contains("Unmount")) << calls.constData();
+            EXPECT_FALSE(calls.contains("OpenDevice")) << calls.constData();
+        }
+    }
+}
+
 TEST(UdisksDownload, DiskNamesOfLetters)
 {
     EXPECT_EQ(fw::DiskNameOfLetter('b'), "sdb");

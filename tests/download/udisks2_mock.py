@@ -4,6 +4,7 @@ Parameters (JSON):
   disks:   {"sdb": "/path/of/the/disk/file", ...}  block objects that OpenDevice opens
   mounted: {"sdb1": "/media/user/LUMIO", ...}      file systems mounted until Unmount
   refuse:  true                                    OpenDevice answers as polkit's refusal
+  refuse_unmount: true                             Unmount answers as polkit's refusal
 '''
 
 import dbus
@@ -35,8 +36,12 @@ def load(mock, parameters):
         mock.AddObject(PREFIX + name, BLOCK,
                        {'Device': dbus.ByteArray(('/dev/' + name).encode() + b'\0')},
                        [('OpenDevice', 'sa{sv}', 'h', code)])
+    if parameters.get('refuse_unmount', False):
+        unmount = ("raise dbus.exceptions.DBusException('Not authorized to perform operation', "
+                   "name='org.freedesktop.UDisks2.Error.NotAuthorizedDismissed')")
+    else:
+        unmount = f"self.Set({FILESYSTEM!r}, 'MountPoints', dbus.Array([], signature='ay'))"
     for name, point in parameters.get('mounted', {}).items():
         mock.AddObject(PREFIX + name, FILESYSTEM,
                        {'MountPoints': dbus.Array([dbus.ByteArray(point.encode() + b'\0')], signature='ay')},
-                       [('Unmount', 'a{sv}', '',
-                         f"self.Set({FILESYSTEM!r}, 'MountPoints', dbus.Array([], signature='ay'))")])
+                       [('Unmount', 'a{sv}', '', unmount)])
