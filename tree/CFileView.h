@@ -267,6 +267,9 @@ private:
     QTreeWidgetItem* insertNode(QTreeWidgetItem* parent, const QString& text, int kind, bool sorted = false,
                                 QTreeWidgetItem* after = nullptr);
     QTreeWidgetItem* addRoot(QTreeWidgetItem* parent, int kind, QTreeWidgetItem* after = nullptr);
+    // A pasted resource's node under `parent`, shown and marked as a change.
+    void addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind);
+    void pastePictureNode(bool icon);
     void addTimers(QTreeWidgetItem* vp32Root, bool displayForm);
     void addSystemRegisters(QTreeWidgetItem* vpRoot);
     void rememberRoot(QTreeWidgetItem* item, int kind);

@@ -122,33 +122,27 @@ QString pastePicture(bool icon)
 
 } // namespace
 
-void CFileView::OnPasteBkgImage()
+void CFileView::addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind)
 {
-    QTreeWidgetItem* selected = m_tree->currentItem();
-    if (!selected)
-        return;
-    const QString text = pastePicture(false);
-    if (text.isEmpty())
-        return;
-    insertNode(selected, text, NODE_BACKGROUND, true);
-    selected->setExpanded(true);
+    insertNode(parent, text, kind, true);
+    parent->setExpanded(true);
     theApp.RefreshProperties();
     project().m_bModified = 1;
 }
 
-void CFileView::OnPasteIcon()
+void CFileView::pastePictureNode(bool icon)
 {
     QTreeWidgetItem* selected = m_tree->currentItem();
     if (!selected)
         return;
-    const QString text = pastePicture(true);
-    if (text.isEmpty())
-        return;
-    insertNode(selected, text, NODE_ICON, true);
-    selected->setExpanded(true);
-    theApp.RefreshProperties();
-    project().m_bModified = 1;
+    const QString text = pastePicture(icon);
+    if (!text.isEmpty())
+        addPastedNode(selected, text, icon ? NODE_ICON : NODE_BACKGROUND);
 }
+
+void CFileView::OnPasteBkgImage() { pastePictureNode(false); }
+
+void CFileView::OnPasteIcon() { pastePictureNode(true); }
 
 void CFileView::OnPasteAnimation()
 {
@@ -178,10 +172,7 @@ void CFileView::OnPasteAnimation()
             package->SetName(name);
         }
     }
-    insertNode(selected, name, NODE_ANIMATION, true);
-    selected->setExpanded(true);
-    theApp.RefreshProperties();
-    p.m_bModified = 1;
+    addPastedNode(selected, name, NODE_ANIMATION);
 }
 
 // ---- Page packages ----
