@@ -87,13 +87,6 @@ bool isEmptyFolder(const QString& path)
                                                           QDir::NoDotAndDotDot);
 }
 
-// The password digest is there when the project has a password.
-bool passwordFileWritten(CProjectManager& p)
-{
-    p.WriteSystemPasswordFile();
-    return p.m_strSysPassword.isEmpty() || QFileInfo(p.GetModuleOutputDir() + QStringLiteral("syspwd.pwd")).isFile();
-}
-
 } // namespace
 
 void CMainFrame::mapCompileCommands()
@@ -185,7 +178,7 @@ bool CMainFrame::CompileProject()
             return false;
         if (!run(S::SavePages, [&] { return p.SavePageDocuments(); }))
             return false;
-        if (!run(S::PasswordFile, [&] { return passwordFileWritten(p); }))
+        if (!run(S::PasswordFile, [&] { return p.WriteSystemPasswordFile(); }))
             return false;
         theApp.PrintOutput(texts().Output(42));
         PostMessage(WM_BUILD_STATUS, kBuildStarted, 0);
@@ -262,7 +255,7 @@ bool CMainFrame::CompileProject()
                 return ok && QFileInfo(moduleOutput + QStringLiteral("PAGES.BIN")).isFile();
             }))
             return false;
-        if (!run(S::PasswordFileAgain, [&] { return passwordFileWritten(p); }) ||
+        if (!run(S::PasswordFileAgain, [&] { return p.WriteSystemPasswordFile(); }) ||
             !run(S::Sounds, [&] { return succeeded([&] { return p.m_waveInfo.Compile(); }); }))
             return false;
         if (!run(S::ModbusScript, [&] {

@@ -354,17 +354,19 @@ public:
     // module output folder and the keyboard page's records in the
     // compiled-page builder, under the numbers the page compile gave it.
     // The compile runs each step whose keyboard a compiled page calls.
-    void BuildKeyboardImage1();
-    void BuildKeyboardImage2();
-    void BuildKeyboardImage3();
-    void BuildKeyboardImage4();
+    // False when the keyboard's picture could not be made or written.
+    bool BuildKeyboardImage1();
+    bool BuildKeyboardImage2();
+    bool BuildKeyboardImage3();
+    bool BuildKeyboardImage4();
     // Turns every compiled page picture "DP%04d.bin" of the module output
-    // folder by the screen angle, so the module copies it as it is.
-    void RotatePageImages();
+    // folder by the screen angle, so the module copies it as it is. False
+    // when a page picture could not be read, turned or written back.
+    bool RotatePageImages();
     // "syspwd.pwd" in the module output folder: the lowercase hexadecimal
     // SHA-1 digest of the password's bytes and a NUL; nothing for an empty
-    // password.
-    void WriteSystemPasswordFile();
+    // password. False when the digest could not be made or written.
+    bool WriteSystemPasswordFile();
 
     // ---- Project folder layout ----
     // A path inside the working copy by its place in the saved project

@@ -189,47 +189,56 @@ int CProjectManager::ReserveIconIdRange(int n)
     return result;
 }
 
-void CProjectManager::RotatePageImages()
+bool CProjectManager::RotatePageImages()
 {
     const int angle = m_config.GetScreenAngle();
-    if (angle == 0 || m_nScreenWidth <= 0 || m_nScreenHeight <= 0 || m_nScreenWidth > 0xFFFF ||
-        m_nScreenHeight > 0xFFFF)
-        return;
+    if (angle == 0)
+        return true;
+    if (m_nScreenWidth <= 0 || m_nScreenHeight <= 0 || m_nScreenWidth > 0xFFFF || m_nScreenHeight > 0xFFFF)
+        return false;
     const qint64 n = qint64(m_nScreenWidth) * m_nScreenHeight * 2;
     const QString output = GetModuleOutputDir();
     if (output.isEmpty())
-        return;
+        return false;
     QByteArray buffer;
+    bool ok = true;
     for (const CUnit* entry : GetBkgImageList()) {
         const QString path = output + entry->GetName().left(6) + QStringLiteral(".bin");
         QFile file(path);
         // A file of another size is no page picture of this screen: turning
         // it would scramble it, so it is left as it is.
-        if (!file.exists() || file.size() != n || !file.open(QIODevice::ReadOnly))
+        if (!file.exists() || file.size() != n)
             continue;
+        if (!file.open(QIODevice::ReadOnly)) {
+            ok = false;
+            continue;
+        }
         buffer = file.read(n);
         file.close();
-        if (buffer.size() != n)
+        if (buffer.size() != n) {
+            ok = false;
             continue;
+        }
         if (!RotateRgb565(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
                           static_cast<uint16_t>(m_nScreenWidth), static_cast<uint16_t>(m_nScreenHeight), angle))
-            return; // no work buffer: nothing more is turned
-        fw::WriteFileAtomic(path, buffer);
+            return false; // no work buffer: nothing more is turned
+        ok = fw::WriteFileAtomic(path, buffer) && ok;
     }
+    return ok;
 }
 
-void CProjectManager::WriteSystemPasswordFile()
+bool CProjectManager::WriteSystemPasswordFile()
 {
     if (m_strSysPassword.isEmpty())
-        return;
+        return true;
     const QByteArray message = fw::EncodeCodePage(m_strSysPassword, fw::kAnsiCodePage);
     char digest[200] = {};
     if (!Sha1Hex(message.constData(), digest))
-        return;
+        return false;
     const QString output = GetModuleOutputDir();
     if (output.isEmpty())
-        return;
-    fw::WriteFileAtomic(output + QStringLiteral("syspwd.pwd"), QByteArray(digest, kSha1HexLength + 1));
+        return false;
+    return fw::WriteFileAtomic(output + QStringLiteral("syspwd.pwd"), QByteArray(digest, kSha1HexLength + 1));
 }
 
 namespace {

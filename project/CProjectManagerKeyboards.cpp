@@ -50,13 +50,15 @@ bool pageMadeBefore(const std::array<BuiltInKeyboard, kKeyboardCount>& keyboards
 
 } // namespace
 
-static void buildKeyboardPage(CProjectManager& project, int index)
+// False when the keyboard's picture could not be made or written; the page
+// records are built either way, as they do not depend on the picture.
+static bool buildKeyboardPage(CProjectManager& project, int index)
 {
     const BuiltInKeyboard& k = project.m_keyboards[size_t(index)];
     if (!k.bUsed || k.wPageId == BuiltInKeyboard::kNoId || k.wPictureId == BuiltInKeyboard::kNoId)
-        return;
+        return true;
     if (pageMadeBefore(project.m_keyboards, index))
-        return;
+        return true;
     const KeyboardStep& step = kSteps[index];
     auto area = std::make_unique<CWorkArea>();
 
@@ -87,31 +89,35 @@ static void buildKeyboardPage(CProjectManager& project, int index)
     converter.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
     // The picture goes through a file of its own folder in the temporary
     // folder, as every page picture goes through the converter.
+    bool written = false;
     QTemporaryDir temp;
     const QString output = project.GetModuleOutputDir();
     if (!picture.isNull() && temp.isValid() && !output.isEmpty()) {
         const QString bmp = temp.filePath(QStringLiteral("keyboard.bmp"));
         if (fw::gfx::SaveImage(picture, bmp, fw::gfx::SaveFormat::Bmp)) {
             const QString target = output + QString::asprintf("DP%04d.bin", k.wPictureId);
-            converter.ConvertPicture(bmp, target);
+            written = converter.ConvertPicture(bmp, target) != 0;
             const int angle = project.m_config.GetScreenAngle();
-            QFile file(target);
             const qint64 n = qint64(W) * H * 2;
-            if (angle != 0 && W <= 0xFFFF && H <= 0xFFFF && file.open(QIODevice::ReadOnly)) {
-                QByteArray bytes = file.readAll();
+            if (written && angle != 0) {
+                QFile file(target);
+                QByteArray bytes;
+                if (W <= 0xFFFF && H <= 0xFFFF && file.open(QIODevice::ReadOnly))
+                    bytes = file.readAll();
                 file.close();
-                if (bytes.size() >= n &&
-                    RotateRgb565(reinterpret_cast<uint8_t*>(bytes.data()), n, uint16_t(W), uint16_t(H), angle))
-                    fw::WriteFileAtomic(target, bytes);
+                written = bytes.size() >= n &&
+                          RotateRgb565(reinterpret_cast<uint8_t*>(bytes.data()), n, uint16_t(W), uint16_t(H), angle) &&
+                          fw::WriteFileAtomic(target, bytes);
             }
             QFile::remove(bmp);
         }
     }
     project.m_compiledPage.BuildKeyboardPage(area.get(), k.wPageId, k.wPictureId);
     area->ResetPage();
+    return written;
 }
 
-void CProjectManager::BuildKeyboardImage1() { buildKeyboardPage(*this, kKeyboardNumber); }
-void CProjectManager::BuildKeyboardImage2() { buildKeyboardPage(*this, kKeyboardEnglish); }
-void CProjectManager::BuildKeyboardImage3() { buildKeyboardPage(*this, kKeyboardPassword); }
-void CProjectManager::BuildKeyboardImage4() { buildKeyboardPage(*this, kKeyboardRtc); }
+bool CProjectManager::BuildKeyboardImage1() { return buildKeyboardPage(*this, kKeyboardNumber); }
+bool CProjectManager::BuildKeyboardImage2() { return buildKeyboardPage(*this, kKeyboardEnglish); }
+bool CProjectManager::BuildKeyboardImage3() { return buildKeyboardPage(*this, kKeyboardPassword); }
+bool CProjectManager::BuildKeyboardImage4() { return buildKeyboardPage(*this, kKeyboardRtc); }

@@ -233,7 +233,10 @@ TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
                                               "syspwd.pwd"}));
     EXPECT_EQ(QFileInfo(f.kdrv() + "DP0002.bin").size(), 800 * 480 * 2);
     EXPECT_FALSE(QFileInfo::exists(f.outputDir() + "IMG")) << "no disk image asked for";
-    EXPECT_TRUE(filesIn(f.p.GetOutputFontDir()).contains("fntcfg.kxm"));
+    // The five default fonts of a new project, the code-page table and the
+    // font list.
+    EXPECT_EQ(filesIn(f.p.GetOutputFontDir()), (QStringList{"cp2uni.bin", "f0000.bin", "f0031.bin", "f0035.bin",
+                                                             "f0037.bin", "f0051.bin", "fntcfg.kxm"}));
     EXPECT_EQ(QDir(f.outputDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Font", "KDRV"}));
     EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output")) << "the last output is let go";

@@ -114,7 +114,7 @@ TEST_F(KeyboardPagesTest, TheEnglishKeyboardGetsAPageAndAPictureOfItsOwn)
     const BuiltInKeyboard& k = p.m_keyboards[kKeyboardEnglish];
     EXPECT_EQ(k.wPageId, 6) << "the next free page";
     EXPECT_EQ(k.wPictureId, 0) << "the next free picture";
-    p.BuildKeyboardImage2();
+    EXPECT_TRUE(p.BuildKeyboardImage2());
     const QByteArray pic = picture(k.wPictureId);
     ASSERT_EQ(pic.size(), 800 * 480 * 2);
     // The keyboard lies at the top-left corner; black around it.
@@ -142,10 +142,10 @@ TEST_F(KeyboardPagesTest, KeyboardsSharingAPageBuildItOnce)
     EXPECT_EQ(k[kKeyboardRtc].wPageId, k[kKeyboardNumber].wPageId);
     EXPECT_EQ(k[kKeyboardRtc].wPictureId, k[kKeyboardNumber].wPictureId);
     // The compile runs the step of every keyboard a page called.
-    p.BuildKeyboardImage1();
-    p.BuildKeyboardImage3();
-    p.BuildKeyboardImage4();
-    p.BuildKeyboardImage2(); // not called: nothing
+    EXPECT_TRUE(p.BuildKeyboardImage1());
+    EXPECT_TRUE(p.BuildKeyboardImage3());
+    EXPECT_TRUE(p.BuildKeyboardImage4());
+    EXPECT_TRUE(p.BuildKeyboardImage2()); // not called: nothing
     const pagesbin::File f = writeProject();
     EXPECT_EQ(count(f, PRT_PAGE), 1);
     EXPECT_EQ(count(f, PRT_TOUCH_KEY), 16);
@@ -183,6 +183,19 @@ TEST_F(KeyboardPagesTest, ARotatedScreenGetsATurnedPicture)
     // Pixel (x, y) went to row 799 - x of 480 pixels, column y.
     EXPECT_NE(pixel(pic, (799 - 2) * 480 + 2), 0) << "the keyboard's corner, now bottom-left";
     EXPECT_EQ(pixel(pic, 0 * 480 + 2), 0) << "the picture's right edge, now the first row";
+}
+
+TEST_F(KeyboardPagesTest, APictureThatCannotBeWrittenFailsTheStep)
+{
+    p.m_compiledPage.MarkBuiltInKeyboard("Keyboard Number(PIP)");
+    const QString target =
+        p.GetModuleOutputDir() + QString::asprintf("DP%04d.bin", p.m_keyboards[kKeyboardNumber].wPictureId);
+    // A read-only file is never replaced.
+    ASSERT_TRUE(writeFile(target, "old"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(p.BuildKeyboardImage1());
+    EXPECT_EQ(readFile(target), "old");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(KeyboardBitmaps, SizesOfTheFourBitmaps)

@@ -261,7 +261,7 @@ TEST_F(BuildServicesTest, RotatePageImagesTurnsEveryCompiledPagePicture)
         ASSERT_TRUE(writeFile(out + "DP0000.bin", indexPicture(w, h)));
         QFile::remove(out + "DP0001.bin");
         ASSERT_TRUE(writeFile(out + "DP0002.bin", QByteArray(10, 'z')));
-        p.RotatePageImages();
+        EXPECT_TRUE(p.RotatePageImages());
         const QByteArray turned = readFile(out + "DP0000.bin");
         ASSERT_EQ(turned.size(), w * h * 2) << "the length stays";
         for (const auto& [index, x, y] : c.from)
@@ -270,6 +270,18 @@ TEST_F(BuildServicesTest, RotatePageImagesTurnsEveryCompiledPagePicture)
         EXPECT_FALSE(QFile::exists(out + "DP0001.bin")) << "a missing picture is skipped";
         EXPECT_EQ(readFile(out + "DP0002.bin"), QByteArray(10, 'z'));
     }
+
+    // A page picture that cannot be written back fails the step; the others
+    // are still turned.
+    p.m_nRotation = 90;
+    p.m_config.SetTopByte(false);
+    ASSERT_TRUE(writeFile(out + "DP0000.bin", indexPicture(w, h)));
+    ASSERT_TRUE(writeFile(out + "DP0001.bin", indexPicture(w, h)));
+    ASSERT_TRUE(QFile::setPermissions(out + "DP0000.bin", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(p.RotatePageImages());
+    EXPECT_EQ(readFile(out + "DP0000.bin"), indexPicture(w, h)) << "left as it was";
+    EXPECT_NE(readFile(out + "DP0001.bin"), indexPicture(w, h)) << "turned";
+    QFile::setPermissions(out + "DP0000.bin", QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(BuildServicesTest, RotatedPagePictureMatchesImageMagick)
