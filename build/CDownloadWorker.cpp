@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,8 +32,12 @@ constexpr int folderBufferBytes = 512;
 // The library builds images whose size is a 32-bit byte count.
 constexpr int maxDiskSizeMB = 4095;
 // The kernel copies to and from the image and read-back buffers; starting
-// them on a page boundary keeps those copies at full speed.
-constexpr size_t bufferAlignment = 4096;
+// them on a page boundary keeps those copies at full speed. A buffer of
+// many megabytes is laid on huge pages where the system allows it: the
+// kernel's first pass over hundreds of megabytes in small pages costs as
+// much again as the copy itself.
+constexpr size_t pageBytes = 4096;
+constexpr size_t hugePageBytes = 2 * 1024 * 1024;
 
 struct FreeBuffer {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -42,10 +47,14 @@ using AlignedBuffer = std::unique_ptr<uint8_t[], FreeBuffer>;
 // A page-aligned buffer of at least `bytes`, or null when memory is short.
 AlignedBuffer AllocateAligned(uint64_t bytes)
 {
-    const uint64_t rounded = (bytes + bufferAlignment - 1) / bufferAlignment * bufferAlignment;
+    const size_t alignment = bytes >= hugePageBytes ? hugePageBytes : pageBytes;
+    const uint64_t rounded = (bytes + alignment - 1) / alignment * alignment;
     if (rounded == 0 || rounded > SIZE_MAX)
         return AlignedBuffer();
-    return AlignedBuffer(static_cast<uint8_t*>(std::aligned_alloc(bufferAlignment, size_t(rounded))));
+    AlignedBuffer buffer(static_cast<uint8_t*>(std::aligned_alloc(alignment, size_t(rounded))));
+    if (buffer && alignment == hugePageBytes)
+        madvise(buffer.get(), size_t(rounded), MADV_HUGEPAGE); // advice only: small pages work too
+    return buffer;
 }
 
 // The functions of libsectorpress.so, bound by name.
