@@ -105,15 +105,25 @@ struct Project {
     }
     void setOptimisation(int on) { p.m_config.m_nBackOptimization = on; }
     void emptyOutput() { p.EmptyFolder(p.GetModuleOutputDir()); }
+    // The seconds of the last buildSteps' phases.
+    double picturesPhase = 0, pagesPhase = 0, restPhase = 0;
     // The steps of the compile that work on pages and their pictures.
     bool buildSteps()
     {
+        const auto a = Clock::now();
         bool done = p.m_bkgImageTable.CompilePictures();
+        const auto b = Clock::now();
         done = p.CompilePages() && done;
         done = p.CompileGlobalPages() && done;
+        const auto c = Clock::now();
         done = p.DeleteUnreferencedBkgBins() && done;
         p.m_iconPressList.clear();
-        return p.WritePagesBin() && done;
+        done = p.WritePagesBin() && done;
+        const auto d = Clock::now();
+        picturesPhase = seconds(a, b);
+        pagesPhase = seconds(b, c);
+        restPhase = seconds(c, d);
+        return done;
     }
 };
 
@@ -134,6 +144,7 @@ void BM_BuildStepsAgainstPictures(benchmark::State& state)
     CImagesTable::SetConversionThreads(0);
     double steps = 0;
     double pictures = 0;
+    double phases[3] = {};
     for (auto _ : state) {
         f.emptyOutput();
         const auto a = Clock::now();
@@ -149,9 +160,15 @@ void BM_BuildStepsAgainstPictures(benchmark::State& state)
         }
         steps += seconds(a, b);
         pictures += seconds(c, d);
+        phases[0] += f.picturesPhase;
+        phases[1] += f.pagesPhase;
+        phases[2] += f.restPhase;
         state.SetIterationTime(seconds(a, b));
     }
     const double n = double(state.iterations());
+    state.counters["of_which_pictures_ms"] = phases[0] / n * 1e3;
+    state.counters["of_which_pages_ms"] = phases[1] / n * 1e3;
+    state.counters["of_which_rest_ms"] = phases[2] / n * 1e3;
     state.counters["threads"] = CImagesTable::ConversionThreads();
     state.counters["steps_ms"] = steps / n * 1e3;
     state.counters["pictures_alone_ms"] = pictures / n * 1e3;
