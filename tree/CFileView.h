@@ -270,6 +270,8 @@ private:
     // A pasted resource's node under `parent`, shown and marked as a change.
     void addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind);
     void pastePictureNode(bool icon);
+    // Replace of an icon's or a page picture's file, keeping node and number.
+    void replacePicture(bool icon);
     void addTimers(QTreeWidgetItem* vp32Root, bool displayForm);
     void addSystemRegisters(QTreeWidgetItem* vpRoot);
     void rememberRoot(QTreeWidgetItem* item, int kind);

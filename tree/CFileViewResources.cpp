@@ -142,7 +142,7 @@ void CFileView::OnDeleteBkgImage()
     p.m_bModified = 1;
 }
 
-void CFileView::OnReplaceIcon()
+void CFileView::replacePicture(bool icon)
 {
     CProjectManager& p = project();
     QTreeWidgetItem* item = m_tree->currentItem();
@@ -151,26 +151,17 @@ void CFileView::OnReplaceIcon()
     const QString file = fw::GetOpenFileName(this, QString(), kPictureFilter);
     if (file.isEmpty())
         return;
-    if (p.m_iconTable.ReplaceImage(item->text(0), file)) {
+    const bool replaced = icon ? p.m_iconTable.ReplaceImage(item->text(0), file)
+                               : p.m_bkgImageTable.ReplacePicture(item->text(0), file);
+    if (replaced) {
         RefreshOpenPageBackgrounds();
         p.m_bModified = 1;
     }
 }
 
-void CFileView::OnReplaceBkgImage()
-{
-    CProjectManager& p = project();
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item)
-        return;
-    const QString file = fw::GetOpenFileName(this, QString(), kPictureFilter);
-    if (file.isEmpty())
-        return;
-    if (p.m_bkgImageTable.ReplacePicture(item->text(0), file)) {
-        RefreshOpenPageBackgrounds();
-        p.m_bModified = 1;
-    }
-}
+void CFileView::OnReplaceIcon() { replacePicture(true); }
+
+void CFileView::OnReplaceBkgImage() { replacePicture(false); }
 
 void CFileView::RefreshOpenPageBackgrounds()
 {

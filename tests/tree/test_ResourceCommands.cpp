@@ -172,26 +172,42 @@ TEST(ResourceCommands, DeleteIconAsksNothingAndPrintsNothing)
 
 TEST(ResourceCommands, ReplaceKeepsTheNodeAndTheNumber)
 {
-    ResourceTree t;
-    t.openFiles << picture(t, "a.png", QSize(20, 20), Qt::red);
-    t.run(t.root(NODE_ICONS_ROOT), 32830);
-    QTreeWidgetItem* icon = t.root(NODE_ICONS_ROOT)->child(0);
-    ASSERT_TRUE(icon);
-    const QString file = t.p.GetIconsDir() + "DI0000-a.bmp";
-    const QByteArray before = testsupport::readFile(file);
-    t.p.m_bModified = 0;
+    struct Case {
+        const char* what;
+        int root, import, replace;
+        QString (CProjectManager::*folder)();
+        QSize size;
+    };
+    const Case cases[] = {
+        {"icon", NODE_ICONS_ROOT, 32830, 32911, &CProjectManager::GetIconsDir, QSize(20, 20)},
+        {"page picture", NODE_BACKGROUNDS_ROOT, 32842, 32910, &CProjectManager::GetBkgImagesDir, QSize(480, 272)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceTree t;
+        t.openFiles << picture(t, "a.png", c.size, Qt::red);
+        t.run(t.root(c.root), c.import);
+        QTreeWidgetItem* node = t.root(c.root)->child(0);
+        ASSERT_TRUE(node);
+        const QString name = node->text(0);
+        const QString file = (t.p.*c.folder)() + name + ".bmp";
+        const QByteArray before = testsupport::readFile(file);
+        ASSERT_FALSE(before.isEmpty());
+        t.p.m_bModified = 0;
 
-    t.openFiles.clear(); // cancelled
-    t.run(icon, 32911);
-    EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_FALSE(t.p.m_bModified);
+        t.openFiles.clear(); // cancelled
+        t.run(node, c.replace);
+        EXPECT_EQ(testsupport::readFile(file), before);
+        EXPECT_FALSE(t.p.m_bModified);
 
-    t.openFiles = QStringList{picture(t, "other.png", QSize(30, 10), Qt::blue)};
-    t.run(icon, 32911);
-    EXPECT_EQ(icon->text(0), "DI0000-a");
-    EXPECT_EQ(t.p.m_iconTable.GetEntryId("DI0000-a"), 0);
-    EXPECT_EQ(QImage(file).size(), QSize(30, 10));
-    EXPECT_TRUE(t.p.m_bModified);
+        t.openFiles = QStringList{picture(t, "other.png", c.size, Qt::blue)};
+        t.run(node, c.replace);
+        EXPECT_EQ(node->text(0), name);
+        const CImagesTable& table = c.root == NODE_ICONS_ROOT ? t.p.m_iconTable : t.p.m_bkgImageTable;
+        EXPECT_EQ(table.GetEntryId(name), 0);
+        EXPECT_EQ(QImage(file).pixelColor(0, 0), QColor(Qt::blue));
+        EXPECT_TRUE(t.p.m_bModified);
+    }
 }
 
 TEST(ResourceCommands, NewAndDeleteFolderOfIconsAndPagePictures)
