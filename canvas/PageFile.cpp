@@ -2,6 +2,7 @@
 
 #include "fw/files/AtomicFile.h"
 #include "page/CPageServices.h"
+#include "project/CVPElement.h"
 
 #include <QFile>
 
@@ -12,6 +13,9 @@ bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, Q
     CDeferProjectModified deferred;
     CWorkArea page;
     CArchive ar(bytes, static_cast<int>(version));
+    // A page file holds elements, page functions and VP values; any other
+    // class it names is damage, and no object of it is made.
+    ar.SetAcceptedClasses({VQ_RUNTIME_CLASS(CPageElement), VQ_RUNTIME_CLASS(CPageEvent), VQ_RUNTIME_CLASS(CVPElement)});
     page.Serialize(ar);
     if (ar.HasError()) {
         if (error)

@@ -362,6 +362,12 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
                          .arg(start));
             return nullptr;
         }
+        if (!m_acceptedClasses.isEmpty() && !m_acceptedClasses.contains(cls)) {
+            SetError(QStringLiteral("The file names the class \"%1\" at offset %2, which it never holds.")
+                         .arg(QString::fromLatin1(name))
+                         .arg(start));
+            return nullptr;
+        }
         if (cls->m_wSchema != schema) {
             SetError(QStringLiteral("The class \"%1\" at offset %2 has schema %3; this program reads schema %4.")
                          .arg(QString::fromLatin1(name))

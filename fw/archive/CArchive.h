@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 class CArchive {
 public:
@@ -116,6 +117,11 @@ public:
     // errors. With `expected` set, an object of another class is an error.
     void WriteObject(const CObject* object);
     CObject* ReadObject(const CRuntimeClass* expected = nullptr);
+    // Loading: the only classes whose objects the file may hold. A file that
+    // names another class is in error before any object of it is made, so
+    // that reading it never runs the code of a class it has no business
+    // holding. Empty (the default): every registered class.
+    void SetAcceptedClasses(QList<const CRuntimeClass*> classes) { m_acceptedClasses = std::move(classes); }
 
     template <class T>
     T* ReadObjectAs()
@@ -179,6 +185,7 @@ private:
     // archives of this program never refer back to an object).
     QVector<const CRuntimeClass*> m_loadedClasses;
     QVector<bool> m_loadedIsClass;
+    QList<const CRuntimeClass*> m_acceptedClasses;
     int m_depth = 0;
 };
 

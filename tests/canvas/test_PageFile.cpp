@@ -271,6 +271,27 @@ TEST_F(PageFile, MessagesNameTheProblem)
     EXPECT_TRUE(error.contains("CPageEvent")) << error.toStdString();
 }
 
+// A page file holds elements, page functions and VP values only: a file
+// that names any other class of the program is damaged, and is refused
+// before an object of that class is made (whose making or reading could
+// reach the project, the files or the screen).
+TEST_F(PageFile, AClassNoPageHoldsIsRefusedBeforeItIsMade)
+{
+    for (const char* cls : {"CProjectManager", "CProjectConfig", "CWorkArea", "CUnit", "CImagesTable"}) {
+        SCOPED_TRACE(cls);
+        Bytes b;
+        b.str("PG0000").i32(0).i32(0).str("None").i32(0).str("None").i32(0);
+        const qsizetype at = b.count(0).count(0).count(1).data.size();
+        b.newClass(cls);
+        CWorkArea area;
+        QString error;
+        EXPECT_FALSE(LoadPageBytes(b.data + QByteArray(200, '\0'), kCurrent, area, &error));
+        EXPECT_EQ(error, QStringLiteral("The file names the class \"%1\" at offset %2, which it never holds.")
+                             .arg(QString::fromLatin1(cls))
+                             .arg(at));
+    }
+}
+
 TEST_F(PageFile, EmptyPageLiteral)
 {
     // A page with nothing on it, every field by hand.
