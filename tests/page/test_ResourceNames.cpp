@@ -5,6 +5,8 @@
 #include "FakePageServices.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using testsupport::TempFolder;
@@ -44,6 +46,30 @@ TEST(ResourceNames, NumbersAndTheCompiledFileTest)
     // No project, no output folder: no compiled files.
     project.outputDir.clear();
     EXPECT_EQ(ImageIdFromName("DP0003"), -1);
+}
+
+// The look-up without regard to case keeps the folder's names between
+// calls; a file made, renamed or removed right after a look-up (within the
+// same tick of the clock) is seen by the next one.
+TEST(ResourceNames, TheCompiledFileTestSeesEveryChangeAtOnce)
+{
+    FakePageServices project;
+    TempFolder output;
+    project.outputDir = output.path();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(IconIdFromName("DI0007"), -1);
+        ASSERT_TRUE(writeFile(output.file("di0007.bin"), "x"));
+        EXPECT_EQ(IconIdFromName("DI0007"), 7);
+        ASSERT_TRUE(QFile::rename(output.file("di0007.bin"), output.file("dI0008.BIN")));
+        EXPECT_EQ(IconIdFromName("DI0007"), -1);
+        EXPECT_EQ(IconIdFromName("DI0008"), 8);
+        ASSERT_TRUE(QFile::remove(output.file("dI0008.BIN")));
+        EXPECT_EQ(IconIdFromName("DI0008"), -1);
+    }
+    // A folder by the name is no compiled file.
+    ASSERT_TRUE(QDir().mkpath(output.file("dp0001.bin")));
+    EXPECT_EQ(ImageIdFromName("DP0001"), -1);
 }
 
 TEST(ResourceNames, FileTitleAndIconLimit)
