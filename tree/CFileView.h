@@ -270,7 +270,9 @@ private:
     // A pasted resource's node under `parent`, shown and marked as a change.
     void addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind);
     void pastePictureNode(bool icon);
-    // Replace of an icon's or a page picture's file, keeping node and number.
+    // Import of icons or page pictures under the selected node, and Replace
+    // of one's file keeping its node and number.
+    void importPictures(bool icon);
     void replacePicture(bool icon);
     void addTimers(QTreeWidgetItem* vp32Root, bool displayForm);
     void addSystemRegisters(QTreeWidgetItem* vpRoot);

@@ -74,29 +74,25 @@ void CFileView::OnRemoveWave()
 
 // ---- Icons and page pictures ----
 
-void CFileView::OnImportIcon()
+void CFileView::importPictures(bool icon)
 {
     CProjectManager& p = project();
     const QStringList files = fw::GetOpenFileNames(this, QString(), kPictureFilter);
     if (files.isEmpty())
         return;
     m_hInsertTarget = m_tree->currentItem();
-    for (const QString& file : files)
-        p.m_iconTable.ImportImage(file);
+    for (const QString& file : files) {
+        if (icon)
+            p.m_iconTable.ImportImage(file);
+        else
+            p.m_bkgImageTable.ImportPicture(file);
+    }
     theApp.RefreshProperties();
 }
 
-void CFileView::OnImportBkgImage()
-{
-    CProjectManager& p = project();
-    const QStringList files = fw::GetOpenFileNames(this, QString(), kPictureFilter);
-    if (files.isEmpty())
-        return;
-    m_hInsertTarget = m_tree->currentItem();
-    for (const QString& file : files)
-        p.m_bkgImageTable.ImportPicture(file);
-    theApp.RefreshProperties();
-}
+void CFileView::OnImportIcon() { importPictures(true); }
+
+void CFileView::OnImportBkgImage() { importPictures(false); }
 
 void CFileView::OnNewIconFolder() { newFolder(NODE_ICON_FOLDER); }
 
