@@ -28,12 +28,20 @@ struct Screen : CPageServices {
 };
 
 // A main window, installed while it lives, that records which element's
-// properties it was asked to show and otherwise does nothing.
+// properties it was asked to show, the messages posted to it and the tree
+// nodes it was asked to add, and otherwise does nothing.
 struct MainWindow : CMainWindowLink {
     std::vector<std::pair<int, void*>> shown;
+    std::vector<UINT> posted;
+    std::vector<std::pair<int, QString>> nodes;
     MainWindow() { theApp.SetMainWindowLink(this); }
     ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
-    bool PostMessage(UINT, WPARAM, LPARAM) override { return true; }
+    bool PostMessage(UINT message, WPARAM, LPARAM) override
+    {
+        posted.push_back(message);
+        return true;
+    }
+    void AddResourceNode(int kind, const QString& text) override { nodes.emplace_back(kind, text); }
     LRESULT ShowElementProperties(int kind, CPageElement* e) override
     {
         shown.emplace_back(kind, e);

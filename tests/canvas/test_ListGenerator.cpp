@@ -23,16 +23,7 @@ namespace {
 
 using testsupport::TempFolder;
 
-struct MainWindow : canvastesting::MainWindow {
-    std::vector<std::pair<int, QString>> nodes;
-    std::vector<UINT> posted;
-    bool PostMessage(UINT message, WPARAM, LPARAM) override
-    {
-        posted.push_back(message);
-        return true;
-    }
-    void AddResourceNode(int kind, const QString& text) override { nodes.emplace_back(kind, text); }
-};
+using MainWindow = canvastesting::MainWindow;
 
 struct Canvas : canvastesting::Canvas {
     int answer = IDOK;
