@@ -29,6 +29,22 @@ struct ProjectCloser {
     }
 };
 
+// A new project made through New Project in `location`, with the first
+// page it opens closed again and that window gone, so that the test can
+// write its own page file. False when no project was made.
+inline bool newProjectWithoutOpenPages(CMainFrame& frame, ScriptedUser& user, const QString& location,
+                                       int settleMs = 0)
+{
+    user.newProjectLocation = location;
+    frame.Router().Route(32791);
+    if (!openProject().m_bLoaded)
+        return false;
+    openProject().ClosePageDocuments();
+    settle(settleMs);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
 {

@@ -30,15 +30,10 @@ namespace {
 // several kinds, stored as the page file; the page's tree node.
 QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
 {
-    user.newProjectLocation = work;
-    frame.Router().Route(32791);
-    if (!openProject().m_bLoaded)
-        return nullptr;
     // The new project's first page opened empty; the fixture's page file
     // replaces it.
-    openProject().ClosePageDocuments();
-    settle();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!newProjectWithoutOpenPages(frame, user, work))
+        return nullptr;
     CWorkArea page;
     page.m_strPageName = "PG0000";
     page.m_bkgColor = 0xF0E0D0;

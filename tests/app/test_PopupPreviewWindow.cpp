@@ -29,13 +29,8 @@ constexpr uint32_t kPageColour = 0xD0E0F0; // COLORREF
 // and a key that calls the number keyboard; the page's tree node.
 QTreeWidgetItem* makeProject(CMainFrame& frame, ScriptedUser& user, const QString& work)
 {
-    user.newProjectLocation = work;
-    frame.Router().Route(32791);
-    if (!openProject().m_bLoaded)
+    if (!newProjectWithoutOpenPages(frame, user, work))
         return nullptr;
-    openProject().ClosePageDocuments();
-    settle();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CWorkArea page;
     page.m_strPageName = "PG0000";
     page.m_bkgColor = kPageColour;

@@ -102,14 +102,9 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         frame->resize(1200, 820);
         frame->show();
         settle(300);
-        user.newProjectLocation = f.work;
-        frame->Router().Route(32791);
-        ASSERT_TRUE(openProject().m_bLoaded);
         // The new project's first page opened empty; the page written below
         // replaces it.
-        openProject().ClosePageDocuments();
-        settle(100);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
         CWorkArea stored;
         stored.m_strPageName = "PG0000";
         stored.m_dwTime = 5;
