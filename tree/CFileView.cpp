@@ -183,6 +183,14 @@ QTreeWidgetItem* CFileView::insertNode(QTreeWidgetItem* parent, const QString& t
     return item;
 }
 
+void CFileView::addChangedNode(QTreeWidgetItem* parent, const QString& text, int kind)
+{
+    insertNode(parent, text, kind, true);
+    parent->setExpanded(true);
+    theApp.RefreshProperties();
+    project().m_bModified = 1;
+}
+
 QTreeWidgetItem* CFileView::addRoot(QTreeWidgetItem* parent, int kind, QTreeWidgetItem* after)
 {
     QTreeWidgetItem* item = insertNode(parent, rootTextForType(kind, QString()), kind, false, after);

@@ -267,8 +267,8 @@ private:
     QTreeWidgetItem* insertNode(QTreeWidgetItem* parent, const QString& text, int kind, bool sorted = false,
                                 QTreeWidgetItem* after = nullptr);
     QTreeWidgetItem* addRoot(QTreeWidgetItem* parent, int kind, QTreeWidgetItem* after = nullptr);
-    // A pasted resource's node under `parent`, shown and marked as a change.
-    void addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind);
+    // A new node under `parent`, shown, and the project marked as changed.
+    void addChangedNode(QTreeWidgetItem* parent, const QString& text, int kind);
     void pastePictureNode(bool icon);
     // Import of icons or page pictures under the selected node, and Replace
     // of one's file keeping its node and number.

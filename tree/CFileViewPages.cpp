@@ -132,10 +132,7 @@ void CFileView::pasteInto(bool globalPage)
             if (text.isEmpty()) {
                 theApp.PrintOutput(output(10));
             } else {
-                insertNode(parent, text, globalPage ? NODE_GLOBAL_PAGE : NODE_PAGE, true);
-                parent->setExpanded(true);
-                theApp.RefreshProperties();
-                p.m_bModified = 1;
+                addChangedNode(parent, text, globalPage ? NODE_GLOBAL_PAGE : NODE_PAGE);
             }
         }
     }

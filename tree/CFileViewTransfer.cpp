@@ -122,14 +122,6 @@ QString pastePicture(bool icon)
 
 } // namespace
 
-void CFileView::addPastedNode(QTreeWidgetItem* parent, const QString& text, int kind)
-{
-    insertNode(parent, text, kind, true);
-    parent->setExpanded(true);
-    theApp.RefreshProperties();
-    project().m_bModified = 1;
-}
-
 void CFileView::pastePictureNode(bool icon)
 {
     QTreeWidgetItem* selected = m_tree->currentItem();
@@ -137,7 +129,7 @@ void CFileView::pastePictureNode(bool icon)
         return;
     const QString text = pastePicture(icon);
     if (!text.isEmpty())
-        addPastedNode(selected, text, icon ? NODE_ICON : NODE_BACKGROUND);
+        addChangedNode(selected, text, icon ? NODE_ICON : NODE_BACKGROUND);
 }
 
 void CFileView::OnPasteBkgImage() { pastePictureNode(false); }
@@ -172,7 +164,7 @@ void CFileView::OnPasteAnimation()
             package->SetName(name);
         }
     }
-    addPastedNode(selected, name, NODE_ANIMATION);
+    addChangedNode(selected, name, NODE_ANIMATION);
 }
 
 // ---- Page packages ----

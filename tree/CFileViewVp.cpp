@@ -254,10 +254,7 @@ void CFileView::OnNewGraphVp()
     QString text = QString::asprintf("0x%06x-(array=%d)", static_cast<unsigned>(address), dialog.m_nWidth);
     if (areaMode())
         text = VpAddressToDisplay(text);
-    insertNode(parent, text, NODE_GRAPH_VP, true);
-    parent->setExpanded(true);
-    theApp.RefreshProperties();
-    p.m_bModified = 1;
+    addChangedNode(parent, text, NODE_GRAPH_VP);
 }
 
 void CFileView::OnDeleteGraphVp()
