@@ -204,6 +204,49 @@ int FindFirstPartitionSector(const uint8_t* image512, uint32_t& sectors)
     return 0;
 }
 
+namespace {
+
+// The sector count a FAT volume boot sector gives its volume: the 16-bit
+// total at bytes 19-20, or the 32-bit one at 32-35 when that is 0.
+uint32_t VolumeSectors(const uint8_t* boot512)
+{
+    const uint32_t small = uint32_t(boot512[19]) | uint32_t(boot512[20]) << 8;
+    return small != 0 ? small : ReadLe32(boot512 + 32);
+}
+
+} // namespace
+
+bool PlaceImageVolume(const uint8_t* image, uint64_t imageBytes, const uint8_t* disk512, uint64_t diskSectors,
+                      VolumePlacement& placement)
+{
+    placement = VolumePlacement();
+    uint32_t imageSector = 0;
+    if (imageBytes < sectorBytes || FindFirstPartitionSector(image, imageSector) != 0 ||
+        (uint64_t(imageSector) + 1) * sectorBytes > imageBytes)
+        return false;
+    const uint8_t* boot = image + uint64_t(imageSector) * sectorBytes;
+    if (std::memcmp(boot + 54, "FAT", 3) != 0 && std::memcmp(boot + 82, "FAT", 3) != 0)
+        return false;
+    const uint64_t volumeSectors = VolumeSectors(boot);
+
+    // The disk's volume: its first partition, or the whole disk when it
+    // holds a volume without a partition table.
+    uint32_t diskSector = 0;
+    if (FindFirstPartitionSector(disk512, diskSector) != 0)
+        return false;
+    uint64_t partitionSectors = diskSectors;
+    if (diskSector != 0)
+        partitionSectors = ReadLe32(disk512 + 458);
+    else if (std::memcmp(disk512 + 54, "FAT", 3) != 0 && std::memcmp(disk512 + 82, "FAT", 3) != 0)
+        return false; // a partition said to start on the partition table itself
+    if (volumeSectors == 0 || volumeSectors > partitionSectors ||
+        uint64_t(diskSector) + volumeSectors > diskSectors)
+        return false;
+    placement.imageSector = imageSector;
+    placement.diskSector = diskSector;
+    return true;
+}
+
 CDownloadWorker::CDownloadWorker(CDownloadJob job, CDownloadState& state) : m_job(std::move(job)), m_state(state) {}
 
 CDownloadWorker::~CDownloadWorker() { Wait(); }
@@ -217,6 +260,7 @@ void CDownloadWorker::Start()
     m_state.m_bVerifyOk = 0;
     m_state.m_diskAccessError = 0;
     m_state.m_bFinished = 0;
+    m_state.m_bBlockLayerGeometry = 0;
     m_thread = std::thread([this] { DownloadThreadProc(); });
 }
 
@@ -331,48 +375,65 @@ int CDownloadWorker::WriteImage(char letter)
 
     void* target = library->OpenUdiskphy(library->GetPhysicalDriveFromPartitionHandle(volume));
     const bool targetIsPhysical = target != nullptr;
-    uint64_t offsetBytes = 0;
     if (!target) {
         if (!m_job.askWriteThroughVolume || !m_job.askWriteThroughVolume()) {
             // The claim ends with the handle, without a dismount.
             library->CloseUdisk(volume);
             return kDownloadNoPhysicalDrive;
         }
-        // The volume's sector 0 receives the image's first volume sector.
         target = volume;
-        uint32_t offset = 0;
-        FindFirstPartitionSector(image.get(), offset);
-        offsetBytes = uint64_t(offset) * sectorBytes;
     }
 
-    // Releases the disk in the order the module's disk needs; the final
-    // status is published after it.
-    auto release = [&](int status) {
+    // Releases the disk in the order the module's disk needs; true when
+    // every step went through. The final status is published after it.
+    auto release = [&] {
+        bool released = true;
         if (targetIsPhysical)
-            library->CloseUdisk(target);
-        library->DismountVolume(volume);
-        library->UnlockVolume(volume);
-        library->CloseUdisk(volume);
+            released = library->CloseUdisk(target) != 0;
+        released = library->DismountVolume(volume) != 0 && released;
+        released = library->UnlockVolume(volume) != 0 && released;
+        released = library->CloseUdisk(volume) != 0 && released;
+        return released;
+    };
+    auto fail = [&](int status) {
+        release();
         return status;
     };
 
+    // The capacity, and with it the sector size the library reads with.
+    int sizeMiB = 0;
+    const int info = library->GetUDiskInfo(target, &sizeMiB);
+    if (!info)
+        return fail(kDownloadNoCapacity);
+    if (info == diskInfoFromBlockLayer)
+        m_state.m_bBlockLayerGeometry = 1;
+    const uint64_t diskBytes = uint64_t(sizeMiB) * 1024 * 1024;
+
+    // The whole disk receives the image from its sector 0; the volume, the
+    // image's first volume at the partition's place on the disk.
+    VolumePlacement placement;
+    if (!targetIsPhysical) {
+        if (!library->ReadSector(target, readBack.get(), 0, 1) ||
+            !PlaceImageVolume(image.get(), imageBytes, readBack.get(), diskBytes / sectorBytes, placement))
+            return fail(kDownloadNoVolume);
+    }
+    const uint64_t offsetBytes = uint64_t(placement.imageSector) * sectorBytes;
     if (offsetBytes >= uint64_t(used)) {
         // The first volume starts beyond what the builder filled.
-        return release(kDownloadNoImage);
+        return fail(kDownloadNoImage);
     }
     const uint8_t* first = image.get() + offsetBytes;
     used -= int64_t(offsetBytes);
-
-    // The capacity, and with it the sector size the library reads with.
-    int sizeMiB = 0;
-    if (!library->GetUDiskInfo(target, &sizeMiB) || uint64_t(used) > uint64_t(sizeMiB) * 1024 * 1024) {
-        return release(kDownloadDiskTooSmall);
-    }
+    if (uint64_t(placement.diskSector) * sectorBytes + uint64_t(used) > diskBytes)
+        return fail(kDownloadDiskTooSmall);
+    // What the disk buffered before is not this download's: a failure here
+    // leaves the write and the flushes after it to tell.
     library->FlushUdisk(target);
 
     const uint32_t sectors = uint32_t((uint64_t(used) + sectorBytes - 1) / sectorBytes);
+    const uint32_t firstLba = placement.diskSector;
     uint32_t remaining = sectors;
-    uint32_t lba = 0;
+    uint32_t lba = firstLba;
     const uint8_t* cursor = first;
     int percent = 0;
     while (remaining > 0) {
@@ -381,7 +442,7 @@ int CDownloadWorker::WriteImage(char letter)
         for (int attempt = 0; attempt < writeTries && !written; ++attempt)
             written = library->WriteSector(target, cursor, lba, n) != 0;
         if (!written) {
-            return release(kDownloadWriteFailed);
+            return fail(kDownloadWriteFailed);
         }
         cursor += size_t(n) * sectorBytes;
         lba += n;
@@ -398,15 +459,18 @@ int CDownloadWorker::WriteImage(char letter)
         if (m_job.verifyStarted)
             m_job.verifyStarted();
         Publish(0);
-        library->FlushUdisk(target);
+        // The written sectors may still sit in the system's cache; what is
+        // read back must come from the disk.
+        if (!library->FlushUdisk(target))
+            return fail(kDownloadFlushFailed);
         remaining = sectors;
-        lba = 0;
+        lba = firstLba;
         cursor = first;
         m_state.m_bVerifyOk = 1;
         while (remaining > 0) {
             const uint32_t n = std::min(chunkSectors, remaining);
             if (!library->ReadSector(target, readBack.get(), lba, n)) {
-                return release(kDownloadReadBackFailed);
+                return fail(kDownloadReadBackFailed);
             }
             // The last sector's tail beyond the used size was written from
             // the image buffer too, so whole sectors compare.
@@ -420,6 +484,9 @@ int CDownloadWorker::WriteImage(char letter)
                 Publish(percent);
         }
     }
-    library->FlushUdisk(target);
-    return release(kDownloadDone);
+    // The writes went through the system's cache: only a flush that went
+    // through, and a release that did, put the image on the module's disk.
+    const bool flushed = library->FlushUdisk(target) != 0;
+    const bool released = release();
+    return flushed && released ? kDownloadDone : kDownloadFlushFailed;
 }

@@ -42,8 +42,11 @@ enum DownloadStatus : int {
     kDownloadOpenFailed = 1008,       // opening the disk failed (CDownloadState::m_diskAccessError says why)
     kDownloadNoPhysicalDrive = 1009,  // the whole disk could not be opened and the user chose not to go on
     kDownloadLibraryLoadFailed = 1010, // loading the library failed, or one of its functions is missing
-    kDownloadDiskTooSmall = 1011,     // the image does not fit on the disk, or its capacity cannot be read
+    kDownloadDiskTooSmall = 1011,     // the image does not fit on the disk
     kDownloadNoImage = 1012,          // the image could not be built (no memory, or the builder failed)
+    kDownloadNoCapacity = 1013,       // the disk's capacity could not be read
+    kDownloadFlushFailed = 1014,      // the written image did not reach the disk (flush), or the disk was not released
+    kDownloadNoVolume = 1015,         // writing through the volume: the disk has no partition that holds the image's
 };
 
 // Why the disk could not be opened (with kDownloadOpenFailed); its text in
@@ -59,7 +62,12 @@ struct CDownloadState {
     std::atomic<int> m_bVerifyOk{0};      // 1 when verification starts, 0 after any chunk that differs
     std::atomic<int> m_diskAccessError{0}; // a DiskAccessError, set with kDownloadOpenFailed
     std::atomic<int> m_bFinished{0};      // 1 once the final status is published and the disk released
+    std::atomic<int> m_bBlockLayerGeometry{0}; // 1 when the disk took no SCSI commands and its capacity and
+                                               // sector size came from the block layer
 };
+
+// GetUDiskInfo's result for sizes that came from the block layer.
+constexpr int diskInfoFromBlockLayer = 2;
 
 // The sectorpress functions the worker uses, bound by name from the
 // library. Handles and results are those of sectorpress.h.
@@ -75,6 +83,8 @@ public:
     virtual int UnlockVolume(void* volume) = 0;
     virtual int GetPhysicalDriveFromPartitionHandle(void* volume) = 0;
     virtual void* OpenUdiskphy(int driveNumber) = 0;
+    // 1, diskInfoFromBlockLayer when the disk takes no SCSI commands and its
+    // sizes came from the block layer, 0 when its capacity cannot be read.
     virtual int GetUDiskInfo(void* handle, int* sizeMiB) = 0;
     virtual int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count) = 0;
     virtual int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count) = 0;
@@ -140,6 +150,19 @@ char DriveLetterOfEntry(const QString& entryText);
 // start), 1 for a signed sector whose first entry is empty, 2 without the
 // 0x55 0xAA signature. `sectors` is 0 except for a used first entry.
 int FindFirstPartitionSector(const uint8_t* image512, uint32_t& sectors);
+
+// Writing through the volume: on this system the disk's "volume" is its
+// first partition, whose sector 0 is the partition's first sector on the
+// disk. The image's first volume (from its sector `imageSector`) goes
+// there, and the disk's own partition table stays. False when the image
+// has no volume or the disk (its sector 0 in `disk512`, `diskSectors` long)
+// has no partition that holds the image's volume whole.
+struct VolumePlacement {
+    uint32_t imageSector = 0; // where the image's volume starts
+    uint32_t diskSector = 0;  // where the disk's partition starts
+};
+bool PlaceImageVolume(const uint8_t* image, uint64_t imageBytes, const uint8_t* disk512, uint64_t diskSectors,
+                      VolumePlacement& placement);
 
 class CDownloadWorker {
 public:

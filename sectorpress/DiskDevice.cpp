@@ -102,6 +102,52 @@ bool CDiskDevice::WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, 
     return true;
 }
 
+bool CDiskDevice::ReadAt(uint64_t offset, uint8_t* data, uint64_t bytes, int& error)
+{
+    // Clean pages only: what is still dirty stays, and is what a flush
+    // would write.
+    posix_fadvise(m_fd, off_t(offset), off_t(bytes), POSIX_FADV_DONTNEED);
+    uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = pread(m_fd, data + done, bytes - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += uint64_t(n);
+    }
+    return true;
+}
+
+bool CDiskDevice::BlockGeometry(uint64_t& bytes, uint32_t& sectorBytes, int& error) const
+{
+    if (!m_blockDevice) {
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0) {
+            error = errno;
+            return false;
+        }
+        bytes = uint64_t(st.st_size);
+        sectorBytes = 512;
+        return true;
+    }
+    uint64_t size = 0;
+    int logical = 0;
+    if (ioctl(m_fd, BLKGETSIZE64, &size) != 0 || ioctl(m_fd, BLKSSZGET, &logical) != 0) {
+        error = errno;
+        return false;
+    }
+    if (logical <= 0) {
+        error = EINVAL;
+        return false;
+    }
+    bytes = size;
+    sectorBytes = uint32_t(logical);
+    return true;
+}
+
 bool CDiskDevice::Flush(int& error)
 {
     if (fsync(m_fd) != 0) {

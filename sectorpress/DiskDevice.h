@@ -47,6 +47,14 @@ public:
     // Writes `bytes` at byte `offset`; false with the count written so far
     // and the error when not all of it could be written.
     bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, uint64_t& written, int& error);
+    // Reads `bytes` at byte `offset` from the device itself: the cached
+    // pages of that range are dropped first (they were written through
+    // already), so that a read-back tells what the disk holds.
+    bool ReadAt(uint64_t offset, uint8_t* data, uint64_t bytes, int& error);
+    // The size and logical sector size the block layer gives the disk
+    // (BLKGETSIZE64, BLKSSZGET); a disk image file has its file size and
+    // 512-byte sectors. False with the errno value in `error`.
+    bool BlockGeometry(uint64_t& bytes, uint32_t& sectorBytes, int& error) const;
     // Writes what is buffered for the disk through to the device.
     bool Flush(int& error);
     // Block devices: drops the kernel's cached blocks of the disk, and has
@@ -54,6 +62,9 @@ public:
     bool DropCache(int& error);
     bool RereadPartitions(int& error);
 
+    // Set once the disk was found to take no SCSI commands: its geometry
+    // and its sectors then come through the block layer.
+    bool m_takesNoScsi = false;
     // Set once the disk passed the checks before its first write.
     bool m_writeAllowed = false;
     uint32_t m_writableSectors = 0;

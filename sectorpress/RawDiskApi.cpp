@@ -26,6 +26,19 @@ constexpr uint32_t maxRead10Blocks = 0xFFFF;
 constexpr char openFailed[] = "打开设备错误\n";
 constexpr char commandFailed[] = "发送命令失败";
 constexpr char readFailed[] = "读取U盘数据失败\r\n";
+constexpr char noScsiGeometry[] = "the disk takes no SCSI commands: its size and sector size come from the block layer\n";
+
+// The standard INQUIRY data the kernel keeps of a disk in sysfs (it asked
+// the disk when it attached it): the removable-medium bit and the vendor
+// and product identification, blank-padded.
+void InquiryFromSysfs(const CSysfsDisk& disk, uint8_t* inquiry36)
+{
+    std::memset(inquiry36, 0, standardInquiryBytes);
+    inquiry36[1] = disk.removable ? 0x80 : 0;
+    std::memset(inquiry36 + 8, ' ', 24);
+    std::memcpy(inquiry36 + 8, disk.vendor.data(), std::min<size_t>(disk.vendor.size(), 8));
+    std::memcpy(inquiry36 + 16, disk.model.data(), std::min<size_t>(disk.model.size(), 16));
+}
 
 bool IsInvalid(void* handle) { return handle == SECTORPRESS_INVALID_HANDLE; }
 
@@ -171,12 +184,40 @@ int CRawDiskApi::GetUDiskInquiryInfo(void* handle, uint8_t* inquiry36)
     return 1;
 }
 
+bool CRawDiskApi::Capacity(CDiskDevice& device, uint8_t* answer8, uint64_t& sectors, uint32_t& blockLength)
+{
+    if (!device.m_takesNoScsi) {
+        const int64_t answered = device.Scsi().DataIn(ReadCapacity10Cdb(), answer8, readCapacityBytes);
+        if (answered >= int64_t(readCapacityBytes)) {
+            const CCapacity capacity = ParseCapacity(answer8);
+            sectors = uint64_t(capacity.lastLba) + 1;
+            blockLength = capacity.blockLength;
+            return true;
+        }
+        // A disk that fails the command has no known size; only one that
+        // takes no SCSI commands at all is asked through the block layer.
+        if (answered != scsiNotTaken)
+            return false;
+        device.m_takesNoScsi = true;
+    }
+    uint64_t bytes = 0;
+    int error = 0;
+    if (!device.BlockGeometry(bytes, blockLength, error)) {
+        std::fprintf(m_env.err, "sectorpress: the block layer gives no size of %s: %s\n", device.Path().c_str(),
+                     std::strerror(error));
+        return false;
+    }
+    sectors = bytes / blockLength;
+    return true;
+}
+
 int CRawDiskApi::GetUDiskInfo(void* handle, int* sizeMiB)
 {
     const std::shared_ptr<CDiskDevice> device = Find(handle);
     std::memset(m_commandData, 0, sizeof m_commandData);
-    if (!device || device->Scsi().DataIn(ReadCapacity10Cdb(), m_commandData, readCapacityBytes) <
-                       int64_t(readCapacityBytes)) {
+    uint64_t sectors = 0;
+    uint32_t blockLength = 0;
+    if (!device || !Capacity(*device, m_commandData, sectors, blockLength)) {
         // No capacity: nothing may be taken from an earlier answer.
         m_sectorCount = 0;
         m_bytesPerSector = 0;
@@ -185,16 +226,16 @@ int CRawDiskApi::GetUDiskInfo(void* handle, int* sizeMiB)
         std::fputs(commandFailed, m_env.out);
         return 0;
     }
-    const CCapacity capacity = ParseCapacity(m_commandData);
-    const uint64_t sectors = uint64_t(capacity.lastLba) + 1;
     m_sectorCount = int32_t(uint32_t(sectors));
-    m_bytesPerSector = int32_t(capacity.blockLength);
+    m_bytesPerSector = int32_t(blockLength);
     if (sizeMiB) {
-        const uint64_t mib = sectors * capacity.blockLength / (1024 * 1024);
+        const uint64_t mib = sectors * blockLength / (1024 * 1024);
         *sizeMiB = int(std::min<uint64_t>(mib, INT_MAX));
     }
+    if (device->m_takesNoScsi)
+        std::fputs(noScsiGeometry, m_env.out);
     std::fprintf(m_env.out, "sectors=%d bytesPreSector=%d\n", m_sectorCount, m_bytesPerSector);
-    return 1;
+    return device->m_takesNoScsi ? SECTORPRESS_INFO_BLOCK_LAYER : 1;
 }
 
 bool CRawDiskApi::IsSystemDisk(const CSysfsDisk& disk) const
@@ -242,9 +283,21 @@ int CRawDiskApi::ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t c
     const std::shared_ptr<CDiskDevice> device = Find(handle);
     const uint64_t bytes = uint64_t(count) * uint32_t(std::max(m_bytesPerSector, 0));
     // Without a known sector size nothing can be read.
-    if (!device || !buffer || m_bytesPerSector <= 0 || count > maxRead10Blocks || bytes > UINT32_MAX ||
-        device->Scsi().DataIn(Read10Cdb(lba, uint16_t(count)), static_cast<uint8_t*>(buffer), uint32_t(bytes)) !=
-            int64_t(bytes)) {
+    bool read = device && buffer && m_bytesPerSector > 0 && count <= maxRead10Blocks && bytes <= UINT32_MAX;
+    if (read) {
+        uint8_t* data = static_cast<uint8_t*>(buffer);
+        int64_t answered = scsiNotTaken;
+        if (!device->m_takesNoScsi)
+            answered = device->Scsi().DataIn(Read10Cdb(lba, uint16_t(count)), data, uint32_t(bytes));
+        if (answered == scsiNotTaken) {
+            device->m_takesNoScsi = true;
+            int error = 0;
+            read = device->ReadAt(uint64_t(lba) * uint32_t(m_bytesPerSector), data, bytes, error);
+        } else {
+            read = answered == int64_t(bytes);
+        }
+    }
+    if (!read) {
         std::fputs(readFailed, m_env.out);
         return 0;
     }
@@ -273,18 +326,27 @@ bool CRawDiskApi::CheckWriteTarget(CDiskDevice& device)
     if (device.IsBlockDevice() && device.DeviceNumber() != disk.device)
         return Refuse(device, "the open device is not the disk " + device.Name());
     uint8_t inquiry[inquiryAllocationBytes] = {};
-    if (device.Scsi().DataIn(InquiryCdb(), inquiry, inquiryAllocationBytes) < int64_t(standardInquiryBytes))
+    const int64_t answered =
+        device.m_takesNoScsi ? scsiNotTaken : device.Scsi().DataIn(InquiryCdb(), inquiry, inquiryAllocationBytes);
+    if (answered == scsiNotTaken) {
+        // A disk that takes no SCSI commands is known by what the kernel
+        // keeps of its identity.
+        device.m_takesNoScsi = true;
+        InquiryFromSysfs(disk, inquiry);
+    } else if (answered < int64_t(standardInquiryBytes)) {
         return Refuse(device, "it does not answer the SCSI INQUIRY command");
+    }
     if (!IsModuleInquiry(inquiry))
         return Refuse(device, "its SCSI identity is not that of the display module");
     uint8_t answer[readCapacityBytes] = {};
-    if (device.Scsi().DataIn(ReadCapacity10Cdb(), answer, readCapacityBytes) < int64_t(readCapacityBytes))
+    uint64_t sectors = 0;
+    uint32_t blockLength = 0;
+    if (!Capacity(device, answer, sectors, blockLength))
         return Refuse(device, "it does not report its capacity");
-    const CCapacity capacity = ParseCapacity(answer);
-    if (capacity.blockLength != imageSectorBytes)
-        return Refuse(device, "its sectors have " + std::to_string(capacity.blockLength) + " bytes, not " +
+    if (blockLength != imageSectorBytes)
+        return Refuse(device, "its sectors have " + std::to_string(blockLength) + " bytes, not " +
                                   std::to_string(imageSectorBytes));
-    device.m_writableSectors = capacity.lastLba == UINT32_MAX ? UINT32_MAX : capacity.lastLba + 1;
+    device.m_writableSectors = uint32_t(std::min<uint64_t>(sectors, UINT32_MAX));
     device.m_writeAllowed = true;
     return true;
 }

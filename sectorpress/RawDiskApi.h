@@ -81,6 +81,10 @@ private:
     bool UnmountPartitions(CDiskDevice& device);
     bool CheckWriteTarget(CDiskDevice& device);
     bool Refuse(const CDiskDevice& device, const std::string& reason);
+    // The disk's sector count and sector length: READ CAPACITY(10) (its
+    // answer in `answer8`), or the block layer for a disk that takes no
+    // SCSI commands.
+    bool Capacity(CDiskDevice& device, uint8_t* answer8, uint64_t& sectors, uint32_t& blockLength);
     int Unmount(const std::string& mountPoint);
 
     CDiskEnvironment m_env;

@@ -1,5 +1,6 @@
 #include "ScsiTransport.h"
 
+#include <cerrno>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 
@@ -21,8 +22,13 @@ int64_t CSgIoTransport::DataIn(const CCdb& cdb, uint8_t* data, uint32_t length)
     io.dxfer_len = length;
     io.dxferp = data;
     io.timeout = commandTimeoutMs;
-    if (ioctl(m_fd, SG_IO, &io) != 0)
+    if (ioctl(m_fd, SG_IO, &io) != 0) {
+        // A device whose driver knows no SG_IO refuses the request itself;
+        // a SCSI disk that fails a command reports it in the header instead.
+        if (errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP)
+            return scsiNotTaken;
         return -1;
+    }
     // SG_INFO_OK: SCSI status GOOD, and neither the host adapter nor the
     // driver reported a problem.
     if ((io.info & SG_INFO_OK_MASK) != SG_INFO_OK)

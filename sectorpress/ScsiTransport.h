@@ -14,10 +14,14 @@ class CScsiTransport {
 public:
     virtual ~CScsiTransport() = default;
     // Sends a command that reads up to `length` bytes from the device into
-    // `data`. Returns the number of bytes the device sent, or -1 when the
-    // command failed (not sent, or ended with a status other than GOOD).
+    // `data`. Returns the number of bytes the device sent, -1 when the
+    // command failed (ended with a status other than GOOD, or the device did
+    // not answer), or scsiNotTaken when the device takes no SCSI commands
+    // at all (a loop device, a USB bridge whose driver passes none).
     virtual int64_t DataIn(const CCdb& cdb, uint8_t* data, uint32_t length) = 0;
 };
+
+constexpr int64_t scsiNotTaken = -2;
 
 // SG_IO on an open block device.
 class CSgIoTransport : public CScsiTransport {

@@ -86,6 +86,8 @@ bool ReadSysfsDisk(const std::string& sysfsRoot, const std::string& name, CSysfs
     disk.removable = ReadLine(dir + "/removable") == "1";
     disk.usb = OnUsbBus(sysfsRoot, dir);
     ParseDeviceNumber(ReadLine(dir + "/dev"), disk.device);
+    disk.vendor = ReadLine(dir + "/device/vendor");
+    disk.model = ReadLine(dir + "/device/model");
     if (DIR* d = opendir(dir.c_str())) {
         std::vector<std::string> names;
         while (const dirent* e = readdir(d)) {

@@ -13,6 +13,8 @@ struct CSysfsDisk {
     bool removable = false;      // block/<name>/removable is 1
     bool usb = false;            // the device sits on a USB bus
     dev_t device = 0;            // block/<name>/dev
+    std::string vendor;          // block/<name>/device/vendor: the kernel's copy of
+    std::string model;           // the INQUIRY vendor and product, as the disk gave them
     std::vector<dev_t> partitions; // block/<name>/<partition>/dev
 };
 

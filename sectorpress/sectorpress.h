@@ -43,7 +43,12 @@ SECTORPRESS_API int GetPhysicalDriveFromPartitionHandle(void* volume);
 // SCSI INQUIRY: copies the 36 bytes of standard INQUIRY data into `inquiry`.
 SECTORPRESS_API int GetUDiskInquiryInfo(void* handle, unsigned char* inquiry);
 // SCSI READ CAPACITY(10): keeps the disk's geometry for ReadSector and
-// stores the disk size in MiB through `sizeMiB`.
+// stores the disk size in MiB through `sizeMiB`. Returns 1, or
+// SECTORPRESS_INFO_BLOCK_LAYER when the disk takes no SCSI commands (a loop
+// device, some USB bridges) and the sizes came from the block layer; from
+// then on ReadSector reads that disk through the block layer too. 0 when
+// the capacity cannot be read.
+#define SECTORPRESS_INFO_BLOCK_LAYER 2
 SECTORPRESS_API int GetUDiskInfo(void* handle, int* sizeMiB);
 
 // The letter of the first (next) removable USB disk that is the module, or 0.
@@ -51,11 +56,13 @@ SECTORPRESS_API char SearchQuorelDisk(void);
 SECTORPRESS_API char SearchNextQuorelDisk(void);
 
 // SCSI READ(10) of `count` sectors from `lba`; the buffer holds count times
-// the sector size that GetUDiskInfo found.
+// the sector size that GetUDiskInfo found. A disk that takes no SCSI
+// commands is read through the block layer, past the system's cache.
 SECTORPRESS_API int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count);
 // Writes `count` 512-byte sectors at `lba`. Refused unless the handle's disk
 // is a removable USB disk that identifies as the module with 512-byte
-// sectors and the sectors lie on the disk.
+// sectors and the sectors lie on the disk. (A disk that takes no SCSI
+// commands identifies by the INQUIRY strings the kernel keeps in sysfs.)
 SECTORPRESS_API int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count);
 
 // Lock: unmounts every mounted partition of the disk and claims the disk

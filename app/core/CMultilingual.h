@@ -83,10 +83,10 @@ public:
     // had none, and in the output and dialog areas the texts of the
     // crash-safe save, of left-over working copies and of a compile that
     // failed (with the names of the compile's steps), the texts of the
-    // download's codes 1011 and 1012, and the resource tree's copy,
-    // page-range, page-array and sound-duration texts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 118, 321, 260, 43, 51};
-    static constexpr int kTextCount = 971;
+    // download's codes 1011 to 1015 and of its block-layer note, and the
+    // resource tree's copy, page-range, page-array and sound-duration texts.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 122, 321, 260, 43, 51};
+    static constexpr int kTextCount = 975;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

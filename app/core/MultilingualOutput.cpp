@@ -122,6 +122,10 @@ const CMultilingual::TextRow kRows[] = {
     {116, "ERROR:Compile failed at the step: %s. The last compile's output could not be put back, it is kept in %s", "错误:编译失败,失败的步骤:%s。无法恢复上次编译的输出,它保存在%s"},
     {117, "(Code 1011)The image does not fit on the disk", "(代码1011)镜像超出磁盘容量"},
     {118, "(Code 1012)The disk image could not be built", "(代码1012)无法生成磁盘镜像"},
+    {119, "(Code 1013)The disk's capacity could not be read", "(代码1013)无法读取磁盘容量"},
+    {120, "(Code 1014)The written data could not be flushed to the disk, or the disk was not released", "(代码1014)写入的数据未能刷新到磁盘,或磁盘未能释放"},
+    {121, "(Code 1015)The disk has no partition that can hold the image's volume", "(代码1015)磁盘上没有能容纳镜像卷的分区"},
+    {122, "The disk takes no SCSI commands: its capacity and sector size were read from the system's block layer", "磁盘不接受SCSI命令:其容量和扇区大小取自系统的块设备层"},
 };
 // clang-format on
 } // namespace

@@ -31,6 +31,7 @@ enum : int {
 enum : int {
     kTextDisconnected = 21, kTextConnected = 22, kTextDownloadFailed = 23, kTextNotFound = 24,
     kTextDownloadDone = 48, kTextCode1001 = 50, kTextUnknownError = 60, kTextCode1011 = 117,
+    kTextBlockLayerGeometry = 122,
 };
 
 // Messages of the dialog's own, sent by the worker thread.
@@ -360,6 +361,8 @@ void CDlgUsb::OnTimer(UINT timerId)
     m_state.m_nDownloadState = 1;
     const QString text = GetStatusText(status);
     m_state.m_bRunning = 0;
+    if (m_state.m_bBlockLayerGeometry)
+        printOutput(texts().Output(kTextBlockLayerGeometry));
     if (status == kDownloadDone) {
         setProgress(100);
         ResetUi(false);
@@ -403,7 +406,7 @@ QString CDlgUsb::GetStatusText(int status)
         return t.Output(kTextDownloadDone);
     if (status >= kDownloadNoLibraryFile && status <= kDownloadLibraryLoadFailed)
         return t.Output(kTextCode1001 + status - kDownloadNoLibraryFile);
-    if (status == kDownloadDiskTooSmall || status == kDownloadNoImage)
+    if (status >= kDownloadDiskTooSmall && status <= kDownloadNoVolume)
         return t.Output(kTextCode1011 + status - kDownloadDiskTooSmall);
     return t.Output(kTextUnknownError);
 }

@@ -28,6 +28,10 @@ struct Injection {
     std::optional<uint32_t> readDiffersAt; // a read-back of this chunk comes back with one byte changed
     std::optional<int> builtSize;          // the builder fills the image with a pattern and says this size
     bool diskInfoFails = false;
+    int flushFailsFrom = -1;   // FlushUdisk fails from its call of this number on (0 the first)
+    bool dismountFails = false;
+
+    int flushCalls = 0;
 
     int lockCalls = 0;
     std::vector<uint32_t> writeAddresses; // every WriteSector's block address, retries included
@@ -66,7 +70,8 @@ public:
     int DismountVolume(void* volume) override
     {
         m_in.Log("dismount");
-        return m_api.DismountVolume(volume);
+        const int result = m_api.DismountVolume(volume);
+        return m_in.dismountFails ? 0 : result;
     }
     int UnlockVolume(void* volume) override
     {
@@ -121,7 +126,14 @@ public:
         m_in.image.assign(image, image + imageBytes);
         return used;
     }
-    int FlushUdisk(void* handle) override { return m_api.FlushUdisk(handle); }
+    int FlushUdisk(void* handle) override
+    {
+        m_in.Log("flush");
+        const int call = m_in.flushCalls++;
+        if (m_in.flushFailsFrom >= 0 && call >= m_in.flushFailsFrom)
+            return 0;
+        return m_api.FlushUdisk(handle);
+    }
     int CloseUdisk(void* handle) override
     {
         m_in.Log(handle == m_volume ? "close volume" : "close target");
@@ -134,11 +146,22 @@ private:
     void* m_volume = nullptr;
 };
 
+// How the library reaches the disks' SCSI targets: the emulated targets of
+// the fake machine, or SG_IO itself (for a real block device).
+enum class Scsi { Emulated, SgIo };
+
+inline CDiskEnvironment WithScsi(CDiskEnvironment env, Scsi scsi)
+{
+    if (scsi == Scsi::SgIo)
+        env.transports = nullptr;
+    return env;
+}
+
 // A project with its output folder, the module's disk "sdb" of `diskBytes`
 // on the fake machine, and a job that downloads the one to the other.
 struct DownloadRig {
-    explicit DownloadRig(uint64_t diskBytes = 4 * MiB, int diskSizeMB = 2)
-        : disk(m.addDisk("sdb", 16, true, true, lumio, diskBytes)), api(m.environment())
+    explicit DownloadRig(uint64_t diskBytes = 4 * MiB, int diskSizeMB = 2, Scsi scsi = Scsi::Emulated)
+        : disk(m.addDisk("sdb", 16, true, true, lumio, diskBytes)), api(WithScsi(m.environment(), scsi))
     {
         project = m.tmp.file("project/");
         output = project + "Output/";

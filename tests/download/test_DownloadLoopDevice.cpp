@@ -1,10 +1,16 @@
 // The whole download and verify onto a real block device: a loop device
-// over a file, as root (skipped otherwise). The written disk is then checked
-// by fsck.fat and read back with mtools.
+// over a file, as root (skipped, saying why, otherwise). The fake sysfs
+// presents it as the module's USB disk "sdb"; the library reaches it as it
+// reaches a real one, through SG_IO, which a loop device refuses, so its
+// sizes come from the block layer. The written disk is then checked by
+// fsck.fat and read back with mtools.
 #include "DownloadRig.h"
+
+#include "fw/sys/DiskSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -12,48 +18,105 @@ using namespace downloadsupport;
 
 namespace {
 
-TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
+// The volume of a 64 MiB image starts at sector 63.
+constexpr qint64 volumeOffset = 63 * 512;
+
+QString NewDiskFile(const QString& path, qint64 bytes)
 {
-    // The rig's own sdb is replaced by the loop device below.
-    DownloadRig rig(64 * MiB, 64);
-    const QString backing = rig.m.tmp.file("backing.img");
-    {
-        QFile f(backing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.resize(qint64(64 * MiB));
-    }
-    LoopDevice loop(backing); // detached when the test ends, however it ends
-    if (loop.path.isEmpty())
-        GTEST_SKIP() << loop.why;
-    if (!haveProgram("fsck.fat") || !haveProgram("mcopy"))
-        GTEST_SKIP() << "fsck.fat and mtools are needed";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+        return QString();
+    return path;
+}
+
+// Makes the rig's disk "sdb" the loop device: sysfs gives its device
+// number, the fake /dev links to it, and the library's SCSI requests go to
+// it through SG_IO.
+void PresentAsTheModulesDisk(DownloadRig& rig, const LoopDevice& loop)
+{
     struct stat st {};
     ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
     ASSERT_TRUE(S_ISBLK(st.st_mode));
     writeFile(rig.m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
     ASSERT_TRUE(QFile::remove(rig.m.dev + "sdb"));
     ASSERT_TRUE(QFile::link(loop.path, rig.m.dev + "sdb"));
-    rig.m.disks[QFileInfo(loop.path).fileName().toStdString()] = rig.disk;
+}
+
+// A tmpfs of its own, mounted for the test's life (as root).
+class SmallTmpfs {
+public:
+    SmallTmpfs(const QString& folder, const char* size) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const std::string options = std::string("size=") + size;
+        if (mount("tmpfs", folder.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
+            m_mounted = true;
+        else
+            why = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+    }
+    ~SmallTmpfs()
+    {
+        if (m_mounted)
+            umount2(m_folder.toUtf8().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    std::string why;
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
+{
+    DownloadRig rig(64 * MiB, 64, Scsi::SgIo);
+    const QString backing = NewDiskFile(rig.m.tmp.file("backing.img"), qint64(64 * MiB));
+    ASSERT_FALSE(backing.isEmpty());
+    LoopDevice loop(backing); // detached when the test ends, however it ends
+    if (loop.path.isEmpty())
+        GTEST_SKIP() << loop.why;
+    if (!haveProgram("fsck.fat") || !haveProgram("mcopy") || !haveProgram("mdir"))
+        GTEST_SKIP() << "fsck.fat and mtools are needed";
+    PresentAsTheModulesDisk(rig, loop);
+
+    // The editor's search finds it as a module disk.
+    const std::vector<fw::DiskIdentity> disks = fw::RemovableUsbDisks(rig.m.sys);
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_EQ(disks[0].name, "sdb");
+    EXPECT_EQ(fw::DescriptorVendor(disks[0]), "QUOREL");
+    EXPECT_EQ(fw::DescriptorProduct(disks[0]), "Lumio_LCD");
+
     rig.job.verify = true;
     rig.Run();
-
-    ASSERT_EQ(rig.state.m_nStatus, 100);
+    ASSERT_EQ(rig.state.m_nStatus, 100) << rig.m.takeErr();
     EXPECT_EQ(rig.state.m_bVerifyOk, 1);
+    EXPECT_EQ(rig.state.m_bBlockLayerGeometry, 1);
     EXPECT_EQ(rig.statuses.back(), 100);
+    EXPECT_NE(rig.m.takeOut().find("the disk takes no SCSI commands"), std::string::npos);
 
     // The volume starts at sector 63 of the written disk.
     const QByteArray disk = readFile(backing);
     ASSERT_EQ(disk.size(), qsizetype(64 * MiB));
+    EXPECT_EQ(std::memcmp(disk.constData(), rig.in.image.data(), 512), 0);
     const QString volume = rig.m.tmp.file("volume.img");
     {
         QFile v(volume);
         ASSERT_TRUE(v.open(QIODevice::WriteOnly));
-        ASSERT_EQ(v.write(disk.mid(63 * 512)), disk.size() - 63 * 512);
+        ASSERT_EQ(v.write(disk.mid(volumeOffset)), disk.size() - volumeOffset);
     }
     const ProcessResult fsck = run("fsck.fat", {"-n", volume});
     EXPECT_EQ(fsck.exitCode, 0) << fsck.out.toStdString() << fsck.err.toStdString();
-    // Each file, read back by mtools (names are found in any case).
-    const QString image = backing + "@@" + QString::number(63 * 512);
+
+    // The output folder as mtools lists it, and each file read back.
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    const QString image = backing + "@@" + QString::number(volumeOffset);
+    const ProcessResult listing = run("mdir", {"-b", "-i", image, "::/"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err.toStdString();
+    // Names of eight and three characters, kept as short names: mtools
+    // shows them in capitals.
+    QStringList names = QString::fromUtf8(listing.out).toUpper().split('\n', Qt::SkipEmptyParts);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"::/CONFIG.KXM", "::/FONT/", "::/KDRV/"})) << listing.out.toStdString();
     for (const char* file : {"KDRV/PAGES.BIN", "Font/f0001.bin", "Config.KXM"}) {
         const QString copied = rig.m.tmp.file("copied.bin");
         QFile::remove(copied);
@@ -61,6 +124,53 @@ TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
         ASSERT_EQ(copy.exitCode, 0) << file << copy.err.toStdString();
         EXPECT_EQ(readFile(copied), readFile(rig.output + file)) << file;
     }
+}
+
+// The loop device's backing file lies on a tmpfs too small for the image:
+// the writes land in the system's cache, and only the flush finds that
+// they cannot reach the disk. The download must say so.
+TEST(DownloadLoopDevice, AFlushThatFailsIsAFailedDownload)
+{
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "with verify" : "without verify");
+        DownloadRig rig(64 * MiB, 64, Scsi::SgIo);
+        SmallTmpfs small(rig.m.tmp.file("small"), "128k");
+        if (geteuid() != 0)
+            GTEST_SKIP() << "loop devices need root";
+        if (!small.mounted())
+            GTEST_SKIP() << small.why;
+        const QString backing = NewDiskFile(rig.m.tmp.file("small/backing.img"), qint64(64 * MiB));
+        ASSERT_FALSE(backing.isEmpty());
+        LoopDevice loop(backing);
+        if (loop.path.isEmpty())
+            GTEST_SKIP() << loop.why;
+        PresentAsTheModulesDisk(rig, loop);
+        rig.job.verify = verify;
+        rig.Run();
+        EXPECT_EQ(rig.state.m_nStatus, kDownloadFlushFailed);
+        EXPECT_EQ(rig.statuses.back(), kDownloadFlushFailed);
+        EXPECT_EQ(std::count(rig.statuses.begin(), rig.statuses.end(), 100), 0);
+    }
+}
+
+// The same download with a flush that the library reports as failed.
+TEST(DownloadLoopDevice, AnInjectedFlushFailureIsAFailedDownload)
+{
+    DownloadRig rig(64 * MiB, 64, Scsi::SgIo);
+    const QString backing = NewDiskFile(rig.m.tmp.file("backing.img"), qint64(64 * MiB));
+    ASSERT_FALSE(backing.isEmpty());
+    LoopDevice loop(backing);
+    if (loop.path.isEmpty())
+        GTEST_SKIP() << loop.why;
+    PresentAsTheModulesDisk(rig, loop);
+    rig.in.flushFailsFrom = 1; // the pre-write flush goes through, the last one fails
+    rig.Run();
+    EXPECT_EQ(rig.state.m_nStatus, kDownloadFlushFailed);
+    EXPECT_EQ(rig.statuses.back(), kDownloadFlushFailed);
+    // The disk was released all the same.
+    const std::vector<std::string> tail(rig.log.end() - 5, rig.log.end());
+    EXPECT_EQ(tail, std::vector<std::string>({"close target", "dismount", "unlock", "close volume",
+                                              "status " + std::to_string(kDownloadFlushFailed)}));
 }
 
 } // namespace

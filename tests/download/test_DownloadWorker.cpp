@@ -18,7 +18,7 @@ namespace {
 const std::vector<int> writeSteps = {6, 13, 19, 26, 32, 39, 45, 52, 58, 65, 71, 78, 84, 91, 97, 100};
 const std::vector<int> writeStepsBeforeVerify = {6, 13, 19, 26, 32, 39, 45, 52, 58, 65, 71, 78, 84, 90, 96, 99};
 
-std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b)
+template <typename T> std::vector<T> Concat(std::vector<T> a, const std::vector<T>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -135,8 +135,20 @@ TEST(DownloadWorker, InjectedFailuresGiveTheirCodes)
         {"no library file", [](DownloadRig& r) { r.job.libraryPath += ".gone"; }, kDownloadNoLibraryFile, {}},
         {"an image that is not built", [](DownloadRig& r) { r.in.builtSize = 0; }, kDownloadNoImage, {}},
         {"no disk size", [](DownloadRig& r) { r.job.diskSizeMB = 0; }, kDownloadNoImage, {}},
-        {"no capacity", [](DownloadRig& r) { r.in.diskInfoFails = true; }, kDownloadDiskTooSmall,
+        {"no capacity", [](DownloadRig& r) { r.in.diskInfoFails = true; }, kDownloadNoCapacity,
          {"open volume", "open physical", "close target", "dismount", "unlock", "close volume"}},
+        // The writes went to the system's cache: a flush or a release that
+        // fails leaves the image off the disk, or the disk not given back.
+        {"the last flush fails", [](DownloadRig& r) { r.in.flushFailsFrom = 1; }, kDownloadFlushFailed,
+         Concat({"flush"}, released)},
+        {"the flush before the read-back fails",
+         [](DownloadRig& r) {
+             r.job.verify = true;
+             r.in.flushFailsFrom = 1;
+         },
+         kDownloadFlushFailed, Concat({"flush", "flush"}, released)},
+        {"the dismount fails", [](DownloadRig& r) { r.in.dismountFails = true; }, kDownloadFlushFailed,
+         Concat({"flush"}, released)},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,10 +292,36 @@ TEST(DownloadWorker, FindFirstPartitionSector)
     }
 }
 
-TEST(DownloadWorker, WritesThroughTheVolumeFromTheFirstPartition)
+// A master boot record whose first entry (type 0x0C) starts at `start` and
+// holds `sectors`, written from the partition-table layout: entry 1 at
+// byte 446, its type at +4, start at +8 and size at +12, little-endian.
+QByteArray MasterBootRecord(uint32_t start, uint32_t sectors)
 {
-    // From 64 MiB the library's image holds a partition table.
+    QByteArray mbr(512, '\0');
+    mbr[446 + 4] = char(0x0C);
+    for (int i = 0; i < 4; ++i) {
+        mbr[446 + 8 + i] = char(start >> (8 * i));
+        mbr[446 + 12 + i] = char(sectors >> (8 * i));
+    }
+    mbr[510] = char(0x55);
+    mbr[511] = char(0xAA);
+    return mbr;
+}
+
+void WriteDiskSector0(DownloadRig& rig, const QByteArray& sector)
+{
+    QFile disk(rig.m.dev + "sdb");
+    ASSERT_TRUE(disk.open(QIODevice::ReadWrite));
+    ASSERT_EQ(disk.write(sector), sector.size());
+}
+
+TEST(DownloadWorker, WritesThroughTheVolumeIntoTheDisksFirstPartition)
+{
+    // From 64 MiB the library's image holds a partition table; the module's
+    // disk holds one too, its partition starting at 63 like the image's.
     DownloadRig rig(64 * MiB, 64);
+    const QByteArray mbr = MasterBootRecord(63, 131072 - 63);
+    WriteDiskSector0(rig, mbr);
     rig.in.physicalFails = true;
     bool asked = false;
     rig.job.askWriteThroughVolume = [&] { return asked = true; };
@@ -298,16 +336,85 @@ TEST(DownloadWorker, WritesThroughTheVolumeFromTheFirstPartition)
     ASSERT_EQ(FindFirstPartitionSector(rig.in.image.data(), offset), 0);
     ASSERT_EQ(offset, 63u);
     const QByteArray disk = rig.Disk();
-    // The volume's sector 0 holds the image's sector 63.
+    // The disk's partition table stays; the partition's sector 0 (the
+    // disk's sector 63) holds the image's sector 63, and so on.
+    EXPECT_EQ(disk.left(512), mbr);
     const uint8_t* volume = rig.in.image.data() + 63 * 512;
-    EXPECT_EQ(std::memcmp(disk.constData(), volume, 512), 0);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(volume) + 54, 3), "FAT");
-    const uint32_t last = rig.in.writeAddresses.back();
-    EXPECT_EQ(std::memcmp(disk.constData(), volume, size_t(last) * 512), 0);
-    EXPECT_EQ(rig.in.readAddresses.front(), 0u);
+    EXPECT_EQ(rig.in.writeAddresses.front(), 63u);
+    const uint32_t end = rig.in.writeAddresses.back() + 1;
+    EXPECT_EQ(std::memcmp(disk.constData() + 63 * 512, volume, size_t(end - 63) * 512), 0);
+    EXPECT_EQ(rig.in.readAddresses.front(), 0u); // the disk's own partition table, then the read-back
+    EXPECT_EQ(rig.in.readAddresses.at(1), 63u);
     // Writing through the volume releases it once, with no second handle.
     const std::vector<std::string> tail(rig.log.end() - 4, rig.log.end());
     EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume", "status 100"}));
+}
+
+TEST(DownloadWorker, WritingThroughTheVolumeNeedsAPartitionThatHoldsTheImagesVolume)
+{
+    QByteArray bootSector(512, '\0');
+    bootSector.replace(54, 5, "FAT16");
+    bootSector[510] = char(0x55);
+    bootSector[511] = char(0xAA);
+    QByteArray secondEntryOnly = MasterBootRecord(63, 131072 - 63);
+    secondEntryOnly.replace(446, 16, QByteArray(16, '\0'));
+    secondEntryOnly.replace(462, 16, MasterBootRecord(63, 131072 - 63).mid(446, 16));
+    struct Case {
+        const char* name;
+        uint64_t diskBytes;
+        QByteArray sector0;
+        int status;
+    };
+    const Case cases[] = {
+        {"a blank disk", 64 * MiB, QByteArray(512, '\0'), kDownloadNoVolume},
+        {"only the second entry used", 64 * MiB, secondEntryOnly, kDownloadNoVolume},
+        {"a partition one sector short", 64 * MiB, MasterBootRecord(63, 131072 - 64), kDownloadNoVolume},
+        {"a partition past the disk's end", 64 * MiB, MasterBootRecord(2048, 131072 - 63), kDownloadNoVolume},
+        // A disk without partitions is one volume: it takes the image's
+        // volume from its sector 0 when it is large enough.
+        {"a volume on the whole disk, too small", 64 * MiB - 62 * 512, bootSector, kDownloadNoVolume},
+        {"a volume on the whole disk", 64 * MiB, bootSector, kDownloadDone},
+        {"a partition at 2048 of a larger disk", 80 * MiB, MasterBootRecord(2048, 131072), kDownloadDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig(c.diskBytes, 64);
+        WriteDiskSector0(rig, c.sector0);
+        const QByteArray before = rig.Disk();
+        rig.in.physicalFails = true;
+        rig.job.askWriteThroughVolume = [] { return true; };
+        rig.Run();
+        EXPECT_EQ(rig.state.m_nStatus, c.status);
+        if (c.status != kDownloadDone) {
+            EXPECT_TRUE(rig.in.writeAddresses.empty());
+            EXPECT_EQ(rig.Disk(), before);
+            continue;
+        }
+        uint32_t start = 0;
+        FindFirstPartitionSector(reinterpret_cast<const uint8_t*>(c.sector0.constData()), start);
+        const QByteArray disk = rig.Disk();
+        EXPECT_EQ(rig.in.writeAddresses.front(), start);
+        EXPECT_EQ(std::memcmp(disk.constData() + start * 512, rig.in.image.data() + 63 * 512, 512), 0);
+        if (start != 0)
+            EXPECT_EQ(disk.left(512), c.sector0);
+    }
+}
+
+TEST(DownloadWorker, TheSizesOfADiskThatTakesNoScsiCommandsComeFromTheBlockLayer)
+{
+    DownloadRig rig;
+    rig.disk.takesNoScsi = true;
+    rig.job.verify = true;
+    rig.Run();
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.state.m_bVerifyOk, 1);
+    EXPECT_EQ(rig.state.m_bBlockLayerGeometry, 1);
+    // A disk that answers them gives its sizes itself.
+    DownloadRig scsi;
+    scsi.Run();
+    EXPECT_EQ(scsi.state.m_nStatus, 100);
+    EXPECT_EQ(scsi.state.m_bBlockLayerGeometry, 0);
 }
 
 TEST(DownloadWorker, AReadBackThatDiffersGoesOnToTheEnd)

@@ -23,6 +23,8 @@ struct FakeDisk {
     bool corruptRead = false; // one byte of the read-back differs
     std::atomic<bool> holdWrites{false}; // writes wait while it is set
     bool noPhysicalDrive = false; // the whole disk does not open
+    bool failFlush = false;
+    bool takesNoScsi = false; // its sizes come from the block layer
     int sizeMiB = 20;
     int writes = 0;
 };
@@ -40,7 +42,7 @@ public:
     int GetUDiskInfo(void*, int* sizeMiB) override
     {
         *sizeMiB = m_disk->sizeMiB;
-        return 1;
+        return m_disk->takesNoScsi ? diskInfoFromBlockLayer : 1;
     }
     int WriteSector(void*, const void* buffer, uint32_t lba, uint32_t count) override
     {
@@ -69,7 +71,7 @@ public:
             image[i] = uint8_t(i * 7 + 3);
         return m_disk->usedBytes;
     }
-    int FlushUdisk(void*) override { return 1; }
+    int FlushUdisk(void*) override { return m_disk->failFlush ? 0 : 1; }
     int CloseUdisk(void*) override { return 1; }
 
 private:

@@ -118,7 +118,10 @@ TEST(DlgUsb, StatusTexts)
         {1011, "(Code 1011)The image does not fit on the disk"},
         {1012, "(Code 1012)The disk image could not be built"},
         {1000, "(Code 10001)Unknown Error"},
-        {1013, "(Code 10001)Unknown Error"},
+        {1013, "(Code 1013)The disk's capacity could not be read"},
+        {1014, "(Code 1014)The written data could not be flushed to the disk, or the disk was not released"},
+        {1015, "(Code 1015)The disk has no partition that can hold the image's volume"},
+        {1016, "(Code 10001)Unknown Error"},
         {101, "(Code 10001)Unknown Error"},
         {-1, "(Code 10001)Unknown Error"},
     };
@@ -126,7 +129,7 @@ TEST(DlgUsb, StatusTexts)
         EXPECT_EQ(CDlgUsb::GetStatusText(status), QString::fromUtf8(text)) << status;
     // The Chinese texts carry the same codes.
     theApp.m_Multilingual.SetLanguage(1);
-    for (int status = 1001; status <= 1012; ++status)
+    for (int status = 1001; status <= 1015; ++status)
         EXPECT_TRUE(CDlgUsb::GetStatusText(status).startsWith(QStringLiteral("(代码%1)").arg(status))) << status;
     EXPECT_EQ(CDlgUsb::GetStatusText(100), QStringLiteral("下载成功!"));
     theApp.m_Multilingual.SetLanguage(0);
@@ -164,18 +167,27 @@ TEST(DlgUsb, DownloadOutcomesGiveTheirLineAndResultBox)
 {
     struct Case {
         const char* name;
-        bool verify, failWrites, failReads, corruptRead;
+        bool verify, failWrites, failReads, corruptRead, failFlush;
         const char* line;
         int rows, downloadOk, verifyOk;
     };
     const Case cases[] = {
-        {"done", false, false, false, false, "Download Successfully!", 1, 1, 0},
-        {"done and verified", true, false, false, false, "Download Successfully!", 2, 1, 1},
-        {"read-back differs", true, false, false, true, "Download Successfully!", 2, 1, 0},
-        {"read error", true, false, true, false, "ERROR:Download failed.(Code 1006)Read disk error", 2, 1, 0},
-        {"write error", false, true, false, false, "ERROR:Download failed.(Code 1005)Write disk error", 1, 0, 0},
-        {"write error, verify on", true, true, false, false, "ERROR:Download failed.(Code 1005)Write disk error", 1,
-         0, 0},
+        {"done", false, false, false, false, false, "Download Successfully!", 1, 1, 0},
+        {"done and verified", true, false, false, false, false, "Download Successfully!", 2, 1, 1},
+        {"read-back differs", true, false, false, true, false, "Download Successfully!", 2, 1, 0},
+        {"read error", true, false, true, false, false, "ERROR:Download failed.(Code 1006)Read disk error", 2, 1, 0},
+        {"write error", false, true, false, false, false, "ERROR:Download failed.(Code 1005)Write disk error", 1, 0,
+         0},
+        {"write error, verify on", true, true, false, false, false,
+         "ERROR:Download failed.(Code 1005)Write disk error", 1, 0, 0},
+        {"flush error", false, false, false, false, true,
+         "ERROR:Download failed.(Code 1014)The written data could not be flushed to the disk, or the disk was not "
+         "released",
+         1, 0, 0},
+        {"flush error, verify on", true, false, false, false, true,
+         "ERROR:Download failed.(Code 1014)The written data could not be flushed to the disk, or the disk was not "
+         "released",
+         1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +196,7 @@ TEST(DlgUsb, DownloadOutcomesGiveTheirLineAndResultBox)
         w.disk->failWrites = c.failWrites;
         w.disk->failReads = c.failReads;
         w.disk->corruptRead = c.corruptRead;
+        w.disk->failFlush = c.failFlush;
         CDlgUsb dlg;
         dlg.SearchAndShow();
         w.lines.clear();
@@ -220,6 +233,29 @@ TEST(DlgUsb, DownloadOutcomesGiveTheirLineAndResultBox)
             EXPECT_EQ(w.disk->sectors[1003519], uint8_t(1003519 * 7 + 3));
         }
     }
+}
+
+// A disk that takes no SCSI commands: the output says where its sizes came
+// from, before the result.
+TEST(DlgUsb, TheOutputSaysWhenTheSizesCameFromTheBlockLayer)
+{
+    DownloadWorld w;
+    ASSERT_TRUE(w.plugModule("sdb"));
+    w.disk->takesNoScsi = true;
+    CDlgUsb dlg;
+    dlg.SearchAndShow();
+    w.lines.clear();
+    dlg.OnStartDownload();
+    ASSERT_TRUE(DownloadWorld::finish(dlg));
+    EXPECT_EQ(w.lines, QStringList({"The disk takes no SCSI commands: its capacity and sector size were read from "
+                                    "the system's block layer",
+                                    "Download Successfully!"}));
+    // The next download, on a disk that takes them, says nothing of it.
+    w.disk->takesNoScsi = false;
+    w.lines.clear();
+    dlg.OnStartDownload();
+    ASSERT_TRUE(DownloadWorld::finish(dlg));
+    EXPECT_EQ(w.lines, QStringList({"Download Successfully!"}));
 }
 
 // The worker is told the selected entry; the disk it writes is the one the
@@ -282,7 +318,8 @@ TEST(DlgUsb, OpenFailureLineSaysWhy)
 
 // The worker's question when the whole disk does not open goes to the user
 // through the dialog, which the worker waits for: OK writes through the
-// volume, Cancel ends with 1009.
+// volume (here refused: the library double's image holds no volume), Cancel
+// ends with 1009.
 TEST(DlgUsb, TheWorkersQuestionReachesTheUser)
 {
     for (int answer : {IDOK, IDCANCEL}) {
@@ -302,8 +339,10 @@ TEST(DlgUsb, TheWorkersQuestionReachesTheUser)
         const QString question = "Open physical disk Error! Not privilege mode.\nDo you want to try the logic disk.";
         EXPECT_EQ(w.boxes, QStringList({question}));
         EXPECT_EQ(caption, theApp.m_strProductName);
-        const QString line = answer == IDOK ? QString("Download Successfully!")
-                                            : QString("ERROR:Download failed.(Code 1009)Physical Disk Error");
+        const QString line =
+            answer == IDOK ? QString("ERROR:Download failed.(Code 1015)The disk has no partition that can hold the "
+                                     "image's volume")
+                           : QString("ERROR:Download failed.(Code 1009)Physical Disk Error");
         EXPECT_EQ(w.lines, QStringList({line}));
     }
 }

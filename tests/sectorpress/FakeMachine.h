@@ -41,6 +41,7 @@ struct EmulatedDisk {
     QByteArray inquiry;
     uint32_t blockLength = 512;
     bool failCommands = false;
+    bool takesNoScsi = false; // every command is refused as SG_IO is by a loop device
     std::vector<QByteArray> commands;
 };
 
@@ -70,6 +71,8 @@ public:
     int64_t DataIn(const CCdb& cdb, uint8_t* data, uint32_t length) override
     {
         m_disk->commands.emplace_back(reinterpret_cast<const char*>(cdb.bytes), cdb.length);
+        if (m_disk->takesNoScsi)
+            return scsiNotTaken;
         if (m_disk->failCommands)
             return -1;
         switch (cdb.bytes[0]) {
@@ -121,8 +124,9 @@ public:
     }
 
     // A disk as sysfs shows it: on a USB bus or an ATA port, removable or
-    // not, its device number, partitions "<name>1".., and a device file of
-    // `bytes` (none when `bytes` is 0).
+    // not, its device number, the vendor and model strings of its INQUIRY
+    // data, partitions "<name>1".., and a device file of `bytes` (none when
+    // `bytes` is 0).
     EmulatedDisk& addDisk(const QString& name, unsigned minor, bool usb, bool removable, QByteArray inquiry,
                           uint64_t bytes = 4 * MiB, int partitions = 1)
     {
@@ -133,6 +137,13 @@ public:
         writeFile(dir + "/removable", removable ? "1\n" : "0\n");
         writeFile(dir + "/dev", QString("8:%1\n").arg(minor).toUtf8());
         writeFile(dir + "/size", QByteArray::number(bytes / 512) + "\n");
+        // The SCSI device the disk hangs from, as the kernel links it.
+        const QString scsiDevice = QFileInfo(dir).path() + "/..";
+        QFile::link(scsiDevice, dir + "/device");
+        if (inquiry.size() >= 32) {
+            writeFile(scsiDevice + "/vendor", inquiry.mid(8, 8) + "\n");
+            writeFile(scsiDevice + "/model", inquiry.mid(16, 16) + "\n");
+        }
         for (int p = 1; p <= partitions; ++p) {
             const QString part = dir + "/" + name + QString::number(p);
             QDir().mkpath(part);

@@ -172,6 +172,59 @@ TEST(RawDisk, InquiryAndCapacity)
     api.CloseUdisk(h);
 }
 
+// A disk that takes no SCSI commands (a loop device, some USB bridges):
+// the sizes come from the block layer, the sectors are read through it,
+// and the identity is the one the kernel keeps in sysfs.
+TEST(RawDisk, ADiskThatTakesNoScsiCommands)
+{
+    FakeMachine m;
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 6 * MiB);
+    disk.takesNoScsi = true;
+    CRawDiskApi api(m.environment());
+    void* h = api.OpenUdisk('b');
+    ASSERT_NE(h, nullptr);
+
+    int sizeMiB = -1;
+    EXPECT_EQ(api.GetUDiskInfo(h, &sizeMiB), SECTORPRESS_INFO_BLOCK_LAYER);
+    EXPECT_EQ(sizeMiB, 6);
+    EXPECT_EQ(api.BytesPerSector(), 512);
+    EXPECT_EQ(api.SectorCount(), 12288);
+    EXPECT_EQ(m.takeOut(), "the disk takes no SCSI commands: its size and sector size come from the block layer\n"
+                           "sectors=12288 bytesPreSector=512\n");
+
+    // Written and read back through the block layer.
+    std::vector<uint8_t> data(4 * 512);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7 + 3);
+    EXPECT_EQ(api.WriteSector(h, data.data(), 12284, 4), 1) << m.takeErr();
+    EXPECT_EQ(api.FlushUdisk(h), 1);
+    std::vector<uint8_t> back(4 * 512);
+    EXPECT_EQ(api.ReadSector(h, back.data(), 12284, 4), 1);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(readFile(m.dev + "sdb").right(4 * 512), QByteArray(reinterpret_cast<const char*>(data.data()), 4 * 512));
+    EXPECT_EQ(api.ReadSector(h, back.data(), 12286, 4), 0); // past the end
+    EXPECT_EQ(api.WriteSector(h, data.data(), 12286, 4), 0);
+    api.CloseUdisk(h);
+
+    // Another vendor in sysfs is not the module.
+    writeFile(m.sys + "/block/sdb/device/vendor", "QUORUM  \n");
+    h = api.OpenUdisk('b');
+    EXPECT_EQ(api.WriteSector(h, data.data(), 0, 1), 0);
+    EXPECT_NE(m.takeErr().find("not that of the display module"), std::string::npos);
+    api.CloseUdisk(h);
+
+    // A disk that takes SCSI commands but fails READ CAPACITY has no size:
+    // the block layer is not asked in its place.
+    disk.takesNoScsi = false;
+    disk.failCommands = true;
+    h = api.OpenUdisk('b');
+    m.takeOut();
+    EXPECT_EQ(api.GetUDiskInfo(h, &sizeMiB), 0);
+    EXPECT_EQ(sizeMiB, 0);
+    EXPECT_EQ(m.takeOut(), "发送命令失败");
+    api.CloseUdisk(h);
+}
+
 // The library's image of a small project output.
 std::vector<uint8_t> projectImage(const QString& folder, uint64_t bytes, uint32_t& used)
 {
