@@ -70,7 +70,9 @@ TEST(ScsiCommand, ModuleIdentity)
     }
 }
 
-TEST(ScsiCommand, SgIoOnSomethingThatIsNoScsiDeviceFails)
+// SG_IO on a descriptor that takes no SCSI commands: the request itself is
+// refused, which tells such a disk from one that fails a command.
+TEST(ScsiCommand, SgIoOnSomethingThatIsNoScsiDeviceIsNotTaken)
 {
     testsupport::TempFolder tmp;
     testsupport::writeFile(tmp.file("plain"), QByteArray(4096, 'x'));
@@ -78,8 +80,8 @@ TEST(ScsiCommand, SgIoOnSomethingThatIsNoScsiDeviceFails)
     ASSERT_GE(fd, 0);
     uint8_t data[64] = {};
     CSgIoTransport transport(fd);
-    EXPECT_EQ(transport.DataIn(InquiryCdb(), data, inquiryAllocationBytes), -1);
-    EXPECT_EQ(transport.DataIn(Read10Cdb(0, 1), data, 0), -1);
+    EXPECT_EQ(transport.DataIn(InquiryCdb(), data, inquiryAllocationBytes), scsiNotTaken);
+    EXPECT_EQ(transport.DataIn(Read10Cdb(0, 1), data, 0), scsiNotTaken);
     close(fd);
 }
 
