@@ -109,6 +109,15 @@ std::unique_ptr<COperation> CPageRepeal::makeRecord(int kind, int group, CPageEl
     return record;
 }
 
+std::unique_ptr<COperation> CPageRepeal::makePageDataRecord(int group, const PageDataState& state)
+{
+    auto record = std::make_unique<COperation>();
+    record->m_nKind = OPERATION_PAGE_DATA;
+    record->m_nGroup = group;
+    record->m_pPageData = std::make_unique<PageDataState>(state);
+    return record;
+}
+
 int CPageRepeal::AddUndoRecord(int kind, int group, CPageElement* element)
 {
     const int before = CountRecords();
@@ -219,6 +228,16 @@ int CPageRepeal::RecordPropertyChange(CPageElement* element)
     m_bRecordNextChange = 1;
     resetMerge();
     return AddUndoRecord(OPERATION_PROPERTIES, ++m_nLastGroup, element);
+}
+
+int CPageRepeal::RecordPageData(const PageDataState& before)
+{
+    m_bRecordNextChange = 1;
+    resetMerge();
+    const int group = NewGroup();
+    ClearRedo();
+    m_undoList.push_back(makePageDataRecord(group, before));
+    return 1;
 }
 
 void CPageRepeal::Undo()
@@ -351,6 +370,18 @@ void CPageRepeal::replay(COperation& record, bool single, bool redo)
             e->m_viewRect = e->PageToViewRect(e->m_rect);
             e->Redraw();
         }
+        break;
+    }
+    case OPERATION_PAGE_DATA: {
+        if (!area || !record.m_pPageData)
+            break;
+        // The inverse keeps the state being replaced.
+        const PageDataState now = PageDataState::Of(*area);
+        record.m_pPageData->ApplyTo(*area);
+        if (redo)
+            m_undoList.push_back(makePageDataRecord(m_nLastGroup, now));
+        else
+            m_redoList.push_back(makePageDataRecord(m_nLastRedoGroup, now));
         break;
     }
     default: break;

@@ -1,10 +1,13 @@
 #pragma once
 // The page's undo and redo history. Each record remembers one change of one
 // element (its creation, deletion, a change of its rectangle or of its
-// properties) with a clone of the element as it was; the records of one
+// properties) with a clone of the element as it was, or the page's
+// functions and VP values as they were before a dialog changed them; the
+// records of one
 // group number are one step, undone and redone together. The history owns
 // every record; a record of a deletion keeps its element alive (and
 // without a window) while it stands in a list.
+#include "canvas/PageDataState.h"
 #include "fw/base/Geometry.h"
 
 #include <deque>
@@ -20,6 +23,7 @@ enum OperationKind : int {
     OPERATION_CHANGE = 505,
     OPERATION_CHANGE_MERGED = 506,
     OPERATION_PROPERTIES = 507,
+    OPERATION_PAGE_DATA = 508,
 };
 
 class COperation {
@@ -39,6 +43,7 @@ public:
     std::unique_ptr<CPageElement> m_pClone;
     int m_nElementType = 0;
     CRect m_rectSaved;
+    std::unique_ptr<PageDataState> m_pPageData; // OPERATION_PAGE_DATA
 };
 
 class CPageRepeal {
@@ -74,6 +79,9 @@ public:
     int RecordChange(int group, CPageElement* element);
     int RecordMergedChange(CPageElement* element);
     int RecordPropertyChange(CPageElement* element);
+    // One step that brings the page's functions and VP values back to
+    // `before`.
+    int RecordPageData(const PageDataState& before);
 
     void Undo();
     void Redo();
@@ -93,6 +101,7 @@ public:
 
 private:
     std::unique_ptr<COperation> makeRecord(int kind, int group, CPageElement* element);
+    static std::unique_ptr<COperation> makePageDataRecord(int group, const PageDataState& state);
     void resetMerge();
     static void clearList(std::deque<std::unique_ptr<COperation>>& list);
     // Replays one record; `redo` when it came from the redo list.

@@ -195,8 +195,17 @@ public:
     // A drag of the multi-selection from the point; `done` with whether it
     // moved. False (and `done` not called) when nothing is dragged there.
     bool BeginSelectionMove(CPoint point, std::function<void(bool)> done);
-    // The page menu's commands (Properties, Paste, Page Functions).
+    // The page menu's commands (Properties, Paste, Page Functions, Set VP
+    // Value).
     void OnCommand(UINT id);
+    // The page's two dialogs, modal on this page: its functions, and its
+    // initial VP values. What a dialog changed is one undo step.
+    void OnPageFunctions();
+    void OnSetVpValue();
+    // The dialogs live with the windows, which install them; without them
+    // the two commands do nothing.
+    using PageDialog = std::function<void(CWorkArea&)>;
+    static void SetPageDialogs(PageDialog pageFunctions, PageDialog vpValues);
     // Timer 0: clock elements are redrawn once a second.
     void OnTimer();
     void StartClockTimer();
@@ -268,6 +277,7 @@ private:
     // Stores what a generator painted (see PlaceKeyboard).
     void storeGeneratorPicture(const QImage& picture, bool fromFile, const QString& title);
     void finishDrag(CPoint point, bool cancel);
+    void runPageDialog(const PageDialog& dialog);
 
     // The page rectangle under a canvas rectangle, with a margin for the
     // rounding of the zoom.

@@ -25,6 +25,17 @@ CProjectManager& project() { return theApp.m_projectManager; }
 
 const QString kNone = QStringLiteral("None");
 
+struct PageDialogs {
+    CWorkArea::PageDialog pageFunctions;
+    CWorkArea::PageDialog vpValues;
+};
+
+PageDialogs& pageDialogs()
+{
+    static PageDialogs dialogs;
+    return dialogs;
+}
+
 } // namespace
 
 std::vector<std::pair<UINT, QString>> CanvasMenuEntries(int submenu)
@@ -32,7 +43,11 @@ std::vector<std::pair<UINT, QString>> CanvasMenuEntries(int submenu)
     const CMultilingual& t = theApp.m_Multilingual;
     const QString properties = t.Grid(1);
     switch (submenu) {
-    case 0: return {{32895, properties}, {33105, t.Toolbar(38)}, {32929, t.Context(10)}};
+    case 0:
+        return {{32895, properties},
+                {33105, t.Toolbar(38)},
+                {32929, t.Context(10)},
+                {32896, QStringLiteral("Set VP Value")}};
     case 1:
         return {{32994, t.Context(33)}, {33090, t.Context(34)}, {33091, t.Context(35)}, {32885, t.Context(8)},
                 {32887, properties}};
@@ -571,7 +586,31 @@ void CWorkArea::OnCommand(UINT id)
         theApp.ShowPageProperties(this);
         break;
     case 33105: m_elementTable.PasteElements(); break;
-    case 32929: break; // the page functions dialog comes with the page-function editor
+    case 32929: OnPageFunctions(); break;
+    case 32896: OnSetVpValue(); break;
     default: break;
     }
+}
+
+void CWorkArea::SetPageDialogs(PageDialog pageFunctions, PageDialog vpValues)
+{
+    pageDialogs() = {std::move(pageFunctions), std::move(vpValues)};
+}
+
+void CWorkArea::OnPageFunctions() { runPageDialog(pageDialogs().pageFunctions); }
+
+void CWorkArea::OnSetVpValue() { runPageDialog(pageDialogs().vpValues); }
+
+void CWorkArea::runPageDialog(const PageDialog& dialog)
+{
+    if (!dialog)
+        return;
+    const PageDataState before = PageDataState::Of(*this);
+    dialog(*this);
+    if (PageDataState::Of(*this) == before)
+        return;
+    // The step is this page's also while the page has no window.
+    m_repeal.m_pWorkArea = this;
+    m_repeal.RecordPageData(before);
+    NoteProjectModified();
 }

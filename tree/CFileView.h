@@ -155,8 +155,8 @@ public:
     // The picture index a node shows (NodeImages.h).
     static int NodeImageOf(const QTreeWidgetItem* item);
 
-    // The page-function editor that Page Function runs on a page; none is
-    // installed until that editor exists.
+    // What Page Function runs on a page in place of the page's own "Page
+    // Functions" command; tests install one, empty restores the command.
     using PageFunctionEditor = std::function<void(CWorkArea&)>;
     static void SetPageFunctionEditor(PageFunctionEditor editor);
 

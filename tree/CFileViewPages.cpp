@@ -182,8 +182,12 @@ void CFileView::runPageFunctions(bool globalPage)
     };
     auto edit = [](CPageDocumentLink& d) {
         CWorkArea* area = d.GetWorkArea();
-        if (area && pageFunctionEditor())
+        if (!area)
+            return;
+        if (pageFunctionEditor())
             pageFunctionEditor()(*area);
+        else
+            area->OnPageFunctions();
     };
     const bool wasOpen = forEachOpen([&](CPageDocumentLink& d) {
         d.SavePage();

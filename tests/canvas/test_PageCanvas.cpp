@@ -393,7 +393,8 @@ TEST(PageCanvas, RightClickDeselectsFirstAndMenusFollowTheKind)
     EXPECT_EQ(texts(4).first, (std::vector<UINT>{32994, 33090, 33091, 32940, 32885, 32887}));
     EXPECT_EQ(texts(4).second, "Select Next|Move To Top|Move To Bottom|Add Touch Key|Delete|Properties");
     EXPECT_EQ(texts(1).second, "Select Next|Move To Top|Move To Bottom|Delete|Properties");
-    EXPECT_EQ(texts(0).second, "Properties|Paste|Page Function");
+    EXPECT_EQ(texts(0).first, (std::vector<UINT>{32895, 33105, 32929, 32896}));
+    EXPECT_EQ(texts(0).second, "Properties|Paste|Page Function|Set VP Value");
     theApp.m_Multilingual.SetLanguage(1);
     EXPECT_EQ(texts(4).second, QString::fromUtf8("选择下一个|置顶|置底|添加触摸键|删除|属性"));
     theApp.m_Multilingual.SetLanguage(0);
