@@ -8,11 +8,14 @@
 #include "app/COutputWnd.h"
 #include "app/MainMenu.h"
 #include "build/dialogs/CDlgUsb.h"
+#include "canvas/CWorkArea.h"
+#include "dialogs/CDlgVPInfo.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/QtTranslations.h"
 #include "fw/ui/VisualStyle.h"
 #include "properties/CPropertiesWnd.h"
+#include "script/dialogs/CDlgPageEvent.h"
 #include "tree/CFileView.h"
 
 #include <QApplication>
@@ -76,6 +79,7 @@ CMainFrame::CMainFrame() : CMessageTarget(this), m_router(this)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_bToolChecked[kFilterModeFlag] = 1;
     theApp.m_nAppLook = static_cast<unsigned>(fw::GetProfileInt(kLookKey, fw::kLookOffice2007Blue));
+    CWorkArea::SetPageDialogs(&CDlgPageEvent::Run, &CDlgVPInfo::Run);
 }
 
 CMainFrame::~CMainFrame()

@@ -3,6 +3,8 @@
 // element of each record kind with a distinct value in every field.
 #include "RecordFixture.h"
 
+#include "script/PageFunctionRules.h"
+
 #include <QDir>
 
 using namespace pagesbin_test;
@@ -119,6 +121,38 @@ TEST_F(PageRecordBuilderTest, PageFunctionRecord)
     EXPECT_EQ(r.u32(84), 0x120u);
     EXPECT_EQ(r.i64(88), 2147483647) << "clamped to 32 bits";
     EXPECT_EQ(r.i64(96), -2147483648LL) << "and sign-extended";
+}
+
+TEST_F(PageRecordBuilderTest, PageFunctionRangeFollowsTheChosenVp)
+{
+    // The range the editor sets when a VP is chosen, as the record holds it.
+    struct Case {
+        const char* vp;
+        int64_t max, min;
+    } cases[] = {
+        {"0x080010", 32767, -32768},
+        {"0x020004", 2147483647, -2147483648LL},
+        {"0x000040", 65535, 0}, // a string VP keeps the range
+    };
+    CWorkArea& area = page();
+    for (const Case& c : cases) {
+        const int id = area.m_elementTable.AddPageFunction();
+        CPageEvent* fn = area.m_elementTable.FindPageFunction(id);
+        fn->m_strCall = "VP := Value";
+        SetPageFunctionVp(*fn, c.vp);
+    }
+    builder.BuildPage(&area, 1);
+    const pagesbin::File f = write();
+    ASSERT_EQ(f.records.size(), 4u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].vp);
+        const pagesbin::Record& r = f.records[i + 1];
+        expectHead(r, PRT_PAGE_FUNCTION, 104, 1, uint16_t(i));
+        EXPECT_EQ(r.u8(17), 128);
+        EXPECT_EQ(r.u32(84), QString(cases[i].vp).toUInt(nullptr, 16));
+        EXPECT_EQ(r.i64(88), cases[i].max);
+        EXPECT_EQ(r.i64(96), cases[i].min);
+    }
 }
 
 TEST_F(PageRecordBuilderTest, AMissingFolderKeepsTheRecords)

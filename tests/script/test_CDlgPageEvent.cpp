@@ -1,0 +1,332 @@
+// The page functions dialog: ids and names, the grid of a function with the
+// VP list that its operation offers, the value range a VP sets, the value's
+// escape warning, and renaming in the list.
+#include "ListTesting.h"
+
+#include "canvas/CWorkArea.h"
+#include "script/dialogs/CDlgPageEvent.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using Row = CDlgPageEvent::Row;
+
+namespace {
+
+QStringList rows(const CExListCtrl& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out << list.GetItemText(r, 0) + "|" + list.GetItemText(r, 1);
+    return out;
+}
+
+QStringList storedNames(const CWorkArea& area)
+{
+    QStringList out;
+    for (const CPageEvent* f : area.m_elementTable.GetPageFunctions())
+        out << QString::number(f->m_nEventId) + "|" + f->m_strName;
+    return out;
+}
+
+QString value(CDlgPageEvent& d, Row row)
+{
+    fw::CMFCPropertyGridProperty* p = d.GridRow(row);
+    return p ? p->GetValue().toString() : QStringLiteral("<no row>");
+}
+
+bool commit(CDlgPageEvent& d, Row row, const QVariant& v)
+{
+    fw::CMFCPropertyGridProperty* p = d.GridRow(row);
+    return p && d.Grid().CommitValue(p, v);
+}
+
+// The VP names of the areas, each sorted by address, after "None": strings,
+// 32-bit, 64-bit, then 16-bit numbers.
+QStringList vpOptions(bool strings, bool numbers)
+{
+    const CProjectManager& p = theApp.m_projectManager;
+    QStringList out{"None"};
+    auto add = [&](const QList<CAddress*>& list) {
+        std::vector<const CAddress*> sorted(list.begin(), list.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const CAddress* a, const CAddress* b) { return a->GetAddress() < b->GetAddress(); });
+        for (const CAddress* a : sorted)
+            out << a->GetName();
+    };
+    if (strings)
+        add(p.GetVpStringList());
+    if (numbers) {
+        add(p.GetVpN32List());
+        add(p.GetVpN64List());
+        add(p.GetVpN16List());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PageEventDialog, FunctionIdsAndNames)
+{
+    ListProject project;
+    CWorkArea area;
+    CDlgPageEvent dialog(&area);
+    EXPECT_EQ(dialog.windowTitle(), "Page Function");
+    EXPECT_EQ(dialog.List()->rowCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        dialog.AddButton()->click();
+    EXPECT_EQ(rows(*dialog.List()), (QStringList{"0|Function 0", "1|Function 1", "2|Function 2"}));
+    EXPECT_EQ(storedNames(area), (QStringList{"0|Function0", "1|Function1", "2|Function2"}));
+    EXPECT_EQ(project.p.m_bModified, 1);
+    // Deleting id 1 frees it for the next function.
+    dialog.List()->selectRow(1);
+    dialog.DeleteButton()->click();
+    EXPECT_EQ(rows(*dialog.List()), (QStringList{"0|Function 0", "2|Function 2"}));
+    dialog.AddButton()->click();
+    EXPECT_EQ(rows(*dialog.List()).last(), "1|Function 1");
+    // Opened again, the list shows the stored names.
+    CDlgPageEvent again(&area);
+    EXPECT_EQ(rows(*again.List()), (QStringList{"0|Function0", "2|Function2", "1|Function1"}));
+}
+
+TEST(PageEventDialog, SixtyFourAtMostAndNothingWithoutASelectionOrPage)
+{
+    ListProject project;
+    CWorkArea area;
+    CDlgPageEvent dialog(&area);
+    for (int i = 0; i < 65; ++i)
+        dialog.OnAdd();
+    EXPECT_EQ(dialog.List()->rowCount(), 64);
+    EXPECT_EQ(area.m_elementTable.GetPageFunctions().size(), 64);
+    dialog.OnDelete(); // no row selected
+    EXPECT_EQ(area.m_elementTable.GetPageFunctions().size(), 64);
+    // The Delete key in the list deletes the selected one.
+    dialog.List()->selectRow(63);
+    pressKey(dialog.List(), Qt::Key_Delete);
+    EXPECT_EQ(area.m_elementTable.GetPageFunctions().size(), 63);
+    EXPECT_EQ(area.m_elementTable.FindPageFunction(63), nullptr);
+
+    CDlgPageEvent none(nullptr);
+    none.OnAdd();
+    none.OnDelete();
+    EXPECT_EQ(none.List()->rowCount(), 0);
+}
+
+TEST(PageEventDialog, TheVpListAndTheValueFollowTheOperation)
+{
+    ListProject project;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CDlgPageEvent dialog(&area);
+    // The operations offered, the bit-n one only for bit-N models.
+    dialog.List()->selectRow(0);
+    QStringList keys = {"None", "VP := Value", "VP := VP + Value", "VP := VP - Value", "VP := VP * Value",
+                        "VP := VP / Value", "*VP := *VP XOR Value", "Byte0(VP) := Byte0(Value)",
+                        "Byte1(VP) := Byte0(Value)", "Byte2(VP) := Byte0(Value)", "Byte3(VP) := Byte0(Value)"};
+    for (int b = 0; b < 8; ++b)
+        keys << QString("bit%1(VP) := LSB(Value)").arg(b);
+    keys << "VP := BUFF" << "BUFF := VP" << "VP := DelLastChar(VP)" << "VP := Concatenate(VP,Value)";
+    EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowCall)->GetOptions(), keys);
+    EXPECT_FALSE(dialog.GridRow(CDlgPageEvent::kRowCall)->IsAllowEdit());
+
+    struct Case {
+        const char* call;
+        bool strings, numbers; // offered; neither: "None" only, disabled
+        bool valueEditable;
+    } cases[] = {
+        {"VP := Value", true, true, true},
+        {"VP := VP + Value", false, true, true},
+        {"VP := VP / Value", false, true, true},
+        {"Byte3(VP) := Byte0(Value)", false, true, true},
+        {"bit6(VP) := LSB(Value)", false, true, true},
+        {"*VP := *VP XOR Value", false, true, true},
+        {"VP := Concatenate(VP,Value)", true, false, true},
+        {"VP := DelLastChar(VP)", true, false, false},
+        {"BUFF := VP", true, true, false},
+        {"VP := BUFF", true, true, false},
+        {"None", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString(c.call)));
+        EXPECT_EQ(area.m_elementTable.FindPageFunction(0)->m_strCall, c.call);
+        fw::CMFCPropertyGridProperty* vp = dialog.GridRow(CDlgPageEvent::kRowVpAddress);
+        EXPECT_EQ(vp->GetOptions(), vpOptions(c.strings, c.numbers));
+        EXPECT_EQ(vp->IsEnabled(), c.strings || c.numbers);
+        EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowValue)->IsEnabled(), c.valueEditable);
+        EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowBitPosition), nullptr);
+        EXPECT_EQ(value(dialog, CDlgPageEvent::kRowCompileAs), "Auto");
+        EXPECT_FALSE(dialog.GridRow(CDlgPageEvent::kRowCompileAs)->IsEnabled());
+        EXPECT_FALSE(dialog.GridRow(CDlgPageEvent::kRowId)->IsEnabled());
+    }
+}
+
+TEST(PageEventDialog, TheBitNOperationOnABitNModelHasABitPosition)
+{
+    ListProject project("LM800x480-12");
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    area.m_elementTable.FindPageFunction(0)->m_nBitPosition = 70;
+    CDlgPageEvent dialog(&area);
+    dialog.List()->selectRow(0);
+    const QStringList options = dialog.GridRow(CDlgPageEvent::kRowCall)->GetOptions();
+    ASSERT_TRUE(options.contains("bitn(VP) := LSB(Value)"));
+    EXPECT_EQ(options.indexOf("bitn(VP) := LSB(Value)"), options.indexOf("bit7(VP) := LSB(Value)") + 1);
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("bitn(VP) := LSB(Value)")));
+    fw::CMFCPropertyGridProperty* bit = dialog.GridRow(CDlgPageEvent::kRowBitPosition);
+    ASSERT_NE(bit, nullptr);
+    EXPECT_EQ(bit->GetValue().toInt(), 0) << "a stored position above 63 shows 0";
+    EXPECT_EQ(bit->GetSpinMin(), 0);
+    EXPECT_EQ(bit->GetSpinMax(), 63);
+    EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowVpAddress)->GetOptions(), vpOptions(false, true));
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowBitPosition, 12));
+    EXPECT_EQ(area.m_elementTable.FindPageFunction(0)->m_nBitPosition, 12);
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("bit1(VP) := LSB(Value)")));
+    EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowBitPosition), nullptr);
+}
+
+TEST(PageEventDialog, AVpSetsTheValueRangeOfItsArea)
+{
+    ListProject project;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CDlgPageEvent dialog(&area);
+    dialog.List()->selectRow(0);
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("VP := Value")));
+    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    const CProjectManager& p = project.p;
+    struct Case {
+        QString vp;
+        const char *max, *min;
+    } cases[] = {
+        {p.GetVpN16List().front()->GetName(), "32767", "-32768"},
+        {p.GetVpN32List().front()->GetName(), "2147483647", "-2147483648"},
+        {p.GetVpN64List().front()->GetName(), "9223372036854775806", "-9223372036854775807"},
+        // A string VP and "None" keep the range of the VP before.
+        {p.GetVpStringList().back()->GetName(), "9223372036854775806", "-9223372036854775807"},
+        {"None", "9223372036854775806", "-9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vp.toStdString());
+        ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowVpAddress, c.vp));
+        EXPECT_EQ(f->m_strVpAddress, c.vp);
+        EXPECT_EQ(f->m_strMaxValue, c.max);
+        EXPECT_EQ(f->m_strMinValue, c.min);
+        EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), c.vp) << "shown again";
+    }
+}
+
+TEST(PageEventDialog, TheAreaFormIsShownAndTheHexFormStored)
+{
+    ListProject project;
+    project.p.g_VpDisplayMode = kVpDisplayArea;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    f->m_strCall = "VP := VP + Value";
+    const CAddress* n16 = project.p.GetVpN16List().back();
+    f->m_strVpAddress = n16->GetName();
+    CDlgPageEvent dialog(&area);
+    dialog.List()->selectRow(0);
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), n16->GetDisplayName());
+    EXPECT_TRUE(dialog.GridRow(CDlgPageEvent::kRowVpAddress)->HasOption(n16->GetDisplayName()));
+    const CAddress* n32 = project.p.GetVpN32List().back();
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowVpAddress, n32->GetDisplayName()));
+    EXPECT_EQ(f->m_strVpAddress, n32->GetName());
+    EXPECT_EQ(f->m_strMaxValue, "2147483647");
+    // A VP the project does not hold shows "None".
+    f->m_strVpAddress = "0x08FF00";
+    dialog.ShowRow(0);
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), "None");
+}
+
+TEST(PageEventDialog, AValueTheEscapeRulesChangeIsWarnedAboutAndKeptCorrected)
+{
+    ListProject project;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CDlgPageEvent dialog(&area);
+    dialog.List()->selectRow(0);
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("VP := Value")));
+    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowValue, QString("12#41")));
+    EXPECT_EQ(f->m_strValue, "12#41");
+    EXPECT_TRUE(project.boxes.isEmpty());
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowValue, QString("AB#00C")));
+    EXPECT_EQ(project.boxes,
+              QStringList{"Warning! Input data invalid.\r\nOriginal:AB#00C\r\nCorrected:ABC\r\n"});
+    EXPECT_EQ(f->m_strValue, "ABC");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowValue), "ABC");
+}
+
+TEST(PageEventDialog, NoRowResetsTheGrid)
+{
+    ListProject project;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    f->m_strCall = "VP := Value";
+    f->m_strValue = "5";
+    f->m_strVpAddress = project.p.GetVpN32List().front()->GetName();
+    CDlgPageEvent dialog(&area);
+    dialog.List()->selectRow(0);
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowId), "0");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowValue), "5");
+    EXPECT_TRUE(dialog.GridRow(CDlgPageEvent::kRowCall)->IsEnabled());
+    dialog.List()->clearSelection();
+    EXPECT_EQ(dialog.m_pCurrent, nullptr);
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowId), "");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowValue), "");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowCall), "None");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), "None");
+    for (int r = CDlgPageEvent::kRowId; r <= CDlgPageEvent::kRowCompileAs; ++r)
+        EXPECT_FALSE(dialog.GridRow(static_cast<Row>(r))->IsEnabled()) << r;
+    // A commit without a function changes nothing.
+    commit(dialog, CDlgPageEvent::kRowValue, QString("9"));
+    EXPECT_EQ(f->m_strValue, "5");
+}
+
+TEST(PageEventDialog, ChineseOptionsStoreTheEnglishKeys)
+{
+    ListProject project;
+    theApp.m_Multilingual.SetLanguage(1);
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    CDlgPageEvent dialog(&area);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("页面功能"));
+    dialog.List()->selectRow(0);
+    const QString shown = theApp.m_Multilingual.Keyboard(45); // VP := DelLastChar(VP)
+    ASSERT_NE(shown, "VP := DelLastChar(VP)");
+    ASSERT_TRUE(dialog.GridRow(CDlgPageEvent::kRowCall)->HasOption(shown));
+    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, shown));
+    EXPECT_EQ(area.m_elementTable.FindPageFunction(0)->m_strCall, "VP := DelLastChar(VP)");
+    EXPECT_EQ(value(dialog, CDlgPageEvent::kRowCall), shown);
+    EXPECT_EQ(dialog.GridRow(CDlgPageEvent::kRowVpAddress)->GetOption(0), QString::fromUtf8("无"));
+}
+
+TEST(PageEventDialog, ANameIsEditedInTheList)
+{
+    ListProject project;
+    CWorkArea area;
+    area.m_elementTable.AddPageFunction();
+    area.m_elementTable.AddPageFunction();
+    CDlgPageEvent dialog(&area);
+    dialog.resize(760, 480);
+    dialog.show();
+    QApplication::processEvents();
+    CExListCtrl& list = *dialog.List();
+    // The id column is not edited.
+    doubleClickCell(list, 1, 0);
+    EXPECT_FALSE(list.IsEditing());
+    doubleClickCell(list, 1, 1);
+    ASSERT_TRUE(list.IsEditing());
+    typeIntoEditor(list, "Reset counters");
+    pressKey(list.Editor(), Qt::Key_Return);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_TRUE(dialog.isVisible()) << "Enter ends the edit, not the dialog";
+    EXPECT_EQ(area.m_elementTable.FindPageFunction(1)->m_strName, "Reset counters");
+    EXPECT_EQ(area.m_elementTable.FindPageFunction(0)->m_strName, "Function0");
+    EXPECT_EQ(list.GetItemText(1, 1), "Reset counters");
+    EXPECT_EQ(project.p.m_bModified, 1);
+}
