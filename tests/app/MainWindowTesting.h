@@ -4,8 +4,12 @@
 // test again inside its own X server (Xvfb).
 #include "ScriptedUser.h"
 
+#include "canvas/view/CorvaneView.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 
 // Runs queued events for at least `ms` milliseconds (once when 0).
@@ -43,6 +47,13 @@ inline bool newProjectWithoutOpenPages(CMainFrame& frame, ScriptedUser& user, co
     settle(settleMs);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
+}
+
+// The page view of the active page window, or null.
+inline CorvaneView* activeView(CMainFrame& frame)
+{
+    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
+    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
 }
 
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,

@@ -20,12 +20,6 @@
 
 namespace {
 
-CorvaneView* activeView(CMainFrame& frame)
-{
-    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
-    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
-}
-
 void dragOn(QWidget* w, QPoint from, QPoint to)
 {
     sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);

@@ -60,12 +60,6 @@ QTreeWidgetItem* makeProjectWithPage(CMainFrame& frame, ScriptedUser& user, cons
     return root && root->childCount() > 0 ? root->child(0) : nullptr;
 }
 
-CorvaneView* activeView(CMainFrame& frame)
-{
-    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
-    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
-}
-
 void dragOn(QWidget* w, QPoint from, QPoint to)
 {
     sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);

@@ -3,6 +3,7 @@
 // value made in them, undone and redone, and found again after the project
 // was saved, closed and opened; on a real X server (Xvfb), with pictures of
 // both dialogs kept beside the tests.
+#include "../script/ListTesting.h"
 #include "MainWindowTesting.h"
 
 #include "canvas/PageFile.h"
@@ -16,8 +17,6 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -25,38 +24,11 @@ using testsupport::haveProgram;
 
 namespace {
 
-CorvaneView* activeView(CMainFrame& frame)
-{
-    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
-    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
-}
-
 // The user's right click on the empty canvas.
 void rightClick(QWidget* canvas, QPoint at)
 {
     sendMouse(canvas, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     sendMouse(canvas, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
-    settle(50);
-}
-
-void doubleClick(CExListCtrl& list, int row, int column)
-{
-    QWidget* vp = list.viewport();
-    const QPoint at = list.visualItemRect(list.item(row, column)).center();
-    sendMouse(vp, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(vp, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    sendMouse(vp, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(vp, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    settle(50);
-}
-
-void typeAndEnter(CExListCtrl& list, const QString& text)
-{
-    ASSERT_TRUE(list.IsEditing());
-    list.Editor()->selectAll();
-    list.Editor()->insert(text);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(list.Editor(), &enter);
     settle(50);
 }
 
@@ -118,8 +90,7 @@ TEST(PageDialogsWindow, OnARealXServer)
             grid.CommitValue(functions->GridRow(CDlgPageEvent::kRowCall), QString("VP := Value"));
             grid.CommitValue(functions->GridRow(CDlgPageEvent::kRowVpAddress), n16);
             grid.CommitValue(functions->GridRow(CDlgPageEvent::kRowValue), QString("12"));
-            doubleClick(*functions->List(), 0, 1);
-            typeAndEnter(*functions->List(), "Start value");
+            editCell(*functions->List(), 0, 1, "Start value");
             settle(200);
             functions->grab().save(functionsPicture);
             functions->CloseButton()->click();
@@ -128,8 +99,7 @@ TEST(PageDialogsWindow, OnARealXServer)
             context->TypeBox()->setCurrentIndex(0);
             context->AvailableList()->selectRow(0);
             context->OnUseVp();
-            doubleClick(*context->PageList(), 0, 2);
-            typeAndEnter(*context->PageList(), "250");
+            editCell(*context->PageList(), 0, 2, "250");
             settle(200);
             context->grab().save(contextPicture);
             context->CloseButton()->click();

@@ -81,12 +81,6 @@ QString writeNumberKeyboardPicture(const QString& path, const BuiltInKeyboard& k
     return picture.save(path, "BMP") ? path : QString();
 }
 
-CorvaneView* activeView(CMainFrame& frame)
-{
-    QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
-    return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
-}
-
 void click(QWidget* w, QPoint at)
 {
     sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

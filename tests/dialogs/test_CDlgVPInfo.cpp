@@ -5,12 +5,10 @@
 #include "canvas/CWorkArea.h"
 #include "script/dialogs/CExListCtrl.h"
 
+#include "../script/ListTesting.h"
 #include "DialogTestSupport.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,15 +17,7 @@ struct ContextProject : ScriptedDialogs {
     CProjectManager& p = theApp.m_projectManager;
     ContextProject()
     {
-        p.m_addressTable.RemoveAll();
-        p.m_addressTable.AddBufferVp();
-        p.m_addressTable.RebuildFreeLists();
-        for (int i = 0; i < 2; ++i) {
-            p.NewVpN16();
-            p.NewVpN32();
-            p.NewVpN64();
-            p.NewVpString();
-        }
+        addVpsOfEveryKind(p);
         p.m_bModified = 0;
     }
     ~ContextProject()
@@ -70,25 +60,6 @@ void useVp(CDlgVPInfo& d, int type, int row)
     d.TypeBox()->setCurrentIndex(type);
     d.AvailableList()->selectRow(row);
     d.OnUseVp();
-}
-
-void editValue(CExListCtrl& list, int row, const QString& text)
-{
-    QWidget* vp = list.viewport();
-    const QPoint at = list.visualItemRect(list.item(row, 2)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-        const bool up = type == QEvent::MouseButtonRelease;
-        QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
-                      up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
-    }
-    ASSERT_TRUE(list.IsEditing());
-    list.Editor()->selectAll();
-    list.Editor()->insert(text);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(list.Editor(), &enter);
-    QApplication::processEvents();
 }
 
 } // namespace
@@ -161,8 +132,8 @@ TEST(PageContextDialog, EachRowEditsAndDeletesItsOwnEntry)
     useVp(dialog, 0, 0);
     useVp(dialog, 0, 0);
     // Both rows show the same VP; the second row is the older entry.
-    editValue(*dialog.PageList(), 1, "2");
-    editValue(*dialog.PageList(), 0, "1");
+    editCell(*dialog.PageList(), 1, 2, "2");
+    editCell(*dialog.PageList(), 0, 2, "1");
     EXPECT_EQ(records(area), (QStringList{"1|110|" + vp + "|2", "0|110|" + vp + "|1"}));
     EXPECT_EQ(rows(*dialog.PageList()),
               (QStringList{"32bit Numberical Variables|" + vp + "|1", "32bit Numberical Variables|" + vp + "|2"}));

@@ -10,22 +10,28 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+// The VP table of a new project (the buffer and the timers) and two VPs of
+// each number kind and of strings.
+inline void addVpsOfEveryKind(CProjectManager& p)
+{
+    p.m_addressTable.RemoveAll();
+    p.m_addressTable.AddBufferVp();
+    p.m_addressTable.RebuildFreeLists();
+    for (int i = 0; i < 2; ++i) {
+        p.NewVpN16();
+        p.NewVpN32();
+        p.NewVpN64();
+        p.NewVpString();
+    }
+}
+
 struct ListProject {
     CProjectManager& p = theApp.m_projectManager;
     QStringList boxes; // texts of the message boxes shown
     explicit ListProject(const QString& model = QStringLiteral("LM480x272-01"))
     {
         theApp.m_Multilingual.SetLanguage(0);
-        p.m_addressTable.RemoveAll();
-        p.m_addressTable.AddBufferVp();
-        p.m_addressTable.RebuildFreeLists();
-        // Two of each number kind and of strings, made out of address order.
-        for (int i = 0; i < 2; ++i) {
-            p.NewVpN16();
-            p.NewVpN32();
-            p.NewVpN64();
-            p.NewVpString();
-        }
+        addVpsOfEveryKind(p);
         p.m_config.m_strDeviceModel = model;
         p.m_bModified = 0;
         fw::SetDialogHook([this](const fw::DialogRequest& r) {
@@ -82,4 +88,14 @@ inline void typeIntoEditor(CExListCtrl& list, const QString& text)
         edit->selectAll();
         edit->insert(text);
     }
+}
+
+// A cell's text edited as the user does: double-click, type, Enter.
+inline void editCell(CExListCtrl& list, int row, int column, const QString& text)
+{
+    doubleClickCell(list, row, column);
+    if (!list.IsEditing())
+        return;
+    typeIntoEditor(list, text);
+    pressKey(list.Editor(), Qt::Key_Return);
 }

@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 #include <gtest/gtest.h>
 
 using Row = CDlgPageEvent::Row;
@@ -65,6 +66,27 @@ QStringList vpOptions(bool strings, bool numbers)
     return out;
 }
 
+// A page with function 0, and the dialog on it showing that function.
+struct FunctionPage : ListProject {
+    CWorkArea area;
+    CPageEvent* f;
+    std::unique_ptr<CDlgPageEvent> dialog;
+    explicit FunctionPage(const QString& model = QStringLiteral("LM480x272-01")) : ListProject(model)
+    {
+        area.m_elementTable.AddPageFunction();
+        f = area.m_elementTable.FindPageFunction(0);
+    }
+    // The dialog opened, function 0 chosen and, when given, its operation.
+    CDlgPageEvent& open(const char* call = nullptr)
+    {
+        dialog = std::make_unique<CDlgPageEvent>(&area);
+        dialog->List()->selectRow(0);
+        if (call)
+            EXPECT_TRUE(commit(*dialog, CDlgPageEvent::kRowCall, QString(call)));
+        return *dialog;
+    }
+};
+
 } // namespace
 
 TEST(PageEventDialog, FunctionIdsAndNames)
@@ -115,9 +137,8 @@ TEST(PageEventDialog, SixtyFourAtMostAndNothingWithoutASelectionOrPage)
 
 TEST(PageEventDialog, TheVpListAndTheValueFollowTheOperation)
 {
-    ListProject project;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    FunctionPage project;
+    CWorkArea& area = project.area;
     CDlgPageEvent dialog(&area);
     // The operations offered, the bit-n one only for bit-N models.
     dialog.List()->selectRow(0);
@@ -164,12 +185,10 @@ TEST(PageEventDialog, TheVpListAndTheValueFollowTheOperation)
 
 TEST(PageEventDialog, TheBitNOperationOnABitNModelHasABitPosition)
 {
-    ListProject project("LM800x480-12");
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    FunctionPage project("LM800x480-12");
+    CWorkArea& area = project.area;
     area.m_elementTable.FindPageFunction(0)->m_nBitPosition = 70;
-    CDlgPageEvent dialog(&area);
-    dialog.List()->selectRow(0);
+    CDlgPageEvent& dialog = project.open();
     const QStringList options = dialog.GridRow(CDlgPageEvent::kRowCall)->GetOptions();
     ASSERT_TRUE(options.contains("bitn(VP) := LSB(Value)"));
     EXPECT_EQ(options.indexOf("bitn(VP) := LSB(Value)"), options.indexOf("bit7(VP) := LSB(Value)") + 1);
@@ -188,13 +207,10 @@ TEST(PageEventDialog, TheBitNOperationOnABitNModelHasABitPosition)
 
 TEST(PageEventDialog, AVpSetsTheValueRangeOfItsArea)
 {
-    ListProject project;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
-    CDlgPageEvent dialog(&area);
-    dialog.List()->selectRow(0);
-    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("VP := Value")));
-    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    FunctionPage project;
+    CWorkArea& area = project.area;
+    CDlgPageEvent& dialog = project.open("VP := Value");
+    CPageEvent* f = project.f;
     const CProjectManager& p = project.p;
     struct Case {
         QString vp;
@@ -219,16 +235,14 @@ TEST(PageEventDialog, AVpSetsTheValueRangeOfItsArea)
 
 TEST(PageEventDialog, TheAreaFormIsShownAndTheHexFormStored)
 {
-    ListProject project;
+    FunctionPage project;
     project.p.g_VpDisplayMode = kVpDisplayArea;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    CWorkArea& area = project.area;
     CPageEvent* f = area.m_elementTable.FindPageFunction(0);
     f->m_strCall = "VP := VP + Value";
     const CAddress* n16 = project.p.GetVpN16List().back();
     f->m_strVpAddress = n16->GetName();
-    CDlgPageEvent dialog(&area);
-    dialog.List()->selectRow(0);
+    CDlgPageEvent& dialog = project.open();
     EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), n16->GetDisplayName());
     EXPECT_TRUE(dialog.GridRow(CDlgPageEvent::kRowVpAddress)->HasOption(n16->GetDisplayName()));
     const CAddress* n32 = project.p.GetVpN32List().back();
@@ -243,13 +257,10 @@ TEST(PageEventDialog, TheAreaFormIsShownAndTheHexFormStored)
 
 TEST(PageEventDialog, AValueTheEscapeRulesChangeIsWarnedAboutAndKeptCorrected)
 {
-    ListProject project;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
-    CDlgPageEvent dialog(&area);
-    dialog.List()->selectRow(0);
-    ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString("VP := Value")));
-    CPageEvent* f = area.m_elementTable.FindPageFunction(0);
+    FunctionPage project;
+    CWorkArea& area = project.area;
+    CDlgPageEvent& dialog = project.open("VP := Value");
+    CPageEvent* f = project.f;
     ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowValue, QString("12#41")));
     EXPECT_EQ(f->m_strValue, "12#41");
     EXPECT_TRUE(project.boxes.isEmpty());
@@ -262,15 +273,13 @@ TEST(PageEventDialog, AValueTheEscapeRulesChangeIsWarnedAboutAndKeptCorrected)
 
 TEST(PageEventDialog, NoRowResetsTheGrid)
 {
-    ListProject project;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    FunctionPage project;
+    CWorkArea& area = project.area;
     CPageEvent* f = area.m_elementTable.FindPageFunction(0);
     f->m_strCall = "VP := Value";
     f->m_strValue = "5";
     f->m_strVpAddress = project.p.GetVpN32List().front()->GetName();
-    CDlgPageEvent dialog(&area);
-    dialog.List()->selectRow(0);
+    CDlgPageEvent& dialog = project.open();
     EXPECT_EQ(value(dialog, CDlgPageEvent::kRowId), "0");
     EXPECT_EQ(value(dialog, CDlgPageEvent::kRowValue), "5");
     EXPECT_TRUE(dialog.GridRow(CDlgPageEvent::kRowCall)->IsEnabled());
@@ -289,10 +298,9 @@ TEST(PageEventDialog, NoRowResetsTheGrid)
 
 TEST(PageEventDialog, ChineseOptionsStoreTheEnglishKeys)
 {
-    ListProject project;
+    FunctionPage project;
     theApp.m_Multilingual.SetLanguage(1);
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    CWorkArea& area = project.area;
     CDlgPageEvent dialog(&area);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("页面功能"));
     dialog.List()->selectRow(0);
@@ -307,9 +315,8 @@ TEST(PageEventDialog, ChineseOptionsStoreTheEnglishKeys)
 
 TEST(PageEventDialog, ANameIsEditedInTheList)
 {
-    ListProject project;
-    CWorkArea area;
-    area.m_elementTable.AddPageFunction();
+    FunctionPage project;
+    CWorkArea& area = project.area;
     area.m_elementTable.AddPageFunction();
     CDlgPageEvent dialog(&area);
     dialog.resize(760, 480);
