@@ -3,10 +3,9 @@
 // element (its creation, deletion, a change of its rectangle or of its
 // properties) with a clone of the element as it was, or the page's
 // functions and VP values as they were before a dialog changed them; the
-// records of one
-// group number are one step, undone and redone together. The history owns
-// every record; a record of a deletion keeps its element alive (and
-// without a window) while it stands in a list.
+// records of one group number are one step, undone and redone together.
+// The history owns every record; a record of a deletion keeps its element
+// alive (and without a window) while it stands in a list.
 #include "canvas/PageDataState.h"
 #include "fw/base/Geometry.h"
 
