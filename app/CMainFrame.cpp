@@ -325,6 +325,7 @@ void CMainFrame::mapCommands()
     mapProjectCommands();
     mapCompileCommands();
     mapDownloadCommands();
+    mapSettingCommands();
     mapToolCommands();
 }
 

@@ -86,6 +86,7 @@ public:
     void RunCommand(UINT id) override;
     void ShowImage(const QString& path, bool activate) override;
     void AddResourceNode(int kind, const QString& text) override;
+    void ApplyModelChange(const QString& modelName) override;
 
     // ---- Project commands ----
     // Each asks "Do you want to save the current project?" (Yes, No,
@@ -222,6 +223,12 @@ public:
     // The USB device dialog, modal.
     void OnUsbDevice();
 
+    // ---- Settings ----
+    // Project Setting (with a project open) and Option: the settings
+    // dialogs, modal.
+    void OnProjectSetting();
+    void OnOption();
+
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;
     CFileView* m_wndFileView = nullptr;
     CImageViewDockable* m_wndImagePreview = nullptr;
@@ -274,6 +281,7 @@ private:
     void restoreLayout();
     void mapProjectCommands();
     void mapDownloadCommands();
+    void mapSettingCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
     void addHistoryRecord();

@@ -259,6 +259,10 @@ bool CDeviceModelTable::IsG16InterModel(const QString& name) { return G16InterMo
 bool CDeviceModelTable::IsModbusSlaveModel(const QString& name) { return ModbusSlaveModels().contains(name); }
 bool CDeviceModelTable::IsExtendedAttrModelName(const QString& name) { return ExtendedAttrModels().contains(name); }
 bool CDeviceModelTable::IsSingleListedModel(const QString& name) { return name == SingleListedModels().first(); }
+bool CDeviceModelTable::IsExtendedAckModel(const QString& name)
+{
+    return name.left(11) == QLatin1String("LM1366x480-");
+}
 
 int CDeviceModelTable::ModelSupports(const QString& name, int rotation, const QString& feature) const
 {

@@ -68,6 +68,10 @@ public:
     static bool IsModbusSlaveModel(const QString& name);
     static bool IsExtendedAttrModelName(const QString& name);
     static bool IsSingleListedModel(const QString& name);
+    // The model whose firmware answers a command with the extended
+    // acknowledge: "Enable ACK" stores 2 in place of 1 for it. Only the
+    // first 11 characters of the name are compared.
+    static bool IsExtendedAckModel(const QString& name);
 
     // A feature by its name ("BitN", "G16INTER", "AutoWidth", "png",
     // "LibICON", "TTF", "GUIKeyboard", "SysFont", "NewControl",

@@ -101,39 +101,39 @@ void CProjectConfig::Serialize(CArchive& ar)
     }
 }
 
-QString CProjectConfig::configIniPath() const
+QString CProjectConfig::ConfigIniPath() const
 {
     return fw::ResolvePath(m_pProject->GetResourceDir(), QStringLiteral("Config.ini"));
 }
 
-void CProjectConfig::WriteConfigIni()
+bool CProjectConfig::WriteConfigIni()
 {
     if (!m_pProject)
-        return;
+        return true;
     const CProjectManager& p = *m_pProject;
     const auto number = [](const QString& section, const char* key, int value) {
         return CIniConfigFile::Entry{section, QString::fromLatin1(key), QString::number(value)};
     };
-    CIniConfigFile(configIniPath())
-        .WriteStrings({
-            number(kSettings, "BACKOPTIMIZATION", m_nBackOptimization),
-            {kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel},
-            number(kSettings, "CMD_PROMPT", m_nCmdPrompt),
-            number(kSettings, "SLAVE_ADR", m_nSlaveAddress),
-            number(kSettings, "ADR_DIS_MODE", p.g_VpDisplayMode),
-            number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
-            number(kSettings, "GUI_FONT", p.m_nGuiFont),
-            number(kSettings, "EN_WAVE", p.m_nEnableWave),
-            number(kSettings, "COUNTRY", theApp.m_fontLibrary.GetCountry()),
-            number(kSettings, "CODEPAGE", theApp.m_fontLibrary.GetCodePage()),
-            number(kSettings, "SSMODE", m_nSaverMode),
-            number(kSettings, "SSTIME1", m_nSaverTime1),
-            number(kSettings, "SSPAGE", m_nSaverPage),
-            number(kSettings, "CMD_FORMAT", m_nCmdFormat),
-            number(kSettings, "CMD_TIMEOUT", m_nCmdTimeout),
-            number(kIconSizeSection, "IconSizeLimit_Disable", p.m_nIconSizeLimitDisable),
-            number(kIconConvertSection, "IconConvert_Enable", p.m_nIconConvertEnable),
-        });
+    const QList<CIniConfigFile::Entry> entries = {
+        number(kSettings, "BACKOPTIMIZATION", m_nBackOptimization),
+        {kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel},
+        number(kSettings, "CMD_PROMPT", m_nCmdPrompt),
+        number(kSettings, "SLAVE_ADR", m_nSlaveAddress),
+        number(kSettings, "ADR_DIS_MODE", p.g_VpDisplayMode),
+        number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
+        number(kSettings, "GUI_FONT", p.m_nGuiFont),
+        number(kSettings, "EN_WAVE", p.m_nEnableWave),
+        number(kSettings, "COUNTRY", theApp.m_fontLibrary.GetCountry()),
+        number(kSettings, "CODEPAGE", theApp.m_fontLibrary.GetCodePage()),
+        number(kSettings, "SSMODE", m_nSaverMode),
+        number(kSettings, "SSTIME1", m_nSaverTime1),
+        number(kSettings, "SSPAGE", m_nSaverPage),
+        number(kSettings, "CMD_FORMAT", m_nCmdFormat),
+        number(kSettings, "CMD_TIMEOUT", m_nCmdTimeout),
+        number(kIconSizeSection, "IconSizeLimit_Disable", p.m_nIconSizeLimitDisable),
+        number(kIconConvertSection, "IconConvert_Enable", p.m_nIconConvertEnable),
+    };
+    return CIniConfigFile(ConfigIniPath()).WriteStrings(entries) != 0;
 }
 
 void CProjectConfig::ReadConfigIni()
@@ -141,7 +141,7 @@ void CProjectConfig::ReadConfigIni()
     if (!m_pProject)
         return;
     CProjectManager& p = *m_pProject;
-    const QString path = configIniPath();
+    const QString path = ConfigIniPath();
     if (QFileInfo(path).isFile()) {
         const CIniConfigFile ini(path);
         auto readInt = [&ini](const QString& section, const char* key, int fallback) {

@@ -28,8 +28,17 @@ public:
     // packed settings are present from stamp 300 on.
     void Serialize(CArchive& ar) override;
 
-    // Writes the project settings to the resource folder's "Config.ini".
-    void WriteConfigIni();
+    // Runs the "Project Setting" dialog modally on the open project; no
+    // result. Defined with the dialog (dialogs/), as this class has no
+    // windows.
+    static void RunSettingDialog();
+
+    // The resource folder's "Config.ini" (found case-insensitively where
+    // the exact name is missing); the project must be set.
+    QString ConfigIniPath() const;
+    // Writes the project settings to the resource folder's "Config.ini";
+    // false when the file could not be written (it is then left as it was).
+    bool WriteConfigIni();
     // Reads "Config.ini" (defaults for missing keys, others when the file
     // is missing), then clears the GUI keyboard and GUI font flags.
     void ReadConfigIni();
@@ -106,7 +115,6 @@ public:
     QString m_strDeviceModel;    // name of the module model
 
 private:
-    QString configIniPath() const;
     void setConfigIniDefaults();
 
     CProjectManager* m_pProject = nullptr;

@@ -460,6 +460,8 @@ bool CFileView::OnCommand(UINT id)
     case 32921: OnNewGraphVp(); return true;
     case 32922: OnDeleteGraphVp(); return true;
     case 33107: OnExportVpCsv(); return true;
+    // The project root.
+    case 32795: CProjectConfig::RunSettingDialog(); return true;
     // View.
     case 32838: case 32853: PreviewSelectedImage(); return true;
     // Rename.

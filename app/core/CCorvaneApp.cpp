@@ -130,6 +130,12 @@ void CCorvaneApp::ShowMessage(const QString& text)
         m_pMainLink->ShowMessage(text);
 }
 
+void CCorvaneApp::ApplyModelChange(const QString& modelName)
+{
+    if (m_pMainLink)
+        m_pMainLink->ApplyModelChange(modelName);
+}
+
 CPageElement* CCorvaneApp::GetPropertiesElement()
 {
     return m_pMainLink ? m_pMainLink->GetPropertiesElement() : nullptr;

@@ -85,6 +85,10 @@ public:
     // 9 an animation (under the tree's insertion target), 1 a string VP
     // (under its root).
     virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
+    // The project's module model was set (the project setting's OK): the
+    // resource tree's Lua and icon-library branches, the property grids
+    // and their option lists, and the font lists follow the model.
+    virtual void ApplyModelChange(const QString& modelName) { (void)modelName; }
 };
 
 // A page document as the application's page look-up and the language
@@ -141,6 +145,7 @@ public:
     void RefreshProperties();
     bool ShowPropertiesPane();
     void ShowMessage(const QString& text);
+    void ApplyModelChange(const QString& modelName);
     CPageElement* GetPropertiesElement();
     int GetPropertiesKind();
     void SaveProject();

@@ -64,6 +64,7 @@ namespace DialogText {
 enum : int {
     Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
     UnknownProjectFileExtension = 222, LeftOverCopyFound = 254, LeftOverCopyCaption,
+    ModelDropsLuaScripts = 261,
 };
 }
 namespace ContextText {
@@ -83,10 +84,12 @@ public:
     // had none, and in the output and dialog areas the texts of the
     // crash-safe save, of left-over working copies and of a compile that
     // failed (with the names of the compile's steps), the texts of the
-    // download's codes 1011 to 1015 and of its block-layer note, and the
-    // resource tree's copy, page-range, page-array and sound-duration texts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 122, 321, 260, 43, 51};
-    static constexpr int kTextCount = 975;
+    // download's codes 1011 to 1015 and of its block-layer note, the
+    // resource tree's copy, page-range, page-array and sound-duration texts,
+    // and the question before a model change drops the project's Lua
+    // scripts.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 122, 321, 261, 43, 51};
+    static constexpr int kTextCount = 976;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

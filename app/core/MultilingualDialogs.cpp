@@ -265,6 +265,7 @@ const CMultilingual::TextRow kRows[] = {
     {258, "End Page", "结束页面"},
     {259, "The array name is empty", "数组名称为空"},
     {260, "The first page ID %d has been existed", "首页面ID %d 已存在"},
+    {261, "The module model %s does not run Lua scripts.\nThe %d Lua script(s) of the project will be removed from it.\n\nChange the model?", "设备型号 %s 不支持Lua脚本。\n工程中的 %d 个Lua脚本将被移除。\n\n是否更改设备型号?"},
 };
 // clang-format on
 } // namespace

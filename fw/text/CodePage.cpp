@@ -16,14 +16,33 @@ namespace {
 struct CodePageName {
     int number;
     const char* iconvName;
+    const char* windowsName; // as the Windows code-page information names it
 };
 
 constexpr CodePageName kCodePages[] = {
-    {437, "CP437"},   {737, "CP737"},   {852, "CP852"},   {858, "CP858"},   {860, "CP860"},
-    {863, "CP863"},   {865, "CP865"},   {866, "CP866"},   {874, "CP874"},   {932, "CP932"},
-    {936, "CP936"},   {949, "CP949"},   {950, "CP950"},   {1250, "CP1250"}, {1251, "CP1251"},
-    {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"}, {1256, "CP1256"},
-    {1257, "CP1257"}, {1258, "CP1258"}, {65001, "UTF-8"},
+    {437, "CP437", "437   (OEM - United States)"},
+    {737, "CP737", "737   (OEM - Greek 437G)"},
+    {852, "CP852", "852   (OEM - Latin II)"},
+    {858, "CP858", "858   (OEM - Multilingual Latin I + Euro)"},
+    {860, "CP860", "860   (OEM - Portuguese)"},
+    {863, "CP863", "863   (OEM - Canadian French)"},
+    {865, "CP865", "865   (OEM - Nordic)"},
+    {866, "CP866", "866   (OEM - Russian)"},
+    {874, "CP874", "874   (ANSI/OEM - Thai)"},
+    {932, "CP932", "932   (ANSI/OEM - Japanese Shift-JIS)"},
+    {936, "CP936", "936   (ANSI/OEM - Simplified Chinese GBK)"},
+    {949, "CP949", "949   (ANSI/OEM - Korean)"},
+    {950, "CP950", "950   (ANSI/OEM - Traditional Chinese Big5)"},
+    {1250, "CP1250", "1250  (ANSI - Central Europe)"},
+    {1251, "CP1251", "1251  (ANSI - Cyrillic)"},
+    {1252, "CP1252", "1252  (ANSI - Latin I)"},
+    {1253, "CP1253", "1253  (ANSI - Greek)"},
+    {1254, "CP1254", "1254  (ANSI - Turkish)"},
+    {1255, "CP1255", "1255  (ANSI - Hebrew)"},
+    {1256, "CP1256", "1256  (ANSI - Arabic)"},
+    {1257, "CP1257", "1257  (ANSI - Baltic)"},
+    {1258, "CP1258", "1258  (ANSI/OEM - Viet Nam)"},
+    {65001, "UTF-8", "65001 (UTF-8)"},
 };
 
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
@@ -131,6 +150,20 @@ const char* IconvNameOfCodePage(int codePage)
 }
 
 bool IsKnownCodePage(int codePage) { return IconvNameOfCodePage(codePage) != nullptr; }
+
+std::vector<InstalledCodePage> InstalledCodePages()
+{
+    std::vector<InstalledCodePage> pages;
+    for (const auto& cp : kCodePages) {
+        // UTF-8 needs no conversion tables; every other page is there when
+        // the C library can open a conversion for it.
+        if (cp.number != kUtf8CodePage &&
+            t_conversions.get(cp.number, false, "UTF-16LE", cp.iconvName) == kNoConversion)
+            continue;
+        pages.push_back({cp.number, QString::fromLatin1(cp.windowsName)});
+    }
+    return pages;
+}
 
 QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok)
 {

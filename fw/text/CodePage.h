@@ -20,6 +20,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace fw {
 
 // The code page that stands for the original's "ANSI code page" where a
@@ -31,6 +33,15 @@ constexpr int kUtf8CodePage = 65001;
 // The iconv name of a Windows code page number, or nullptr when unknown.
 const char* IconvNameOfCodePage(int codePage);
 bool IsKnownCodePage(int codePage);
+
+// A code page the system can convert, as the Windows enumeration of the
+// installed code pages lists it: its number and the name Windows gives it
+// ("1252  (ANSI - Latin I)"). In the order of the numbers.
+struct InstalledCodePage {
+    int number;
+    QString name;
+};
+std::vector<InstalledCodePage> InstalledCodePages();
 
 // Decodes bytes of the code page; *ok (when given) is false when the page is
 // unknown (the result is then empty) or a byte sequence was invalid.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testsupport::hex;
 
 namespace {
@@ -181,4 +183,32 @@ TEST(CodePage, DoubleBytePagesRoundTrip)
         EXPECT_EQ(fw::DecodeCodePage(bytes, c.codePage, &ok), c.text);
         EXPECT_TRUE(ok);
     }
+}
+
+// The installed pages are listed in number order, each once, each one that
+// converts, named with its number first as the Windows names begin.
+TEST(CodePage, InstalledPagesAreListedWithTheirWindowsNames)
+{
+    const std::vector<fw::InstalledCodePage> pages = fw::InstalledCodePages();
+    ASSERT_FALSE(pages.empty());
+    int previous = 0;
+    for (const fw::InstalledCodePage& page : pages) {
+        SCOPED_TRACE(page.number);
+        EXPECT_GT(page.number, previous);
+        previous = page.number;
+        EXPECT_TRUE(fw::IsKnownCodePage(page.number));
+        EXPECT_TRUE(page.name.startsWith(QString::number(page.number) + ' ')) << page.name.toStdString();
+        bool ok = false;
+        EXPECT_EQ(fw::DecodeCodePage("A", page.number, &ok), "A");
+        EXPECT_TRUE(ok);
+    }
+    // The Debian C library has every page the editor names.
+    const auto has = [&](int number) {
+        return std::any_of(pages.begin(), pages.end(), [&](const auto& p) { return p.number == number; });
+    };
+    for (int number : {437, 737, 852, 858, 860, 863, 865, 866, 874, 932, 936, 949, 950, 1250, 1252, 1258, 65001})
+        EXPECT_TRUE(has(number)) << number;
+    const auto latin = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.number == 1252; });
+    ASSERT_NE(latin, pages.end());
+    EXPECT_EQ(latin->name, "1252  (ANSI - Latin I)");
 }

@@ -185,6 +185,21 @@ TEST(CDeviceModelTable, NamedLists)
     EXPECT_FALSE(CDeviceModelTable::IsSingleListedModel(QString()));
 }
 
+// The extended acknowledge belongs to one model of the table: its name's
+// first 11 characters are unique to it.
+TEST(CDeviceModelTable, OneModelTakesTheExtendedAcknowledge)
+{
+    const CDeviceModelTable t = builtTable();
+    QSet<QString> matching;
+    for (const my_DevModel& row : t.Rows())
+        if (CDeviceModelTable::IsExtendedAckModel(row.m_strModelName))
+            matching.insert(row.m_strModelName);
+    EXPECT_EQ(matching, QSet<QString>{QStringLiteral("LM1366x480-01")});
+    EXPECT_TRUE(CDeviceModelTable::IsExtendedAckModel(QStringLiteral("LM1366x480-99")));
+    EXPECT_FALSE(CDeviceModelTable::IsExtendedAckModel(QStringLiteral("LM1366x480")));
+    EXPECT_FALSE(CDeviceModelTable::IsExtendedAckModel(QString()));
+}
+
 TEST(CDeviceModelTable, LookupByNameAndRotation)
 {
     const CDeviceModelTable t = builtTable();

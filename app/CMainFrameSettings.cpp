@@ -1,0 +1,38 @@
+// The settings commands, and what follows the project's module model.
+#include "app/CMainFrame.h"
+#include "dialogs/CSetting.h"
+#include "properties/CPropertiesWnd.h"
+#include "tree/CFileView.h"
+
+void CMainFrame::mapSettingCommands()
+{
+    // The standard toolbar's button and the Tools menu's item; both are
+    // enabled while a project is open.
+    for (UINT id : {33050u, 33064u})
+        MapCommand(id, [this] { OnProjectSetting(); });
+    MapCommand(32985, [this] { OnOption(); });
+}
+
+void CMainFrame::OnProjectSetting()
+{
+    if (theApp.m_projectManager.m_bLoaded)
+        CSetting().ShowProjectSetting();
+}
+
+void CMainFrame::OnOption() { CSetting().ShowEditorSetting(); }
+
+void CMainFrame::ApplyModelChange(const QString& modelName)
+{
+    CProjectManager& p = theApp.m_projectManager;
+    m_wndFileView->RebuildLuaBranch(modelName);
+    m_wndFileView->RebuildIconLibraryBranch(modelName);
+    m_wndProperties->BuildAllPropertyGrids();
+    m_wndProperties->RelabelAllPropertyGrids();
+    if (CDeviceModelTable::IsBitNModel(modelName)) {
+        m_wndProperties->RelabelTouchKeyProperties();
+        m_wndProperties->RelabelVirtualKeyProperties();
+    }
+    fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
+                    static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(modelName, p.m_nRotation)), 0);
+    PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
+}

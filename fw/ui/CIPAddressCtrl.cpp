@@ -1,0 +1,78 @@
+#include "fw/ui/CIPAddressCtrl.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+namespace fw {
+
+CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            layout->addWidget(new QLabel(QStringLiteral("."), this));
+        auto* field = new QLineEdit(this);
+        field->setValidator(digits);
+        field->setMaxLength(3);
+        field->setAlignment(Qt::AlignCenter);
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this, [this, i] { onEdited(i); });
+        m_fields[static_cast<size_t>(i)] = field;
+        layout->addWidget(field);
+    }
+    layout->addStretch(1);
+    setFocusProxy(m_fields[0]);
+}
+
+void CIPAddressCtrl::SetAddress(uint32_t address)
+{
+    for (int i = 0; i < 4; ++i)
+        m_fields[static_cast<size_t>(i)]->setText(QString::number((address >> (24 - 8 * i)) & 0xFF));
+}
+
+uint32_t CIPAddressCtrl::GetAddress() const
+{
+    uint32_t address = 0;
+    for (const QLineEdit* field : m_fields)
+        address = (address << 8) | static_cast<uint32_t>(std::min(field->text().toInt(), 255));
+    return address;
+}
+
+void CIPAddressCtrl::onEdited(int index)
+{
+    QLineEdit* field = m_fields[static_cast<size_t>(index)];
+    if (field->text().toInt() > 255)
+        field->setText(QStringLiteral("255"));
+    if (field->text().size() == 3 && field->cursorPosition() == 3 && index < 3) {
+        QLineEdit* next = m_fields[static_cast<size_t>(index + 1)];
+        next->setFocus();
+        next->selectAll();
+    }
+}
+
+bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (int i = 0; i < 3; ++i) {
+            if (watched == m_fields[static_cast<size_t>(i)] && key->text() == QLatin1String(".")) {
+                QLineEdit* next = m_fields[static_cast<size_t>(i + 1)];
+                next->setFocus();
+                next->selectAll();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace fw

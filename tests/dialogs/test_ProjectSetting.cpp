@@ -1,0 +1,816 @@
+// The "Project Setting" dialog: stored values shown in their controls and
+// stored again by OK, the sliders that pull each other, the saver modes'
+// enabled controls, the controls that act at once, the model change with
+// what follows it, and "Config.ini" as Python's configparser reads it; the
+// network page's addresses and ports.
+#include "dialogs/CDlgLanSetting.h"
+#include "dialogs/CDlgProjectConfig.h"
+#include "dialogs/CDlgProjectSetting.h"
+#include "fw/ui/CIPAddressCtrl.h"
+#include "project/CIniConfigFile.h"
+
+#include "DialogTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+constexpr const char* kPlainModel = "LM800x480-01";    // no commands, no network, no Lua
+constexpr const char* kCommandModel = "LM800x480-12";  // command settings, Lua, icon libraries
+constexpr const char* kSlaveModel = "LM800x480-10";    // Modbus slave with a network interface
+const QByteArray kCommandIni = "[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-12\r\n";
+
+// What the dialog asks of the main window.
+class RecordingMainWindow : public CMainWindowLink {
+public:
+    bool PostMessage(UINT message, WPARAM, LPARAM) override
+    {
+        posted.push_back(message);
+        return true;
+    }
+    LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
+    void RefreshElementProperties(int, CPageElement*) override {}
+    void RefreshProperties() override {}
+    bool ShowPropertiesPane() override { return false; }
+    CPageElement* GetPropertiesElement() override { return nullptr; }
+    int GetPropertiesKind() override { return 0; }
+    void SaveProject() override {}
+    void ApplyModelChange(const QString& model) override { models << model; }
+    std::vector<UINT> posted;
+    QStringList models;
+};
+
+// An open project of 800 x 480 in a test folder, with `pages` pages, its
+// main window a recording one; message boxes answered with `answer`.
+struct SettingProject {
+    testsupport::TempFolder dir;
+    CProjectManager& p = theApp.m_projectManager;
+    CProjectConfig& c = theApp.m_projectManager.m_config;
+    RecordingMainWindow window;
+    QStringList boxes;
+    int answer = IDOK;
+
+    explicit SettingProject(int pages = 2, const QString& model = kPlainModel)
+    {
+        theApp.m_Multilingual.SetLanguage(0);
+        theApp.m_editorState.m_nLanguage = 0;
+        p.Reset();
+        p.m_strLocation = dir.path();
+        p.m_strWorkFolderName = QStringLiteral("Demo_1.tmp");
+        p.m_strProjectName = QStringLiteral("Demo");
+        p.m_nScreenWidth = 800;
+        p.m_nScreenHeight = 480;
+        p.m_nRotation = 0;
+        p.m_bLoaded = 1;
+        p.m_bModified = 0;
+        c.SetDefaults();
+        c.m_strDeviceModel = model;
+        theApp.m_fontLibrary.SetCountry(17);
+        theApp.m_fontLibrary.SetCodePage(256);
+        p.m_nEnableWave = 1;
+        // A loaded project starts with both off.
+        p.m_nGuiKeyboard = 0;
+        p.m_nGuiFont = 0;
+        p.g_VpDisplayMode = kVpDisplayHex;
+        for (int i = 0; i < pages; ++i)
+            p.NewPage();
+        // As the project's last save left it.
+        writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=" + model.toUtf8() + "\r\n");
+        theApp.SetMainWindowLink(&window);
+        fw::SetDialogHook([this](const fw::DialogRequest& r) {
+            fw::DialogAnswer a;
+            if (r.kind == fw::DialogKind::MessageBox) {
+                boxes << r.text;
+                a.result = answer;
+            }
+            return a;
+        });
+    }
+    ~SettingProject()
+    {
+        fw::SetDialogHook({});
+        theApp.SetMainWindowLink(nullptr);
+        p.Reset();
+        p.g_VpDisplayMode = kVpDisplayHex;
+    }
+    QString ini() const { return dir.path() + "Demo_1.tmp/Resource/Config.ini"; }
+    // "Config.ini" as a project that was saved with these lines has it.
+    void writeIni(const QByteArray& lines)
+    {
+        p.GetResourceDir();
+        ASSERT_TRUE(writeFile(ini(), lines));
+    }
+    bool posted(UINT message) const
+    {
+        return std::find(window.posted.begin(), window.posted.end(), message) != window.posted.end();
+    }
+};
+
+// The sections and keys of an INI file as Python's configparser reads
+// them: {"section": {"key": "value"}}, keys in their own case.
+QJsonObject readWithConfigParser(const QString& path)
+{
+    const auto r = testsupport::run(
+        "python3", {"-c",
+                    "import configparser, json, sys\n"
+                    "c = configparser.ConfigParser(interpolation=None, strict=True)\n"
+                    "c.optionxform = str\n"
+                    "c.read(sys.argv[1], encoding='utf-8')\n"
+                    "print(json.dumps({s: dict(c[s]) for s in c.sections()}))\n",
+                    path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+} // namespace
+
+// Each stored value shows the entry the list offers for it, and OK stores
+// that entry's value.
+TEST(ProjectSetting, StoredValuesShowTheirEntriesAndOkStoresThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SettingProject&)> store;
+        std::function<QComboBox*(CDlgProjectConfig&)> list;
+        QString shown; // the list's text; empty: no entry selected
+        std::function<int(const CProjectConfig&)> stored;
+        int expected;
+    } cases[] = {
+        {"baud 1200", [](SettingProject& t) { t.c.m_nBaudRate = 1200; }, &CDlgProjectConfig::BaudRateList,
+         "HW-JP Define", [](const CProjectConfig& c) { return int(c.m_nBaudRate); }, 0},
+        {"baud 57600", [](SettingProject& t) { t.c.m_nBaudRate = 57600; }, &CDlgProjectConfig::BaudRateList, "57600",
+         [](const CProjectConfig& c) { return int(c.m_nBaudRate); }, 57600},
+        {"time-out 4", [](SettingProject& t) { t.c.m_nCmdTimeout = 4; }, &CDlgProjectConfig::CommandTimeoutList,
+         "0 s", [](const CProjectConfig& c) { return c.m_nCmdTimeout; }, 0},
+        {"time-out 10", [](SettingProject& t) { t.c.m_nCmdTimeout = 10; }, &CDlgProjectConfig::CommandTimeoutList,
+         "10 s", [](const CProjectConfig& c) { return c.m_nCmdTimeout; }, 10},
+        {"command format 2", [](SettingProject& t) { t.c.m_nCmdFormat = 2; }, &CDlgProjectConfig::CommandFormatList,
+         "AA LEN CMD -- CC 33 CRC", [](const CProjectConfig& c) { return c.m_nCmdFormat; }, 2},
+        {"command format 9", [](SettingProject& t) { t.c.m_nCmdFormat = 9; }, &CDlgProjectConfig::CommandFormatList,
+         "", [](const CProjectConfig& c) { return c.m_nCmdFormat; }, 0},
+        {"slave address 0", [](SettingProject& t) { t.writeIni(kCommandIni + "SLAVE_ADR=0\r\n"); },
+         &CDlgProjectConfig::SlaveAddressList, "", [](const CProjectConfig& c) { return c.m_nSlaveAddress; }, 0},
+        {"slave address 300", [](SettingProject& t) { t.writeIni(kCommandIni + "SLAVE_ADR=300\r\n"); },
+         &CDlgProjectConfig::SlaveAddressList, "1", [](const CProjectConfig& c) { return c.m_nSlaveAddress; }, 1},
+        {"slave address 247", [](SettingProject& t) { t.writeIni(kCommandIni + "SLAVE_ADR=247\r\n"); },
+         &CDlgProjectConfig::SlaveAddressList, "247", [](const CProjectConfig& c) { return c.m_nSlaveAddress; }, 247},
+        {"saver mode 7", [](SettingProject& t) { t.c.m_nSaverMode = 7; }, &CDlgProjectConfig::SaverModeList, "",
+         [](const CProjectConfig& c) { return c.m_nSaverMode; }, 7},
+        {"saver page none", [](SettingProject& t) { t.c.m_nSaverPage = 0xFFFF; }, &CDlgProjectConfig::SaverPageList,
+         "PG0000", [](const CProjectConfig& c) { return c.m_nSaverPage; }, 0},
+        {"saver page 1", [](SettingProject& t) { t.c.m_nSaverPage = 1; }, &CDlgProjectConfig::SaverPageList,
+         "PG0001", [](const CProjectConfig& c) { return c.m_nSaverPage; }, 1},
+        {"RTC mode 2", [](SettingProject& t) { t.c.m_nRtcMode = 2; }, &CDlgProjectConfig::RtcModeList,
+         "Engineering Mode", [](const CProjectConfig& c) { return c.m_nRtcMode; }, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SettingProject t(2, kCommandModel);
+        k.store(t);
+        CDlgProjectSetting dialog;
+        QComboBox* list = k.list(dialog.ConfigPage());
+        if (k.shown.isEmpty())
+            EXPECT_EQ(list->currentIndex(), -1);
+        else
+            EXPECT_EQ(list->currentText(), k.shown);
+        dialog.OnBnClickedOk();
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(k.stored(t.c), k.expected);
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join('|').toStdString();
+    }
+}
+
+TEST(ProjectSetting, SaverModeSevenLeavesEverySaverControlEnabled)
+{
+    SettingProject t;
+    t.c.m_nSaverMode = 7;
+    CDlgProjectSetting dialog;
+    const CDlgProjectConfig& page = dialog.ConfigPage();
+    for (QWidget* w : std::initializer_list<QWidget*>{page.Delay2Label(), page.Delay2Edit(), page.SaverPageLabel(),
+                                                      page.SaverPageList(), page.SaverLightGroup()})
+        EXPECT_TRUE(w->isEnabled());
+}
+
+// The enabled saver groups of each mode, chosen from the list.
+TEST(ProjectSetting, SaverModesEnableTheirSteps)
+{
+    const struct {
+        int mode;
+        bool delay2, jump, light;
+        const char* text;
+    } modes[] = {
+        {0, false, false, true, "Delay Time 1→Set Backlight"},
+        {1, false, true, true, "Delay Time 1→Set Backlight→Page Jump"},
+        {2, true, true, true, "Delay Time 1→Set Backlight→Delay Time 2→Page Jump"},
+        {3, false, true, false, "Delay Time 1→Page Jump"},
+        {4, true, true, true, "Delay Time 1→Page Jump→Delay Time 2→Set Backlight"},
+    };
+    SettingProject t;
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    ASSERT_EQ(page.SaverModeList()->count(), 5);
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        EXPECT_EQ(page.SaverModeList()->itemText(m.mode), QString::fromUtf8(m.text));
+        page.SaverModeList()->setCurrentIndex(m.mode);
+        page.OnCbnSelchangeSaverMode();
+        EXPECT_EQ(page.m_nSaverMode, m.mode);
+        EXPECT_EQ(page.Delay2Label()->isEnabled(), m.delay2);
+        EXPECT_EQ(page.Delay2Edit()->isEnabled(), m.delay2);
+        EXPECT_EQ(page.SaverPageLabel()->isEnabled(), m.jump);
+        EXPECT_EQ(page.SaverPageList()->isEnabled(), m.jump);
+        EXPECT_EQ(page.SaverLightGroup()->isEnabled(), m.light);
+        EXPECT_TRUE(page.Delay1Edit()->isEnabled());
+    }
+}
+
+TEST(ProjectSetting, WithoutPagesBothListsShowNone)
+{
+    SettingProject t(0);
+    t.c.m_strStartPage = "PG0003.KXM";
+    t.c.m_nSaverPage = 3;
+    CDlgProjectSetting dialog;
+    for (QComboBox* list : {dialog.ConfigPage().StartPageList(), dialog.ConfigPage().SaverPageList()}) {
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->currentText(), "None");
+    }
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_strStartPage, "PG0000.KXM");
+    EXPECT_EQ(t.c.m_nSaverPage, 0xFFFF);
+}
+
+TEST(ProjectSetting, StartPageShowsItsPageAndOkStoresTheChosenOne)
+{
+    SettingProject t(3);
+    t.c.m_strStartPage = "PG0002.KXM";
+    CDlgProjectSetting dialog;
+    QComboBox* list = dialog.ConfigPage().StartPageList();
+    EXPECT_EQ(list->currentText(), "PG0002");
+    list->setCurrentIndex(1);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_strStartPage, "PG0001.KXM");
+}
+
+// Levels above 63 are clamped in the project when the dialog opens.
+TEST(ProjectSetting, LevelsAbove63AreClampedOnOpening)
+{
+    SettingProject t;
+    t.c.m_nBuzzerLevel = 200;
+    t.c.m_nBacklightLevel = 64;
+    t.c.m_nDimLevel = 63;
+    CDlgProjectSetting dialog;
+    EXPECT_EQ(t.c.m_nBuzzerLevel, 63u);
+    EXPECT_EQ(t.c.m_nBacklightLevel, 63u);
+    EXPECT_EQ(t.c.m_nDimLevel, 63u);
+    EXPECT_EQ(dialog.ConfigPage().BuzzerSlider()->value(), 63);
+    EXPECT_EQ(dialog.ConfigPage().BuzzerText()->text(), "63");
+}
+
+// The backlight refuses positions below 7 and never stays below the saver
+// brightness, which drags it along.
+TEST(ProjectSetting, SlidersPullEachOther)
+{
+    SettingProject t;
+    t.c.m_nBacklightLevel = 40;
+    t.c.m_nDimLevel = 25;
+    t.c.m_nBuzzerLevel = 10;
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    const auto levels = [&] {
+        return QStringLiteral("%1/%2 %3/%4 %5/%6")
+            .arg(page.BacklightSlider()->value())
+            .arg(page.BacklightText()->text())
+            .arg(page.SaverBacklightSlider()->value())
+            .arg(page.SaverBacklightText()->text())
+            .arg(page.BuzzerSlider()->value())
+            .arg(page.BuzzerText()->text());
+    };
+    EXPECT_EQ(levels(), "40/40 25/25 10/10");
+    page.BacklightSlider()->setValue(3);
+    EXPECT_EQ(levels(), "40/40 40/40 10/10") << "snaps back, the saver brightness takes the backlight";
+    page.BacklightSlider()->setValue(20);
+    EXPECT_EQ(levels(), "20/20 20/20 10/10") << "the saver brightness follows it down";
+    page.SaverBacklightSlider()->setValue(50);
+    EXPECT_EQ(levels(), "50/50 50/50 10/10") << "the saver brightness drags the backlight up";
+    page.SaverBacklightSlider()->setValue(12);
+    EXPECT_EQ(levels(), "50/50 12/12 10/10");
+    page.BacklightSlider()->setValue(7);
+    EXPECT_EQ(levels(), "7/7 7/7 10/10") << "7 is allowed";
+    page.BuzzerSlider()->setValue(33);
+    EXPECT_EQ(levels(), "7/7 7/7 33/33");
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_nBacklightLevel, 7u);
+    EXPECT_EQ(t.c.m_nDimLevel, 7u);
+    EXPECT_EQ(t.c.m_nBuzzerLevel, 33u);
+}
+
+TEST(ProjectSetting, DelaysOutsideTheirRangeKeepTheDialogOpen)
+{
+    SettingProject t;
+    t.c.m_nDimTime = 600;
+    const QByteArray before = readFile(t.ini());
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    EXPECT_EQ(page.Delay1Edit()->value(), 600);
+    page.Delay1Edit()->setValue(3601);
+    page.BaudRateList()->setCurrentIndex(3);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 3600."});
+    EXPECT_NE(dialog.result(), IDOK);
+    EXPECT_EQ(t.c.m_nDimTime, 600u);
+    EXPECT_EQ(t.c.m_nBaudRate, 0u) << "nothing applied";
+    EXPECT_EQ(readFile(t.ini()), before) << "nothing written";
+    // The arrows stay within the range.
+    page.Delay1Edit()->setValue(3600);
+    page.Delay1Edit()->stepBy(5);
+    EXPECT_EQ(page.Delay1Edit()->value(), 3600);
+    page.Delay2Edit()->setValue(3600);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(t.c.m_nDimTime, 3600u);
+    EXPECT_EQ(t.c.m_nSaverTime1, 3600);
+    EXPECT_EQ(t.c.m_nBaudRate, 19200u);
+}
+
+// The touch lock, the upside-down screen, the country and the code page
+// act at once and stay when the dialog is left with Escape; the project
+// counts as changed, so that they are not lost unasked.
+TEST(ProjectSetting, ImmediateControlsStayAfterEscape)
+{
+    SettingProject t;
+    t.c.m_dwPackedSettings = 0xAA55;
+    const QByteArray before = readFile(t.ini());
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    page.UpsideDownBox()->click();
+    page.TouchLockBox()->click();
+    page.CountryList()->setCurrentIndex(page.CountryList()->findText("Japan"));
+    page.OnCbnSelchangeCountry();
+    const int korean = page.CodePageList()->findText("949 EUC-KR ( Korea )");
+    ASSERT_GE(korean, 0);
+    page.CodePageList()->setCurrentIndex(korean);
+    page.OnCbnSelchangeCodePage();
+    page.BaudRateList()->setCurrentIndex(6);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page.BaudRateList(), &escape);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_EQ(t.c.m_dwPackedSettings, 0x0101AA55u);
+    EXPECT_EQ(t.c.GetScreenAngle(), 180);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCountry(), 26);
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 262);
+    EXPECT_EQ(t.c.m_nBaudRate, 0u) << "the rest only through OK";
+    EXPECT_TRUE(t.p.m_bModified);
+    EXPECT_TRUE(t.posted(WM_REFRESH_ALL_PAGES));
+    EXPECT_TRUE(t.window.models.isEmpty());
+    EXPECT_EQ(readFile(t.ini()), before);
+}
+
+// OK clears the two packed bytes and sets the flags from the boxes, each
+// to 1: an upside-down screen stays so however often OK is pressed.
+TEST(ProjectSetting, OkStoresThePackedWord)
+{
+    SettingProject t;
+    t.c.m_dwPackedSettings = 0x0001AA55; // touch lock on
+    {
+        CDlgProjectSetting dialog;
+        EXPECT_TRUE(dialog.ConfigPage().TouchLockBox()->isChecked());
+        EXPECT_FALSE(dialog.ConfigPage().UpsideDownBox()->isChecked());
+        dialog.ConfigPage().UpsideDownBox()->setChecked(true); // no click: only OK reads it
+        dialog.OnBnClickedOk();
+        EXPECT_EQ(t.c.m_dwPackedSettings, 0x01010000u);
+    }
+    for (int run = 0; run < 3; ++run) {
+        CDlgProjectSetting dialog;
+        dialog.ConfigPage().TouchLockBox()->setChecked(false);
+        dialog.OnBnClickedOk();
+        EXPECT_EQ(t.c.m_dwPackedSettings, 0x01000000u) << run;
+    }
+    // Ticking the box on an upside-down screen keeps it upside-down once.
+    CDlgProjectSetting dialog;
+    dialog.ConfigPage().UpsideDownBox()->click();
+    dialog.ConfigPage().UpsideDownBox()->click();
+    EXPECT_EQ(t.c.m_dwPackedSettings, 0x01000000u);
+}
+
+TEST(ProjectSetting, CountryAndCodePageListsShowTheFontLibrarysChoice)
+{
+    SettingProject t;
+    theApp.m_fontLibrary.SetCountry(20);
+    theApp.m_fontLibrary.SetCodePage(1252);
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    EXPECT_EQ(page.CountryList()->count(), 11);
+    EXPECT_EQ(page.CountryList()->itemText(4), QString::fromUtf8("DenmarkⅠ"));
+    EXPECT_EQ(page.CountryList()->currentText(), "United Kingdom");
+    EXPECT_EQ(page.CodePageList()->currentText(), "1252  (ANSI - Latin I)");
+    // The Windows pages sorted by name (858 not among them), then the four
+    // double-byte encodings.
+    QStringList entries;
+    for (int i = 0; i < page.CodePageList()->count(); ++i)
+        entries << page.CodePageList()->itemText(i);
+    ASSERT_EQ(entries.size(), 22);
+    EXPECT_EQ(entries.first(), "1250  (ANSI - Central Europe)");
+    EXPECT_EQ(entries[17], "932   (ANSI/OEM - Japanese Shift-JIS)");
+    EXPECT_EQ(entries.mid(18), (QStringList{"936 GB2312 (Simplified Chinese)", "936 GBK (Simplified Chinese)",
+                                            "950 Big5 ( Traditional Chinese)", "949 EUC-KR ( Korea )"}));
+    EXPECT_FALSE(entries.join('|').contains("858"));
+    theApp.m_fontLibrary.SetCodePage(999);
+    CDlgProjectSetting other;
+    EXPECT_EQ(other.ConfigPage().CodePageList()->currentIndex(), -1);
+}
+
+// Default resets what the page shows; the model and slave address stay,
+// and the character encoding it shows is the one in effect.
+TEST(ProjectSetting, DefaultButton)
+{
+    SettingProject t(3, kCommandModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-13\r\nSLAVE_ADR=9\r\n");
+    t.c.m_nBaudRate = 9600;
+    t.c.m_nRtcMode = 0;
+    t.c.m_nSaverMode = 2;
+    t.c.m_nCmdTimeout = 20;
+    t.c.m_nCmdPrompt = 1;
+    t.c.m_nBackOptimization = 0;
+    theApp.m_fontLibrary.SetCountry(23);
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    page.OnBnClickedDefault();
+    EXPECT_EQ(page.BacklightSlider()->value(), 40);
+    EXPECT_EQ(page.BuzzerSlider()->value(), 30);
+    EXPECT_EQ(page.SaverBacklightSlider()->value(), 25);
+    EXPECT_EQ(page.Delay1Edit()->value(), 10);
+    EXPECT_EQ(page.Delay2Edit()->value(), 0);
+    EXPECT_EQ(page.RtcModeList()->currentText(), "Enable");
+    EXPECT_EQ(page.BaudRateList()->currentText(), "HW-JP Define");
+    EXPECT_EQ(page.CommandTimeoutList()->currentText(), "0 s");
+    EXPECT_EQ(page.SaverModeList()->currentIndex(), 0);
+    EXPECT_FALSE(page.Delay2Edit()->isEnabled());
+    EXPECT_TRUE(page.BackOptimizationBox()->isChecked());
+    EXPECT_FALSE(page.AckBox()->isChecked());
+    EXPECT_EQ(page.DeviceModelList()->currentText(), "LM800x480-13");
+    EXPECT_EQ(page.SlaveAddressList()->currentText(), "9");
+    EXPECT_EQ(page.CountryList()->currentText(), "USA");
+    EXPECT_EQ(theApp.m_fontLibrary.GetCountry(), 17);
+    EXPECT_EQ(page.CodePageList()->currentText(), "936 GBK (Simplified Chinese)");
+    EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 257);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_nDimTime, 10u);
+    EXPECT_EQ(t.c.m_nRtcMode, 1);
+    EXPECT_EQ(t.c.m_nBaudRate, 0u);
+    EXPECT_EQ(t.c.m_nCmdPrompt, 0);
+    EXPECT_EQ(t.c.m_nBackOptimization, 1);
+    EXPECT_EQ(t.c.m_nSlaveAddress, 9);
+}
+
+// The model list holds the models of the project's screen; the stored one
+// is shown, an unknown one gives way to the first.
+TEST(ProjectSetting, ModelListOffersTheModelsOfTheScreen)
+{
+    {
+        SettingProject t;
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM1024x600-02\r\n");
+        CDlgProjectSetting dialog;
+        QComboBox* models = dialog.ConfigPage().DeviceModelList();
+        EXPECT_EQ(models->count(), 16);
+        EXPECT_EQ(models->currentText(), "LM800x480-01");
+        EXPECT_TRUE(dialog.LanPage().m_strModelName == "LM800x480-01");
+        dialog.OnBnClickedOk();
+        EXPECT_EQ(t.c.m_strDeviceModel, "LM800x480-01");
+        EXPECT_EQ(CIniConfigFile(t.ini()).GetString("PROJECT SETTING", "PROJECT_DeviceModel", ""), "LM800x480-01");
+        EXPECT_EQ(t.window.models, QStringList{"LM800x480-01"});
+    }
+    {
+        SettingProject t;
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-14\r\n");
+        CDlgProjectSetting dialog;
+        EXPECT_EQ(dialog.ConfigPage().DeviceModelList()->currentText(), "LM800x480-14");
+    }
+}
+
+// A model without command settings greys them at their first entries; a
+// Modbus-slave model shows the slave address in place of the command
+// format; the network page follows the model when its tab is shown.
+TEST(ProjectSetting, ModelChoiceSetsTheSerialAndNetworkControls)
+{
+    SettingProject t(1, kCommandModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-12\r\n");
+    t.c.m_nCmdFormat = 1;
+    t.c.m_nCmdTimeout = 5;
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    CDlgLanSetting& lan = dialog.LanPage();
+    const auto choose = [&](const char* model) {
+        page.DeviceModelList()->setCurrentIndex(page.DeviceModelList()->findText(model));
+        page.OnCbnSelchangeDeviceModel();
+    };
+    EXPECT_TRUE(page.CommandFormatList()->isEnabled());
+    EXPECT_EQ(page.CommandTimeoutList()->currentText(), "5 s");
+    EXPECT_FALSE(page.SlaveAddressList()->isVisibleTo(&page));
+    EXPECT_TRUE(page.CommandFormatList()->isVisibleTo(&page));
+    EXPECT_FALSE(lan.TcpPortEdit()->isEnabled());
+
+    choose(kPlainModel);
+    EXPECT_FALSE(page.CommandFormatList()->isEnabled());
+    EXPECT_FALSE(page.CommandTimeoutList()->isEnabled());
+    EXPECT_EQ(page.CommandFormatList()->currentIndex(), 0);
+    EXPECT_EQ(page.CommandTimeoutList()->currentText(), "0 s");
+
+    choose(kSlaveModel);
+    EXPECT_TRUE(page.SlaveAddressList()->isVisibleTo(&page));
+    EXPECT_TRUE(page.SlaveAddressLabel()->isVisibleTo(&page));
+    EXPECT_FALSE(page.CommandFormatList()->isVisibleTo(&page));
+    EXPECT_FALSE(page.CommandFormatLabel()->isVisibleTo(&page));
+    EXPECT_FALSE(page.CommandTimeoutList()->isEnabled());
+    EXPECT_EQ(lan.m_strModelName, kSlaveModel);
+    EXPECT_FALSE(lan.TcpPortEdit()->isEnabled()) << "until the tab is shown";
+    dialog.Tabs()->setCurrentIndex(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{lan.IpAddressCtrl(), lan.MaskCtrl(), lan.GatewayCtrl(),
+                                                      lan.TcpPortEdit(), lan.TftpPortEdit(), lan.DefaultButton()})
+        EXPECT_TRUE(w->isEnabled());
+    page.AckBox()->setChecked(true);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_strDeviceModel, kSlaveModel);
+    EXPECT_EQ(t.c.m_nCmdPrompt, 1);
+    EXPECT_EQ(t.window.models, QStringList{kSlaveModel});
+}
+
+TEST(ProjectSetting, AckOfTheExtendedAcknowledgeModelIsTwo)
+{
+    SettingProject t;
+    t.p.m_nScreenWidth = 1366;
+    t.c.m_strDeviceModel = "LM1366x480-01";
+    CDlgProjectSetting dialog;
+    EXPECT_EQ(dialog.ConfigPage().DeviceModelList()->currentText(), "LM1366x480-01");
+    dialog.ConfigPage().AckBox()->setChecked(true);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(t.c.m_nCmdPrompt, 2);
+}
+
+// A model that runs no Lua scripts would take the project's scripts with
+// its tree branch: the user is asked, and No leaves everything as it was.
+TEST(ProjectSetting, ModelChangeThatDropsLuaScriptsIsConfirmed)
+{
+    SettingProject t(1, kCommandModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-12\r\n");
+    const QString script = t.dir.file("main.lua");
+    ASSERT_TRUE(writeFile(script, "-- main\n"));
+    ASSERT_FALSE(t.p.m_luaScriptTable.AddLuaScript(script).isEmpty());
+    ASSERT_EQ(t.p.m_luaScriptTable.GetList().size(), 1);
+    const QByteArray before = readFile(t.ini());
+
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    page.DeviceModelList()->setCurrentIndex(page.DeviceModelList()->findText(kPlainModel));
+    page.OnCbnSelchangeDeviceModel();
+    page.BaudRateList()->setCurrentIndex(2);
+    t.answer = IDNO;
+    dialog.OnBnClickedOk();
+    ASSERT_EQ(t.boxes.size(), 1);
+    EXPECT_EQ(t.boxes[0], "The module model LM800x480-01 does not run Lua scripts.\nThe 1 Lua script(s) of the "
+                          "project will be removed from it.\n\nChange the model?");
+    EXPECT_NE(dialog.result(), IDOK);
+    EXPECT_EQ(t.c.m_strDeviceModel, kCommandModel);
+    EXPECT_EQ(t.c.m_nBaudRate, 0u);
+    EXPECT_EQ(readFile(t.ini()), before);
+    EXPECT_TRUE(t.window.models.isEmpty());
+
+    t.answer = IDYES;
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(t.c.m_strDeviceModel, kPlainModel);
+    EXPECT_EQ(t.c.m_nBaudRate, 9600u);
+    EXPECT_EQ(t.window.models, QStringList{kPlainModel});
+
+    // A model that keeps the scripts asks nothing.
+    t.boxes.clear();
+    t.c.m_strDeviceModel = kCommandModel;
+    CDlgProjectSetting again;
+    again.ConfigPage().DeviceModelList()->setCurrentIndex(
+        again.ConfigPage().DeviceModelList()->findText("LM800x480-13"));
+    again.OnBnClickedOk();
+    EXPECT_TRUE(t.boxes.isEmpty());
+    EXPECT_EQ(again.result(), IDOK);
+}
+
+// Enter and Space on any control apply both pages and close the dialog.
+TEST(ProjectSetting, EnterAndSpaceOnAnyControlAreOk)
+{
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        SettingProject t;
+        CDlgProjectSetting dialog;
+        dialog.ConfigPage().BaudRateList()->setCurrentIndex(1);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+        QApplication::sendEvent(dialog.LanPage().TcpPortEdit(), &press);
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(t.c.m_nBaudRate, 4800u);
+        EXPECT_EQ(CIniConfigFile(t.ini()).GetString("PROJECT SETTING", "CMD_TIMEOUT", ""), "0") << "written";
+    }
+}
+
+// OK writes both sections; Python's configparser reads them back as the
+// module and the loader expect.
+TEST(ProjectSetting, ConfigIniAfterOkReadsBackWithConfigParser)
+{
+    if (!testsupport::haveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    SettingProject t(3, kSlaveModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\nSLAVE_ADR=12\r\n"
+               "[projectLanSetCfg]\r\nIPADDR=192.168.0.7\r\nGWADDR=192.168.0.1\r\nMask=255.255.0.0\r\n"
+               "TCPPort=502\r\nTFTPPort=69\r\nWriteFlash=0\r\n");
+    t.c.m_nSaverMode = 1;
+    t.c.m_nSaverPage = 2;
+    t.c.m_nSaverTime1 = 30;
+    t.c.m_nCmdPrompt = 1;
+    t.p.g_VpDisplayMode = kVpDisplayArea;
+    CDlgProjectSetting dialog;
+    EXPECT_EQ(dialog.LanPage().IpAddressCtrl()->GetAddress(), 0xC0A80007u);
+    EXPECT_EQ(dialog.LanPage().TcpPortEdit()->text(), "502");
+    dialog.ConfigPage().SlaveAddressList()->setCurrentIndex(99);
+    dialog.OnBnClickedOk();
+    ASSERT_EQ(dialog.result(), IDOK);
+
+    const QJsonObject ini = readWithConfigParser(t.ini());
+    const QJsonObject settings = ini["PROJECT SETTING"].toObject();
+    const QJsonObject expectedSettings{
+        {"BACKOPTIMIZATION", "1"}, {"PROJECT_DeviceModel", "LM800x480-10"}, {"CMD_PROMPT", "1"},
+        {"SLAVE_ADR", "100"},      {"ADR_DIS_MODE", "1"},                   {"GUI_KEYBOARD", "0"},
+        {"GUI_FONT", "0"},         {"EN_WAVE", "1"},                        {"COUNTRY", "17"},
+        {"CODEPAGE", "256"},       {"SSMODE", "1"},                         {"SSTIME1", "30"},
+        {"SSPAGE", "2"},           {"CMD_FORMAT", "0"},                     {"CMD_TIMEOUT", "0"},
+    };
+    EXPECT_EQ(settings, expectedSettings) << QJsonDocument(settings).toJson().constData();
+    const QJsonObject lan = ini["projectLanSetCfg"].toObject();
+    const QJsonObject expectedLan{{"IPADDR", "192.168.0.7"}, {"GWADDR", "192.168.0.1"}, {"Mask", "255.255.0.0"},
+                                  {"TCPPort", "502"},        {"TFTPPort", "69"},        {"WriteFlash", "0"}};
+    EXPECT_EQ(lan, expectedLan) << QJsonDocument(lan).toJson().constData();
+    EXPECT_TRUE(ini.contains("ICONSIZE_LIMIT"));
+    EXPECT_TRUE(ini.contains("ICON_CONVERTICO"));
+
+    // The loader reads what OK wrote.
+    t.c.SetDefaults();
+    t.c.ReadConfigIni();
+    EXPECT_EQ(t.c.m_nSlaveAddress, 100);
+    EXPECT_EQ(t.c.m_strIpAddr, "192.168.0.7");
+    EXPECT_EQ(t.c.m_strWriteFlash, "0");
+    EXPECT_EQ(t.c.m_nSaverPage, 2);
+}
+
+// ---- The network page ----
+
+TEST(LanSetting, AddressTextsConvertAndBadTextIsAllOnes)
+{
+    const struct {
+        const char* text;
+        uint32_t address;
+    } cases[] = {
+        {"192.168.0.7", 0xC0A80007}, {"10.1.1.10", 0x0A01010A}, {"0.0.0.0", 0},
+        {"garbage", 0xFFFFFFFF},     {"1.2.3", 0xFFFFFFFF},     {"300.1.1.1", 0xFFFFFFFF},
+        {"", 0xFFFFFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgLanSetting::AddressFromText(c.text), c.address) << c.text;
+}
+
+// What the section holds is shown and written back by OK; a text that is
+// no address comes back as 255.255.255.255.
+TEST(LanSetting, SectionRoundTrip)
+{
+    SettingProject t;
+    t.writeIni("[projectLanSetCfg]\r\nIPADDR=192.168.0.7\r\nGWADDR=not an address\r\nMask=255.255.255.0\r\n"
+               "TCPPort=8080\r\nTFTPPort=0\r\nWriteFlash=0\r\n");
+    CDlgProjectSetting dialog;
+    CDlgLanSetting& lan = dialog.LanPage();
+    EXPECT_EQ(lan.IpAddressCtrl()->Field(0)->text(), "192");
+    EXPECT_EQ(lan.IpAddressCtrl()->Field(3)->text(), "7");
+    EXPECT_EQ(lan.GatewayCtrl()->GetAddress(), 0xFFFFFFFFu);
+    EXPECT_EQ(lan.TcpPortEdit()->text(), "8080");
+    EXPECT_EQ(lan.TftpPortEdit()->text(), "0");
+    EXPECT_EQ(t.c.m_strGateway, "not an address") << "read into the project on opening";
+    dialog.OnBnClickedOk();
+    const CIniConfigFile ini(t.ini());
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "IPADDR", ""), "192.168.0.7");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "GWADDR", ""), "255.255.255.255");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "8080");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "TFTPPort", ""), "0") << "port 0 is accepted";
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "WriteFlash", ""), "0") << "kept through OK";
+    EXPECT_EQ(t.c.m_strGateway, "255.255.255.255");
+    EXPECT_TRUE(t.boxes.isEmpty());
+}
+
+// A model without a network interface greys the page; OK still writes the
+// section with what was read.
+TEST(LanSetting, DisabledPageIsStillStored)
+{
+    SettingProject t;
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-01\r\n[projectLanSetCfg]\r\nIPADDR=10.0.0.2\r\n");
+    CDlgProjectSetting dialog;
+    dialog.Tabs()->setCurrentIndex(1);
+    CDlgLanSetting& lan = dialog.LanPage();
+    for (QWidget* w : std::initializer_list<QWidget*>{lan.IpAddressCtrl(), lan.MaskCtrl(), lan.GatewayCtrl(),
+                                                      lan.TcpPortEdit(), lan.TftpPortEdit(), lan.DefaultButton()})
+        EXPECT_FALSE(w->isEnabled());
+    dialog.OnBnClickedOk();
+    const CIniConfigFile ini(t.ini());
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "IPADDR", ""), "10.0.0.2");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "1234");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "WriteFlash", ""), "1");
+}
+
+// Without the section the defaults are shown and put into the project,
+// even when the dialog is left with Escape; the file is not written then.
+TEST(LanSetting, MissingSectionGivesTheDefaultsAndEscapeWritesNothing)
+{
+    SettingProject t;
+    t.writeIni("[PROJECT SETTING]\r\nSLAVE_ADR=3\r\n");
+    const QByteArray before = readFile(t.ini());
+    t.c.m_strIpAddr = "1.2.3.4";
+    t.c.m_strTcpPort = "77";
+    t.c.m_strWriteFlash = "5";
+    CDlgProjectSetting dialog;
+    EXPECT_EQ(dialog.LanPage().IpAddressCtrl()->GetAddress(), 0x0A01010Au);
+    dialog.reject();
+    EXPECT_EQ(t.c.m_strIpAddr, "10.1.1.10");
+    EXPECT_EQ(t.c.m_strGateway, "10.1.1.1");
+    EXPECT_EQ(t.c.m_strMask, "255.255.255.0");
+    EXPECT_EQ(t.c.m_strTcpPort, "1234");
+    EXPECT_EQ(t.c.m_strTftpPort, "69");
+    EXPECT_EQ(t.c.m_strWriteFlash, "1");
+    EXPECT_EQ(readFile(t.ini()), before);
+}
+
+TEST(LanSetting, DefaultButtonRestoresTheDefaults)
+{
+    SettingProject t;
+    t.writeIni("[projectLanSetCfg]\r\nIPADDR=192.168.9.9\r\nGWADDR=192.168.9.1\r\nMask=255.0.0.0\r\n"
+               "TCPPort=1\r\nTFTPPort=2\r\nWriteFlash=0\r\n");
+    CDlgProjectSetting dialog;
+    CDlgLanSetting& lan = dialog.LanPage();
+    lan.OnBnClickedDefault();
+    EXPECT_EQ(lan.IpAddressCtrl()->GetAddress(), 0x0A01010Au);
+    EXPECT_EQ(lan.GatewayCtrl()->GetAddress(), 0x0A010101u);
+    EXPECT_EQ(lan.MaskCtrl()->GetAddress(), 0xFFFFFF00u);
+    EXPECT_EQ(lan.TcpPortEdit()->text(), "1234");
+    EXPECT_EQ(lan.TftpPortEdit()->text(), "69");
+    EXPECT_EQ(t.c.m_strTcpPort, "1") << "nothing stored before OK";
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "WriteFlash", ""), "1");
+}
+
+// A sixth digit is cut off without a message; a value above 65535 is
+// refused with the message and replaced by the port's default, selected.
+TEST(LanSetting, PortEditsAreCutAndChecked)
+{
+    SettingProject t;
+    CDlgProjectSetting dialog;
+    CDlgLanSetting& lan = dialog.LanPage();
+    QLineEdit* tcp = lan.TcpPortEdit();
+    tcp->setText("12345");
+    tcp->setCursorPosition(5);
+    tcp->insert("6");
+    EXPECT_EQ(tcp->text(), "12345");
+    EXPECT_EQ(tcp->cursorPosition(), 5);
+    EXPECT_EQ(lan.m_nTcpPort, 12345);
+    EXPECT_TRUE(t.boxes.isEmpty());
+
+    tcp->setText("70000");
+    EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 65535"});
+    EXPECT_EQ(tcp->text(), "1234");
+    EXPECT_EQ(tcp->selectedText(), "1234");
+    EXPECT_EQ(lan.m_nTcpPort, 1234);
+
+    t.boxes.clear();
+    QLineEdit* tftp = lan.TftpPortEdit();
+    tftp->setText("99999");
+    EXPECT_EQ(tftp->text(), "69");
+    EXPECT_EQ(tftp->selectedText(), "69");
+    tftp->setText("65535");
+    EXPECT_EQ(lan.m_nTftpPort, 65535);
+    EXPECT_EQ(t.boxes.size(), 1);
+
+    // Only digits are typed.
+    tftp->clear();
+    t.boxes.clear();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(tftp, &letter);
+    EXPECT_EQ(tftp->text(), "");
+    EXPECT_EQ(lan.m_nTftpPort, 65535) << "an empty edit keeps the last value";
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
+}
