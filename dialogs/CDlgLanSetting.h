@@ -47,7 +47,6 @@ public:
     QLineEdit* TftpPortEdit() const { return m_wndTftpPort; }
     QPushButton* DefaultButton() const { return m_wndDefault; }
 
-    QWidget* m_pOwner = nullptr; // the hosting dialog, once it has made the page
     uint32_t m_dwIpAddress = 0;
     uint32_t m_dwSubnetMask = 0;
     uint32_t m_dwGateway = 0;

@@ -81,7 +81,6 @@ public:
     QLabel* CommandFormatLabel() const { return m_wndCmdFormatLabel; }
     QLabel* SlaveAddressLabel() const { return m_wndSlaveAddressLabel; }
 
-    QWidget* m_pOwner = nullptr; // the hosting dialog, once it has made the page
     QString m_strStartPage;
     int m_nBacklight = 0;
     int m_nSaverBacklight = 0;

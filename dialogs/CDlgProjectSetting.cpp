@@ -28,9 +28,7 @@ CDlgProjectSetting::CDlgProjectSetting(QWidget* parent)
     m_wndTab->addTab(m_pConfigPage, t.Dialog(kTextBasic));
     m_wndTab->addTab(m_pLanPage, t.Dialog(kTextLan));
     m_pConfigPage->OnInitDialog();
-    m_pConfigPage->m_pOwner = this;
     m_pLanPage->OnInitDialog();
-    m_pLanPage->m_pOwner = this;
     m_wndTab->setCurrentIndex(0);
 
     auto* buttons = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "project/CIniConfigFile.h"
 
 #include "DialogTestSupport.h"
+#include "FakeMainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,25 +37,6 @@ constexpr const char* kCommandModel = "LM800x480-12";  // command settings, Lua,
 constexpr const char* kSlaveModel = "LM800x480-10";    // Modbus slave with a network interface
 const QByteArray kCommandIni = "[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-12\r\n";
 
-// What the dialog asks of the main window.
-class RecordingMainWindow : public CMainWindowLink {
-public:
-    bool PostMessage(UINT message, WPARAM, LPARAM) override
-    {
-        posted.push_back(message);
-        return true;
-    }
-    LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return false; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
-    void ApplyModelChange(const QString& model) override { models << model; }
-    std::vector<UINT> posted;
-    QStringList models;
-};
 
 // An open project of 800 x 480 in a test folder, with `pages` pages, its
 // main window a recording one; message boxes answered with `answer`.
@@ -62,7 +44,7 @@ struct SettingProject {
     testsupport::TempFolder dir;
     CProjectManager& p = theApp.m_projectManager;
     CProjectConfig& c = theApp.m_projectManager.m_config;
-    RecordingMainWindow window;
+    FakeMainWindow window;
     QStringList boxes;
     int answer = IDOK;
 
@@ -115,10 +97,6 @@ struct SettingProject {
     {
         p.GetResourceDir();
         ASSERT_TRUE(writeFile(ini(), lines));
-    }
-    bool posted(UINT message) const
-    {
-        return std::find(window.posted.begin(), window.posted.end(), message) != window.posted.end();
     }
 };
 
@@ -376,7 +354,7 @@ TEST(ProjectSetting, ImmediateControlsStayAfterEscape)
     EXPECT_EQ(theApp.m_fontLibrary.GetCodePage(), 262);
     EXPECT_EQ(t.c.m_nBaudRate, 0u) << "the rest only through OK";
     EXPECT_TRUE(t.p.m_bModified);
-    EXPECT_TRUE(t.posted(WM_REFRESH_ALL_PAGES));
+    EXPECT_TRUE(t.window.WasPosted(WM_REFRESH_ALL_PAGES));
     EXPECT_TRUE(t.window.models.isEmpty());
     EXPECT_EQ(readFile(t.ini()), before);
 }

@@ -3,6 +3,7 @@
 #include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
 
+#include "FakeMainWindow.h"
 #include "ProjectFolderSupport.h"
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
@@ -19,24 +20,6 @@ using testsupport::TempFolder;
 using testsupport::writeFile;
 
 namespace {
-
-// Records the messages posted to the main window.
-class FakeMainWindow : public CMainWindowLink {
-public:
-    bool PostMessage(UINT message, WPARAM, LPARAM) override
-    {
-        posted.push_back(message);
-        return true;
-    }
-    LRESULT ShowElementProperties(int, CPageElement*) override { return 0; }
-    void RefreshElementProperties(int, CPageElement*) override {}
-    void RefreshProperties() override {}
-    bool ShowPropertiesPane() override { return false; }
-    CPageElement* GetPropertiesElement() override { return nullptr; }
-    int GetPropertiesKind() override { return 0; }
-    void SaveProject() override {}
-    std::vector<UINT> posted;
-};
 
 ino_t inodeOf(const QString& path)
 {
