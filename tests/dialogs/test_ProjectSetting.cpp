@@ -174,6 +174,26 @@ TEST(ProjectSetting, StoredValuesShowTheirEntriesAndOkStoresThem)
     }
 }
 
+// The check boxes show the project's flags, so that OK keeps a flag that
+// was off.
+TEST(ProjectSetting, CheckBoxesShowTheProjectsFlags)
+{
+    SettingProject t;
+    t.c.m_nBackOptimization = 0;
+    t.c.m_nCmdPrompt = 2;
+    {
+        CDlgProjectSetting dialog;
+        EXPECT_FALSE(dialog.ConfigPage().BackOptimizationBox()->isChecked());
+        EXPECT_TRUE(dialog.ConfigPage().AckBox()->isChecked());
+        dialog.OnBnClickedOk();
+        EXPECT_EQ(t.c.m_nBackOptimization, 0);
+        EXPECT_EQ(t.c.m_nCmdPrompt, 1) << "the extended acknowledge is for its model only";
+    }
+    t.c.m_nBackOptimization = 1;
+    CDlgProjectSetting dialog;
+    EXPECT_TRUE(dialog.ConfigPage().BackOptimizationBox()->isChecked());
+}
+
 TEST(ProjectSetting, SaverModeSevenLeavesEverySaverControlEnabled)
 {
     SettingProject t;
