@@ -548,6 +548,22 @@ TEST(ProjectSetting, ModelChoiceSetsTheSerialAndNetworkControls)
     EXPECT_EQ(t.window.models, QStringList{kSlaveModel});
 }
 
+// A screen no built-in model has offers no model: the project keeps its
+// own, and what follows the model is rebuilt for that one, not for none.
+TEST(ProjectSetting, WithoutAModelOfTheScreenTheProjectKeepsItsModel)
+{
+    SettingProject t(1, kCommandModel);
+    t.p.m_nScreenWidth = 1000;
+    t.p.m_nScreenHeight = 1000;
+    CDlgProjectSetting dialog;
+    EXPECT_EQ(dialog.ConfigPage().DeviceModelList()->count(), 0);
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(t.c.m_strDeviceModel, kCommandModel);
+    EXPECT_EQ(t.window.models, QStringList{kCommandModel});
+    EXPECT_TRUE(t.boxes.isEmpty());
+}
+
 TEST(ProjectSetting, AckOfTheExtendedAcknowledgeModelIsTwo)
 {
     SettingProject t;
