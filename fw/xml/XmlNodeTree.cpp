@@ -123,9 +123,11 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
     return true;
 }
 
-QByteArray WriteXmlTreeUtf16(const XmlNode& root)
+QByteArray WriteXmlTreeUtf16(const XmlNode& root, XmlDeclaration declaration)
 {
-    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    QString text;
+    if (declaration == XmlDeclaration::Written)
+        text = QStringLiteral("<?xml version=\"1.0\"?>\n");
     writeNode(text, root, 0);
     QByteArray out("\xFF\xFE", 2);
     out.reserve(2 + text.size() * 2);

@@ -41,9 +41,11 @@ struct XmlReadLimits {
 // goes beyond the limits.
 bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const XmlReadLimits& limits = {});
 
-// The document: the declaration <?xml version="1.0"?> and the root, in the
-// indented form, as UTF-16LE text beginning FF FE. Characters that XML 1.0
-// cannot carry are left out.
-QByteArray WriteXmlTreeUtf16(const XmlNode& root);
+enum class XmlDeclaration { Written, Omitted };
+
+// The document: the declaration <?xml version="1.0"?> (unless omitted) and
+// the root, in the indented form, as UTF-16LE text beginning FF FE.
+// Characters that XML 1.0 cannot carry are left out.
+QByteArray WriteXmlTreeUtf16(const XmlNode& root, XmlDeclaration declaration = XmlDeclaration::Written);
 
 } // namespace fw

@@ -1,0 +1,276 @@
+// Writing a Modbus script of 2 000 objects (1 000 map objects, 1 000 logic
+// objects in the global section and 10 page sections) as "Script.xml" and
+// reading it back with every check, against QXmlStreamWriter writing the
+// same elements with the same attributes as UTF-16 and QXmlStreamReader
+// reading them back into the same records, in the same run. A second pair
+// of figures writes and reads the file on disk (ours durable, the reference
+// a plain write).
+//
+//   bench_script [benchmark flags]
+#include "script/CScriptModel.h"
+#include "script/ScriptCodes.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kMapObjects = 1000;
+constexpr int kLogicObjects = 1000;
+constexpr int kPages = 10;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+ScriptProjectData project()
+{
+    ScriptProjectData p;
+    for (int i = 0; i < 2 * kMapObjects; ++i)
+        p.n16.append(0x080000 + 2 * i);
+    for (int i = 0; i < kPages; ++i)
+        p.pages.append(i);
+    return p;
+}
+
+CScriptModel script(const ScriptProjectData& p)
+{
+    CScriptModel m;
+    m.LoadProjectVps(p);
+    m.LoadProjectPages(p);
+    for (int i = 0; i < kMapObjects; ++i) {
+        _tScriptMapObj o = m.m_allVps[2 * i];
+        o.vplen = 2;
+        o.mbType = kModbusHoldingReg;
+        o.mbaddr = 0x40000 + 2 * i;
+        o.mblen = 2;
+        o.slaveID = 1 + i % 5;
+        o.label = QStringLiteral("pump %1").arg(i);
+        m.AddMapObject(-1, o);
+    }
+    for (int page = 0; page < kPages; ++page)
+        m.UsePage(page);
+    for (int i = 0; i < kLogicObjects; ++i) {
+        _tScriptLgcObj o;
+        o.cmd = static_cast<uint8_t>(i % 4);
+        o.condition = static_cast<uint8_t>(i % 7);
+        o.vpaddr_condition = 0x080000 + 2 * (i % 100);
+        o.value_condition = i;
+        o.slaveID = 1;
+        o.addr = o.cmd == kScriptRead ? 0x40000 + i : 0x080000 + 2 * (i % 100);
+        o.mblen = 2;
+        o.vplen = 1;
+        o.value_type = static_cast<uint8_t>(i % 2);
+        o.constValue = -i;
+        o.vpaddr_val = 0x080002;
+        o.page = static_cast<int16_t>(i < kLogicObjects / 2 ? -1 : i % kPages);
+        o.label = i % 3 ? QString() : QStringLiteral("step %1").arg(i);
+        m.AddLogicObject(-1, o);
+    }
+    return m;
+}
+
+// The reference writer: the same elements and attributes in the same
+// order, formatted with tabs, as UTF-16.
+QByteArray referenceWrite(const CScriptModel& m)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(-1);
+    w.writeStartElement(QStringLiteral("Modbus"));
+    w.writeAttribute(QStringLiteral("interval"), QString::number(m.m_config.interval));
+    w.writeAttribute(QStringLiteral("ReadInputMode"), QString::number(m.m_config.ReadInputMode));
+    w.writeAttribute(QStringLiteral("SlaveID"), QString::number(m.m_config.SlaveID));
+    w.writeAttribute(QStringLiteral("EnRTC"), QString::number(m.m_config.EnRTC));
+    w.writeAttribute(QStringLiteral("cmdintime"), QString::number(m.m_config.cmdintime));
+    w.writeStartElement(QStringLiteral("config"));
+    for (const _tScriptMapObj& o : m.m_mapObjects) {
+        w.writeEmptyElement(QStringLiteral("relative"));
+        w.writeAttribute(QStringLiteral("vpaddr"), VpAddressText(o.vpaddr));
+        w.writeAttribute(QStringLiteral("vplen"), QString::number(o.vplen));
+        w.writeAttribute(QStringLiteral("slaveID"), QString::number(o.slaveID));
+        w.writeAttribute(QStringLiteral("mbaddr"), HexText(o.mbaddr, 5));
+        w.writeAttribute(QStringLiteral("mblen"), QString::number(o.mblen));
+        w.writeAttribute(QStringLiteral("label"), o.label);
+    }
+    w.writeEndElement();
+    for (const int page : m.DefaultSectionOrder()) {
+        if (page < 0) {
+            w.writeStartElement(QStringLiteral("global"));
+        } else {
+            w.writeStartElement(QStringLiteral("Page"));
+            w.writeAttribute(QStringLiteral("PageNo"), QString::number(page));
+        }
+        for (const _tScriptLgcObj& o : m.m_logicObjects) {
+            if (o.page != page)
+                continue;
+            w.writeEmptyElement(CommandText(o.cmd));
+            w.writeAttribute(QStringLiteral("condition"), ConditionText(o.condition));
+            w.writeAttribute(QStringLiteral("vpaddr_condition"), VpAddressText(o.vpaddr_condition));
+            w.writeAttribute(QStringLiteral("value_condition"), QString::number(o.value_condition));
+            if (o.cmd == kScriptRead) {
+                w.writeAttribute(QStringLiteral("slaveID"), QString::number(o.slaveID));
+                w.writeAttribute(QStringLiteral("vplen"), QString::number(o.vplen));
+                w.writeAttribute(QStringLiteral("mbaddr"), HexText(o.addr, 5));
+                w.writeAttribute(QStringLiteral("mblen"), QString::number(o.mblen));
+                w.writeAttribute(QStringLiteral("label"), o.label);
+                continue;
+            }
+            w.writeAttribute(QStringLiteral("value_type"), o.value_type ? QStringLiteral("variable") : QStringLiteral("const"));
+            w.writeAttribute(QStringLiteral("vpaddr_val"), o.value_type ? VpAddressText(o.vpaddr_val)
+                                                                        : QString::number(o.constValue));
+            if (o.cmd == kScriptWrite)
+                w.writeAttribute(QStringLiteral("vpaddr"), VpAddressText(o.addr));
+            w.writeAttribute(QStringLiteral("label"), o.label);
+            w.writeAttribute(QStringLiteral("vplen"), QString::number(o.vplen));
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+// The reference reader: every element's attributes into the records, the
+// numbers converted, nothing checked.
+int referenceRead(const QByteArray& bytes, QList<_tScriptMapObj>& maps, QList<_tScriptLgcObj>& logic)
+{
+    maps.clear();
+    logic.clear();
+    QXmlStreamReader r(bytes);
+    int page = -1;
+    const auto number = [](QStringView v) { return v.startsWith(u"0x") ? v.mid(2).toLongLong(nullptr, 16) : v.toLongLong(); };
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = r.name();
+        const QXmlStreamAttributes a = r.attributes();
+        if (name == u"relative") {
+            _tScriptMapObj o;
+            o.vpaddr = uint32_t(number(a.value(u"vpaddr")));
+            o.vplen = uint16_t(number(a.value(u"vplen")));
+            o.slaveID = uint8_t(number(a.value(u"slaveID")));
+            o.mbaddr = uint32_t(number(a.value(u"mbaddr")));
+            o.mblen = uint16_t(number(a.value(u"mblen")));
+            o.label = a.value(u"label").toString();
+            maps.append(o);
+        } else if (name == u"global") {
+            page = -1;
+        } else if (name == u"Page") {
+            page = int(number(a.value(u"PageNo")));
+        } else if (name != u"Modbus" && name != u"config") {
+            _tScriptLgcObj o;
+            o.cmd = uint8_t(ParseCommand(name));
+            o.condition = uint8_t(ParseCondition(a.value(u"condition")));
+            o.vpaddr_condition = uint32_t(number(a.value(u"vpaddr_condition")));
+            o.value_condition = number(a.value(u"value_condition"));
+            o.slaveID = uint8_t(number(a.value(u"slaveID")));
+            o.vplen = uint16_t(number(a.value(u"vplen")));
+            o.addr = uint32_t(number(a.value(o.cmd == kScriptRead ? u"mbaddr" : u"vpaddr")));
+            o.mblen = uint16_t(number(a.value(u"mblen")));
+            o.value_type = a.value(u"value_type") == u"variable" ? 1 : 0;
+            o.constValue = number(a.value(u"vpaddr_val"));
+            o.page = int16_t(page);
+            o.label = a.value(u"label").toString();
+            logic.append(o);
+        }
+    }
+    return r.hasError() ? -1 : int(maps.size() + logic.size());
+}
+
+void report(benchmark::State& state, double ours, double reference)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["reference_ms"] = reference / n * 1e3;
+    state.counters["ratio"] = ours / reference;
+}
+
+void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
+{
+    const ScriptProjectData p = project();
+    const CScriptModel source = script(p);
+    double ours = 0, reference = 0;
+    QList<_tScriptMapObj> maps;
+    QList<_tScriptLgcObj> logic;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const QByteArray bytes = source.ScriptXmlBytes();
+        CScriptModel back;
+        back.LoadProjectVps(p);
+        back.LoadProjectPages(p);
+        ScriptReadReport r;
+        const bool read = back.ReadScriptBytes(bytes, &r);
+        auto t1 = Clock::now();
+        if (!read || back.m_mapObjects.size() != kMapObjects || back.m_logicObjects.size() != kLogicObjects) {
+            state.SkipWithError("the script did not read back whole");
+            return;
+        }
+        state.SetIterationTime(seconds(t0, t1));
+        ours += seconds(t0, t1);
+        t0 = Clock::now();
+        const QByteArray refBytes = referenceWrite(source);
+        const int count = referenceRead(refBytes, maps, logic);
+        t1 = Clock::now();
+        if (count != kMapObjects + kLogicObjects) {
+            state.SkipWithError("the reference did not read back whole");
+            return;
+        }
+        reference += seconds(t0, t1);
+    }
+    report(state, ours, reference);
+}
+
+void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Script.xml"));
+    const QString refPath = dir.filePath(QStringLiteral("Reference.xml"));
+    const ScriptProjectData p = project();
+    const CScriptModel source = script(p);
+    double ours = 0, reference = 0;
+    QList<_tScriptMapObj> maps;
+    QList<_tScriptLgcObj> logic;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        CScriptModel back;
+        const bool ok = source.SaveScriptXml(path) && back.LoadScript(path, p, nullptr);
+        auto t1 = Clock::now();
+        if (!ok || back.m_logicObjects.size() != kLogicObjects) {
+            state.SkipWithError("the script did not save and load");
+            return;
+        }
+        state.SetIterationTime(seconds(t0, t1));
+        ours += seconds(t0, t1);
+        t0 = Clock::now();
+        QFile out(refPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(referenceWrite(source)) < 0) {
+            state.SkipWithError("the reference could not write");
+            return;
+        }
+        out.close();
+        QFile in(refPath);
+        const int count = in.open(QIODevice::ReadOnly) ? referenceRead(in.readAll(), maps, logic) : -1;
+        t1 = Clock::now();
+        if (count != kMapObjects + kLogicObjects) {
+            state.SkipWithError("the reference did not read back whole");
+            return;
+        }
+        reference += seconds(t0, t1);
+    }
+    report(state, ours, reference);
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteAndReadBackAgainstQtStreams)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndLoadFileAgainstQtStreams)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
