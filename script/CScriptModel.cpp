@@ -120,7 +120,12 @@ bool CScriptModel::RemoveMapObject(uint32_t id)
 {
     for (qsizetype i = 0; i < m_mapObjects.size(); ++i)
         if (m_mapObjects[i].id == id) {
-            m_freeVps.append(m_mapObjects.takeAt(i));
+            // Back to a fresh entry of its VP: a later map object made from
+            // it starts from nothing of this one.
+            const _tScriptMapObj o = m_mapObjects.takeAt(i);
+            _tScriptMapObj entry = vpEntry(o.type, o.vpaddr);
+            entry.id = o.id;
+            m_freeVps.append(entry);
             return true;
         }
     return false;

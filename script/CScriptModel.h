@@ -66,7 +66,8 @@ public:
     // m_freeVps; false, with nothing changed, when that entry is not free
     // or no map object has afterId.
     bool AddMapObject(int64_t afterId, const _tScriptMapObj& record);
-    // Moves the map object to the end of m_freeVps.
+    // Gives the map object's VP back to the end of m_freeVps, as a fresh VP
+    // entry.
     bool RemoveMapObject(uint32_t id);
     static bool TakeEntryById(QList<_tScriptMapObj>& list, uint32_t id);
     // Gives the record the next logic identifier and appends it (afterId

@@ -29,9 +29,13 @@ bool isNamed(const XmlNode& node, QLatin1StringView name)
     return node.name.compare(name, Qt::CaseInsensitive) == 0;
 }
 
-// The value of the attribute (names compared in any case), or null.
+// The value of the attribute (names compared in any case), or null. Files
+// written by the editor spell the names exactly: those are found first.
 const QString* attribute(const XmlNode& node, QLatin1StringView name)
 {
+    for (const auto& a : node.attributes)
+        if (a.first == name)
+            return &a.second;
     for (const auto& a : node.attributes)
         if (a.first.compare(name, Qt::CaseInsensitive) == 0)
             return &a.second;
@@ -262,10 +266,9 @@ bool CScriptModel::ReadLogicObjects(const XmlNode* section, QString& report, int
             }
         };
 
-        const QString name = element.name.toLower();
-        const int cmd = ParseCommand(name);
+        const int cmd = ParseCommand(element.name);
         if (cmd < 0) {
-            line(name);
+            line(element.name.toLower());
             refused = true;
         } else {
             o.cmd = static_cast<uint8_t>(cmd);

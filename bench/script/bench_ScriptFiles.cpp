@@ -156,31 +156,31 @@ int referenceRead(const QByteArray& bytes, QList<_tScriptMapObj>& maps, QList<_t
         const QXmlStreamAttributes a = r.attributes();
         if (name == u"relative") {
             _tScriptMapObj o;
-            o.vpaddr = uint32_t(number(a.value(u"vpaddr")));
-            o.vplen = uint16_t(number(a.value(u"vplen")));
-            o.slaveID = uint8_t(number(a.value(u"slaveID")));
-            o.mbaddr = uint32_t(number(a.value(u"mbaddr")));
-            o.mblen = uint16_t(number(a.value(u"mblen")));
-            o.label = a.value(u"label").toString();
+            o.vpaddr = uint32_t(number(a.value(QLatin1StringView("vpaddr"))));
+            o.vplen = uint16_t(number(a.value(QLatin1StringView("vplen"))));
+            o.slaveID = uint8_t(number(a.value(QLatin1StringView("slaveID"))));
+            o.mbaddr = uint32_t(number(a.value(QLatin1StringView("mbaddr"))));
+            o.mblen = uint16_t(number(a.value(QLatin1StringView("mblen"))));
+            o.label = a.value(QLatin1StringView("label")).toString();
             maps.append(o);
         } else if (name == u"global") {
             page = -1;
         } else if (name == u"Page") {
-            page = int(number(a.value(u"PageNo")));
+            page = int(number(a.value(QLatin1StringView("PageNo"))));
         } else if (name != u"Modbus" && name != u"config") {
             _tScriptLgcObj o;
             o.cmd = uint8_t(ParseCommand(name));
-            o.condition = uint8_t(ParseCondition(a.value(u"condition")));
-            o.vpaddr_condition = uint32_t(number(a.value(u"vpaddr_condition")));
-            o.value_condition = number(a.value(u"value_condition"));
-            o.slaveID = uint8_t(number(a.value(u"slaveID")));
-            o.vplen = uint16_t(number(a.value(u"vplen")));
-            o.addr = uint32_t(number(a.value(o.cmd == kScriptRead ? u"mbaddr" : u"vpaddr")));
-            o.mblen = uint16_t(number(a.value(u"mblen")));
-            o.value_type = a.value(u"value_type") == u"variable" ? 1 : 0;
-            o.constValue = number(a.value(u"vpaddr_val"));
+            o.condition = uint8_t(ParseCondition(a.value(QLatin1StringView("condition"))));
+            o.vpaddr_condition = uint32_t(number(a.value(QLatin1StringView("vpaddr_condition"))));
+            o.value_condition = number(a.value(QLatin1StringView("value_condition")));
+            o.slaveID = uint8_t(number(a.value(QLatin1StringView("slaveID"))));
+            o.vplen = uint16_t(number(a.value(QLatin1StringView("vplen"))));
+            o.addr = uint32_t(number(a.value(QLatin1StringView(o.cmd == kScriptRead ? "mbaddr" : "vpaddr"))));
+            o.mblen = uint16_t(number(a.value(QLatin1StringView("mblen"))));
+            o.value_type = a.value(QLatin1StringView("value_type")) == u"variable" ? 1 : 0;
+            o.constValue = number(a.value(QLatin1StringView("vpaddr_val")));
             o.page = int16_t(page);
-            o.label = a.value(u"label").toString();
+            o.label = a.value(QLatin1StringView("label")).toString();
             logic.append(o);
         }
     }
@@ -199,12 +199,13 @@ void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
 {
     const ScriptProjectData p = project();
     const CScriptModel source = script(p);
-    double ours = 0, reference = 0;
+    double ours = 0, reference = 0, oursWrite = 0, referenceWrite_ = 0;
     QList<_tScriptMapObj> maps;
     QList<_tScriptLgcObj> logic;
     for (auto _ : state) {
         auto t0 = Clock::now();
         const QByteArray bytes = source.ScriptXmlBytes();
+        oursWrite += seconds(t0, Clock::now());
         CScriptModel back;
         back.LoadProjectVps(p);
         back.LoadProjectPages(p);
@@ -219,6 +220,7 @@ void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
         ours += seconds(t0, t1);
         t0 = Clock::now();
         const QByteArray refBytes = referenceWrite(source);
+        referenceWrite_ += seconds(t0, Clock::now());
         const int count = referenceRead(refBytes, maps, logic);
         t1 = Clock::now();
         if (count != kMapObjects + kLogicObjects) {
@@ -228,6 +230,9 @@ void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
         reference += seconds(t0, t1);
     }
     report(state, ours, reference);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_write_ms"] = oursWrite / n * 1e3;
+    state.counters["reference_write_ms"] = referenceWrite_ / n * 1e3;
 }
 
 void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
@@ -274,3 +279,4 @@ void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
 
 BENCHMARK(BM_WriteAndReadBackAgainstQtStreams)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAndLoadFileAgainstQtStreams)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

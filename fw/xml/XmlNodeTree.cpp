@@ -1,7 +1,10 @@
 #include "fw/xml/XmlNodeTree.h"
 
-#include <QSet>
+#include <QMultiHash>
 #include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace fw {
 
@@ -13,11 +16,22 @@ bool isXmlChar(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Whether the UTF-16 unit can stand in an attribute value as it is.
+bool isPlain(char16_t u)
+{
+    return u >= 0x20 && u != '&' && u != '<' && u != '>' && u != '"' && u != '\'' && (u < 0xD800 || u > 0xDFFF) &&
+           u != 0xFFFE && u != 0xFFFF;
+}
+
 // An attribute value: the markup characters as entities, and tab and line
 // ends as character references so that they survive the reader's
 // normalisation.
 void appendEscaped(QString& out, const QString& text)
 {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isPlain(c.unicode()); })) {
+        out += text;
+        return;
+    }
     for (const char32_t c : text.toUcs4()) {
         switch (c) {
         case '&': out += QLatin1String("&amp;"); break;
@@ -38,7 +52,8 @@ void appendEscaped(QString& out, const QString& text)
 
 void writeNode(QString& out, const XmlNode& node, int depth)
 {
-    out += QString(depth, u'\t');
+    for (int i = 0; i < depth; ++i)
+        out += u'\t';
     out += u'<';
     out += node.name;
     for (const auto& a : node.attributes) {
@@ -55,7 +70,8 @@ void writeNode(QString& out, const XmlNode& node, int depth)
     out += QLatin1String(">\n");
     for (const XmlNode& child : node.children)
         writeNode(out, child, depth + 1);
-    out += QString(depth, u'\t');
+    for (int i = 0; i < depth; ++i)
+        out += u'\t';
     out += QLatin1String("</");
     out += node.name;
     out += QLatin1String(">\n");
@@ -70,12 +86,15 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
     XmlNode result;
     bool haveRoot = false;
     int nodes = 0;
-    // Tag and attribute names repeat: one shared copy of each.
-    QSet<QString> names;
+    // Tag and attribute names repeat: one shared copy of each, found by
+    // the name's hash without making a string of it first.
+    QMultiHash<size_t, QString> names;
     auto shared = [&names](QStringView name) {
-        const QString text = name.toString();
-        auto it = names.constFind(text);
-        return it != names.constEnd() ? *it : *names.insert(text);
+        const size_t key = qHash(name);
+        for (auto it = names.constFind(key); it != names.constEnd() && it.key() == key; ++it)
+            if (*it == name)
+                return *it;
+        return *names.insert(key, name.toString());
     };
     auto fail = [&](const QString& why) {
         if (error)
@@ -101,7 +120,9 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
             } else {
                 node = &stack.last()->AddChild(shared(xml.name()));
             }
-            for (const QXmlStreamAttribute& a : xml.attributes())
+            const QXmlStreamAttributes attributes = xml.attributes();
+            node->attributes.reserve(attributes.size());
+            for (const QXmlStreamAttribute& a : attributes)
                 node->AddAttribute(shared(a.qualifiedName()), a.value().toString());
             stack.append(node);
             break;
@@ -129,13 +150,10 @@ QByteArray WriteXmlTreeUtf16(const XmlNode& root, XmlDeclaration declaration)
     if (declaration == XmlDeclaration::Written)
         text = QStringLiteral("<?xml version=\"1.0\"?>\n");
     writeNode(text, root, 0);
-    QByteArray out("\xFF\xFE", 2);
-    out.reserve(2 + text.size() * 2);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(static_cast<char>(u & 0xFF));
-        out.append(static_cast<char>(u >> 8));
-    }
+    QByteArray out(2 + text.size() * 2, Qt::Uninitialized);
+    out[0] = '\xFF';
+    out[1] = '\xFE';
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + 2);
     return out;
 }
 

@@ -83,7 +83,8 @@ TEST(ScriptModel, MapObjectsTakeAndGiveBackTheirVpEntries)
     CScriptModel m = EmptyScript();
     const _tScriptMapObj a = MapObject(m, 0x080000, 2, 0x40001, 2);
     const _tScriptMapObj b = MapObject(m, 0x080004, 1, 0x40003, 1);
-    const _tScriptMapObj c = MapObject(m, 0x020000, 1, 0x40010, 2);
+    _tScriptMapObj c = MapObject(m, 0x020000, 1, 0x40010, 2);
+    c.label = "gone";
     ASSERT_TRUE(m.AddMapObject(-1, a));
     ASSERT_TRUE(m.AddMapObject(-1, b));
     EXPECT_FALSE(m.AddMapObject(-1, a)) << "the entry is no longer free";
@@ -98,6 +99,10 @@ TEST(ScriptModel, MapObjectsTakeAndGiveBackTheirVpEntries)
     EXPECT_FALSE(m.RemoveMapObject(c.id));
     EXPECT_EQ(m.m_freeVps.last().vpaddr, 0x020000u) << "back at the end of the free VPs";
     EXPECT_EQ(m.m_freeVps.last().id, c.id);
+    EXPECT_EQ(m.m_freeVps.last().vplen, 1) << "a fresh VP entry again";
+    EXPECT_EQ(m.m_freeVps.last().mbaddr, 0u);
+    EXPECT_EQ(m.m_freeVps.last().type, kScriptN32);
+    EXPECT_EQ(m.m_freeVps.last().label, QString());
     EXPECT_EQ(m.FindMapObject(b.id)->mbaddr, 0x40003u);
     EXPECT_EQ(m.FindMapObject(c.id), nullptr);
 }
