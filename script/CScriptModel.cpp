@@ -17,6 +17,19 @@ _tScriptMapObj vpEntry(uint8_t type, uint32_t address)
 
 uint32_t keyOf(const _tScriptMapObj& e, int mode) { return mode == CScriptModel::kByVpAddress ? e.vpaddr : e.mbaddr; }
 
+// Where a record goes: at the end for -1, else right behind the record of
+// that identifier; -1 when none has it.
+template <class List>
+qsizetype insertPosition(const List& list, int64_t afterId)
+{
+    if (afterId == -1)
+        return list.size();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].id == afterId)
+            return i + 1;
+    return -1;
+}
+
 template <class List, class Less>
 auto lowestOf(const List& list, Less less) -> std::optional<typename List::value_type>
 {
@@ -99,18 +112,8 @@ bool CScriptModel::TakeEntryById(QList<_tScriptMapObj>& list, uint32_t id)
 
 bool CScriptModel::AddMapObject(int64_t afterId, const _tScriptMapObj& record)
 {
-    qsizetype at = m_mapObjects.size();
-    if (afterId != -1) {
-        at = -1;
-        for (qsizetype i = 0; i < m_mapObjects.size(); ++i)
-            if (m_mapObjects[i].id == afterId) {
-                at = i + 1;
-                break;
-            }
-        if (at < 0)
-            return false;
-    }
-    if (!TakeEntryById(m_freeVps, record.id))
+    const qsizetype at = insertPosition(m_mapObjects, afterId);
+    if (at < 0 || !TakeEntryById(m_freeVps, record.id))
         return false;
     m_mapObjects.insert(at, record);
     return true;
@@ -133,17 +136,9 @@ bool CScriptModel::RemoveMapObject(uint32_t id)
 
 bool CScriptModel::AddLogicObject(int64_t afterId, _tScriptLgcObj& record)
 {
-    qsizetype at = m_logicObjects.size();
-    if (afterId != -1) {
-        at = -1;
-        for (qsizetype i = 0; i < m_logicObjects.size(); ++i)
-            if (m_logicObjects[i].id == afterId) {
-                at = i + 1;
-                break;
-            }
-        if (at < 0)
-            return false;
-    }
+    const qsizetype at = insertPosition(m_logicObjects, afterId);
+    if (at < 0)
+        return false;
     record.id = m_nextLogicId++;
     m_logicObjects.insert(at, record);
     return true;

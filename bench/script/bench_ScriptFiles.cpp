@@ -187,6 +187,20 @@ int referenceRead(const QByteArray& bytes, QList<_tScriptMapObj>& maps, QList<_t
     return r.hasError() ? -1 : int(maps.size() + logic.size());
 }
 
+// The reference's reading, its time since `start` added to `total`; false
+// (and the benchmark failed) when it did not read every object.
+bool readBack(benchmark::State& state, const QByteArray& bytes, Clock::time_point start, double& total)
+{
+    QList<_tScriptMapObj> maps;
+    QList<_tScriptLgcObj> logic;
+    const int count = referenceRead(bytes, maps, logic);
+    total += seconds(start, Clock::now());
+    if (count == kMapObjects + kLogicObjects)
+        return true;
+    state.SkipWithError("the reference did not read back whole");
+    return false;
+}
+
 void report(benchmark::State& state, double ours, double reference)
 {
     const double n = static_cast<double>(state.iterations());
@@ -200,8 +214,6 @@ void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
     const ScriptProjectData p = project();
     const CScriptModel source = script(p);
     double ours = 0, reference = 0, oursWrite = 0, referenceWrite_ = 0;
-    QList<_tScriptMapObj> maps;
-    QList<_tScriptLgcObj> logic;
     for (auto _ : state) {
         auto t0 = Clock::now();
         const QByteArray bytes = source.ScriptXmlBytes();
@@ -221,13 +233,8 @@ void BM_WriteAndReadBackAgainstQtStreams(benchmark::State& state)
         t0 = Clock::now();
         const QByteArray refBytes = referenceWrite(source);
         referenceWrite_ += seconds(t0, Clock::now());
-        const int count = referenceRead(refBytes, maps, logic);
-        t1 = Clock::now();
-        if (count != kMapObjects + kLogicObjects) {
-            state.SkipWithError("the reference did not read back whole");
+        if (!readBack(state, refBytes, t0, reference))
             return;
-        }
-        reference += seconds(t0, t1);
     }
     report(state, ours, reference);
     const double n = static_cast<double>(state.iterations());
@@ -243,8 +250,6 @@ void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
     const ScriptProjectData p = project();
     const CScriptModel source = script(p);
     double ours = 0, reference = 0;
-    QList<_tScriptMapObj> maps;
-    QList<_tScriptLgcObj> logic;
     for (auto _ : state) {
         auto t0 = Clock::now();
         CScriptModel back;
@@ -264,13 +269,8 @@ void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
         }
         out.close();
         QFile in(refPath);
-        const int count = in.open(QIODevice::ReadOnly) ? referenceRead(in.readAll(), maps, logic) : -1;
-        t1 = Clock::now();
-        if (count != kMapObjects + kLogicObjects) {
-            state.SkipWithError("the reference did not read back whole");
+        if (!in.open(QIODevice::ReadOnly) || !readBack(state, in.readAll(), t0, reference))
             return;
-        }
-        reference += seconds(t0, t1);
     }
     report(state, ours, reference);
 }
