@@ -10,6 +10,7 @@
 #include "canvas/CMultiRectTracker.h"
 #include "canvas/CPageRepeal.h"
 #include "canvas/CPageVPManager.h"
+#include "fw/base/Lifetime.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/Messages.h"
 #include "page/ElementDrawState.h"
@@ -253,6 +254,9 @@ public:
     QString m_strTarget;
     CElementTable m_elementTable;
     int m_bIsTemplate = 0;
+    // Watched by those that hold the page without owning it (the
+    // properties pane).
+    fw::CLifetime m_lifetime;
 
 private:
     enum class DragKind { None, Band, Selection, Resize };

@@ -10,6 +10,7 @@
 #include "fonts/CFontSimulator.h"
 #include "fw/archive/CArchive.h"
 #include "fw/base/Geometry.h"
+#include "fw/base/Lifetime.h"
 #include "fw/gfx/CRectTracker.h"
 #include "fw/ui/Messages.h"
 #include "page/CDibDC.h"
@@ -442,6 +443,9 @@ public:
     fw::gfx::CMyRectTracker m_tracker; // element client coordinates
     int m_blend = 127; // constant alpha of the element's last blend
     CDibDC m_dibDC;    // alpha canvas of one drawing
+    // Watched by those that hold the element without owning it (the
+    // properties pane).
+    fw::CLifetime m_lifetime;
 
 private:
     void moveRectTo(const CRect& page);

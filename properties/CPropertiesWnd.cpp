@@ -137,10 +137,45 @@ void CPropertiesWnd::showGrid(int index)
     m_pView->SetGrid(grid);
 }
 
+bool CPropertiesWnd::currentGone() const
+{
+    return m_currentWatch && !fw::CLifetime::IsAlive(m_currentWatch);
+}
+
+CPageElement* CPropertiesWnd::GetCurrentElement() const { return currentGone() ? nullptr : m_pCurrentElement; }
+
+int CPropertiesWnd::GetCurrentKind() const { return currentGone() ? 0 : m_nCurrentKind; }
+
+void CPropertiesWnd::NoteLoaderChange(CPageElement* element)
+{
+    if (!element || m_bApplying)
+        return;
+    theApp.m_projectManager.SetModified();
+    if (m_bLoaderChangeRecorded)
+        return;
+    m_bLoaderChangeRecorded = true;
+    if (m_recordUndo)
+        m_recordUndo(element);
+}
+
+void CPropertiesWnd::NoteLoaderChange(CWorkArea* page)
+{
+    if (page && !m_bApplying)
+        theApp.m_projectManager.SetModified();
+}
+
 void CPropertiesWnd::ShowElementProperties(int kind, CPageElement* element)
 {
     m_pCurrentElement = element;
     m_nCurrentKind = kind;
+    m_bLoaderChangeRecorded = false;
+    // The page's pane receives the page object in the element's place.
+    if (!element)
+        m_currentWatch.reset();
+    else if (kind == 108)
+        m_currentWatch = reinterpret_cast<CWorkArea*>(element)->m_lifetime.GetWatch();
+    else
+        m_currentWatch = element->m_lifetime.GetWatch();
     for (auto& g : m_grids)
         g.ShowWindow(false);
     if (kind == 0) {
@@ -188,7 +223,15 @@ void CPropertiesWnd::ShowElementProperties(int kind, CPageElement* element)
     showGrid(index);
 }
 
-void CPropertiesWnd::RefreshProperties() { ShowElementProperties(m_nCurrentKind, m_pCurrentElement); }
+void CPropertiesWnd::RefreshProperties() { ShowElementProperties(GetCurrentKind(), GetCurrentElement()); }
+
+void CPropertiesWnd::RefreshAfterEdit()
+{
+    const bool was = m_bApplying;
+    m_bApplying = true;
+    RefreshProperties();
+    m_bApplying = was;
+}
 
 void CPropertiesWnd::BuildAllPropertyGrids()
 {
@@ -222,6 +265,9 @@ void CPropertiesWnd::RelabelVirtualKeyProperties()
 
 LRESULT CPropertiesWnd::OnPropertyChanged(WPARAM gridId, LPARAM property)
 {
+    // An element destroyed since it was shown takes no edit.
+    if (currentGone())
+        return 0;
     theApp.m_projectManager.SetModified();
     if (m_nCurrentKind != 108) {
         // For 108 the remembered object is the page; for every other kind
@@ -233,8 +279,13 @@ LRESULT CPropertiesWnd::OnPropertyChanged(WPARAM gridId, LPARAM property)
         if (m_recordUndo)
             m_recordUndo(element);
     }
-    if (const CPropertySet* set = CPropertySetTable::Instance().Find(m_nCurrentKind); set && set->apply)
+    if (const CPropertySet* set = CPropertySetTable::Instance().Find(m_nCurrentKind); set && set->apply) {
+        const bool outer = !m_bApplying;
+        m_bApplying = true;
         set->apply(*this, gridId, property);
+        if (outer)
+            m_bApplying = false;
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 // property sets share. Each kind's property set (builder, loader, applier,
 // relabeler) registers itself in the property-set table
 // (properties/PropertySets.h); the pane only looks them up.
+#include "fw/base/Lifetime.h"
 #include "fw/ui/CDockablePane.h"
 #include "fw/ui/PropertyGrid.h"
 
@@ -41,10 +42,14 @@ public:
     // ---- The pane frame ----
     // Shows the grid of `kind` filled from `element` (for kind 108 the page
     // object, a CWorkArea); remembers both, also for kinds that show
-    // nothing.
+    // nothing. The element is held without being owned: once it is
+    // destroyed the pane holds none (kind 0).
     void ShowElementProperties(int kind, CPageElement* element);
     LRESULT OnShowElementMessage(WPARAM wParam, LPARAM lParam);
     void RefreshProperties();
+    // RefreshProperties as the end of the edit being applied: what its
+    // loader changes belongs to the edit's undo step.
+    void RefreshAfterEdit();
     // Builds the grid of every registered kind in the fixed order and
     // marks the grids built (the mark stays for the rest of the run).
     void BuildAllPropertyGrids();
@@ -55,15 +60,34 @@ public:
     void RelabelVirtualKeyProperties();
     // A user's change: the project is modified; for an element one undo
     // step is recorded before the kind's applier writes the element.
+    // Nothing happens once the shown element has been destroyed.
     LRESULT OnPropertyChanged(WPARAM gridId, LPARAM property);
+    // A loader that must change what it shows tells the pane first: the
+    // element's change is recorded as one undo step (once per show) and
+    // the project is marked modified; the page's only marks the project.
+    // Within an applier the change is part of the edit's own step.
+    void NoteLoaderChange(CPageElement* element);
+    void NoteLoaderChange(CWorkArea* page);
+    // A field changed by a loader (or an applier): recorded as above when
+    // the value differs.
+    template <class T>
+    void ChangeElementField(CPageElement* element, T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        NoteLoaderChange(element);
+        field = value;
+    }
     void SyncElementGeometry(CPageElement* element, int kind);
     void SyncGeometryProperties(CPageElement* element, int kind);
     void SyncPopWindowPosition(CPageElement* element);
     CMFCPropertyGridProperty* GetFirstPropertyOfKind(int kind) const;
     LRESULT OnRebuildOptionLists(WPARAM wParam, LPARAM lParam);
 
-    CPageElement* GetCurrentElement() const { return m_pCurrentElement; }
-    int GetCurrentKind() const { return m_nCurrentKind; }
+    // The element shown (for kind 108 the page), null when none is or it
+    // has been destroyed since; its kind, 0 in the latter case.
+    CPageElement* GetCurrentElement() const;
+    int GetCurrentKind() const;
     // The GUI-keyboard capability the option lists were last rebuilt for,
     // -1 before the first rebuild.
     int GetOptionListsKeyboard() const { return m_nOptionListsKeyboard; }
@@ -113,12 +137,6 @@ public:
     void ClampKeyValueRange(CMFCPropertyGridProperty* attributes, CPageElement* element, int code, int width,
                             int isSigned);
 
-    // ---- The page (kind 108) ----
-    void BuildPageProperties();
-    void LoadPageProperties(CWorkArea* page);
-    void ApplyPageProperty(WPARAM gridId, LPARAM property);
-    void RelabelPageProperties();
-
     // The grids by name, as the property sets address them.
     std::array<CMFCPropertyGridCtrl, kGridCount> m_grids;
     CMFCPropertyGridCtrl& m_wndPropListEmpty = m_grids[0];
@@ -161,9 +179,14 @@ private:
     void showGrid(int index);
     void fillVpFamily(CMFCPropertyGridProperty* property, const QString& address, int family);
 
+    bool currentGone() const;
+
     fw::CPropertyGridView* m_pView = nullptr;
     CPageElement* m_pCurrentElement = nullptr;
+    fw::CLifetime::Watch m_currentWatch; // of the element (or page) shown, when there is one
     int m_nCurrentKind = 0;
+    bool m_bApplying = false;            // an applier runs
+    bool m_bLoaderChangeRecorded = false; // the show in progress recorded its undo step
     bool m_bPropertyGridsBuilt = false;
     int m_nOptionListsKeyboard = -1;
 };

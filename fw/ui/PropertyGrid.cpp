@@ -2,6 +2,8 @@
 
 #include "fw/ui/PropertyGridView.h"
 
+#include <algorithm>
+
 namespace fw {
 
 CMFCPropertyGridProperty::CMFCPropertyGridProperty(const QString& groupName, DWORD_PTR data, bool valueList)
@@ -104,6 +106,24 @@ bool CMFCPropertyGridProperty::AddSubItem(CMFCPropertyGridProperty* property)
     m_children.emplace_back(property);
     if (m_pOwner)
         m_pOwner->NotifyStructureChanged();
+    return true;
+}
+
+bool CMFCPropertyGridProperty::RemoveSubItem(CMFCPropertyGridProperty* property)
+{
+    const auto it = std::find_if(m_children.begin(), m_children.end(),
+                                 [property](const auto& c) { return c.get() == property; });
+    if (!property || it == m_children.end())
+        return false;
+    std::unique_ptr<CMFCPropertyGridProperty> taken = std::move(*it);
+    m_children.erase(it);
+    CMFCPropertyGridCtrl* owner = m_pOwner;
+    taken->m_pParent = nullptr;
+    taken->setOwner(nullptr);
+    if (owner) {
+        owner->Retire(std::move(taken));
+        owner->NotifyStructureChanged();
+    }
     return true;
 }
 
@@ -287,6 +307,16 @@ CMFCPropertyGridProperty* findByData(CMFCPropertyGridProperty* p, DWORD_PTR data
     return nullptr;
 }
 
+CMFCPropertyGridProperty* findByKey(CMFCPropertyGridProperty* p, int key)
+{
+    if (p->GetKey() == key)
+        return p;
+    for (int i = 0; i < p->GetSubItemsCount(); ++i)
+        if (auto* f = findByKey(p->GetSubItem(i), key))
+            return f;
+    return nullptr;
+}
+
 bool containsProperty(const CMFCPropertyGridProperty* p, const CMFCPropertyGridProperty* wanted)
 {
     if (p == wanted)
@@ -302,6 +332,14 @@ CMFCPropertyGridProperty* CMFCPropertyGridCtrl::FindItemByData(DWORD_PTR data, b
 {
     for (const auto& p : m_properties)
         if (auto* f = findByData(p.get(), data, searchSubItems))
+            return f;
+    return nullptr;
+}
+
+CMFCPropertyGridProperty* CMFCPropertyGridCtrl::FindItemByKey(int key) const
+{
+    for (const auto& p : m_properties)
+        if (auto* f = findByKey(p.get(), key))
             return f;
     return nullptr;
 }
@@ -341,9 +379,33 @@ bool CMFCPropertyGridCtrl::CommitValue(CMFCPropertyGridProperty* property, const
     ++m_nNotifying;
     m_onChange(this, property);
     --m_nNotifying;
-    if (m_nNotifying == 0)
+    if (m_nNotifying == 0) {
+        // A task may commit again or queue further tasks; each runs once.
+        while (!m_afterNotification.empty()) {
+            std::vector<std::function<void()>> tasks;
+            tasks.swap(m_afterNotification);
+            for (auto& task : tasks)
+                task();
+        }
         m_retired.clear();
+    }
     return true;
+}
+
+void CMFCPropertyGridCtrl::RunAfterNotification(std::function<void()> task)
+{
+    if (!task)
+        return;
+    if (m_nNotifying > 0)
+        m_afterNotification.push_back(std::move(task));
+    else
+        task();
+}
+
+void CMFCPropertyGridCtrl::Retire(std::unique_ptr<CMFCPropertyGridProperty> property)
+{
+    if (m_nNotifying > 0)
+        m_retired.push_back(std::move(property));
 }
 
 void CMFCPropertyGridCtrl::NotifyStructureChanged()

@@ -7,8 +7,10 @@
 //
 // The change notification fires only when a user commits a value
 // (CommitValue, called by the view's editors), never when code sets one.
-// A handler may empty and rebuild the grid: properties removed while the
-// notification runs are kept alive until it has returned.
+// A handler may empty and rebuild the grid or remove single properties:
+// properties removed while the notification runs are kept alive until it
+// has returned, and work the handler hands to RunAfterNotification runs
+// only then.
 #include "fw/ui/Messages.h"
 
 #include <QHash>
@@ -53,6 +55,11 @@ public:
     void SetDescription(const QString& text) { m_strDescription = text; }
     DWORD_PTR GetData() const { return m_dwData; }
     void SetData(DWORD_PTR data) { m_dwData = data; }
+    // A key of the code that built the grid, by which it finds the
+    // property again; unlike the data word it is seen by nothing else. -1
+    // when none was given.
+    int GetKey() const { return m_nKey; }
+    void SetKey(int key) { m_nKey = key; }
 
     const QVariant& GetValue() const { return m_value; }
     // Sets the value as code does: no change notification. A value of
@@ -92,6 +99,10 @@ public:
 
     // Sub-items keep their indices whether shown or hidden.
     bool AddSubItem(CMFCPropertyGridProperty* property);
+    // Takes the sub-item (a direct one) out and deletes it; while the
+    // grid's change notification runs it is deleted once that has
+    // returned. False when it is no sub-item of this property.
+    bool RemoveSubItem(CMFCPropertyGridProperty* property);
     int GetSubItemsCount() const { return static_cast<int>(m_children.size()); }
     CMFCPropertyGridProperty* GetSubItem(int index) const;
     CMFCPropertyGridProperty* GetParent() const { return m_pParent; }
@@ -127,6 +138,7 @@ private:
     QString m_strName;
     QString m_strDescription;
     DWORD_PTR m_dwData = 0;
+    int m_nKey = -1;
     QStringList m_options;
     QHash<QString, int> m_optionIndex;
     bool m_bAllowEdit = true;
@@ -190,6 +202,8 @@ public:
     CMFCPropertyGridProperty* GetProperty(int index) const;
     // The first property (at any depth) with the tag.
     CMFCPropertyGridProperty* FindItemByData(DWORD_PTR data, bool searchSubItems = true) const;
+    // The first property (at any depth, in grid order) with the key.
+    CMFCPropertyGridProperty* FindItemByKey(int key) const;
 
     void EnableHeaderCtrl(bool enable = true, const QString& left = QString(), const QString& right = QString());
     bool IsHeaderCtrlEnabled() const { return m_bHeader; }
@@ -208,6 +222,13 @@ public:
     void SetChangeHandler(ChangeHandler handler) { m_onChange = std::move(handler); }
     // True while the change handler runs.
     bool IsNotifying() const { return m_nNotifying > 0; }
+    // Runs the task now, or, while the change handler runs, right after it
+    // has returned (tasks in the order given). A handler that rebuilds its
+    // own grid does it this way, so that nothing it still holds is gone.
+    void RunAfterNotification(std::function<void()> task);
+    // A property taken out of the grid; deleted now, or after the
+    // notification while one runs.
+    void Retire(std::unique_ptr<CMFCPropertyGridProperty> property);
     // Whether the property still belongs to the grid (at any depth).
     bool Contains(const CMFCPropertyGridProperty* property) const;
 
@@ -226,6 +247,7 @@ private:
     bool m_bMarkModified = false;
     bool m_bVisible = true;
     int m_nNotifying = 0;
+    std::vector<std::function<void()>> m_afterNotification;
     ChangeHandler m_onChange;
     CPropertyGridView* m_pView = nullptr;
 };

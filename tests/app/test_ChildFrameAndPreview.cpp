@@ -1,6 +1,7 @@
 #include "app/CChildFrame.h"
 #include "app/CImageViewDockable.h"
 #include "app/CMainFrame.h"
+#include "canvas/CWorkArea.h"
 
 #include "TestSupport.h"
 
@@ -21,7 +22,8 @@ TEST(ChildFrame, APageWindowIsTheScreenSizeAndClosingItEmptiesTheProperties)
     EXPECT_EQ(CChildFrame::FrameSizeFor(QSize(480, 272)), QSize(530, 332));
     CChildFrame* page = frame.AddPageWindow(new QLabel("page"), QSize(480, 272));
     EXPECT_EQ(page->size(), QSize(530, 332));
-    theApp.ShowElementProperties(108, reinterpret_cast<CPageElement*>(0x10));
+    CWorkArea shown;
+    theApp.ShowElementProperties(108, reinterpret_cast<CPageElement*>(&shown));
     EXPECT_EQ(theApp.GetPropertiesKind(), 108);
     page->close();
     EXPECT_EQ(theApp.GetPropertiesKind(), 0);

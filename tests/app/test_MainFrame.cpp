@@ -6,6 +6,7 @@
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/VisualStyle.h"
+#include "page/CPageElement.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
@@ -141,7 +142,8 @@ TEST(MainFrame, PropertiesPaneComesBackWhenAskedFor)
     frame->m_wndProperties->hide();
     EXPECT_TRUE(theApp.ShowPropertiesPane());
     EXPECT_FALSE(frame->m_wndProperties->isHidden());
-    auto* element = reinterpret_cast<CPageElement*>(0x1234);
+    auto shown = std::make_unique<CPageElement>();
+    CPageElement* element = shown.get();
     theApp.ShowElementProperties(103, element);
     EXPECT_EQ(theApp.GetPropertiesKind(), 103);
     EXPECT_EQ(theApp.GetPropertiesElement(), element);

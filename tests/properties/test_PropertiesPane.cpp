@@ -13,6 +13,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "properties/PropertySets.h"
 
+#include "GridLayout.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -597,4 +598,29 @@ TEST_F(PaneTest, LanguageSwitchRelabelsAndShowsTheCurrentPageAgain)
     // The page was shown again: its values and the Chinese "None".
     EXPECT_EQ(pageRow(p, 2, 1)->GetValue(), QVariant(9));
     EXPECT_EQ(pageRow(p, 2, 0)->GetValue().toString(), QString::fromUtf8("无"));
+}
+
+TEST_F(PaneTest, PageGridHasThePartsCellsInBothLanguages)
+{
+    struct Case {
+        int language;
+        QStringList layout;
+    } cases[] = {
+        {0,
+         {"General", "  Name = Page (off)", "  ID =    (off)", "  Width = 0 (off)", "  Height = 0 (off)", "Style",
+          "  Color = 210, 192, 254", "  Background Image = None [None]", "Auto Jump", "  Target = None [None]",
+          "  Delay(sec) = 0"}},
+        {1,
+         {"一般", "  名称 = Page (off)", "  ID =    (off)", "  宽度 = 0 (off)", "  高度 = 0 (off)", "风格",
+          "  颜色 = 210, 192, 254", "  背景图 = None [None]", "自动跳转", "  目标 = None [None]", "  延时(秒) = 0"}},
+    };
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        m_pane.reset();
+        EXPECT_EQ(testsupport::GridLayout(pane().m_wndPropListPage, true), c.layout) << c.language;
+    }
+    const CMFCPropertyGridProperty* delay = pageRow(pane(), 2, 1);
+    EXPECT_EQ(delay->GetValue().metaType().id(), QMetaType::Int);
+    EXPECT_EQ(delay->GetDescription(), QString::fromUtf8("页面跳转延时"));
+    EXPECT_EQ(pageRow(pane(), 1, 1)->GetDescription(), "Page Background Picture");
 }

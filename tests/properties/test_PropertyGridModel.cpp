@@ -152,3 +152,39 @@ TEST(PropertyGridModel, FindItemByDataSearchesSubItems)
     EXPECT_EQ(grid.FindItemByData(1), g);
     EXPECT_EQ(s->GetOwner(), &grid);
 }
+
+TEST(PropertyGridModel, OneSubItemRemovedWhileNotifiedStaysUsableUntilTheHandlerReturns)
+{
+    CMFCPropertyGridCtrl grid(3);
+    auto* group = new CMFCPropertyGridProperty(QStringLiteral("Attributes"));
+    auto* keep = new CMFCPropertyGridProperty(QStringLiteral("Min Value"), QStringLiteral("0"));
+    auto* gone = new CMFCPropertyGridProperty(QStringLiteral("Bit Position"), QVariant(3));
+    group->AddSubItem(keep);
+    group->AddSubItem(gone);
+    grid.AddProperty(group);
+    gone->SetKey(41);
+    EXPECT_EQ(grid.FindItemByKey(41), gone);
+    EXPECT_EQ(grid.FindItemByKey(40), nullptr);
+    std::vector<QString> order;
+    grid.SetChangeHandler([&](CMFCPropertyGridCtrl* g, CMFCPropertyGridProperty* changed) {
+        g->RunAfterNotification([&] { order.push_back(QStringLiteral("after")); });
+        EXPECT_TRUE(group->RemoveSubItem(changed));
+        // Out of the grid, but not yet deleted.
+        EXPECT_FALSE(g->Contains(changed));
+        EXPECT_EQ(changed->GetName(), "Bit Position");
+        EXPECT_EQ(changed->GetValue(), QVariant(5));
+        order.push_back(QStringLiteral("handler"));
+    });
+    EXPECT_TRUE(grid.CommitValue(gone, 5));
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("handler"), QStringLiteral("after")}));
+    ASSERT_EQ(group->GetSubItemsCount(), 1);
+    EXPECT_EQ(group->GetSubItem(0), keep);
+    EXPECT_EQ(grid.FindItemByKey(41), nullptr);
+    // Outside a notification the task runs at once and a removal deletes.
+    bool ran = false;
+    grid.RunAfterNotification([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(group->RemoveSubItem(keep));
+    EXPECT_FALSE(group->RemoveSubItem(keep));
+    EXPECT_EQ(group->GetSubItemsCount(), 0);
+}
