@@ -1,5 +1,7 @@
 #include "properties/CPropertiesWnd.h"
 
+#include "properties/KeyCallGroups.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/ui/PropertyGridView.h"
@@ -350,27 +352,13 @@ CMFCPropertyGridProperty* CPropertiesWnd::GetFirstPropertyOfKind(int kind) const
 LRESULT CPropertiesWnd::OnRebuildOptionLists(WPARAM wParam, LPARAM)
 {
     m_nOptionListsKeyboard = static_cast<int>(wParam);
-    CProjectManager& project = theApp.m_projectManager;
-    using namespace panetext;
-    // Keyboard area texts of the calls, in the order the list offers them.
     for (CMFCPropertyGridCtrl* grid : {&m_wndPropListTouchKey, &m_wndPropListVirtualKey}) {
         CMFCPropertyGridProperty* call = grid->GetProperty(3);
         CMFCPropertyGridProperty* keyboard = call ? call->GetSubItem(0) : nullptr;
         if (!keyboard)
             continue;
         keyboard->RemoveAllOptions();
-        keyboard->AddOption(NoneText());
-        const int builtIn[4] = {7, 10, 18, 19}; // number, English, password, clock (PIP)
-        for (int i = 0; i < 4; ++i)
-            if (project.m_keyboards[static_cast<size_t>(i)].bValid != 0)
-                keyboard->AddOption(Keyboard(builtIn[i]));
-        for (int n : {1, 2, 3, 4})
-            keyboard->AddOption(Keyboard(n));
-        if (project.ModelSupports(QStringLiteral("NewControl")))
-            keyboard->AddOption(Keyboard(5));
-        if (project.ModelSupports(QStringLiteral("GUIKeyboard")))
-            for (int n : {6, 8, 9, 11, 12, 13, 14, 15, 16, 17})
-                keyboard->AddOption(Keyboard(n));
+        FillCallKeyboardOptions(keyboard);
         keyboard->AllowEdit(false);
     }
     return 1;

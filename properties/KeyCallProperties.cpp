@@ -6,6 +6,7 @@
 #include "page/CPageElement.h"
 #include "project/VpAddressForms.h"
 #include "properties/CPropertiesWnd.h"
+#include "properties/KeyCallGroups.h"
 #include "properties/PaneTexts.h"
 
 #include <limits>
@@ -106,6 +107,26 @@ void showRow(CMFCPropertyGridProperty* p, bool show = true)
 {
     if (p)
         p->Show(show, false);
+}
+
+// The two rows of the bit-n operation: those the grid was built with, or,
+// for a group built without them, two added now, once.
+std::pair<CMFCPropertyGridProperty*, CMFCPropertyGridProperty*> bitRows(CMFCPropertyGridProperty* attributes)
+{
+    if (attributes->GetSubItemsCount() == kBitPositionRow) {
+        auto* bit = new CMFCPropertyGridProperty(Grid(BitPosition), QVariant(0), QStringLiteral("Bit Position"));
+        bit->SetKey(kAttrBitPosition);
+        bit->Show(false, false);
+        attributes->AddSubItem(bit);
+    }
+    if (attributes->GetSubItemsCount() == kBitValueRow) {
+        auto* value = new CMFCPropertyGridProperty(Grid(BitValue), QVariant(0), QStringLiteral("Value"));
+        value->EnableSpinControl(true, 0, 1);
+        value->SetKey(kAttrBitValue);
+        value->Show(false, false);
+        attributes->AddSubItem(value);
+    }
+    return {attributes->GetSubItem(kBitPositionRow), attributes->GetSubItem(kBitValueRow)};
 }
 } // namespace
 
@@ -288,26 +309,26 @@ void CPropertiesWnd::LoadKeyAttributes(CMFCPropertyGridProperty* attributes, int
     if (code == 159) {
         const QString area = element->m_strAddress.left(4);
         const int top = area == QLatin1String("0x02") ? 31 : area == QLatin1String("0x03") ? 63 : 15;
-        auto* bit = new CMFCPropertyGridProperty(Grid(BitPosition), QVariant(0), QStringLiteral("Bit Position"));
-        bit->EnableSpinControl(true, 0, top);
-        auto* value = new CMFCPropertyGridProperty(Grid(BitValue), QVariant(0), QStringLiteral("Value"));
-        value->EnableSpinControl(true, 0, 1);
-        if (key == QLatin1String("bitn(VP) := LSB(Value)")) {
-            if (element->m_uValue > top || element->m_uValue < 0)
-                element->m_uValue = 0;
-            bit->SetValue(element->m_uValue);
-            bool ok = false;
-            const int v = element->m_strTitle.toInt(&ok);
-            if (!ok || (v != 0 && v != 1)) {
-                element->m_strTitle = QStringLiteral("0");
-                value->SetValue(0);
-            } else {
-                value->SetValue(v);
+        const auto [bit, value] = bitRows(attributes);
+        if (bit && value) {
+            bit->EnableSpinControl(true, 0, top);
+            if (key == QLatin1String("bitn(VP) := LSB(Value)")) {
+                if (element->m_uValue > top || element->m_uValue < 0)
+                    ChangeElementField(element, element->m_uValue, 0);
+                bit->SetValue(element->m_uValue);
+                bool ok = false;
+                const int v = element->m_strTitle.toInt(&ok);
+                if (!ok || (v != 0 && v != 1)) {
+                    ChangeElementField(element, element->m_strTitle, QStringLiteral("0"));
+                    value->SetValue(0);
+                } else {
+                    value->SetValue(v);
+                }
             }
+            showRow(bit);
+            showRow(value);
+            attributes->Show(true, false);
         }
-        attributes->AddSubItem(bit);
-        attributes->AddSubItem(value);
-        attributes->Show(true, false);
     }
     CMFCPropertyGridProperty* content = attributes->GetParent();
     if (minMax) {
@@ -334,7 +355,7 @@ void CPropertiesWnd::LoadKeyAttributes(CMFCPropertyGridProperty* attributes, int
     if (content) {
         CMFCPropertyGridProperty* address = content->GetSubItem(0);
         if (buffer) {
-            element->m_strAddress = QStringLiteral("0x000000-BUFF");
+            ChangeElementField(element, element->m_strAddress, QStringLiteral("0x000000-BUFF"));
             setText(address, project.g_VpDisplayMode == kVpDisplayArea ? QStringLiteral("0:0x0000-BUFF")
                                                                         : QStringLiteral("0x000000-BUFF"));
             if (address)
@@ -347,7 +368,7 @@ void CPropertiesWnd::LoadKeyAttributes(CMFCPropertyGridProperty* attributes, int
                 compileAs->Enable(true);
             } else {
                 compileAs->SetValue(Grid(Auto));
-                element->m_wVPMode = 0;
+                ChangeElementField(element, element->m_wVPMode, uint16_t{0});
                 compileAs->Enable(false);
             }
         }
@@ -360,13 +381,13 @@ void CPropertiesWnd::LoadKeyAttributes(CMFCPropertyGridProperty* attributes, int
                 if (allowFloat)
                     dataType->AddOption(Grid(Float));
                 else if (element->m_strDateFormat == QLatin1String("Float"))
-                    element->m_strDateFormat = QStringLiteral("Signed");
+                    ChangeElementField(element, element->m_strDateFormat, QStringLiteral("Signed"));
                 const QString& f = element->m_strDateFormat;
                 dataType->SetValue(f == QLatin1String("Unsigned") ? Grid(Unsigned)
                                    : f == QLatin1String("Float")  ? Grid(Float)
                                                                   : Grid(Signed));
             } else {
-                element->m_strDateFormat = QStringLiteral("Signed");
+                ChangeElementField(element, element->m_strDateFormat, QStringLiteral("Signed"));
                 dataType->SetValue(Grid(Signed));
                 dataType->Enable(false);
             }
@@ -409,7 +430,6 @@ void CPropertiesWnd::ClampKeyValueRange(CMFCPropertyGridProperty* attributes, CP
     if (!acts || (width != 16 && width != 32))
         return;
     int64_t low = 0, high = 0;
-    QString lowText;
     if (width == 16 && (element->m_wVPMode == 0 || element->m_wVPMode == 16)) {
         low = isSigned ? -32768 : 0;
         high = isSigned ? 32767 : 65535;
@@ -419,22 +439,22 @@ void CPropertiesWnd::ClampKeyValueRange(CMFCPropertyGridProperty* attributes, CP
     } else {
         return;
     }
-    // The signed 32-bit lower bound is stored as -2147483647 and shown as
-    // the text "-2147483648".
-    lowText = (isSigned && low == -2147483647LL) ? QStringLiteral("-2147483648") : QString::number(low);
+    // The cells show what is stored (the signed 32-bit lower bound is
+    // -2147483647).
+    const QString lowText = QString::number(low);
     CMFCPropertyGridProperty* minRow = attributes->GetSubItem(0);
     CMFCPropertyGridProperty* maxRow = attributes->GetSubItem(1);
     if (element->m_i64MinValue < low || element->m_i64MinValue > high) {
-        element->m_i64MinValue = low;
+        ChangeElementField(element, element->m_i64MinValue, low);
         setText(minRow, lowText);
     }
     if (element->m_i64MaxValue < low || element->m_i64MaxValue > high) {
-        element->m_i64MaxValue = high;
+        ChangeElementField(element, element->m_i64MaxValue, high);
         setText(maxRow, QString::number(high));
     }
     if (element->m_i64MinValue > element->m_i64MaxValue) {
-        element->m_i64MinValue = low;
-        element->m_i64MaxValue = high;
+        ChangeElementField(element, element->m_i64MinValue, low);
+        ChangeElementField(element, element->m_i64MaxValue, high);
         setText(minRow, lowText);
         setText(maxRow, QString::number(high));
     }

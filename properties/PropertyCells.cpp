@@ -30,19 +30,21 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
 {
     const QString name = buildName(set, c);
     const QString description = QString::fromUtf8(c.description);
+    const bool texts = !set.relabels || c.textsAtBuild;
+    const QVariant value = texts && c.valueText.IsSet() ? QVariant(c.valueText.Get()) : c.value;
     CMFCPropertyGridProperty* p = nullptr;
     switch (c.type) {
     case CellType::Group: p = new CMFCPropertyGridProperty(name, c.tag); break;
-    case CellType::Text: p = new CMFCPropertyGridProperty(name, c.value, description, c.tag); break;
+    case CellType::Text: p = new CMFCPropertyGridProperty(name, value, description, c.tag); break;
     case CellType::List:
     case CellType::EditList: {
-        auto* combo = new CMyComboGridProperty(name, c.value, description, c.tag);
+        auto* combo = new CMyComboGridProperty(name, value, description, c.tag);
         combo->AllowEdit(c.type == CellType::EditList);
         p = combo;
         break;
     }
     case CellType::Colour: {
-        auto* colour = new CMyPropertyGridColorProperty(name, c.value.toUInt(), nullptr, description, c.tag);
+        auto* colour = new CMyPropertyGridColorProperty(name, value.toUInt(), nullptr, description, c.tag);
         colour->EnableOtherButton(QStringLiteral("Others..."));
         if (c.colourDefaultButton)
             colour->EnableAutomaticButton(QStringLiteral("Default"), kButtonFaceColour);
@@ -50,7 +52,7 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
         break;
     }
     case CellType::IconChooser:
-        p = new CDlgPropertyGrid(name, c.value, description, QString::fromUtf8(c.libraryName));
+        p = new CDlgPropertyGrid(name, value, description, QString::fromUtf8(c.libraryName));
         p->SetData(c.tag);
         break;
     }
@@ -58,7 +60,6 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
     const SpinRange spin = c.spinAtBuild ? c.spinAtBuild(c) : c.spin;
     if (spin.on)
         p->EnableSpinControl(true, spin.min, spin.max);
-    const bool texts = !set.relabels || c.textsAtBuild;
     for (const CellOption& o : c.options)
         p->AddOption(texts ? o.Shown() : QString::fromUtf8(o.literal));
     if (!c.enabled)
@@ -215,13 +216,18 @@ bool TCellContext<Model>::ToShown(const TCellSpec<Model>& c, const QVariant& sto
 {
     switch (c.map) {
     case ValueMap::Plain: *shown = stored; return true;
-    case ValueMap::OptionText: {
+    case ValueMap::OptionText:
+    case ValueMap::OptionTextOrSame: {
         const QString s = stored.toString();
         for (const CellOption& o : c.options)
             if (s == QString::fromUtf8(o.literal)) {
                 *shown = o.Shown();
                 return true;
             }
+        if (c.map == ValueMap::OptionTextOrSame) {
+            *shown = s;
+            return true;
+        }
         return false;
     }
     case ValueMap::OptionCode: {
@@ -249,11 +255,16 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
     switch (c.map) {
     case ValueMap::Plain: *stored = shown; return true;
     case ValueMap::OptionText:
+    case ValueMap::OptionTextOrSame:
     case ValueMap::OptionCode: {
         const CellOption* o = optionWithText(c.options, shown.toString());
+        if (!o && c.map == ValueMap::OptionTextOrSame) {
+            *stored = shown.toString();
+            return true;
+        }
         if (!o)
             return false;
-        *stored = c.map == ValueMap::OptionText ? QVariant(QString::fromUtf8(o->literal)) : QVariant(o->code);
+        *stored = c.map == ValueMap::OptionCode ? QVariant(o->code) : QVariant(QString::fromUtf8(o->literal));
         return true;
     }
     case ValueMap::NoneText: {
@@ -518,4 +529,67 @@ void AddUnitOptions(CMFCPropertyGridProperty* property, const QList<CUnit*>& lis
         void AddOption(const QString& text) override { p->AddOption(text); }
     } target(property);
     theApp.m_projectManager.FillUnitOptions(list, target);
+}
+
+void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& list)
+{
+    if (!property)
+        return;
+    struct Target : COptionPropertyTarget {
+        CMFCPropertyGridProperty* p;
+        explicit Target(CMFCPropertyGridProperty* p) : p(p) {}
+        void AddOption(const QString& text) override { p->AddOption(text); }
+    } target(property);
+    theApp.m_projectManager.FillVpOptions(list, target);
+}
+
+CCellSpec TargetPageCell(int id, int parent, const char* description)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .literal = "Target Page",
+            .name = GridSlot(11),
+            .description = description,
+            .value = QStringLiteral("None"),
+            .options = {{"None"}},
+            .bind = Field<&CPageElement::m_strTarget>(),
+            .map = ValueMap::NoneText,
+            .load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+                CPageElement* e = ctx.model;
+                const CProjectManager& project = theApp.m_projectManager;
+                p->RemoveAllOptions();
+                p->AddOption(panetext::NoneText());
+                AddUnitOptions(p, project.GetPageList());
+                const QString name = project.GetPageName(e->m_strTarget.left(6));
+                if (!name.isEmpty()) {
+                    p->SetValue(name);
+                    return;
+                }
+                // Reported once: the reset is the element's change.
+                if (!e->m_strTarget.isEmpty() && e->m_strTarget != QLatin1String("None"))
+                    theApp.PrintOutput(panetext::Format(panetext::Output(panetext::OutTargetMissing), e->m_strTarget));
+                ctx.Change(e->m_strTarget, QStringLiteral("None"));
+                p->SetValue(panetext::NoneText());
+            }};
+}
+
+CCellSpec N16VpCell(int id, int parent, const char* literal, UiText name, const char* description,
+                    TBinding<CPageElement> bind)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .literal = literal,
+            .name = name,
+            .description = description,
+            .value = QStringLiteral("None"),
+            .options = {{"None"}},
+            .bind = bind,
+            .map = ValueMap::VpAddress,
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                p->RemoveAllOptions();
+                p->AddOption(panetext::NoneText());
+                ctx.pane.FillN16VpOptions(p, c.bind.get(*ctx.model).toString().left(8));
+            }};
 }

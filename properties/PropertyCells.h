@@ -88,6 +88,7 @@
 
 class CPageElement;
 class CPropertiesWnd;
+class CAddress;
 class CUnit;
 class CWorkArea;
 
@@ -131,6 +132,7 @@ struct CellOption {
 enum class ValueMap {
     Plain,      // the same value (type kept)
     OptionText, // a stored literal, shown as its option's text; another text leaves the cell or the field
+    OptionTextOrSame, // as OptionText, but a value that is no option is shown and stored as it is
     OptionCode, // a stored number, shown as the text of the option with that code; as above
     NoneText,   // a name or address: "None" or empty shown as the current "None"; stored as the literal "None"
     VpAddress,  // as NoneText, and a shown VP text stored in the stored form (area form converted)
@@ -243,8 +245,9 @@ struct TCellSpec {
     int param = 0;                   // a number the cell's shared rules read
 
     std::vector<CellOption> options{}; // at build: their literals (or texts: textsAtBuild)
-    // The name and the options take the texts of the language at build (a
-    // set without a relabeler does this for every cell).
+    // The name, the options and the value (when `valueText` is set) take
+    // the texts of the language at build (a set without a relabeler does
+    // this for every cell).
     bool textsAtBuild = false;
     OptionsAtRelabel optionsAtRelabel = OptionsAtRelabel::Keep;
     Rule relabelOptions = nullptr;
@@ -370,6 +373,18 @@ std::vector<CellOption> TrueFalseOptions(int trueCode);
 // The names of a resource list (pages, pictures, icons) as options,
 // sorted by identifier, each once.
 void AddUnitOptions(CMFCPropertyGridProperty* property, const QList<CUnit*>& list);
+// The project's VPs of a list as options, sorted by address, in the form
+// the project shows them.
+void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& list);
+// "Target Page": the project's pages; a page the project no longer holds
+// is reported once ("WARNING:Target page(%s)does not exist!") and the
+// element's target reset to "None" (recorded as the element's change).
+CCellSpec TargetPageCell(int id, int parent, const char* description);
+// A VP of the 16-bit list ("Enable VP" and its like): the project's 16-bit
+// VPs offered, the bound address shown (its first eight characters) and a
+// chosen text stored in the stored form.
+CCellSpec N16VpCell(int id, int parent, const char* literal, UiText name, const char* description,
+                    TBinding<CPageElement> bind);
 
 template <class Model>
 template <class T>

@@ -29,4 +29,9 @@ const CPropertySet* CPropertySetTable::Find(int kind) const
 void RegisterAllPropertySets(CPropertySetTable& table)
 {
     RegisterPagePropertySet(table);
+    RegisterTouchKeyPropertySet(table);
+    RegisterVirtualKeyPropertySet(table);
+    RegisterPopWindowPropertySet(table);
+    RegisterPopTitlePropertySets(table);
+    RegisterPipChineseTipPropertySet(table);
 }

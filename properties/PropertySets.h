@@ -54,3 +54,8 @@ private:
 // Every kind's registration, in one place.
 void RegisterAllPropertySets(CPropertySetTable& table);
 void RegisterPagePropertySet(CPropertySetTable& table);
+void RegisterTouchKeyPropertySet(CPropertySetTable& table);
+void RegisterVirtualKeyPropertySet(CPropertySetTable& table);
+void RegisterPopWindowPropertySet(CPropertySetTable& table);
+void RegisterPopTitlePropertySets(CPropertySetTable& table);
+void RegisterPipChineseTipPropertySet(CPropertySetTable& table);

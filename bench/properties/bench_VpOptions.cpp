@@ -28,7 +28,8 @@ void makeProject()
     if (made)
         return;
     made = true;
-    for (int i = 0; i < kVps; ++i)
+    // The other benchmarks of this program may have made them.
+    while (theApp.m_projectManager.GetVpN16List().size() < kVps)
         theApp.m_projectManager.NewVpN16();
 }
 

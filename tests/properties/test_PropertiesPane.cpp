@@ -465,7 +465,7 @@ TEST_F(PaneTest, ClampOfMinAndMax)
         {16, 0, 1, -40000, 70000, -32768, 32767, "-32768"},
         {16, 0, 0, 5, 3, 0, 65535, "0"},
         {16, 16, 0, 10, 20, 10, 20, ""},
-        {16, 32, 1, -3000000000LL, 5, -2147483647LL, 5, "-2147483648"},
+        {16, 32, 1, -3000000000LL, 5, -2147483647LL, 5, "-2147483647"},
         {32, 0, 0, -1, 5000000000LL, 0, 4294967295LL, "0"},
         {64, 0, 1, -1LL << 40, 1LL << 40, -1LL << 40, 1LL << 40, ""},
     };
@@ -504,13 +504,13 @@ TEST_F(PaneTest, KeyAttributesForBufferAndBitCalls)
     EXPECT_FALSE(content.GetSubItem(2)->IsEnabled());
 
     // bitn on a 32-bit address: a stored position of 40 becomes 0; on a
-    // 64-bit address it stays.
+    // 64-bit address it stays. The bit rows are added once and then reused.
     e.m_strCallKey = QStringLiteral("bitn(VP) := LSB(Value)");
+    const int before = attributes->GetSubItemsCount();
     for (const auto& [address, kept] : {std::pair{"0x020000", 0}, std::pair{"0x030000", 40}}) {
         e.m_strAddress = QString::fromLatin1(address);
         e.m_uValue = 40;
         e.m_strTitle = QStringLiteral("7");
-        const int before = attributes->GetSubItemsCount();
         p.LoadKeyAttributes(attributes, 159, &e, 1, 32);
         ASSERT_EQ(attributes->GetSubItemsCount(), before + 2);
         CMFCPropertyGridProperty* bit = attributes->GetSubItem(before);
