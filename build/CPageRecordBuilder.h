@@ -99,7 +99,9 @@ class CNeedleFrameMaker {
 public:
     virtual ~CNeedleFrameMaker() = default;
     // Generates the needle frames of a style-4 tachometer as consecutive
-    // icons: the first one's number, or -1 when none could be made.
+    // icons: the first one's number, -1 when none could be made, or
+    // CNeedleFrameGenerator::kFramesNotWritten when a frame's file could
+    // not be written (its error line, which fails the compile, said so).
     virtual int GenerateNeedleFrames(const CPageElement& element, int frameWidth, int frameHeight, int count,
                                      int direction, int startAngle, int endAngle) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "build/PageRecordFields.h"
+#include "page/CNeedleFrameGenerator.h"
 #include "page/CPageElement.h"
 #include "page/Color565.h"
 #include "page/ResourceNames.h"
@@ -534,6 +535,8 @@ QByteArray CPageRecordBuilder::BuildNeedleFrameRecord(CPageElement& e)
         Put16(r, 36, uint16_t(first));
         return r;
     }
+    if (first == CNeedleFrameGenerator::kFramesNotWritten)
+        return r;
     QString line = theApp.m_Multilingual.Output(OutputText::TachometerIconsExceeded);
     for (const int value : {int(m_wPageNumber), e.m_elementID, 10000}) {
         const qsizetype at = line.indexOf(QLatin1String("%d"));

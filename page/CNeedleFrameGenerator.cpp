@@ -432,17 +432,14 @@ void CNeedleFrameGenerator::ToPicture565(const Image32Buffer& picture, std::vect
     }
 }
 
-void CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vector<uint16_t>& frame, int w, int h,
+bool CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vector<uint16_t>& frame, int w, int h,
                                            int id)
 {
     if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF || frame.size() != size_t(w) * size_t(h))
-        return;
+        return false;
     // No folder (a preview's record) is no place: never the working folder.
     if (folder.isEmpty())
-        return;
-    QFile file(folder + QString::asprintf("DI%04d.bin", id));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return;
+        return true;
     QByteArray bytes(6 + qsizetype(frame.size()) * 2, '\0');
     auto* out = reinterpret_cast<uint8_t*>(bytes.data());
     out[0] = uint8_t(w >> 8);
@@ -452,7 +449,19 @@ void CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
     out[4] = 0;
     out[5] = 1;
     qToLittleEndian<quint16>(frame.data(), qsizetype(frame.size()), out + 6);
-    file.write(bytes);
+    QFile file(folder + QString::asprintf("DI%04d.bin", id));
+    const bool written = file.open(QIODevice::ReadWrite | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+                         file.flush();
+    if (written)
+        return true;
+    const QString saved = PageServices().SavedPath(file.fileName());
+    const QString why = file.errorString();
+    file.close();
+    PageServices().PrintOutput(PageServices().Language() == 1
+                                   ? QStringLiteral("错误:无法写入表盘指针帧文件%1:%2").arg(saved, why)
+                                   : QStringLiteral("ERROR:The needle frame file %1 could not be written: %2")
+                                         .arg(saved, why));
+    return false;
 }
 
 bool CNeedleFrameGenerator::load(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath)
@@ -521,7 +530,10 @@ int CNeedleFrameGenerator::GenerateFrames(NeedleFrameParams& params, const QStri
             if (j == 0)
                 firstCut = true;
             composeTo565(m_dial, *window, params.crNeedleKey, params.wBlend, false, frame, w, h);
-            WriteFrameFile(params.strOutputDir, frame, w, h, first + j);
+            if (!WriteFrameFile(params.strOutputDir, frame, w, h, first + j)) {
+                release();
+                return kFramesNotWritten;
+            }
         }
         if (!firstCut)
             first = -1;
@@ -530,14 +542,20 @@ int CNeedleFrameGenerator::GenerateFrames(NeedleFrameParams& params, const QStri
         first = ReserveFrameIds(params.wCount + 1);
         if (first >= 0) {
             ToPicture565(m_dial, frame, w, h);
-            WriteFrameFile(params.strOutputDir, frame, w, h, first);
+            if (!WriteFrameFile(params.strOutputDir, frame, w, h, first)) {
+                release();
+                return kFramesNotWritten;
+            }
             const std::vector<float> directions = DirectionTable(m_canvas.width, m_canvas.height);
             for (int k = 0; k < params.wCount; ++k) {
                 MakeSweepMask(m_canvas, directions, params.dArcs[k][0], params.dArcs[k][1]);
                 if (!CropToNeedle(m_canvas, params, m_needle))
                     continue;
                 composeTo565(m_dial, m_needle, params.crNeedleKey, params.wBlend, true, frame, w, h);
-                WriteFrameFile(params.strOutputDir, frame, w, h, first + 1 + k);
+                if (!WriteFrameFile(params.strOutputDir, frame, w, h, first + 1 + k)) {
+                    release();
+                    return kFramesNotWritten;
+                }
             }
             params.wCount = uint16_t(params.wCount + 1);
         }

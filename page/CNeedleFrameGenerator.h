@@ -61,9 +61,14 @@ public:
     CNeedleFrameGenerator(const CNeedleFrameGenerator&) = delete;
     CNeedleFrameGenerator& operator=(const CNeedleFrameGenerator&) = delete;
 
+    // GenerateFrames' result when a frame's file could not be written (an
+    // error line naming it is printed).
+    static constexpr int kFramesNotWritten = -2;
+
     // Writes every frame of the job into params.strOutputDir; the number
-    // of the first frame's icon, or -1 when nothing could be made. The
-    // record keeps the count, step and angles the table builder left.
+    // of the first frame's icon, -1 when nothing could be made, or
+    // kFramesNotWritten. The record keeps the count, step and angles the
+    // table builder left.
     int GenerateFrames(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath);
     // Draws frame `index` at (nDrawX, nDrawY) in its own size; nothing when
     // it cannot be made.
@@ -96,8 +101,10 @@ public:
     static void ComposeSwept(Image32Buffer& dial, const Image32Buffer& window, COLORREF key, uint16_t blend);
     // The composed picture as w × h module pixels, rows from the top.
     static void ToPicture565(const Image32Buffer& picture, std::vector<uint16_t>& frame, int w, int h);
-    // Writes nothing for an empty folder.
-    static void WriteFrameFile(const QString& folder, const std::vector<uint16_t>& frame, int w, int h, int id);
+    // Writes frame `id` as "DI%04d.bin" into `folder`; nothing for an empty
+    // folder (a preview's record). False, with an error line naming the
+    // file, when the file cannot be opened or not all of it is written.
+    static bool WriteFrameFile(const QString& folder, const std::vector<uint16_t>& frame, int w, int h, int id);
 
 private:
     static int ReserveFrameIds(int n);

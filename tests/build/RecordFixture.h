@@ -43,6 +43,9 @@ protected:
         areas.back()->ResetPage();
         return *areas.back();
     }
+    // A page with a style-4 tachometer of two icons the project gets
+    // (test_ElementRecords.cpp).
+    CWorkArea& needleGaugePage();
     static CPageElement& add(CWorkArea& area, int kind, int id, CRect rect = {10, 20, 110, 70})
     {
         auto* e = new CPageElement;

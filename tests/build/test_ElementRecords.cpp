@@ -451,21 +451,28 @@ TEST_F(PageRecordBuilderTest, BuiltInKeyboardKeysBecomePopupKeys)
 // A style-4 tachometer compiled by the project's own builder: its frames
 // are written by the needle frame generator as DI%04d.bin after the
 // project's two icons, and the first one's number is in the record.
-TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
+namespace {
+
+constexpr int kFrameW = 16, kFrameH = 12;
+
+} // namespace
+
+// A style-4 tachometer of the project's own icons on a new page: 16 x 12
+// pictures from the BMP tables, a green dial and a needle on the black key
+// with a red bar, columns 7 to 9, from row 1 down past its pivot (8, 6);
+// it turns from 12 to 3 o'clock in 3 steps of 30 degrees: 4 frames.
+CWorkArea& PageRecordBuilderTest::needleGaugePage()
 {
-    // 16 x 12 pictures from the BMP tables: a green dial; a needle on the
-    // black key with a red bar, columns 7 to 9, from row 1 down past its
-    // pivot (8, 6).
-    constexpr int W = 16, H = 12;
+    constexpr int W = kFrameW, H = kFrameH;
     std::vector<uint32_t> dial(W * H, 0xFF00FF00u);
     std::vector<uint32_t> needle(W * H, 0xFF000000u);
     for (int y = 1; y <= 7; ++y)
         for (int x = 7; x <= 9; ++x)
             needle[size_t(y) * W + x] = 0xFFFF0000u;
-    ASSERT_TRUE(writeFile(tmp.file("dial.bmp"), fixtures::bmpFile(W, H, 24, dial)));
-    ASSERT_TRUE(writeFile(tmp.file("needle.bmp"), fixtures::bmpFile(W, H, 24, needle)));
-    ASSERT_EQ(p.AddIcon(tmp.file("dial.bmp")), 0);
-    ASSERT_EQ(p.AddIcon(tmp.file("needle.bmp")), 1);
+    EXPECT_TRUE(writeFile(tmp.file("dial.bmp"), fixtures::bmpFile(W, H, 24, dial)));
+    EXPECT_TRUE(writeFile(tmp.file("needle.bmp"), fixtures::bmpFile(W, H, 24, needle)));
+    EXPECT_EQ(p.AddIcon(tmp.file("dial.bmp")), 0);
+    EXPECT_EQ(p.AddIcon(tmp.file("needle.bmp")), 1);
     p.m_iconTable.CompileImages(); // the build's icons 0 and 1 come first
 
     CWorkArea& area = page();
@@ -483,6 +490,13 @@ TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
     e.m_FontColor = 0;    // the needle's key
     e.m_DotWidth = 8;
     e.m_DotHeight = 6;
+    return area;
+}
+
+TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
+{
+    constexpr int W = kFrameW, H = kFrameH;
+    CWorkArea& area = needleGaugePage();
 
     CPageRecordBuilder& compiler = p.m_compiledPage;
     compiler.Reset();
@@ -522,6 +536,47 @@ TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
     }
     EXPECT_FALSE(QFileInfo::exists(p.GetModuleOutputDir() + "DI0006.bin")) << "no fifth frame";
     compiler.Reset();
+}
+
+// A frame whose file cannot be opened, or takes only part of its bytes,
+// fails the compile with the file named (an error line fails the compile's
+// step), and is not taken for a project out of icon numbers. The frames
+// are DI0002.bin to DI0005.bin.
+void ExpectFrameNotWritten(CProjectManager& p, CWorkArea& area, const QString& blocked)
+{
+    OutputRecorder output;
+    const int language = theApp.m_editorState.m_nLanguage;
+    theApp.m_editorState.m_nLanguage = 0; // the line in English
+    CPageRecordBuilder& compiler = p.m_compiledPage;
+    compiler.Reset();
+    const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
+    compiler.BuildPage(&area, 2);
+    EXPECT_GT(CCorvaneApp::ErrorLinesOfThisThread(), errorsBefore);
+    const QStringList errors = output.all().filter("ERROR:");
+    ASSERT_EQ(errors.size(), 1) << output.all().join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith("ERROR:The needle frame file ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QFileInfo(blocked).fileName())) << errors[0].toStdString();
+    EXPECT_TRUE(output.all().filter("10000").isEmpty()) << "no word of icon numbers";
+    compiler.Reset();
+    theApp.m_editorState.m_nLanguage = language;
+}
+
+TEST_F(PageRecordBuilderTest, ANeedleFrameFileThatDoesNotOpenFailsTheCompile)
+{
+    CWorkArea& area = needleGaugePage();
+    const QString blocked = p.GetModuleOutputDir() + "DI0002.bin";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    ExpectFrameNotWritten(p, area, blocked);
+}
+
+TEST_F(PageRecordBuilderTest, ANeedleFrameFileWrittenShortFailsTheCompile)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "/dev/full, a disk that is always full, is needed";
+    CWorkArea& area = needleGaugePage();
+    const QString blocked = p.GetModuleOutputDir() + "DI0003.bin";
+    ASSERT_TRUE(QFile::link("/dev/full", blocked));
+    ExpectFrameNotWritten(p, area, blocked);
 }
 
 // The parameters the compile hands the generator.
