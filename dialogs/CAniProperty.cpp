@@ -252,6 +252,12 @@ bool CAniProperty::CheckFrameSize(const QString& path)
     const int h = size.height();
     const qint64 p = qint64(w) * h;
     const QString refused = ResourceText(kTextCannotImport);
+    // The module's animation file counts its frames in one byte: a file
+    // whose frames would pass that is refused whole.
+    if (m_wndFrames->count() + qint64(reader.FrameCount()) > CAniPackage::kMaxFrames) {
+        theApp.PrintOutput(refused + ResourceText(kTextTooManyFrames) + path);
+        return false;
+    }
     if (w > m_pHost->GetScreenWidth() || h > m_pHost->GetScreenHeight()) {
         theApp.PrintOutput(refused + ResourceText(kTextImageTooLarge) + path);
         return false;
@@ -296,6 +302,11 @@ bool CAniProperty::StageImportedImage(const QString& path)
             frame = reader.Next();
         if (frame.isNull())
             break;
+        // A file whose header gave fewer frames than it holds stops there.
+        if (m_wndFrames->count() >= CAniPackage::kMaxFrames) {
+            theApp.PrintOutput(ResourceText(kTextCannotImport) + ResourceText(kTextTooManyFrames) + path);
+            break;
+        }
         const QImage picture = fw::gfx::DrawStretched(frame, size, QImage::Format_ARGB32);
         const QString name = title + (k == 0 ? QString() : QString::number(k)) + QStringLiteral(".bmp");
         const QString saved = scratch + name;

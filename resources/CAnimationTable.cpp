@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
+#include "project/ProjectTexts.h"
 #include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
 
@@ -51,7 +52,12 @@ void CAniPackage::AddFrame(const QString& fileName)
 
 bool CAniPackage::BuildModuleFile(CResourceHost& host) const
 {
-    const int count = int(m_frames.size() % 256);
+    if (m_frames.size() > kMaxFrames) {
+        theApp.PrintOutput(FillTextMarkers(ResourceText(kTextAnimationTooLong),
+                                           {m_strName, QString::number(m_frames.size())}));
+        return false;
+    }
+    const int count = int(m_frames.size());
     if (count == 0)
         return true;
     const QString key = m_strName.left(6);

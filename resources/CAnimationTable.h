@@ -26,12 +26,16 @@ public:
     // ignored.
     void AddFrame(const QString& fileName);
 
+    // The most frames the module's animation file can hold: its header
+    // counts them in one byte.
+    static constexpr int kMaxFrames = 255;
+
     // Compiles the animation into the module output folder as its key +
     // ".bin": the first frame's icon file (its header carrying the frame
-    // count, taken as one byte), then the pixels of each further frame.
-    // Nothing is made for no frames (or a multiple of 256). False when a
-    // frame cannot be converted or the file cannot be written (its path is
-    // printed then); the old file then stays as it was.
+    // count), then the pixels of each further frame. Nothing is made for no
+    // frames. False when there are more than kMaxFrames (with an error
+    // line), a frame cannot be converted or the file cannot be written (its
+    // path is printed then); the old file then stays as it was.
     bool BuildModuleFile(CResourceHost& host) const;
 
     // Identifier, width, height, name, then the frame names; no gates.

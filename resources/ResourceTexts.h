@@ -21,6 +21,8 @@ enum OutputTextSlot : int {
     kTextFileExists = 73,         // "ERROR:Failed! The file exists"
     kTextImageTooLarge = 82,      // "Image size is too large."
     kTextImageNotMatch = 83,      // "Image size does not match."
+    kTextTooManyFrames = 123,     // "An animation holds at most 255 frames."
+    kTextAnimationTooLong = 124,  // "ERROR:The animation %s has %d frames; its module file holds at most 255"
 };
 
 QString ResourceText(OutputTextSlot slot);

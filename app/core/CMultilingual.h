@@ -85,11 +85,11 @@ public:
     // crash-safe save, of left-over working copies and of a compile that
     // failed (with the names of the compile's steps), the texts of the
     // download's codes 1011 to 1015 and of its block-layer note, the
-    // resource tree's copy, page-range, page-array and sound-duration texts,
-    // and the question before a model change drops the project's Lua
-    // scripts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 122, 321, 261, 43, 51};
-    static constexpr int kTextCount = 976;
+    // animation frame limit, the resource tree's copy, page-range,
+    // page-array and sound-duration texts, and the question before a model
+    // change drops the project's Lua scripts.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 124, 321, 261, 43, 51};
+    static constexpr int kTextCount = 978;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

@@ -126,6 +126,8 @@ const CMultilingual::TextRow kRows[] = {
     {120, "(Code 1014)The written data could not be flushed to the disk, or the disk was not released", "(代码1014)写入的数据未能刷新到磁盘,或磁盘未能释放"},
     {121, "(Code 1015)The disk has no partition that can hold the image's volume", "(代码1015)磁盘上没有能容纳镜像卷的分区"},
     {122, "The disk takes no SCSI commands: its capacity and sector size were read from the system's block layer", "磁盘不接受SCSI命令:其容量和扇区大小取自系统的块设备层"},
+    {123, "An animation holds at most 255 frames.", "一个动画最多包含255帧。"},
+    {124, "ERROR:The animation %s has %d frames; its module file holds at most 255", "错误:动画%s有%d帧,其模块文件最多容纳255帧"},
 };
 // clang-format on
 } // namespace

@@ -121,6 +121,44 @@ TEST(AniProperty, ImportReorderDeleteAndOk)
     EXPECT_TRUE(QDir(f.folder).isEmpty());
 }
 
+// The module's animation file counts its frames in one byte: a GIF whose
+// frames would bring the animation past 255 is refused whole, with a line.
+TEST(AniProperty, ImportStopsAt255Frames)
+{
+    if (!testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    auto gif = [&](const QString& name, int frames) {
+        const QString path = f.host.dir.file(name);
+        const auto made = testsupport::run(
+            "convert", {"-size", "4x2", "xc:red", "-duplicate", QString::number(frames - 1), "-loop", "0", path});
+        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+        return path;
+    };
+    const QString tooMany = gif("long.gif", 256);
+    const QString hundred = gif("hundred.gif", 100);
+    const QString more = gif("more.gif", 156);
+    const QString fits = gif("fits.gif", 155);
+
+    CAniProperty dialog(f.package, &f.host);
+    ui.files = {tooMany};
+    dialog.OnImportImages();
+    EXPECT_EQ(dialog.FrameList()->count(), 0);
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.An animation holds at most 255 frames." + tooMany);
+    EXPECT_EQ(dialog.m_nWidth, 0) << "a refused file fixes no size";
+
+    ui.files = {hundred, more};
+    dialog.OnImportImages();
+    EXPECT_EQ(dialog.FrameList()->count(), 100);
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.An animation holds at most 255 frames." + more);
+    ui.files = {fits};
+    dialog.OnImportImages();
+    EXPECT_EQ(dialog.FrameList()->count(), 255);
+    dialog.OnOk();
+    EXPECT_EQ(f.package->m_frames.size(), 255);
+}
+
 TEST(AniProperty, OkWithoutAChangeAndCancel)
 {
     AnimationFixture f;

@@ -65,13 +65,17 @@ TEST(AnimationBuild, FramesJoinedBehindTheFirstFramesHeader)
     EXPECT_TRUE(QDir(host.GetAnimationTempDir()).isEmpty()) << "the frame parts are let go";
 }
 
-TEST(AnimationBuild, FrameCountsTakenAsOneByte)
+// The header counts the frames in one byte: 255 is the most a file holds,
+// and an animation of more is refused with a line, never cut to its count
+// modulo 256.
+TEST(AnimationBuild, MoreFramesThanTheHeaderCountsAreRefused)
 {
+    theApp.m_Multilingual.SetLanguage(0);
     FakeHost host;
     Lines lines;
     CAnimationTable table;
     table.SetHost(&host);
-    for (const int frames : {0, 256, 300}) {
+    for (const int frames : {0, 255, 256, 300}) {
         table.CreateAnimation();
         CAniPackage* p = table.GetList().back();
         const QString folder = host.GetAnimationsDir() + p->GetName() + "/";
@@ -82,13 +86,18 @@ TEST(AnimationBuild, FrameCountsTakenAsOneByte)
             p->AddFrame(name);
         }
     }
-    table.CompileAll();
+    EXPECT_FALSE(table.CompileAll());
     EXPECT_FALSE(QFileInfo::exists(host.output + "ANI000.bin")) << "no frames";
-    EXPECT_FALSE(QFileInfo::exists(host.output + "ANI001.bin")) << "256 frames count as none";
-    const QByteArray file = readFile(host.output + "ANI002.bin");
-    ASSERT_EQ(file.size(), 6 + 44 * 2 * 2 * 2);
-    EXPECT_EQ(uchar(file[5]), 44);
-    EXPECT_EQ(lines.all, (QStringList{"ANI000   OK", "ANI001   OK", "ANI002   OK"}));
+    const QByteArray file = readFile(host.output + "ANI001.bin");
+    ASSERT_EQ(file.size(), 6 + 255 * 2 * 2 * 2);
+    EXPECT_EQ(uchar(file[5]), 255);
+    EXPECT_FALSE(QFileInfo::exists(host.output + "ANI002.bin"));
+    EXPECT_FALSE(QFileInfo::exists(host.output + "ANI003.bin"));
+    EXPECT_EQ(lines.all, (QStringList{"ANI000   OK", "ANI001   OK",
+                                      "ERROR:The animation ANI002 has 256 frames; its module file holds at most 255",
+                                      "ERROR:Failed!ANI002",
+                                      "ERROR:The animation ANI003 has 300 frames; its module file holds at most 255",
+                                      "ERROR:Failed!ANI003"}));
 }
 
 TEST(AnimationBuild, AFrameThatCannotBeConvertedBuildsNothing)
