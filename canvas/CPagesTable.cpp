@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 VQ_IMPLEMENT_SERIAL(CPagesTable, 0)
 VQ_IMPLEMENT_SERIAL(CPageTemplate, 0)
 
@@ -221,7 +223,9 @@ int CPagesTable::CopyGlobalPage(QString& path, QString* error)
             last = source->m_nValue2;
         }
     } else {
-        last = PageServices().GetLastPageId();
+        // Up to the last page; without pages the range is page 0 alone,
+        // never one that ends at -1.
+        last = std::max(PageServices().GetLastPageId(), 0);
     }
     const QString folder = PageServices().GetGlobalPagesDir();
     const int id = takeCopyNumber(path, folder);

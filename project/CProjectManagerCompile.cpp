@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // "ERROR:Can not find" of the UI text table.
@@ -44,15 +46,20 @@ bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder,
     if (!global) {
         m_compiledPage.BuildPage(&area, uint16_t(entry.m_nId));
     } else {
-        // Once for every page of the range that exists, under its number;
-        // a range whose end lies below its start compiles nothing.
-        const uint32_t first = uint32_t(entry.m_nValue1);
-        const uint32_t last = uint32_t(entry.m_nValue2);
-        for (uint32_t i = first; i <= last; ++i) {
+        // Once for every page of the range that exists, under its number.
+        // The range is taken as the project file holds it: only numbers a
+        // page can have are walked, so a range that starts below 0 starts
+        // at page 0, and one whose end lies below its start (or at -1)
+        // compiles nothing.
+        int highest = -1;
+        for (const CUnit* page : m_pageTable.GetPages().GetList())
+            if (page)
+                highest = std::max(highest, page->m_nId);
+        const int first = std::max(entry.m_nValue1, 0);
+        const int last = std::min(entry.m_nValue2, highest);
+        for (int i = first; i <= last; ++i) {
             if (GetPageId(QStringLiteral("PG%1").arg(i, 4, 10, QLatin1Char('0'))) != -1)
                 m_compiledPage.BuildPage(&area, uint16_t(i));
-            if (i == UINT32_MAX)
-                break;
         }
     }
     theApp.PrintOutput(entry.GetName() + kPageOk);

@@ -11,10 +11,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -145,7 +148,11 @@ TEST_F(BuildStepsTest, AGlobalPageIsCompiledForEveryExistingPageOfItsRange)
     // Pages 3 and 5 only.
     ASSERT_EQ(p.m_pageTable.AddPageWithId(3, "three"), 3);
     ASSERT_EQ(p.m_pageTable.AddPageWithId(5, "five"), 5);
-    for (const Case& c : {Case{3, 5, {3, 5}}, Case{5, 3, {}}, Case{0, 2, {}}, Case{-1, 0, {}}}) {
+    // A range is taken as stored: one from below 0 starts at page 0, one
+    // that ends at -1 (or far beyond the last page) is walked only over
+    // the numbers pages can have, at once.
+    for (const Case& c : {Case{3, 5, {3, 5}}, Case{5, 3, {}}, Case{0, 2, {}}, Case{-1, 0, {}}, Case{-5, 5, {3, 5}},
+                          Case{0, -1, {}}, Case{4, INT_MIN, {}}, Case{INT_MIN, INT_MAX, {3, 5}}}) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
         p.m_globalPageTable.Reset();
         QString text;
@@ -153,7 +160,10 @@ TEST_F(BuildStepsTest, AGlobalPageIsCompiledForEveryExistingPageOfItsRange)
         ASSERT_GE(id, 0);
         storePage(p.GetGlobalPagesDir(), p.GetGlobalPageList().front()->GetFileName());
         output.lines.clear();
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_TRUE(p.CompileGlobalPages());
+        EXPECT_LT(clock.elapsed(), 2000);
         EXPECT_EQ(output.all(), QStringList{text + "   OK"}) << "printed once";
         EXPECT_EQ(pageRecordNumbers(pagesBin()), c.pages);
     }

@@ -225,6 +225,12 @@ TEST_F(PagesTable, CopyGlobalPage)
     QString pagePath = clip.file("PG0003");
     EXPECT_EQ(table.CopyGlobalPage(pagePath), 4);
     EXPECT_EQ(pagePath, "GPG004(0,6)-@PG0003");
+    // Without pages the range is page 0 alone, not one that ends at -1.
+    project.lastPageId = -1;
+    QString again = clip.file("PG0003");
+    EXPECT_EQ(table.CopyGlobalPage(again), 5);
+    EXPECT_EQ(again, "GPG005(0,0)-@PG0003");
+    EXPECT_EQ(table.GetPages().FindById(5)->m_nValue2, 0);
 }
 
 // Number 1000 would be written as GPG1000, whose first six characters name
