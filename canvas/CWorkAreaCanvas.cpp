@@ -81,6 +81,8 @@ void CWorkArea::AttachToView(CCanvasWindow* window)
     m_elementTable.m_pWorkArea = this;
     m_repeal.m_pWorkArea = this;
     SetZoom(zoom);
+    // Clocks tick from the moment the page shows, not from the first press.
+    StartClockTimer();
 }
 
 void CWorkArea::DetachView()

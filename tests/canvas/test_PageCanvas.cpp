@@ -92,6 +92,22 @@ struct Page {
 
 } // namespace
 
+// The clock timer runs from the moment the page window attaches, so that
+// clocks tick before anything is pressed; a press on the canvas stops and
+// starts it again, and the detach stops it.
+TEST(PageCanvas, TheClockTimerRunsOnceThePageIsAttached)
+{
+    Page page;
+    page.add(kTypeRealTimeClock, CRect(10, 10, 110, 40));
+    EXPECT_FALSE(page.canvas.clock);
+    page.attach();
+    EXPECT_TRUE(page.canvas.clock);
+    page.click(CPoint(300, 200));
+    EXPECT_TRUE(page.canvas.clock);
+    page.area.DetachView();
+    EXPECT_FALSE(page.canvas.clock);
+}
+
 TEST(PageCanvas, PageAndViewRectanglesRoundHalvesAwayFromZero)
 {
     struct Case {
