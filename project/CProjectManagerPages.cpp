@@ -127,10 +127,10 @@ bool CProjectManager::SavePageDocuments(const QString& title)
 
 void CProjectManager::ClearActiveSelection()
 {
-    if (!g_CurrentWorkArea)
-        return;
-    for (CPageElement* e : g_CurrentWorkArea->m_elementTable.GetElementList())
-        e->m_bSelected = 0;
+    // As a press on the empty canvas does: a deselected key's pop-up
+    // windows go with its selection.
+    if (g_CurrentWorkArea)
+        g_CurrentWorkArea->DeselectAllExcept(nullptr);
 }
 
 bool CProjectManager::UpgradeProject()

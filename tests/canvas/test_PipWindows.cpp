@@ -218,6 +218,23 @@ TEST(PipWindows, ClosingKeepsTheChildrenAndARebuildReusesTitleAndWindow)
     EXPECT_EQ(page.area.ElementWindows().size(), 5u);
 }
 
+// Choosing an element tool deselects the active page's elements as a
+// press on the canvas does: a selected key's pop-up goes with it.
+TEST(PipWindows, ChoosingAToolHidesTheSelectedKeysPopUp)
+{
+    Page page;
+    CPageElement* key = page.key(5);
+    page.click(CPoint(30, 30));
+    ASSERT_EQ(key->m_bSelected, 1);
+    ASSERT_TRUE(shown(key->PipWindow()) && shown(key->PipTitle()) && shown(key->PipTip()));
+    CProjectManager& p = theApp.m_projectManager;
+    p.g_CurrentWorkArea = &page.area;
+    p.ClearActiveSelection();
+    p.g_CurrentWorkArea = nullptr;
+    EXPECT_EQ(key->m_bSelected, 0);
+    EXPECT_FALSE(shown(key->PipWindow()) || shown(key->PipTitle()) || shown(key->PipTip()));
+}
+
 TEST(PipWindows, ThePreviewFollowsTheKeysSelectionAndStaysUpWhileAChildIsPressed)
 {
     Page page;

@@ -5,6 +5,7 @@
 #include "canvas/PageFile.h"
 #include "project/CProjectManager.h"
 
+#include "../canvas/CanvasTesting.h"
 #include "ProjectFolderSupport.h"
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
@@ -236,6 +237,9 @@ TEST_F(ProjectOperationsTest, SavePageDocuments)
 
 TEST_F(ProjectOperationsTest, ClearActiveSelection)
 {
+    // The elements are deselected as the page window does it, which needs
+    // the main window.
+    canvastesting::MainWindow main;
     FakeDocument page("PG0000");
     for (int i = 0; i < 2; ++i) {
         auto* e = new CPageElement;
