@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -23,6 +24,15 @@ void gapRows(fw::gfx::CDC& off, int from, int to, int width, COLORREF colour)
         off.FillSolidRect(CRect(0, from, width, to + 1), colour);
 }
 
+// `length` × v / range, in 64 bits: the stored maximum, minimum and value
+// may be any 32-bit numbers. A value far beyond the range stays within one
+// length beyond either end.
+int scaled(int length, int64_t v, int64_t range)
+{
+    const int64_t reach = std::abs(int64_t(length));
+    return int(std::clamp(int64_t(length) * v / range, -reach, reach));
+}
+
 // Part of `source` (x, y, w, h) copied to (dx, dy) of the context.
 void copyPart(fw::gfx::CDC* dc, const QImage& source, int x, int y, int w, int h, int dx, int dy)
 {
@@ -32,8 +42,8 @@ void copyPart(fw::gfx::CDC* dc, const QImage& source, int x, int y, int w, int h
     dc->BitBlt(dx + (part.x() - x), dy + (part.y() - y), source.copy(part));
 }
 
-void colourMode(fw::gfx::CDC* dc, const ProgressBarParams& p, int l, int t, int r, int b, int W, int H, int v,
-                int range)
+void colourMode(fw::gfx::CDC* dc, const ProgressBarParams& p, int l, int t, int r, int b, int W, int H, int64_t v,
+                int64_t range)
 {
     QImage bar(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
     if (bar.isNull())
@@ -74,34 +84,34 @@ void colourMode(fw::gfx::CDC* dc, const ProgressBarParams& p, int l, int t, int 
         }
     }
     if (style < 2) {
-        const int f = std::clamp(int(int64_t(W) * v / range), 0, W);
+        const int f = std::clamp(scaled(W, v, range), 0, W);
         if (f > 0)
             copyPart(dc, bar, style == 0 ? l : r - f + 1, 0, f, H, style == 0 ? l : r - f + 1, t);
     } else {
-        const int f = std::clamp(int(int64_t(H) * v / range), 0, H);
+        const int f = std::clamp(scaled(H, v, range), 0, H);
         if (f > 0)
             copyPart(dc, bar, 0, style == 2 ? t : b - f + 1, W, f, l, style == 2 ? t : b - f + 1);
     }
 }
 
-void iconMode(fw::gfx::CDC* dc, const QImage& icon, int style, int l, int t, int r, int b, int W, int H, int v,
-              int range)
+void iconMode(fw::gfx::CDC* dc, const QImage& icon, int style, int l, int t, int r, int b, int W, int H, int64_t v,
+              int64_t range)
 {
     const int iw = icon.width();
     const int ih = icon.height();
     int x = l;
     int y = t;
     switch (style) {
-    case 4: x = l + int(int64_t(W - iw - 1) * v / range); break;
-    case 5: x = std::max(l, r - iw - int(int64_t(W - iw - 1) * v / range)); break;
-    case 6: y = t + int(int64_t(H - ih - 1) * v / range); break;
-    default: y = std::max(t, b - ih - int(int64_t(H - ih - 1) * v / range)); break;
+    case 4: x = l + scaled(W - iw - 1, v, range); break;
+    case 5: x = std::max(l, r - iw - scaled(W - iw - 1, v, range)); break;
+    case 6: y = t + scaled(H - ih - 1, v, range); break;
+    default: y = std::max(t, b - ih - scaled(H - ih - 1, v, range)); break;
     }
     dc->BitBlt(x, y, icon);
 }
 
 void fillIconMode(fw::gfx::CDC* dc, const QImage& icon, const ProgressBarParams& p, int l, int t, int r, int b, int W,
-                  int H, int v, int range)
+                  int H, int64_t v, int64_t range)
 {
     const int iw = icon.width();
     const int ih = icon.height();
@@ -128,13 +138,13 @@ void fillIconMode(fw::gfx::CDC* dc, const QImage& icon, const ProgressBarParams&
         }
     }
     if (horizontal) {
-        const int f = std::clamp(int(int64_t(W) * v / range), 0, W);
+        const int f = std::clamp(scaled(W, v, range), 0, W);
         if (f <= 0)
             return;
         const int x = p.style == 8 ? 0 : r - f + 1;
         copyPart(dc, strip, x, 0, f, ih, p.style == 8 ? l : x, t);
     } else {
-        const int f = std::clamp(int(int64_t(H) * v / range), 0, H);
+        const int f = std::clamp(scaled(H, v, range), 0, H);
         if (f <= 0)
             return;
         const int y = p.style == 10 ? t : b - f + 1;
@@ -156,8 +166,8 @@ int DrawProgressBar(fw::gfx::CDC* dc, const ProgressBarParams& p, const CRect& t
     const int H = p.rect.Height();
     if (W <= 0 || H <= 0)
         return 1;
-    const int range = std::max(1, p.maximum - p.minimum);
-    const int v = p.value - p.minimum;
+    const int64_t range = std::max<int64_t>(1, int64_t(p.maximum) - p.minimum);
+    const int64_t v = int64_t(p.value) - p.minimum;
     if (p.style >= 0 && p.style <= 3) {
         colourMode(dc, p, l, t, r, b, W, H, v, range);
         return 1;

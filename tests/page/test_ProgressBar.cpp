@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <climits>
+
 namespace {
 
 constexpr QRgb kPage = 0xFF123456u; // what the page shows under the element
@@ -106,6 +108,46 @@ TEST(ProgressBar, ColourModeEndsOfTheRangeAndNoGaps)
     for (int x = 0; x < 100; ++x)
         EXPECT_EQ(smooth.pixel(x, 3), ramp(x, 99)) << x;
     EXPECT_EQ(smooth.pixel(99, 3), 0xFF0000FFu); // colour B at the far end
+}
+
+// Maximum, minimum and value are stored as any 32-bit numbers; the span
+// between them is computed in 64 bits.
+TEST(ProgressBar, ExtremeStoredValuesDrawTheirShare)
+{
+    testsupport::TempFolder dir;
+    const QString icon = dir.file("icon.bmp");
+    ASSERT_TRUE(testsupport::writeFile(icon, fixtures::bmpFile(10, 6, 24, std::vector<uint32_t>(60, 0xFFFFFFu))));
+    struct Case {
+        int maximum, minimum, value;
+        int filled; // columns of the 100
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MIN, 0, 50},       {INT_MAX, INT_MIN, INT_MAX, 100}, {INT_MAX, INT_MIN, INT_MIN, 0},
+        {INT_MIN, INT_MAX, 0, 0},        {INT_MAX, -1, INT_MAX, 100},      {0, INT_MIN, INT_MAX, 100},
+        {INT_MAX, 0, INT_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maximum << " " << c.minimum << " " << c.value);
+        ProgressBarParams p = bar(0, 100, 10, c.value);
+        p.gapLength = 0;
+        p.maximum = c.maximum;
+        p.minimum = c.minimum;
+        const QImage img = draw(p);
+        int filled = 0;
+        for (int x = 0; x < 100; ++x)
+            filled += img.pixel(x, 5) != kPage ? 1 : 0;
+        EXPECT_EQ(filled, c.filled);
+        // The icon mode places its icon by the same share: from the left
+        // edge to one pixel short of the far one.
+        p.style = 4;
+        p.iconPath = icon;
+        const QImage moved = draw(p);
+        if (c.value < c.minimum || c.value > c.maximum)
+            continue; // beyond its ends the icon leaves the element
+        const int x = (100 - 10 - 1) * c.filled / 100;
+        EXPECT_EQ(moved.pixel(x, 3), 0xFFFFFFFFu);
+        EXPECT_EQ(moved.pixel(x + 9, 3), 0xFFFFFFFFu);
+    }
 }
 
 TEST(ProgressBar, ColourModeVertical)
