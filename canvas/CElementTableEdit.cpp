@@ -44,75 +44,6 @@ void initTouchRange(CPageElement& e)
     e.m_i64MaxValue = 100;
 }
 
-QString fontName51() { return PageServices().GetFontNameById(CPageElement::kDefaultFontId); }
-
-void initTachometerStyle0(CPageElement& e)
-{
-    const int L = std::max(e.m_rect.Width(), e.m_rect.Height());
-    e.m_wVPMode = 0;
-    e.m_nReturnFlag = 1;
-    e.m_i64Param1 = e.m_i64Param2 = L / 2;
-    e.m_uPressType = 3;
-    e.m_uValue = 5;
-    e.m_i64Param3 = 1;
-    e.m_nParam[1] = 5;
-    e.m_nParam[2] = 0;
-    e.m_nParam[3] = 180;
-    e.m_nParam[4] = e.m_nParam[5] = 0;
-    e.m_ColorA = 0x808080;
-    e.m_ColorB = 0xFF;
-    e.m_ColorGap = 0xFFFFA0;
-    e.m_nParam[0] = 0;
-    e.m_FontColor = 0;
-    e.m_strFont = fontName51();
-    e.m_bLoop = 1;
-}
-
-void initTachometerStyle1(CPageElement& e)
-{
-    const int L = std::max(e.m_rect.Width(), e.m_rect.Height());
-    e.m_wVPMode = 1;
-    e.m_i64Param1 = L / 4;
-    e.m_i64Param2 = L / 2;
-    e.m_ColorA = 0;
-    e.m_ColorB = 0;
-    e.m_ColorGap = 5;
-}
-
-void centerPivotOnIcon(CPageElement& e)
-{
-    const CSize icon = PageServices().GetIconSize(e.m_strIcon, QString());
-    e.m_i64Param1 = icon.cx / 2;
-    e.m_i64Param2 = icon.cy / 2;
-    e.m_strMask = QStringLiteral("Icon Center");
-}
-
-void initTachometerStyle4(CPageElement& e)
-{
-    e.m_wVPMode = 4;
-    e.m_strDateFormat = QStringLiteral("Normal");
-}
-
-void initRtcTachometer(CPageElement& e)
-{
-    e.m_uPressType = 0;
-    e.m_nReturnFlag = 1;
-    e.m_bLoop = 1;
-    e.m_i64Param1 = 4;
-    e.m_i64Param2 = 3;
-    e.m_i64Param3 = 1;
-    e.m_BkgColor = 0xC0C0C0;
-    e.m_ColorA = 0xFFFFA0;
-    e.m_ColorB = 0xFFFFA0;
-    e.m_ColorGap = 0;
-    e.m_FontColor = 0;
-    e.m_nParam[0] = 0xFF0000;
-    e.m_nParam[1] = 0xFF0000;
-    e.m_nParam[2] = 0xFF;
-    e.m_nParam[3] = 0x808080;
-    e.m_strFont = fontName51();
-}
-
 // A QR symbol of n modules at scale s with a module of quiet zone on each
 // side, kept on the screen.
 void fitQrCode(CPageElement& e, int modules, int scale)
@@ -147,16 +78,16 @@ void initTachometer(CPageElement& e, int tool)
     e.m_strMask = QStringLiteral("Icon Center");
     if (project().ModelSupports(QStringLiteral("NewControl"))) {
         if (tool == 137) {
-            initTachometerStyle0(e);
+            e.InitTachometerStyle0();
         } else if (tool == 138) {
             e.m_bLoop = 1;
             e.m_uValue = 2;
             e.m_nParam[0] = 0xFF;
             e.m_nParam[1] = 0xFF00;
-            initTachometerStyle1(e);
+            e.InitTachometerStyle1();
         } else if (tool == 147) {
             e.m_wVPMode = 2;
-            centerPivotOnIcon(e);
+            e.CenterPivotOnIcon();
         }
         if (e.m_wVPMode == 0)
             e.m_fRadiusRatio = static_cast<float>(e.m_i64Param2) / static_cast<float>(e.m_i64Param1);
@@ -164,7 +95,7 @@ void initTachometer(CPageElement& e, int tool)
             e.m_fRadiusRatio = static_cast<float>(e.m_i64Param1) / static_cast<float>(e.m_i64Param2);
     } else {
         e.m_nReturnFlag = 1;
-        initTachometerStyle4(e);
+        e.InitTachometerStyle4();
     }
     e.m_fPivotXRatio = static_cast<float>(e.m_DotWidth) / static_cast<float>(w - 1);
     e.m_fPivotYRatio = static_cast<float>(e.m_DotHeight) / static_cast<float>(h - 1);
@@ -281,7 +212,7 @@ void CElementTable::ApplyCreationDefaults(CPageElement& e, int tool)
         e.m_i64Param1 = 2000;
         initTouchRange(e);
         break;
-    case kTypeRtcTachometer: initRtcTachometer(e); break;
+    case kTypeRtcTachometer: e.InitRtcTachometer(); break;
     default: break;
     }
 }
