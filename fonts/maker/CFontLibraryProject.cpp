@@ -176,8 +176,19 @@ void CFontLibrary::ReadFontConfig()
         return;
     const QString path = folder + kConfigFileName;
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (!file.exists())
         return;
+    // Read only: a file this user may not write is still the project's
+    // font configuration.
+    if (!file.open(QIODevice::ReadOnly)) {
+        theApp.PrintOutput(QStringLiteral("ERROR:The font configuration file cannot be read: %1 (%2)")
+                               .arg(path, file.errorString()));
+        return;
+    }
+    if (!fw::CanReplaceFileAtomic(path))
+        theApp.PrintOutput(QStringLiteral("WARNING:The font configuration file cannot be written; changes to the "
+                                          "project's fonts will not be saved: %1")
+                               .arg(path));
     if (file.size() > kMaxConfigBytes) {
         theApp.PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
         return;

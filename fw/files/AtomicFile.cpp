@@ -263,6 +263,14 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return finishFile(out, target, to, Durability::Now, path, error);
 }
 
+bool CanReplaceFileAtomic(const QString& path)
+{
+    if (path.isEmpty() || isReadOnlyFile(path))
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
 bool CopyFileAtomic(const QString& source, const QString& destination, QString* error, Durability durability)
 {
     Source s;

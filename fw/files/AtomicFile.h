@@ -18,6 +18,9 @@ namespace fw {
 // leaves an existing file untouched) when the folder is missing or not
 // writable, when an existing file is read-only, or when a write fails.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Whether WriteFileAtomic could replace `path` now: its folder takes new
+// files and an existing file is not read-only.
+bool CanReplaceFileAtomic(const QString& path);
 
 enum class Durability {
     Now,     // the file and its folder are synced before the call returns

@@ -1,10 +1,12 @@
 #include "FontTestSupport.h"
 
+#include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/sys/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 using testsupport::readFile;
@@ -143,6 +145,37 @@ TEST_F(FontConfig, ReaderSkipsUnknownIdsShortFilesAndLongTexts)
     again.SetProject(&fp.project);
     again.ReadFontConfig();
     EXPECT_TRUE(again.FindModuleFontById(31)->name.isEmpty());
+}
+
+// A configuration file this user may not write is read all the same, and
+// the output says that changes will not be saved.
+TEST_F(FontConfig, AReadOnlyConfigurationIsReadAndSaidSo)
+{
+    QByteArray file = header(2);
+    file += record(0, QStringLiteral("c.bin"), QStringLiteral("cjk"));
+    file += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    ASSERT_TRUE(writeFile(configPath(), file));
+    ASSERT_TRUE(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    fp.fonts.LoadProjectFonts();
+    theApp.SetOutputSink({});
+    EXPECT_EQ(fp.fonts.FindModuleFontById(31)->name, QStringLiteral("ascii"));
+    ASSERT_EQ(lines.filter("WARNING:").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("WARNING:")[0].contains(configPath())) << lines.join('\n').toStdString();
+    // The save refuses rather than replace it.
+    EXPECT_FALSE(fp.fonts.SaveFontConfig());
+    EXPECT_EQ(readFile(configPath()), file);
+    QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+
+    // A writable one gives no such line.
+    lines.clear();
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    CFontLibrary again;
+    again.SetProject(&fp.project);
+    again.ReadFontConfig();
+    theApp.SetOutputSink({});
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
 TEST_F(FontConfig, OversizedConfigurationIsRefused)
