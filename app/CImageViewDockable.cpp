@@ -1,5 +1,7 @@
 #include "app/CImageViewDockable.h"
 
+#include "fw/gfx/ImageIO.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPaintEvent>
@@ -9,6 +11,8 @@
 namespace {
 
 constexpr int kTile = 8;
+constexpr int kPreferredSide = 200;
+constexpr int kMinimumSide = 64;
 const QColor kPaneGrey(155, 155, 155);
 
 // The checkerboard tile: four 4 x 4 squares, light and white.
@@ -27,6 +31,11 @@ QImage checkerTile()
 class CImageViewDockable::Canvas : public QWidget {
 public:
     explicit Canvas(CImageViewDockable* pane) : QWidget(pane), m_pane(pane) {}
+
+    // A pane docked under the resource tree takes the height its canvas
+    // asks for; a canvas without a size would leave only the caption.
+    QSize sizeHint() const override { return QSize(kPreferredSide, kPreferredSide); }
+    QSize minimumSizeHint() const override { return QSize(kMinimumSide, kMinimumSide); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -63,9 +72,12 @@ void CImageViewDockable::ShowImage(const QString& path)
         cut = path.lastIndexOf('\\');
     setWindowTitle(QStringLiteral("Preview:") + path.mid(cut + 1));
     QImageReader reader(path);
-    const QImage loaded = reader.read();
+    QImage loaded = reader.read();
     if (loaded.isNull())
         return;
+    // A 32-bit bitmap's alpha bytes, which the bitmap decoder drops, as the
+    // build's flattening of transparent pictures reads them.
+    fw::gfx::ApplyStoredBitmapAlpha(path, loaded);
     m_image = Compose(loaded);
     m_canvas->update();
 }

@@ -243,54 +243,17 @@ bool CProjectManager::WriteSystemPasswordFile()
 
 namespace {
 
-struct StoredPicture {
-    int bitsPerPixel = 0;
-    // The alpha bytes of a plain 32-bit bitmap file, rows top-down; empty
-    // for other files (their decoder gives the alpha channel).
-    std::vector<uint8_t> alpha;
-};
-
-uint32_t le32(const QByteArray& b, qsizetype at)
-{
-    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
 // Bits per pixel as the file stores them: a BMP file's header says; other
-// files count 32 with an alpha channel and 24 for opaque true colour. The
-// bitmap decoder drops the alpha bytes of an uncompressed 32-bit bitmap,
-// so they are read from the file here.
-StoredPicture storedPicture(const QString& path, const QImage& image)
+// files count 32 with an alpha channel and 24 for opaque true colour.
+int storedBitsPerPixel(const QString& path, const QImage& image)
 {
-    StoredPicture stored;
     QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(qint64(image.width()) * image.height() * 4 + 4096)
-                                                             : QByteArray();
-    if (bytes.size() >= 54 && bytes.startsWith("BM")) {
-        stored.bitsPerPixel = uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8;
-        const uint32_t compression = le32(bytes, 30);
-        const int32_t height = int32_t(le32(bytes, 22));
-        const qint64 w = image.width();
-        const qint64 h = image.height();
-        const qint64 offset = le32(bytes, 10);
-        if (stored.bitsPerPixel == 32 && compression == 0 && !image.hasAlphaChannel() &&
-            offset + w * h * 4 <= bytes.size()) {
-            stored.alpha.resize(size_t(w * h));
-            for (qint64 y = 0; y < h; ++y) {
-                const qint64 row = height < 0 ? y : h - 1 - y; // rows bottom-up unless the height is negative
-                for (qint64 x = 0; x < w; ++x)
-                    stored.alpha[size_t(y * w + x)] = uint8_t(bytes[offset + (row * w + x) * 4 + 3]);
-            }
-            // Alpha bytes that are all 0 are unused ones: the picture is opaque.
-            if (std::all_of(stored.alpha.begin(), stored.alpha.end(), [](uint8_t a) { return a == 0; }))
-                stored.alpha.clear();
-        }
-        return stored;
-    }
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(30) : QByteArray();
+    if (head.size() >= 30 && head.startsWith("BM"))
+        return uint8_t(head[28]) | uint8_t(head[29]) << 8;
     if (image.hasAlphaChannel())
-        stored.bitsPerPixel = 32;
-    else
-        stored.bitsPerPixel = image.depth() == 32 ? 24 : image.depth();
-    return stored;
+        return 32;
+    return image.depth() == 32 ? 24 : image.depth();
 }
 
 // The module's 5-6-5 code of a colour: blue in the top five bits, green in
@@ -306,22 +269,16 @@ void CProjectManager::FlattenTransparentImage(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    const QImage loaded = fw::gfx::LoadImageFrame(path);
+    QImage loaded = fw::gfx::LoadImageFrame(path);
     if (loaded.isNull())
         return;
-    const StoredPicture stored = storedPicture(path, loaded);
-    if (stored.bitsPerPixel != 32)
+    if (storedBitsPerPixel(path, loaded) != 32)
         return; // only 32-bit pictures carry alpha; every other depth stays
+    // The alpha bytes of a plain 32-bit bitmap, which its decoder drops.
+    fw::gfx::ApplyStoredBitmapAlpha(path, loaded);
     QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
     const int w = image.width();
     const int h = image.height();
-    if (!stored.alpha.empty()) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                row[x] = (row[x] & 0x00FFFFFF) | uint32_t(stored.alpha[size_t(y) * w + x]) << 24;
-        }
-    }
 
     std::array<uint8_t, 8192> used{};
     bool transparent = false;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace fw::gfx {
 
@@ -162,6 +163,55 @@ QImage ImageFrameReader::Next()
     }
     ++m_read;
     return image;
+}
+
+bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
+{
+    if (image.isNull() || image.hasAlphaChannel())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // File header (14 bytes) and information header: bfOffBits at 10,
+    // biHeight at 22 (rows bottom-up unless negative), biBitCount at 28,
+    // biCompression at 30.
+    const QByteArray head = file.read(54);
+    if (head.size() < 54 || !head.startsWith("BM"))
+        return false;
+    const auto* h8 = reinterpret_cast<const uchar*>(head.constData());
+    const uint32_t offset = qFromLittleEndian<quint32>(h8 + 10);
+    const int32_t storedHeight = qFromLittleEndian<qint32>(h8 + 22);
+    const uint16_t bits = qFromLittleEndian<quint16>(h8 + 28);
+    const uint32_t compression = qFromLittleEndian<quint32>(h8 + 30);
+    if (bits != 32 || compression != 0)
+        return false;
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    if (!file.seek(offset))
+        return false;
+    const QByteArray pixels = file.read(w * h * 4);
+    if (pixels.size() < w * h * 4)
+        return false;
+    std::vector<uchar> alpha(size_t(w * h));
+    bool used = false;
+    for (qint64 y = 0; y < h; ++y) {
+        const qint64 row = storedHeight < 0 ? y : h - 1 - y;
+        for (qint64 x = 0; x < w; ++x) {
+            const uchar a = uchar(pixels[(row * w + x) * 4 + 3]);
+            alpha[size_t(y * w + x)] = a;
+            used = used || a != 0;
+        }
+    }
+    if (!used)
+        return false;
+    QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
+    for (qint64 y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(withAlpha.scanLine(int(y)));
+        for (qint64 x = 0; x < w; ++x)
+            line[x] = (line[x] & 0x00FFFFFFu) | uint32_t(alpha[size_t(y * w + x)]) << 24;
+    }
+    image = withAlpha;
+    return true;
 }
 
 QImage DrawStretched(const QImage& source, const QSize& size, QImage::Format format)

@@ -51,6 +51,13 @@ private:
 // frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
 
+// The bitmap decoder drops the fourth bytes of an uncompressed 32-bit
+// bitmap file's pixels. When `image` was decoded from such a file `path`
+// without an alpha channel and those bytes are not all 0 (unused ones), it
+// becomes a 32-bit picture with them as its alpha channel: true then, and
+// `image` is otherwise unchanged.
+bool ApplyStoredBitmapAlpha(const QString& path, QImage& image);
+
 // The picture drawn over a new image of `size` in `format`, stretched over
 // all of it with smooth sampling (edges clamp to the picture's own edge
 // pixels); a same-size picture is converted pixel for pixel.

@@ -3,8 +3,10 @@
 #include "app/CMainFrame.h"
 #include "canvas/CWorkArea.h"
 
+#include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -84,4 +86,52 @@ TEST(ImagePreview, TransparentPartsShowTheCheckerboardAndTheCaptionNamesTheFile)
     pane.ShowImage(dir.path() + "broken.png");
     EXPECT_EQ(pane.windowTitle(), "Preview:broken.png");
     EXPECT_EQ(pane.ComposedImage().pixel(12, 1), qRgb(0, 0, 255));
+}
+
+// A 32-bit bitmap keeps its alpha in each pixel's fourth byte, which Qt's
+// bitmap reader drops: the pane reads it as the build's flattening does,
+// so its transparent part shows the checkerboard. The file is laid out
+// from the BMP tables: opaque red on the left, transparent on the right.
+TEST(ImagePreview, A32BitBitmapsTransparentPartShowsTheCheckerboard)
+{
+    TempFolder dir;
+    std::vector<uint32_t> pixels(20 * 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            pixels[size_t(y * 20 + x)] = x < 10 ? 0xFFFF0000u : 0x0000FF00u;
+    const QString bmp = dir.file("half.bmp");
+    ASSERT_TRUE(testsupport::writeFile(bmp, fixtures::bmpFile(20, 10, 32, pixels)));
+    CImageViewDockable pane(QStringLiteral("Preview"));
+    pane.ShowImage(bmp);
+    const QImage shown = pane.ComposedImage();
+    ASSERT_EQ(shown.size(), QSize(20, 10));
+    EXPECT_EQ(shown.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(12, 1), qRgb(204, 204, 204));
+    EXPECT_EQ(shown.pixel(12, 5), qRgb(255, 255, 255));
+
+    // Fourth bytes that are all 0 are unused ones: the picture is opaque.
+    for (uint32_t& p : pixels)
+        p &= 0x00FFFFFFu;
+    ASSERT_TRUE(testsupport::writeFile(bmp, fixtures::bmpFile(20, 10, 32, pixels)));
+    pane.ShowImage(bmp);
+    EXPECT_EQ(pane.ComposedImage().pixel(12, 1), qRgb(0, 255, 0));
+}
+
+// The pane docked under the resource tree shows its picture at its first
+// showing, not only its caption.
+TEST(ImagePreview, ThePaneHasRoomForItsPictureWhenItFirstShows)
+{
+    TempFolder dir;
+    const QString bmp = dir.file("blue.bmp");
+    ASSERT_TRUE(testsupport::writeFile(bmp, fixtures::bmpFile(20, 10, 24, std::vector<uint32_t>(200, 0xFF0000FFu))));
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.resize(1200, 800);
+    frame.show();
+    QApplication::processEvents();
+    frame.ShowImage(bmp, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.m_wndImagePreview->isVisible());
+    EXPECT_GE(frame.m_wndImagePreview->widget()->height(), 64);
+    EXPECT_GE(frame.m_wndImagePreview->widget()->width(), 64);
 }
