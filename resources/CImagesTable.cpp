@@ -22,6 +22,10 @@ namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
 
+// The line of a picture file that does not decode: the old text, and which
+// file it was.
+QString pictureNotRead(const QString& path) { return QStringLiteral("Image::FromFile failed: ") + path; }
+
 QString entryName(const char* prefix, int id, const QString& title)
 {
     return ResourceKey(prefix, id) + QLatin1Char('-') + title;
@@ -133,7 +137,7 @@ void CImagesTable::ImportImage(const QString& source)
         return;
     }
     if (!reader.IsOk()) {
-        print(QStringLiteral("Image::FromFile failed"));
+        print(pictureNotRead(source));
         return;
     }
     const int sw = m_pHost->GetScreenWidth();
@@ -144,7 +148,7 @@ void CImagesTable::ImportImage(const QString& source)
         // No size in the header: the first frame tells it.
         frame = reader.Next();
         if (frame.isNull()) {
-            print(QStringLiteral("Image::FromFile failed"));
+            print(pictureNotRead(source));
             return;
         }
         size = frame.size();
@@ -200,7 +204,7 @@ int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
     }
     const QImage frame = fw::gfx::LoadImageFrame(source, 0);
     if (frame.isNull()) {
-        print(QStringLiteral("Image::FromFile failed"));
+        print(pictureNotRead(source));
         return 0;
     }
     out = redraw32(frame);

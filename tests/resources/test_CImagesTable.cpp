@@ -141,7 +141,10 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     EXPECT_EQ(lines.takeLast(), "PathFileExists failed");
     writeFile(host.dir.file("junk.png"), "not a picture at all");
     table.ImportImage(host.dir.file("junk.png"));
-    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed");
+    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + host.dir.file("junk.png"));
+    QImage first;
+    EXPECT_EQ(table.LoadFirstFrame32(host.dir.file("junk.png"), first), 0);
+    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + host.dir.file("junk.png"));
     table.ImportImage(picture("wide.png", 900, 10));
     EXPECT_EQ(lines.takeLast(), "Image size is too large.");
 
