@@ -1,6 +1,7 @@
 // The animation dialog: frames imported, ordered, deleted and applied only
 // on Ok; the size rules and their lines; auto play.
 #include "dialogs/CAniProperty.h"
+#include "fw/gfx/ImageIO.h"
 #include "resources/CAnimationTable.h"
 
 #include "DialogTestSupport.h"
@@ -121,19 +122,74 @@ TEST(AniProperty, ImportReorderDeleteAndOk)
     EXPECT_TRUE(QDir(f.folder).isEmpty());
 }
 
+namespace {
+
+// An animated GIF of `frames` frames of 4 x 2 pixels, laid out from the
+// GIF89a tables: header, logical screen descriptor with a two-colour
+// global table (red, black), then per frame an image descriptor and its
+// LZW data (minimum code size 2: clear code 4, end code 5, three-bit codes;
+// a clear code before every two pixels keeps the code width at three),
+// then the trailer.
+QByteArray animatedGif(int frames)
+{
+    auto le16 = [](QByteArray& b, int v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8 & 0xFF));
+    };
+    QByteArray gif("GIF89a");
+    le16(gif, 4);               // logical screen width
+    le16(gif, 2);               // height
+    gif.append(char(0x80));     // global colour table of 2 entries
+    gif.append('\0');           // background colour index
+    gif.append('\0');           // pixel aspect ratio
+    gif.append(QByteArray::fromHex("ff0000000000"));
+    // Eight pixels of colour 0: [clear, 0, 0] four times, then the end.
+    std::vector<int> codes;
+    for (int i = 0; i < 4; ++i)
+        codes.insert(codes.end(), {4, 0, 0});
+    codes.push_back(5);
+    QByteArray data;
+    uint32_t bits = 0;
+    int count = 0;
+    for (int code : codes) {
+        bits |= uint32_t(code) << count;
+        count += 3;
+        while (count >= 8) {
+            data.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0)
+        data.append(char(bits & 0xFF));
+    for (int f = 0; f < frames; ++f) {
+        gif.append(char(0x2C)); // image descriptor
+        le16(gif, 0);
+        le16(gif, 0);
+        le16(gif, 4);
+        le16(gif, 2);
+        gif.append('\0');       // no local colour table, not interlaced
+        gif.append(char(2));    // LZW minimum code size
+        gif.append(char(data.size()));
+        gif.append(data);
+        gif.append('\0');       // block terminator
+    }
+    gif.append(char(0x3B));
+    return gif;
+}
+
+} // namespace
+
 // The module's animation file counts its frames in one byte: a GIF whose
 // frames would bring the animation past 255 is refused whole, with a line.
 TEST(AniProperty, ImportStopsAt255Frames)
 {
-    if (!testsupport::haveProgram("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
     AnimationFixture f;
     ScriptedDialogs ui;
     auto gif = [&](const QString& name, int frames) {
         const QString path = f.host.dir.file(name);
-        const auto made = testsupport::run(
-            "convert", {"-size", "4x2", "xc:red", "-duplicate", QString::number(frames - 1), "-loop", "0", path});
-        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_TRUE(testsupport::writeFile(path, animatedGif(frames)));
+        EXPECT_EQ(fw::gfx::ImageFrameReader(path).FrameCount(), frames) << name.toStdString();
         return path;
     };
     const QString tooMany = gif("long.gif", 256);
@@ -145,6 +201,7 @@ TEST(AniProperty, ImportStopsAt255Frames)
     ui.files = {tooMany};
     dialog.OnImportImages();
     EXPECT_EQ(dialog.FrameList()->count(), 0);
+    ASSERT_FALSE(ui.lines.isEmpty());
     EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.An animation holds at most 255 frames." + tooMany);
     EXPECT_EQ(dialog.m_nWidth, 0) << "a refused file fixes no size";
 

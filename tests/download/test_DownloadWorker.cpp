@@ -351,54 +351,80 @@ TEST(DownloadWorker, WritesThroughTheVolumeIntoTheDisksFirstPartition)
     EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume", "status 100"}));
 }
 
-TEST(DownloadWorker, WritingThroughTheVolumeNeedsAPartitionThatHoldsTheImagesVolume)
+// A FAT16 volume boot sector, from the boot-sector table: "FAT16" at byte
+// 54, the 32-bit sector count at 32 (the 16-bit one at 19 is 0), the
+// signature 0x55 0xAA at 510.
+QByteArray VolumeBootSector(uint32_t sectors)
 {
-    QByteArray bootSector(512, '\0');
-    bootSector.replace(54, 5, "FAT16");
-    bootSector[510] = char(0x55);
-    bootSector[511] = char(0xAA);
+    QByteArray boot(512, '\0');
+    boot.replace(54, 5, "FAT16");
+    for (int i = 0; i < 4; ++i)
+        boot[32 + i] = char(sectors >> (8 * i));
+    boot[510] = char(0x55);
+    boot[511] = char(0xAA);
+    return boot;
+}
+
+// Where writing through the volume puts the image's volume: into the
+// disk's first partition, or at sector 0 of a disk that is one volume, and
+// only where the partition holds the whole volume the image's boot sector
+// gives.
+TEST(DownloadWorker, PlaceImageVolume)
+{
+    // An image of 64 MiB with its partition table: its volume from 63 on.
+    QByteArray partitioned = MasterBootRecord(63, 131072 - 63);
+    partitioned += QByteArray(62 * 512, '\0') + VolumeBootSector(131072 - 63);
+    const QByteArray superfloppy = VolumeBootSector(131072);
     QByteArray secondEntryOnly = MasterBootRecord(63, 131072 - 63);
     secondEntryOnly.replace(446, 16, QByteArray(16, '\0'));
     secondEntryOnly.replace(462, 16, MasterBootRecord(63, 131072 - 63).mid(446, 16));
+    QByteArray atZero = MasterBootRecord(0, 131072);
     struct Case {
         const char* name;
-        uint64_t diskBytes;
-        QByteArray sector0;
-        int status;
+        QByteArray image;
+        QByteArray disk;
+        uint64_t diskSectors;
+        bool placed;
+        uint32_t imageSector, diskSector;
     };
     const Case cases[] = {
-        {"a blank disk", 64 * MiB, QByteArray(512, '\0'), kDownloadNoVolume},
-        {"only the second entry used", 64 * MiB, secondEntryOnly, kDownloadNoVolume},
-        {"a partition one sector short", 64 * MiB, MasterBootRecord(63, 131072 - 64), kDownloadNoVolume},
-        {"a partition past the disk's end", 64 * MiB, MasterBootRecord(2048, 131072 - 63), kDownloadNoVolume},
-        // A disk without partitions is one volume: it takes the image's
-        // volume from its sector 0 when it is large enough.
-        {"a volume on the whole disk, too small", 64 * MiB - 62 * 512, bootSector, kDownloadNoVolume},
-        {"a volume on the whole disk", 64 * MiB, bootSector, kDownloadDone},
-        {"a partition at 2048 of a larger disk", 80 * MiB, MasterBootRecord(2048, 131072), kDownloadDone},
+        {"the same layout", partitioned, MasterBootRecord(63, 131072 - 63), 131072, true, 63, 63},
+        {"a partition at 2048 of a larger disk", partitioned, MasterBootRecord(2048, 131072), 163840, true, 63, 2048},
+        {"a blank disk", partitioned, QByteArray(512, '\0'), 131072, false, 0, 0},
+        {"only the second entry used", partitioned, secondEntryOnly, 131072, false, 0, 0},
+        {"a partition one sector short", partitioned, MasterBootRecord(63, 131072 - 64), 131072, false, 0, 0},
+        {"a partition past the disk's end", partitioned, MasterBootRecord(2048, 131072 - 63), 131072, false, 0, 0},
+        {"a partition said to start at 0", partitioned, atZero, 131072, false, 0, 0},
+        {"a volume on the whole disk", partitioned, VolumeBootSector(131072), 131072, true, 63, 0},
+        {"a volume on the whole disk, too small", partitioned, VolumeBootSector(131072), 131008, false, 0, 0},
+        {"an image without partitions", superfloppy, MasterBootRecord(63, 131072), 131135, true, 0, 63},
+        {"an image without a volume", QByteArray(512, '\0'), MasterBootRecord(63, 131072), 131135, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DownloadRig rig(c.diskBytes, 64);
-        WriteDiskSector0(rig, c.sector0);
-        const QByteArray before = rig.Disk();
-        rig.in.physicalFails = true;
-        rig.job.askWriteThroughVolume = [] { return true; };
-        rig.Run();
-        EXPECT_EQ(rig.state.m_nStatus, c.status);
-        if (c.status != kDownloadDone) {
-            EXPECT_TRUE(rig.in.writeAddresses.empty());
-            EXPECT_EQ(rig.Disk(), before);
-            continue;
-        }
-        uint32_t start = 0;
-        FindFirstPartitionSector(reinterpret_cast<const uint8_t*>(c.sector0.constData()), start);
-        const QByteArray disk = rig.Disk();
-        EXPECT_EQ(rig.in.writeAddresses.front(), start);
-        EXPECT_EQ(std::memcmp(disk.constData() + start * 512, rig.in.image.data() + 63 * 512, 512), 0);
-        if (start != 0)
-            EXPECT_EQ(disk.left(512), c.sector0);
+        VolumePlacement placement;
+        placement.imageSector = placement.diskSector = 12345;
+        EXPECT_EQ(PlaceImageVolume(reinterpret_cast<const uint8_t*>(c.image.constData()), uint64_t(c.image.size()),
+                                   reinterpret_cast<const uint8_t*>(c.disk.constData()), c.diskSectors, placement),
+                  c.placed);
+        EXPECT_EQ(placement.imageSector, c.imageSector);
+        EXPECT_EQ(placement.diskSector, c.diskSector);
     }
+}
+
+TEST(DownloadWorker, WritingThroughTheVolumeOfABlankDiskIsRefused)
+{
+    DownloadRig rig(64 * MiB, 64);
+    rig.in.physicalFails = true;
+    rig.job.askWriteThroughVolume = [] { return true; };
+    rig.Run();
+    EXPECT_EQ(rig.state.m_nStatus, kDownloadNoVolume);
+    EXPECT_TRUE(rig.in.writeAddresses.empty());
+    EXPECT_EQ(rig.Disk(), QByteArray(qsizetype(64 * MiB), '\0'));
+    // The disk is released as after any failure once it was locked.
+    const std::vector<std::string> tail(rig.log.end() - 4, rig.log.end());
+    EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume",
+                                              "status " + std::to_string(kDownloadNoVolume)}));
 }
 
 TEST(DownloadWorker, TheSizesOfADiskThatTakesNoScsiCommandsComeFromTheBlockLayer)
