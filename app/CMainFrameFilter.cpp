@@ -183,8 +183,10 @@ LRESULT CMainFrame::handleFrameMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_RESOURCE_SYNC_DONE: OnProjectSaved(); return 0;
     case WM_ELEMENT_DRAGGED:
     case WM_ELEMENT_GEOMETRY_SET:
-        if (wParam != 0 && lParam != 0)
-            m_wndProperties->SyncElementGeometry(reinterpret_cast<CPageElement*>(wParam), static_cast<int>(lParam));
+        // Posted, so the element may be gone when this arrives: what the
+        // message carries is never used as an element; the pane reads the
+        // geometry of the element it shows, if that is still there.
+        m_wndProperties->SyncShownElementGeometry();
         return 0;
     case WM_FONT_LIST_CHANGED: m_wndProperties->RefreshAllFontOptions(); return 0;
     case WM_CANVAS_POINTER_INFO: OnUpdateCursorInfo(wParam, lParam); return 0;

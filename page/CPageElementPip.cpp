@@ -11,6 +11,7 @@
 #include "page/CPageServices.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -252,10 +253,13 @@ void CPageElement::LoadPipPage(const QString& name)
             m_pParent->InvalidateView(client);
         return;
     }
-    // Only the ordinary pages are looked for on disk.
+    // Only the ordinary pages are looked for on disk, and only by a name of
+    // their form: a target such as "../abc" never becomes a path.
+    static const QRegularExpression pageName(QStringLiteral("^PG[0-9]{4}$"));
     const QString folder = services.GetPagesDir();
-    const QString file = folder + name.left(6);
-    if (!folder.isEmpty() && QFileInfo(file).isFile()) {
+    const QString stem = name.left(6);
+    const QString file = folder + stem;
+    if (!folder.isEmpty() && pageName.match(stem).hasMatch() && QFileInfo(file).isFile()) {
         CWorkArea page;
         QString error;
         if (LoadPageFile(file, services.ProjectVersion(), page, &error)) {

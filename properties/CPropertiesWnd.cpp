@@ -302,6 +302,13 @@ void CPropertiesWnd::SyncElementGeometry(CPageElement* element, int kind)
         SyncPopWindowPosition(element);
 }
 
+void CPropertiesWnd::SyncShownElementGeometry()
+{
+    const int kind = GetCurrentKind();
+    if (CPageElement* shown = GetCurrentElement(); shown && kind != 108)
+        SyncElementGeometry(shown, kind);
+}
+
 namespace {
 void replaceInteger(CMFCPropertyGridProperty* p, int value)
 {

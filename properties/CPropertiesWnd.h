@@ -79,6 +79,9 @@ public:
         field = value;
     }
     void SyncElementGeometry(CPageElement* element, int kind);
+    // The geometry of the element the pane shows, read again if it is
+    // still there.
+    void SyncShownElementGeometry();
     void SyncGeometryProperties(CPageElement* element, int kind);
     void SyncPopWindowPosition(CPageElement* element);
     CMFCPropertyGridProperty* GetFirstPropertyOfKind(int kind) const;

@@ -2,6 +2,8 @@
 
 #include "app/CChildFrame.h"
 #include "app/CMyRibbonStatusBar.h"
+#include "page/CPageElement.h"
+#include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
 #include <QDialog>
@@ -253,4 +255,31 @@ TEST(MessageFilter, PointerInfoToolResetAndToolSelection)
     w.frame->SelectToolByType(100);
     EXPECT_EQ(w.view->counts[33205], 1);
     EXPECT_EQ(w.view->counts[32779], 1);
+}
+
+// A geometry message may arrive after its element is gone: what it carries
+// is never taken for an element, and the pane reads again the geometry of
+// the element it shows while that is there.
+TEST(MessageFilter, AGeometryMessageReadsTheShownElementOnly)
+{
+    Frame w;
+    w.newProject(); // the grids are built with a project
+    auto key = std::make_unique<CPageElement>();
+    key->m_elementType = 100;
+    key->m_rect = CRect(10, 20, 110, 70);
+    theApp.ShowElementProperties(100, key.get());
+    CPropertiesWnd* pane = w.frame->m_wndProperties;
+    ASSERT_NE(pane->GridOfKind(100)->GetProperty(0), nullptr);
+    const auto left = [pane] { return pane->GridOfKind(100)->GetProperty(0)->GetSubItem(2)->GetValue().toInt(); };
+    ASSERT_EQ(left(), 10);
+    key->m_rect = CRect(40, 20, 140, 70);
+    const auto bogus = static_cast<WPARAM>(0x10);
+    fw::SendMessage(w.frame->GetSafeHwnd(), WM_ELEMENT_GEOMETRY_SET, bogus, 100);
+    EXPECT_EQ(left(), 40);
+    key->m_rect = CRect(60, 20, 160, 70);
+    fw::PostMessage(w.frame->GetSafeHwnd(), WM_ELEMENT_DRAGGED, reinterpret_cast<WPARAM>(key.get()), 100);
+    key.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->GetCurrentElement(), nullptr);
+    EXPECT_EQ(left(), 40) << "nothing read from the element that is gone";
 }

@@ -488,6 +488,14 @@ TEST(PipWindows, TheWindowTakesThePictureOfAnOpenPageOrOfThePageFile)
     window->LoadPipPage("None");
     window->LoadPipPage("");
     EXPECT_EQ(window->m_BkgColor, 0x654321u);
+    // A target that is not a page name makes no path: the page file beside
+    // the pages folder is not read.
+    stored.m_bkgColor = 0x00ABCD;
+    ASSERT_TRUE(StorePageFile(page.project.pages + "../abc", 2018941, stored));
+    window->LoadPipPage("../abc");
+    EXPECT_EQ(window->m_BkgColor, 0x654321u);
+    EXPECT_TRUE(window->m_strImage.isEmpty());
+    stored.m_bkgColor = 0x654321;
     // A broken page file: no picture and a line that says why.
     ASSERT_TRUE(testsupport::writeFile(page.project.pages + "PG0004", "broken"));
     window->LoadPipPage("PG0004");

@@ -5,6 +5,7 @@
 #include "PropertySetTesting.h"
 
 #include "canvas/CWorkArea.h"
+#include "project/CDeviceModelTable.h"
 
 #include <QDir>
 #include <QImage>
@@ -406,6 +407,35 @@ TEST_F(TouchKeySet, AMissingTargetPageWarnsOnceAndIsResetAsOneUndoStep)
         EXPECT_EQ(lines.size(), 1);
         EXPECT_EQ(undo.size(), 1u);
     }
+}
+
+// On the models that know it, a new project's relabel of the key grids
+// offers "bitn(VP) := LSB(Value)" after the eight bit calls, in the UI
+// language; other models do not offer it.
+TEST_F(TouchKeySet, TheBitNCallIsOfferedOnTheModelsThatKnowIt)
+{
+    CProjectManager& project = theApp.m_projectManager;
+    for (int language : {0, 1}) {
+        for (const char* model : {"LM800x480-12", "LM480x272-01"}) {
+            SCOPED_TRACE(std::string(model) + (language ? " (zh)" : " (en)"));
+            project.m_config.m_strDeviceModel = QString::fromLatin1(model);
+            setLanguage(language);
+            pane.reset();
+            thePane().RelabelTouchKeyProperties();
+            thePane().RelabelVirtualKeyProperties();
+            const bool bitN = CDeviceModelTable::IsBitNModel(project.m_config.m_strDeviceModel);
+            const QString text = CPropertiesWnd::GetCallTextFromKey(QStringLiteral("bitn(VP) := LSB(Value)"));
+            for (int kind : {kTouchKey, 123}) {
+                const QStringList options = at(kind, CALL_OPERATION)->GetOptions();
+                const int bit7 = options.indexOf(CPropertiesWnd::GetCallTextFromKey(QStringLiteral("bit7(VP) := LSB(Value)")));
+                ASSERT_GE(bit7, 0) << kind;
+                EXPECT_EQ(options.contains(text), bitN) << kind;
+                if (bitN)
+                    EXPECT_EQ(options.value(bit7 + 1), text) << kind;
+            }
+        }
+    }
+    project.m_config.m_strDeviceModel.clear();
 }
 
 TEST_F(TouchKeySet, TheBitRowsAreMadeOnceAndShownOnlyForTheirCall)
