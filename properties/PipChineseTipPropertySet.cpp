@@ -20,19 +20,12 @@ std::shared_ptr<const CCellSet> tipSet()
     set->relabels = false;
     CCellSpec name = NameCell(kName, kGeneral, "name", "", GridSlot(19), ValueTextAt::Load);
     name.value = QString();
-    CCellSpec id{.id = kId,
-                 .parent = kGeneral,
-                 .literal = "ID",
-                 .description = "ID",
-                 .value = QVariant(0),
-                 .enabled = false,
-                 .bind = {[](const CPageElement& e) { return QVariant(e.m_elementID); }, nullptr}};
     CCellSpec width = GeometryCell(kWidth, kGeneral, 3, "Element width");
     width.spin.min = 20;
     set->cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         name,
-        id,
+        PartIdCell(kId, kGeneral, "ID"),
         GeometryCell(kX, kGeneral, 1, "x Position"),
         GeometryCell(kY, kGeneral, 2, "y Position"),
         width,

@@ -122,18 +122,11 @@ CCellSpec colourCell(int id, const char* literal, int slot, const char* descript
 // The cells both titles have; `number` for the PIP Number Title's.
 std::vector<CCellSpec> titleCells(bool number)
 {
-    CCellSpec id{.id = kId,
-                 .parent = kGeneral,
-                 .literal = "ID",
-                 .description = number ? "element id" : "element ID",
-                 .value = QVariant(0),
-                 .enabled = false,
-                 .bind = {[](const CPageElement& e) { return QVariant(e.m_elementID); }, nullptr}};
     std::vector<CCellSpec> cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", number ? "PIP Number Title" : "Pop Title", GridSlot(number ? 17 : 16),
                  ValueTextAt::Relabel),
-        id,
+        PartIdCell(kId, kGeneral, number ? "element id" : "element ID"),
         GeometryCell(kX, kGeneral, 1, "X"),
         GeometryCell(kY, kGeneral, 2, "Y"),
         GeometryCell(kWidth, kGeneral, 3, "W"),

@@ -142,13 +142,6 @@ std::shared_ptr<const CCellSet> popWindowSet()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 114;
-    CCellSpec id{.id = kId,
-                 .parent = kGeneral,
-                 .literal = "ID",
-                 .description = "ID",
-                 .value = QVariant(0),
-                 .enabled = false,
-                 .bind = {[](const CPageElement& e) { return QVariant(e.m_elementID); }, nullptr}};
     CCellSpec width = GeometryCell(kWidth, kGeneral, 3, "Element width");
     width.apply = applySize;
     CCellSpec height = GeometryCell(kHeight, kGeneral, 4, "Element height");
@@ -162,7 +155,7 @@ std::shared_ptr<const CCellSet> popWindowSet()
     set->cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Pop Window", GridSlot(18), ValueTextAt::Relabel),
-        id,
+        PartIdCell(kId, kGeneral, "ID"),
         GeometryCell(kX, kGeneral, 1, "x Position"),
         GeometryCell(kY, kGeneral, 2, "y Position"),
         width,

@@ -486,6 +486,17 @@ CCellSpec IdCell(int id, int parent, const char* description, int kind)
             }};
 }
 
+CCellSpec PartIdCell(int id, int parent, const char* description)
+{
+    return {.id = id,
+            .parent = parent,
+            .literal = "ID",
+            .description = description,
+            .value = QVariant(0),
+            .enabled = false,
+            .bind = {[](const CPageElement& e) { return QVariant(e.m_elementID); }, nullptr}};
+}
+
 CCellSpec GeometryCell(int id, int parent, int which, const char* description)
 {
     static const char* const literals[] = {"X", "Y", "Width", "Height"};
@@ -519,15 +530,20 @@ std::vector<CellOption> TrueFalseOptions(int trueCode)
     return {{"True", GridSlot(panetext::True), trueCode}, {"False", GridSlot(panetext::False), 0}};
 }
 
+namespace {
+// The project's option fillers writing into a grid cell.
+struct CellOptionTarget : COptionPropertyTarget {
+    CMFCPropertyGridProperty* p;
+    explicit CellOptionTarget(CMFCPropertyGridProperty* p) : p(p) {}
+    void AddOption(const QString& text) override { p->AddOption(text); }
+};
+} // namespace
+
 void AddUnitOptions(CMFCPropertyGridProperty* property, const QList<CUnit*>& list)
 {
     if (!property)
         return;
-    struct Target : COptionPropertyTarget {
-        CMFCPropertyGridProperty* p;
-        explicit Target(CMFCPropertyGridProperty* p) : p(p) {}
-        void AddOption(const QString& text) override { p->AddOption(text); }
-    } target(property);
+    CellOptionTarget target(property);
     theApp.m_projectManager.FillUnitOptions(list, target);
 }
 
@@ -535,11 +551,7 @@ void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& li
 {
     if (!property)
         return;
-    struct Target : COptionPropertyTarget {
-        CMFCPropertyGridProperty* p;
-        explicit Target(CMFCPropertyGridProperty* p) : p(p) {}
-        void AddOption(const QString& text) override { p->AddOption(text); }
-    } target(property);
+    CellOptionTarget target(property);
     theApp.m_projectManager.FillVpOptions(list, target);
 }
 

@@ -365,6 +365,8 @@ CCellSpec NameCell(int id, int parent, const char* description, const char* valu
 // "ID": spin 0 to the kind's element limit − 1 at build; the shared
 // identifier check (refusals restore the stored identifier).
 CCellSpec IdCell(int id, int parent, const char* description, int kind);
+// "ID" of a key's pop-up part: its key's identifier, shown, not editable.
+CCellSpec PartIdCell(int id, int parent, const char* description);
 // "X", "Y", "Width", "Height": the shared geometry check; the cell shows
 // the element's geometry afterwards, a refused value included.
 CCellSpec GeometryCell(int id, int parent, int which, const char* description);

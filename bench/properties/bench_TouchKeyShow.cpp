@@ -7,6 +7,7 @@
 // Counters: ours_ms, reference_ms and ratio (ours / reference); the
 // second reference (one_list_ms, ratio_one_list) fills a QComboBox with
 // one of the two lists only. Floor: ratio <= 2 and ours_ms < 50.
+#include "BenchVps.h"
 #include "app/core/CCorvaneApp.h"
 #include "fw/ui/PropertyGridView.h"
 #include "page/CPageElement.h"
@@ -21,17 +22,7 @@
 
 namespace {
 
-constexpr int kVps = 30000;
-
-void makeVps()
-{
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
-    while (theApp.m_projectManager.GetVpN16List().size() < kVps)
-        theApp.m_projectManager.NewVpN16();
-}
+using benchvps::kVps;
 
 double since(std::chrono::steady_clock::time_point start)
 {
@@ -40,7 +31,7 @@ double since(std::chrono::steady_clock::time_point start)
 
 void BM_ShowTouchKeyAgainstComboBoxFill(benchmark::State& state)
 {
-    makeVps();
+    benchvps::MakeN16Vps();
     CProjectManager& project = theApp.m_projectManager;
     project.m_nScreenWidth = 800;
     project.m_nScreenHeight = 480;
@@ -55,9 +46,7 @@ void BM_ShowTouchKeyAgainstComboBoxFill(benchmark::State& state)
     key.m_strDateFormat = QStringLiteral("Signed");
     key.m_strAddress = project.GetVpN16List()[kVps / 2]->GetName();
     key.m_strAddressEnableVP = project.GetVpN16List()[kVps / 3]->GetName();
-    QStringList one;
-    for (const CAddress* a : project.GetVpN16List())
-        one << a->GetName();
+    const QStringList one = benchvps::N16VpNames();
     const QStringList both = QStringList{QStringLiteral("None")} + one + QStringList{QStringLiteral("None")} + one;
     double ours = 0, reference = 0, single = 0;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 // is a QComboBox holding every option.
 //
 //   bench_properties [benchmark flags]
+#include "BenchVps.h"
 #include "app/core/CCorvaneApp.h"
 #include "fw/ui/PropertyGridView.h"
 #include "properties/CMyComboGridProperty.h"
@@ -20,26 +21,7 @@
 
 namespace {
 
-constexpr int kVps = 30000;
-
-void makeProject()
-{
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
-    // The other benchmarks of this program may have made them.
-    while (theApp.m_projectManager.GetVpN16List().size() < kVps)
-        theApp.m_projectManager.NewVpN16();
-}
-
-QStringList sameStrings()
-{
-    QStringList out;
-    for (const CAddress* a : theApp.m_projectManager.GetVpN16List())
-        out << a->GetName();
-    return out;
-}
+using benchvps::kVps;
 
 CPropertiesWnd& pane()
 {
@@ -49,7 +31,7 @@ CPropertiesWnd& pane()
 
 void fillAndShow(benchmark::State& state, bool openList)
 {
-    makeProject();
+    benchvps::MakeN16Vps();
     CPropertiesWnd& p = pane();
     fw::CMFCPropertyGridCtrl& grid = p.m_wndPropListNumberVariable;
     fw::CPropertyGridView view;
@@ -80,8 +62,8 @@ void BM_FillVpOptionsShowGridAndOpenList(benchmark::State& state) { fillAndShow(
 
 void BM_ReferenceComboBoxFill(benchmark::State& state)
 {
-    makeProject();
-    const QStringList strings = sameStrings();
+    benchvps::MakeN16Vps();
+    const QStringList strings = benchvps::N16VpNames();
     for (auto _ : state) {
         QComboBox combo;
         combo.addItem(QStringLiteral("None"));
