@@ -278,7 +278,7 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
 }
 
 template <class Model>
-void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set)
+void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant)
 {
     if (!pane.GridOfKind(set.kind))
         return;
@@ -297,6 +297,8 @@ void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set)
         return nullptr;
     };
     for (const TCellSpec<Model>& c : set.cells) {
+        if (c.variant != 0 && c.variant != variant)
+            continue;
         CMFCPropertyGridProperty* p = makeProperty(set, c);
         made.emplace_back(c.id, p);
         if (c.parent == kTopLevel) {
@@ -384,8 +386,10 @@ void ApplyCell(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model, C
     TCellContext<Model> ctx(pane, grid, set, model);
     const QString name = changed->GetName();
     const TCellSpec<Model>* match = nullptr;
+    // A cell of another variant, which the grid does not hold, is never
+    // the one changed.
     const auto tryCell = [&](const TCellSpec<Model>& c) {
-        if (!match && c.type != CellType::Group && c.CurrentName() == name)
+        if (!match && c.type != CellType::Group && c.CurrentName() == name && ctx.Cell(c.id))
             match = &c;
     };
     if (set.applyOrder.empty()) {
@@ -410,8 +414,8 @@ template struct TCellSet<CPageElement>;
 template struct TCellSet<CWorkArea>;
 template class TCellContext<CPageElement>;
 template class TCellContext<CWorkArea>;
-template void BuildCells(CPropertiesWnd&, const TCellSet<CPageElement>&);
-template void BuildCells(CPropertiesWnd&, const TCellSet<CWorkArea>&);
+template void BuildCells(CPropertiesWnd&, const TCellSet<CPageElement>&, int);
+template void BuildCells(CPropertiesWnd&, const TCellSet<CWorkArea>&, int);
 template void RelabelCells(CPropertiesWnd&, const TCellSet<CPageElement>&);
 template void RelabelCells(CPropertiesWnd&, const TCellSet<CWorkArea>&);
 template void LoadCells(CPropertiesWnd&, const TCellSet<CPageElement>&, CPageElement*);
@@ -424,6 +428,10 @@ CPropertySet MakePropertySet(std::shared_ptr<const TCellSet<CPageElement>> set, 
     CPropertySet s;
     s.rebuild = rebuild;
     s.build = [set](CPropertiesWnd& pane) { BuildCells(pane, *set); };
+    if (set->variantOf)
+        s.buildForElement = [set](CPropertiesWnd& pane, CPageElement* e) {
+            BuildCells(pane, *set, e ? set->variantOf(*e) : 0);
+        };
     s.load = [set](CPropertiesWnd& pane, CPageElement* e) { LoadCells(pane, *set, e); };
     s.apply = [set](CPropertiesWnd& pane, WPARAM, LPARAM p) {
         ApplyCell(pane, *set, pane.GetCurrentElement(), reinterpret_cast<CMFCPropertyGridProperty*>(p));

@@ -37,6 +37,10 @@
 // 2. Register it: a Register<Kind>PropertySet(CPropertySetTable&) that
 //    calls `table.Register(kind, MakePropertySet(set, rebuild))`,
 //    declared in PropertySets.h and called from RegisterAllPropertySets.
+//    A grid whose cells depend on the element (a mode, a style) is one
+//    table: cells of one variant carry its number in `variant`, the set's
+//    `variantOf` names the element's variant, and a show that rebuilds
+//    builds that variant.
 // 3. Rules a table cannot say:
 //    - per cell (each gets the context, the cell and the property): `load`
 //      replaces the plain load (the cell's value from its binding), `apply`
@@ -53,7 +57,8 @@
 // What the walkers do
 // -------------------
 // - Build: empties the grid, hides its header, sets the flat look and the
-//   marking of modified values, makes every cell in table order (name:
+//   marking of modified values, makes every cell in table order (of a set
+//   built in variants, the cells of the variant asked for; name:
 //   the literal, or the slot's text for `textsAtBuild` cells and sets
 //   without a relabeler), adds
 //   each group to its parent after its last cell.
@@ -240,6 +245,9 @@ struct TCellSpec {
     SpinRange (*spinAtBuild)(const TCellSpec&) = nullptr; // a range read when the grid is built
     bool enabled = true;
     bool shown = true;
+    // 0: the cell is in every variant of the grid; otherwise only in the
+    // variant of that number (see TCellSet::variantOf).
+    int variant = 0;
     bool colourDefaultButton = true; // colour cells: the automatic "Default" button
     const char* libraryName = "";    // icon choosers: the library at build
     int param = 0;                   // a number the cell's shared rules read
@@ -280,6 +288,10 @@ struct TCellSet {
     bool relabels = true;
     // False for a builder that adds to what the grid holds.
     bool clearsAtBuild = true;
+    // A grid built in variants: the variant a show builds for the model
+    // (the cells of variant 0 and of that one). BuildAllPropertyGrids
+    // builds variant 0.
+    int (*variantOf)(const Model&) = nullptr;
 
     void (*afterBuild)(Context&) = nullptr;
     void (*afterLoad)(Context&) = nullptr;
@@ -335,11 +347,12 @@ private:
     void noteChange() const;
 };
 
-// The walkers. Build makes the cells; Relabel sets the texts of the
-// language in force; Load fills the grid from the model; Apply writes one
-// changed property back.
+// The walkers. Build makes the cells (of every variant, and of `variant`);
+// Relabel sets the texts of the language in force; Load fills the grid
+// from the model; Apply writes one changed property back. Relabel, Load
+// and Apply pass over the cells the grid does not hold.
 template <class Model>
-void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set);
+void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant = 0);
 template <class Model>
 void RelabelCells(CPropertiesWnd& pane, const TCellSet<Model>& set);
 template <class Model>

@@ -466,3 +466,40 @@ TEST_F(CellsTest, TheShownElementIsForgottenWhenItGoes)
     EXPECT_EQ(pane->GetCurrentKind(), 0);
     EXPECT_EQ(pane->GetCurrentElement(), nullptr);
 }
+
+TEST_F(CellsTest, AGridInVariantsBuildsTheCellsOfTheShownElementsVariant)
+{
+    auto set = makeSet();
+    // A cell of variant 1 only, the sixth of "General", named like a cell
+    // further down that every variant has.
+    set->cells.insert(set->cells.begin() + 5, CCellSpec{.id = 99,
+                                                        .parent = kGeneral,
+                                                        .literal = "Input Length",
+                                                        .name = GridSlot(panetext::InputLength),
+                                                        .value = QVariant(0),
+                                                        .variant = 1,
+                                                        .bind = Field<&CPageElement::m_DotWidth>()});
+    set->variantOf = [](const CPageElement& e) { return e.m_bLoop != 0 ? 1 : 0; };
+    CPropertySetTable::Instance().Register(kKind, MakePropertySet(set, CPropertySet::Rebuild::WithElement));
+    pane->BuildAllPropertyGrids();
+    pane->RelabelAllPropertyGrids();
+    EXPECT_EQ(cell(99), nullptr);
+
+    element.m_bLoop = 1;
+    element.m_DotWidth = 7;
+    pane->ShowElementProperties(kKind, &element);
+    ASSERT_NE(cell(99), nullptr);
+    EXPECT_EQ(grid().GetProperty(0)->GetSubItem(4), cell(99));
+    EXPECT_EQ(cell(99)->GetValue().toInt(), 7);
+    commit(99, 12);
+    EXPECT_EQ(element.m_DotWidth, 12);
+
+    // Variant 0 again: the cell is gone, and its name is the other cell's.
+    element.m_bLoop = 0;
+    pane->ShowElementProperties(kKind, &element);
+    EXPECT_EQ(cell(99), nullptr);
+    EXPECT_EQ(grid().GetProperty(0)->GetSubItemsCount(), 4);
+    commit(kLength, 40);
+    EXPECT_EQ(element.m_uValue, 40);
+    EXPECT_EQ(element.m_DotWidth, 12);
+}
