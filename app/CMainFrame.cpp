@@ -84,6 +84,7 @@ CMainFrame::CMainFrame() : CMessageTarget(this), m_router(this)
 
 CMainFrame::~CMainFrame()
 {
+    destroyScriptEditor();
     if (qApp)
         qApp->removeEventFilter(this);
     if (m_outputQueue)

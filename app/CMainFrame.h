@@ -184,6 +184,9 @@ public:
     void ShowMessage(const QString& text) override;
     // The resource tree's VP addresses between the area and the hex form.
     void OnToggleModbusAddresses();
+    // "Script Editor": makes the one script editor on first use, then shows
+    // it centred on this window.
+    void OnScriptEditor();
     void OnUpdateCursorInfo(WPARAM wParam, LPARAM lParam);
     // One zoom step of 0.25, up to 3.0 and down to 0.25.
     void ZoomIn();
@@ -258,9 +261,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Minimizing hides an open script editor, restoring shows it again.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Deletes the script editor (unsaved script changes are dropped).
+    void destroyScriptEditor();
     void showZoomStep();
     void createMenuBar();
     void relabelMainMenu();

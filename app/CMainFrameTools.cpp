@@ -214,6 +214,7 @@ void CMainFrame::mapToolCommands()
             QDesktopServices::openUrl(QUrl::fromLocalFile(project().GetProjectDir() + QStringLiteral("Output")));
     });
     MapCommand(33082, [this] { OnToggleModbusAddresses(); });
+    MapCommand(33248, [this] { OnScriptEditor(); });
     MapUpdate(33082, [](fw::CCmdUI& ui) {
         if (project().g_VpDisplayMode == kVpDisplayArea)
             ui.SetCheck(1);

@@ -1,0 +1,539 @@
+// The script document: loading, the tree of the script, the selection and
+// the undo steps. The commands are in CScriptDocumentCommands.cpp, the
+// grids in CScriptDocumentGrids.cpp.
+#include "script/editor/CScriptDocument.h"
+
+#include "script/editor/ScriptDocumentUndo.h"
+#include "script/editor/ScriptEditorTexts.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "fw/ui/DialogHook.h"
+#include "script/ScriptCodes.h"
+
+#include <algorithm>
+
+CScriptDocument::CScriptDocument() : m_grid(1368)
+{
+    m_projectData = [] { return ScriptProjectDataOf(theApp.m_projectManager); };
+    m_markProjectModified = [] { theApp.m_projectManager.SetModified(); };
+    m_exportBusy = []() -> int& { return theApp.m_projectManager.m_bModbusExportBusy; };
+    m_grid.EnableHeaderCtrl(false);
+    m_grid.SetVSDotNetLook(true);
+    m_grid.MarkModifiedProperties(false);
+    m_grid.SetChangeHandler([this](fw::CMFCPropertyGridCtrl*, fw::CMFCPropertyGridProperty* p) { OnPropertyChanged(p); });
+}
+
+CScriptDocument::~CScriptDocument() = default;
+
+QString CScriptDocument::text(int dialogNumber) const { return theApp.m_Multilingual.Dialog(dialogNumber); }
+
+QString CScriptDocument::gridText(int number) const { return theApp.m_Multilingual.Grid(number); }
+
+// ---- Loading ----
+
+void CScriptDocument::SetResourceFolder(const QString& folder)
+{
+    m_strScriptPath = folder + QStringLiteral("Script.xml");
+    m_strModbusPath = folder + QStringLiteral("Modbus.xml");
+}
+
+void CScriptDocument::ResetScript()
+{
+    CScriptModel::ResetScript();
+    m_hCurrentItem = nullptr;
+    m_nSelKind = SNK_NONE;
+    m_lastParentKind = 0;
+    m_lastParentKey = 0;
+    m_bClipValid = false;
+    m_nClipKind = SNK_NONE;
+}
+
+bool CScriptDocument::LoadScript(const QString& path)
+{
+    ScriptReadReport report;
+    m_bModified = 0;
+    ResetScript();
+    const ScriptProjectData project = m_projectData ? m_projectData() : ScriptProjectData{};
+    LoadProjectVps(project);
+    LoadProjectPages(project);
+    const bool read = ReadScriptXml(path, &report);
+    if (!report.error.isEmpty())
+        showMessage(GetScriptText(ScriptText::FileUnreadable, path, report.error));
+    else if (report.failed && !report.lines.isEmpty())
+        showMessage(report.lines);
+    RebuildTree();
+    BuildEmptyGrid();
+    resetUndo();
+    return read;
+}
+
+// ---- The tree ----
+
+int CScriptDocument::KindOf(const QStandardItem* item) { return item ? item->data(kRoleKind).toInt() : 0; }
+
+int CScriptDocument::KeyOf(const QStandardItem* item) { return item ? item->data(kRoleKey).toInt() : 0; }
+
+QStandardItem* CScriptDocument::newItem(const QString& itemText, int kind, int key) const
+{
+    auto* item = new QStandardItem(itemText);
+    item->setData(kind, kRoleKind);
+    item->setData(key, kRoleKey);
+    item->setEditable(false);
+    return item;
+}
+
+QStandardItem* CScriptDocument::RootItem() const { return m_tree.item(0); }
+
+QStandardItem* CScriptDocument::MapBranch() const { return RootItem() ? RootItem()->child(0) : nullptr; }
+
+QStandardItem* CScriptDocument::LogicBranch() const { return RootItem() ? RootItem()->child(1) : nullptr; }
+
+QStandardItem* CScriptDocument::SectionItem(int page) const
+{
+    QStandardItem* branch = LogicBranch();
+    if (!branch)
+        return nullptr;
+    for (int i = 0; i < branch->rowCount(); ++i)
+        if (KeyOf(branch->child(i)) == page)
+            return branch->child(i);
+    return nullptr;
+}
+
+QStandardItem* CScriptDocument::FindItem(int kind, int key) const
+{
+    QStandardItem* root = RootItem();
+    if (!root)
+        return nullptr;
+    if (kind == kItemRoot)
+        return root;
+    if (kind == kItemMapBranch)
+        return MapBranch();
+    if (kind == kItemLogicBranch)
+        return LogicBranch();
+    if (kind == kItemGlobal || kind == kItemPage)
+        return SectionItem(kind == kItemGlobal ? kScriptGlobalSection : key);
+    if (kind == kItemMap) {
+        QStandardItem* branch = MapBranch();
+        for (int i = 0; branch && i < branch->rowCount(); ++i)
+            if (KeyOf(branch->child(i)) == key)
+                return branch->child(i);
+        return nullptr;
+    }
+    if (kind == kItemLogic) {
+        QStandardItem* branch = LogicBranch();
+        for (int s = 0; branch && s < branch->rowCount(); ++s) {
+            QStandardItem* section = branch->child(s);
+            for (int i = 0; i < section->rowCount(); ++i)
+                if (KeyOf(section->child(i)) == key)
+                    return section->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QString CScriptDocument::FormatSettingsText() const
+{
+    return text(kTextScript) + (m_bModified ? QStringLiteral("*") : QString()) +
+           QStringLiteral("(Interval=%1,SlaveID=%2,EnRTC=%3,CmdInTime=%4)")
+               .arg(m_config.interval)
+               .arg(m_config.SlaveID)
+               .arg(m_config.EnRTC)
+               .arg(m_config.cmdintime);
+}
+
+QString CScriptDocument::MapItemText(const _tScriptMapObj& o)
+{
+    QString t;
+    if (!o.label.isEmpty())
+        t += QLatin1Char('[') + o.label + QLatin1Char(']');
+    t += QStringLiteral("Relative[") + VpAddressText(o.vpaddr) + QLatin1Char(',') + ModbusAddressText(o.mbaddr) +
+         QLatin1Char(']');
+    t += QStringLiteral(",vplen[%1],mblen[%2],slaveID[%3]").arg(o.vplen).arg(o.mblen).arg(o.slaveID);
+    return t;
+}
+
+QString CScriptDocument::LogicItemText(const _tScriptLgcObj& o)
+{
+    QString t;
+    if (!o.label.isEmpty())
+        t += QLatin1Char('[') + o.label + QLatin1Char(']');
+    t += CommandText(o.cmd);
+    if (o.condition == kConditionAlways)
+        t += QStringLiteral(",if(always)");
+    else
+        t += QStringLiteral(",if(@") + VpAddressText(o.vpaddr_condition) + ConditionText(o.condition) +
+             QString::number(o.value_condition) + QLatin1Char(')');
+    const auto operand = [&o](const char* before) {
+        if (o.value_type == kValueConst)
+            return QLatin1String(before) + QStringLiteral("Const[") + QString::number(o.constValue) + QLatin1Char(']');
+        if (o.value_type == kValueVariable)
+            return QLatin1String(before) + QStringLiteral("Variable[") + VpAddressText(o.vpaddr_val) + QLatin1Char(']');
+        return QString();
+    };
+    switch (o.cmd) {
+    case kScriptRead:
+        t += QStringLiteral(",mbAddr[") + ModbusAddressText(o.addr) +
+             QStringLiteral("],mblen[%1],slaveID[%2]").arg(o.mblen).arg(o.slaveID);
+        break;
+    case kScriptWrite: t += QStringLiteral(",vpAddr[") + VpAddressText(o.addr) + QStringLiteral("]=") + operand(""); break;
+    case kScriptBLCtrl:
+    case kScriptBeepCtrl: t += operand(","); break;
+    default: break;
+    }
+    t += QStringLiteral(",vplen[%1]").arg(o.vplen);
+    return t;
+}
+
+void CScriptDocument::WriteRootText()
+{
+    if (QStandardItem* root = RootItem())
+        root->setText(FormatSettingsText());
+}
+
+void CScriptDocument::InsertMapItem(QStandardItem* parent, int afterRow, const _tScriptMapObj& o, bool selectIt)
+{
+    if (!parent)
+        return;
+    QStandardItem* item = newItem(MapItemText(o), kItemMap, static_cast<int>(o.id));
+    parent->insertRow(std::clamp(afterRow + 1, 0, parent->rowCount()), item);
+    if (selectIt)
+        select(item);
+}
+
+void CScriptDocument::InsertLogicItem(QStandardItem* parent, int afterRow, const _tScriptLgcObj& o, bool selectIt)
+{
+    if (!parent)
+        return;
+    QStandardItem* item = newItem(LogicItemText(o), kItemLogic, static_cast<int>(o.id));
+    parent->insertRow(std::clamp(afterRow + 1, 0, parent->rowCount()), item);
+    if (selectIt)
+        select(item);
+}
+
+int CScriptDocument::FindSectionPosition(int page) const
+{
+    QStandardItem* branch = LogicBranch();
+    if (!branch || branch->rowCount() == 0)
+        return -1;
+    for (int i = 0; i < branch->rowCount(); ++i) {
+        const int key = KeyOf(branch->child(i));
+        const int next = i + 1 < branch->rowCount() ? KeyOf(branch->child(i + 1)) : 65535;
+        if (key < page && page < next)
+            return i;
+    }
+    return -1;
+}
+
+void CScriptDocument::InsertSectionItem(int page)
+{
+    QStandardItem* branch = LogicBranch();
+    const int at = FindSectionPosition(page);
+    if (!branch || at < 0)
+        return;
+    branch->insertRow(at + 1, newItem(QStringLiteral("Page[%1]").arg(page), kItemPage, page));
+}
+
+void CScriptDocument::RebuildTree()
+{
+    m_hCurrentItem = nullptr;
+    m_tree.clear();
+    const int modified = m_bModified;
+    m_bModified = 0;
+    QStandardItem* root = newItem(FormatSettingsText(), kItemRoot, 0);
+    m_bModified = modified;
+    m_tree.appendRow(root);
+    QStandardItem* maps = newItem(text(kTextAddressMapping), kItemMapBranch, 0);
+    root->appendRow(maps);
+    QList<QStandardItem*> mapItems;
+    mapItems.reserve(m_mapObjects.size());
+    for (const _tScriptMapObj& o : m_mapObjects)
+        mapItems.append(newItem(MapItemText(o), kItemMap, static_cast<int>(o.id)));
+    for (QStandardItem* item : mapItems)
+        maps->appendRow(item);
+    QStandardItem* logic = newItem(text(kTextLogicalProcessing), kItemLogicBranch, 0);
+    root->appendRow(logic);
+    logic->appendRow(newItem(QStringLiteral("Global"), kItemGlobal, kScriptGlobalSection));
+    for (const _tScriptLgcObj& entry : m_usedPages)
+        InsertSectionItem(entry.page);
+    QHash<int, QStandardItem*> sections;
+    for (int i = 0; i < logic->rowCount(); ++i)
+        sections.insert(KeyOf(logic->child(i)), logic->child(i));
+    for (const _tScriptLgcObj& o : m_logicObjects)
+        if (QStandardItem* section = sections.value(o.page))
+            section->appendRow(newItem(LogicItemText(o), kItemLogic, static_cast<int>(o.id)));
+    if (m_onRebuilt)
+        m_onRebuilt();
+}
+
+QList<int> CScriptDocument::TreeSectionOrder() const
+{
+    QList<int> pages;
+    if (QStandardItem* branch = LogicBranch())
+        for (int i = 0; i < branch->rowCount(); ++i)
+            pages.append(KeyOf(branch->child(i)));
+    return pages;
+}
+
+void CScriptDocument::refreshObjectItems()
+{
+    if (QStandardItem* maps = MapBranch())
+        for (int i = 0; i < maps->rowCount(); ++i)
+            if (const _tScriptMapObj* o = FindMapObject(static_cast<uint32_t>(KeyOf(maps->child(i)))))
+                maps->child(i)->setText(MapItemText(*o));
+    if (QStandardItem* logic = LogicBranch())
+        for (int s = 0; s < logic->rowCount(); ++s)
+            for (int i = 0; i < logic->child(s)->rowCount(); ++i) {
+                QStandardItem* item = logic->child(s)->child(i);
+                if (const _tScriptLgcObj* o = FindLogicObject(static_cast<uint32_t>(KeyOf(item))))
+                    item->setText(LogicItemText(*o));
+            }
+}
+
+void CScriptDocument::RefreshMapItemEverywhere(uint32_t id)
+{
+    QStandardItem* item = FindItem(kItemMap, static_cast<int>(id));
+    if (const _tScriptMapObj* o = FindMapObject(id); item && o)
+        item->setText(MapItemText(*o));
+}
+
+void CScriptDocument::RefreshLogicItemEverywhere(uint32_t id)
+{
+    QStandardItem* item = FindItem(kItemLogic, static_cast<int>(id));
+    if (const _tScriptLgcObj* o = FindLogicObject(id); item && o)
+        item->setText(LogicItemText(*o));
+}
+
+// ---- Selection ----
+
+void CScriptDocument::select(QStandardItem* item)
+{
+    OnTreeSelChanged(item);
+    if (m_onSelect)
+        m_onSelect(item);
+}
+
+void CScriptDocument::removeItem(QStandardItem* item)
+{
+    if (!item)
+        return;
+    QStandardItem* parent = item->parent();
+    const int row = item->row();
+    // The selection moves on as a tree view moves it: to the next item,
+    // else the one before, else the parent.
+    const bool wasCurrent = m_hCurrentItem == item;
+    QStandardItem* next = nullptr;
+    if (wasCurrent && parent)
+        next = row + 1 < parent->rowCount() ? parent->child(row + 1) : row > 0 ? parent->child(row - 1) : parent;
+    if (wasCurrent)
+        m_hCurrentItem = nullptr;
+    if (parent)
+        parent->removeRow(row);
+    else
+        m_tree.removeRow(row);
+    if (next)
+        select(next);
+}
+
+_tScriptMapObj* CScriptDocument::SelectedMapObject()
+{
+    return m_nSelKind == SNK_MAP_OBJECT ? FindMapObject(static_cast<uint32_t>(KeyOf(m_hCurrentItem))) : nullptr;
+}
+
+_tScriptLgcObj* CScriptDocument::SelectedLogicObject()
+{
+    return m_nSelKind == SNK_LOGIC_OBJECT ? FindLogicObject(static_cast<uint32_t>(KeyOf(m_hCurrentItem))) : nullptr;
+}
+
+void CScriptDocument::OnTreeSelChanged(QStandardItem* item)
+{
+    if (!item)
+        return;
+    EditScope edit(*this); // a fill may correct the object
+    QStandardItem* parent = item->parent();
+    if (!parent) {
+        m_hCurrentItem = item;
+        if (KindOf(item) == kItemRoot) {
+            BuildSettingsGrid();
+            FillSettingsGrid();
+            m_nSelKind = SNK_SETTINGS;
+            m_lastParentKind = 0;
+            m_lastParentKey = 0;
+        } else {
+            m_nSelKind = SNK_NONE;
+        }
+        return;
+    }
+    const bool parentChanged = KindOf(parent) != m_lastParentKind || KeyOf(parent) != m_lastParentKey;
+    m_lastParentKind = KindOf(parent);
+    m_lastParentKey = KeyOf(parent);
+    const int kind = KindOf(item);
+    if (kind == kItemMap) {
+        if (_tScriptMapObj* o = FindMapObject(static_cast<uint32_t>(KeyOf(item)))) {
+            if (parentChanged)
+                BuildMapGrid();
+            m_hCurrentItem = item;
+            m_nSelKind = SNK_MAP_OBJECT;
+            FillMapGrid(*o);
+        }
+        return;
+    }
+    if (kind == kItemLogic) {
+        if (_tScriptLgcObj* o = FindLogicObject(static_cast<uint32_t>(KeyOf(item)))) {
+            if (parentChanged)
+                BuildLogicGrid();
+            m_hCurrentItem = item;
+            m_nSelKind = SNK_LOGIC_OBJECT;
+            FillLogicGrid(*o);
+        }
+        return;
+    }
+    m_hCurrentItem = item;
+    if (kind == kItemPage) {
+        BuildSectionGrid();
+        FillSectionGrid(static_cast<uint16_t>(KeyOf(item)));
+        m_nSelKind = SNK_SECTION;
+    } else if (kind == kItemGlobal) {
+        BuildEmptyGrid();
+        m_nSelKind = SNK_SECTION;
+    } else {
+        if (parentChanged)
+            BuildEmptyGrid();
+        m_nSelKind = SNK_NONE;
+    }
+}
+
+// ---- Undo ----
+
+namespace {
+
+bool sameMaps(const QList<_tScriptMapObj>& a, const QList<_tScriptMapObj>& b)
+{
+    if (a.constData() == b.constData() && a.size() == b.size())
+        return true;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](_tScriptMapObj x, const _tScriptMapObj& y) {
+        x.mblenMax = y.mblenMax;
+        return x == y;
+    });
+}
+
+bool sameLogic(const QList<_tScriptLgcObj>& a, const QList<_tScriptLgcObj>& b)
+{
+    if (a.constData() == b.constData() && a.size() == b.size())
+        return true;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](_tScriptLgcObj x, const _tScriptLgcObj& y) {
+        x.exported = y.exported;
+        return x == y;
+    });
+}
+
+} // namespace
+
+bool CScriptDocument::Snapshot::SameScript(const Snapshot& o) const
+{
+    return config == o.config && nextMapId == o.nextMapId && nextLogicId == o.nextLogicId && sections == o.sections &&
+           sameMaps(mapObjects, o.mapObjects) && sameMaps(freeVps, o.freeVps) && sameMaps(allVps, o.allVps) &&
+           sameLogic(usedPages, o.usedPages) && sameLogic(freePages, o.freePages) &&
+           sameLogic(allPages, o.allPages) && sameLogic(logicObjects, o.logicObjects);
+}
+
+CScriptDocument::EditScope::EditScope(CScriptDocument& doc) : m_doc(doc), m_bOutermost(doc.m_nEditDepth++ == 0)
+{
+    if (m_bOutermost && !doc.m_bRestoring)
+        m_before = doc.snapshot();
+}
+
+CScriptDocument::EditScope::~EditScope()
+{
+    --m_doc.m_nEditDepth;
+    if (!m_bOutermost || m_doc.m_bRestoring)
+        return;
+    if (m_before.SameScript(m_doc.snapshot()))
+        return;
+    m_doc.pushStep(std::move(m_before));
+    m_doc.m_bModified = 1;
+    m_doc.WriteRootText();
+}
+
+CScriptDocument::Snapshot CScriptDocument::snapshot() const
+{
+    Snapshot s;
+    s.mapObjects = m_mapObjects;
+    s.freeVps = m_freeVps;
+    s.allVps = m_allVps;
+    s.usedPages = m_usedPages;
+    s.freePages = m_freePages;
+    s.allPages = m_allPages;
+    s.logicObjects = m_logicObjects;
+    s.config = m_config;
+    s.nextMapId = m_nextMapId;
+    s.nextLogicId = m_nextLogicId;
+    s.sections = TreeSectionOrder();
+    s.selectedKind = KindOf(m_hCurrentItem);
+    s.selectedKey = KeyOf(m_hCurrentItem);
+    return s;
+}
+
+void CScriptDocument::restore(const Snapshot& s)
+{
+    m_mapObjects = s.mapObjects;
+    m_freeVps = s.freeVps;
+    m_allVps = s.allVps;
+    m_usedPages = s.usedPages;
+    m_freePages = s.freePages;
+    m_allPages = s.allPages;
+    m_logicObjects = s.logicObjects;
+    m_config = s.config;
+    m_nextMapId = s.nextMapId;
+    m_nextLogicId = s.nextLogicId;
+    m_bModified = static_cast<long long>(m_nUndoIndex) != m_nCleanIndex;
+    m_lastParentKind = 0;
+    m_lastParentKey = 0;
+    m_bRestoring = true;
+    RebuildTree();
+    WriteRootText();
+    QStandardItem* item = FindItem(s.selectedKind, s.selectedKey);
+    select(item ? item : RootItem());
+    m_bRestoring = false;
+}
+
+void CScriptDocument::pushStep(Snapshot before)
+{
+    if (m_bRestoring)
+        return;
+    m_undo.resize(m_nUndoIndex);
+    if (m_nCleanIndex > static_cast<long long>(m_nUndoIndex))
+        m_nCleanIndex = -1; // the saved state can no longer be reached
+    m_undo.push_back(Step{std::move(before), snapshot()});
+    if (m_undo.size() > kMaxUndoSteps) {
+        m_undo.erase(m_undo.begin());
+        m_nCleanIndex = m_nCleanIndex > 0 ? m_nCleanIndex - 1 : -1;
+    }
+    m_nUndoIndex = m_undo.size();
+}
+
+void CScriptDocument::resetUndo()
+{
+    m_undo.clear();
+    m_nUndoIndex = 0;
+    m_nCleanIndex = 0;
+}
+
+bool CScriptDocument::CanUndo() const { return m_nUndoIndex > 0; }
+
+bool CScriptDocument::CanRedo() const { return m_nUndoIndex < m_undo.size(); }
+
+void CScriptDocument::Undo()
+{
+    if (!CanUndo())
+        return;
+    --m_nUndoIndex;
+    restore(m_undo[m_nUndoIndex].before);
+}
+
+void CScriptDocument::Redo()
+{
+    if (!CanRedo())
+        return;
+    ++m_nUndoIndex;
+    restore(m_undo[m_nUndoIndex - 1].after);
+}

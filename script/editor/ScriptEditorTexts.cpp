@@ -1,0 +1,31 @@
+#include "script/editor/ScriptEditorTexts.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "project/ProjectTexts.h"
+
+namespace {
+
+struct Text {
+    ScriptText id;
+    const char* english;
+    const char* chinese;
+};
+
+constexpr Text kTexts[] = {
+    {ScriptText::FileUnreadable, "The script file %s cannot be read and was left as it is:\n%s",
+     "无法读取脚本文件%s，已保持原样:\n%s"},
+    {ScriptText::NotAScript, "%s is not a Modbus script file:\n%s", "%s不是Modbus脚本文件:\n%s"},
+    {ScriptText::SaveFailed, "The script could not be saved as %s:\n%s", "脚本无法保存为%s:\n%s"},
+    {ScriptText::ExportFailed, "%s could not be written:\n%s", "%s无法写入:\n%s"},
+};
+
+} // namespace
+
+QString GetScriptText(ScriptText id, const QString& a, const QString& b)
+{
+    for (const Text& t : kTexts)
+        if (t.id == id)
+            return FillTextMarkers(QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? t.chinese : t.english),
+                                   {a, b});
+    return {};
+}

@@ -1,0 +1,239 @@
+// The script document without its window: the tree and its texts, the
+// selection and the grid it shows, recognition of items across a language
+// switch, and the files of the toolbar (import, save, export).
+#include "ScriptEditorTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using scripteditortest::Dialogs;
+using scripteditortest::Editor;
+using scripteditortest::Language;
+using D = CScriptDocument;
+
+TEST(ScriptDocument, ItemTextsOfTheTree)
+{
+    for (int language : {0, 1}) {
+        Language l(language);
+        Editor e;
+        D& d = e.doc;
+        _tScriptMapObj map = scripttest::MapObject(d, 0x080000, 2, 0x40001, 2, 1);
+        ASSERT_TRUE(d.AddMapObject(-1, map));
+        _tScriptMapObj labelled = scripttest::MapObject(d, 0x080004, 1, 0x00010, 16, 2, "pump");
+        ASSERT_TRUE(d.AddMapObject(-1, labelled));
+        d.UsePage(3);
+        d.UsePage(1);
+        _tScriptLgcObj read = scripttest::Read(-1, 0x40001, 2, kConditionGreaterEqual, 0x080010, 5);
+        read.label = "fan";
+        d.AddLogicObject(-1, read);
+        _tScriptLgcObj write = scripttest::Command(kScriptWrite, 3, kValueConst, 3, 0, 0x080020);
+        d.AddLogicObject(-1, write);
+        _tScriptLgcObj light = scripttest::Command(kScriptBLCtrl, 1, kValueVariable, 0, 0x08000A);
+        light.condition = kConditionNotEqual;
+        light.vpaddr_condition = 0x080002;
+        light.value_condition = -4;
+        d.AddLogicObject(-1, light);
+        _tScriptLgcObj beep = scripttest::Command(kScriptBeepCtrl, -1, kValueConst, -2, 0);
+        d.AddLogicObject(-1, beep);
+        d.RebuildTree();
+
+        const QString script = language ? QString::fromUtf8("脚本") : QStringLiteral("Script");
+        EXPECT_EQ(d.RootItem()->text(), script + "(Interval=100,SlaveID=1,EnRTC=0,CmdInTime=2)");
+        EXPECT_EQ(d.MapBranch()->text(), language ? QString::fromUtf8("地址映射") : QStringLiteral("Address Mapping"));
+        EXPECT_EQ(d.LogicBranch()->text(),
+                  language ? QString::fromUtf8("逻辑处理") : QStringLiteral("Logical Processing"));
+        EXPECT_EQ(e.childTexts(d.MapBranch()),
+                  (QStringList{"Relative[0x080000,4x:0x0001],vplen[2],mblen[2],slaveID[1]",
+                               "[pump]Relative[0x080004,0x:0x0010],vplen[1],mblen[16],slaveID[2]"}));
+        EXPECT_EQ(e.childTexts(d.LogicBranch()), (QStringList{"Global", "Page[1]", "Page[3]"}))
+            << "sections by page number";
+        EXPECT_EQ(e.childTexts(d.SectionItem(-1)),
+                  (QStringList{"[fan]Read,if(@0x080010>=5),mbAddr[4x:0x0001],mblen[2],slaveID[1],vplen[1]",
+                               "BeepCtrl,if(always),Const[-2],vplen[1]"}));
+        EXPECT_EQ(e.childTexts(d.SectionItem(3)), QStringList{"Write,if(always),vpAddr[0x080020]=Const[3],vplen[1]"});
+        EXPECT_EQ(e.childTexts(d.SectionItem(1)),
+                  QStringList{"BLCtrl,if(@0x080002!=-4),Variable[0x08000A],vplen[1]"});
+        d.m_bModified = 1;
+        d.WriteRootText();
+        EXPECT_EQ(d.RootItem()->text(), script + "*(Interval=100,SlaveID=1,EnRTC=0,CmdInTime=2)");
+    }
+}
+
+TEST(ScriptDocument, TheSelectionShowsTheGridOfItsKind)
+{
+    Editor e;
+    D& d = e.doc;
+    const uint32_t map = e.addMap(0x080000, 2, 0x40001, 2);
+    const uint32_t read = e.addLogic(scripttest::Read(3, 0x40001, 2));
+
+    e.select(D::kItemRoot);
+    EXPECT_EQ(d.SelectedKind(), SNK_SETTINGS);
+    EXPECT_EQ(e.row(D::kRowInterval)->GetValue(), QVariant(100));
+    EXPECT_FALSE(e.row(D::kRowReadMode)->IsVisible());
+
+    e.select(D::kItemMap, int(map));
+    EXPECT_EQ(d.SelectedKind(), SNK_MAP_OBJECT);
+    EXPECT_EQ(e.row(D::kRowVpAddress)->GetValue(), QVariant("0x080000"));
+    EXPECT_EQ(e.row(D::kRowModbusAddress)->GetValue(), QVariant("0x0001"));
+    EXPECT_EQ(e.row(D::kRowModbusType)->GetValue(), QVariant("Holding_Reg_4x"));
+    EXPECT_FALSE(e.row(D::kRowVpAddress)->HasOption("0x080000")) << "the object's own VP is not offered";
+    EXPECT_TRUE(e.row(D::kRowVpAddress)->HasOption("0x080002"));
+    EXPECT_FALSE(e.row(D::kRowVpAddress)->HasOption("0x020000")) << "only VPs of its type";
+
+    e.select(D::kItemLogic, int(read));
+    EXPECT_EQ(d.SelectedKind(), SNK_LOGIC_OBJECT);
+    EXPECT_EQ(e.row(D::kRowPerformRange)->GetValue(), QVariant("Page[3]"));
+    EXPECT_EQ(e.row(D::kRowOperationVariable)->GetValue(), QVariant("4x:0x0001"));
+    EXPECT_EQ(e.row(D::kRowOperationVariable)->GetOptions(), (QStringList{"4x:0x0001", "4x:0x0002"}));
+    EXPECT_FALSE(e.row(D::kRowConditionVariable)->IsEnabled()) << "always compares nothing";
+    EXPECT_FALSE(e.row(D::kRowOperationValue)->IsEnabled());
+
+    e.select(D::kItemPage, 3);
+    EXPECT_EQ(d.SelectedKind(), SNK_SECTION);
+    EXPECT_EQ(e.row(D::kRowOperationPage)->GetValue(), QVariant("3"));
+
+    e.select(D::kItemGlobal, -1);
+    EXPECT_EQ(d.SelectedKind(), SNK_SECTION);
+    EXPECT_EQ(d.m_grid.GetPropertyCount(), 1) << "the empty grid";
+
+    e.select(D::kItemMapBranch);
+    EXPECT_EQ(d.SelectedKind(), SNK_NONE);
+    EXPECT_FALSE(d.m_bModified) << "selecting changes nothing";
+}
+
+TEST(ScriptDocument, ItemsAreRecognisedAfterALanguageSwitch)
+{
+    Language english(0);
+    Editor e; // built in English
+    D& d = e.doc;
+    const uint32_t map = e.addMap(0x080000, 1, 0x40000, 1);
+    d.UsePage(2);
+    d.RebuildTree();
+    theApp.m_Multilingual.SetLanguage(1);
+    theApp.m_editorState.m_nLanguage = 1;
+    EXPECT_EQ(d.MapBranch()->text(), "Address Mapping") << "the tree keeps its texts until the next load";
+    e.select(D::kItemMap, int(map));
+    EXPECT_EQ(d.SelectedKind(), SNK_MAP_OBJECT);
+    EXPECT_EQ(e.row(D::kRowVpLen)->GetName(), QString::fromUtf8("VP长度"));
+    e.select(D::kItemPage, 2);
+    EXPECT_EQ(d.SelectedKind(), SNK_SECTION);
+    d.OnAddObject();
+    EXPECT_EQ(d.SectionItem(2)->rowCount(), 1) << "Add on the page section adds to it";
+    theApp.m_Multilingual.SetLanguage(0);
+    theApp.m_editorState.m_nLanguage = 0;
+    d.RelabelGrid();
+    EXPECT_EQ(e.row(D::kRowOperationPage)->GetName(), "Operation Page");
+}
+
+TEST(ScriptDocument, SaveWritesScriptXmlAndMarksTheProject)
+{
+    Language english(0);
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    e.select(D::kItemMapBranch);
+    d.OnAddObject();
+    ASSERT_TRUE(d.m_bModified);
+    EXPECT_TRUE(d.RootItem()->text().startsWith("Script*"));
+    ASSERT_TRUE(d.OnSave());
+    EXPECT_FALSE(d.m_bModified);
+    EXPECT_EQ(e.projectModified, 1);
+    EXPECT_TRUE(d.RootItem()->text().startsWith("Script("));
+    const QByteArray saved = testsupport::readFile(d.m_strScriptPath);
+    EXPECT_TRUE(scripttest::TextOf(saved).contains("<relative vpaddr=\"0x080000\" vplen=\"1\" slaveID=\"1\" "
+                                                   "mbaddr=\"0x40000\" mblen=\"1\" label=\"\"/>"));
+
+    // A save that fails says so and keeps the script modified.
+    d.OnAddObject();
+    d.m_strScriptPath = e.folder.file("gone/Script.xml");
+    EXPECT_FALSE(d.OnSave());
+    EXPECT_TRUE(d.m_bModified);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("gone/Script.xml"));
+}
+
+TEST(ScriptDocument, ExportWaitsForTheCompilesCopyAndSavesFirst)
+{
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    e.addMap(0x080000, 1, 0x40000, 1);
+    d.UsePage(1);
+    d.RebuildTree();
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    e.addLogic(scripttest::Read(-1, 0x40100, 1));
+
+    e.exportBusy = 1;
+    d.OnExport();
+    EXPECT_FALSE(QFile::exists(d.m_strModbusPath)) << "the compile is copying Modbus.xml";
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+
+    e.exportBusy = 0;
+    d.OnExport();
+    EXPECT_EQ(e.exportBusy, 0);
+    EXPECT_TRUE(QFile::exists(d.m_strScriptPath)) << "saved first";
+    const QString exported = scripttest::TextOf(testsupport::readFile(d.m_strModbusPath));
+    EXPECT_TRUE(exported.contains("mbaddr=\"0x40000\""));
+    EXPECT_FALSE(exported.contains("0x40100"));
+    EXPECT_EQ(dialogs.texts, (QStringList{"Global:mbAddr[4x:0x0100] not exist!", d.m_strModbusPath + "    OK"}));
+
+    // The merge switch reaches the export.
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    d.OnToggleMergeReads();
+    EXPECT_EQ(d.m_bMergeReads, 1);
+    dialogs.texts.clear();
+    d.OnExport();
+    EXPECT_EQ(scripttest::TextOf(testsupport::readFile(d.m_strModbusPath)).count("<Read "), 1);
+}
+
+TEST(ScriptDocument, ImportAsksForUnsavedChangesAndTakesOnlyScripts)
+{
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    const uint32_t map = e.addMap(0x080000, 1, 0x40000, 1);
+    d.m_bModified = 1;
+    ASSERT_TRUE(testsupport::writeFile(e.folder.file("tree.xml"), "<Project/>"));
+    ASSERT_TRUE(testsupport::writeFile(e.folder.file("other.xml"),
+                                       "<Modbus interval=\"900\"><config/><global><Write vpaddr=\"0x080004\"/>"
+                                       "</global></Modbus>"));
+    const QString own = d.m_strScriptPath;
+
+    dialogs.answer = IDCANCEL;
+    dialogs.path = e.folder.file("other.xml");
+    d.OnImport();
+    EXPECT_EQ(d.m_mapObjects.size(), 1) << "Cancel stops the import";
+
+    dialogs.answer = IDNO;
+    dialogs.path = e.folder.file("tree.xml");
+    d.OnImport();
+    EXPECT_NE(d.FindMapObject(map), nullptr) << "not a script: nothing changes";
+    EXPECT_TRUE(dialogs.texts.last().contains("tree.xml"));
+
+    dialogs.path = e.folder.file("other.xml");
+    d.OnImport();
+    EXPECT_TRUE(d.m_mapObjects.isEmpty());
+    EXPECT_EQ(d.m_logicObjects.size(), 1);
+    EXPECT_EQ(d.m_config.interval, 900);
+    EXPECT_FALSE(d.m_bModified);
+    EXPECT_EQ(d.m_strScriptPath, own) << "saving still writes the project's file";
+}
+
+TEST(ScriptDocument, AFileWithRefusedObjectsIsReportedInOneBox)
+{
+    Dialogs dialogs;
+    Editor e;
+    ASSERT_TRUE(testsupport::writeFile(e.doc.m_strScriptPath,
+                                       "<Modbus><config><relative vpaddr=\"0x1\"/></config><global/>"
+                                       "<Page PageNo=\"12\"/></Modbus>"));
+    e.doc.LoadScript(e.doc.m_strScriptPath);
+    EXPECT_EQ(dialogs.texts, QStringList{"<relative vpaddr=\"0x1\" />ERROR:0x1\r\nPage[12] not exist!\r\n"});
+
+    dialogs.texts.clear();
+    ASSERT_TRUE(testsupport::writeFile(e.doc.m_strScriptPath, "<Modbus><config>"));
+    e.doc.LoadScript(e.doc.m_strScriptPath);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("Script.xml")) << dialogs.texts[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(e.doc.m_strScriptPath), "<Modbus><config>") << "the file is left as it is";
+}
