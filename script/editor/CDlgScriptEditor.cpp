@@ -46,7 +46,16 @@ constexpr Button kButtons[] = {
     {33251, "script_merge_on"},
 };
 
-QIcon icon(const char* name) { return QIcon(QStringLiteral(":/script/icons/%1.svg").arg(QLatin1String(name))); }
+// The pictures, drawn once per run.
+QIcon icon(const char* name)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = QLatin1String(name);
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, QIcon(QStringLiteral(":/script/icons/%1.svg").arg(key)));
+    return *it;
+}
 
 } // namespace
 

@@ -73,13 +73,85 @@ int CScriptDocument::KindOf(const QStandardItem* item) { return item ? item->dat
 
 int CScriptDocument::KeyOf(const QStandardItem* item) { return item ? item->data(kRoleKey).toInt() : 0; }
 
+namespace {
+
+// A tree item that holds its kind and key and, for the root and the
+// objects, works its text out from the script when a view asks for it: a
+// tree of thousands of objects is built without formatting one text, and
+// an item always shows its object as it is.
+class ScriptTreeItem : public QStandardItem {
+public:
+    ScriptTreeItem(const CScriptDocument* doc, int kind, int key, const QString& fixedText)
+        : m_doc(doc), m_kind(kind), m_key(key), m_text(fixedText)
+    {
+        setEditable(false);
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == CScriptDocument::kRoleKind)
+            return m_kind;
+        if (role == CScriptDocument::kRoleKey)
+            return m_key;
+        if (role != Qt::DisplayRole)
+            return QStandardItem::data(role);
+        switch (m_kind) {
+        case CScriptDocument::kItemRoot: return m_doc->FormatSettingsText(m_text);
+        case CScriptDocument::kItemMap:
+            if (const _tScriptMapObj* o = findMap())
+                return CScriptDocument::MapItemText(*o);
+            return QString();
+        case CScriptDocument::kItemLogic:
+            if (const _tScriptLgcObj* o = findLogic())
+                return CScriptDocument::LogicItemText(*o);
+            return QString();
+        case CScriptDocument::kItemPage: return QStringLiteral("Page[%1]").arg(m_key);
+        default: return m_text;
+        }
+    }
+
+    void setData(const QVariant& value, int role) override
+    {
+        if (role == CScriptDocument::kRoleKey) {
+            m_key = value.toInt();
+            emitDataChanged();
+        } else if (role == CScriptDocument::kRoleKind) {
+            m_kind = value.toInt();
+        } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            // The text follows the object; a view is told to ask again.
+            emitDataChanged();
+        } else {
+            QStandardItem::setData(value, role);
+        }
+    }
+
+private:
+    const _tScriptMapObj* findMap() const
+    {
+        for (const _tScriptMapObj& o : m_doc->m_mapObjects)
+            if (o.id == uint32_t(m_key))
+                return &o;
+        return nullptr;
+    }
+    const _tScriptLgcObj* findLogic() const
+    {
+        for (const _tScriptLgcObj& o : m_doc->m_logicObjects)
+            if (o.id == uint32_t(m_key))
+                return &o;
+        return nullptr;
+    }
+
+    const CScriptDocument* m_doc;
+    int m_kind;
+    int m_key;
+    QString m_text; // a branch's or the global section's text; the root's word
+};
+
+} // namespace
+
 QStandardItem* CScriptDocument::newItem(const QString& itemText, int kind, int key) const
 {
-    auto* item = new QStandardItem(itemText);
-    item->setData(kind, kRoleKind);
-    item->setData(key, kRoleKey);
-    item->setEditable(false);
-    return item;
+    return new ScriptTreeItem(this, kind, key, itemText);
 }
 
 QStandardItem* CScriptDocument::RootItem() const { return m_tree.item(0); }
@@ -131,9 +203,11 @@ QStandardItem* CScriptDocument::FindItem(int kind, int key) const
     return nullptr;
 }
 
-QString CScriptDocument::FormatSettingsText() const
+QString CScriptDocument::FormatSettingsText() const { return FormatSettingsText(text(kTextScript)); }
+
+QString CScriptDocument::FormatSettingsText(const QString& word) const
 {
-    return text(kTextScript) + (m_bModified ? QStringLiteral("*") : QString()) +
+    return word + (m_bModified ? QStringLiteral("*") : QString()) +
            QStringLiteral("(Interval=%1,SlaveID=%2,EnRTC=%3,CmdInTime=%4)")
                .arg(m_config.interval)
                .arg(m_config.SlaveID)
@@ -186,15 +260,16 @@ QString CScriptDocument::LogicItemText(const _tScriptLgcObj& o)
 
 void CScriptDocument::WriteRootText()
 {
+    // The root works its text out; a view is told to show it again.
     if (QStandardItem* root = RootItem())
-        root->setText(FormatSettingsText());
+        root->setText(QString());
 }
 
 void CScriptDocument::InsertMapItem(QStandardItem* parent, int afterRow, const _tScriptMapObj& o, bool selectIt)
 {
     if (!parent)
         return;
-    QStandardItem* item = newItem(MapItemText(o), kItemMap, static_cast<int>(o.id));
+    QStandardItem* item = newItem(QString(), kItemMap, static_cast<int>(o.id));
     parent->insertRow(std::clamp(afterRow + 1, 0, parent->rowCount()), item);
     if (selectIt)
         select(item);
@@ -204,15 +279,14 @@ void CScriptDocument::InsertLogicItem(QStandardItem* parent, int afterRow, const
 {
     if (!parent)
         return;
-    QStandardItem* item = newItem(LogicItemText(o), kItemLogic, static_cast<int>(o.id));
+    QStandardItem* item = newItem(QString(), kItemLogic, static_cast<int>(o.id));
     parent->insertRow(std::clamp(afterRow + 1, 0, parent->rowCount()), item);
     if (selectIt)
         select(item);
 }
 
-int CScriptDocument::FindSectionPosition(int page) const
+int CScriptDocument::sectionPosition(const QStandardItem* branch, int page)
 {
-    QStandardItem* branch = LogicBranch();
     if (!branch || branch->rowCount() == 0)
         return -1;
     for (int i = 0; i < branch->rowCount(); ++i) {
@@ -224,43 +298,46 @@ int CScriptDocument::FindSectionPosition(int page) const
     return -1;
 }
 
+int CScriptDocument::FindSectionPosition(int page) const { return sectionPosition(LogicBranch(), page); }
+
 void CScriptDocument::InsertSectionItem(int page)
 {
     QStandardItem* branch = LogicBranch();
     const int at = FindSectionPosition(page);
     if (!branch || at < 0)
         return;
-    branch->insertRow(at + 1, newItem(QStringLiteral("Page[%1]").arg(page), kItemPage, page));
+    branch->insertRow(at + 1, newItem(QString(), kItemPage, page));
 }
 
 void CScriptDocument::RebuildTree()
 {
     m_hCurrentItem = nullptr;
     m_tree.clear();
-    const int modified = m_bModified;
-    m_bModified = 0;
-    QStandardItem* root = newItem(FormatSettingsText(), kItemRoot, 0);
-    m_bModified = modified;
-    m_tree.appendRow(root);
+    // Built apart and then put into the model whole, so that a view is
+    // told once.
+    QStandardItem* root = newItem(text(kTextScript), kItemRoot, 0);
     QStandardItem* maps = newItem(text(kTextAddressMapping), kItemMapBranch, 0);
-    root->appendRow(maps);
-    QList<QStandardItem*> mapItems;
-    mapItems.reserve(m_mapObjects.size());
+    QList<QStandardItem*> items;
+    items.reserve(m_mapObjects.size());
     for (const _tScriptMapObj& o : m_mapObjects)
-        mapItems.append(newItem(MapItemText(o), kItemMap, static_cast<int>(o.id)));
-    for (QStandardItem* item : mapItems)
-        maps->appendRow(item);
+        items.append(newItem(QString(), kItemMap, static_cast<int>(o.id)));
+    maps->appendRows(items);
     QStandardItem* logic = newItem(text(kTextLogicalProcessing), kItemLogicBranch, 0);
-    root->appendRow(logic);
     logic->appendRow(newItem(QStringLiteral("Global"), kItemGlobal, kScriptGlobalSection));
     for (const _tScriptLgcObj& entry : m_usedPages)
-        InsertSectionItem(entry.page);
-    QHash<int, QStandardItem*> sections;
-    for (int i = 0; i < logic->rowCount(); ++i)
-        sections.insert(KeyOf(logic->child(i)), logic->child(i));
+        if (const int at = sectionPosition(logic, entry.page); at >= 0)
+            logic->insertRow(at + 1, newItem(QString(), kItemPage, entry.page));
+    QHash<int, QList<QStandardItem*>> sectionItems;
     for (const _tScriptLgcObj& o : m_logicObjects)
-        if (QStandardItem* section = sections.value(o.page))
-            section->appendRow(newItem(LogicItemText(o), kItemLogic, static_cast<int>(o.id)));
+        sectionItems[o.page].append(newItem(QString(), kItemLogic, static_cast<int>(o.id)));
+    for (int i = 0; i < logic->rowCount(); ++i)
+        logic->child(i)->appendRows(sectionItems.take(KeyOf(logic->child(i))));
+    // Objects of a section without an item are not shown.
+    for (const QList<QStandardItem*>& orphans : sectionItems)
+        qDeleteAll(orphans);
+    root->appendRow(maps);
+    root->appendRow(logic);
+    m_tree.appendRow(root);
     if (m_onRebuilt)
         m_onRebuilt();
 }
@@ -274,33 +351,29 @@ QList<int> CScriptDocument::TreeSectionOrder() const
     return pages;
 }
 
+// Items work their texts out from their objects: a changed object only
+// needs its item told to show it again.
 void CScriptDocument::refreshObjectItems()
 {
-    if (QStandardItem* maps = MapBranch())
-        for (int i = 0; i < maps->rowCount(); ++i)
-            if (const _tScriptMapObj* o = FindMapObject(static_cast<uint32_t>(KeyOf(maps->child(i)))))
-                maps->child(i)->setText(MapItemText(*o));
-    if (QStandardItem* logic = LogicBranch())
-        for (int s = 0; s < logic->rowCount(); ++s)
-            for (int i = 0; i < logic->child(s)->rowCount(); ++i) {
-                QStandardItem* item = logic->child(s)->child(i);
-                if (const _tScriptLgcObj* o = FindLogicObject(static_cast<uint32_t>(KeyOf(item))))
-                    item->setText(LogicItemText(*o));
-            }
+    for (QStandardItem* branch : {MapBranch(), LogicBranch()})
+        for (int i = 0; branch && i < branch->rowCount(); ++i) {
+            QStandardItem* child = branch->child(i);
+            child->setText(QString());
+            for (int k = 0; k < child->rowCount(); ++k)
+                child->child(k)->setText(QString());
+        }
 }
 
 void CScriptDocument::RefreshMapItemEverywhere(uint32_t id)
 {
-    QStandardItem* item = FindItem(kItemMap, static_cast<int>(id));
-    if (const _tScriptMapObj* o = FindMapObject(id); item && o)
-        item->setText(MapItemText(*o));
+    if (QStandardItem* item = FindItem(kItemMap, static_cast<int>(id)))
+        item->setText(QString());
 }
 
 void CScriptDocument::RefreshLogicItemEverywhere(uint32_t id)
 {
-    QStandardItem* item = FindItem(kItemLogic, static_cast<int>(id));
-    if (const _tScriptLgcObj* o = FindLogicObject(id); item && o)
-        item->setText(LogicItemText(*o));
+    if (QStandardItem* item = FindItem(kItemLogic, static_cast<int>(id)))
+        item->setText(QString());
 }
 
 // ---- Selection ----

@@ -120,6 +120,8 @@ public:
     // "Script", "*" while modified, "(Interval=...,SlaveID=...,EnRTC=...,
     // CmdInTime=...)".
     QString FormatSettingsText() const;
+    // The same after the word the root was built with.
+    QString FormatSettingsText(const QString& word) const;
     static QString MapItemText(const _tScriptMapObj& o);
     static QString LogicItemText(const _tScriptLgcObj& o);
     void WriteRootText();
@@ -193,6 +195,7 @@ private:
     void InsertSectionItem(int page);
     // The row after which a section of the page goes, or -1 for none.
     int FindSectionPosition(int page) const;
+    static int sectionPosition(const QStandardItem* branch, int page);
     void select(QStandardItem* item);
     void moveSelected(int delta);
     void removeItem(QStandardItem* item);

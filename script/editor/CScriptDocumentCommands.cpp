@@ -242,12 +242,9 @@ void CScriptDocument::moveSelected(int delta)
         swapById(m_mapObjects, a, b);
     else
         swapById(m_logicObjects, a, b);
-    // The two items exchange what they show; the selection follows the
-    // moved object.
-    const QString itemText = item->text();
-    item->setText(neighbour->text());
+    // The two items exchange the objects they show; the selection follows
+    // the moved object.
     item->setData(static_cast<int>(b), kRoleKey);
-    neighbour->setText(itemText);
     neighbour->setData(static_cast<int>(a), kRoleKey);
     select(neighbour);
     WriteRootText();
@@ -292,10 +289,8 @@ void CScriptDocument::OnSortMapObjects()
     if (!changed)
         return;
     QStandardItem* branch = MapBranch();
-    for (int i = 0; branch && i < branch->rowCount() && i < m_mapObjects.size(); ++i) {
-        branch->child(i)->setText(MapItemText(m_mapObjects[i]));
+    for (int i = 0; branch && i < branch->rowCount() && i < m_mapObjects.size(); ++i)
         branch->child(i)->setData(static_cast<int>(m_mapObjects[i].id), kRoleKey);
-    }
     // The selection stays with the object it showed.
     if (selectedKind == kItemMap)
         select(FindItem(kItemMap, selectedKey));

@@ -389,7 +389,6 @@ void CScriptDocument::OnSectionChanged(CMFCPropertyGridProperty* property)
     // The section takes the new page where it stands in the tree; the old
     // page becomes free.
     m_hCurrentItem->setData(page, kRoleKey);
-    m_hCurrentItem->setText(QStringLiteral("Page[%1]").arg(page));
     for (_tScriptLgcObj& o : m_logicObjects)
         if (o.page == old)
             o.page = static_cast<int16_t>(page);
