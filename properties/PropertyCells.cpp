@@ -140,6 +140,7 @@ void plainStore(TCellContext<Model>& ctx, const TCellSpec<Model>& c, CMFCPropert
 
 void noteLoaderChange(CPropertiesWnd& pane, CPageElement* element) { pane.NoteLoaderChange(element); }
 void noteLoaderChange(CPropertiesWnd& pane, CWorkArea* page) { pane.NoteLoaderChange(page); }
+void noteLoaderChange(CCellWindow& window, CCellWindow* model) { window.NoteLoaderChange(model); }
 
 } // namespace
 
@@ -200,7 +201,7 @@ void TCellContext<Model>::Reload(CMFCPropertyGridProperty* p) const
 template <class Model>
 void TCellContext<Model>::ShowAgainLater() const
 {
-    CPropertiesWnd* p = &pane;
+    CellHost<Model>* p = &pane;
     grid.RunAfterNotification([p] { p->RefreshAfterEdit(); });
 }
 
@@ -278,7 +279,7 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
 }
 
 template <class Model>
-void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant)
+void BuildCells(CellHost<Model>& pane, const TCellSet<Model>& set, int variant)
 {
     if (!pane.GridOfKind(set.kind))
         return;
@@ -287,7 +288,7 @@ void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant)
         grid.RemoveAll();
     grid.EnableHeaderCtrl(false, QStringLiteral("Property"), QStringLiteral("Value"));
     grid.SetVSDotNetLook();
-    grid.MarkModifiedProperties();
+    grid.MarkModifiedProperties(set.marksModified);
     std::vector<std::pair<int, CMFCPropertyGridProperty*>> made;
     std::vector<CMFCPropertyGridProperty*> top;
     const auto find = [&made](int id) -> CMFCPropertyGridProperty* {
@@ -321,7 +322,7 @@ void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant)
 }
 
 template <class Model>
-void RelabelCells(CPropertiesWnd& pane, const TCellSet<Model>& set)
+void RelabelCells(CellHost<Model>& pane, const TCellSet<Model>& set)
 {
     if (!pane.GridOfKind(set.kind))
         return;
@@ -354,7 +355,7 @@ void RelabelCells(CPropertiesWnd& pane, const TCellSet<Model>& set)
 }
 
 template <class Model>
-void LoadCells(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model)
+void LoadCells(CellHost<Model>& pane, const TCellSet<Model>& set, Model* model)
 {
     if (!model || !pane.GridOfKind(set.kind))
         return;
@@ -378,7 +379,7 @@ void LoadCells(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model)
 }
 
 template <class Model>
-void ApplyCell(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model, CMFCPropertyGridProperty* changed)
+void ApplyCell(CellHost<Model>& pane, const TCellSet<Model>& set, Model* model, CMFCPropertyGridProperty* changed)
 {
     if (!model || !changed || !pane.GridOfKind(set.kind))
         return;
@@ -422,6 +423,12 @@ template void LoadCells(CPropertiesWnd&, const TCellSet<CPageElement>&, CPageEle
 template void LoadCells(CPropertiesWnd&, const TCellSet<CWorkArea>&, CWorkArea*);
 template void ApplyCell(CPropertiesWnd&, const TCellSet<CPageElement>&, CPageElement*, CMFCPropertyGridProperty*);
 template void ApplyCell(CPropertiesWnd&, const TCellSet<CWorkArea>&, CWorkArea*, CMFCPropertyGridProperty*);
+template struct TCellSet<CCellWindow>;
+template class TCellContext<CCellWindow>;
+template void BuildCells(CCellWindow&, const TCellSet<CCellWindow>&, int);
+template void RelabelCells(CCellWindow&, const TCellSet<CCellWindow>&);
+template void LoadCells(CCellWindow&, const TCellSet<CCellWindow>&, CCellWindow*);
+template void ApplyCell(CCellWindow&, const TCellSet<CCellWindow>&, CCellWindow*, CMFCPropertyGridProperty*);
 
 CPropertySet MakePropertySet(std::shared_ptr<const TCellSet<CPageElement>> set, CPropertySet::Rebuild rebuild)
 {

@@ -57,10 +57,10 @@
 // What the walkers do
 // -------------------
 // - Build: empties the grid, hides its header, sets the flat look and the
-//   marking of modified values, makes every cell in table order (of a set
-//   built in variants, the cells of the variant asked for; name:
-//   the literal, or the slot's text for `textsAtBuild` cells and sets
-//   without a relabeler), adds
+//   marking of modified values (unless `marksModified` is off), makes
+//   every cell in table order (of a set built in variants, the cells of
+//   the variant asked for; name: the literal, or the slot's text for
+//   `textsAtBuild` cells and sets without a relabeler), adds
 //   each group to its parent after its last cell.
 // - Relabel: names from their slots, value texts (`valueText` with
 //   `ValueTextAt::Relabel`), options refilled as `optionsAtRelabel` says.
@@ -77,6 +77,10 @@
 // Every edit through a grid is one undo step and sets the project's
 // modified flag (the pane records both before the applier runs); a loader
 // never changes an element silently.
+//
+// A window of its own (the script editor) builds its grids from tables
+// the same way: its tables are sets of a CCellWindow, which holds their
+// grids, is the model their rules work on and records a loader's change.
 #include "app/core/CMultilingual.h"
 #include "fw/ui/PropertyGrid.h"
 #include "properties/PropertySets.h"
@@ -91,6 +95,7 @@
 #include <type_traits>
 #include <vector>
 
+class CCellWindow;
 class CPageElement;
 class CPropertiesWnd;
 class CAddress;
@@ -292,6 +297,8 @@ struct TCellSet {
     // (the cells of variant 0 and of that one). BuildAllPropertyGrids
     // builds variant 0.
     int (*variantOf)(const Model&) = nullptr;
+    // False for a grid whose changed values are not shown bold.
+    bool marksModified = true;
 
     void (*afterBuild)(Context&) = nullptr;
     void (*afterLoad)(Context&) = nullptr;
@@ -302,18 +309,43 @@ struct TCellSet {
     const Spec* Find(int id) const;
 };
 
+// A window other than the properties pane with grids built from tables:
+// the host of its grids and the model of their rules.
+class CCellWindow {
+public:
+    virtual ~CCellWindow() = default;
+    // The grid the set of a kind fills, or null.
+    virtual CMFCPropertyGridCtrl* GridOfKind(int kind) = 0;
+    // Before a loader changes the window's records.
+    virtual void NoteLoaderChange(CCellWindow* model) = 0;
+    // The window shows its selection again (ShowAgainLater).
+    virtual void RefreshAfterEdit() = 0;
+};
+
+// What holds the grid of a set: the pane for elements and pages.
+template <class Model>
+struct TCellHost {
+    using Type = CPropertiesWnd;
+};
+template <>
+struct TCellHost<CCellWindow> {
+    using Type = CCellWindow;
+};
+template <class Model>
+using CellHost = typename TCellHost<Model>::Type;
+
 // What the rules of a set work with: the pane, the grid, the set and the
 // model (the element, or the page for the page's set; null while a grid
 // is built).
 template <class Model>
 class TCellContext {
 public:
-    TCellContext(CPropertiesWnd& pane, CMFCPropertyGridCtrl& grid, const TCellSet<Model>& set, Model* model)
+    TCellContext(CellHost<Model>& pane, CMFCPropertyGridCtrl& grid, const TCellSet<Model>& set, Model* model)
         : pane(pane), grid(grid), set(set), model(model)
     {
     }
 
-    CPropertiesWnd& pane;
+    CellHost<Model>& pane;
     CMFCPropertyGridCtrl& grid;
     const TCellSet<Model>& set;
     Model* model;
@@ -352,13 +384,13 @@ private:
 // from the model; Apply writes one changed property back. Relabel, Load
 // and Apply pass over the cells the grid does not hold.
 template <class Model>
-void BuildCells(CPropertiesWnd& pane, const TCellSet<Model>& set, int variant = 0);
+void BuildCells(CellHost<Model>& pane, const TCellSet<Model>& set, int variant = 0);
 template <class Model>
-void RelabelCells(CPropertiesWnd& pane, const TCellSet<Model>& set);
+void RelabelCells(CellHost<Model>& pane, const TCellSet<Model>& set);
 template <class Model>
-void LoadCells(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model);
+void LoadCells(CellHost<Model>& pane, const TCellSet<Model>& set, Model* model);
 template <class Model>
-void ApplyCell(CPropertiesWnd& pane, const TCellSet<Model>& set, Model* model, CMFCPropertyGridProperty* changed);
+void ApplyCell(CellHost<Model>& pane, const TCellSet<Model>& set, Model* model, CMFCPropertyGridProperty* changed);
 
 // The registration of a table: the pane's four operations over it.
 CPropertySet MakePropertySet(std::shared_ptr<const TCellSet<CPageElement>> set,

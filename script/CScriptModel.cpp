@@ -190,6 +190,22 @@ _tScriptLgcObj* CScriptModel::FindLogicObject(uint32_t id)
     return nullptr;
 }
 
+const _tScriptMapObj* CScriptModel::FindMapObject(uint32_t id) const
+{
+    for (const _tScriptMapObj& o : m_mapObjects)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
+const _tScriptLgcObj* CScriptModel::FindLogicObject(uint32_t id) const
+{
+    for (const _tScriptLgcObj& o : m_logicObjects)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
 _tScriptLgcObj* CScriptModel::FindPageEntry(QList<_tScriptLgcObj>& list, int page)
 {
     for (_tScriptLgcObj& e : list)

@@ -83,6 +83,8 @@ public:
 
     _tScriptMapObj* FindMapObject(uint32_t id);
     _tScriptLgcObj* FindLogicObject(uint32_t id);
+    const _tScriptMapObj* FindMapObject(uint32_t id) const;
+    const _tScriptLgcObj* FindLogicObject(uint32_t id) const;
     static _tScriptLgcObj* FindPageEntry(QList<_tScriptLgcObj>& list, int page);
     static const _tScriptLgcObj* FindPageEntry(const QList<_tScriptLgcObj>& list, int page);
     // The entry with the lowest page number (the first of equal ones).

@@ -27,8 +27,6 @@ CScriptDocument::~CScriptDocument() = default;
 
 QString CScriptDocument::text(int dialogNumber) const { return theApp.m_Multilingual.Dialog(dialogNumber); }
 
-QString CScriptDocument::gridText(int number) const { return theApp.m_Multilingual.Grid(number); }
-
 // ---- Loading ----
 
 void CScriptDocument::SetResourceFolder(const QString& folder)
@@ -417,18 +415,28 @@ _tScriptLgcObj* CScriptDocument::SelectedLogicObject()
     return m_nSelKind == SNK_LOGIC_OBJECT ? FindLogicObject(static_cast<uint32_t>(KeyOf(m_hCurrentItem))) : nullptr;
 }
 
+const _tScriptMapObj* CScriptDocument::SelectedMapObject() const
+{
+    return m_nSelKind == SNK_MAP_OBJECT ? FindMapObject(static_cast<uint32_t>(KeyOf(m_hCurrentItem))) : nullptr;
+}
+
+const _tScriptLgcObj* CScriptDocument::SelectedLogicObject() const
+{
+    return m_nSelKind == SNK_LOGIC_OBJECT ? FindLogicObject(static_cast<uint32_t>(KeyOf(m_hCurrentItem))) : nullptr;
+}
+
 void CScriptDocument::OnTreeSelChanged(QStandardItem* item)
 {
     if (!item)
         return;
-    EditScope edit(*this); // a fill may correct the object
+    EditScope edit(*this); // a load may correct the object
     QStandardItem* parent = item->parent();
     if (!parent) {
         m_hCurrentItem = item;
         if (KindOf(item) == kItemRoot) {
-            BuildSettingsGrid();
-            FillSettingsGrid();
             m_nSelKind = SNK_SETTINGS;
+            buildGrid(kGridSettings);
+            loadGrid();
             m_lastParentKind = 0;
             m_lastParentKey = 0;
         } else {
@@ -440,31 +448,26 @@ void CScriptDocument::OnTreeSelChanged(QStandardItem* item)
     m_lastParentKind = KindOf(parent);
     m_lastParentKey = KeyOf(parent);
     const int kind = KindOf(item);
-    if (kind == kItemMap) {
-        if (_tScriptMapObj* o = FindMapObject(static_cast<uint32_t>(KeyOf(item)))) {
-            if (parentChanged)
-                BuildMapGrid();
-            m_hCurrentItem = item;
-            m_nSelKind = SNK_MAP_OBJECT;
-            FillMapGrid(*o);
-        }
-        return;
-    }
-    if (kind == kItemLogic) {
-        if (_tScriptLgcObj* o = FindLogicObject(static_cast<uint32_t>(KeyOf(item)))) {
-            if (parentChanged)
-                BuildLogicGrid();
-            m_hCurrentItem = item;
-            m_nSelKind = SNK_LOGIC_OBJECT;
-            FillLogicGrid(*o);
-        }
+    // An object's grid is built anew when the selection moves to another
+    // branch or section, and loaded for each object.
+    if (kind == kItemMap || kind == kItemLogic) {
+        const bool map = kind == kItemMap;
+        const uint32_t id = static_cast<uint32_t>(KeyOf(item));
+        if (map ? !FindMapObject(id) : !FindLogicObject(id))
+            return;
+        const GridKind grid = map ? kGridMap : kGridLogic;
+        if (parentChanged || m_nGridKind != grid)
+            buildGrid(grid);
+        m_hCurrentItem = item;
+        m_nSelKind = map ? SNK_MAP_OBJECT : SNK_LOGIC_OBJECT;
+        loadGrid();
         return;
     }
     m_hCurrentItem = item;
     if (kind == kItemPage) {
-        BuildSectionGrid();
-        FillSectionGrid(static_cast<uint16_t>(KeyOf(item)));
         m_nSelKind = SNK_SECTION;
+        buildGrid(kGridSection);
+        loadGrid();
     } else if (kind == kItemGlobal) {
         BuildEmptyGrid();
         m_nSelKind = SNK_SECTION;

@@ -7,6 +7,7 @@
 // they are recognised the same in either language; the selection and the
 // copy memory refer to objects by identifier too.
 #include "fw/ui/PropertyGrid.h"
+#include "properties/PropertyCells.h"
 #include "script/CScriptModel.h"
 
 #include <QStandardItemModel>
@@ -25,7 +26,7 @@ enum ScriptNodeKind : uint8_t {
     SNK_SETTINGS = 103,
 };
 
-class CScriptDocument : public CScriptModel {
+class CScriptDocument : public CScriptModel, public CCellWindow {
 public:
     // The kinds of tree items.
     enum ItemKind : int {
@@ -42,7 +43,10 @@ public:
     static constexpr int kRoleKind = Qt::UserRole + 1;
     static constexpr int kRoleKey = Qt::UserRole + 2;
 
-    // Rows of the grids, told apart by their tag.
+    // The grids: one for each kind of tree item with properties, and an
+    // empty one.
+    enum GridKind : int { kGridEmpty = 1, kGridSection, kGridMap, kGridLogic, kGridSettings };
+    // The cells of the grids, told apart by their id.
     enum GridRow : int {
         kRowGroupMapping = 1,
         kRowGroupLogic,
@@ -69,10 +73,11 @@ public:
         kRowDefaultSlaveId,
         kRowRtcCalibration,
         kRowCommandInterval,
+        kRowBlank, // the one cell of the empty grid
     };
 
     CScriptDocument();
-    ~CScriptDocument();
+    ~CScriptDocument() override;
     CScriptDocument(const CScriptDocument&) = delete;
     CScriptDocument& operator=(const CScriptDocument&) = delete;
 
@@ -133,23 +138,19 @@ public:
     // The selected object, or null.
     _tScriptMapObj* SelectedMapObject();
     _tScriptLgcObj* SelectedLogicObject();
+    const _tScriptMapObj* SelectedMapObject() const;
+    const _tScriptLgcObj* SelectedLogicObject() const;
 
     // ---- The grid ----
+    // One grid, built from the table of the selected item's kind.
     fw::CMFCPropertyGridCtrl m_grid;
+    GridKind CurrentGridKind() const { return m_nGridKind; }
     void OnPropertyChanged(fw::CMFCPropertyGridProperty* property);
-    // A row of the grid by its tag, or null.
+    // A cell of the grid by its id, or null.
     fw::CMFCPropertyGridProperty* FindGridProperty(GridRow row) const;
-    // Gives the rows the names of the language in force.
+    // Gives the cells the names and texts of the language in force.
     void RelabelGrid();
     void BuildEmptyGrid();
-    void BuildSectionGrid();
-    void BuildMapGrid();
-    void BuildLogicGrid();
-    void BuildSettingsGrid();
-    void FillSectionGrid(int page);
-    void FillMapGrid(_tScriptMapObj& o);
-    void FillLogicGrid(_tScriptLgcObj& o);
-    void FillSettingsGrid();
     void UpdateLogicRowStates(const _tScriptLgcObj& o);
     static void ClampVpLength(_tScriptMapObj& o);
     static void ClampModbusLength(_tScriptMapObj& o);
@@ -184,6 +185,12 @@ public:
     // The sections in the order of the tree (for the files).
     QList<int> TreeSectionOrder() const;
 
+    // ---- The grid's host ----
+    fw::CMFCPropertyGridCtrl* GridOfKind(int kind) override;
+    void NoteLoaderChange(CCellWindow* model) override;
+    // Loads the grid again from the selected item.
+    void RefreshAfterEdit() override;
+
 private:
     struct Snapshot;
     struct Step;
@@ -203,16 +210,30 @@ private:
     void RefreshMapItemEverywhere(uint32_t id);
     void RefreshLogicItemEverywhere(uint32_t id);
     QString text(int dialogNumber) const;
-    QString gridText(int number) const;
-    QString rowName(GridRow row) const;
 
-    // Grid edits.
-    void OnSectionChanged(fw::CMFCPropertyGridProperty* property);
-    void OnMapChanged(_tScriptMapObj& o, fw::CMFCPropertyGridProperty* property);
-    void OnLogicChanged(_tScriptLgcObj& o, fw::CMFCPropertyGridProperty* property);
-    void OnSettingsChanged(fw::CMFCPropertyGridProperty* property);
-    fw::CMFCPropertyGridProperty* addRow(fw::CMFCPropertyGridProperty* group, GridRow row, const QVariant& value);
-    fw::CMFCPropertyGridProperty* addGroup(GridRow row);
+    // The grids: their tables, the grid built and loaded.
+    static const TCellSet<CCellWindow>& gridCells(int kind);
+    void buildGrid(GridKind kind);
+    void loadGrid();
+    // Loads and edits of cells (the rules of the tables).
+    void loadOperationVariable(const _tScriptLgcObj& o, fw::CMFCPropertyGridProperty* p);
+    void loadOperationValue(const _tScriptLgcObj& o, fw::CMFCPropertyGridProperty* p);
+    void loadLogicVpLen(const TCellContext<CCellWindow>& ctx, _tScriptLgcObj& o, fw::CMFCPropertyGridProperty* p);
+    void loadMapVpLen(const TCellContext<CCellWindow>& ctx, _tScriptMapObj& o);
+    void loadMapModbusLen(const TCellContext<CCellWindow>& ctx, _tScriptMapObj& o, fw::CMFCPropertyGridProperty* p);
+    void applySectionPage(fw::CMFCPropertyGridProperty* property);
+    void applyVpResource(_tScriptMapObj& o, const QString& value);
+    void applyVpAddress(_tScriptMapObj& o, const QString& value);
+    void applyMapVpLen(_tScriptMapObj& o, fw::CMFCPropertyGridProperty* property);
+    void applyModbusType(_tScriptMapObj& o, const QString& value);
+    void applyModbusAddress(_tScriptMapObj& o, const QString& value);
+    void applyMapModbusLen(_tScriptMapObj& o, fw::CMFCPropertyGridProperty* property);
+    void applyCommand(_tScriptLgcObj& o, const QString& value);
+    void applyOperationVariable(_tScriptLgcObj& o, fw::CMFCPropertyGridProperty* property);
+    void applyValueType(_tScriptLgcObj& o, const QString& value);
+    void applyOperationValue(_tScriptLgcObj& o, const QString& value);
+    void applyDefaultSlave(fw::CMFCPropertyGridProperty* property);
+    void moveReads(uint32_t from, uint32_t to);
     void setRow(GridRow row, const QVariant& value);
     void enableRow(GridRow row, bool enable);
     void fillVpOptions(GridRow row, const QList<_tScriptMapObj>& entries, int type = -1);
@@ -229,6 +250,7 @@ private:
     void resetUndo();
 
     QStandardItem* m_hCurrentItem = nullptr;
+    GridKind m_nGridKind = kGridEmpty;
     ScriptNodeKind m_nSelKind = SNK_NONE;
     // The parent of the previous selection (kind and key); a change of it
     // rebuilds the grid.

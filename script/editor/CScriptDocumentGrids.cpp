@@ -1,16 +1,17 @@
-// The property grids of the script editor: one per kind of tree item (page
-// section, map object, logic object, settings), each with its builder,
-// filler and edit handler. Rows are found by their tag, so a grid built in
-// one language is still understood after a switch. The handlers clamp what
-// they take, keep dependent rows and fields in step, and put the old value
-// back with a message where they refuse one.
+// The property grids of the script editor: one table of cells per kind of
+// tree item (page section, map object, logic object, settings), built,
+// relabelled, loaded and applied by the walkers of the property-set
+// tables. Cells are found by their id, and an edit is matched by the name
+// of the language in force, so a grid built in one language is understood
+// after a switch. The rules clamp what they take, keep dependent cells and
+// fields in step, and put the old value back with a message where they
+// refuse one.
 #include "script/editor/CScriptDocument.h"
 
 #include "script/editor/ScriptDocumentUndo.h"
 #include "script/editor/ScriptEditorTexts.h"
 
 #include "fw/text/StrToL.h"
-#include "properties/CMyComboGridProperty.h"
 #include "script/ScriptCodes.h"
 
 #include <algorithm>
@@ -18,6 +19,13 @@
 using fw::CMFCPropertyGridProperty;
 
 namespace {
+
+using ScriptCells = TCellSet<CCellWindow>;
+using ScriptCell = TCellSpec<CCellWindow>;
+using ScriptCellContext = TCellContext<CCellWindow>;
+using Row = CScriptDocument::GridRow;
+using Ctx = ScriptCellContext;
+using Prop = CMFCPropertyGridProperty;
 
 constexpr int kMaxVpLen = 1366;
 constexpr int kMaxN16RegisterVpLen = 255;
@@ -32,90 +40,530 @@ int clampInt(const QVariant& v, int low, int high) { return std::clamp(v.toInt()
 
 QString hex5(uint32_t v) { return HexText(v, 5); }
 
+CScriptDocument& docOf(ScriptCellContext& ctx) { return static_cast<CScriptDocument&>(ctx.pane); }
+const CScriptDocument& docOf(const CCellWindow& window) { return static_cast<const CScriptDocument&>(window); }
+CScriptDocument& docOf(CCellWindow& window) { return static_cast<CScriptDocument&>(window); }
+
+SpinRange spin(int low, int high) { return {true, low, high}; }
+CellLimit clampTo(int low, int high) { return {CellLimit::Kind::Clamp, low, high}; }
+
+ScriptCell group(Row id, const char* literal, int dialogText)
+{
+    return {.id = id, .type = CellType::Group, .literal = literal, .name = DialogSlot(dialogText)};
+}
+
+// A field of the selected map object, of the selected logic object, of the
+// settings.
+template <auto Member>
+TBinding<CCellWindow> mapField()
+{
+    using T = typename cells_detail::MemberOf<decltype(Member)>::Type;
+    return {[](const CCellWindow& w) {
+                const _tScriptMapObj* o = docOf(w).SelectedMapObject();
+                return o ? cells_detail::ToVariant<T>(o->*Member) : QVariant();
+            },
+            [](CCellWindow& w, const QVariant& v) {
+                if (_tScriptMapObj* o = docOf(w).SelectedMapObject())
+                    o->*Member = cells_detail::FromVariant<T>(v);
+            }};
+}
+
+template <auto Member>
+TBinding<CCellWindow> logicField()
+{
+    using T = typename cells_detail::MemberOf<decltype(Member)>::Type;
+    return {[](const CCellWindow& w) {
+                const _tScriptLgcObj* o = docOf(w).SelectedLogicObject();
+                return o ? cells_detail::ToVariant<T>(o->*Member) : QVariant();
+            },
+            [](CCellWindow& w, const QVariant& v) {
+                if (_tScriptLgcObj* o = docOf(w).SelectedLogicObject())
+                    o->*Member = cells_detail::FromVariant<T>(v);
+            }};
+}
+
+template <auto Member>
+TBinding<CCellWindow> configField()
+{
+    using T = typename cells_detail::MemberOf<decltype(Member)>::Type;
+    return {[](const CCellWindow& w) { return cells_detail::ToVariant<T>(docOf(w).m_config.*Member); },
+            [](CCellWindow& w, const QVariant& v) { docOf(w).m_config.*Member = cells_detail::FromVariant<T>(v); }};
+}
+
+// The selected object, or null.
+_tScriptMapObj* mapOf(ScriptCellContext& ctx) { return docOf(ctx).SelectedMapObject(); }
+_tScriptLgcObj* logicOf(ScriptCellContext& ctx) { return docOf(ctx).SelectedLogicObject(); }
+
 } // namespace
 
-QString CScriptDocument::rowName(GridRow row) const
+// ---- The tables ----
+
+const TCellSet<CCellWindow>& CScriptDocument::gridCells(int kind)
 {
-    switch (row) {
-    case kRowGroupMapping: return text(kTextAddressMapping);
-    case kRowGroupLogic: return text(kTextLogicalProcessing);
-    case kRowGroupConfig: return text(kTextScriptConfig);
-    case kRowOperationPage: return text(kTextOperationPage);
-    case kRowVpResource: return gridText(kGridVpResource);
-    case kRowVpAddress: return gridText(kGridVpAddress);
-    case kRowVpLen: return text(kTextVpLen);
-    case kRowModbusType: return text(kTextModbusType);
-    case kRowModbusAddress: return text(kTextModbusAddress);
-    case kRowModbusLen: return text(kTextModbusLen);
-    case kRowSlaveId: return text(kTextSlaveId);
-    case kRowLabel: return text(kTextLabel);
-    case kRowPerformRange: return text(kTextPerformRange);
-    case kRowPerformOperation: return text(kTextPerformOperation);
-    case kRowPerformCondition: return text(kTextPerformCondition);
-    case kRowConditionVariable: return text(kTextConditionVariable);
-    case kRowConditionValue: return text(kTextConditionValue);
-    case kRowOperationVariable: return text(kTextOperationVariable);
-    case kRowOperationValueType: return text(kTextOperationValueType);
-    case kRowOperationValue: return text(kTextOperationValue);
-    case kRowInterval: return text(kTextPageInterval);
-    case kRowReadMode: return text(kTextReadMode);
-    case kRowDefaultSlaveId: return text(kTextDefaultSlaveId);
-    case kRowRtcCalibration: return text(kTextRtcCalibration);
-    case kRowCommandInterval: return text(kTextCommandInterval);
+    static const ScriptCells empty = [] {
+        ScriptCells s;
+        s.kind = kGridEmpty;
+        s.marksModified = false;
+        s.cells = {{.id = kRowBlank, .literal = "", .value = QString()}};
+        return s;
+    }();
+
+    static const ScriptCells section = [] {
+        ScriptCells s;
+        s.kind = kGridSection;
+        s.marksModified = false;
+        s.cells = {
+            group(kRowGroupLogic, "Logical Processing", kTextLogicalProcessing),
+            {.id = kRowOperationPage,
+                .parent = kRowGroupLogic,
+                .literal = "Operation Page",
+                .name = DialogSlot(kTextOperationPage),
+                .value = QString(),
+                .load = [](Ctx& ctx, const ScriptCell&,
+                            Prop* p) { p->SetValue(QString::number(KeyOf(docOf(ctx).m_hCurrentItem))); },
+                .apply = [](Ctx& ctx, const ScriptCell&, Prop* p) { docOf(ctx).applySectionPage(p); }},
+        };
+        return s;
+    }();
+
+    static const ScriptCells map = [] {
+        ScriptCells s;
+        s.kind = kGridMap;
+        s.marksModified = false;
+        s.cells = {
+            group(kRowGroupMapping, "Address Mapping", kTextAddressMapping),
+            {.id = kRowVpResource,
+                .parent = kRowGroupMapping,
+                .type = CellType::List,
+                .literal = "VP Resource",
+                .name = GridSlot(kGridVpResource),
+                .value = DataTypeText(kScriptN16),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            p->SetValue(DataTypeText(o->type));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyVpResource(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowVpAddress,
+                .parent = kRowGroupMapping,
+                .type = CellType::EditList,
+                .literal = "VP Address",
+                .name = GridSlot(kGridVpAddress),
+                .value = QString(),
+                .fill =
+                    [](Ctx& ctx, const ScriptCell&, Prop*) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).fillVpOptions(kRowVpAddress, docOf(ctx).m_freeVps, o->type);
+                    },
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            p->SetValue(VpAddressText(o->vpaddr));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyVpAddress(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowVpLen,
+                .parent = kRowGroupMapping,
+                .literal = "VP Len",
+                .name = DialogSlot(kTextVpLen),
+                .value = 1,
+                .spin = spin(1, kMaxVpLen),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop*) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).loadMapVpLen(ctx, *o);
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyMapVpLen(*o, p);
+                    }},
+            {.id = kRowModbusType,
+                .parent = kRowGroupMapping,
+                .type = CellType::List,
+                .literal = "Modbus Type",
+                .name = DialogSlot(kTextModbusType),
+                .value = ModbusAreaText(kModbusCoil),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            p->SetValue(ModbusAreaText(o->mbType));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyModbusType(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowModbusAddress,
+                .parent = kRowGroupMapping,
+                .literal = "Modbus Address",
+                .name = DialogSlot(kTextModbusAddress),
+                .value = QStringLiteral("0x0000"),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            p->SetValue(HexText(o->mbaddr & 0xFFFF, 4));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyModbusAddress(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowModbusLen,
+                .parent = kRowGroupMapping,
+                .literal = "Modbus Len",
+                .name = DialogSlot(kTextModbusLen),
+                .value = 1,
+                .spin = spin(1, kMaxModbusLen),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).loadMapModbusLen(ctx, *o, p);
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = mapOf(ctx))
+                            docOf(ctx).applyMapModbusLen(*o, p);
+                    }},
+            {.id = kRowSlaveId,
+                .parent = kRowGroupMapping,
+                .literal = "Slave ID",
+                .name = DialogSlot(kTextSlaveId),
+                .value = 1,
+                .spin = spin(1, 247),
+                .bind = mapField<&_tScriptMapObj::slaveID>(),
+                .limit = clampTo(1, 247)},
+            {.id = kRowLabel,
+                .parent = kRowGroupMapping,
+                .literal = "Label",
+                .name = DialogSlot(kTextLabel),
+                .value = QString(),
+                .bind = {[](const CCellWindow& w) {
+                             const _tScriptMapObj* o = docOf(w).SelectedMapObject();
+                             return o ? QVariant(o->label) : QVariant();
+                         },
+                    [](CCellWindow& w, const QVariant& v) {
+                        if (_tScriptMapObj* o = docOf(w).SelectedMapObject())
+                            o->label = ScriptLabel(v.toString());
+                    }}},
+        };
+        s.afterBuild = [](ScriptCellContext& ctx) {
+            for (int t = 0; t < 4; ++t)
+                ctx.Cell(kRowVpResource)->AddOption(DataTypeText(t));
+            for (int a = 0; a < 4; ++a)
+                ctx.Cell(kRowModbusType)->AddOption(ModbusAreaText(a));
+        };
+        return s;
+    }();
+
+    static const ScriptCells logic = [] {
+        ScriptCells s;
+        s.kind = kGridLogic;
+        s.marksModified = false;
+        s.cells = {
+            group(kRowGroupLogic, "Logical Processing", kTextLogicalProcessing),
+            {.id = kRowPerformRange,
+                .parent = kRowGroupLogic,
+                .literal = "Perform Range",
+                .name = DialogSlot(kTextPerformRange),
+                .value = QString(),
+                .enabled = false,
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            p->SetValue(o->page == kScriptGlobalSection ? QStringLiteral("Global")
+                                                                        : QStringLiteral("Page[%1]").arg(o->page));
+                    }},
+            {.id = kRowPerformOperation,
+                .parent = kRowGroupLogic,
+                .type = CellType::List,
+                .literal = "Perform Operation",
+                .name = DialogSlot(kTextPerformOperation),
+                .value = CommandText(kScriptRead),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            p->SetValue(CommandText(o->cmd));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).applyCommand(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowPerformCondition,
+                .parent = kRowGroupLogic,
+                .type = CellType::EditList,
+                .literal = "Perform Condition",
+                .name = DialogSlot(kTextPerformCondition),
+                .value = ConditionText(kConditionAlways),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            p->SetValue(ConditionText(o->condition));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx)) {
+                            if (const int condition = ParseCondition(p->GetValue().toString()); condition >= 0)
+                                o->condition = static_cast<uint8_t>(condition);
+                            p->SetValue(ConditionText(o->condition));
+                        }
+                    }},
+            {.id = kRowConditionVariable,
+                .parent = kRowGroupLogic,
+                .type = CellType::EditList,
+                .literal = "Condition Variable",
+                .name = DialogSlot(kTextConditionVariable),
+                .value = QString(),
+                .bind = {[](const CCellWindow& w) {
+                             const _tScriptLgcObj* o = docOf(w).SelectedLogicObject();
+                             return o ? QVariant(VpAddressText(o->vpaddr_condition)) : QVariant();
+                         },
+                    [](CCellWindow& w, const QVariant& v) {
+                        if (_tScriptLgcObj* o = docOf(w).SelectedLogicObject())
+                            o->vpaddr_condition = static_cast<uint32_t>(ScriptNumber(v.toString()));
+                    }},
+                .fill = [](Ctx& ctx, const ScriptCell&,
+                            Prop*) { docOf(ctx).fillVpOptions(kRowConditionVariable, docOf(ctx).m_allVps); }},
+            {.id = kRowConditionValue,
+                .parent = kRowGroupLogic,
+                .literal = "Condition Value",
+                .name = DialogSlot(kTextConditionValue),
+                .value = QString(),
+                .bind = {[](const CCellWindow& w) {
+                             const _tScriptLgcObj* o = docOf(w).SelectedLogicObject();
+                             return o ? QVariant(QString::number(o->value_condition)) : QVariant();
+                         },
+                    [](CCellWindow& w, const QVariant& v) {
+                        if (_tScriptLgcObj* o = docOf(w).SelectedLogicObject())
+                            o->value_condition = ScriptNumber64(v.toString());
+                    }}},
+            {.id = kRowSlaveId,
+                .parent = kRowGroupLogic,
+                .literal = "Slave ID",
+                .name = DialogSlot(kTextSlaveId),
+                .value = 1,
+                .spin = spin(1, 247),
+                .bind = logicField<&_tScriptLgcObj::slaveID>(),
+                .limit = clampTo(1, 247)},
+            {.id = kRowOperationVariable,
+                .parent = kRowGroupLogic,
+                .type = CellType::EditList,
+                .literal = "Operation Variable",
+                .name = DialogSlot(kTextOperationVariable),
+                .value = QString(),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).loadOperationVariable(*o, p);
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).applyOperationVariable(*o, p);
+                    }},
+            {.id = kRowVpLen,
+                .parent = kRowGroupLogic,
+                .literal = "VP Len",
+                .name = DialogSlot(kTextVpLen),
+                .value = 1,
+                .spin = spin(1, kMaxVpLen),
+                .enabled = false,
+                .bind = logicField<&_tScriptLgcObj::vplen>(),
+                .limit = clampTo(1, kMaxVpLen),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).loadLogicVpLen(ctx, *o, p);
+                    }},
+            {.id = kRowOperationValueType,
+                .parent = kRowGroupLogic,
+                .type = CellType::List,
+                .literal = "Operation Value Type",
+                .name = DialogSlot(kTextOperationValueType),
+                .value = QStringLiteral("const"),
+                .options = {{"const"}, {"variable"}},
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            p->SetValue(
+                                o->value_type == kValueVariable ? QStringLiteral("variable") : QStringLiteral("const"));
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).applyValueType(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowOperationValue,
+                .parent = kRowGroupLogic,
+                .type = CellType::EditList,
+                .literal = "Operation Value",
+                .name = DialogSlot(kTextOperationValue),
+                .value = QString(),
+                .load =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).loadOperationValue(*o, p);
+                    },
+                .apply =
+                    [](Ctx& ctx, const ScriptCell&, Prop* p) {
+                        if (auto* o = logicOf(ctx))
+                            docOf(ctx).applyOperationValue(*o, p->GetValue().toString());
+                    }},
+            {.id = kRowModbusLen,
+                .parent = kRowGroupLogic,
+                .literal = "Modbus Len",
+                .name = DialogSlot(kTextModbusLen),
+                .value = 1,
+                .spin = spin(1, kMaxModbusLen),
+                .bind = logicField<&_tScriptLgcObj::mblen>(),
+                .limit = clampTo(1, kMaxModbusLen)},
+            {.id = kRowLabel,
+                .parent = kRowGroupLogic,
+                .literal = "Label",
+                .name = DialogSlot(kTextLabel),
+                .value = QString(),
+                .bind = {[](const CCellWindow& w) {
+                             const _tScriptLgcObj* o = docOf(w).SelectedLogicObject();
+                             return o ? QVariant(o->label) : QVariant();
+                         },
+                    [](CCellWindow& w, const QVariant& v) {
+                        if (_tScriptLgcObj* o = docOf(w).SelectedLogicObject())
+                            o->label = ScriptLabel(v.toString());
+                    }}},
+        };
+        s.afterBuild = [](ScriptCellContext& ctx) {
+            for (int c = 0; c < 4; ++c)
+                ctx.Cell(kRowPerformOperation)->AddOption(CommandText(c));
+            for (int c = 0; c < 7; ++c)
+                ctx.Cell(kRowPerformCondition)->AddOption(ConditionText(c));
+        };
+        s.afterLoad = [](ScriptCellContext& ctx) {
+            CScriptDocument& d = docOf(ctx);
+            if (const _tScriptLgcObj* o = d.SelectedLogicObject())
+                d.UpdateLogicRowStates(*o);
+        };
+        s.afterApply = [](ScriptCellContext& ctx, CMFCPropertyGridProperty*, int) {
+            CScriptDocument& d = docOf(ctx);
+            if (const _tScriptLgcObj* o = d.SelectedLogicObject())
+                d.UpdateLogicRowStates(*o);
+        };
+        return s;
+    }();
+
+    static const ScriptCells settings = [] {
+        ScriptCells s;
+        s.kind = kGridSettings;
+        s.marksModified = false;
+        s.cells = {
+            group(kRowGroupConfig, "Script Config", kTextScriptConfig),
+            {.id = kRowInterval,
+                .parent = kRowGroupConfig,
+                .literal = "Page Execution Interval(ms)",
+                .name = DialogSlot(kTextPageInterval),
+                .value = 100,
+                .spin = spin(100, 65535),
+                .bind = configField<&_tScriptConfig::interval>(),
+                .limit = clampTo(100, 65535)},
+            // The read mode of the discrete inputs is kept as the file has
+            // it; the cell exists but is not shown.
+            {.id = kRowReadMode,
+                .parent = kRowGroupConfig,
+                .type = CellType::List,
+                .literal = "Read Mode(Input_1x)",
+                .name = DialogSlot(kTextReadMode),
+                .value = QStringLiteral("Bit"),
+                .shown = false,
+                .options = {{"Bit", DialogSlot(kTextBit), 0}, {"Word", DialogSlot(kTextWord), 1}},
+                .optionsAtRelabel = OptionsAtRelabel::Texts,
+                .bind = configField<&_tScriptConfig::ReadInputMode>(),
+                .map = ValueMap::OptionCode},
+            {.id = kRowDefaultSlaveId,
+                .parent = kRowGroupConfig,
+                .literal = "Default Slave ID",
+                .name = DialogSlot(kTextDefaultSlaveId),
+                .value = 1,
+                .spin = spin(1, 247),
+                .bind = configField<&_tScriptConfig::SlaveID>(),
+                .apply = [](Ctx& ctx, const ScriptCell&, Prop* p) { docOf(ctx).applyDefaultSlave(p); }},
+            {.id = kRowRtcCalibration,
+                .parent = kRowGroupConfig,
+                .literal = "RTC Calibration(h)",
+                .name = DialogSlot(kTextRtcCalibration),
+                .value = 0,
+                .spin = spin(0, 10000),
+                .bind = configField<&_tScriptConfig::EnRTC>(),
+                .limit = clampTo(0, 10000)},
+            {.id = kRowCommandInterval,
+                .parent = kRowGroupConfig,
+                .literal = "Command Execution Interval(ms)",
+                .name = DialogSlot(kTextCommandInterval),
+                .value = 200,
+                .spin = spin(1, 65535),
+                .bind = configField<&_tScriptConfig::cmdintime>(),
+                .limit = clampTo(1, 65535)},
+        };
+        return s;
+    }();
+
+    switch (kind) {
+    case kGridSection: return section;
+    case kGridMap: return map;
+    case kGridLogic: return logic;
+    case kGridSettings: return settings;
+    default: return empty;
     }
-    return QString();
 }
 
-CMFCPropertyGridProperty* CScriptDocument::FindGridProperty(GridRow row) const
+// ---- The grid's host ----
+
+CMFCPropertyGridCtrl* CScriptDocument::GridOfKind(int) { return &m_grid; }
+
+void CScriptDocument::NoteLoaderChange(CCellWindow*)
 {
-    return m_grid.FindItemByData(static_cast<fw::DWORD_PTR>(row));
+    // Grids are loaded only within an edit (a selection, an edit, a
+    // relabel), whose scope records a loader's correction with the rest as
+    // one undo step and marks the script modified.
+    Q_ASSERT(m_nEditDepth > 0);
 }
+
+void CScriptDocument::RefreshAfterEdit()
+{
+    if (m_nGridKind == kGridEmpty)
+        return;
+    EditScope edit(*this);
+    loadGrid();
+}
+
+CMFCPropertyGridProperty* CScriptDocument::FindGridProperty(GridRow row) const { return m_grid.FindItemByKey(row); }
+
+void CScriptDocument::buildGrid(GridKind kind)
+{
+    m_nGridKind = kind;
+    const ScriptCells& cells = gridCells(kind);
+    BuildCells<CCellWindow>(*this, cells);
+    RelabelCells<CCellWindow>(*this, cells);
+}
+
+void CScriptDocument::loadGrid() { LoadCells<CCellWindow>(*this, gridCells(m_nGridKind), this); }
+
+void CScriptDocument::BuildEmptyGrid() { buildGrid(kGridEmpty); }
 
 void CScriptDocument::RelabelGrid()
 {
-    for (int i = 0; i < m_grid.GetPropertyCount(); ++i) {
-        CMFCPropertyGridProperty* group = m_grid.GetProperty(i);
-        if (group->GetData())
-            group->SetName(rowName(static_cast<GridRow>(group->GetData())));
-        for (int k = 0; k < group->GetSubItemsCount(); ++k) {
-            CMFCPropertyGridProperty* p = group->GetSubItem(k);
-            p->SetName(rowName(static_cast<GridRow>(p->GetData())));
-            if (p->GetData() == kRowReadMode) {
-                const bool word = m_config.ReadInputMode == 1;
-                p->RemoveAllOptions();
-                p->AddOption(text(kTextBit));
-                p->AddOption(text(kTextWord));
-                p->SetValue(text(word ? kTextWord : kTextBit));
-            }
-        }
+    RelabelCells<CCellWindow>(*this, gridCells(m_nGridKind));
+    // Values that follow the language (the read mode) are shown anew.
+    if (m_nSelKind != SNK_NONE) {
+        EditScope edit(*this);
+        loadGrid();
     }
-}
-
-CMFCPropertyGridProperty* CScriptDocument::addGroup(GridRow row)
-{
-    m_grid.RemoveAll();
-    auto* group = new CMFCPropertyGridProperty(rowName(row), static_cast<fw::DWORD_PTR>(row));
-    m_grid.AddProperty(group);
-    return group;
-}
-
-CMFCPropertyGridProperty* CScriptDocument::addRow(CMFCPropertyGridProperty* group, GridRow row, const QVariant& value)
-{
-    CMFCPropertyGridProperty* p = nullptr;
-    switch (row) {
-    case kRowVpResource:
-    case kRowVpAddress:
-    case kRowModbusType:
-    case kRowPerformOperation:
-    case kRowPerformCondition:
-    case kRowConditionVariable:
-    case kRowOperationValueType:
-        p = new CMyComboGridProperty(rowName(row), value, QString(), static_cast<fw::DWORD_PTR>(row));
-        break;
-    default: p = new CMFCPropertyGridProperty(rowName(row), value, QString(), static_cast<fw::DWORD_PTR>(row)); break;
-    }
-    group->AddSubItem(p);
-    return p;
 }
 
 void CScriptDocument::setRow(GridRow row, const QVariant& value)
@@ -153,91 +601,6 @@ void CScriptDocument::fillModbusOptions(GridRow row) const
             p->AddOption(ModbusAddressText(m.mbaddr + i));
 }
 
-// ---- Builders ----
-
-void CScriptDocument::BuildEmptyGrid()
-{
-    m_grid.RemoveAll();
-    m_grid.AddProperty(new CMFCPropertyGridProperty(QString(), QVariant(QString())));
-}
-
-void CScriptDocument::BuildSectionGrid()
-{
-    CMFCPropertyGridProperty* group = addGroup(kRowGroupLogic);
-    addRow(group, kRowOperationPage, QString());
-    m_grid.NotifyStructureChanged();
-}
-
-void CScriptDocument::BuildMapGrid()
-{
-    CMFCPropertyGridProperty* group = addGroup(kRowGroupMapping);
-    CMFCPropertyGridProperty* type = addRow(group, kRowVpResource, DataTypeText(kScriptN16));
-    for (int t = 0; t < 4; ++t)
-        type->AddOption(DataTypeText(t));
-    type->AllowEdit(false);
-    addRow(group, kRowVpAddress, QString())->AllowEdit(true);
-    addRow(group, kRowVpLen, 1)->EnableSpinControl(true, 1, kMaxVpLen);
-    CMFCPropertyGridProperty* area = addRow(group, kRowModbusType, ModbusAreaText(kModbusCoil));
-    for (int a = 0; a < 4; ++a)
-        area->AddOption(ModbusAreaText(a));
-    area->AllowEdit(false);
-    addRow(group, kRowModbusAddress, QStringLiteral("0x0000"));
-    addRow(group, kRowModbusLen, 1)->EnableSpinControl(true, 1, kMaxModbusLen);
-    addRow(group, kRowSlaveId, 1)->EnableSpinControl(true, 1, 247);
-    addRow(group, kRowLabel, QString());
-    m_grid.NotifyStructureChanged();
-}
-
-void CScriptDocument::BuildLogicGrid()
-{
-    CMFCPropertyGridProperty* group = addGroup(kRowGroupLogic);
-    addRow(group, kRowPerformRange, QString())->Enable(false);
-    CMFCPropertyGridProperty* command = addRow(group, kRowPerformOperation, CommandText(kScriptRead));
-    for (int c = 0; c < 4; ++c)
-        command->AddOption(CommandText(c));
-    command->AllowEdit(false);
-    CMFCPropertyGridProperty* condition = addRow(group, kRowPerformCondition, ConditionText(kConditionAlways));
-    for (int c = 0; c < 7; ++c)
-        condition->AddOption(ConditionText(c));
-    condition->AllowEdit(true);
-    addRow(group, kRowConditionVariable, QString())->AllowEdit(true);
-    addRow(group, kRowConditionValue, QString());
-    addRow(group, kRowSlaveId, 1)->EnableSpinControl(true, 1, 247);
-    addRow(group, kRowOperationVariable, QString())->AllowEdit(true);
-    CMFCPropertyGridProperty* vplen = addRow(group, kRowVpLen, 1);
-    vplen->EnableSpinControl(true, 1, kMaxVpLen);
-    vplen->Enable(false);
-    CMFCPropertyGridProperty* valueType = addRow(group, kRowOperationValueType, QStringLiteral("const"));
-    valueType->AddOption(QStringLiteral("const"));
-    valueType->AddOption(QStringLiteral("variable"));
-    valueType->AllowEdit(false);
-    addRow(group, kRowOperationValue, QString())->AllowEdit(true);
-    addRow(group, kRowModbusLen, 1)->EnableSpinControl(true, 1, kMaxModbusLen);
-    addRow(group, kRowLabel, QString());
-    m_grid.NotifyStructureChanged();
-}
-
-void CScriptDocument::BuildSettingsGrid()
-{
-    CMFCPropertyGridProperty* group = addGroup(kRowGroupConfig);
-    addRow(group, kRowInterval, 100)->EnableSpinControl(true, 100, 65535);
-    // The read mode of the discrete inputs is kept as the file has it; the
-    // row exists but is not shown.
-    CMFCPropertyGridProperty* mode = addRow(group, kRowReadMode, text(kTextBit));
-    mode->AddOption(text(kTextBit));
-    mode->AddOption(text(kTextWord));
-    mode->AllowEdit(false);
-    mode->Show(false);
-    addRow(group, kRowDefaultSlaveId, 1)->EnableSpinControl(true, 1, 247);
-    addRow(group, kRowRtcCalibration, 0)->EnableSpinControl(true, 0, 10000);
-    addRow(group, kRowCommandInterval, 200)->EnableSpinControl(true, 1, 65535);
-    m_grid.NotifyStructureChanged();
-}
-
-// ---- Fillers ----
-
-void CScriptDocument::FillSectionGrid(int page) { setRow(kRowOperationPage, QString::number(page)); }
-
 void CScriptDocument::setVpLenRowForType(_tScriptMapObj& o, bool clamp)
 {
     switch (o.type) {
@@ -260,24 +623,6 @@ void CScriptDocument::setVpLenRowForType(_tScriptMapObj& o, bool clamp)
     setRow(kRowVpLen, int(o.vplen));
 }
 
-void CScriptDocument::FillMapGrid(_tScriptMapObj& o)
-{
-    setRow(kRowVpResource, DataTypeText(o.type));
-    fillVpOptions(kRowVpAddress, m_freeVps, o.type);
-    setRow(kRowVpAddress, VpAddressText(o.vpaddr));
-    o.vplen = static_cast<uint16_t>(std::clamp<int>(o.vplen, 1, kMaxVpLen));
-    setVpLenRowForType(o, false);
-    setRow(kRowModbusType, ModbusAreaText(o.mbType));
-    setRow(kRowModbusAddress, HexText(o.mbaddr & 0xFFFF, 4));
-    setRow(kRowSlaveId, int(o.slaveID));
-    const int length = ModbusLengthFor(o);
-    if (length >= 0)
-        o.mblenMax = static_cast<uint16_t>(std::min(length, 0xFFFF));
-    o.mblen = static_cast<uint16_t>(std::clamp<int>(o.mblen, 1, std::max<int>(1, o.mblenMax)));
-    setRow(kRowModbusLen, int(o.mblen));
-    setRow(kRowLabel, o.label);
-}
-
 void CScriptDocument::UpdateLogicRowStates(const _tScriptLgcObj& o)
 {
     const bool read = o.cmd == kScriptRead;
@@ -292,54 +637,60 @@ void CScriptDocument::UpdateLogicRowStates(const _tScriptLgcObj& o)
     enableRow(kRowPerformRange, false);
 }
 
-void CScriptDocument::FillLogicGrid(_tScriptLgcObj& o)
+void CScriptDocument::loadOperationVariable(const _tScriptLgcObj& o, CMFCPropertyGridProperty* p)
 {
-    UpdateLogicRowStates(o);
-    setRow(kRowPerformRange,
-           o.page == kScriptGlobalSection ? QStringLiteral("Global") : QStringLiteral("Page[%1]").arg(o.page));
-    setRow(kRowPerformOperation, CommandText(o.cmd));
-    setRow(kRowPerformCondition, ConditionText(o.condition));
-    fillVpOptions(kRowConditionVariable, m_allVps);
-    setRow(kRowConditionVariable, VpAddressText(o.vpaddr_condition));
-    setRow(kRowConditionValue, QString::number(o.value_condition));
-    setRow(kRowSlaveId, int(o.slaveID));
-    if (CMFCPropertyGridProperty* p = FindGridProperty(kRowOperationVariable)) {
-        p->RemoveAllOptions();
-        if (o.cmd == kScriptWrite) {
-            fillVpOptions(kRowOperationVariable, m_allVps);
-            p->SetValue(VpAddressText(o.addr));
-        } else if (o.cmd == kScriptRead) {
-            fillModbusOptions(kRowOperationVariable);
-            // The Read's own address, also one that no map object covers.
-            p->SetValue(ModbusAddressText(o.addr));
-        } else {
-            p->SetValue(QString());
-        }
-    }
-    o.vplen = static_cast<uint16_t>(std::clamp<int>(o.vplen, 1, kMaxVpLen));
-    const bool variableWrite = o.cmd == kScriptWrite && o.value_type == kValueVariable;
-    if (!variableWrite)
-        o.vplen = 1;
-    enableRow(kRowVpLen, variableWrite);
-    setRow(kRowVpLen, int(o.vplen));
-    setRow(kRowOperationValueType, o.value_type == kValueVariable ? QStringLiteral("variable") : QStringLiteral("const"));
-    if (o.value_type == kValueVariable) {
-        fillVpOptions(kRowOperationValue, m_allVps);
-        setRow(kRowOperationValue, VpAddressText(o.vpaddr_val));
+    p->RemoveAllOptions();
+    if (o.cmd == kScriptWrite) {
+        fillVpOptions(kRowOperationVariable, m_allVps);
+        p->SetValue(VpAddressText(o.addr));
+    } else if (o.cmd == kScriptRead) {
+        fillModbusOptions(kRowOperationVariable);
+        // The Read's own address, also one that no map object covers.
+        p->SetValue(ModbusAddressText(o.addr));
     } else {
-        setRow(kRowOperationValue, QString::number(o.constValue));
+        p->SetValue(QString());
     }
-    setRow(kRowModbusLen, int(o.mblen));
-    setRow(kRowLabel, o.label);
 }
 
-void CScriptDocument::FillSettingsGrid()
+void CScriptDocument::loadOperationValue(const _tScriptLgcObj& o, CMFCPropertyGridProperty* p)
 {
-    setRow(kRowInterval, int(m_config.interval));
-    setRow(kRowReadMode, text(m_config.ReadInputMode == 1 ? kTextWord : kTextBit));
-    setRow(kRowDefaultSlaveId, int(m_config.SlaveID));
-    setRow(kRowRtcCalibration, int(m_config.EnRTC));
-    setRow(kRowCommandInterval, int(m_config.cmdintime));
+    p->RemoveAllOptions();
+    if (o.value_type == kValueVariable) {
+        fillVpOptions(kRowOperationValue, m_allVps);
+        p->SetValue(VpAddressText(o.vpaddr_val));
+    } else {
+        p->SetValue(QString::number(o.constValue));
+    }
+}
+
+void CScriptDocument::loadLogicVpLen(const TCellContext<CCellWindow>& ctx, _tScriptLgcObj& o,
+                                     CMFCPropertyGridProperty* p)
+{
+    // Only a Write of a variable copies more than one VP.
+    const bool variableWrite = o.cmd == kScriptWrite && o.value_type == kValueVariable;
+    const int length = variableWrite ? std::clamp<int>(o.vplen, 1, kMaxVpLen) : 1;
+    ctx.Change(o.vplen, static_cast<uint16_t>(length));
+    p->Enable(variableWrite);
+    p->SetValue(length);
+}
+
+void CScriptDocument::loadMapVpLen(const TCellContext<CCellWindow>& ctx, _tScriptMapObj& o)
+{
+    ctx.Change(o.vplen, static_cast<uint16_t>(std::clamp<int>(o.vplen, 1, kMaxVpLen)));
+    // One wide VP a map object.
+    if (o.type == kScriptN32 || o.type == kScriptN64)
+        ctx.Change(o.vplen, uint16_t(1));
+    setVpLenRowForType(o, false);
+}
+
+void CScriptDocument::loadMapModbusLen(const TCellContext<CCellWindow>& ctx, _tScriptMapObj& o,
+                                       CMFCPropertyGridProperty* p)
+{
+    // The longest span the VPs fill; derived, never stored.
+    if (const int length = ModbusLengthFor(o); length >= 0)
+        o.mblenMax = static_cast<uint16_t>(std::min(length, 0xFFFF));
+    ctx.Change(o.mblen, static_cast<uint16_t>(std::clamp<int>(o.mblen, 1, std::max<int>(1, o.mblenMax))));
+    p->SetValue(int(o.mblen));
 }
 
 // ---- Edits ----
@@ -349,30 +700,18 @@ void CScriptDocument::OnPropertyChanged(CMFCPropertyGridProperty* property)
     if (!property || m_nSelKind == SNK_NONE)
         return;
     EditScope edit(*this);
-    switch (m_nSelKind) {
-    case SNK_MAP_OBJECT:
-        if (_tScriptMapObj* o = SelectedMapObject()) {
-            OnMapChanged(*o, property);
-            RefreshMapItemEverywhere(static_cast<uint32_t>(KeyOf(m_hCurrentItem)));
-        }
-        break;
-    case SNK_LOGIC_OBJECT:
-        if (_tScriptLgcObj* o = SelectedLogicObject()) {
-            OnLogicChanged(*o, property);
-            RefreshLogicItemEverywhere(o->id);
-        }
-        break;
-    case SNK_SECTION: OnSectionChanged(property); break;
-    case SNK_SETTINGS: OnSettingsChanged(property); break;
-    default: break;
-    }
+    ApplyCell<CCellWindow>(*this, gridCells(m_nGridKind), this, property);
+    if (m_nSelKind == SNK_MAP_OBJECT && SelectedMapObject())
+        RefreshMapItemEverywhere(static_cast<uint32_t>(KeyOf(m_hCurrentItem)));
+    else if (const _tScriptLgcObj* o = SelectedLogicObject())
+        RefreshLogicItemEverywhere(o->id);
     m_bModified = 1;
     WriteRootText();
 }
 
-void CScriptDocument::OnSectionChanged(CMFCPropertyGridProperty* property)
+void CScriptDocument::applySectionPage(CMFCPropertyGridProperty* property)
 {
-    if (property->GetData() != kRowOperationPage || KindOf(m_hCurrentItem) != kItemPage)
+    if (KindOf(m_hCurrentItem) != kItemPage)
         return;
     const int page = StrToL(property->GetValue().toString(), 10);
     const int old = KeyOf(m_hCurrentItem);
@@ -425,94 +764,94 @@ void CScriptDocument::exchangeVp(_tScriptMapObj& o, const _tScriptMapObj& freeEn
     m_hCurrentItem->setData(static_cast<int>(o.id), kRoleKey);
 }
 
-void CScriptDocument::OnMapChanged(_tScriptMapObj& o, CMFCPropertyGridProperty* property)
+// Reads of the object's old Modbus address follow the object.
+void CScriptDocument::moveReads(uint32_t from, uint32_t to)
 {
-    const uint32_t oldModbus = o.mbaddr;
-    const QString value = property->GetValue().toString();
-    switch (property->GetData()) {
-    case kRowVpResource: {
-        const int type = ParseDataType(value);
-        if (type < 0)
-            break;
-        const auto free = std::find_if(m_freeVps.cbegin(), m_freeVps.cend(),
-                                       [type](const _tScriptMapObj& e) { return e.type == type; });
-        if (free != m_freeVps.cend())
-            exchangeVp(o, *free);
-        // Without a free VP of that type the object stays what it was.
-        setRow(kRowVpResource, DataTypeText(o.type));
-        fillVpOptions(kRowVpAddress, m_freeVps, o.type);
-        setRow(kRowVpAddress, VpAddressText(o.vpaddr));
-        setVpLenRowForType(o, true);
-        followModbusLength(o);
-        break;
-    }
-    case kRowVpAddress: {
-        const uint32_t address = static_cast<uint32_t>(ScriptNumber(value));
-        const auto free = std::find_if(m_freeVps.cbegin(), m_freeVps.cend(), [&](const _tScriptMapObj& e) {
-            return e.vpaddr == address && e.type == o.type;
-        });
-        // An address that is not a free VP of the object's type changes
-        // nothing.
-        if (free != m_freeVps.cend())
-            exchangeVp(o, *free);
-        fillVpOptions(kRowVpAddress, m_freeVps, o.type);
-        setRow(kRowVpAddress, VpAddressText(o.vpaddr));
-        break;
-    }
-    case kRowModbusType: {
-        const int area = ParseModbusArea(value);
-        if (area < 0)
-            break;
-        o.mbType = static_cast<uint8_t>(area);
-        o.mbaddr = ModbusAddressFrom(o.mbaddr & 0xFFFF, area);
-        setVpLenRowForType(o, false);
-        followModbusLength(o);
-        break;
-    }
-    case kRowModbusAddress: {
-        const uint32_t v = ModbusAddressFrom(static_cast<uint32_t>(ScriptNumber(value)) & 0xFFFF, o.mbType);
-        if (ModbusAreaOf(v) < 0) {
-            showMessage(QStringLiteral("%1 not exist!").arg(hex5(v)));
-        } else if (FindMapEntry(hex5(v), m_mapObjects, kByModbusAddress, o.slaveID)) {
-            showMessage(QStringLiteral("%1 used!").arg(hex5(v)));
-        } else {
-            o.mbaddr = v;
+    if (from == to)
+        return;
+    for (_tScriptLgcObj& r : m_logicObjects)
+        if (r.cmd == kScriptRead && r.addr == from) {
+            r.addr = to;
+            RefreshLogicItemEverywhere(r.id);
         }
-        setRow(kRowModbusAddress, HexText(o.mbaddr & 0xFFFF, 4));
-        ClampModbusLength(o);
-        setRow(kRowModbusLen, int(o.mblen));
-        break;
-    }
-    case kRowSlaveId:
-        o.slaveID = static_cast<uint8_t>(clampInt(property->GetValue(), 1, 247));
-        property->SetValue(int(o.slaveID));
-        break;
-    case kRowModbusLen: {
-        const int length = ModbusLengthFor(o);
-        if (length >= 0)
-            o.mblenMax = static_cast<uint16_t>(std::min(length, 0xFFFF));
-        o.mblen = static_cast<uint16_t>(clampInt(property->GetValue(), 1, std::max<int>(1, o.mblenMax)));
-        ClampModbusLength(o);
-        property->SetValue(int(o.mblen));
-        break;
-    }
-    case kRowVpLen:
-        o.vplen = static_cast<uint16_t>(
-            clampInt(property->GetValue(), 1, o.type == kScriptN16 ? kMaxN16RegisterVpLen : kMaxVpLen));
-        ClampVpLength(o);
-        setVpLenRowForType(o, false); // a wide VP stays one VP
-        followModbusLength(o);
-        break;
-    case kRowLabel: o.label = ScriptLabel(value); break;
-    default: break;
-    }
-    // Reads of the old Modbus address follow the object.
-    if (o.mbaddr != oldModbus)
-        for (_tScriptLgcObj& r : m_logicObjects)
-            if (r.cmd == kScriptRead && r.addr == oldModbus) {
-                r.addr = o.mbaddr;
-                RefreshLogicItemEverywhere(r.id);
-            }
+}
+
+void CScriptDocument::applyVpResource(_tScriptMapObj& o, const QString& value)
+{
+    const int type = ParseDataType(value);
+    if (type < 0)
+        return;
+    const auto free = std::find_if(m_freeVps.cbegin(), m_freeVps.cend(),
+                                   [type](const _tScriptMapObj& e) { return e.type == type; });
+    // Without a free VP of that type the object stays what it was.
+    if (free != m_freeVps.cend())
+        exchangeVp(o, _tScriptMapObj(*free));
+    setRow(kRowVpResource, DataTypeText(o.type));
+    fillVpOptions(kRowVpAddress, m_freeVps, o.type);
+    setRow(kRowVpAddress, VpAddressText(o.vpaddr));
+    setVpLenRowForType(o, true);
+    followModbusLength(o);
+}
+
+void CScriptDocument::applyVpAddress(_tScriptMapObj& o, const QString& value)
+{
+    const uint32_t address = static_cast<uint32_t>(ScriptNumber(value));
+    const auto free = std::find_if(m_freeVps.cbegin(), m_freeVps.cend(), [&](const _tScriptMapObj& e) {
+        return e.vpaddr == address && e.type == o.type;
+    });
+    // An address that is not a free VP of the object's type changes
+    // nothing.
+    if (free != m_freeVps.cend())
+        exchangeVp(o, _tScriptMapObj(*free));
+    fillVpOptions(kRowVpAddress, m_freeVps, o.type);
+    setRow(kRowVpAddress, VpAddressText(o.vpaddr));
+}
+
+void CScriptDocument::applyMapVpLen(_tScriptMapObj& o, CMFCPropertyGridProperty* property)
+{
+    o.vplen = static_cast<uint16_t>(
+        clampInt(property->GetValue(), 1, o.type == kScriptN16 ? kMaxN16RegisterVpLen : kMaxVpLen));
+    ClampVpLength(o);
+    setVpLenRowForType(o, false); // a wide VP stays one VP
+    followModbusLength(o);
+}
+
+void CScriptDocument::applyModbusType(_tScriptMapObj& o, const QString& value)
+{
+    const int area = ParseModbusArea(value);
+    if (area < 0)
+        return;
+    const uint32_t old = o.mbaddr;
+    o.mbType = static_cast<uint8_t>(area);
+    o.mbaddr = ModbusAddressFrom(o.mbaddr & 0xFFFF, area);
+    setVpLenRowForType(o, false);
+    followModbusLength(o);
+    moveReads(old, o.mbaddr);
+}
+
+void CScriptDocument::applyModbusAddress(_tScriptMapObj& o, const QString& value)
+{
+    const uint32_t old = o.mbaddr;
+    const uint32_t v = ModbusAddressFrom(static_cast<uint32_t>(ScriptNumber(value)) & 0xFFFF, o.mbType);
+    if (ModbusAreaOf(v) < 0)
+        showMessage(QStringLiteral("%1 not exist!").arg(hex5(v)));
+    else if (FindMapEntry(hex5(v), m_mapObjects, kByModbusAddress, o.slaveID))
+        showMessage(QStringLiteral("%1 used!").arg(hex5(v)));
+    else
+        o.mbaddr = v;
+    setRow(kRowModbusAddress, HexText(o.mbaddr & 0xFFFF, 4));
+    ClampModbusLength(o);
+    setRow(kRowModbusLen, int(o.mblen));
+    moveReads(old, o.mbaddr);
+}
+
+void CScriptDocument::applyMapModbusLen(_tScriptMapObj& o, CMFCPropertyGridProperty* property)
+{
+    if (const int length = ModbusLengthFor(o); length >= 0)
+        o.mblenMax = static_cast<uint16_t>(std::min(length, 0xFFFF));
+    o.mblen = static_cast<uint16_t>(clampInt(property->GetValue(), 1, std::max<int>(1, o.mblenMax)));
+    ClampModbusLength(o);
+    property->SetValue(int(o.mblen));
 }
 
 void CScriptDocument::ClampVpLength(_tScriptMapObj& o)
@@ -535,145 +874,95 @@ void CScriptDocument::ClampModbusLength(_tScriptMapObj& o)
         o.mblen = static_cast<uint16_t>(0x10000 - a);
 }
 
-void CScriptDocument::OnLogicChanged(_tScriptLgcObj& o, CMFCPropertyGridProperty* property)
+void CScriptDocument::applyCommand(_tScriptLgcObj& o, const QString& value)
 {
-    const QString value = property->GetValue().toString();
-    switch (property->GetData()) {
-    case kRowPerformOperation: {
-        const int cmd = ParseCommand(value);
-        if (cmd < 0)
-            break;
-        o.cmd = static_cast<uint8_t>(cmd);
-        CMFCPropertyGridProperty* variable = FindGridProperty(kRowOperationVariable);
-        if (!variable)
-            break;
-        variable->RemoveAllOptions();
-        if (o.cmd == kScriptRead) {
-            variable->AllowEdit(true);
-            fillModbusOptions(kRowOperationVariable);
-            if (variable->GetOptionCount() > 0 && !variable->GetOption(0).isEmpty())
-                o.addr = static_cast<uint32_t>(ParseModbusAddress(variable->GetOption(0)));
-        } else if (o.cmd == kScriptWrite) {
-            variable->AllowEdit(false);
-            fillVpOptions(kRowOperationVariable, m_allVps);
-            if (variable->GetOptionCount() > 0 && !variable->GetOption(0).isEmpty())
-                o.addr = static_cast<uint32_t>(ScriptNumber(variable->GetOption(0)));
-            enableRow(kRowVpLen, o.value_type == kValueVariable);
-        }
-        variable->SetValue(variable->GetOptionCount() > 0 ? variable->GetOption(0) : QString());
-        break;
+    const int cmd = ParseCommand(value);
+    if (cmd < 0)
+        return;
+    o.cmd = static_cast<uint8_t>(cmd);
+    CMFCPropertyGridProperty* variable = FindGridProperty(kRowOperationVariable);
+    if (!variable)
+        return;
+    variable->RemoveAllOptions();
+    if (o.cmd == kScriptRead) {
+        variable->AllowEdit(true);
+        fillModbusOptions(kRowOperationVariable);
+        if (variable->GetOptionCount() > 0 && !variable->GetOption(0).isEmpty())
+            o.addr = static_cast<uint32_t>(ParseModbusAddress(variable->GetOption(0)));
+    } else if (o.cmd == kScriptWrite) {
+        variable->AllowEdit(false);
+        fillVpOptions(kRowOperationVariable, m_allVps);
+        if (variable->GetOptionCount() > 0 && !variable->GetOption(0).isEmpty())
+            o.addr = static_cast<uint32_t>(ScriptNumber(variable->GetOption(0)));
+        enableRow(kRowVpLen, o.value_type == kValueVariable);
     }
-    case kRowPerformCondition: {
-        const int condition = ParseCondition(value);
-        if (condition >= 0)
-            o.condition = static_cast<uint8_t>(condition);
-        property->SetValue(ConditionText(o.condition));
-        break;
-    }
-    case kRowConditionVariable: o.vpaddr_condition = static_cast<uint32_t>(ScriptNumber(value)); break;
-    case kRowConditionValue: o.value_condition = ScriptNumber64(value); break;
-    case kRowSlaveId:
-        o.slaveID = static_cast<uint8_t>(clampInt(property->GetValue(), 1, 247));
-        property->SetValue(int(o.slaveID));
-        break;
-    case kRowOperationVariable:
-        if (o.cmd != kScriptRead) {
-            o.addr = static_cast<uint32_t>(ScriptNumber(value));
-            break;
-        }
-        if (const int64_t e = ParseModbusAddress(value); e >= 0) {
-            const bool mapped = std::any_of(m_mapObjects.cbegin(), m_mapObjects.cend(), [e](const _tScriptMapObj& m) {
-                return e >= m.mbaddr && e < int64_t(m.mbaddr) + m.mblen;
-            });
-            if (mapped && !ModbusAddressText(static_cast<uint32_t>(e)).isEmpty())
-                o.addr = static_cast<uint32_t>(e);
-            else
-                showMessage(QStringLiteral("%1 not exist!").arg(hex5(static_cast<uint32_t>(e))));
-        }
-        property->SetValue(ModbusAddressText(o.addr));
-        break;
-    case kRowVpLen:
-        o.vplen = static_cast<uint16_t>(clampInt(property->GetValue(), 1, kMaxVpLen));
-        property->SetValue(int(o.vplen));
-        break;
-    case kRowOperationValueType: {
-        if (value == QLatin1String("const")) {
-            o.value_type = kValueConst;
-            enableRow(kRowVpLen, false);
-        } else if (value == QLatin1String("variable")) {
-            o.value_type = kValueVariable;
-            enableRow(kRowVpLen, o.cmd == kScriptWrite);
-        } else {
-            break;
-        }
-        CMFCPropertyGridProperty* operand = FindGridProperty(kRowOperationValue);
-        if (!operand)
-            break;
-        operand->RemoveAllOptions();
-        if (o.value_type == kValueConst) {
-            operand->SetValue(QString::number(o.constValue));
-        } else {
-            fillVpOptions(kRowOperationValue, m_allVps);
-            if (operand->GetOptionCount() > 0)
-                o.vpaddr_val = static_cast<uint32_t>(ScriptNumber(operand->GetOption(0)));
-            operand->SetValue(VpAddressText(o.vpaddr_val));
-        }
-        break;
-    }
-    case kRowOperationValue:
-        if (o.value_type == kValueConst)
-            o.constValue = StrToL(value, 10);
-        else
-            o.vpaddr_val = static_cast<uint32_t>(ScriptNumber(value));
-        break;
-    case kRowModbusLen:
-        o.mblen = static_cast<uint16_t>(clampInt(property->GetValue(), 1, kMaxModbusLen));
-        property->SetValue(int(o.mblen));
-        break;
-    case kRowLabel: o.label = ScriptLabel(value); break;
-    default: break;
-    }
-    UpdateLogicRowStates(o);
+    variable->SetValue(variable->GetOptionCount() > 0 ? variable->GetOption(0) : QString());
 }
 
-void CScriptDocument::OnSettingsChanged(CMFCPropertyGridProperty* property)
+void CScriptDocument::applyOperationVariable(_tScriptLgcObj& o, CMFCPropertyGridProperty* property)
 {
-    switch (property->GetData()) {
-    case kRowInterval:
-        m_config.interval = static_cast<uint16_t>(clampInt(property->GetValue(), 100, 65535));
-        property->SetValue(int(m_config.interval));
-        break;
-    case kRowReadMode: {
-        const QString value = property->GetValue().toString();
-        if (value == text(kTextBit))
-            m_config.ReadInputMode = 0;
-        else if (value == text(kTextWord))
-            m_config.ReadInputMode = 1;
-        break;
+    const QString value = property->GetValue().toString();
+    if (o.cmd != kScriptRead) {
+        o.addr = static_cast<uint32_t>(ScriptNumber(value));
+        return;
     }
-    case kRowDefaultSlaveId: {
-        const uint8_t slave = static_cast<uint8_t>(clampInt(property->GetValue(), 1, 247));
-        property->SetValue(int(slave));
-        // Objects of the old default slave take the new one.
-        const uint8_t old = m_config.SlaveID;
-        for (_tScriptMapObj& m : m_mapObjects)
-            if (m.slaveID == old)
-                m.slaveID = slave;
-        for (_tScriptLgcObj& l : m_logicObjects)
-            if (l.slaveID == old)
-                l.slaveID = slave;
-        m_config.SlaveID = slave;
-        refreshObjectItems();
-        break;
+    if (const int64_t e = ParseModbusAddress(value); e >= 0) {
+        const bool mapped = std::any_of(m_mapObjects.cbegin(), m_mapObjects.cend(), [e](const _tScriptMapObj& m) {
+            return e >= m.mbaddr && e < int64_t(m.mbaddr) + m.mblen;
+        });
+        if (mapped && !ModbusAddressText(static_cast<uint32_t>(e)).isEmpty())
+            o.addr = static_cast<uint32_t>(e);
+        else
+            showMessage(QStringLiteral("%1 not exist!").arg(hex5(static_cast<uint32_t>(e))));
     }
-    case kRowRtcCalibration:
-        m_config.EnRTC = static_cast<uint16_t>(clampInt(property->GetValue(), 0, 10000));
-        property->SetValue(int(m_config.EnRTC));
-        break;
-    case kRowCommandInterval:
-        m_config.cmdintime = static_cast<uint16_t>(clampInt(property->GetValue(), 1, 65535));
-        property->SetValue(int(m_config.cmdintime));
-        break;
-    default: break;
+    property->SetValue(ModbusAddressText(o.addr));
+}
+
+void CScriptDocument::applyValueType(_tScriptLgcObj& o, const QString& value)
+{
+    if (value == QLatin1String("const")) {
+        o.value_type = kValueConst;
+        enableRow(kRowVpLen, false);
+    } else if (value == QLatin1String("variable")) {
+        o.value_type = kValueVariable;
+        enableRow(kRowVpLen, o.cmd == kScriptWrite);
+    } else {
+        return;
     }
+    CMFCPropertyGridProperty* operand = FindGridProperty(kRowOperationValue);
+    if (!operand)
+        return;
+    operand->RemoveAllOptions();
+    if (o.value_type == kValueConst) {
+        operand->SetValue(QString::number(o.constValue));
+    } else {
+        fillVpOptions(kRowOperationValue, m_allVps);
+        if (operand->GetOptionCount() > 0)
+            o.vpaddr_val = static_cast<uint32_t>(ScriptNumber(operand->GetOption(0)));
+        operand->SetValue(VpAddressText(o.vpaddr_val));
+    }
+}
+
+void CScriptDocument::applyOperationValue(_tScriptLgcObj& o, const QString& value)
+{
+    if (o.value_type == kValueConst)
+        o.constValue = StrToL(value, 10);
+    else
+        o.vpaddr_val = static_cast<uint32_t>(ScriptNumber(value));
+}
+
+void CScriptDocument::applyDefaultSlave(CMFCPropertyGridProperty* property)
+{
+    const uint8_t slave = static_cast<uint8_t>(clampInt(property->GetValue(), 1, 247));
+    property->SetValue(int(slave));
+    // Objects of the old default slave take the new one.
+    const uint8_t old = m_config.SlaveID;
+    for (_tScriptMapObj& m : m_mapObjects)
+        if (m.slaveID == old)
+            m.slaveID = slave;
+    for (_tScriptLgcObj& l : m_logicObjects)
+        if (l.slaveID == old)
+            l.slaveID = slave;
+    m_config.SlaveID = slave;
+    refreshObjectItems();
 }

@@ -298,3 +298,32 @@ TEST(ScriptGrids, AFillThatCorrectsAnObjectReadFromAFileIsAnEdit)
     e.select(D::kItemMap, int(d.m_mapObjects[0].id));
     EXPECT_FALSE(d.m_bModified);
 }
+
+TEST(ScriptGrids, EachItemKindHasItsTableAndTheGridIsShownAgainOnRequest)
+{
+    for (int language : {0, 1}) {
+        Language l(language);
+        Editor e;
+        D& d = e.doc;
+        const uint32_t id = e.addMap(0x080000, 1, 0x40000, 1);
+        e.select(D::kItemRoot);
+        EXPECT_EQ(d.CurrentGridKind(), D::kGridSettings);
+        EXPECT_FALSE(e.row(D::kRowReadMode)->IsVisible()) << "kept as the file has it, not shown";
+        EXPECT_FALSE(d.m_grid.IsMarkModifiedProperties()) << "changed values are not bold";
+        e.select(D::kItemMap, int(id));
+        EXPECT_EQ(d.CurrentGridKind(), D::kGridMap);
+        EXPECT_EQ(e.row(D::kRowGroupMapping)->GetName(), theApp.m_Multilingual.Dialog(226));
+        EXPECT_EQ(e.row(D::kRowVpResource)->GetOptionCount(), 4);
+        EXPECT_EQ(e.row(D::kRowModbusType)->GetOptionCount(), 4);
+        EXPECT_EQ(e.row(D::kRowOperationPage), nullptr);
+        e.select(D::kItemGlobal, kScriptGlobalSection);
+        EXPECT_EQ(d.CurrentGridKind(), D::kGridEmpty);
+
+        // Changed behind the grid's back, shown when asked.
+        e.select(D::kItemMap, int(id));
+        d.FindMapObject(id)->slaveID = 9;
+        EXPECT_EQ(e.row(D::kRowSlaveId)->GetValue(), QVariant(1));
+        d.RefreshAfterEdit();
+        EXPECT_EQ(e.row(D::kRowSlaveId)->GetValue(), QVariant(9));
+    }
+}
