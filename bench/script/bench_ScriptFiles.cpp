@@ -7,6 +7,7 @@
 // a plain write).
 //
 //   bench_script [benchmark flags]
+#include "bench/BenchScript.h"
 #include "script/CScriptModel.h"
 #include "script/ScriptCodes.h"
 
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr int kMapObjects = 1000;
-constexpr int kLogicObjects = 1000;
-constexpr int kPages = 10;
+using benchscript::kLogicObjects;
+using benchscript::kMapObjects;
+using benchscript::kPages;
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
@@ -43,37 +44,7 @@ ScriptProjectData project()
 CScriptModel script(const ScriptProjectData& p)
 {
     CScriptModel m;
-    m.LoadProjectVps(p);
-    m.LoadProjectPages(p);
-    for (int i = 0; i < kMapObjects; ++i) {
-        _tScriptMapObj o = m.m_allVps[2 * i];
-        o.vplen = 2;
-        o.mbType = kModbusHoldingReg;
-        o.mbaddr = 0x40000 + 2 * i;
-        o.mblen = 2;
-        o.slaveID = 1 + i % 5;
-        o.label = QStringLiteral("pump %1").arg(i);
-        m.AddMapObject(-1, o);
-    }
-    for (int page = 0; page < kPages; ++page)
-        m.UsePage(page);
-    for (int i = 0; i < kLogicObjects; ++i) {
-        _tScriptLgcObj o;
-        o.cmd = static_cast<uint8_t>(i % 4);
-        o.condition = static_cast<uint8_t>(i % 7);
-        o.vpaddr_condition = 0x080000 + 2 * (i % 100);
-        o.value_condition = i;
-        o.slaveID = 1;
-        o.addr = o.cmd == kScriptRead ? 0x40000 + i : 0x080000 + 2 * (i % 100);
-        o.mblen = 2;
-        o.vplen = 1;
-        o.value_type = static_cast<uint8_t>(i % 2);
-        o.constValue = -i;
-        o.vpaddr_val = 0x080002;
-        o.page = static_cast<int16_t>(i < kLogicObjects / 2 ? -1 : i % kPages);
-        o.label = i % 3 ? QString() : QStringLiteral("step %1").arg(i);
-        m.AddLogicObject(-1, o);
-    }
+    benchscript::FillScript(m, p);
     return m;
 }
 

@@ -8,6 +8,7 @@
 //
 //   bench_scripteditor [benchmark flags]
 #include "bench/BenchEmptyProject.h"
+#include "bench/BenchScript.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "script/editor/CDlgScriptEditor.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kMapObjects = 1000;
-constexpr int kLogicObjects = 1000;
-constexpr int kPages = 10;
+using benchscript::kLogicObjects;
+using benchscript::kMapObjects;
+using benchscript::kPages;
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
@@ -36,39 +37,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 bool writeScript(CProjectManager& p)
 {
     CScriptModel m;
-    const ScriptProjectData data = ScriptProjectDataOf(p);
-    m.LoadProjectVps(data);
-    m.LoadProjectPages(data);
-    if (m.m_allVps.size() < 2 * kMapObjects || m.m_allPages.size() < kPages)
-        return false;
-    for (int i = 0; i < kMapObjects; ++i) {
-        _tScriptMapObj o = m.m_allVps[2 * i];
-        o.vplen = 2;
-        o.mbType = kModbusHoldingReg;
-        o.mbaddr = 0x40000 + 2 * i;
-        o.mblen = 2;
-        o.slaveID = 1;
-        o.label = QStringLiteral("pump %1").arg(i);
-        m.AddMapObject(-1, o);
-    }
-    for (int page = 0; page < kPages; ++page)
-        m.UsePage(m.m_allPages[page].page);
-    for (int i = 0; i < kLogicObjects; ++i) {
-        _tScriptLgcObj o;
-        o.cmd = static_cast<uint8_t>(i % 4);
-        o.condition = static_cast<uint8_t>(i % 7);
-        o.vpaddr_condition = m.m_allVps[i % 100].vpaddr;
-        o.value_condition = i;
-        o.slaveID = 1;
-        o.addr = o.cmd == kScriptRead ? 0x40000 + i : m.m_allVps[i % 100].vpaddr;
-        o.mblen = 2;
-        o.vplen = 1;
-        o.value_type = static_cast<uint8_t>(i % 2);
-        o.vpaddr_val = m.m_allVps[1].vpaddr;
-        o.page = static_cast<int16_t>(i < kLogicObjects / 2 ? -1 : m.m_allPages[i % kPages].page);
-        m.AddLogicObject(-1, o);
-    }
-    return m.SaveScriptXml(p.GetResourceDir() + QStringLiteral("Script.xml"));
+    return benchscript::FillScript(m, ScriptProjectDataOf(p)) &&
+           m.SaveScriptXml(p.GetResourceDir() + QStringLiteral("Script.xml"));
 }
 
 // The reference: the same texts in a QTreeWidget of the same shape.
