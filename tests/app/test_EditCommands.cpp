@@ -269,10 +269,9 @@ TEST_F(EditCommands, TheAddressFormCommandSwitchesTheTreeBackAndForth)
     r.Route(33082);
     EXPECT_EQ(mode, 7);
     mode = start;
-    // The output folder command is on with a project; nothing handles the
-    // script editor yet, so it stays off.
+    // The output folder and script editor commands are on with a project.
     EXPECT_TRUE(r.Query(33065).m_bEnabled);
-    EXPECT_FALSE(r.Query(33248).m_bEnabled);
+    EXPECT_TRUE(r.Query(33248).m_bEnabled);
 }
 
 TEST_F(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
