@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 namespace fw::gfx {
 class CDC;
 }
@@ -171,8 +173,20 @@ public:
     // bulk changes hold painting back.
     bool PaintPage(const CRect& clip);
     const QImage& PageImage() const { return m_pageImage; }
-    // The colour the canvas shows at a canvas point.
-    uint32_t ColourAt(CPoint point) const;
+    // Frees the page picture (2.4 MB at 1024 x 600); the next paint composes
+    // the whole page again. The canvas drops it when it is hidden, and only
+    // the pages painted last keep theirs (kPagePicturesKept): a page window
+    // that others cover gets no paints and gives its picture up.
+    void DropPageImage();
+    static constexpr int kPagePicturesKept = 4;
+    // What the canvas shows of the part `exposed` (canvas pixels): the page
+    // (PaintPage) stretched to the canvas, and over it the drag's feedback,
+    // dotted rectangles that the next paint takes away. False (and nothing
+    // drawn) while bulk changes hold painting back.
+    bool PaintCanvas(QPainter& painter, const CRect& exposed);
+    // The colour the canvas shows at a canvas point (the page composed
+    // first when its picture was dropped).
+    uint32_t ColourAt(CPoint point);
 
     // Mouse and keys of the canvas, in canvas pixels.
     void OnLButtonDown(UINT flags, CPoint point);
@@ -274,6 +288,10 @@ private:
         bool restartClock = false; // a band of the empty canvas
     };
     void endBand(const CRect& band);
+    // The canvas area the drag's feedback covers, with a margin of 2.
+    QRect feedbackArea() const;
+    // Has the canvas show the area again, the page picture left as it is.
+    void invalidateFeedback(const QRect& area);
     // The picture a generator paints into: the page's picture file, or a
     // new screen-size picture of the background colour; null when the
     // page's picture file cannot be read.
@@ -288,6 +306,9 @@ private:
     CRect pageRectOfView(const CRect& view) const;
     // Adds a page rectangle (clipped to the page) to m_dirty.
     void addDirty(const QRect& page);
+    // Has the canvas paint a part of itself again, unless it was told of
+    // that part since its last paint.
+    void tellCanvas(const QRect& view);
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
     void collectChanges(const QRect& painting);
@@ -299,6 +320,12 @@ private:
     QImage m_pageImage;
     // What the page picture does not show yet, in page pixels.
     QRegion m_dirty;
+    // What the canvas was asked to paint since its last paint, in canvas
+    // pixels.
+    QRegion m_toldCanvas;
+    // This page's picture is the one painted last: the oldest kept picture
+    // beyond kPagePicturesKept is dropped.
+    void keepPageImage();
     // The page and its elements as the page picture shows them.
     struct PaintedPage {
         uint32_t bkgColor = 0;

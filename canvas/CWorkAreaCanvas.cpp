@@ -15,11 +15,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 int g_bCanvasPaintEnabled = 1;
 int g_nLastClockSecond = -1;
 
 namespace {
+
+// The pages that keep their page picture, the one painted last at the end.
+struct KeptPictures {
+    std::mutex lock;
+    std::vector<CWorkArea*> pages;
+};
+
+KeptPictures& keptPictures()
+{
+    // Never destroyed: work areas may outlive the other statics.
+    static KeptPictures* kept = new KeptPictures;
+    return *kept;
+}
+
+void forgetKeptPicture(CWorkArea* page)
+{
+    KeptPictures& kept = keptPictures();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    std::erase(kept.pages, page);
+}
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
@@ -94,23 +115,84 @@ void CWorkArea::DetachView()
     m_windows.clear();
     m_drag = DragState();
     m_pWnd = nullptr;
+    m_toldCanvas = QRegion();
+    DropPageImage();
 }
+
+void CWorkArea::DropPageImage()
+{
+    forgetKeptPicture(this);
+    m_pageImage = QImage();
+    m_dirty = QRegion();
+    m_painted = PaintedPage();
+    for (CPageElement* e : m_elementTable.GetElementList())
+        e->DropDrawingCaches();
+}
+
+void CWorkArea::keepPageImage()
+{
+    CWorkArea* dropped = nullptr;
+    {
+        KeptPictures& kept = keptPictures();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (!kept.pages.empty() && kept.pages.back() == this)
+            return;
+        std::erase(kept.pages, this);
+        kept.pages.push_back(this);
+        if (kept.pages.size() > size_t(kPagePicturesKept)) {
+            dropped = kept.pages.front();
+            kept.pages.erase(kept.pages.begin());
+        }
+    }
+    if (dropped)
+        dropped->DropPageImage();
+}
+
+namespace {
+
+// Many small parts (a selection of many elements) become their bounding
+// rectangle: a region stays cheap to grow and to intersect.
+constexpr int kMaxRegionRects = 32;
+
+bool regionHolds(const QRegion& region, const QRect& r)
+{
+    for (const QRect& part : region)
+        if (part.contains(r))
+            return true;
+    return false;
+}
+
+// Adds `r` to `region`; false when the region held it already.
+bool growRegion(QRegion& region, const QRect& r)
+{
+    if (r.isEmpty() || regionHolds(region, r))
+        return false;
+    region += r;
+    if (region.rectCount() > kMaxRegionRects)
+        region = region.boundingRect();
+    return true;
+}
+
+} // namespace
 
 void CWorkArea::InvalidateView(const CRect& rect)
 {
     addDirty(pageRectOfView(rect).ToQRect());
-    if (m_pWnd)
-        m_pWnd->InvalidateView(rect);
+    tellCanvas(rect.ToQRect());
+}
+
+void CWorkArea::tellCanvas(const QRect& view)
+{
+    // Each part is told once until the next paint: the widget would grow
+    // its own region by every one of a thousand moved elements.
+    if (!m_pWnd || !growRegion(m_toldCanvas, view))
+        return;
+    m_pWnd->InvalidateView(CRect::FromQRect(m_toldCanvas.rectCount() == 1 ? m_toldCanvas.boundingRect() : view));
 }
 
 void CWorkArea::addDirty(const QRect& page)
 {
-    // Many small parts (a selection of many elements) become their bounding
-    // rectangle: the region stays cheap to grow and to intersect.
-    constexpr int kMaxDirtyRects = 32;
-    m_dirty += page & QRect(0, 0, m_rectPage.Width(), m_rectPage.Height());
-    if (m_dirty.rectCount() > kMaxDirtyRects)
-        m_dirty = m_dirty.boundingRect();
+    growRegion(m_dirty, page & QRect(0, 0, m_rectPage.Width(), m_rectPage.Height()));
 }
 
 CRect CWorkArea::pageRectOfView(const CRect& view) const
@@ -343,6 +425,8 @@ void CWorkArea::collectChanges(const QRect& painting)
 
 bool CWorkArea::PaintPage(const CRect& clip)
 {
+    // The canvas paints what it was told before this paint.
+    m_toldCanvas = QRegion();
     if (!g_bCanvasPaintEnabled)
         return false;
     m_bkgColor &= 0xFFFFFF;
@@ -354,6 +438,7 @@ bool CWorkArea::PaintPage(const CRect& clip)
         m_pageImage.fill(Qt::black);
         m_dirty = QRect(QPoint(0, 0), size);
     }
+    keepPageImage();
     // Each picture file's status is read once for the whole paint; a file
     // changed on disk may show anywhere, so the whole page is drawn again.
     const fw::gfx::PictureCachePass pictures;
@@ -428,6 +513,19 @@ bool CWorkArea::PaintPage(const CRect& clip)
     return true;
 }
 
+bool CWorkArea::PaintCanvas(QPainter& painter, const CRect& exposed)
+{
+    if (!PaintPage(exposed))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRect(0, 0, m_rectCanvas.Width(), m_rectCanvas.Height()), m_pageImage);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    for (const CRect& r : DragFeedback())
+        painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    return true;
+}
+
 namespace {
 
 // The built-in picture of a keyboard style: the number pad (514 small,
@@ -490,8 +588,10 @@ void CWorkArea::paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea)
     }
 }
 
-uint32_t CWorkArea::ColourAt(CPoint point) const
+uint32_t CWorkArea::ColourAt(CPoint point)
 {
+    if (m_pageImage.isNull() && m_pWnd)
+        PaintPage(m_rectCanvas);
     if (m_pageImage.isNull() || m_rectCanvas.Width() <= 0 || m_rectCanvas.Height() <= 0)
         return 0;
     const int x = static_cast<int>(static_cast<int64_t>(point.x) * m_pageImage.width() / m_rectCanvas.Width());

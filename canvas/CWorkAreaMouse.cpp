@@ -97,6 +97,22 @@ std::vector<CRect> CWorkArea::DragFeedback() const
     }
 }
 
+QRect CWorkArea::feedbackArea() const
+{
+    QRect area;
+    for (const CRect& r : DragFeedback())
+        area |= QRect(r.left - 2, r.top - 2, r.Width() + 4, r.Height() + 4);
+    return area;
+}
+
+void CWorkArea::invalidateFeedback(const QRect& area)
+{
+    // The feedback is drawn over the stretched page, not into it: the page
+    // picture stays as it is, and however many rectangles move, the canvas
+    // is told of the one area that holds them.
+    tellCanvas(area);
+}
+
 void CWorkArea::OnMouseMove(UINT flags, CPoint point)
 {
     const auto x = static_cast<WPARAM>(static_cast<uint16_t>(point.x));
@@ -109,8 +125,7 @@ void CWorkArea::OnMouseMove(UINT flags, CPoint point)
             e->OnMouseMove(flags, CPoint(point.x - e->m_viewRect.left, point.y - e->m_viewRect.top));
         return;
     }
-    for (const CRect& r : DragFeedback())
-        InvalidateView(CRect(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2));
+    const QRect before = feedbackArea();
     switch (m_drag.kind) {
     case DragKind::Band: m_drag.current = clampTo(m_rectCanvas, point); break;
     case DragKind::Selection:
@@ -126,8 +141,7 @@ void CWorkArea::OnMouseMove(UINT flags, CPoint point)
     }
     default: break;
     }
-    for (const CRect& r : DragFeedback())
-        InvalidateView(CRect(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2));
+    invalidateFeedback(before.united(feedbackArea()));
 }
 
 void CWorkArea::OnLButtonUp(UINT flags, CPoint point)
@@ -152,8 +166,7 @@ bool CWorkArea::CancelDrag()
 
 void CWorkArea::finishDrag(CPoint point, bool cancel)
 {
-    for (const CRect& r : DragFeedback())
-        InvalidateView(CRect(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2));
+    invalidateFeedback(feedbackArea());
     DragState drag = std::move(m_drag);
     m_drag = DragState();
     switch (drag.kind) {

@@ -24,6 +24,12 @@ public:
     // 1 when something was blended, 0 otherwise.
     int AlphaBlendTo(fw::gfx::CDC* target);
     void Release();
+    // Frees the canvas; the next Canvas() makes it again.
+    void Free()
+    {
+        m_image = QImage();
+        m_used = false;
+    }
 
 private:
     CRect m_area;

@@ -216,6 +216,10 @@ public:
     virtual int Draw(fw::gfx::CDC* dc);
     // The resize handles of a selected element.
     virtual int DrawTracker(fw::gfx::CDC* dc);
+    // Frees the pictures kept from the last drawing (the faint box, the
+    // memory and alpha canvases, the QR symbol), its pop-up children's
+    // too, for a page that is not shown; the next drawing makes them again.
+    void DropDrawingCaches();
 
     // ---- Texts ----
     // Draws the element's text (by kind) into the context, the element's

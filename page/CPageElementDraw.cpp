@@ -122,6 +122,19 @@ const QImage& CPageElement::qrPicture()
     return m_qrPicture;
 }
 
+void CPageElement::DropDrawingCaches()
+{
+    m_placeholder = QImage();
+    m_placeholderText.clear();
+    m_memCanvas = QImage();
+    m_qrPicture = QImage();
+    m_qrKey.clear();
+    m_dibDC.Free();
+    for (CPageElement* child : {m_pPipWindow.get(), m_pPipTitle.get(), m_pPipTip.get()})
+        if (child)
+            child->DropDrawingCaches();
+}
+
 int CPageElement::Draw(fw::gfx::CDC* dc)
 {
     if (!dc || !m_pParent)

@@ -270,18 +270,8 @@ void CWorkAreaWnd::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     CWorkArea* area = Area();
-    if (!area || !area->PaintPage(CRect::FromQRect(event->rect()))) {
+    if (!area || !area->PaintCanvas(painter, CRect::FromQRect(event->rect())))
         painter.fillRect(event->rect(), QColor(155, 155, 155));
-        return;
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRect(0, 0, area->m_rectCanvas.Width(), area->m_rectCanvas.Height()), area->PageImage());
-    // The drag's feedback: dotted rectangles that the next paint takes away.
-    QPen pen(Qt::black, 1, Qt::DotLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    for (const CRect& r : area->DragFeedback())
-        painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
 }
 
 void CWorkAreaWnd::mousePressEvent(QMouseEvent* event)
@@ -338,6 +328,15 @@ void CWorkAreaWnd::focusInEvent(QFocusEvent* event)
     QWidget::focusInEvent(event);
     if (m_pView)
         m_pView->OnSetFocus();
+}
+
+void CWorkAreaWnd::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A page window minimised or closed keeps no page picture; the zoom
+    // hides the canvas only while it places it anew (painting held back).
+    if (CWorkArea* area = Area(); area && g_bCanvasPaintEnabled)
+        area->DropPageImage();
 }
 
 void CWorkAreaWnd::updateCursor(CPoint point)

@@ -194,6 +194,38 @@ TEST(PageCanvasWindow, APageOpensFromTheTreeAndIsSavedWhenItCloses)
     EXPECT_EQ(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->childCount(), 0);
 }
 
+TEST(PageCanvasWindow, AMinimisedPageWindowGivesItsPagePictureUpAndComposesItWhenShownAgain)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->show();
+    QTreeWidgetItem* node = makeProjectWithPage(*frame, user, f.work);
+    ASSERT_NE(node, nullptr);
+    frame->m_wndFileView->OnDoubleClick(node);
+    settle(50);
+    CorvaneView* view = activeView(*frame);
+    ASSERT_NE(view, nullptr);
+    CWorkArea& area = view->GetDocument()->m_area;
+    ASSERT_FALSE(area.PageImage().isNull());
+    QMdiSubWindow* window = frame->m_wndMdiArea->activeSubWindow();
+    window->showMinimized();
+    settle(50);
+    EXPECT_TRUE(area.PageImage().isNull());
+    window->showNormal();
+    settle(50);
+    ASSERT_FALSE(area.PageImage().isNull());
+    EXPECT_EQ(area.ColourAt(CPoint(2, 2)), 0xF0E0D0u);
+    // The zoom shows the canvas anew without dropping the picture: a pixel
+    // that only a composition would take away stays.
+    const_cast<QImage&>(area.PageImage()).setPixel(1, 1, 0xFFFF00FFu);
+    frame->ZoomIn();
+    settle(50);
+    ASSERT_FALSE(area.PageImage().isNull());
+    EXPECT_EQ(area.PageImage().pixel(1, 1), 0xFFFF00FFu);
+}
+
 // On the X server: the page opened with a double-click in the tree, a click
 // selects, a drag moves, a handle resizes, Ctrl+wheel zooms and the status
 // bar follows the pointer; the picture is kept in the build folder.

@@ -55,10 +55,16 @@ struct MainWindow : CMainWindowLink {
     void SaveProject() override {}
 };
 
-// A canvas that counts the repaints asked of it and does nothing else.
+// A canvas that counts the repaints asked of it, keeps the last one's
+// rectangle and does nothing else.
 struct Canvas : CCanvasWindow {
     int invalidations = 0;
-    void InvalidateView(const CRect&) override { ++invalidations; }
+    CRect lastInvalidated;
+    void InvalidateView(const CRect& r) override
+    {
+        ++invalidations;
+        lastInvalidated = r;
+    }
     void PlaceCanvas(const CRect&) override {}
     void ShowCanvas(bool) override {}
     void SetClockTimer(bool) override {}

@@ -16,6 +16,8 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -245,4 +247,92 @@ TEST(CanvasRepaint, AChangeFoundOutsideThePaintedClipAsksForItsOwnPaint)
     const int after = page.canvas.invalidations;
     EXPECT_EQ(page.paint().pixel(65, 45), kRed);
     EXPECT_EQ(page.canvas.invalidations, after);
+}
+
+TEST(CanvasRepaint, ADragOfASelectionAsksOneCanvasRepaintPerMoveAndComposesOnlyAtTheRelease)
+{
+    canvastesting::MainWindow main;
+    Page page;
+    CPageElement* a = page.addIcon(CRect(20, 20, 30, 30));
+    CPageElement* b = page.addIcon(CRect(60, 40, 70, 50));
+    page.area.SelectAll();
+    ASSERT_EQ(page.area.m_elementTable.GetSelectedCount(), 2);
+    page.paint();
+    page.scribble(5, 5);
+    page.scribble(22, 22);
+    page.area.OnLButtonDown(MK_LBUTTON, CPoint(25, 25));
+    ASSERT_TRUE(page.area.IsDragging());
+    for (int x : {27, 29, 31}) {
+        const int before = page.canvas.invalidations;
+        page.area.OnMouseMove(MK_LBUTTON, CPoint(x, 25));
+        // One repaint that holds where both rectangles were and are now.
+        ASSERT_EQ(page.canvas.invalidations, before + 1) << x;
+        const QRect asked = page.canvas.lastInvalidated.ToQRect();
+        for (const CRect& now : page.area.DragFeedback()) {
+            EXPECT_TRUE(asked.contains(now.ToQRect())) << x;
+            EXPECT_TRUE(asked.contains(now.ToQRect().translated(-2, 0))) << x;
+        }
+        // The page picture is not composed again: no page pixel changed.
+        page.paint(page.canvas.lastInvalidated);
+        EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble) << x;
+        EXPECT_EQ(page.area.PageImage().pixel(22, 22), kScribble) << x;
+    }
+    page.area.OnLButtonUp(0, CPoint(31, 25));
+    EXPECT_EQ(a->m_rect, CRect(26, 20, 36, 30));
+    EXPECT_EQ(b->m_rect, CRect(66, 40, 76, 50));
+    // The release draws the moved elements where they were and are now
+    // (without their selection handles, which cover such small ones).
+    page.area.DeselectAllExcept(nullptr);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(22, 22), kGreen);
+    EXPECT_EQ(page.area.PageImage().pixel(31, 25), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble);
+}
+
+TEST(CanvasRepaint, OnlyThePagesPaintedLastKeepTheirPictures)
+{
+    Project project;
+    constexpr int kPages = CWorkArea::kPagePicturesKept + 2;
+    Canvas canvases[kPages];
+    std::vector<std::unique_ptr<CWorkArea>> areas;
+    for (int i = 0; i < kPages; ++i) {
+        areas.push_back(std::make_unique<CWorkArea>());
+        areas[i]->m_bkgColor = 0x00FF00;
+        areas[i]->AttachToView(&canvases[i]);
+        ASSERT_TRUE(areas[i]->PaintPage(areas[i]->m_rectCanvas));
+        ASSERT_FALSE(areas[i]->PageImage().isNull());
+    }
+    const auto kept = [&] {
+        std::vector<int> pages;
+        for (int i = 0; i < kPages; ++i)
+            if (!areas[i]->PageImage().isNull())
+                pages.push_back(i);
+        return pages;
+    };
+    EXPECT_EQ(kept(), (std::vector<int>{2, 3, 4, 5}));
+
+    // A page that gave its picture up composes the whole page again at its
+    // next paint, and the oldest kept one gives its picture up.
+    areas[0]->PaintPage(areas[0]->m_rectCanvas);
+    EXPECT_EQ(areas[0]->PageImage().pixel(5, 5), kGreen);
+    EXPECT_EQ(kept(), (std::vector<int>{0, 3, 4, 5}));
+    // So does one asked for the colour under the pointer.
+    EXPECT_EQ(areas[1]->ColourAt(CPoint(5, 5)), 0x00FF00u);
+    EXPECT_EQ(kept(), (std::vector<int>{0, 1, 4, 5}));
+    // Painting a page that keeps its picture changes nothing of that.
+    areas[4]->PaintPage(areas[4]->m_rectCanvas);
+    EXPECT_EQ(kept(), (std::vector<int>{0, 1, 4, 5}));
+
+    // A page that drops its picture or loses its canvas holds no place.
+    areas[4]->DropPageImage();
+    areas[5]->DetachView();
+    EXPECT_EQ(kept(), (std::vector<int>{0, 1}));
+    areas[2]->PaintPage(areas[2]->m_rectCanvas);
+    areas[3]->PaintPage(areas[3]->m_rectCanvas);
+    EXPECT_EQ(kept(), (std::vector<int>{0, 1, 2, 3}));
+    // A page destroyed leaves the others theirs.
+    areas[0].reset();
+    areas[4]->PaintPage(areas[4]->m_rectCanvas);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(areas[i]->PageImage().isNull()) << i;
 }
