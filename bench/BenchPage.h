@@ -42,11 +42,13 @@ struct MainWindow : CMainWindowLink {
 };
 
 // Runs the benchmarks named on the command line under a GUI application
-// on the offscreen platform (unless another one is set).
-inline int RunOffscreen(int argc, char** argv)
+// (a QApplication where they show widgets) on the offscreen platform
+// (unless another one is set).
+template <typename Application = QGuiApplication>
+int RunOffscreen(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

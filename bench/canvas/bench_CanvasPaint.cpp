@@ -2,21 +2,23 @@
 // page canvas does it (the page at module resolution: background, each element's faint box
 // with its caption, the selection handles, then one stretch onto the
 // canvas), against a reference that composes the same boxes with a bare
-// painter loop in the same run.
+// painter loop, one after the other in every iteration of the same run.
 //
 //   bench_canvas [benchmark flags]
 #include "bench/BenchPage.h"
+#include "bench/BenchReport.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,56 @@ QImage& viewImage()
     return view;
 }
 
+// The reference's boxes: a box of the element's colour with its caption,
+// blended at 48 / 255 as the page blends an element's faint box.
+std::vector<QImage> referenceBoxes()
+{
+    std::vector<QImage> boxes;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+    for (int i = 0; i < kElements; ++i) {
+        const CRect r = elementRect(i);
+        QImage box(r.Width(), r.Height(), QImage::Format_RGB32);
+        box.fill(QColor(255, 50, 50));
+        QPainter p(&box);
+        p.setFont(font);
+        p.drawText(box.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Touch Key %1").arg(i));
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The same compositing with nothing of the canvas around it: a background
+// fill, each element's box blended, the handles of every tenth, one
+// stretch.
+void referenceFrame(QImage& page, const std::vector<QImage>& boxes)
+{
+    {
+        QPainter p(&page);
+        p.fillRect(page.rect(), Qt::white);
+        p.setOpacity(48.0 / 255.0);
+        for (int i = 0; i < kElements; ++i) {
+            const CRect r = elementRect(i);
+            p.drawImage(r.left, r.top, boxes[static_cast<size_t>(i)]);
+        }
+        p.setOpacity(1.0);
+        for (int i = 0; i < kElements; i += 10) {
+            const CRect r = elementRect(i);
+            for (const QPoint c : {QPoint(r.left + 1, r.top + 1), QPoint(r.right - 8, r.bottom - 8)}) {
+                p.fillRect(QRect(c, QSize(7, 7)), Qt::white);
+                p.setPen(Qt::black);
+                p.drawRect(QRect(c, QSize(6, 6)));
+            }
+        }
+    }
+    QPainter view(&viewImage());
+    view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    view.drawImage(QRect(0, 0, kWidth, kHeight), page);
+    benchmark::DoNotOptimize(viewImage().constBits());
+}
+
+// Each iteration: the page invalidated whole and shown as the canvas
+// shows it, then the reference's frame.
 void BM_CanvasRepaint(benchmark::State& state)
 {
     static benchpage::Screen screen(kWidth, kHeight);
@@ -55,67 +107,30 @@ void BM_CanvasRepaint(benchmark::State& state)
         area.m_elementTable.GetElementList().append(e);
     }
     area.AttachToView(&canvas);
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    const std::vector<QImage> boxes = referenceBoxes();
+    benchreport::Pair times;
     for (auto _ : state) {
+        benchreport::Stopwatch t;
         // The whole page composed again, as the reference does (a paint
         // with nothing changed would compose nothing).
         area.InvalidateAll();
-        area.PaintPage(area.m_rectCanvas);
-        QPainter view(&viewImage());
-        view.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        view.drawImage(QRect(0, 0, kWidth, kHeight), area.PageImage());
+        {
+            QPainter view(&viewImage());
+            area.PaintCanvas(view, area.m_rectCanvas);
+        }
         benchmark::DoNotOptimize(viewImage().constBits());
+        const benchreport::Lap ours = t.Next();
+        referenceFrame(page, boxes);
+        times.Add(ours, t.Next());
     }
+    benchreport::Report(state, times, "bare painter compositing of the same boxes", "the reference", 0);
     area.DetachView();
     SetPageServices(nullptr);
 }
 
-// The same compositing with nothing of the canvas around it: a background
-// fill, a box of the element's colour with its caption blended at 48 / 255
-// for each element, the handles of every tenth, one stretch.
-void BM_ReferenceCompositing(benchmark::State& state)
-{
-    QImage page(kWidth, kHeight, QImage::Format_RGB32);
-    std::vector<QImage> boxes;
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(24);
-    for (int i = 0; i < kElements; ++i) {
-        const CRect r = elementRect(i);
-        QImage box(r.Width(), r.Height(), QImage::Format_RGB32);
-        box.fill(QColor(255, 50, 50));
-        QPainter p(&box);
-        p.setFont(font);
-        p.drawText(box.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Touch Key %1").arg(i));
-        boxes.push_back(box);
-    }
-    for (auto _ : state) {
-        {
-            QPainter p(&page);
-            p.fillRect(page.rect(), Qt::white);
-            p.setOpacity(48.0 / 255.0);
-            for (int i = 0; i < kElements; ++i) {
-                const CRect r = elementRect(i);
-                p.drawImage(r.left, r.top, boxes[static_cast<size_t>(i)]);
-            }
-            p.setOpacity(1.0);
-            for (int i = 0; i < kElements; i += 10) {
-                const CRect r = elementRect(i);
-                for (const QPoint c : {QPoint(r.left + 1, r.top + 1), QPoint(r.right - 8, r.bottom - 8)}) {
-                    p.fillRect(QRect(c, QSize(7, 7)), Qt::white);
-                    p.setPen(Qt::black);
-                    p.drawRect(QRect(c, QSize(6, 6)));
-                }
-            }
-        }
-        QPainter view(&viewImage());
-        view.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        view.drawImage(QRect(0, 0, kWidth, kHeight), page);
-        benchmark::DoNotOptimize(viewImage().constBits());
-    }
-}
-
 BENCHMARK(BM_CanvasRepaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceCompositing)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }
+int main(int argc, char** argv) { return benchpage::RunOffscreen<QApplication>(argc, argv); }

@@ -1,6 +1,8 @@
 // A full GBK font of 24 x 24 cells (23,940 glyphs) as the font job writes
 // it, against a bare FreeType loop that loads and renders the same glyphs
-// of the same face at the same size, one after another, and keeps nothing.
+// of the same face at the same size on as many threads, and keeps nothing,
+// one after the other in every iteration of the same run.
+#include "bench/BenchReport.h"
 #include "fonts/maker/CFontMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +13,11 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,58 +35,97 @@ std::vector<uint16_t> gbkCharacters()
     return unicodes;
 }
 
-void BM_GbkFont24(benchmark::State& state)
+// The em size of a 24-pixel cell height, as the maker sets it.
+void setCellSize(FT_Face face)
 {
-    QTemporaryDir dir;
-    CFontMaker maker;
-    maker.SetCellRect(QRect(0, 0, kCell, kCell));
-    if (!maker.SetFace(kFace, kCell, 0, 0, false)) {
-        state.SkipWithError("no font");
-        return;
-    }
-    maker.SetEncoding(kEncodingGbk);
-    maker.SetWorkerThreads(static_cast<int>(state.range(0)));
-    const QString path = dir.filePath(QStringLiteral("D.bin"));
-    for (auto _ : state) {
-        maker.ResetCounter();
-        if (!maker.WriteMultiByteFile(path))
-            state.SkipWithError("write failed");
-    }
-    state.SetItemsProcessed(state.iterations() * 23940);
-}
-// 0: one thread per core; 1: one thread.
-BENCHMARK(BM_GbkFont24)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareFreeTypeLoop(benchmark::State& state)
-{
-    int index = 0;
-    const QString file = fw::gfx::FindFontFile(kFace, 400, false, &index);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (file.isEmpty() || FT_Init_FreeType(&library) || FT_New_Face(library, file.toUtf8().constData(), index, &face)) {
-        state.SkipWithError("no font");
-        return;
-    }
-    // The em size of a 24-pixel cell height, as the maker sets it.
     double ascent = face->ascender, descent = -face->descender;
     if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
         ascent = os2->usWinAscent;
         descent = os2->usWinDescent;
     }
     FT_Set_Char_Size(face, 0, std::lround(kCell * face->units_per_EM / (ascent + descent) * 64.0), 72, 72);
+}
+
+// The reference: `threads` threads, each opening the face itself (as each
+// of the maker's workers does), loading and rendering its share of the
+// glyphs in chunks taken in turn, keeping nothing. False when the face
+// cannot be opened.
+bool bareFreeTypeLoop(const std::string& file, int index, const std::vector<uint16_t>& unicodes, int threads)
+{
+    constexpr size_t kChunk = 256;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    const auto work = [&] {
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) || FT_New_Face(library, file.c_str(), index, &face)) {
+            ok = false;
+            if (library)
+                FT_Done_FreeType(library);
+            return;
+        }
+        setCellSize(face);
+        for (size_t from = next.fetch_add(kChunk); from < unicodes.size(); from = next.fetch_add(kChunk)) {
+            const size_t to = std::min(unicodes.size(), from + kChunk);
+            for (size_t i = from; i < to; ++i) {
+                if (FT_Load_Char(face, unicodes[i], FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0)
+                    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO);
+                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+            }
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    return ok;
+}
+
+// Argument: the threads of both sides (the maker's workers and the bare
+// loop's).
+void BM_GbkFont24(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    QTemporaryDir dir;
+    CFontMaker maker;
+    maker.SetCellRect(QRect(0, 0, kCell, kCell));
+    int index = 0;
+    const QString file = fw::gfx::FindFontFile(kFace, 400, false, &index);
+    if (file.isEmpty() || !maker.SetFace(kFace, kCell, 0, 0, false)) {
+        state.SkipWithError("no font");
+        return;
+    }
+    maker.SetEncoding(kEncodingGbk);
+    maker.SetWorkerThreads(threads);
     const std::vector<uint16_t> unicodes = gbkCharacters();
+    const QString path = dir.filePath(QStringLiteral("D.bin"));
+    benchreport::Pair times;
     for (auto _ : state) {
-        for (uint16_t u : unicodes) {
-            if (FT_Load_Char(face, u, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0)
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO);
-            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        benchreport::Stopwatch t;
+        maker.ResetCounter();
+        const bool written = maker.WriteMultiByteFile(path);
+        const benchreport::Lap ours = t.Next();
+        const bool rendered = bareFreeTypeLoop(file.toStdString(), index, unicodes, threads);
+        times.Add(ours, t.Next());
+        if (!written || !rendered) {
+            state.SkipWithError("the font or the loop failed");
+            return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(unicodes.size()));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    benchreport::Report(state, times, "bare FreeType load and render of the same glyphs, same threads",
+                        "the reference");
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_BareFreeTypeLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GbkFont24)
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

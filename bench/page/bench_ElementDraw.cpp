@@ -1,8 +1,8 @@
 // A repaint of a 1024 x 600 page of 500 elements of mixed kinds (icon
 // pictures, indexed icons, texts, QR symbols, progress bars), composed at
 // module resolution and stretched onto the view at zoom 1 and 2, against
-// the floor measured in the same run: a plain painter fill and one
-// drawImage of the page picture at the same zoom.
+// the floor measured in the same run: the pictures of the elements that
+// the frame had to draw again, each drawn once, and the same stretch.
 //
 // After the first frame no picture file is decoded again; the counter
 // "decodes" reports the decodes per frame after the first (0 expected),
@@ -10,11 +10,12 @@
 // uses at most).
 //
 // With nothing changed between frames the page picture is not composed
-// again, so a frame is the check of what changed plus the stretch; the
-// floor does the same stretch.
+// again, so a frame is the check of what changed plus the stretch; its
+// floor is the stretch alone.
 //
 //   bench_page [benchmark flags]
 #include "bench/BenchPage.h"
+#include "bench/BenchReport.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
@@ -139,7 +140,11 @@ void stretch(const QImage& page, int zoom)
 
 // Second argument, what changes between frames: 0 nothing, 1 one progress
 // bar's value (redrawn as a property change does), 2 the whole page
-// invalidated (every element drawn again).
+// invalidated (every element drawn again). Each frame is followed by its
+// floor in the same iteration: the same stretch, after drawing once the
+// pictures of the elements the frame had to draw again (none; the bar; a
+// fill and all 500), each a ready picture of its element as the page shows
+// it.
 void BM_ElementRepaint(benchmark::State& state)
 {
     const int zoom = int(state.range(0));
@@ -155,9 +160,24 @@ void BM_ElementRepaint(benchmark::State& state)
     area.PaintPage(area.m_rectCanvas); // and what the first drawing sized
     const long long before = fw::gfx::PictureCacheDecodes();
     const long long statusBefore = fw::gfx::PictureCacheStatusReads();
-    CPageElement* bar = area.m_elementTable.GetElementList().at(4);
+    const QList<CPageElement*>& elements = area.m_elementTable.GetElementList();
+    CPageElement* bar = elements.at(4);
+    // The floor's pictures: each element as the composed page shows it.
+    struct Picture {
+        QPoint at;
+        QImage image;
+    };
+    std::vector<Picture> pictures;
+    const QRect pageRect(0, 0, kWidth, kHeight);
+    for (const CPageElement* e : elements) {
+        const QRect r = e->m_rect.ToQRect() & pageRect;
+        pictures.push_back({r.topLeft(), area.PageImage().copy(r)});
+    }
+    QImage floorPage = area.PageImage().copy();
+    benchreport::Pair times;
     int value = 0;
     for (auto _ : state) {
+        benchreport::Stopwatch t;
         if (change == 1) {
             value = (value + 7) % 100;
             bar->m_elementName = QString::number(value);
@@ -167,34 +187,30 @@ void BM_ElementRepaint(benchmark::State& state)
         }
         area.PaintPage(area.m_rectCanvas);
         stretch(area.PageImage(), zoom);
+        const benchreport::Lap ours = t.Next();
+        {
+            QPainter p(&floorPage);
+            if (change == 1) {
+                p.drawImage(pictures[4].at, pictures[4].image);
+            } else if (change == 2) {
+                p.fillRect(floorPage.rect(), QColor(224, 224, 224));
+                for (const Picture& picture : pictures)
+                    p.drawImage(picture.at, picture.image);
+            }
+        }
+        stretch(floorPage, zoom);
+        times.Add(ours, t.Next());
     }
     const double frames = double(state.iterations());
+    benchreport::Report(state, times, "the changed elements' ready pictures drawn once, the same stretch",
+                        "the reference");
     state.counters["decodes"] = double(fw::gfx::PictureCacheDecodes() - before) / frames;
     state.counters["stats"] = double(fw::gfx::PictureCacheStatusReads() - statusBefore) / frames;
     area.DetachView();
     SetPageServices(nullptr);
 }
 
-// The floor: a fill of the page and one drawImage of a page picture,
-// stretched onto the view at the same zoom.
-void BM_FloorFillAndDrawImage(benchmark::State& state)
-{
-    const int zoom = int(state.range(0));
-    QImage page(kWidth, kHeight, QImage::Format_RGB32);
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
-    picture.fill(QColor(30, 90, 160));
-    for (auto _ : state) {
-        {
-            QPainter p(&page);
-            p.fillRect(page.rect(), QColor(224, 224, 224));
-            p.drawImage(0, 0, picture);
-        }
-        stretch(page, zoom);
-    }
-}
-
 BENCHMARK(BM_ElementRepaint)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorFillAndDrawImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

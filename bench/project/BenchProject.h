@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -39,11 +40,14 @@ inline QStringList resourceFolders(CProjectManager& p)
 }
 
 // The saved project "<folder>/Bench": pages with touch keys, resource files
-// of 1 to 16 KB spread over the resource folders.
-inline bool makeProject(CProjectManager& p, const QString& location)
+// of 1 to 16 KB spread over the resource folders; its screen 800 x 480
+// unless given.
+inline bool makeProject(CProjectManager& p, const QString& location, QSize screen = QSize(800, 480))
 {
     if (!CreateEmptyProject(p, location))
         return false;
+    p.m_nScreenWidth = screen.width();
+    p.m_nScreenHeight = screen.height();
     p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
     for (int i = 0; i < kPages; ++i) {
         p.NewPage();

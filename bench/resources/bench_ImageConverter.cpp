@@ -1,16 +1,29 @@
 // Page-picture conversion with the background optimisation (gamma tables
-// and Floyd–Steinberg dithering to 5-6-5) of a 1024 × 600 bitmap, against
-// ImageMagick converting the same file to a 5-6-5 bitmap with
-// Floyd–Steinberg dithering, measured in the same run.
+// and Floyd–Steinberg dithering to 5-6-5) of a 1024 × 600 bitmap, each
+// figure beside a reference timed in the same iterations of the same run:
+//  - BM_ConvertAgainstCopy: the whole conversion (read, convert, durable
+//    write) against a copy of the same file made as durable;
+//  - BM_DitheredAgainstPlain: the conversion alone, in memory, with the
+//    optimisation against the plain one (no gamma, no dithering: the
+//    floor); the durable write of the result is timed apart;
+//  - BM_AgainstImageMagick: one conversion as a whole process of this
+//    program against ImageMagick's convert making the same 5-6-5 levels
+//    (32 of red and blue, 64 of green) with the same gamma and
+//    Floyd–Steinberg dithering (a remap onto the 65536 colours of 5-6-5),
+//    its file then made as durable as ours.
 //
-//   bench_resources [benchmark flags]     both, with the ratio as a counter
+//   bench_resources [benchmark flags]
 //   bench_resources --convert-once SRC DST
 //                                         one conversion as a whole process,
 //                                         for timing from outside
 #include "bench/BenchBitmap.h"
+#include "bench/BenchReport.h"
+#include "fw/files/AtomicFile.h"
+#include "resources/AcceptedBitmap.h"
 #include "resources/CImageConverter.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +34,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,130 +81,146 @@ Fixture& fixture()
     return f;
 }
 
+constexpr float kGainRed = 0.9f;
+constexpr float kGainGreen = 1.0f;
+constexpr float kGainBlue = 1.1f;
+
+void optimise(CImageConverter& converter)
+{
+    converter.m_bBackOptimization = true;
+    converter.m_fGainRed = kGainRed;
+    converter.m_fGainGreen = kGainGreen;
+    converter.m_fGainBlue = kGainBlue;
+}
+
 int convertOnce(const QString& source, const QString& destination)
 {
     CImageConverter converter;
-    converter.m_bBackOptimization = true;
-    converter.m_fGainRed = 0.9f;
-    converter.m_fGainGreen = 1.0f;
-    converter.m_fGainBlue = 1.1f;
+    optimise(converter);
     return converter.ConvertPicture(source, destination);
 }
 
-// ImageMagick's nearest to the module's format: 32 levels of red and blue,
-// 64 of green, Floyd–Steinberg, written as a 5-6-5 bitmap.
-QStringList magickArguments(const QString& source, const QString& destination)
+// A bitmap of every 5-6-5 colour (256 × 256), the palette ImageMagick
+// dithers onto.
+QByteArray rgb565Palette()
 {
-    return {source,   "-dither", "FloydSteinberg", "-channel", "RB", "-posterize",   "32",
-            "-channel", "G",     "-posterize",     "64",       "+channel", "-define", "bmp:subtype=RGB565",
-            destination};
+    const int rowBytes = benchbitmap::RowBytes(256);
+    QByteArray b = benchbitmap::Blank24BitBmp(256, 256);
+    auto* p = reinterpret_cast<uchar*>(b.data());
+    for (int v = 0; v < 65536; ++v) {
+        const int r = v >> 11 & 31, g = v >> 5 & 63, bl = v & 31;
+        uchar* px = p + 54 + rowBytes * (v / 256) + (v % 256) * 3;
+        px[0] = uchar(bl << 3 | bl >> 2);
+        px[1] = uchar(g << 2 | g >> 4);
+        px[2] = uchar(r << 3 | r >> 2);
+    }
+    return b;
 }
 
-bool runMagick(const QString& source, const QString& destination)
+bool runMagick(const QString& source, const QString& palette, const QString& destination)
 {
     QProcess p;
-    p.start("convert", magickArguments(source, destination));
+    p.start("convert", {source, "-gamma", QStringLiteral("%1,%2,%3").arg(kGainRed).arg(kGainGreen).arg(kGainBlue),
+                        "-dither", "FloydSteinberg", "-remap", palette, "-define", "bmp:subtype=RGB565",
+                        destination});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    // Made as durable as our conversion makes its file.
+    QFile f(destination);
+    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+}
+
+bool runOurs(const QString& source, const QString& destination)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {"--convert-once", source, destination});
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-void BM_ConvertPictureDithered(benchmark::State& state)
+void BM_ConvertAgainstCopy(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString out = f.dir.path() + "/DP0000.bin";
+    const QString copy = f.dir.path() + "/copy.bin";
+    CImageConverter copier;
+    benchreport::Pair times;
     for (auto _ : state) {
-        if (!convertOnce(f.source, out)) {
-            state.SkipWithError("conversion failed");
+        benchreport::Stopwatch t;
+        const int converted = convertOnce(f.source, out);
+        const benchreport::Lap ours = t.Next();
+        const int copied = copier.CopyFileRaw(f.source, copy);
+        times.Add(ours, t.Next());
+        if (!converted || !copied) {
+            state.SkipWithError("conversion or copy failed");
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    benchreport::Report(state, times, "a durable copy of the same file", "the reference");
 }
-BENCHMARK(BM_ConvertPictureDithered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAgainstCopy)->Unit(benchmark::kMillisecond);
 
-// The reference of the same run: the same bytes copied as they are.
-void BM_CopySamePixels(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    const QString out = f.dir.path() + "/copy.bin";
-    CImageConverter converter;
-    for (auto _ : state)
-        if (!converter.CopyFileRaw(f.source, out)) {
-            state.SkipWithError("copy failed");
-            return;
-        }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-}
-BENCHMARK(BM_CopySamePixels)->Unit(benchmark::kMillisecond);
-
-// The dithered conversion beside the same conversion without the
-// background optimisation (no gamma, no dithering: the floor), in the same
-// run. Goal: at most 3 times the floor.
+// Goal: at most 3 times the floor.
 void BM_DitheredAgainstPlain(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString dithered = f.dir.path() + "/DP0001.bin";
-    const QString plain = f.dir.path() + "/DP0002.bin";
-    CImageConverter plainConverter;
-    plainConverter.m_bBackOptimization = false;
-    double withDithering = 0;
-    double floor = 0;
+    CImageConverter dithering;
+    optimise(dithering);
+    const QString out = f.dir.path() + "/DP0001.bin";
+    benchreport::Pair times;
+    double write = 0;
     for (auto _ : state) {
-        const auto a = std::chrono::steady_clock::now();
-        const int ok1 = convertOnce(f.source, dithered);
-        const auto b = std::chrono::steady_clock::now();
-        const int ok2 = plainConverter.ConvertPicture(f.source, plain);
-        const auto c = std::chrono::steady_clock::now();
-        if (!ok1 || !ok2) {
+        benchreport::Stopwatch t;
+        AcceptedBitmap a, b;
+        const bool readA = ReadAcceptedBitmap(f.source, a, nullptr) == BitmapStatus::Ok;
+        const QByteArray dithered = dithering.DitheredPixels(a);
+        const benchreport::Lap ours = t.Next();
+        const bool readB = ReadAcceptedBitmap(f.source, b, nullptr) == BitmapStatus::Ok;
+        const QByteArray plain = CImageConverter::PlainPixels(b);
+        times.Add(ours, t.Next());
+        const bool written = fw::WriteFileAtomic(out, dithered);
+        write += t.Next().wall;
+        if (!readA || !readB || dithered.size() != plain.size() || !written) {
             state.SkipWithError("conversion failed");
             return;
         }
-        withDithering += seconds(a, b);
-        floor += seconds(b, c);
-        state.SetIterationTime(seconds(a, b));
     }
-    const double n = double(state.iterations());
-    state.counters["dithered_ms"] = withDithering / n * 1e3;
-    state.counters["plain_ms"] = floor / n * 1e3;
-    state.counters["ratio"] = withDithering / floor;
+    benchreport::Report(state, times, "the plain conversion (no gamma, no dithering)", "the reference", 3.0);
+    state.counters["durable_write_ms"] = write / double(state.iterations()) * 1e3;
 }
-BENCHMARK(BM_DitheredAgainstPlain)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DitheredAgainstPlain)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Each iteration times ImageMagick once and ours once on the same file; the
-// counters give both and their ratio.
 void BM_AgainstImageMagick(benchmark::State& state)
 {
     Fixture& f = fixture();
+    const QString palette = f.dir.path() + "/rgb565.bmp";
+    {
+        QFile p(palette);
+        if (!p.open(QIODevice::WriteOnly) || p.write(rgb565Palette()) <= 0) {
+            state.SkipWithError("the palette could not be written");
+            return;
+        }
+    }
     const QString ours = f.dir.path() + "/DP0000.bin";
     const QString theirs = f.dir.path() + "/magick.bmp";
-    double oursTotal = 0;
-    double theirsTotal = 0;
+    benchreport::Pair times;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!runMagick(f.source, theirs)) {
-            state.SkipWithError("ImageMagick's convert did not run");
+        if (!runOurs(f.source, ours)) {
+            state.SkipWithError("our conversion failed");
             return;
         }
         const auto t1 = std::chrono::steady_clock::now();
-        if (!convertOnce(f.source, ours)) {
-            state.SkipWithError("conversion failed");
+        if (!runMagick(f.source, palette, theirs)) {
+            state.SkipWithError("ImageMagick's convert did not run");
             return;
         }
         const auto t2 = std::chrono::steady_clock::now();
-        theirsTotal += seconds(t0, t1);
-        oursTotal += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t2));
+        times.Add(std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count());
     }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursTotal / n * 1000;
-    state.counters["imagemagick_ms"] = theirsTotal / n * 1000;
-    state.counters["times_faster"] = theirsTotal / oursTotal;
+    benchreport::Report(state, times, "ImageMagick convert -gamma -dither FloydSteinberg -remap <5-6-5 colours>",
+                        "the reference");
 }
-BENCHMARK(BM_AgainstImageMagick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgainstImageMagick)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -201,6 +232,7 @@ int main(int argc, char** argv)
         QFile f(QString::fromLocal8Bit(argv[2]));
         return f.open(QIODevice::WriteOnly) && f.write(makeBitmap()) > 0 ? 0 : 1;
     }
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
