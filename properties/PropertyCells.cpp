@@ -620,3 +620,21 @@ CCellSpec N16VpCell(int id, int parent, const char* literal, UiText name, const 
                 ctx.pane.FillN16VpOptions(p, c.bind.get(*ctx.model).toString().left(8));
             }};
 }
+
+bool FitElementToPicture(CPageElement* element, CSize size)
+{
+    if (!element || size.cx <= 0 || size.cy <= 0)
+        return false;
+    const CProjectManager& project = theApp.m_projectManager;
+    CRect r(element->m_rect.left, element->m_rect.top, element->m_rect.left + size.cx,
+            element->m_rect.top + size.cy);
+    const int sw = project.GetScreenWidth(), sh = project.GetScreenHeight();
+    const int dx = std::min(std::max(r.right - sw, 0), r.left);
+    const int dy = std::min(std::max(r.bottom - sh, 0), r.top);
+    r = CRect(r.left - dx, r.top - dy, r.right - dx, r.bottom - dy);
+    if (element->GetParentArea())
+        element->SetViewRect(element->PageToViewRect(r));
+    else
+        element->m_rect = r;
+    return true;
+}

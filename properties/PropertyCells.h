@@ -82,6 +82,7 @@
 // the same way: its tables are sets of a CCellWindow, which holds their
 // grids, is the model their rules work on and records a loader's change.
 #include "app/core/CMultilingual.h"
+#include "fw/base/Geometry.h"
 #include "fw/ui/PropertyGrid.h"
 #include "properties/PropertySets.h"
 
@@ -432,6 +433,11 @@ CCellSpec TargetPageCell(int id, int parent, const char* description);
 // chosen text stored in the stored form.
 CCellSpec N16VpCell(int id, int parent, const char* literal, UiText name, const char* description,
                     TBinding<CPageElement> bind);
+// Sizes the element to a picture of `size`: it keeps its left-top corner
+// where the picture fits on the screen, else it moves back onto the screen,
+// but never past the screen's left or top edge. A picture of no size (one
+// the project does not know) leaves the element as it is; false then.
+bool FitElementToPicture(CPageElement* element, CSize size);
 
 template <class Model>
 template <class T>

@@ -110,20 +110,8 @@ void applyPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty*
     e->m_strIcon = text.isEmpty() || text == NoneText() ? QStringLiteral("None") : text;
     if (!e->m_strIcon.startsWith(QLatin1String("DI")))
         return;
-    CProjectManager& project = theApp.m_projectManager;
-    const CSize size = project.GetIconSize(e->m_strIcon, QString());
-    if (size.cx == 0 || size.cy == 0)
+    if (!FitElementToPicture(e, theApp.m_projectManager.GetIconSize(e->m_strIcon, QString())))
         return;
-    CRect r(e->m_rect.left, e->m_rect.top, e->m_rect.left + size.cx, e->m_rect.top + size.cy);
-    const int sw = project.GetScreenWidth(), sh = project.GetScreenHeight();
-    // Moved back onto the screen, but never beyond its left or top edge.
-    const int dx = std::min(std::max(r.right - sw, 0), r.left);
-    const int dy = std::min(std::max(r.bottom - sh, 0), r.top);
-    r = CRect(r.left - dx, r.top - dy, r.right - dx, r.bottom - dy);
-    if (e->GetParentArea())
-        e->SetViewRect(e->PageToViewRect(r));
-    else
-        e->m_rect = r;
     for (int id : {kX, kY, kWidth, kHeight})
         ctx.Reload(id);
 }
