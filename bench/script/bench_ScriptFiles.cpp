@@ -3,11 +3,12 @@
 // reading it back with every check, against QXmlStreamWriter writing the
 // same elements with the same attributes as UTF-16 and QXmlStreamReader
 // reading them back into the same records, in the same run. A second pair
-// of figures writes and reads the file on disk (ours durable, the reference
-// a plain write).
+// of figures writes and reads the file on disk, both written durably the
+// same way (a new file synced and renamed over the old one).
 //
 //   bench_script [benchmark flags]
 #include "bench/BenchScript.h"
+#include "fw/files/AtomicFile.h"
 #include "script/CScriptModel.h"
 #include "script/ScriptCodes.h"
 
@@ -233,12 +234,10 @@ void BM_SaveAndLoadFileAgainstQtStreams(benchmark::State& state)
         state.SetIterationTime(seconds(t0, t1));
         ours += seconds(t0, t1);
         t0 = Clock::now();
-        QFile out(refPath);
-        if (!out.open(QIODevice::WriteOnly) || out.write(referenceWrite(source)) < 0) {
+        if (!fw::WriteFileAtomic(refPath, referenceWrite(source))) {
             state.SkipWithError("the reference could not write");
             return;
         }
-        out.close();
         QFile in(refPath);
         if (!in.open(QIODevice::ReadOnly) || !readBack(state, in.readAll(), t0, reference))
             return;
