@@ -572,31 +572,41 @@ void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& li
 
 CCellSpec TargetPageCell(int id, int parent, const char* description)
 {
+    return PageNameCell(id, parent, "Target Page", GridSlot(11), description, Field<&CPageElement::m_strTarget>());
+}
+
+CCellSpec PageNameCell(int id, int parent, const char* literal, UiText name, const char* description,
+                   TBinding<CPageElement> bind)
+{
     return {.id = id,
             .parent = parent,
             .type = CellType::EditList,
-            .literal = "Target Page",
-            .name = GridSlot(11),
+            .literal = literal,
+            .name = name,
             .description = description,
             .value = QStringLiteral("None"),
             .options = {{"None"}},
-            .bind = Field<&CPageElement::m_strTarget>(),
+            .bind = bind,
             .map = ValueMap::NoneText,
-            .load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
                 CPageElement* e = ctx.model;
                 const CProjectManager& project = theApp.m_projectManager;
                 p->RemoveAllOptions();
                 p->AddOption(panetext::NoneText());
                 AddUnitOptions(p, project.GetPageList());
-                const QString name = project.GetPageName(e->m_strTarget.left(6));
+                const QString page = c.bind.get(*e).toString();
+                const QString name = project.GetPageName(page.left(6));
                 if (!name.isEmpty()) {
                     p->SetValue(name);
                     return;
                 }
                 // Reported once: the reset is the element's change.
-                if (!e->m_strTarget.isEmpty() && e->m_strTarget != QLatin1String("None"))
-                    theApp.PrintOutput(panetext::Format(panetext::Output(panetext::OutTargetMissing), e->m_strTarget));
-                ctx.Change(e->m_strTarget, QStringLiteral("None"));
+                if (!page.isEmpty() && page != QLatin1String("None"))
+                    theApp.PrintOutput(panetext::Format(panetext::Output(panetext::OutTargetMissing), page));
+                if (page != QLatin1String("None")) {
+                    ctx.pane.NoteLoaderChange(e);
+                    c.bind.set(*e, QStringLiteral("None"));
+                }
                 p->SetValue(panetext::NoneText());
             }};
 }

@@ -428,6 +428,9 @@ void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& li
 // is reported once ("WARNING:Target page(%s)does not exist!") and the
 // element's target reset to "None" (recorded as the element's change).
 CCellSpec TargetPageCell(int id, int parent, const char* description);
+// A page of the project in another field (the same rules).
+CCellSpec PageNameCell(int id, int parent, const char* literal, UiText name, const char* description,
+                   TBinding<CPageElement> bind);
 // A VP of the 16-bit list ("Enable VP" and its like): the project's 16-bit
 // VPs offered, the bound address shown (its first eight characters) and a
 // chosen text stored in the stored form.
