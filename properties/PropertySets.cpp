@@ -34,4 +34,9 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterPopWindowPropertySet(table);
     RegisterPopTitlePropertySets(table);
     RegisterPipChineseTipPropertySet(table);
+    RegisterTpkSliderPropertySets(table);
+    RegisterTpkRingPropertySets(table);
+    RegisterTpkRepeatPropertySet(table);
+    RegisterTpkTogglePropertySet(table);
+    RegisterTpkDragPropertySet(table);
 }

@@ -59,3 +59,8 @@ void RegisterVirtualKeyPropertySet(CPropertySetTable& table);
 void RegisterPopWindowPropertySet(CPropertySetTable& table);
 void RegisterPopTitlePropertySets(CPropertySetTable& table);
 void RegisterPipChineseTipPropertySet(CPropertySetTable& table);
+void RegisterTpkSliderPropertySets(CPropertySetTable& table);
+void RegisterTpkRingPropertySets(CPropertySetTable& table);
+void RegisterTpkRepeatPropertySet(CPropertySetTable& table);
+void RegisterTpkTogglePropertySet(CPropertySetTable& table);
+void RegisterTpkDragPropertySet(CPropertySetTable& table);

@@ -1,0 +1,212 @@
+// The property set of the TPK Toggle touch control (kind 131): a switch
+// key on one bit of a VP, with a trigger edge, the picture it shows (an
+// icon or a cut-out of a page picture), return flags, an enable VP and a
+// status VP. Built again at every show.
+#include "app/core/CCorvaneApp.h"
+#include "properties/CPropertiesWnd.h"
+#include "properties/PaneTexts.h"
+#include "properties/TouchControlCells.h"
+
+#include <algorithm>
+
+using namespace panetext;
+
+namespace {
+
+enum ToggleCell : int {
+    kStyle = kTouchFirstOwnCell,
+    kMode,
+    kContent,
+    kVpResource,
+    kVpAddress,
+    kBitPosition,
+    kDisplay,
+    kPicture,
+    kReturn,
+    kReturnValue,
+    kUpPage,
+    kDownPage,
+    kReturnVp,
+    kUpVp,
+    kDownVp,
+    kCyclingVp,
+    kReturnStatus,
+    kUpStatus,
+    kDownStatus,
+    kControl,
+    kEnableVp,
+    kStatusVp,
+};
+
+// Grid texts.
+enum : int { DownAction = 204, UpAction = 205, Display = 123 };
+// Dialog text.
+enum : int { DlgMode = 124 };
+
+// The trigger edge in m_DotHeight: 2 down, 0 up, any other shown empty.
+void loadMode(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    const int edge = ctx.model->m_DotHeight;
+    p->SetValue(edge == 2 ? Grid(DownAction) : edge == 0 ? Grid(UpAction) : QString());
+}
+
+// The highest bit of the element's VP: by its address's area, else by its
+// VP type.
+int highestBit(const CPageElement& e)
+{
+    int width = CPropertiesWnd::GetVpWidthOfArea(e.m_strAddress.left(4));
+    if (width != 16 && width != 32 && width != 64)
+        width = e.m_strAddressType == QLatin1String("VP_N32") ? 32 : 16;
+    return width - 1;
+}
+
+void fillBitPosition(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    p->EnableSpinControl(true, 0, highestBit(*ctx.model));
+}
+
+// A bit within the VP's width.
+void applyBitPosition(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    e->m_DotWidth = std::clamp(p->GetValue().toInt(), 0, highestBit(*e));
+    ctx.Reload(p);
+}
+
+void loadDisplay(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* display)
+{
+    const int type = ctx.model->m_uPressType;
+    if (LoadPressPicture(ctx, ctx.Cell(kPicture), type, true))
+        display->SetValue(PressEffectText(type));
+}
+
+void applyDisplay(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    const QString text = p->GetValue().toString();
+    for (const CellOption& o : c.options)
+        if (text == o.Shown()) {
+            ctx.model->m_uPressType = o.code;
+            LoadPressPicture(ctx, ctx.Cell(kPicture), o.code, false);
+            return;
+        }
+}
+
+void loadPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    const QString& icon = ctx.model->m_strIcon;
+    p->SetValue(icon == QLatin1String("None") ? NoneText() : icon);
+}
+
+// An icon sizes the toggle to the larger of its two state pictures; a
+// cut-out of a page picture leaves it as it is.
+void applyPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    const QString text = p->GetValue().toString();
+    e->m_strIcon = text.isEmpty() || text == NoneText() ? QStringLiteral("None") : text;
+    if (e->m_uPressType != kPressIcon)
+        return;
+    CProjectManager& project = theApp.m_projectManager;
+    const auto sizeOf = [&project, e](const QString& name) {
+        return name.isEmpty() || name == QLatin1String("None") ? CSize(0, 0)
+                                                               : project.GetIconSize(name, e->m_strIconLibrary);
+    };
+    const CSize a = sizeOf(e->m_strIcon), b = sizeOf(e->m_strTitle);
+    if (!FitElementToPicture(e, CSize(std::max(a.cx, b.cx), std::max(a.cy, b.cy))))
+        return;
+    e->Redraw();
+    for (int id : {kTouchX, kTouchY, kTouchWidth, kTouchHeight})
+        ctx.Reload(id);
+}
+
+CCellSpec group(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
+{
+    CCellSpec g = GroupCell(id, parent, literal, name);
+    g.tag = tag;
+    return g;
+}
+
+std::shared_ptr<const CCellSet> toggleSet()
+{
+    auto set = std::make_shared<CCellSet>();
+    set->kind = 131;
+    std::vector<CCellSpec>& cells = set->cells;
+    AppendTouchGeneralCells(cells, 131, ToolbarSlot(30), 1365);
+    const CCellSpec enable =
+        TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
+    const CCellSpec status =
+        TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
+    cells.insert(
+        cells.end(),
+        {group(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
+         {.id = kMode,
+          .parent = kStyle,
+          .type = CellType::List,
+          .literal = "Mode",
+          .name = DialogSlot(DlgMode),
+          .value = QStringLiteral("Down Action"),
+          .tag = 49,
+          .options = {{"Down Action", GridSlot(DownAction), 2}, {"Up Action", GridSlot(UpAction), 0}},
+          .optionsAtRelabel = OptionsAtRelabel::Texts,
+          .valueText = GridSlot(DownAction),
+          .bind = Field<&CPageElement::m_DotHeight>(),
+          .map = ValueMap::OptionCode,
+          .load = loadMode},
+         group(kContent, kTopLevel, "Content", GridSlot(Content), 64),
+         VpResourceCell(kVpResource, kContent, 65, kVpAddress),
+         VpAddressCell(kVpAddress, kContent, 66),
+         {.id = kBitPosition,
+          .parent = kContent,
+          .literal = "Bit Position",
+          .name = GridSlot(BitPosition),
+          .value = QVariant(0),
+          .tag = 67,
+          .spin = {true, 0, 31},
+          .bind = Field<&CPageElement::m_DotWidth>(),
+          .fill = fillBitPosition,
+          .apply = applyBitPosition},
+         {.id = kDisplay,
+          .parent = kContent,
+          .type = CellType::List,
+          .literal = "Display",
+          .name = GridSlot(Display),
+          .value = QStringLiteral("Show Icon"),
+          .options = {{"Show Icon", GridSlot(7), kPressIcon}, {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
+          .optionsAtRelabel = OptionsAtRelabel::Texts,
+          .valueText = GridSlot(7),
+          .load = loadDisplay,
+          .apply = applyDisplay},
+         {.id = kPicture,
+          .parent = kContent,
+          .type = CellType::EditList,
+          .literal = "Icon/BgImg",
+          .name = GridSlot(9),
+          .value = QStringLiteral("None"),
+          .options = {{"None", GridSlot(None)}},
+          .valueText = GridSlot(None),
+          .load = loadPicture,
+          .apply = applyPicture},
+         group(kReturn, kTopLevel, "Return", GridSlot(39), 80),
+         group(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
+         TouchReturnCell(kUpPage, kReturnValue, kReturnUpPage, 1297),
+         TouchReturnCell(kDownPage, kReturnValue, kReturnDownPage, 1298),
+         group(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
+         TouchReturnCell(kUpVp, kReturnVp, kReturnUpVp, 1313),
+         TouchReturnCell(kDownVp, kReturnVp, kReturnDownVp, 1314),
+         TouchReturnCell(kCyclingVp, kReturnVp, kReturnCyclingVp, 1329),
+         group(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328),
+         TouchReturnCell(kUpStatus, kReturnStatus, kReturnUpStatus, 1330),
+         TouchReturnCell(kDownStatus, kReturnStatus, kReturnDownStatus, 1331),
+         group(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
+         enable,
+         status});
+    TouchControlTexts(*set);
+    return set;
+}
+
+} // namespace
+
+void RegisterTpkTogglePropertySet(CPropertySetTable& table)
+{
+    table.Register(131, MakePropertySet(toggleSet(), CPropertySet::Rebuild::Always));
+}
