@@ -154,7 +154,18 @@ CNeedleFrameGenerator::~CNeedleFrameGenerator() = default;
 
 int CNeedleFrameGenerator::ReserveFrameIds(int n) { return PageServices().ReserveIconIdRange(n); }
 
-int CNeedleFrameGenerator::LoadPicture(const QString& path, Image32Buffer& out) { return LoadBitmap32(path, out); }
+int CNeedleFrameGenerator::LoadPicture(const QString& path, Image32Buffer& out, bool cached)
+{
+    if (!cached)
+        return LoadBitmap32(path, out);
+    const std::shared_ptr<const Image32Buffer> picture = CachedBitmap32(path);
+    if (!picture) {
+        out.Clear();
+        return 0;
+    }
+    out = *picture;
+    return 1;
+}
 
 int64_t CNeedleFrameGenerator::CanvasSide(int w, int h, int px, int py)
 {
@@ -464,11 +475,12 @@ bool CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
     return false;
 }
 
-bool CNeedleFrameGenerator::load(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath)
+bool CNeedleFrameGenerator::load(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath,
+                                 bool cached)
 {
     if (dialPath.isEmpty() || needlePath.isEmpty())
         return false;
-    if (!LoadPicture(dialPath, m_dial) || !LoadPicture(needlePath, m_needle))
+    if (!LoadPicture(dialPath, m_dial, cached) || !LoadPicture(needlePath, m_needle, cached))
         return false;
     params.nWidth = m_needle.width;
     params.nHeight = m_needle.height;
@@ -571,7 +583,7 @@ void CNeedleFrameGenerator::RenderFrame(fw::gfx::CDC* dc, NeedleFrameParams& par
         return;
     if (params.wMode != NeedleFrameParams::kModeRotate && params.wMode != NeedleFrameParams::kModeSweep)
         return;
-    if (!load(params, dialPath, needlePath)) {
+    if (!load(params, dialPath, needlePath, true)) {
         release();
         return;
     }

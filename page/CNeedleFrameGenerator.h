@@ -108,10 +108,12 @@ public:
 
 private:
     static int ReserveFrameIds(int n);
-    static int LoadPicture(const QString& path, Image32Buffer& out);
+    static int LoadPicture(const QString& path, Image32Buffer& out, bool cached = false);
     // Steps common to both operations: the pictures, the frame size and the
     // canvas; false when any of them fails.
-    bool load(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath);
+    // `cached`: the pictures come from the decoded-bitmap cache (the
+    // preview, which renders a frame at every paint).
+    bool load(NeedleFrameParams& params, const QString& dialPath, const QString& needlePath, bool cached = false);
     void release();
 
     CImageRotator m_rotator;

@@ -462,9 +462,11 @@ void DrawRotatedPicture(fw::gfx::CDC* dc, RotatedPictureSpec& spec)
     const int C = truncInt(std::cos(theta) * 1024.0);
     const int S = truncInt(std::sin(theta) * 1024.0);
 
-    Image32Buffer picture;
-    if (!LoadBitmap32(spec.path, picture) || !picture.HasPixels())
+    // Decoded once per state of the file: the needle is drawn at every paint.
+    const std::shared_ptr<const Image32Buffer> cached = CachedBitmap32(spec.path);
+    if (!cached || !cached->HasPixels())
         return;
+    const Image32Buffer& picture = *cached;
     const int W = picture.width;
     const int H = picture.height;
     const int px = spec.pivotX;
@@ -550,9 +552,10 @@ void DrawSectorPicture(fw::gfx::CDC* dc, const SectorPictureSpec& spec, int x, i
     }
     const double f = start / 10.0;
     const double g = end / 10.0;
-    Image32Buffer picture;
-    if (!LoadBitmap32(spec.path, picture) || !picture.HasPixels())
+    const std::shared_ptr<const Image32Buffer> cached = CachedBitmap32(spec.path);
+    if (!cached || !cached->HasPixels())
         return;
+    const Image32Buffer& picture = *cached;
     const int W = picture.width;
     const int H = picture.height;
     const int first = std::max(0, spec.clipTop - y);

@@ -6,10 +6,9 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
+#include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 
 int CProjectManager::NewPage()
 {
@@ -181,9 +180,7 @@ CSize CProjectManager::GetIconSize(const QString& iconName, const QString& libra
             fileName += icon->m_strPath.right(4);
         path = fw::ResolvePath(GetIconLibraryDir(), libraryName + QLatin1Char('/') + fileName);
     }
-    if (!QFileInfo(path).isFile())
-        return {};
-    QImageReader reader(path);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    return size.isValid() ? CSize(size.width(), size.height()) : CSize();
+    // Read once per state of the file: the sets and the previews ask often.
+    const QSize size = fw::gfx::CachedPictureSize(path);
+    return size.isEmpty() ? CSize() : CSize(size.width(), size.height());
 }

@@ -2,7 +2,10 @@
 
 #include "resources/AcceptedBitmap.h"
 
+#include "fw/gfx/PictureCache.h"
+
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -68,6 +71,42 @@ int LoadBitmap32(const QString& path, Image32Buffer& out)
     Expand24To32(reinterpret_cast<const uint8_t*>(bmp.pixels.constData()), out.pixels.data(), bmp.width, bmp.height);
     return 1;
 }
+
+namespace {
+struct CachedBitmap {
+    fw::gfx::FileStamp stamp;
+    std::shared_ptr<const Image32Buffer> buffer;
+};
+// A few pages' gauge pictures; all go once there are more.
+constexpr int kMaxCachedBitmaps = 32;
+QHash<QString, CachedBitmap> g_bitmaps;
+long long g_bitmapDecodes = 0;
+} // namespace
+
+std::shared_ptr<const Image32Buffer> CachedBitmap32(const QString& path)
+{
+    const fw::gfx::FileStamp stamp = fw::gfx::ReadFileStamp(path);
+    if (!stamp.isFile) {
+        g_bitmaps.remove(path);
+        return nullptr;
+    }
+    auto it = g_bitmaps.find(path);
+    if (it != g_bitmaps.end() && it->stamp == stamp)
+        return it->buffer;
+    if (g_bitmaps.size() >= kMaxCachedBitmaps)
+        g_bitmaps.clear();
+    ++g_bitmapDecodes;
+    auto buffer = std::make_shared<Image32Buffer>();
+    std::shared_ptr<const Image32Buffer> loaded;
+    if (LoadBitmap32(path, *buffer) && buffer->HasPixels())
+        loaded = std::move(buffer);
+    g_bitmaps.insert(path, CachedBitmap{stamp, loaded});
+    return loaded;
+}
+
+long long Bitmap32CacheDecodes() { return g_bitmapDecodes; }
+
+void ClearBitmap32Cache() { g_bitmaps.clear(); }
 
 int CropImage32(const Image32Buffer& source, Image32Buffer& out, const CRect& rect)
 {

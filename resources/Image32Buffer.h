@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -33,6 +34,14 @@ struct Image32Buffer {
 // Loads an accepted bitmap (24 or 32 bits, uncompressed); 1 when loaded,
 // else 0 with the output cleared.
 int LoadBitmap32(const QString& path, Image32Buffer& out);
+// The same bitmap decoded once for each state of its file (path,
+// modification and change time, size, inode): the previews that draw a
+// picture at every paint share one decoded copy. Null when it cannot be
+// loaded. User-interface thread only.
+std::shared_ptr<const Image32Buffer> CachedBitmap32(const QString& path);
+// How many bitmaps CachedBitmap32 has decoded since the start.
+long long Bitmap32CacheDecodes();
+void ClearBitmap32Cache();
 
 // Cuts `rect` (screen pixels, top-down) out of a screen-size picture into a
 // new buffer of the rectangle's size; what lies outside the picture stays

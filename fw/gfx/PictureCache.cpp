@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 
 #include <sys/stat.h>
 
@@ -11,20 +12,8 @@ namespace fw::gfx {
 
 namespace {
 
-// What tells a changed file: a replaced file has another inode or change
-// time even when its size and modification time are the same.
-struct FileStatus {
-    bool isFile = false;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    quint64 inode = 0;
-    quint64 device = 0;
-    bool operator==(const FileStatus&) const = default;
-};
-
 struct Entry {
-    FileStatus status;
+    FileStamp status;
     QImage picture;
     quint64 checkedPass = 0; // the pass whose status read this is
 };
@@ -37,10 +26,26 @@ long long g_statusReads = 0;
 int g_passDepth = 0;
 quint64 g_pass = 0; // the open pass, counted from 1
 
-FileStatus readStatus(const QString& path)
+struct SizeEntry {
+    FileStamp stamp;
+    QSize size;
+};
+QHash<QString, SizeEntry> g_sizes;
+long long g_sizeReads = 0;
+
+FileStamp readStatus(const QString& path)
 {
     ++g_statusReads;
-    FileStatus s;
+    return ReadFileStamp(path);
+}
+
+bool inPass() { return g_passDepth > 0; }
+
+} // namespace
+
+FileStamp ReadFileStamp(const QString& path)
+{
+    FileStamp s;
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return s;
@@ -53,10 +58,6 @@ FileStatus readStatus(const QString& path)
     return s;
 }
 
-bool inPass() { return g_passDepth > 0; }
-
-} // namespace
-
 QImage CachedPicture(const QString& path) { return CachedPicture(path, nullptr); }
 
 QImage CachedPicture(const QString& path, bool* isFile)
@@ -67,7 +68,7 @@ QImage CachedPicture(const QString& path, bool* isFile)
             *isFile = it->status.isFile;
         return it->picture;
     }
-    const FileStatus status = readStatus(path);
+    const FileStamp status = readStatus(path);
     if (isFile)
         *isFile = status.isFile;
     if (it != g_cache.end() && it->status == status) {
@@ -85,7 +86,32 @@ QImage CachedPicture(const QString& path, bool* isFile)
     return entry.picture;
 }
 
-void ClearPictureCache() { g_cache.clear(); }
+QSize CachedPictureSize(const QString& path)
+{
+    const FileStamp stamp = ReadFileStamp(path);
+    if (!stamp.isFile)
+        return {};
+    auto it = g_sizes.find(path);
+    if (it != g_sizes.end() && it->stamp == stamp)
+        return it->size;
+    if (g_sizes.size() >= 4 * kMaxEntries)
+        g_sizes.clear();
+    ++g_sizeReads;
+    QImageReader reader(path);
+    QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid())
+        size = QSize();
+    g_sizes.insert(path, SizeEntry{stamp, size});
+    return size;
+}
+
+long long PictureSizeReads() { return g_sizeReads; }
+
+void ClearPictureCache()
+{
+    g_cache.clear();
+    g_sizes.clear();
+}
 
 long long PictureCacheDecodes() { return g_decodes; }
 

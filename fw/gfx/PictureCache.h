@@ -7,6 +7,19 @@
 
 namespace fw::gfx {
 
+// What tells a changed file: a replaced file has another inode or change
+// time even when its size and modification time are the same.
+struct FileStamp {
+    bool isFile = false; // false for a path that names no regular file
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp ReadFileStamp(const QString& path);
+
 // The first frame of the file, or a null image when it is missing or
 // cannot be decoded. Outside a pass the file's status is read at every
 // call; inside one, at most once per pass. User-interface thread only.
@@ -14,7 +27,12 @@ QImage CachedPicture(const QString& path);
 // The same, with whether the path names a file (true also for a file that
 // cannot be decoded), from the same status read.
 QImage CachedPicture(const QString& path, bool* isFile);
-// Forgets every picture.
+// The width and height of a picture file, read from its header once for
+// each stamp of the file; an empty size for a missing or unreadable file.
+QSize CachedPictureSize(const QString& path);
+// How many picture headers the size cache has read since the start.
+long long PictureSizeReads();
+// Forgets every picture and size.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.
 long long PictureCacheDecodes();
