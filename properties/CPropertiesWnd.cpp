@@ -334,7 +334,19 @@ void CPropertiesWnd::SyncGeometryProperties(CPageElement* element, int kind)
     replaceInteger(general->GetSubItem(3), r.top);
     replaceInteger(general->GetSubItem(4), r.Width());
     replaceInteger(general->GetSubItem(5), r.Height());
-    // The Tachometer's "Icon Center" geometry comes with its property set.
+    // A drawn gauge (styles 0 and 1) with its centre kept in the middle
+    // scales its radii and centre with its new size.
+    if (kind != kTypeTachometer || element->m_wVPMode > 1 || element->m_strMask != QLatin1String("Icon Center"))
+        return;
+    element->UpdateGaugeGeometry();
+    const CMFCPropertyGridCtrl* grid = GridOfKind(kind);
+    const std::pair<int, int> rows[] = {{panetext::MarkingRadius, int(element->m_i64Param2)},
+                                        {panetext::InternalRadius, int(element->m_i64Param1)},
+                                        {panetext::RotationCenterX, element->m_DotWidth},
+                                        {panetext::RotationCenterY, element->m_DotHeight}};
+    for (const auto& [slot, value] : rows)
+        replaceInteger(FindPropertyByName(panetext::Grid(slot), grid), value);
+    element->Redraw();
 }
 
 void CPropertiesWnd::SyncPopWindowPosition(CPageElement* element)

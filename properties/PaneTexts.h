@@ -13,7 +13,8 @@ enum : int {
     DownVpValue, UpDownVpValue, NoFont16 = 54, NoFont24 = 55, InputVpReturn = 57, KbMode = 58, ReInput = 59,
     ModifyEdit = 60, Style = 61, Transparent = 64, True = 65, False = 66, Float = 95,
     GapTransparentColor = 111, TransparentColor = 118, LabelFont = 258, Color = 292, BackgroundImage = 293,
-    AutoJump = 294, DelaySec = 295,
+    AutoJump = 294, DelaySec = 295, InternalRadius = 202, RotationCenterX = 217, RotationCenterY = 218,
+    MarkingRadius = 220,
 };
 // Dialog area.
 enum : int { DlgWidth = 13, DlgHeight = 14, DlgFont = 35, DlgName = 36, DlgDefault = 48 };

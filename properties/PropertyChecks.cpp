@@ -393,7 +393,11 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
         if (path.isEmpty())
             return 0;
     } else {
-        path = project.GetIconsDir() + project.GetIconBmpFileName(element->m_strIcon) + QStringLiteral(".bmp");
+        // The icon table's file name carries its ".bmp" already.
+        const QString file = project.GetIconBmpFileName(element->m_strIcon);
+        if (file.isEmpty())
+            return 0;
+        path = project.GetIconsDir() + file;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

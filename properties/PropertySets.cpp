@@ -39,4 +39,6 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterTpkRepeatPropertySet(table);
     RegisterTpkTogglePropertySet(table);
     RegisterTpkDragPropertySet(table);
+    RegisterTachometerPropertySet(table);
+    RegisterRtcTachometerPropertySet(table);
 }

@@ -64,3 +64,5 @@ void RegisterTpkRingPropertySets(CPropertySetTable& table);
 void RegisterTpkRepeatPropertySet(CPropertySetTable& table);
 void RegisterTpkTogglePropertySet(CPropertySetTable& table);
 void RegisterTpkDragPropertySet(CPropertySetTable& table);
+void RegisterTachometerPropertySet(CPropertySetTable& table);
+void RegisterRtcTachometerPropertySet(CPropertySetTable& table);

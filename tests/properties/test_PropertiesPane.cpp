@@ -14,6 +14,9 @@
 #include "properties/PropertySets.h"
 
 #include "GridLayout.h"
+
+#include <QDir>
+#include <QImage>
 #include "TestSupport.h"
 
 #include <QFile>
@@ -355,10 +358,20 @@ TEST_F(PaneTest, ImageMarkGivesTheKeyColour)
     CPageElement e;
     e.m_elementType = kTypeStaticIcon;
     e.m_strIcon = QStringLiteral("DI0001");
+    EXPECT_EQ(p.CheckElementImageMark(&e, &grid), 0); // no such icon
+    // An icon of the table; the header of its file as the table names it.
+    CProjectManager& project = theApp.m_projectManager;
+    ASSERT_TRUE(QDir().mkpath(project.GetIconsDir()));
+    const QString source = folder.file(QStringLiteral("source.png"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(source));
+    const int id = project.m_iconTable.AddImage(source);
+    ASSERT_GE(id, 0);
+    e.m_strIcon = project.m_iconTable.GetEntryNameById(id);
+    const QString path = project.GetIconsDir() + project.GetIconBmpFileName(e.m_strIcon);
+    QFile::remove(path);
     EXPECT_EQ(p.CheckElementImageMark(&e, &grid), 0); // no picture
-    // The header of the icon file as the icon table names it.
-    const QString path = theApp.m_projectManager.GetIconsDir() +
-                         theApp.m_projectManager.GetIconBmpFileName(e.m_strIcon) + QStringLiteral(".bmp");
     const QByteArray marked = testsupport::hex("42 4D 00 00 00 00 20 30 01 10 36 00 00 00");
     ASSERT_TRUE(testsupport::writeFile(path, marked + QByteArray(40, '\0')));
     EXPECT_EQ(p.CheckElementImageMark(&e, &grid), 1);
@@ -377,6 +390,7 @@ TEST_F(PaneTest, ImageMarkGivesTheKeyColour)
     EXPECT_EQ(plain.m_bTransBkg, 0);
     EXPECT_EQ(plain.m_BkgColor, 0xFFFFFFu);
     QFile::remove(path);
+    project.m_iconTable.RemoveAll();
 }
 
 TEST_F(PaneTest, KeyCallTableBothWaysInBothLanguages)

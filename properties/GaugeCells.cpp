@@ -1,0 +1,109 @@
+#include "properties/GaugeCells.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "page/CPageElement.h"
+#include "properties/CMyComboGridProperty.h"
+#include "properties/CPropertiesWnd.h"
+#include "properties/PaneTexts.h"
+
+using namespace panetext;
+
+CCellSpec GaugeVpCell(int id, int parent, int slot, const char* description, TBinding<CPageElement> bind,
+                      int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .name = GridSlot(slot),
+            .description = description,
+            .value = QStringLiteral("None"),
+            .variant = variant,
+            .options = {{"None"}},
+            .bind = bind,
+            .map = ValueMap::VpAddress,
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                p->SetValue(ctx.pane.FillVpOptionsAndGetText(p, c.bind.get(*ctx.model).toString()));
+            }};
+}
+
+CCellSpec GaugeColourCell(int id, int parent, int slot, const char* description, COLORREF value,
+                          TBinding<CPageElement> bind, int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::Colour,
+            .name = GridSlot(slot),
+            .description = description,
+            .value = QVariant::fromValue<uint>(value),
+            .variant = variant,
+            .bind = bind};
+}
+
+QString StoredPictureName(const QString& shown)
+{
+    return shown.isEmpty() || shown == NoneText() ? QStringLiteral("None") : shown;
+}
+
+CCellSpec GaugePictureCell(int id, int parent, int slot, const char* description, TBinding<CPageElement> bind,
+                           int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .name = GridSlot(slot),
+            .description = description,
+            .value = QStringLiteral("None"),
+            .variant = variant,
+            .options = {{"None", GridSlot(None)}},
+            .valueText = GridSlot(None),
+            .valueTextAt = ValueTextAt::Never,
+            .bind = bind,
+            .fill = [](CCellContext&, const CCellSpec&, CMFCPropertyGridProperty* p) {
+                p->RemoveAllOptions();
+                p->AddOption(NoneText());
+                if (auto* combo = dynamic_cast<CMyComboGridProperty*>(p))
+                    combo->SetPropertyResourceFolder(CProjectManager::GetIconsRelDir());
+            },
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                ctx.pane.FillIconOptions(p, c.bind.get(*ctx.model).toString().left(6));
+            }};
+}
+
+void CheckGaugeImageMark(CCellContext& ctx, int16_t trueValue)
+{
+    CPageElement* e = ctx.model;
+    ctx.pane.CheckElementImageMark(e, &ctx.grid);
+    if (e->m_bTransBkg == -1 && trueValue != -1)
+        e->m_bTransBkg = trueValue;
+}
+
+CPropertySet MakeGaugePropertySet(std::shared_ptr<const CCellSet> set, CPropertySet::Rebuild rebuild,
+                                  int buildAllVariant,
+                                  bool (*keepsNegative)(const CPageElement&, const QString& name))
+{
+    CPropertySet s = MakePropertySet(set, rebuild);
+    s.build = [set, buildAllVariant](CPropertiesWnd& pane) { BuildCells(pane, *set, buildAllVariant); };
+    s.buildForElement = [set](CPropertiesWnd& pane, CPageElement* e) {
+        // A style or mode the kind does not know shows an empty grid.
+        const int variant = e && set->variantOf ? set->variantOf(*e) : 0;
+        if (variant != 0)
+            BuildCells(pane, *set, variant);
+    };
+    s.apply = [set, keepsNegative](CPropertiesWnd& pane, WPARAM, LPARAM l) {
+        auto* p = reinterpret_cast<CMFCPropertyGridProperty*>(l);
+        CPageElement* e = pane.GetCurrentElement();
+        if (!p || !e)
+            return;
+        // A negative number is taken as 0 and shown so, before the change
+        // is matched (texts are never negative).
+        const QVariant v = p->GetValue();
+        const bool integer = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+        if (integer && v.toLongLong() < 0 && !(keepsNegative && keepsNegative(*e, p->GetName()))) {
+            QVariant zero(0);
+            zero.convert(v.metaType());
+            p->SetValue(zero);
+        }
+        ApplyCell(pane, *set, e, p);
+    };
+    return s;
+}

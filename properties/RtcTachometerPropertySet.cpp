@@ -1,0 +1,267 @@
+// The RTC Tachometer's property set (kind 135): an analogue clock, either a
+// drawn dial ("Hand": rim, marks, hour numbers, three hands, each colour
+// switchable by a VP) or three hand pictures turned about their pivots
+// ("Icon Rotation"). The grid is built again at every show for the mode;
+// a change of mode re-initialises the element and builds the other grid.
+#include "app/core/CCorvaneApp.h"
+#include "page/CPageElement.h"
+#include "properties/CPropertiesWnd.h"
+#include "properties/GaugeCells.h"
+#include "properties/PaneTexts.h"
+
+using namespace panetext;
+
+namespace {
+
+enum RtcCell : int {
+    kGeneral, kName, kId, kX, kY, kWidth, kHeight,
+    kStyle, kMode, kTransparent, kBackColour, kTransparentColour, kFaceShown,
+    kFace, kLineColour, kLineWidth, kMajorColour, kMajorWidth, kMinorColour, kMinorWidth, kFont, kFontColour,
+    kHands, kHandsType, kHourColour, kMinuteColour, kSecondColour, kCentreColour,
+    kHourIcon, kHourX, kHourY, kMinuteIcon, kMinuteX, kMinuteY, kSecondIcon, kSecondX, kSecondY,
+    kControl, kEnableVp, kTransparentVp, kBackColourVp, kTransparentColourVp, kHandsTypeVp, kHourColourVp,
+    kMinuteColourVp, kSecondColourVp, kCentreColourVp, kLineColourVp, kMajorColourVp, kMinorColourVp,
+    kFontColourVp, kHourIconVp, kMinuteIconVp, kSecondIconVp,
+};
+
+// The grid's variants, by the element's mode (m_uPressType).
+enum RtcVariant : int { kNoGrid = 0, kHandGrid = 1, kIconGrid = 2 };
+
+constexpr COLORREF kRed = 0x0000FF;
+
+std::vector<CellOption> trueFalse() { return TrueFalseOptions(1); }
+
+CCellSpec integerCell(int id, int parent, int slot, const char* description, int min, int max,
+                      TBinding<CPageElement> bind, int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .name = GridSlot(slot),
+            .description = description,
+            .value = QVariant(variant == kHandGrid ? 1 : 0),
+            .spin = {true, min, max},
+            .variant = variant,
+            .bind = bind};
+}
+
+// "Width": the dial stays square and on the screen.
+void applyWidth(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    const uint32_t v = p->GetValue().toUInt();
+    const CProjectManager& project = theApp.m_projectManager;
+    const uint64_t right = uint64_t(uint32_t(e->m_rect.left)) + v;
+    const uint64_t bottom = uint64_t(uint32_t(e->m_rect.top)) + v;
+    if (right > uint64_t(uint32_t(project.GetScreenWidth())) || bottom > uint64_t(uint32_t(project.GetScreenHeight()))) {
+        ctx.ShowValue(p, e->m_rect.Width());
+    } else {
+        ctx.pane.ApplyElementGeometry(e, 3, v);
+        ctx.pane.ApplyElementGeometry(e, 4, v);
+        ctx.ShowValue(p, e->m_rect.Width());
+    }
+    ctx.ShowValue(kHeight, e->m_rect.Width());
+}
+
+void applyMode(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    if (p->GetValue().toString() == Grid(248))
+        e->CenterClockHandPivots();
+    else
+        e->InitRtcTachometer();
+    // The other mode's grid, once this change has returned.
+    ctx.ShowAgainLater();
+}
+
+void applyFont(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
+{
+    ctx.model->m_strFont = p->GetValue().toString();
+    ctx.model->ApplyFont();
+}
+
+void loadHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    const int flag = ctx.model->m_nReturnFlag;
+    p->SetValue(c.options[flag == 0 ? 0 : flag == 2 ? 2 : 1].Shown());
+}
+
+void applyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    const QString text = p->GetValue().toString();
+    ctx.model->m_nReturnFlag = text == c.options[0].Shown() ? 0 : text == c.options[2].Shown() ? 2 : 1;
+}
+
+// A hand's picture: its pivot goes to the picture's centre (0, 0 for none
+// or a picture the project does not know). The hour hand's picture may
+// carry the transparency mark.
+void applyHandPicture(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    c.bind.set(*e, StoredPictureName(p->GetValue().toString()));
+    if (c.id == kHourIcon)
+        CheckGaugeImageMark(ctx, 1);
+    const CSize size = theApp.m_projectManager.GetIconSize(c.bind.get(*e).toString(), QString());
+    // The pivot cells follow the picture cell; their bindings store.
+    for (int i = 1; i <= 2; ++i) {
+        const CCellSpec* pivot = ctx.set.Find(c.id + i);
+        if (!pivot || !ctx.Cell(pivot->id))
+            continue;
+        pivot->bind.set(*e, i == 1 ? size.cx / 2 : size.cy / 2);
+        ctx.Reload(pivot->id);
+    }
+}
+
+CCellSpec handPicture(int id, int slot, TBinding<CPageElement> bind)
+{
+    CCellSpec c = GaugePictureCell(id, kHands, slot, "", bind, kIconGrid);
+    c.apply = applyHandPicture;
+    return c;
+}
+
+std::shared_ptr<const CCellSet> rtcTachometerSet()
+{
+    auto set = std::make_shared<CCellSet>();
+    set->kind = kTypeRtcTachometer;
+    set->relabels = false;
+    set->clearsAtBuild = false;
+    set->variantOf = [](const CPageElement& e) {
+        return e.m_uPressType == 0 ? int(kHandGrid) : e.m_uPressType == 1 ? int(kIconGrid) : int(kNoGrid);
+    };
+    CCellSpec x = GeometryCell(kX, kGeneral, 1, "X");
+    CCellSpec y = GeometryCell(kY, kGeneral, 2, "Y");
+    x.spin.max = y.spin.max = 1365;
+    CCellSpec width = GeometryCell(kWidth, kGeneral, 3, "W");
+    width.apply = applyWidth;
+    CCellSpec height = GeometryCell(kHeight, kGeneral, 4, "H");
+    // The dial is square: the height always shows the width.
+    height.apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+        ctx.ShowValue(p, ctx.model->m_rect.Width());
+    };
+    const std::vector<CellOption> hands = {{"Line", GridSlot(287)}, {"Quadrangle", GridSlot(288)},
+                                           {"Trangle", GridSlot(289)}};
+    set->cells = {
+        GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
+        NameCell(kName, kGeneral, "name", "RTC Tachometer", ToolbarSlot(35), ValueTextAt::Load),
+        IdCell(kId, kGeneral, "ID Sequence", kTypeRtcTachometer),
+        x,
+        y,
+        width,
+        height,
+        GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
+        {.id = kMode,
+         .parent = kStyle,
+         .type = CellType::List,
+         .name = DialogSlot(124),
+         .description = "mode",
+         .value = QStringLiteral("Hand"),
+         .options = {{"Hand", GridSlot(247), 0}, {"Icon Rotation", GridSlot(248), 1}},
+         .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+             p->SetValue(c.options[ctx.model->m_uPressType == 1 ? 1 : 0].Shown());
+         },
+         .apply = applyMode},
+        // A flag of −1 (from the image-mark check) leaves the built "True".
+        {.id = kTransparent,
+         .parent = kStyle,
+         .type = CellType::List,
+         .name = GridSlot(Transparent),
+         .description = "transparent",
+         .value = QStringLiteral("True"),
+         .options = trueFalse(),
+         .valueText = GridSlot(True),
+         .bind = Field<&CPageElement::m_bTransBkg>(),
+         .map = ValueMap::OptionCode},
+        GaugeColourCell(kBackColour, kStyle, 63, "Background Color", kRed, Field<&CPageElement::m_BkgColor>(),
+                        kHandGrid),
+        GaugeColourCell(kTransparentColour, kStyle, TransparentColor, "Transparent Color", kRed,
+                        Field<&CPageElement::m_BkgColor>(), kIconGrid),
+        {.id = kFaceShown,
+         .parent = kStyle,
+         .type = CellType::List,
+         .name = GridSlot(219),
+         .value = QStringLiteral("True"),
+         .variant = kHandGrid,
+         .options = trueFalse(),
+         .valueText = GridSlot(True),
+         .bind = Field<&CPageElement::m_bLoop>(),
+         .map = ValueMap::OptionCode},
+        [] {
+            CCellSpec g = GroupCell(kFace, kTopLevel, "Face", GridSlot(219));
+            g.variant = kHandGrid;
+            return g;
+        }(),
+        GaugeColourCell(kLineColour, kFace, 265, "", kRed, Field<&CPageElement::m_ColorA>(), kHandGrid),
+        integerCell(kLineWidth, kFace, 240, "", 1, 10, LowHalf<&CPageElement::m_i64Param1>(), kHandGrid),
+        GaugeColourCell(kMajorColour, kFace, 225, "", kRed, Field<&CPageElement::m_ColorB>(), kHandGrid),
+        integerCell(kMajorWidth, kFace, 226, "", 1, 10, LowHalf<&CPageElement::m_i64Param2>(), kHandGrid),
+        GaugeColourCell(kMinorColour, kFace, 228, "SubMark Color", kRed, Field<&CPageElement::m_ColorGap>(),
+                        kHandGrid),
+        integerCell(kMinorWidth, kFace, 229, "SubMark Width", 1, 10, LowHalf<&CPageElement::m_i64Param3>(),
+                    kHandGrid),
+        {.id = kFont,
+         .parent = kFace,
+         .type = CellType::List,
+         .name = DialogSlot(DlgFont),
+         .description = "font",
+         .value = QStringLiteral("24 ASCII/GB2312 (FW*)"),
+         .variant = kHandGrid,
+         .bind = Field<&CPageElement::m_strFont>(),
+         .apply = applyFont},
+        GaugeColourCell(kFontColour, kFace, 62, "Font Color", kRed, Field<&CPageElement::m_FontColor>(), kHandGrid),
+        GroupCell(kHands, kTopLevel, "Hands", GridSlot(221)),
+        {.id = kHandsType,
+         .parent = kHands,
+         .type = CellType::List,
+         .name = GridSlot(222),
+         .description = "Pointer Type",
+         .value = QStringLiteral("Quadrangle"),
+         .variant = kHandGrid,
+         .options = hands,
+         .valueText = GridSlot(288),
+         .load = loadHandsType,
+         .apply = applyHandsType},
+        GaugeColourCell(kHourColour, kHands, 266, "Hour Color", kRed, ParamColour<0>(), kHandGrid),
+        GaugeColourCell(kMinuteColour, kHands, 267, "Minute Color", kRed, ParamColour<1>(), kHandGrid),
+        GaugeColourCell(kSecondColour, kHands, 268, "Second Color", kRed, ParamColour<2>(), kHandGrid),
+        GaugeColourCell(kCentreColour, kHands, 224, "Center Color", kRed, ParamColour<3>(), kHandGrid),
+        handPicture(kHourIcon, 269, Field<&CPageElement::m_strIcon>()),
+        integerCell(kHourX, kHands, 272, "", 0, 32767, Field<&CPageElement::m_DotWidth>(), kIconGrid),
+        integerCell(kHourY, kHands, 275, "", 0, 32767, Field<&CPageElement::m_DotHeight>(), kIconGrid),
+        handPicture(kMinuteIcon, 270, Field<&CPageElement::m_strImage>()),
+        integerCell(kMinuteX, kHands, 273, "", 0, 32767, Field<&CPageElement::m_iMinValue>(), kIconGrid),
+        integerCell(kMinuteY, kHands, 276, "", 0, 32767, Field<&CPageElement::m_iMaxValue>(), kIconGrid),
+        handPicture(kSecondIcon, 271, Field<&CPageElement::m_strTitle>()),
+        integerCell(kSecondX, kHands, 274, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MinValue>(), kIconGrid),
+        integerCell(kSecondY, kHands, 277, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MaxValue>(), kIconGrid),
+        GroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52)),
+        GaugeVpCell(kEnableVp, kControl, 53, "Enable Address", Field<&CPageElement::m_strAddressEnableVP>()),
+        GaugeVpCell(kTransparentVp, kControl, 88, "", Field<&CPageElement::m_strAddressTspVP>()),
+        GaugeVpCell(kBackColourVp, kControl, 87, "", Field<&CPageElement::m_strAddressBgVP>(), kHandGrid),
+        GaugeVpCell(kTransparentColourVp, kControl, 122, "", Field<&CPageElement::m_strAddressBgVP>(), kIconGrid),
+        GaugeVpCell(kHandsTypeVp, kControl, 234, "", Field<&CPageElement::m_strAddressICON0VP>(), kHandGrid),
+        GaugeVpCell(kHourColourVp, kControl, 278, "", Field<&CPageElement::m_strAddressICON1VP>(), kHandGrid),
+        GaugeVpCell(kMinuteColourVp, kControl, 279, "", Field<&CPageElement::m_strAddressFg1VP>(), kHandGrid),
+        GaugeVpCell(kSecondColourVp, kControl, 280, "", Field<&CPageElement::m_strAddressFg2VP>(), kHandGrid),
+        GaugeVpCell(kCentreColourVp, kControl, 236, "", Field<&CPageElement::m_strAddressAniVP>(), kHandGrid),
+        GaugeVpCell(kLineColourVp, kControl, 281, "", Field<&CPageElement::m_strAddressYminVP>(), kHandGrid),
+        GaugeVpCell(kMajorColourVp, kControl, 237, "", Field<&CPageElement::m_strAddressYmaxVP>(), kHandGrid),
+        GaugeVpCell(kMinorColourVp, kControl, 238, "", Field<&CPageElement::m_strAddressRule1VP>(), kHandGrid),
+        GaugeVpCell(kFontColourVp, kControl, 239, "", Field<&CPageElement::m_strAddressRule2VP>(), kHandGrid),
+        GaugeVpCell(kHourIconVp, kControl, 282, "", Field<&CPageElement::m_strAddressICON0VP>(), kIconGrid),
+        GaugeVpCell(kMinuteIconVp, kControl, 283, "", Field<&CPageElement::m_strAddressICON1VP>(), kIconGrid),
+        GaugeVpCell(kSecondIconVp, kControl, 284, "", Field<&CPageElement::m_strAddressAniVP>(), kIconGrid),
+    };
+    set->afterBuild = [](CCellContext& ctx) {
+        if (ctx.Cell(kFont))
+            ctx.pane.FillFontOptions(&ctx.grid, 0);
+    };
+    set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
+    return set;
+}
+
+} // namespace
+
+void RegisterRtcTachometerPropertySet(CPropertySetTable& table)
+{
+    table.Register(kTypeRtcTachometer,
+                   MakeGaugePropertySet(rtcTachometerSet(), CPropertySet::Rebuild::NeedElement, kHandGrid));
+}
