@@ -128,3 +128,25 @@ TEST(PictureCache, AFileChangedOnDiskIsSeenAtTheNextPass)
         EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, c.changed && c.after != 0 ? 1 : 0);
     }
 }
+
+TEST(PictureCache, SizesAreReadOncePerStateOfTheFile)
+{
+    CacheReset reset;
+    testsupport::TempFolder dir;
+    const QString path = dir.file("size.bmp");
+    ASSERT_TRUE(testsupport::writeFile(path, fixtures::bmpFile(7, 5, 24, std::vector<uint32_t>(35, 0xFF0000))));
+    const long long reads = fw::gfx::PictureSizeReads();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fw::gfx::CachedPictureSize(path), QSize(7, 5));
+    EXPECT_EQ(fw::gfx::PictureSizeReads() - reads, 1);
+    // Replaced by a picture of another size: read again.
+    ASSERT_TRUE(testsupport::writeFile(path, fixtures::bmpFile(3, 9, 24, std::vector<uint32_t>(27, 0xFF0000))));
+    EXPECT_EQ(fw::gfx::CachedPictureSize(path), QSize(3, 9));
+    EXPECT_EQ(fw::gfx::PictureSizeReads() - reads, 2);
+    // Gone, or no picture at all: no size.
+    ASSERT_TRUE(testsupport::writeFile(path, QByteArray("not a picture")));
+    EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
+    EXPECT_TRUE(fw::gfx::CachedPictureSize(dir.path()).isEmpty());
+}

@@ -5,6 +5,7 @@
 #include "page/CPageElement.h"
 #include "page/GaugeNotice.h"
 #include "page/TachometerRecord.h"
+#include "resources/Image32Buffer.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontLibrary.h"
@@ -510,6 +511,45 @@ TEST(GaugeDrawing, Style4ComposesTheNeedleFrame)
     for (const CPoint p : {CPoint(20, 20), CPoint(22, 20), CPoint(18, 20), CPoint(20, 22), CPoint(20, 18)})
         EXPECT_EQ(rgb(image, p.x, p.y), 0x00FFFFu) << p.x << "," << p.y;
     EXPECT_EQ(rgb(image, 23, 20), 0x00FF00u) << "the dial beyond the mark";
+}
+
+TEST(GaugeDrawing, PicturesAreDecodedOncePerStateOfTheirFiles)
+{
+    GaugePictures pics;
+    ClearBitmap32Cache();
+    auto needle = tachometer(0, 41, 41);
+    needle->m_wVPMode = 2;
+    needle->m_strIcon = "DI0001";
+    needle->m_i64Param1 = needle->m_i64Param2 = 20;
+    needle->m_bTransBkg = 1;
+    needle->m_BkgColor = 0;
+    needle->m_elementName = "0";
+    auto frames = tachometer(0, 41, 41);
+    frames->InitTachometerStyle4();
+    frames->m_strIcon = "DI0002";
+    frames->m_strTitle = "DI0001";
+    frames->m_nReturnFlag = 1;
+    frames->m_DotWidth = frames->m_DotHeight = 20;
+    frames->m_i64MaxValue = 9;
+    frames->m_elementName = "3";
+    const long long decodes = Bitmap32CacheDecodes();
+    QImage image = page(41, 41);
+    for (int paint = 0; paint < 10; ++paint) {
+        ASSERT_EQ(draw(*needle, image), 1);
+        ASSERT_EQ(draw(*frames, image), 1);
+    }
+    EXPECT_EQ(Bitmap32CacheDecodes() - decodes, 2) << "one needle, one dial";
+    // A needle redrawn in another colour on disk is seen at the next paint.
+    std::vector<uint32_t> blue(41 * 41, 0);
+    for (int y = 2; y <= 20; ++y)
+        for (int x = 19; x <= 21; ++x)
+            blue[size_t(y) * 41 + x] = 0x000000FFu;
+    ASSERT_TRUE(writeFile(pics.dir.file("DI0001-needle.bmp"), fixtures::bmpFile(41, 41, 24, blue)));
+    image = page(41, 41);
+    ASSERT_EQ(draw(*needle, image), 1);
+    EXPECT_EQ(rgb(image, 20, 5), 0x0000FFu);
+    EXPECT_EQ(Bitmap32CacheDecodes() - decodes, 3);
+    ClearBitmap32Cache();
 }
 
 TEST(GaugeDrawing, TpkRingIsTranslucent)

@@ -3,6 +3,7 @@
 #include "BitmapFixtures.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -154,4 +155,34 @@ TEST(Image32Buffer, DrawPutsRowZeroAtTheBottom)
     EXPECT_EQ(canvas.pixel(2, 3), qRgb(255, 255, 255));
     EXPECT_EQ(canvas.pixel(0, 2), qRgb(0, 0, 0));
     EXPECT_EQ(canvas.pixel(1, 1), qRgb(0, 0, 0));
+}
+
+TEST(Image32Buffer, CachedBitmapsAreDecodedOncePerStateOfTheFile)
+{
+    ClearBitmap32Cache();
+    testsupport::TempFolder dir;
+    const QString path = dir.file("needle.bmp");
+    ASSERT_TRUE(testsupport::writeFile(path, fixtures::bmpFile(2, 2, 24, {0x112233, 0x445566, 0x778899, 0xAABBCC})));
+    const long long decodes = Bitmap32CacheDecodes();
+    std::shared_ptr<const Image32Buffer> first = CachedBitmap32(path);
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CachedBitmap32(path), first);
+    EXPECT_EQ(Bitmap32CacheDecodes() - decodes, 1);
+    // The bottom row is row 0, as LoadBitmap32 gives it.
+    EXPECT_EQ(first->Row(0)[0] & 0xFFFFFFu, 0x778899u);
+    // Another picture under the name is decoded again; the old copy stays
+    // whole for whoever still holds it.
+    ASSERT_TRUE(testsupport::writeFile(path, fixtures::bmpFile(1, 1, 24, {0x010203})));
+    std::shared_ptr<const Image32Buffer> second = CachedBitmap32(path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->width, 1);
+    EXPECT_EQ(first->width, 2);
+    EXPECT_EQ(Bitmap32CacheDecodes() - decodes, 2);
+    // A file that is no bitmap, and one that is gone: nothing.
+    ASSERT_TRUE(testsupport::writeFile(path, QByteArray("BMnothing")));
+    EXPECT_FALSE(CachedBitmap32(path));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(CachedBitmap32(path));
+    ClearBitmap32Cache();
 }
