@@ -496,3 +496,69 @@ TEST_F(TachometerSet, AResizeOnTheCanvasScalesTheRadiiAndCentreInTheGrid)
     EXPECT_EQ(shown(kTacho, {0, 4}), "300");
     EXPECT_EQ(gauge.m_i64Param1, 50);
 }
+
+TEST_F(TachometerSet, SpinsAndOptionsAsTheStylesTableThem)
+{
+    struct Spin {
+        int style;
+        std::initializer_list<int> cell;
+        int min, max;
+    } spins[] = {
+        {0, {0, 1}, 0, 7},           {0, {1, 2}, 0, 360},          {0, {1, 3}, 0, 360},
+        {0, {2, 3}, 1, 32767},       {0, {2, 4}, 2, 200},          {0, {2, 5}, 1, 10},
+        {0, {2, 10}, 0, 65535},      {0, {2, 11}, 0, 65535},       {0, {2, 13}, 2, 50},
+        {0, {2, 14}, 1, 10},         {0, {4, 1}, 0, 32767},        {0, {5, 2}, -2147483647, 2147483647},
+        {0, {7, 0}, -2147483647, 2147483647},
+        {1, {2, 2}, 1, 32767},       {1, {2, 3}, 0, 32767},        {1, {3, 0}, 1, 32767},
+        {1, {3, 1}, 0, 32767},       {2, {2, 4}, 0, 32767},        {2, {2, 5}, 0, 32767},
+        {4, {0, 2}, 0, 1366},        {4, {7, 0}, 0, 32767},
+    };
+    for (const Spin& s : spins) {
+        gauge.m_wVPMode = uint16_t(s.style);
+        show();
+        CMFCPropertyGridProperty* p = at(kTacho, s.cell);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->HasSpin()) << p->GetName().toStdString();
+        EXPECT_EQ(p->GetSpinMin(), s.min) << p->GetName().toStdString();
+        EXPECT_EQ(p->GetSpinMax(), s.max) << p->GetName().toStdString();
+    }
+    gauge.m_wVPMode = 1;
+    show();
+    EXPECT_FALSE(at(kTacho, {3, 2})->HasSpin()) << "No.Of Levels is typed";
+
+    struct Options {
+        int style;
+        std::initializer_list<int> cell;
+        Texts options;
+    } lists[] = {
+        {0, {1, 1}, {"Clockwise|Counterclockwise", "顺时针|逆时针"}},
+        {0, {2, 0}, {"enable|disable", "使能|无效"}},
+        {0, {2, 1}, {"True|False", "是|否"}},
+        {0, {3, 0}, {"Line|Quadrangle|Trangle", "直线|四边形|三角形"}},
+        {0, {4, 0}, {"Auto|Advance", "自动|高级"}},
+        {0, {5, 0}, {"VP_N16|VP_N32|VP_REG"}},
+        {2, {2, 3}, {"Auto|Advance", "自动|高级"}},
+        {4, {2, 1}, {"True|False|True(Auto)", "是|否|自动"}},
+        {4, {3, 1}, {"Normal|Lighten|Darken", "正常|变亮|变暗"}},
+        {0, {1, 0},
+         {"Hand|Donut Mix Color|Donut Discolor|Icon Rotation|Icon Open|Pseudo Icon Rotation|Pseudo Icon Open",
+          "指针表盘|环形条混色|环形条变色|图标旋转|图标开口|预合图标旋转|预合图标开口"}},
+    };
+    for (int language : {0, 1}) {
+        setLanguage(language);
+        for (const Options& o : lists) {
+            gauge.m_wVPMode = uint16_t(o.style);
+            show();
+            CMFCPropertyGridProperty* p = at(kTacho, o.cell);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetOptions().join(QLatin1Char('|')), o.options.In(language)) << p->GetName().toStdString();
+            EXPECT_FALSE(p->IsAllowEdit()) << p->GetName().toStdString();
+        }
+    }
+    // VP cells and pictures may be typed.
+    gauge.m_wVPMode = 2;
+    show();
+    EXPECT_TRUE(at(kTacho, {2, 0})->IsAllowEdit());
+    EXPECT_TRUE(at(kTacho, {4, 1})->IsAllowEdit());
+    EXPECT_TRUE(at(kTacho, {5, 3})->IsAllowEdit());
+}
