@@ -234,7 +234,7 @@ const int kKindsWithoutASet[] = {kTypeStringVariable, kTypeStaticString,  kTypeN
                                  kTypeStaticIcon,     kTypeBitmap,        kTypeIndexedIcon,
                                  kTypeDecimalIcon,    kTypeBitIcon,       kTypeQrCode,
                                  kTypeGraph,          kTypeDrawPad,       kTypeProgressBar,
-                                 kTypeTachometer,     kTypeRtcTachometer, kTypeChineseEnglishSwitch};
+                                 kTypeChineseEnglishSwitch};
 bool waitsForItsSet(int kind)
 {
     return std::find(std::begin(kKindsWithoutASet), std::end(kKindsWithoutASet), kind) != std::end(kKindsWithoutASet);
