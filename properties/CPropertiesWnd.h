@@ -11,6 +11,7 @@
 #include "fw/ui/PropertyGrid.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class CPageElement;
@@ -112,7 +113,10 @@ public:
     // ---- Shared checks and option lists ----
     static CMFCPropertyGridProperty* FindPropertyByName(const QString& name, const CMFCPropertyGridCtrl* grid);
     static CMFCPropertyGridProperty* FindSubItemByName(const QString& name, const CMFCPropertyGridProperty* property);
-    void ApplyElementGeometry(CPageElement* element, int which, uint32_t value);
+    // Moves (1 X, 2 Y) or sizes (3 width, 4 height) the element within the
+    // screen; a negative value or one that leaves the screen is refused
+    // with a warning, a size below the kind's smallest is ignored.
+    void ApplyElementGeometry(CPageElement* element, int which, int64_t value);
     void ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId);
     static QString NormalizeVpAddressText(const QString& text);
     static int GetVpWidthOfArea(const QString& area);

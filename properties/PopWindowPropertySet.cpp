@@ -106,7 +106,7 @@ void applySize(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* 
     int value = p->GetValue().toInt();
     if (static_cast<uint32_t>(offset) + static_cast<uint32_t>(value) > static_cast<uint32_t>(screen))
         value = std::max(0, screen - std::max(offset, 0));
-    ctx.pane.ApplyElementGeometry(e, c.param, static_cast<uint32_t>(value));
+    ctx.pane.ApplyElementGeometry(e, c.param, value);
     ctx.Reload(p);
 }
 

@@ -25,12 +25,13 @@ QString buildName(const TCellSet<Model>& set, const TCellSpec<Model>& c)
     return !set.relabels || c.textsAtBuild ? c.CurrentName() : QString::fromUtf8(c.literal);
 }
 
+// The cell's property; `texts`: in the texts of the language in force
+// rather than the build's literals.
 template <class Model>
-CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSpec<Model>& c)
+CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSpec<Model>& c, bool texts)
 {
-    const QString name = buildName(set, c);
+    const QString name = texts ? c.CurrentName() : buildName(set, c);
     const QString description = QString::fromUtf8(c.description);
-    const bool texts = !set.relabels || c.textsAtBuild;
     const QVariant value = texts && c.valueText.IsSet() ? QVariant(c.valueText.Get()) : c.value;
     CMFCPropertyGridProperty* p = nullptr;
     switch (c.type) {
@@ -181,6 +182,28 @@ void TCellContext<Model>::ShowValue(CMFCPropertyGridProperty* p, const QVariant&
 }
 
 template <class Model>
+void TCellContext<Model>::Remove(int id) const
+{
+    CMFCPropertyGridProperty* p = Cell(id);
+    if (p && p->GetParent())
+        p->GetParent()->RemoveSubItem(p);
+}
+
+template <class Model>
+CMFCPropertyGridProperty* TCellContext<Model>::Make(int id) const
+{
+    if (CMFCPropertyGridProperty* p = Cell(id))
+        return p;
+    const TCellSpec<Model>* c = set.Find(id);
+    CMFCPropertyGridProperty* group = c ? Cell(c->parent) : nullptr;
+    if (!group || !group->IsGroup())
+        return nullptr;
+    CMFCPropertyGridProperty* p = makeProperty(set, *c, true);
+    group->AddSubItem(p);
+    return p;
+}
+
+template <class Model>
 void TCellContext<Model>::Reload(int id) const
 {
     Reload(Cell(id));
@@ -298,9 +321,9 @@ void BuildCells(CellHost<Model>& pane, const TCellSet<Model>& set, int variant)
         return nullptr;
     };
     for (const TCellSpec<Model>& c : set.cells) {
-        if (c.variant != 0 && c.variant != variant)
+        if (!c.built || (c.variant != 0 && c.variant != variant))
             continue;
-        CMFCPropertyGridProperty* p = makeProperty(set, c);
+        CMFCPropertyGridProperty* p = makeProperty(set, c, !set.relabels || c.textsAtBuild);
         made.emplace_back(c.id, p);
         if (c.parent == kTopLevel) {
             top.push_back(p);
@@ -527,7 +550,7 @@ CCellSpec GeometryCell(int id, int parent, int which, const char* description)
                 .spin = {true, size ? 10 : 0, 1366},
                 .param = which,
                 .apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
-                    ctx.pane.ApplyElementGeometry(ctx.model, c.param, p->GetValue().toUInt());
+                    ctx.pane.ApplyElementGeometry(ctx.model, c.param, p->GetValue().toLongLong());
                     // A refused or ignored value is not kept in the cell.
                     ctx.Reload(p);
                 }};
@@ -560,6 +583,14 @@ void AddUnitOptions(CMFCPropertyGridProperty* property, const QList<CUnit*>& lis
         return;
     CellOptionTarget target(property);
     theApp.m_projectManager.FillUnitOptions(list, target);
+}
+
+void AddAnimationOptions(CMFCPropertyGridProperty* property, const QList<CAniPackage*>& list)
+{
+    if (!property)
+        return;
+    CellOptionTarget target(property);
+    theApp.m_projectManager.FillAnimationOptions(list, target);
 }
 
 void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& list)

@@ -51,7 +51,7 @@
 //    - per set: `afterBuild`, `afterLoad`, `afterRelabel` and `afterApply`
 //      (which runs after every applied change, matched or not).
 //    Rules reach cells by id through the context (Cell, Show, Enable,
-//    ShowValue, Reload) and change the element at load time only through
+//    ShowValue, Reload, and Remove and Make for a single cell) and change the element at load time only through
 //    CCellContext::Change, which records the change as an undo step.
 //
 // What the walkers do
@@ -59,9 +59,10 @@
 // - Build: empties the grid, hides its header, sets the flat look and the
 //   marking of modified values (unless `marksModified` is off), makes
 //   every cell in table order (of a set built in variants, the cells of
-//   the variant asked for; name: the literal, or the slot's text for
-//   `textsAtBuild` cells and sets without a relabeler), adds
-//   each group to its parent after its last cell.
+//   the variant asked for; never the cells not `built`, which rules make;
+//   name: the literal, or the slot's text for `textsAtBuild` cells and
+//   sets without a relabeler), adds each group to its parent after its
+//   last cell.
 // - Relabel: names from their slots, value texts (`valueText` with
 //   `ValueTextAt::Relabel`), options refilled as `optionsAtRelabel` says.
 // - Load: for each cell in table order its `fill`, then its `load` or the
@@ -100,6 +101,7 @@ class CCellWindow;
 class CPageElement;
 class CPropertiesWnd;
 class CAddress;
+class CAniPackage;
 class CUnit;
 class CWorkArea;
 
@@ -251,6 +253,9 @@ struct TCellSpec {
     SpinRange (*spinAtBuild)(const TCellSpec&) = nullptr; // a range read when the grid is built
     bool enabled = true;
     bool shown = true;
+    // False: the builder leaves the cell out; a rule makes it when the
+    // element needs it (TCellContext::Make).
+    bool built = true;
     // 0: the cell is in every variant of the grid; otherwise only in the
     // variant of that number (see TCellSet::variantOf).
     int variant = 0;
@@ -358,6 +363,14 @@ public:
     // A value into the cell, converted to the cell's type.
     void ShowValue(int id, const QVariant& value) const;
     void ShowValue(CMFCPropertyGridProperty* property, const QVariant& value) const;
+    // A single cell taken out of its group, or made anew: Remove takes the
+    // cell out (deleted once a change notification being handled has
+    // returned; nothing for a top-level cell); Make makes the table's cell
+    // in the texts of the language in force and adds it at the end of its
+    // group. Make gives the cell the grid holds already, and null when the
+    // table has no such cell or its group is not in the grid.
+    void Remove(int id) const;
+    CMFCPropertyGridProperty* Make(int id) const;
     // The cell's plain load again: it shows the value stored.
     void Reload(int id) const;
     void Reload(CMFCPropertyGridProperty* property) const;
@@ -421,6 +434,8 @@ std::vector<CellOption> TrueFalseOptions(int trueCode);
 // The names of a resource list (pages, pictures, icons) as options,
 // sorted by identifier, each once.
 void AddUnitOptions(CMFCPropertyGridProperty* property, const QList<CUnit*>& list);
+// The names of the project's animations as options, by identifier.
+void AddAnimationOptions(CMFCPropertyGridProperty* property, const QList<CAniPackage*>& list);
 // The project's VPs of a list as options, sorted by address, in the form
 // the project shows them.
 void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& list);

@@ -60,52 +60,57 @@ void showInteger(CMFCPropertyGridProperty* p, int value)
 }
 } // namespace
 
-void CPropertiesWnd::ApplyElementGeometry(CPageElement* element, int which, uint32_t value)
+void CPropertiesWnd::ApplyElementGeometry(CPageElement* element, int which, int64_t value)
 {
     if (!element)
         return;
     element->Redraw();
     const CProjectManager& project = theApp.m_projectManager;
-    // Unsigned comparisons: a negative value counts as too large.
-    const uint32_t screenW = static_cast<uint32_t>(project.GetScreenWidth());
-    const uint32_t screenH = static_cast<uint32_t>(project.GetScreenHeight());
-    CRect r = element->m_rect;
-    const uint32_t w = static_cast<uint32_t>(r.Width());
-    const uint32_t h = static_cast<uint32_t>(r.Height());
-    const uint32_t smallest = element->m_elementType == 120 ? 1 : 10;
+    // Signed 64-bit arithmetic: no sum wraps, an element wider than the
+    // screen leaves no room rather than all of it, and a negative value is
+    // refused.
+    const int64_t screenW = project.GetScreenWidth();
+    const int64_t screenH = project.GetScreenHeight();
+    const CRect r = element->m_rect;
+    const int64_t left = r.left, top = r.top;
+    const int64_t w = r.Width(), h = r.Height();
+    const int64_t smallest = element->m_elementType == 120 ? 1 : 10;
     bool refused = false;
-    switch (which) {
-    case 1:
-        if (value > screenW - w)
-            refused = true;
-        else
-            placeElement(element, CRect(static_cast<int>(value), r.top, static_cast<int>(value + w), r.bottom));
-        break;
-    case 2:
-        if (value > screenH - h)
-            refused = true;
-        else
-            placeElement(element, CRect(r.left, static_cast<int>(value), r.right, static_cast<int>(value + h)));
-        break;
-    case 3:
-        if (static_cast<uint32_t>(r.left) + value > screenW)
-            refused = true;
-        else if (value >= smallest)
-            placeElement(element, CRect(r.left, r.top, r.left + static_cast<int>(value), r.bottom));
-        break;
-    case 4:
-        if (static_cast<uint32_t>(r.top) + value > screenH)
-            refused = true;
-        else if (value >= smallest)
-            placeElement(element, CRect(r.left, r.top, r.right, r.top + static_cast<int>(value)));
-        break;
-    default: break;
+    if (which >= 1 && which <= 4 && value < 0) {
+        refused = true;
+    } else {
+        switch (which) {
+        case 1:
+            if (value > screenW - w)
+                refused = true;
+            else
+                placeElement(element, CRect(static_cast<int>(value), r.top, static_cast<int>(value + w), r.bottom));
+            break;
+        case 2:
+            if (value > screenH - h)
+                refused = true;
+            else
+                placeElement(element, CRect(r.left, static_cast<int>(value), r.right, static_cast<int>(value + h)));
+            break;
+        case 3:
+            if (value > screenW - left)
+                refused = true;
+            else if (value >= smallest)
+                placeElement(element, CRect(r.left, r.top, static_cast<int>(left + value), r.bottom));
+            break;
+        case 4:
+            if (value > screenH - top)
+                refused = true;
+            else if (value >= smallest)
+                placeElement(element, CRect(r.left, r.top, r.right, static_cast<int>(top + value)));
+            break;
+        default: break;
+        }
     }
     if (refused)
         theApp.PrintOutput(Output(OutValueTooLarge));
     element->Redraw();
 }
-
 
 void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId)
 {

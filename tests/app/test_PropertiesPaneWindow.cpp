@@ -67,7 +67,7 @@ void registerStandInNumberVariableSet()
     };
     set.apply = [](CPropertiesWnd& pane, WPARAM, LPARAM p) {
         auto* prop = reinterpret_cast<CMFCPropertyGridProperty*>(p);
-        pane.ApplyElementGeometry(pane.GetCurrentElement(), 1, prop->GetValue().toUInt());
+        pane.ApplyElementGeometry(pane.GetCurrentElement(), 1, prop->GetValue().toLongLong());
     };
     CPropertySetTable::Instance().Register(103, std::move(set));
 }

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <cstdint>
 #include "TestSupport.h"
 
 #include <QFile>
@@ -231,7 +232,7 @@ TEST_F(PaneTest, GeometryChecksOnA480By272Screen)
     e.m_elementType = kTypeNumberVariable;
     struct Case {
         int which;
-        int value;
+        int64_t value;
         CRect expected;
         bool warned;
     } cases[] = {
@@ -247,14 +248,34 @@ TEST_F(PaneTest, GeometryChecksOnA480By272Screen)
         {4, 273, CRect(0, 0, 100, 30), true},
         {4, 50, CRect(0, 0, 100, 50), false},
         {5, 50, CRect(0, 0, 100, 30), false},
+        {3, -1, CRect(0, 0, 100, 30), true},
+        {4, -5, CRect(0, 0, 100, 30), true},
+        // Values whose 32-bit sum with the left edge or size would wrap.
+        {1, 0xFFFFFFF0LL, CRect(0, 0, 100, 30), true},
+        {3, 0xFFFFFFFFLL, CRect(0, 0, 100, 30), true},
+        {2, INT64_MAX, CRect(0, 0, 100, 30), true},
+        {4, INT64_MIN, CRect(0, 0, 100, 30), true},
     };
     for (const Case& c : cases) {
         e.m_rect = CRect(0, 0, 100, 30);
         lines.clear();
-        p.ApplyElementGeometry(&e, c.which, static_cast<uint32_t>(c.value));
+        p.ApplyElementGeometry(&e, c.which, c.value);
         EXPECT_EQ(e.m_rect, c.expected) << c.which << " " << c.value;
         EXPECT_EQ(lines == QStringList{QStringLiteral("WARNING:Value is too large")}, c.warned) << c.which << " " << c.value;
     }
+    // An element wider (higher) than the screen has no room to move: every
+    // X (Y) is refused instead of taken through an underflowed room.
+    for (const int which : {1, 2}) {
+        e.m_rect = CRect(0, 0, 500, 300);
+        lines.clear();
+        p.ApplyElementGeometry(&e, which, 10);
+        EXPECT_EQ(e.m_rect, CRect(0, 0, 500, 300)) << which;
+        EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:Value is too large")}) << which;
+    }
+    // An element stored right of the screen cannot grow.
+    e.m_rect = CRect(500, 0, 600, 30);
+    p.ApplyElementGeometry(&e, 3, 20);
+    EXPECT_EQ(e.m_rect, CRect(500, 0, 600, 30));
     // A Progress Bar takes a width of 9.
     e.m_elementType = kTypeProgressBar;
     e.m_rect = CRect(0, 0, 100, 30);

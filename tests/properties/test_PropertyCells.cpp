@@ -503,3 +503,52 @@ TEST_F(CellsTest, AGridInVariantsBuildsTheCellsOfTheShownElementsVariant)
     EXPECT_EQ(element.m_uValue, 40);
     EXPECT_EQ(element.m_DotWidth, 12);
 }
+
+TEST_F(CellsTest, ARuleRemovesASingleCellAndMakesOneThatIsNotBuilt)
+{
+    auto set = makeSet();
+    // "Monitor-Value" is not built: a rule makes it in the place of
+    // "Input Length" when the alignment is "Right".
+    set->cells[12].built = false;
+    set->cells[12].shown = true;
+    set->cells[6].apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+        QVariant stored;
+        if (!CCellContext::ToStored(c, p->GetValue(), &stored))
+            return;
+        ctx.model->m_strAlign = stored.toString();
+        const bool right = ctx.model->m_strAlign == QLatin1String("Right");
+        ctx.Remove(right ? kLength : kCount);
+        if (CMFCPropertyGridProperty* made = ctx.Make(right ? kCount : kLength))
+            ctx.Reload(made);
+    };
+    for (int language : {0, 1}) {
+        setLanguage(language);
+        registerAndBuild(set);
+        EXPECT_EQ(cell(kCount), nullptr);
+        pane->ShowElementProperties(kKind, &element);
+        CMFCPropertyGridProperty* length = cell(kLength);
+        CMFCPropertyGridProperty* sub = cell(kSub);
+        ASSERT_NE(length, nullptr);
+        element.m_DotWidth = 5;
+        commit(kAlign, panetext::Grid(74)); // "Right"
+        // Inside the notification the cell left the grid; it was deleted
+        // after it, and the cell made in its place is in the language.
+        EXPECT_EQ(cell(kLength), nullptr);
+        ASSERT_NE(cell(kCount), nullptr);
+        EXPECT_EQ(cell(kCount)->GetName(), panetext::Grid(198));
+        EXPECT_EQ(cell(kCount)->GetValue().toInt(), 5);
+        EXPECT_EQ(sub->GetSubItem(sub->GetSubItemsCount() - 1), cell(kCount));
+        // Making a cell the grid holds gives that cell; a cell of no group
+        // in the grid, or of no table row, is not made.
+        CCellContext ctx(*pane, grid(), *set, &element);
+        EXPECT_EQ(ctx.Make(kCount), cell(kCount));
+        EXPECT_EQ(ctx.Make(4242), nullptr);
+        ctx.Remove(kGeneral); // a top-level cell stays
+        EXPECT_NE(cell(kGeneral), nullptr);
+        commit(kAlign, panetext::Grid(73)); // "Left"
+        EXPECT_EQ(cell(kCount), nullptr);
+        ASSERT_NE(cell(kLength), nullptr);
+        EXPECT_EQ(cell(kLength)->GetName(), panetext::Grid(panetext::InputLength));
+        element.m_strAlign = QStringLiteral("Left");
+    }
+}
