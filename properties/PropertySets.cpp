@@ -41,4 +41,9 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterTpkDragPropertySet(table);
     RegisterTachometerPropertySet(table);
     RegisterRtcTachometerPropertySet(table);
+    RegisterAnimationPropertySet(table);
+    RegisterProgressBarPropertySet(table);
+    RegisterBitmapPropertySet(table);
+    RegisterDrawPadPropertySet(table);
+    RegisterGraphPropertySet(table);
 }

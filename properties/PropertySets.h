@@ -66,3 +66,8 @@ void RegisterTpkTogglePropertySet(CPropertySetTable& table);
 void RegisterTpkDragPropertySet(CPropertySetTable& table);
 void RegisterTachometerPropertySet(CPropertySetTable& table);
 void RegisterRtcTachometerPropertySet(CPropertySetTable& table);
+void RegisterAnimationPropertySet(CPropertySetTable& table);
+void RegisterProgressBarPropertySet(CPropertySetTable& table);
+void RegisterBitmapPropertySet(CPropertySetTable& table);
+void RegisterDrawPadPropertySet(CPropertySetTable& table);
+void RegisterGraphPropertySet(CPropertySetTable& table);
