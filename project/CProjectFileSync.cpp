@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +34,7 @@ const QString kJournalName = QStringLiteral(".velquin-journal");
 // for thousands of replaced files would be most of a save's time.
 const QString kTrashName = QStringLiteral(".velquin-trash");
 const QString kStagePrefix = QStringLiteral(".velquin-stage-");
-const QByteArray kJournalHead = "velquin-sync 1";
+const QByteArray kJournalHead = "velquin-sync 2";
 
 // The folders the synchronisation enters, at any depth.
 const QStringList& syncedFolderNames()
@@ -86,9 +91,46 @@ struct JournalEntry {
     QString target;
 };
 
-QByteArray journalBytes(const QList<JournalEntry>& entries)
+// Who wrote a journal and for which folder: a journal is carried out only
+// in the folder it was written for (the same folder on the same disk, not a
+// copy of it or one unpacked from an archive), by the user and on the
+// machine that wrote it.
+struct JournalOwner {
+    QByteArray machine;
+    qulonglong user = 0;
+    qulonglong device = 0;
+    qulonglong inode = 0;
+    int depth = 0;
+    bool operator==(const JournalOwner&) const = default;
+};
+
+QByteArray machineIdentity()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QByteArrayLiteral("-") : QUrl::toPercentEncoding(QString::fromLatin1(id));
+}
+
+// The owner a journal written now into `root` carries; false when the
+// folder cannot be looked at.
+bool currentOwner(const QString& root, int depth, JournalOwner* owner)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(root).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    owner->machine = machineIdentity();
+    owner->user = qulonglong(::geteuid());
+    owner->device = qulonglong(st.st_dev);
+    owner->inode = qulonglong(st.st_ino);
+    owner->depth = depth;
+    return true;
+}
+
+QByteArray journalBytes(const JournalOwner& owner, const QList<JournalEntry>& entries)
 {
     QByteArray out = kJournalHead + '\n';
+    out += "writer " + owner.machine + ' ' + QByteArray::number(owner.user) + '\n';
+    out += "folder " + QByteArray::number(owner.device) + ' ' + QByteArray::number(owner.inode) + ' ' +
+           QByteArray::number(owner.depth) + '\n';
     for (const JournalEntry& e : entries) {
         if (e.rename)
             out += "R " + QUrl::toPercentEncoding(e.staged) + ' ' + QUrl::toPercentEncoding(e.target) + '\n';
@@ -99,16 +141,33 @@ QByteArray journalBytes(const QList<JournalEntry>& entries)
     return out;
 }
 
-// False for a journal that is not whole (it then never was the commit).
-bool parseJournal(const QByteArray& bytes, QList<JournalEntry>* entries)
+bool readNumber(const QByteArray& text, qulonglong* value)
+{
+    bool ok = false;
+    *value = text.toULongLong(&ok);
+    return ok;
+}
+
+// False for a journal that is not whole (it then never was the commit) or
+// not of this program's form.
+bool parseJournal(const QByteArray& bytes, JournalOwner* owner, QList<JournalEntry>* entries)
 {
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 3 || lines.first() != kJournalHead || !lines.last().isEmpty())
+    if (lines.size() < 5 || lines.first() != kJournalHead || !lines.last().isEmpty())
         return false;
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+    const QList<QByteArray> writer = lines[1].split(' ');
+    const QList<QByteArray> folder = lines[2].split(' ');
+    qulonglong depth = 0;
+    if (writer.size() != 3 || writer[0] != "writer" || folder.size() != 4 || folder[0] != "folder" ||
+        !readNumber(writer[2], &owner->user) || !readNumber(folder[1], &owner->device) ||
+        !readNumber(folder[2], &owner->inode) || !readNumber(folder[3], &depth) || depth > 64)
+        return false;
+    owner->machine = writer[1];
+    owner->depth = int(depth);
+    for (qsizetype i = 3; i + 1 < lines.size(); ++i) {
         const QList<QByteArray> parts = lines[i].split(' ');
         if (parts.size() == 2 && parts[0] == "END")
-            return i + 2 == lines.size() && parts[1].toLongLong() == entries->size();
+            return i + 2 == lines.size() && parts[1] == QByteArray::number(entries->size());
         JournalEntry e;
         if (parts.size() == 3 && parts[0] == "R") {
             e.rename = true;
@@ -119,13 +178,38 @@ bool parseJournal(const QByteArray& bytes, QList<JournalEntry>* entries)
         } else {
             return false;
         }
-        // A path that climbs out of the folder is no journal of ours.
-        for (const QString& p : {e.staged, e.target})
-            if (p.startsWith(u'/') || p.split(u'/').contains(QStringLiteral("..")))
-                return false;
         entries->append(e);
     }
     return false;
+}
+
+// The parts of a journal path; empty when it is no plain relative path
+// ("", "/" at either end, "//", ".", "..", a NUL).
+QStringList pathParts(const QString& path)
+{
+    const QStringList parts = path.split(u'/');
+    for (const QString& part : parts)
+        if (part.isEmpty() || part == u'.' || part == QLatin1String("..") || part.contains(QChar(0)))
+            return {};
+    return parts;
+}
+
+// Whether the entry names only what a synchronisation into a folder of
+// `depth` writes: a project file or folder below folders that the
+// synchronisation enters, and for a rename a staged entry beside it.
+bool entryInsideFolder(const JournalEntry& e, int depth)
+{
+    const QStringList target = pathParts(e.target);
+    if (target.isEmpty() || fw::IsTransientFileName(target.last()))
+        return false;
+    for (qsizetype i = 0; i + 1 < target.size(); ++i)
+        if (!passesFilter(target[i], depth + int(i)) || fw::IsTransientFileName(target[i]))
+            return false;
+    if (!e.rename)
+        return true;
+    const QStringList staged = pathParts(e.staged);
+    return staged.size() == target.size() && staged.mid(0, staged.size() - 1) == target.mid(0, target.size() - 1) &&
+           staged.last().startsWith(kStagePrefix);
 }
 
 bool entryExists(const QString& path)
@@ -134,43 +218,89 @@ bool entryExists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+bool entryExistsAt(int folder, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Opens the folder that holds the entry `parts` below the open folder
+// `root`, one level at a time and never through a link; -1 when a level is
+// missing, is a link or is no folder.
+int openParentInside(int root, const QStringList& parts)
+{
+    int folder = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    for (qsizetype i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
+        const int next = ::openat(folder, QFile::encodeName(parts[i]).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
 // Carries out the journal's renames and deletions in `root` (ending in "/");
 // each is done at most once, so running it again after a kill is safe.
-// `after` is told of each step.
+// Every entry is reached through its folders below `root` and never through
+// a link: an entry whose folders are not there as folders fails. `after` is
+// told of each step.
 bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStringList& failed,
                   const std::function<bool(CProjectFileSync::Step)>& after)
 {
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        failed.append(root);
+        return false;
+    }
     bool ok = true;
     QSet<QString> touched;
     const QString trash = root + kTrashName;
     for (const JournalEntry& e : entries) {
         const QString target = root + e.target;
+        const QStringList parts = e.target.split(u'/');
+        const QByteArray targetName = QFile::encodeName(parts.last());
         touched.insert(parentOf(target));
+        const int folder = openParentInside(rootFd, parts);
+        if (folder < 0) {
+            failed.append(target);
+            ok = false;
+            continue;
+        }
         if (e.rename) {
-            const QString staged = root + e.staged;
-            if (!entryExists(staged))
+            const QByteArray stagedName = QFile::encodeName(e.staged.mid(e.staged.lastIndexOf(u'/') + 1));
+            if (!entryExistsAt(folder, stagedName)) {
+                ::close(folder);
                 continue; // renamed before the kill
+            }
             // An old file that this name alone holds is put aside first, to
             // be deleted after the save (otherwise the rename replaces it);
             // a kill between the two leaves the staged file, which the next
             // recovery renames.
-            if (entryExists(target))
+            if (entryExistsAt(folder, targetName))
                 fw::MoveIntoFolder(target, trash);
-            if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+            if (::renameat(folder, stagedName.constData(), folder, targetName.constData()) != 0) {
                 failed.append(target);
                 ok = false;
             }
-            if (!after(CProjectFileSync::Step::Renamed))
+            ::close(folder);
+            if (!after(CProjectFileSync::Step::Renamed)) {
+                ::close(rootFd);
                 return false;
+            }
         } else {
-            if (entryExists(target) && !fw::MoveIntoFolder(target, trash) && !QFile::remove(target)) {
+            if (entryExistsAt(folder, targetName) && !fw::MoveIntoFolder(target, trash) &&
+                ::unlinkat(folder, targetName.constData(), 0) != 0) {
                 failed.append(target);
                 ok = false;
             }
-            if (!after(CProjectFileSync::Step::Deleted))
+            ::close(folder);
+            if (!after(CProjectFileSync::Step::Deleted)) {
+                ::close(rootFd);
                 return false;
+            }
         }
     }
+    ::close(rootFd);
     if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()))) {
         failed.append(root);
         ok = false;
@@ -394,8 +524,10 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         entries.append({true, c.staged.mid(p.root.size()), c.to.mid(p.root.size())});
     for (const QString& d : p.deletions)
         entries.append({false, QString(), d.mid(p.root.size())});
+    JournalOwner owner;
     QString why;
-    if (!fw::WriteFileAtomic(p.root + kJournalName, journalBytes(entries), &why)) {
+    if (!currentOwner(p.root, depth, &owner) ||
+        !fw::WriteFileAtomic(p.root + kJournalName, journalBytes(owner, entries), &why)) {
         m_failed.append(p.root + kJournalName);
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
@@ -423,22 +555,88 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     return step(Step::JournalRemoved, number);
 }
 
+namespace {
+
+// Reads the journal of `root` when it is a plain file of this user (never
+// through a link) of a size a journal can have; false otherwise.
+bool readOwnJournal(const QString& path, QByteArray* bytes)
+{
+    constexpr qint64 kLargestJournal = 256 * 1024 * 1024;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    QFile file;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                       st.st_nlink == 1 && st.st_size <= kLargestJournal;
+    if (!plain || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Why the journal in `root` may not be carried out, or an empty text.
+QString journalRefusal(const QString& root, const QString& journal, QList<JournalEntry>* entries)
+{
+    QByteArray bytes;
+    JournalOwner owner, current;
+    if (!readOwnJournal(journal, &bytes) || !parseJournal(bytes, &owner, entries))
+        return GetProjectText(ProjectText::JournalNotOurs);
+    if (!currentOwner(root, owner.depth, &current) || !(owner == current))
+        return GetProjectText(ProjectText::JournalOfAnotherFolder);
+    // Every folder an entry lies in is there as a folder below the root,
+    // never a link, as a synchronisation left it.
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const JournalEntry& e : *entries) {
+        const int parent = entryInsideFolder(e, owner.depth) && rootFd >= 0
+                               ? openParentInside(rootFd, e.target.split(u'/'))
+                               : -1;
+        if (parent >= 0) {
+            ::close(parent);
+            continue;
+        }
+        if (rootFd >= 0)
+            ::close(rootFd);
+        // The target, or the staged name when the target alone is fine.
+        return GetProjectText(ProjectText::JournalNamesOutside,
+                              e.rename && entryInsideFolder({false, {}, e.target}, owner.depth) ? e.staged
+                                                                                               : e.target);
+    }
+    if (rootFd >= 0)
+        ::close(rootFd);
+    return {};
+}
+
+} // namespace
+
 bool CProjectFileSync::RecoverFolder(const QString& folder)
 {
     const QString root = withSlash(folder);
-    if (!QFileInfo(root).isDir())
+    const QFileInfo rootInfo(withoutSlash(root));
+    if (!rootInfo.isDir())
         return true;
     QStringList failed;
     const QString journal = root + kJournalName;
-    if (QFileInfo::exists(journal)) {
-        QFile file(journal);
+    if (entryExists(journal)) {
+        // Only a journal this program wrote for this very folder is carried
+        // out, and only on names inside it: a project folder unpacked from
+        // an archive or copied from elsewhere may hold any file of this name.
         QList<JournalEntry> entries;
-        const bool read = file.open(QIODevice::ReadOnly);
-        if (read && parseJournal(file.readAll(), &entries)) {
-            if (!applyJournal(root, entries, failed, [](Step) { return true; }))
+        const QString refusal = journalRefusal(root, journal, &entries);
+        if (refusal.isEmpty()) {
+            if (!applyJournal(root, entries, failed, [](Step) { return true; })) {
+                theApp.PrintOutput(GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root),
+                                                  failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
+            }
+            theApp.PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
+        } else {
+            theApp.PrintOutput(GetProjectText(ProjectText::JournalRefused, journal, refusal));
         }
-        if (!read || !QFile::remove(journal))
+        // The journal's own name is removed, never what a link there names.
+        if (::unlink(QFile::encodeName(journal).constData()) != 0 && entryExists(journal))
             return false;
         fw::SyncFolderEntries(root);
     }

@@ -14,7 +14,8 @@
 //      under a temporary name (a new folder as a whole, under a temporary
 //      name beside it), then make them durable;
 //   3. commit: write the journal ".velquin-journal" into the destination,
-//      which lists the renames and deletions, and make it durable;
+//      which names its writer and the folder it is for and lists the
+//      renames and deletions, and make it durable;
 //   4. apply: carry them out and make the folders durable (the files
 //      replaced or deleted are put aside and deleted after the save);
 //   5. remove the journal.
@@ -70,9 +71,13 @@ public:
 
     // Finishes or undoes what a synchronisation into `folder` that was cut
     // short left there: a complete journal is carried out, staged and
-    // temporary files are removed. The caller holds the folder's lock (or
-    // knows nobody else works on it). False when something could not be
-    // done.
+    // temporary files are removed. A journal is carried out only when this
+    // program wrote it for this folder (this user and machine, the same
+    // folder on the same disk: not a copy of it) and every entry names a
+    // project file inside it, below folders that are no links; any other
+    // is removed without being carried out. Either is said in an output
+    // line. The caller holds the folder's lock (or knows nobody else works
+    // on it). False when something could not be done.
     static bool RecoverFolder(const QString& folder);
     // RecoverFolder on the saved folder and its mirror, each under its lock
     // (taken in that order, waiting for a save of another program to end).

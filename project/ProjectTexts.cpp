@@ -33,6 +33,34 @@ constexpr Text kTexts[] = {
     {ProjectText::ModbusNotCopied, "ERROR:%s could not be copied: %s", "错误:%s无法复制:%s"},
     {ProjectText::PictureNotDeleted, "ERROR:The unused page picture %s could not be deleted",
      "错误:无法删除未使用的页面图片%s"},
+    {ProjectText::JournalFinished, "WARNING:A save into %s that was cut short has been finished",
+     "警告:%s中被中断的保存已完成"},
+    {ProjectText::JournalNotFinished,
+     "ERROR:A save into %s that was cut short could not be finished: %s could not be changed",
+     "错误:%s中被中断的保存无法完成:%s无法更改"},
+    {ProjectText::JournalRefused, "WARNING:The save journal %s was not carried out, nothing was changed by it, and it "
+                                  "has been removed: %s",
+     "警告:保存日志%s未执行，未因它更改任何内容，已将其删除:%s"},
+    {ProjectText::JournalNotOurs, "it is not a whole save journal of this program and this user",
+     "它不是本程序和本用户的完整保存日志"},
+    {ProjectText::JournalOfAnotherFolder, "it was written for another folder, or by another user or machine",
+     "它是为其它文件夹、由其它用户或其它计算机写的"},
+    {ProjectText::JournalNamesOutside, "it names %s, which is no file of the project inside the folder",
+     "其中的%s不是文件夹内的工程文件"},
+    {ProjectText::ProjectFileOfCopyMissing,
+     "WARNING:The working copy %s left by a program that did not close does not hold its project file %s: it is "
+     "not offered, and has been set aside as %s",
+     "警告:未正常关闭的程序留下的工作副本%s没有其工程文件%s:不提供恢复，已另存为%s"},
+    {ProjectText::ProjectPartMissing, "WARNING:The file %s of the project is missing", "警告:工程文件%s不存在"},
+    {ProjectText::SetAsideCopiesKept, "WARNING:%d working copies of this project set aside earlier are kept in %s",
+     "警告:此工程之前另存的%d个工作副本保留在%s中"},
+    {ProjectText::RemoveOldSetAsideCopies,
+     "%d working copies of the project %s set aside earlier are kept beside it; the oldest is %s.\nRemove all "
+     "but the newest %d?",
+     "之前另存的%d个工程%s的工作副本保留在其旁边，最早的是%s。\n是否只保留最新的%d个，删除其余的?"},
+    {ProjectText::SetAsideCopyRemoved, "The set-aside working copy %s has been removed", "已删除另存的工作副本%s"},
+    {ProjectText::SetAsideCopyNotRemoved, "ERROR:The set-aside working copy %s could not be removed: %s",
+     "错误:无法删除另存的工作副本%s:%s"},
 };
 
 } // namespace
@@ -49,6 +77,8 @@ QString GetProjectText(ProjectText id, const QString& a, const QString& b)
 {
     return FillTextMarkers(GetProjectText(id), {a, b});
 }
+
+QString GetProjectText(ProjectText id, const QStringList& values) { return FillTextMarkers(GetProjectText(id), values); }
 
 QString FillTextMarkers(const QString& text, const QStringList& values)
 {

@@ -18,11 +18,26 @@ enum class ProjectText {
     PagesBinNotWritten,    // output line: %s the file
     ModbusNotCopied,       // output line: %s the target, %s why
     PictureNotDeleted,     // output line: %s the file
+    // The recovery of a save cut short in a folder.
+    JournalFinished,        // output line: %s the folder
+    JournalNotFinished,     // output line: %s the folder, %s the first entry not done
+    JournalRefused,         // output line: %s the journal, %s why (one of the three below)
+    JournalNotOurs,         // reason
+    JournalOfAnotherFolder, // reason
+    JournalNamesOutside,    // reason: %s the name
+    // Working copies left by a program that did not close.
+    ProjectFileOfCopyMissing, // output line: %s the copy, %s its missing project file, %s where it was set aside
+    ProjectPartMissing,       // output line: %s the file, relative to the project folder
+    SetAsideCopiesKept,       // output line: %d how many, %s the folder
+    RemoveOldSetAsideCopies,  // message box: %d how many, %s the project, %s the oldest, %d how many are kept
+    SetAsideCopyRemoved,      // output line: %s the copy
+    SetAsideCopyNotRemoved,   // output line: %s the copy, %s why
 };
 
 QString GetProjectText(ProjectText text);
 // The text with its "%s" filled in order.
 QString GetProjectText(ProjectText text, const QString& a, const QString& b = QString());
+QString GetProjectText(ProjectText text, const QStringList& values);
 
 // The text with its "%s" and "%d" markers replaced by the values, in the
 // order the markers stand. The values are taken as they are: a marker

@@ -9,6 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +174,173 @@ TEST(SyncJournal, ReplacedFilesAreDeletedAfterTheSave)
     ASSERT_TRUE(writeFile(trash + "/x-1", "old page"));
     EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
     EXPECT_FALSE(QFileInfo::exists(trash));
+}
+
+namespace {
+
+// A saved folder "Demo" with a journal of a save stopped right after it was
+// written, and beside it a folder "outside" that no recovery may touch, with
+// a link to it inside the project.
+struct HostileJournal : Location {
+    QString outside() const { return tmp.path() + "outside"; }
+    QString journal() const { return saved() + "/.velquin-journal"; }
+    HostileJournal()
+    {
+        theApp.m_editorState.m_nLanguage = 0;
+        QDir().mkpath(outside());
+        EXPECT_TRUE(writeFile(outside() + "/victim", "a file of the user's own"));
+        EXPECT_TRUE(writeFile(outside() + "/replaced", "another file of the user's own"));
+        EXPECT_TRUE(QFile::link(outside(), saved() + "/Resource/Pages/link"));
+        sync.m_stepHook = [](Step s, int) { return s != Step::JournalWritten; };
+        EXPECT_FALSE(sync.SyncResourceTree(0));
+        sync.m_stepHook = {};
+        ownJournal = testsupport::readFile(journal());
+        // A link named as the icon-library folders are.
+        EXPECT_TRUE(QFile::link(outside(), saved() + "/Resource/Icons/ICO001"));
+    }
+    // This program's journal with one more line before its end.
+    QByteArray ownJournalWith(const QByteArray& line) const
+    {
+        QList<QByteArray> lines = ownJournal.split('\n');
+        lines.removeLast(); // after the last "\n"
+        const QByteArray end = lines.takeLast();
+        const int count = end.mid(4).toInt() + 1;
+        lines << line << "END " + QByteArray::number(count) << QByteArray();
+        return lines.join('\n');
+    }
+    QByteArray ownJournal;
+};
+
+} // namespace
+
+// A journal in a project folder that came from elsewhere is carried out
+// only when this program wrote it for this folder, and then only on names
+// inside it: nothing outside changes, through a link or by a name.
+TEST(SyncJournal, AJournalActsOnlyInsideItsOwnFolder)
+{
+    struct Case {
+        const char* what;
+        std::function<QByteArray(const HostileJournal&)> journal;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an older program's journal deleting through a link",
+         [](const HostileJournal&) { return QByteArray("velquin-sync 1\nD Resource/Pages/link/victim\nEND 1\n"); },
+         "not a whole save journal"},
+        {"an older program's journal replacing through a link",
+         [](const HostileJournal&) {
+             return QByteArray("velquin-sync 1\nR Resource/Pages/.velquin-stage-0 Resource/Pages/link/replaced\nEND 1\n");
+         },
+         "not a whole save journal"},
+        {"its own journal deleting through a link",
+         [](const HostileJournal& h) { return h.ownJournalWith("D Resource/Pages/link/victim"); },
+         "Resource/Pages/link/victim"},
+        {"its own journal renaming onto a name behind a link",
+         [](const HostileJournal& h) {
+             return h.ownJournalWith("R Resource/Pages/.velquin-stage-0 Resource/Pages/link/replaced");
+         },
+         "Resource/Pages/link/replaced"},
+        {"its own journal renaming from behind a link",
+         [](const HostileJournal& h) { return h.ownJournalWith("R Resource/Pages/link/victim Resource/Pages/PG0000"); },
+         "Resource/Pages/link/victim"},
+        {"its own journal entering a link of a folder's name",
+         [](const HostileJournal& h) { return h.ownJournalWith("D Resource/Icons/ICO001/victim"); },
+         "Resource/Icons/ICO001/victim"},
+        {"a name climbing out",
+         [](const HostileJournal& h) { return h.ownJournalWith("D ..%2Foutside%2Fvictim"); }, "../outside/victim"},
+        {"an absolute name",
+         [](const HostileJournal& h) {
+             return h.ownJournalWith("D " + QUrl::toPercentEncoding(h.outside() + "/victim"));
+         },
+         "/outside/victim"},
+        {"a name outside the synchronised folders",
+         [](const HostileJournal& h) { return h.ownJournalWith("D Notes%2Fdiary"); }, "Notes/diary"},
+        {"a journal of another folder",
+         [](const HostileJournal& h) {
+             QByteArray j = h.ownJournal;
+             const qsizetype at = j.indexOf("\nfolder ") + 8;
+             j.insert(at, '1');
+             return j;
+         },
+         "another folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputRecorder output;
+        HostileJournal h;
+        ASSERT_TRUE(QDir().mkpath(h.saved() + "/Notes"));
+        ASSERT_TRUE(writeFile(h.saved() + "/Notes/diary", "the user's own"));
+        ASSERT_TRUE(writeFile(h.journal(), c.journal(h)));
+        output.lines.clear();
+        const QStringList outside = ChecksumListing(h.outside());
+        const QStringList before = ChecksumListing(h.saved());
+        const QStringList notes = ChecksumListing(h.saved() + "/Notes");
+
+        EXPECT_TRUE(CProjectFileSync::RecoverFolder(h.saved()));
+        EXPECT_EQ(ChecksumListing(h.outside()), outside);
+        EXPECT_EQ(ChecksumListing(h.saved() + "/Notes"), notes);
+        EXPECT_TRUE(QFileInfo(h.saved() + "/Resource/Pages/link").isSymLink());
+        // Nothing of the journal was done: the folder is as it was but for
+        // the journal and the staged files, which are gone.
+        QStringList expected = before;
+        expected.removeIf([](const QString& line) { return line.contains(".velquin-"); });
+        EXPECT_EQ(ChecksumListing(h.saved()), expected);
+        EXPECT_FALSE(QFileInfo::exists(h.journal()));
+        const QStringList lines = output.all();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The save journal " + h.journal() + " was not carried out"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << lines[0].toStdString();
+    }
+}
+
+// A journal file that is a link is never read through, and only the link
+// goes.
+TEST(SyncJournal, AJournalThatIsALinkIsNeverFollowed)
+{
+    OutputRecorder output;
+    HostileJournal h;
+    const QString elsewhere = h.outside() + "/journal";
+    ASSERT_TRUE(writeFile(elsewhere, h.ownJournalWith("D Resource/Pages/PG0000")));
+    QFile::remove(h.journal());
+    ASSERT_TRUE(QFile::link(elsewhere, h.journal()));
+    output.lines.clear();
+    const QStringList outside = ChecksumListing(h.outside());
+    EXPECT_TRUE(CProjectFileSync::RecoverFolder(h.saved()));
+    EXPECT_EQ(ChecksumListing(h.outside()), outside);
+    EXPECT_TRUE(QFileInfo::exists(h.saved() + "/Resource/Pages/PG0000"));
+    EXPECT_FALSE(QFileInfo(h.journal()).isSymLink());
+    ASSERT_EQ(output.all().size(), 1);
+    EXPECT_TRUE(output.all()[0].contains("not carried out"));
+}
+
+// A project folder copied (or unpacked) with the journal of a save cut
+// short is left as it is; the folder the journal was written for is
+// finished, and says so.
+TEST(SyncJournal, ACopiedFolderDoesNotCarryOutTheJournalOfItsOriginal)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    OutputRecorder output;
+    Location reference;
+    ASSERT_TRUE(reference.sync.SyncResourceTree(0));
+    const QStringList after = ContentListing(reference.saved());
+
+    Location l;
+    const QStringList before = ContentListing(l.saved());
+    l.sync.m_stepHook = [](Step s, int) { return s != Step::JournalWritten; };
+    EXPECT_FALSE(l.sync.SyncResourceTree(0));
+    const QString copied = l.tmp.path() + "Copied";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", l.saved(), copied}), 0);
+    ASSERT_TRUE(QFileInfo::exists(copied + "/.velquin-journal"));
+
+    output.lines.clear();
+    EXPECT_TRUE(CProjectFileSync::RecoverFolder(copied));
+    EXPECT_EQ(ContentListing(copied), before);
+    ASSERT_EQ(output.all().size(), 1);
+    EXPECT_TRUE(output.all()[0].contains("written for another folder")) << output.all()[0].toStdString();
+
+    output.lines.clear();
+    EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
+    EXPECT_EQ(ContentListing(l.saved()), after);
+    EXPECT_EQ(output.all(), QStringList{"WARNING:A save into " + l.saved() + " that was cut short has been finished"});
 }
