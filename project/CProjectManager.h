@@ -126,6 +126,8 @@ public:
     // copy any more; the new path, or empty when it is held or cannot be
     // renamed.
     static QString SetWorkingCopyAside(const QString& copy);
+    // The copies of `name` in `location` set aside so, oldest first.
+    static QStringList SetAsideWorkingCopies(const QString& location, const QString& name);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
     int HasOtherWorkingCopy() const;
@@ -135,6 +137,8 @@ public:
     // Writes the project file "<name>.vz9" of the folder in use through a
     // temporary file; false when it could not be written.
     bool SaveProjectFile(QString* error = nullptr);
+    // The same into another folder (ending in "/").
+    bool SaveProjectFileTo(const QString& folder, QString* error = nullptr);
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
@@ -530,9 +534,11 @@ private:
     void load(CArchive& ar);
     void store(CArchive& ar);
     void refuse(const QString& productName, unsigned major, unsigned minor);
-    // Lines for the page files the loaded pages tables name and the
-    // working copy lacks.
-    void reportMissingPageFiles();
+    // Lines for the page files the loaded pages tables name, and the
+    // pictures the icon and background-image tables name, that the folder
+    // in use lacks: the same for a copy made from the saved folder and for
+    // a left-over copy taken back.
+    void reportMissingFiles();
     // Each entry of the pages table, then of the global pages table, with
     // the path of its page file in the folder in use.
     void forEachPageEntry(const std::function<void(const CUnit& entry, const QString& file)>& visit);
@@ -541,8 +547,12 @@ private:
                                    const QString& name, QString* failedPath, fw::FolderLock* lock);
     // Offers the left-over copies in turn: 1 when one was opened, 0 when it
     // could not be loaded, -1 when none was opened.
-    int offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName,
-                            const QString& shownPath);
+    // A copy is offered only when it holds the project file "<name>.vz9"
+    // (or the one of `fileName`); one that does not is set aside unasked.
+    int offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName);
+    // Says at open how many set-aside copies of the project are kept, and
+    // offers to remove all but the newest few when there are more.
+    void offerToRemoveSetAsideCopies(const QString& location, const QString& name);
     void setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock);
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message

@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -70,6 +71,8 @@ int nextCopyNumber(const QString& location, const QString& name)
 }
 
 constexpr int kHighestWorkingCopy = 9;
+// The set-aside copies of a project kept without asking.
+constexpr int kKeptSetAsideCopies = 3;
 
 } // namespace
 
@@ -216,11 +219,22 @@ QString CProjectManager::SetWorkingCopyAside(const QString& copy)
     return {};
 }
 
-int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName,
-                                         const QString& shownPath)
+int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName)
 {
     const CMultilingual& texts = theApp.m_Multilingual;
     for (const QString& copy : LeftOverWorkingCopies(location, name)) {
+        // A copy is the project it holds: one without the project file of
+        // this project (half deleted, or left by a Save As under another
+        // name) is no left-over of it, and is set aside unopened.
+        const QString own = copy + u'/' + name + QStringLiteral(".vz9");
+        const QString chosen = copy + u'/' + fileName;
+        const QString projectFile = QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+        if (projectFile.isEmpty()) {
+            const QString aside = SetWorkingCopyAside(copy);
+            if (!aside.isEmpty())
+                theApp.PrintOutput(GetProjectText(ProjectText::ProjectFileOfCopyMissing, {copy, own, aside}));
+            continue;
+        }
         theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyFound), {copy}));
         const int answer = fw::MessageBox(nullptr, FillTextMarkers(texts.Dialog(DialogText::LeftOverCopyFound), {copy}),
                                           texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
@@ -230,9 +244,9 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             if (!lock.TryLock(copy))
                 continue;
             setWorkingCopy(location, copy, std::move(lock));
-            const QString own = copy + u'/' + name + QStringLiteral(".vz9");
-            // A copy that cannot be loaded stays where it is, for the user.
-            if (!loadWorkingCopy(QFileInfo(own).isFile() ? own : copy + u'/' + fileName, shownPath, false))
+            // A copy that cannot be loaded stays where it is, for the user;
+            // the message names its own file.
+            if (!loadWorkingCopy(projectFile, projectFile, false))
                 return 0;
             // Its changes were never saved.
             m_bModified = 1;
@@ -246,6 +260,56 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
         }
     }
     return -1;
+}
+
+QStringList CProjectManager::SetAsideWorkingCopies(const QString& location, const QString& name)
+{
+    // "<name>_<n>.leftover(<time>[_<k>])", as SetWorkingCopyAside names them.
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(name) +
+                                     QStringLiteral("_[^_/]*\\.leftover\\((.*)\\)$"));
+    QList<std::pair<QString, QString>> found;
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
+        const QRegularExpressionMatch m = pattern.match(entry);
+        if (m.hasMatch())
+            found.append({m.captured(1), location + u'/' + entry});
+    }
+    // The time they were set aside, oldest first.
+    std::sort(found.begin(), found.end());
+    QStringList paths;
+    for (const auto& f : found)
+        paths << f.second;
+    return paths;
+}
+
+void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const QString& name)
+{
+    const QStringList aside = SetAsideWorkingCopies(location, name);
+    if (aside.isEmpty())
+        return;
+    const QString count = QString::number(aside.size());
+    theApp.PrintOutput(GetProjectText(ProjectText::SetAsideCopiesKept, count, location));
+    if (aside.size() <= kKeptSetAsideCopies)
+        return;
+    const QString kept = QString::number(kKeptSetAsideCopies);
+    const int answer =
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::RemoveOldSetAsideCopies, {count, name, aside.first(), kept}),
+                       theApp.m_Multilingual.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return;
+    for (const QString& copy : aside.mid(0, aside.size() - kKeptSetAsideCopies)) {
+        // Never one that a program holds.
+        fw::FolderLock lock;
+        QString why;
+        if (!lock.TryLock(copy)) {
+            why = QStringLiteral("in use");
+        } else {
+            const fw::FolderResult r = fw::DeleteFolder(copy, location);
+            if (!r.ok)
+                why = r.refusal.isEmpty() ? r.failedPaths.value(0) : r.refusal;
+        }
+        theApp.PrintOutput(why.isEmpty() ? GetProjectText(ProjectText::SetAsideCopyRemoved, copy)
+                                         : GetProjectText(ProjectText::SetAsideCopyNotRemoved, copy, why));
+    }
 }
 
 void CProjectManager::setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock)
@@ -287,7 +351,7 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
         return false;
     }
     m_bLoaded = 1;
-    reportMissingPageFiles();
+    reportMissingFiles();
     return true;
 }
 
@@ -305,7 +369,8 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // A copy left by a program that did not close holds the newest state:
     // it is offered before a new one is made.
     removeAbandonedStaging(location);
-    const int offered = offerLeftOverCopies(location, name, fileName, path);
+    const int offered = offerLeftOverCopies(location, name, fileName);
+    offerToRemoveSetAsideCopies(location, name);
     if (offered >= 0)
         return offered;
 
@@ -380,20 +445,39 @@ void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, co
             visit(*entry, fw::ResolvePath(t.folder, entry->GetFileName()));
 }
 
-void CProjectManager::reportMissingPageFiles()
+void CProjectManager::reportMissingFiles()
 {
     forEachPageEntry([](const CUnit& entry, const QString& file) {
         if (!QFileInfo(file).isFile())
             theApp.PrintOutput(GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
     });
+    // The pictures of the icons and background images, named from the
+    // project folder.
+    const QString project = GetProjectDir();
+    const struct {
+        const QList<CUnit*>& entries;
+        QString folder;
+    } pictures[] = {{m_iconTable.GetEntryList(), GetIconsDir()}, {m_bkgImageTable.GetEntryList(), GetBkgImagesDir()}};
+    for (const auto& table : pictures) {
+        for (const CUnit* entry : table.entries) {
+            if (entry->GetFileName().isEmpty())
+                continue;
+            const QString file = fw::ResolvePath(table.folder, entry->GetFileName() + QStringLiteral(".bmp"));
+            if (!QFileInfo(file).isFile())
+                theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartMissing,
+                                                  file.startsWith(project) ? file.mid(project.size()) : file));
+        }
+    }
 }
 
-bool CProjectManager::SaveProjectFile(QString* error)
+bool CProjectManager::SaveProjectFile(QString* error) { return SaveProjectFileTo(GetProjectDir(), error); }
+
+bool CProjectManager::SaveProjectFileTo(const QString& folder, QString* error)
 {
     CArchive ar;
     Serialize(ar);
     QString why;
-    const bool written = fw::WriteFileAtomic(GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"), ar.Data(), &why);
+    const bool written = fw::WriteFileAtomic(folder + m_strProjectName + QStringLiteral(".vz9"), ar.Data(), &why);
     if (error)
         *error = !written ? why : m_strStoreError;
     return written && m_bFileAccepted;
@@ -405,7 +489,25 @@ void CProjectManager::DeleteWorkingCopy()
     if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
         QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy))
         return;
-    DeleteFolderTree(path);
+    // The copy first leaves the working copies' names, whole and still
+    // locked, and is deleted under a transient name: a kill part way leaves
+    // a folder that no open offers back, and that the next open removes
+    // once the lock has gone with this program.
+    QString doomed = path;
+    const QString location = parentOf(QDir::cleanPath(path));
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate =
+            location + QStringLiteral("/.velquin-closed-%1-%2").arg(m_strWorkFolderName).arg(n);
+        bool exists = false;
+        if (fw::RenameNoReplace(path, candidate, &exists)) {
+            fw::SyncFolderEntries(location);
+            doomed = candidate;
+            break;
+        }
+        if (!exists)
+            break;
+    }
+    DeleteFolderTree(doomed);
     m_strOwnWorkingCopy.clear();
     // Only now: a copy that is being deleted is nobody's left-over.
     m_workingCopyLock.Release();

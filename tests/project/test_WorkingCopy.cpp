@@ -1,6 +1,7 @@
 // Opening a project through a working copy beside its folder, the copies'
 // numbers, closing, backups, and damaged projects.
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/files/FolderLock.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
@@ -11,7 +12,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -453,7 +458,8 @@ TEST_F(WorkingCopyTest, TenLeftOverCopiesNoLongerBlockOpening)
     }
     AnsweringDialogs dialogs(IDNO);
     ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
-    EXPECT_EQ(dialogs.shown.size(), 10u);
+    ASSERT_EQ(dialogs.shown.size(), 11u) << "each copy, then the removal of the old set-aside ones";
+    EXPECT_TRUE(dialogs.shown[10].text.endsWith("Remove all but the newest 3?"));
     EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
     EXPECT_EQ(QDir(tmp.path()).entryList({"Demo_*.leftover(*)"}, QDir::Dirs).size(), 10);
     p.DeleteWorkingCopy();
@@ -476,4 +482,241 @@ TEST_F(WorkingCopyTest, ACopyCutShortIsNeverTakenForAWorkingCopy)
     CProjectManager other;
     ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
     EXPECT_TRUE(exists(".velquin-open-def456/x"));
+}
+
+// A journal that came with the project folder (from an archive, another
+// machine) is not carried out at the open, neither in the saved folder nor
+// in its mirror, and the output says so: nothing outside the project
+// changes through a link in it or by a name.
+TEST_F(WorkingCopyTest, AJournalThatCameWithTheFolderActsNowhere)
+{
+    const QString saved = makeSaved();
+    put("outside/victim", "a file of the user's own");
+    put("outside/kept", "another");
+    put("Demo.bak/Demo.vz9", readFile(saved + "/Demo.vz9"));
+    put("Demo.bak/Resource/Pages/PG0000", "page");
+    // Through a link in the saved folder, by a name in the mirror.
+    ASSERT_TRUE(QFile::link(tmp.path() + "outside", saved + "/Resource/Pages/link"));
+    put("Demo/.velquin-journal", "velquin-sync 1\nD Resource/Pages/link/victim\nEND 1\n");
+    put("Demo.bak/.velquin-journal", "velquin-sync 1\nD ..%2Foutside%2Fkept\nEND 1\n");
+    const QStringList outside = ChecksumListing(tmp.path() + "outside");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(ChecksumListing(tmp.path() + "outside"), outside);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    const QStringList lines = output.all();
+    for (const QString& folder : {saved, tmp.path() + "Demo.bak"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.startsWith("WARNING:The save journal " + folder + "/.velquin-journal was not carried out");
+        })) << lines.join('\n').toStdString();
+    EXPECT_FALSE(exists("Demo/.velquin-journal"));
+    EXPECT_FALSE(exists("Demo.bak/.velquin-journal"));
+    EXPECT_TRUE(exists("Demo/Resource/Pages/PG0000"));
+}
+
+namespace {
+
+// A project of `saved` opened and then dropped as a killed program drops
+// it: its working copy stays with its lock free.
+void leaveCopyBehind(const QString& saved, const std::function<void(CProjectManager&)>& change = {})
+{
+    CProjectManager crashed;
+    ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    if (change)
+        change(crashed);
+    crashed.Reset();
+}
+
+} // namespace
+
+// A left-over copy taken back is checked as an open checks the folder it
+// copies: every page file and every picture its tables name that it lacks
+// is named.
+TEST_F(WorkingCopyTest, ATakenBackCopySaysWhatItLacks)
+{
+    const QString saved = makeSaved();
+    const QString picture = tmp.path() + "icon.bmp";
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    QString iconFile;
+    leaveCopyBehind(saved, [&](CProjectManager& crashed) {
+        ASSERT_GE(crashed.AddIcon(picture), 0);
+        ASSERT_EQ(crashed.GetIconList().size(), 1);
+        iconFile = crashed.GetIconList().first()->GetFileName() + ".bmp";
+        ASSERT_TRUE(crashed.SaveProjectFile());
+        // What a save killed part way left: the icon's picture is gone, and
+        // a page file too.
+        ASSERT_TRUE(QFile::remove(crashed.GetIconsDir() + iconFile));
+        ASSERT_TRUE(QFile::remove(crashed.GetPagesDir() + "PG0000"));
+    });
+    output.lines.clear();
+    AnsweringDialogs answers(IDYES);
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(p.m_strWorkFolderName, "Demo_0.tmp");
+    const QStringList lines = output.all();
+    EXPECT_TRUE(lines.contains("WARNING:The page file PG0000 is missing")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("WARNING:The file Resource/Icons/" + iconFile + " of the project is missing"))
+        << lines.join('\n').toStdString();
+    p.DeleteWorkingCopy();
+}
+
+// A copy without the project file it is the copy of (half deleted by a
+// kill during close, or left by a Save As under another name) is never
+// offered: it is set aside with a line naming the missing file, and the
+// project opens from its saved folder with no word of damage.
+TEST_F(WorkingCopyTest, ACopyWithoutItsProjectFileIsNotOffered)
+{
+    const QString saved = makeSaved();
+    const struct {
+        const char* what;
+        QStringList files; // what the copy holds
+    } cases[] = {
+        {"half deleted", {"Resource/Pages/PG0000"}},
+        {"left by a Save As as Other", {"Other.vz9", "Other.xml", "Resource/Pages/PG0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& entry : QDir(tmp.path()).entryList({"Demo_*"}, QDir::Dirs))
+            QDir(tmp.path() + entry).removeRecursively();
+        for (const QString& file : c.files)
+            put("Demo_0.tmp/" + file, "left");
+        output.lines.clear();
+        AnsweringDialogs answers(IDYES);
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        EXPECT_TRUE(answers.shown.empty()) << "nothing asked";
+        EXPECT_EQ(p.m_strWorkFolderName, "Demo_0.tmp");
+        EXPECT_EQ(readFile(p.GetPagesDir() + "PG0000"), "page") << "the saved project";
+        const QStringList aside = QDir(tmp.path()).entryList({"Demo_0.leftover(*)"}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(tmp.path() + aside[0] + "/Resource/Pages/PG0000")) << "nothing lost";
+        const QString line = "WARNING:The working copy " + tmp.path() + "Demo_0.tmp left by a program that did not "
+                             "close does not hold its project file " + tmp.path() + "Demo_0.tmp/Demo.vz9: it is not "
+                             "offered, and has been set aside as " + tmp.path() + aside[0];
+        EXPECT_TRUE(output.all().contains(line)) << output.all().join('\n').toStdString();
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
+}
+
+// A taken-back copy whose project file cannot be loaded names that file,
+// not the saved project's, and stays.
+TEST_F(WorkingCopyTest, ATakenBackCopyThatCannotBeLoadedNamesItsOwnFile)
+{
+    const QString saved = makeSaved();
+    leaveCopyBehind(saved);
+    put("Demo_0.tmp/Demo.vz9", "cut short");
+    AnsweringDialogs answers(IDYES);
+    EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+    ASSERT_EQ(answers.shown.size(), 2u);
+    EXPECT_TRUE(answers.shown[1].text.startsWith("The project file " + tmp.path() + "Demo_0.tmp/Demo.vz9 is damaged"))
+        << answers.shown[1].text.toStdString();
+    EXPECT_TRUE(exists("Demo_0.tmp/Demo.vz9"));
+}
+
+namespace {
+
+QStringList g_renames;
+QStringList g_copiesAtRename;
+QString g_location;
+
+void recordRename(const char* event, const QString& path)
+{
+    if (QByteArray(event) != "rename")
+        return;
+    g_renames << path;
+    g_copiesAtRename << QDir(g_location).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(' ');
+}
+
+} // namespace
+
+// Closing takes the copy out of the working copies' names, whole, before
+// anything in it is deleted: a kill part way leaves a folder that no open
+// offers back, and the next open removes it once its lock is free.
+TEST_F(WorkingCopyTest, ClosingNeverLeavesAHalfDeletedWorkingCopy)
+{
+    const QString saved = makeSaved();
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    g_location = tmp.path();
+    g_renames.clear();
+    g_copiesAtRename.clear();
+    fw::SetDurabilityObserver(recordRename);
+    p.DeleteWorkingCopy();
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_EQ(g_renames.size(), 1);
+    const QString closing = g_renames[0];
+    EXPECT_TRUE(closing.startsWith(tmp.path() + ".velquin-closed-")) << closing.toStdString();
+    EXPECT_FALSE(g_copiesAtRename[0].split(' ').contains("Demo_0.tmp")) << g_copiesAtRename[0].toStdString();
+    EXPECT_FALSE(exists("Demo_0.tmp"));
+    EXPECT_FALSE(QFileInfo::exists(closing));
+
+    // What a kill during the deletion leaves.
+    put(".velquin-closed-Demo_0.tmp-0/Resource/Pages/PG0000", "half deleted");
+    AnsweringDialogs answers(IDYES);
+    CProjectManager next;
+    ASSERT_EQ(next.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_FALSE(exists(".velquin-closed-Demo_0.tmp-0"));
+    next.DeleteWorkingCopy();
+}
+
+// Copies set aside pile up no more without a word: the open says how many
+// are kept and, past three, offers to remove all but the newest three;
+// one in use is never removed.
+TEST_F(WorkingCopyTest, PiledUpSetAsideCopiesAreNamedAndMayGo)
+{
+    const QString saved = makeSaved();
+    const QStringList made = {"Demo_0.leftover(20240101_100000)", "Demo_3.leftover(20230505_120000)",
+                              "Demo_1.leftover(20250101_090000)", "Demo_2.leftover(20250101_090000_1)",
+                              "Demo_0.leftover(20260101_080000)"};
+    const struct {
+        int answer;
+        int count;
+        QStringList left;
+    } cases[] = {
+        {IDNO, 5, made},
+        {IDYES, 5,
+         {"Demo_0.leftover(20260101_080000)", "Demo_1.leftover(20250101_090000)",
+          "Demo_2.leftover(20250101_090000_1)", "Demo_3.leftover(20230505_120000)"}}, // the oldest is in use
+        {IDYES, 2, {"Demo_0.leftover(20240101_100000)", "Demo_3.leftover(20230505_120000)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        for (const QString& entry : QDir(tmp.path()).entryList({"Demo_*"}, QDir::Dirs))
+            QDir(tmp.path() + entry).removeRecursively();
+        for (const QString& name : made.mid(0, c.count))
+            put(name + "/Demo.vz9", "set aside");
+        put("Other_0.leftover(20000101_000000)/Other.vz9", "another project's");
+        fw::FolderLock inUse;
+        ASSERT_TRUE(inUse.TryLock(tmp.path() + "Demo_3.leftover(20230505_120000)"));
+        output.lines.clear();
+        AnsweringDialogs answers(c.answer);
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const QStringList lines = output.all();
+        EXPECT_TRUE(lines.contains(QStringLiteral("WARNING:%1 working copies of this project set aside earlier are "
+                                                  "kept in %2")
+                                       .arg(c.count)
+                                       .arg(tmp.path().chopped(1))))
+            << lines.join('\n').toStdString();
+        if (c.count > 3) {
+            ASSERT_EQ(answers.shown.size(), 1u);
+            EXPECT_EQ(answers.shown[0].text, "5 working copies of the project Demo set aside earlier are kept beside "
+                                             "it; the oldest is " + tmp.path() + "Demo_3.leftover(20230505_120000)."
+                                             "\nRemove all but the newest 3?");
+        } else {
+            EXPECT_TRUE(answers.shown.empty());
+        }
+        QStringList left = QDir(tmp.path()).entryList({"Demo_*.leftover(*)"}, QDir::Dirs, QDir::Name);
+        QStringList expected = c.left;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_TRUE(exists("Other_0.leftover(20000101_000000)/Other.vz9"));
+        if (c.answer == IDYES && c.count > 3) {
+            EXPECT_TRUE(lines.contains("The set-aside working copy " + tmp.path() +
+                                       "Demo_0.leftover(20240101_100000) has been removed"));
+            EXPECT_TRUE(lines.contains("ERROR:The set-aside working copy " + tmp.path() +
+                                       "Demo_3.leftover(20230505_120000) could not be removed: in use"));
+        }
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
 }
