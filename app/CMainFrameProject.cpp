@@ -8,7 +8,9 @@
 #include "build/dialogs/CDlgUsb.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
+#include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
@@ -28,6 +30,8 @@ namespace {
 CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+
+bool removeFileIfThere(const QString& path) { return QFile::remove(path) || !QFileInfo(path).isFile(); }
 
 // Makes the folder with every missing level; false with the system's reason.
 bool makeFolderPath(const QString& path, QString* why)
@@ -414,32 +418,45 @@ bool CMainFrame::SaveProjectAs()
             continue;
         }
 
+        // The working copy stays the copy of this project under its own
+        // name, so that a kill from here on leaves it a left-over of this
+        // project and of nothing else: the new project is made under a
+        // hidden name beside its folder, gets its files of the new name
+        // there, and appears whole under its name.
+        if (!SaveProjectFiles())
+            return false;
         const QString oldName = p.m_strProjectName;
-        const QString oldPrevious = p.m_strPrevProjectName;
-        p.m_strPrevProjectName = oldName;
-        p.m_strProjectName = name;
-        m_wndFileView->SetProjectRootText(name);
-        fw::FolderResult copied;
-        bool saved = SaveProjectFiles();
-        if (saved) {
+        const QString parent = parentOf(path);
+        fw::FolderLock held;
+        const QString staging = fw::MakeStagingFolder(parent, QStringLiteral("saveas"), &held);
+        bool made = false;
+        if (!staging.isEmpty()) {
             fw::CopyFolderOptions withoutOutput;
             withoutOutput.skipFolderNames = {QStringLiteral("Output")};
-            copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, path, withoutOutput);
+            const QString folder = staging + QLatin1Char('/');
+            if (fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, withoutOutput).ok) {
+                p.m_strProjectName = name;
+                m_wndFileView->SetProjectRootText(name);
+                made = m_wndFileView->SaveTree(folder + name + QStringLiteral(".xml")) && p.SaveProjectFileTo(folder);
+                if (made && oldName != name)
+                    made = removeFileIfThere(folder + oldName + QStringLiteral(".vz9")) &&
+                           removeFileIfThere(folder + oldName + QStringLiteral(".xml"));
+                made = made && fw::SyncFolderEntries(staging) && fw::RenameNoReplace(staging, path);
+            }
         }
-        if (!saved || !copied.ok) {
-            // The open project stays as it was: the half-made copy goes, and
-            // the working copy takes back its files of the old name.
-            if (QFileInfo::exists(path))
-                fw::DeleteFolder(path, parentOf(path));
-            p.m_strPrevProjectName = name;
+        // The new folder's lock goes before it is opened, which takes it.
+        held.Release();
+        if (!made) {
+            // The open project stays as it was; the part of the new one that
+            // was made goes.
+            if (!staging.isEmpty())
+                fw::DeleteFolder(staging, parent);
             p.m_strProjectName = oldName;
-            SaveProjectFiles();
-            p.m_strPrevProjectName = oldPrevious;
             m_wndFileView->SetProjectRootText(oldName);
-            if (saved)
-                theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
             return false;
         }
+        fw::SyncFolderEntries(parent);
         theApp.PrintOutput(texts.Output(41));
         CloseProjectNoSave();
         OpenProjectFile(path + QLatin1Char('/') + name + QStringLiteral(".vz9"));

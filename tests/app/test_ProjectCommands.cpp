@@ -1,8 +1,10 @@
 #include "ScriptedUser.h"
 
+#include "fw/files/AtomicFile.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -504,4 +506,51 @@ TEST(ProjectCommands, CopyProgressBoxCountsAndCloses)
         ASSERT_TRUE(testsupport::writeFile(target + QString("%1").arg(i), "x"));
     box.OnTimer();
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+namespace {
+
+QString g_newFolder;
+QString g_oldCopy;
+QStringList g_oldCopyFiles;
+
+void recordOldCopy(const char* event, const QString& path)
+{
+    if (QByteArray(event) == "rename" && path == g_newFolder)
+        g_oldCopyFiles = QDir(g_oldCopy).entryList(QDir::Files);
+}
+
+} // namespace
+
+// Save As never writes the new project's files into the old working copy:
+// when the new folder appears, which a kill may follow at once, the old
+// copy still holds its own project file, so that it is offered back only
+// as the project it holds.
+TEST(ProjectCommands, SaveAsLeavesTheOldCopyTheOldProject)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    const QString other = f.dir.path() + "other/";
+    QDir().mkpath(other);
+    user.savePaths = {other + "Copy.vz9"};
+    g_newFolder = other + "Copy";
+    g_oldCopy = f.work + "Demo_0.tmp";
+    g_oldCopyFiles.clear();
+    fw::SetDurabilityObserver(recordOldCopy);
+    EXPECT_TRUE(frame->SaveProjectAs());
+    fw::SetDurabilityObserver(nullptr);
+    EXPECT_TRUE(g_oldCopyFiles.contains("Demo.vz9")) << g_oldCopyFiles.join(' ').toStdString();
+    EXPECT_TRUE(g_oldCopyFiles.contains("Demo.xml"));
+    EXPECT_FALSE(g_oldCopyFiles.contains("Copy.vz9"));
+    EXPECT_FALSE(g_oldCopyFiles.contains("Copy.xml"));
+    EXPECT_EQ(openProject().m_strProjectName, "Copy");
+    EXPECT_TRUE(exists(other + "Copy/Copy.vz9"));
+    EXPECT_TRUE(exists(other + "Copy/Copy.xml"));
+    EXPECT_FALSE(exists(other + "Copy/Demo.vz9"));
+    EXPECT_FALSE(exists(other + "Copy/Demo.xml"));
+    EXPECT_TRUE(exists(other + "Copy/Resource/Pages/PG0001")) << "the unsaved page went with it";
+    EXPECT_EQ(QDir(other).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Copy", "Copy_0.tmp"}));
 }
