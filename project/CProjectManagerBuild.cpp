@@ -6,6 +6,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/text/CodePage.h"
+#include "project/BitmapKeyMark.h"
 #include "project/Sha1Hex.h"
 #include "resources/CImageConverter.h"
 
@@ -332,10 +333,6 @@ void CProjectManager::FlattenTransparentImage(const QString& path)
     QByteArray bytes = fw::gfx::EncodeBmp(flat);
     if (bytes.size() < 14)
         return;
-    // The key colour in the header's reserved bytes: green, blue, 1, red.
-    bytes[6] = char(green);
-    bytes[7] = char(blue);
-    bytes[8] = char(1);
-    bytes[9] = char(red);
+    bmpmark::WriteKeyColour(bytes, uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16);
     fw::WriteFileAtomic(path, bytes);
 }

@@ -1,6 +1,7 @@
 #include "properties/CMyComboGridProperty.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "project/CProjectManager.h"
 #include "dialogs/CIconLibPropertyDlg.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/PropertyGridView.h"
@@ -29,6 +30,53 @@ void CMyComboGridProperty::SetPropertyResourceFolder(const QString& folder)
     m_bBrowseMode = 1;
 }
 
+namespace {
+// A line naming a file, in the language in force.
+QString fileLine(const char* english, const char* chinese, const QString& path)
+{
+    return QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? chinese : english).arg(path);
+}
+QString notProjectPicture(const QString& path)
+{
+    return fileLine("ERROR:%1 is not a picture of the project", "错误:%1不是工程中的图片", path);
+}
+} // namespace
+
+QString CMyComboGridProperty::PictureNameOfFile(const QString& folder, const QString& path)
+{
+    CProjectManager& project = theApp.m_projectManager;
+    QString relative = folder;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!relative.endsWith(QLatin1Char('/')))
+        relative += QLatin1Char('/');
+    const bool icons = relative.compare(CProjectManager::GetIconsRelDir(), Qt::CaseInsensitive) == 0;
+    const bool pictures = relative.compare(CProjectManager::GetBkgImagesRelDir(), Qt::CaseInsensitive) == 0;
+    const QFileInfo file(path);
+    if ((!icons && !pictures) || !file.isFile()) {
+        theApp.PrintOutput(notProjectPicture(path));
+        return {};
+    }
+    const QString own = QFileInfo(icons ? project.GetIconsDir() : project.GetBkgImagesDir()).canonicalFilePath();
+    const QList<CUnit*>& list = icons ? project.GetIconList() : project.GetBkgImageList();
+    if (!own.isEmpty() && file.canonicalPath() == own) {
+        // A file of the project's folder names the entry whose file it is.
+        const QString title = file.completeBaseName();
+        for (const CUnit* u : list)
+            if (u && u->GetFileName().compare(title, Qt::CaseInsensitive) == 0)
+                return u->GetName();
+        theApp.PrintOutput(notProjectPicture(path));
+        return {};
+    }
+    // A file from elsewhere becomes a picture of the project first.
+    const int id = icons ? project.m_iconTable.ImportPngImage(path) : project.AddBkgImage(path);
+    const QString name = id < 0 ? QString()
+                                : (icons ? project.m_iconTable.GetEntryNameById(id)
+                                         : project.m_bkgImageTable.GetEntryNameById(id));
+    if (name.isEmpty())
+        theApp.PrintOutput(fileLine("ERROR:The picture %1 could not be imported", "错误:无法导入图片%1", path));
+    return name;
+}
+
 bool CMyComboGridProperty::OnClickBrowse(fw::CPropertyGridView* view)
 {
     if (!m_bBrowseMode)
@@ -41,9 +89,12 @@ bool CMyComboGridProperty::OnClickBrowse(fw::CPropertyGridView* view)
     m_bBrowsePressed = 0;
     if (path.isEmpty())
         return false;
-    // The picture's name is its file name without folder and extension
-    // ("DP0003"); a full path would name no picture of the project.
-    const QString name = QFileInfo(path).completeBaseName();
+    // The value is the name of the project's picture, never a path: a file
+    // of the folder names its entry, another file is imported, and one that
+    // cannot be either is refused with a line in the output.
+    const QString name = PictureNameOfFile(m_strResourceFolder, path);
+    if (name.isEmpty())
+        return false;
     if (view)
         view->CommitEdit(this, name);
     else if (GetOwner())
@@ -105,12 +156,23 @@ CDlgPropertyGrid::CDlgPropertyGrid(const QString& name, const QVariant& value, c
 {
 }
 
-bool CDlgPropertyGrid::OnClickButton()
+bool CDlgPropertyGrid::OnClickButton(fw::CPropertyGridView* view)
 {
     CIconLibPropertyDlg dialog(m_strLibraryName);
     if (fw::DoModal(dialog) != IDOK)
         return false;
-    SetValue(dialog.m_strResult);
+    // The picker's "DI0012 " of the project's icons ends in a blank.
+    const QString picked = dialog.m_strResult.trimmed();
+    if (picked.isEmpty())
+        return false;
+    // A pick is the user's change like an edit: it is applied and undone
+    // as one.
+    if (view)
+        view->CommitEdit(this, picked);
+    else if (GetOwner())
+        GetOwner()->CommitValue(this, picked);
+    else
+        SetValue(picked);
     return true;
 }
 
@@ -125,7 +187,7 @@ QWidget* CDlgPropertyGrid::CreateInPlaceEdit(fw::CPropertyGridView* view, QWidge
     auto* button = new QToolButton(box);
     button->setText(QStringLiteral("..."));
     layout->addWidget(button);
-    QObject::connect(button, &QToolButton::clicked, view, [this] { OnClickButton(); });
+    QObject::connect(button, &QToolButton::clicked, view, [this, view] { OnClickButton(view); });
     box->setFocusProxy(inner);
     return box;
 }

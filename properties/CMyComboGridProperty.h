@@ -26,6 +26,11 @@ public:
     // confirmed file becomes the value as a user's commit. True when one
     // was chosen. The in-place edit stays open while the dialog runs.
     bool OnClickBrowse(fw::CPropertyGridView* view);
+    // The name of the project's picture a chosen file stands for, in the
+    // project's icon or page-picture folder (`folder`, project-relative):
+    // the entry whose file it is, or the entry it is imported as when it
+    // lies elsewhere. Empty, with a line in the output, when it is neither.
+    static QString PictureNameOfFile(const QString& folder, const QString& path);
     bool KeepsEditOpen() const override { return m_bBrowsePressed != 0; }
 
     QWidget* CreateInPlaceEdit(fw::CPropertyGridView* view, QWidget* parent) override;
@@ -37,16 +42,17 @@ private:
 };
 
 // The icon chooser: its button opens the icon-library picker on its
-// library; a confirmed pick becomes the value (set as code: no change
-// notification).
+// library; a confirmed pick becomes the value as the user's commit (one
+// change notification, as an edit).
 class CDlgPropertyGrid : public CMyComboGridProperty {
 public:
     CDlgPropertyGrid(const QString& name, const QVariant& value, const QString& description,
                      const QString& libraryName);
     void SetLibraryName(const QString& name) { m_strLibraryName = name; }
     const QString& GetLibraryName() const { return m_strLibraryName; }
-    // True when a pick was confirmed.
-    bool OnClickButton();
+    // True when a pick was confirmed; it is committed through the view,
+    // else through the grid that holds the property.
+    bool OnClickButton(fw::CPropertyGridView* view = nullptr);
     QWidget* CreateInPlaceEdit(fw::CPropertyGridView* view, QWidget* parent) override;
 
 private:

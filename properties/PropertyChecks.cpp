@@ -3,6 +3,7 @@
 #include "canvas/CWorkArea.h"
 #include "fw/ui/PropertyGrid.h"
 #include "page/CPageElement.h"
+#include "project/BitmapKeyMark.h"
 #include "project/CProjectConfig.h"
 #include "project/VpAddressForms.h"
 #include "properties/CMyComboGridProperty.h"
@@ -378,6 +379,16 @@ void CPropertiesWnd::RefreshAllFontOptions()
     }
 }
 
+namespace {
+// A file name of the project's tables that stays inside its folder: no
+// folder part, not "." or "..".
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+} // namespace
+
 int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGridCtrl* grid)
 {
     if (!element || !grid)
@@ -387,7 +398,8 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
     if (element->m_elementType == 105) {
         const QString key = element->m_strIcon.left(6);
         for (CAniPackage* a : project.GetAnimationList()) {
-            if (!a || a->GetName().left(6) != key || a->m_frames.isEmpty())
+            if (!a || a->GetName().left(6) != key || a->m_frames.isEmpty() || !isPlainFileName(a->GetName()) ||
+                !isPlainFileName(a->m_frames[0]))
                 continue;
             const QString frame = project.GetAnimationsDir() + a->GetName() + QStringLiteral("/") + a->m_frames[0];
             if (QFile::exists(frame)) {
@@ -398,31 +410,31 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
         if (path.isEmpty())
             return 0;
     } else {
-        // The icon table's file name carries its ".bmp" already.
+        // Only an icon of the table names a file; a typed name never
+        // becomes a path of its own.
         const QString file = project.GetIconBmpFileName(element->m_strIcon);
-        if (file.isEmpty())
+        if (!isPlainFileName(file))
             return 0;
         path = project.GetIconsDir() + file;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray header = file.read(14);
-    if (header.size() == 14 && header[8] != 0) {
-        if (CMFCPropertyGridProperty* t = FindPropertyByName(Grid(Transparent), grid)) {
-            element->m_bTransBkg = -1;
-            t->SetValue(Grid(True));
-        }
-        const auto byte = [&header](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(header[i])); };
-        const uint32_t key = byte(9) | (byte(6) << 8) | (byte(7) << 16);
-        if (auto* c = dynamic_cast<fw::CMFCPropertyGridColorProperty*>(FindPropertyByName(Grid(TransparentColor), grid))) {
-            element->m_BkgColor = key;
-            c->SetColor(key);
-        } else if (auto* g = dynamic_cast<fw::CMFCPropertyGridColorProperty*>(
-                       FindPropertyByName(Grid(GapTransparentColor), grid))) {
-            element->m_ColorGap = key;
-            g->SetColor(key);
-        }
+    const QByteArray header = file.read(bmpmark::kHeaderSize);
+    uint32_t key = 0;
+    if (!bmpmark::ReadKeyColour(header, &key))
+        return 1;
+    if (CMFCPropertyGridProperty* t = FindPropertyByName(Grid(Transparent), grid)) {
+        element->m_bTransBkg = -1;
+        t->SetValue(Grid(True));
+    }
+    if (auto* c = dynamic_cast<fw::CMFCPropertyGridColorProperty*>(FindPropertyByName(Grid(TransparentColor), grid))) {
+        element->m_BkgColor = key;
+        c->SetColor(key);
+    } else if (auto* g =
+                   dynamic_cast<fw::CMFCPropertyGridColorProperty*>(FindPropertyByName(Grid(GapTransparentColor), grid))) {
+        element->m_ColorGap = key;
+        g->SetColor(key);
     }
     return 1;
 }

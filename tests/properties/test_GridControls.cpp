@@ -8,9 +8,13 @@
 #include "properties/CMyColorDialog.h"
 #include "properties/CMyComboGridProperty.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QSpinBox>
@@ -104,15 +108,36 @@ TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)
     // Cancelled: the value stays.
     EXPECT_EQ(image->GetValue().toString(), "None");
     EXPECT_EQ(changes, 0);
+    // A chosen file names the project's picture whose file it is; a file
+    // that is no picture of the project is refused.
+    testsupport::TempFolder folder;
+    CProjectManager& project = theApp.m_projectManager;
+    project.m_strLocation = folder.path();
+    project.m_strWorkFolderName = QStringLiteral("Demo_1.tmp");
+    project.m_nScreenWidth = 800;
+    project.m_nScreenHeight = 480;
+    ASSERT_TRUE(QDir().mkpath(project.GetBkgImagesDir()));
+    QImage back(800, 480, QImage::Format_RGB32);
+    back.fill(Qt::gray);
+    ASSERT_TRUE(back.save(folder.file(QStringLiteral("back.png"))));
+    const int id = project.AddBkgImage(folder.file(QStringLiteral("back.png")));
+    ASSERT_GE(id, 0);
+    const QString name = project.m_bkgImageTable.GetEntryNameById(id);
+    QString answer = QStringLiteral("/somewhere/Resource/Background Images/DP0003.bmp");
     fw::SetDialogHook([&](const fw::DialogRequest&) {
         fw::DialogAnswer a;
         a.result = IDOK;
-        a.path = QStringLiteral("/somewhere/Resource/Background Images/DP0003.bmp");
+        a.path = answer;
         return a;
     });
     browse->click();
-    EXPECT_EQ(image->GetValue().toString(), "DP0003");
+    EXPECT_EQ(image->GetValue().toString(), "None");
+    EXPECT_EQ(changes, 0);
+    answer = project.GetBkgImagesDir() + project.m_bkgImageTable.GetEntryFileNameById(id) + QStringLiteral(".bmp");
+    browse->click();
+    EXPECT_EQ(image->GetValue().toString(), name);
     EXPECT_EQ(changes, 1);
+    project.m_bkgImageTable.RemoveAll();
 }
 
 TEST(GridControls, ListOnlyOpensOnAClickAndCommitsAChoice)
