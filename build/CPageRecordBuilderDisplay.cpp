@@ -54,11 +54,16 @@ struct IconReference {
     uint16_t library;
 };
 
-// Library icons when a library is set, else the project's own icons.
+// Library icons when a library is set, else the project's own icons. A
+// library icon is the one the property sets store as the icon's name
+// inside its library; elements written before they stored it name it in
+// m_strIcon alone.
 IconReference iconReference(const CPageElement& e)
 {
     const bool library = CPageRecordBuilder::IsResourceRefSet(e.m_strIconLibrary) != 0;
-    return {uint16_t(library ? LibraryIconIdFromName(e.m_strIcon) : IconIdFromName(e.m_strIcon)),
+    const auto unset = [](const QString& n) { return n.isEmpty() || n == QLatin1String("None") || n == QString::fromUtf8("无"); };
+    const QString& libraryIcon = unset(e.m_strFirstIcon) ? e.m_strIcon : e.m_strFirstIcon;
+    return {uint16_t(library ? LibraryIconIdFromName(libraryIcon) : IconIdFromName(e.m_strIcon)),
             uint16_t(IconLibraryIdFromName(e.m_strIconLibrary))};
 }
 

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool noLibrary(const QString& library)
@@ -61,14 +63,11 @@ void CPageElement::takeRectOnScreen(CRect r)
     const CPageServices& services = PageServices();
     const int sw = services.ScreenWidth();
     const int sh = services.ScreenHeight();
-    if (r.right > sw) {
-        r.left = sw - r.Width();
-        r.right = sw;
-    }
-    if (r.bottom > sh) {
-        r.top = sh - r.Height();
-        r.bottom = sh;
-    }
+    // Moved back onto the screen, but never past its left or top edge: a
+    // picture larger than the screen starts at 0.
+    const int dx = std::min(std::max(r.right - sw, 0), std::max(r.left, 0));
+    const int dy = std::min(std::max(r.bottom - sh, 0), std::max(r.top, 0));
+    r = CRect(r.left - dx, r.top - dy, r.right - dx, r.bottom - dy);
     placeRect(*this, r);
 }
 

@@ -46,4 +46,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterBitmapPropertySet(table);
     RegisterDrawPadPropertySet(table);
     RegisterGraphPropertySet(table);
+    RegisterStaticIconPropertySet(table);
 }

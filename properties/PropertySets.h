@@ -71,3 +71,4 @@ void RegisterProgressBarPropertySet(CPropertySetTable& table);
 void RegisterBitmapPropertySet(CPropertySetTable& table);
 void RegisterDrawPadPropertySet(CPropertySetTable& table);
 void RegisterGraphPropertySet(CPropertySetTable& table);
+void RegisterStaticIconPropertySet(CPropertySetTable& table);

@@ -130,6 +130,40 @@ TEST_F(PageRecordBuilderTest, IconRecordsOfTheProjectAndOfLibraries)
     EXPECT_EQ(b.u16(68), 2);
 }
 
+// A library icon is compiled from the icon's name inside its library,
+// which the property sets store beside m_strIcon; an element written
+// before they stored it names the icon in m_strIcon alone.
+TEST_F(PageRecordBuilderTest, ALibraryIconIsCompiledFromItsNameInTheLibrary)
+{
+    ASSERT_TRUE(writeFile(p.GetModuleOutputDir() + "ICO002.bin", "x"));
+    CWorkArea& area = page();
+    struct Case {
+        int kind;
+        const char* icon;
+        const char* libraryIcon;
+        int at; // the icon number's place in the record
+        int number;
+    } cases[] = {
+        {106, "LDI0003", "LDI0004", 26, 4},
+        {106, "LDI0003", "", 26, 3},
+        {121, "LDI0003", "LDI0009", 36, 9},
+        {122, "LDI0003", "None", 36, 3},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        CPageElement& e = add(area, c.kind, id++);
+        e.m_strIconLibrary = "ICO002";
+        e.m_strIcon = c.icon;
+        e.m_strFirstIcon = c.libraryIcon;
+    }
+    builder.BuildPage(&area, 2);
+    const pagesbin::File f = write();
+    ASSERT_EQ(f.records.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.records[i + 1].u16(cases[i].at), cases[i].number) << i;
+    }
+}
+
 TEST_F(PageRecordBuilderTest, ClockAnimationBitmapAndDrawPadRecords)
 {
     CWorkArea& area = page();
