@@ -47,4 +47,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterDrawPadPropertySet(table);
     RegisterGraphPropertySet(table);
     RegisterStaticIconPropertySet(table);
+    RegisterQrCodePropertySet(table);
 }

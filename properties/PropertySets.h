@@ -72,3 +72,4 @@ void RegisterBitmapPropertySet(CPropertySetTable& table);
 void RegisterDrawPadPropertySet(CPropertySetTable& table);
 void RegisterGraphPropertySet(CPropertySetTable& table);
 void RegisterStaticIconPropertySet(CPropertySetTable& table);
+void RegisterQrCodePropertySet(CPropertySetTable& table);
