@@ -48,4 +48,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterGraphPropertySet(table);
     RegisterStaticIconPropertySet(table);
     RegisterQrCodePropertySet(table);
+    RegisterChineseEnglishSwitchPropertySet(table);
 }

@@ -73,3 +73,4 @@ void RegisterDrawPadPropertySet(CPropertySetTable& table);
 void RegisterGraphPropertySet(CPropertySetTable& table);
 void RegisterStaticIconPropertySet(CPropertySetTable& table);
 void RegisterQrCodePropertySet(CPropertySetTable& table);
+void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table);
