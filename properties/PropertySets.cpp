@@ -49,4 +49,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterStaticIconPropertySet(table);
     RegisterQrCodePropertySet(table);
     RegisterChineseEnglishSwitchPropertySet(table);
+    RegisterBitIconPropertySet(table);
 }

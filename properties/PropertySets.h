@@ -74,3 +74,4 @@ void RegisterGraphPropertySet(CPropertySetTable& table);
 void RegisterStaticIconPropertySet(CPropertySetTable& table);
 void RegisterQrCodePropertySet(CPropertySetTable& table);
 void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table);
+void RegisterBitIconPropertySet(CPropertySetTable& table);
