@@ -50,4 +50,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterQrCodePropertySet(table);
     RegisterChineseEnglishSwitchPropertySet(table);
     RegisterBitIconPropertySet(table);
+    RegisterIndexedIconPropertySet(table);
 }

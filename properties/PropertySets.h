@@ -75,3 +75,4 @@ void RegisterStaticIconPropertySet(CPropertySetTable& table);
 void RegisterQrCodePropertySet(CPropertySetTable& table);
 void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table);
 void RegisterBitIconPropertySet(CPropertySetTable& table);
+void RegisterIndexedIconPropertySet(CPropertySetTable& table);
