@@ -51,4 +51,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterChineseEnglishSwitchPropertySet(table);
     RegisterBitIconPropertySet(table);
     RegisterIndexedIconPropertySet(table);
+    RegisterDecimalIconPropertySet(table);
 }

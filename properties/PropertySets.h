@@ -76,3 +76,4 @@ void RegisterQrCodePropertySet(CPropertySetTable& table);
 void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table);
 void RegisterBitIconPropertySet(CPropertySetTable& table);
 void RegisterIndexedIconPropertySet(CPropertySetTable& table);
+void RegisterDecimalIconPropertySet(CPropertySetTable& table);
