@@ -108,7 +108,10 @@ void CPageElement::FitToIcon(QString& icon, const QString& library)
 
 int CPageElement::FitToIconPicture()
 {
-    if (m_strIcon == QLatin1String("None") && theApp.m_Multilingual.Grid(5) == QLatin1String("None"))
+    // No icon in any language's words: nothing to fit, and never the
+    // number 0 read out of "None".
+    if (m_strIcon.isEmpty() || m_strIcon == QLatin1String("None") || m_strIcon == QString::fromUtf8("无") ||
+        m_strIcon == theApp.m_Multilingual.Grid(5))
         return 1;
     if (noLibrary(m_strIconLibrary) && m_strIconLibrary == QLatin1String("ICO000")) {
         const QString entry = PageServices().GetIconNameById(StrToL(QStringView(m_strIcon).mid(2, 4), 10));
