@@ -174,6 +174,11 @@ CSize CProjectManager::GetIconSize(const QString& iconName, const QString& libra
         path = fw::ResolvePath(GetIconsDir(), file);
     } else {
         QString fileName = iconName.left(7);
+        // A typed name never reaches outside the library's folder.
+        if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+            fileName.startsWith(QLatin1Char('.')) || libraryName.contains(QLatin1Char('/')) ||
+            libraryName.contains(QLatin1Char('\\')) || libraryName.startsWith(QLatin1Char('.')))
+            return {};
         const ClibIconPackage* library = FindIconLibrary(libraryName);
         CIconLibraryPic* icon = nullptr;
         if (library && library->FindIcon(StrToL(QStringView(fileName).right(4), 10), &icon))

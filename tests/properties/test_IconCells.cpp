@@ -152,6 +152,12 @@ TEST_F(IconCells, TheImageMarkCheckOpensOnlyTheFilesOfTheIconTable)
         EXPECT_EQ(thePane().CheckElementImageMark(&e, grid), 0) << typed;
         EXPECT_EQ(e.m_bTransBkg, 0) << typed;
     }
+    // Nor is a picture outside a library's folder measured as its icon.
+    const QString library = addLibrary({1}, QSize(3, 3));
+    QImage(5, 5, QImage::Format_RGB32).save(theApp.m_projectManager.GetIconLibraryDir() + QStringLiteral("x"), "BMP");
+    EXPECT_EQ(theApp.m_projectManager.GetIconSize(QStringLiteral("LDI0001"), library), CSize(3, 3));
+    for (const char* typed : {"../x", "..\\x", "/x"})
+        EXPECT_EQ(theApp.m_projectManager.GetIconSize(QString::fromLatin1(typed), library), CSize()) << typed;
     // A file shorter than its header carries no mark and changes nothing.
     ASSERT_TRUE(testsupport::writeFile(iconFile(name), QByteArray("BM\0\0\0\0\x20\x30\x01", 9)));
     CPageElement e;
