@@ -230,8 +230,7 @@ const KindGroup kToolbarKinds[] = {
 // Kinds whose property sets are not in this tree yet: they show an empty
 // pane. The list shrinks as their sets come in.
 const int kKindsWithoutASet[] = {kTypeStringVariable, kTypeStaticString, kTypeNumberVariable, kTypeRealTimeClock,
-                                 kTypeTimer, kTypeStaticIcon, kTypeIndexedIcon, kTypeDecimalIcon, kTypeBitIcon,
-                                 kTypeQrCode, kTypeChineseEnglishSwitch};
+                                 kTypeTimer};
 bool waitsForItsSet(int kind)
 {
     return std::find(std::begin(kKindsWithoutASet), std::end(kKindsWithoutASet), kind) != std::end(kKindsWithoutASet);
