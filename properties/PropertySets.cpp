@@ -52,4 +52,5 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterBitIconPropertySet(table);
     RegisterIndexedIconPropertySet(table);
     RegisterDecimalIconPropertySet(table);
+    RegisterStaticStringPropertySet(table);
 }

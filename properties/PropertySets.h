@@ -77,3 +77,4 @@ void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table);
 void RegisterBitIconPropertySet(CPropertySetTable& table);
 void RegisterIndexedIconPropertySet(CPropertySetTable& table);
 void RegisterDecimalIconPropertySet(CPropertySetTable& table);
+void RegisterStaticStringPropertySet(CPropertySetTable& table);
