@@ -53,4 +53,6 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterIndexedIconPropertySet(table);
     RegisterDecimalIconPropertySet(table);
     RegisterStaticStringPropertySet(table);
+    RegisterTimerPropertySet(table);
+    RegisterRealTimeClockPropertySet(table);
 }

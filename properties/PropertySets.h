@@ -78,3 +78,5 @@ void RegisterBitIconPropertySet(CPropertySetTable& table);
 void RegisterIndexedIconPropertySet(CPropertySetTable& table);
 void RegisterDecimalIconPropertySet(CPropertySetTable& table);
 void RegisterStaticStringPropertySet(CPropertySetTable& table);
+void RegisterTimerPropertySet(CPropertySetTable& table);
+void RegisterRealTimeClockPropertySet(CPropertySetTable& table);
