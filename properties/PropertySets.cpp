@@ -55,4 +55,6 @@ void RegisterAllPropertySets(CPropertySetTable& table)
     RegisterStaticStringPropertySet(table);
     RegisterTimerPropertySet(table);
     RegisterRealTimeClockPropertySet(table);
+    RegisterStringVariablePropertySet(table);
+    RegisterNumberVariablePropertySet(table);
 }

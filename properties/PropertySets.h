@@ -80,3 +80,5 @@ void RegisterDecimalIconPropertySet(CPropertySetTable& table);
 void RegisterStaticStringPropertySet(CPropertySetTable& table);
 void RegisterTimerPropertySet(CPropertySetTable& table);
 void RegisterRealTimeClockPropertySet(CPropertySetTable& table);
+void RegisterStringVariablePropertySet(CPropertySetTable& table);
+void RegisterNumberVariablePropertySet(CPropertySetTable& table);

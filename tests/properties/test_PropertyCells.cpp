@@ -22,7 +22,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-constexpr int kKind = kTypeNumberVariable; // a grid whose own set is not needed here
+constexpr int kKind = kTypeNumberVariable; // a grid lent to the tests' sets; its own set is put back
 
 enum : int { kGeneral, kName, kId, kX, kWidth, kStyle, kAlign, kPress, kTransparent, kSub, kTarget, kLength, kCount, kMode };
 
@@ -119,9 +119,12 @@ protected:
         pane->m_recordUndo = [this](CPageElement* e) { undo.push_back(e->Clone()); };
         element.m_elementType = kKind;
         element.m_rect = CRect(10, 20, 110, 60);
+        if (const CPropertySet* own = CPropertySetTable::Instance().Find(kKind))
+            ownSet = *own;
     }
     void TearDown() override
     {
+        CPropertySetTable::Instance().Register(kKind, ownSet);
         theApp.SetOutputSink({});
         setLanguage(0);
     }
@@ -142,6 +145,7 @@ protected:
     void commit(int id, const QVariant& value) { grid().CommitValue(cell(id), value); }
 
     QStringList lines;
+    CPropertySet ownSet;
     std::unique_ptr<CPropertiesWnd> pane;
     std::vector<std::unique_ptr<CPageElement>> undo;
     CPageElement element;
