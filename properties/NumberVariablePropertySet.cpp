@@ -208,17 +208,6 @@ QString previewNumber(const QString& typed)
     return out;
 }
 
-std::vector<CellOption> digits(int from, bool withAuto)
-{
-    std::vector<CellOption> out;
-    if (withAuto)
-        out.push_back({"Auto", GridSlot(Auto)});
-    static const char* const d[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    for (int i = from; i <= 9; ++i)
-        out.push_back({d[i]});
-    return out;
-}
-
 std::shared_ptr<const CCellSet> numberVariableSet()
 {
     auto set = std::make_shared<CCellSet>();
@@ -250,7 +239,7 @@ std::shared_ptr<const CCellSet> numberVariableSet()
          .name = GridSlot(92),
          .description = "0",
          .value = QStringLiteral("Auto"),
-         .options = digits(1, true),
+         .options = DigitOptions(1, true),
          .optionsAtRelabel = OptionsAtRelabel::Texts,
          .bind = Field<&CPageElement::m_strNumberInteger>(),
          .map = ValueMap::OptionTextOrSame},
@@ -261,7 +250,7 @@ std::shared_ptr<const CCellSet> numberVariableSet()
          .name = GridSlot(93),
          .description = "(0-表示无小数，1-输出1位小数)",
          .value = QStringLiteral("0"),
-         .options = digits(0, false),
+         .options = DigitOptions(0, false),
          .bind = Field<&CPageElement::m_strNumberDecimal>()},
         {.id = kDisplayFormat,
          .parent = kFormat,

@@ -9,6 +9,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
 #include "properties/PropertyCells.h"
+#include "properties/TextStyleCells.h"
 
 using namespace panetext;
 
@@ -27,7 +28,6 @@ enum TitleCell : int {
     kFontColour,
     kBackColour,
     kTransparent,
-    kMask,
     kFormat,
     kAlign,
     kSpacing,
@@ -37,18 +37,10 @@ enum TitleCell : int {
     kPreviewValue,
 };
 
-// The module's own fonts (identifiers 3 to 15, and names the library does
-// not hold) have a fixed character spacing.
-bool fixedSpacing(const QString& font)
-{
-    const int id = CPageElement::FontIndexOf(font);
-    return id >= 3 && id <= 15;
-}
-
 void loadSpacing(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
-    if (fixedSpacing(e->m_strFont)) {
+    if (IsSystemTextFont(e->m_strFont)) {
         p->SetValue(Dialog(DlgDefault));
         p->Enable(false);
         return;
@@ -66,7 +58,7 @@ void applyFont(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
         e->SetViewRect(e->GetTextRect());
     else
         e->m_rect.bottom = e->m_rect.top + e->GetFontCellSize().cy;
-    if (fixedSpacing(e->m_strFont)) {
+    if (IsSystemTextFont(e->m_strFont)) {
         e->m_bUnfixedChar = 0;
         ctx.ShowValue(kSpacing, Dialog(DlgDefault));
         ctx.Enable(kSpacing, false);
@@ -85,26 +77,6 @@ void applyTransparent(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridPro
     if (CCellContext::ToStored(c, p->GetValue(), &stored))
         ctx.model->m_bTransBkg = static_cast<int16_t>(stored.toInt());
     ctx.Enable(kBackColour, ctx.model->m_bTransBkg != -1);
-}
-
-void applyMask(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
-{
-    QString mask = p->GetValue().toString().left(1);
-    if (!mask.isEmpty() && (mask[0].unicode() == 0 || mask[0].unicode() > 255))
-        mask.clear();
-    ctx.model->m_strMask = mask;
-    ctx.ShowValue(p, mask);
-}
-
-std::vector<CellOption> digits(int from, bool withAuto)
-{
-    std::vector<CellOption> out;
-    if (withAuto)
-        out.push_back({"Auto", GridSlot(Auto)});
-    static const char* const d[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    for (int i = from; i <= 9; ++i)
-        out.push_back({d[i]});
-    return out;
 }
 
 CCellSpec colourCell(int id, const char* literal, int slot, const char* description, TBinding<CPageElement> bind)
@@ -158,21 +130,16 @@ std::vector<CCellSpec> titleCells(bool number)
          .map = ValueMap::OptionCode,
          .apply = applyTransparent},
     };
-    if (!number)
-        cells.push_back({.id = kMask,
-                         .parent = kStyle,
-                         .literal = "Mask",
-                         .name = GridSlot(67),
-                         .description = "Mask",
-                         .value = QStringLiteral("0"),
-                         // No mask on the title of the Chinese keyboard.
-                         .load =
-                             [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
-                                 const bool chinese = ctx.model->m_uValue == 5;
-                                 p->SetValue(chinese ? QString() : ctx.model->m_strMask);
-                                 p->Enable(!chinese);
-                             },
-                         .apply = applyMask});
+    if (!number) {
+        CCellSpec mask = TextMaskCell(kStyle, "Mask");
+        // No mask on the title of the Chinese keyboard.
+        mask.load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+            const bool chinese = ctx.model->m_uValue == 5;
+            p->SetValue(chinese ? QString() : ctx.model->m_strMask);
+            p->Enable(!chinese);
+        };
+        cells.push_back(mask);
+    }
     cells.push_back(GroupCell(kFormat, kTopLevel, "Format", GridSlot(71)));
     cells.push_back({.id = kAlign,
                      .parent = kFormat,
@@ -205,7 +172,7 @@ std::vector<CCellSpec> titleCells(bool number)
                          .name = GridSlot(92),
                          .description = "0",
                          .value = QStringLiteral("Auto"),
-                         .options = digits(1, true),
+                         .options = DigitOptions(1, true),
                          .optionsAtRelabel = OptionsAtRelabel::Texts,
                          .bind = Field<&CPageElement::m_strNumberInteger>(),
                          .map = ValueMap::OptionTextOrSame});
@@ -216,7 +183,7 @@ std::vector<CCellSpec> titleCells(bool number)
                          .name = GridSlot(93),
                          .description = "(0-表示无小数，1-输出1位小数)",
                          .value = QStringLiteral("0"),
-                         .options = digits(0, false),
+                         .options = DigitOptions(0, false),
                          .bind = Field<&CPageElement::m_strNumberDecimal>()});
     } else {
         cells.push_back(GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)));

@@ -281,6 +281,17 @@ CCellSpec TextMaskCell(int parent, const char* description)
             }};
 }
 
+std::vector<CellOption> DigitOptions(int from, bool withAuto)
+{
+    std::vector<CellOption> out;
+    if (withAuto)
+        out.push_back({"Auto", GridSlot(Auto)});
+    static const char* const d[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int i = std::clamp(from, 0, 10); i <= 9; ++i)
+        out.push_back({d[i]});
+    return out;
+}
+
 void AppendTextVpCells(std::vector<CCellSpec>& cells, int parent)
 {
     cells.push_back(N16VpCell(kTextEnableVp, parent, "Enable VP", GridSlot(53), "Enable Address",

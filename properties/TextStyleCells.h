@@ -99,6 +99,9 @@ CCellSpec TextAlignCell(int parent, const char* description, bool multiLine = fa
 // character of the text; a longer mask keeps its first character, another
 // one gives no mask.
 CCellSpec TextMaskCell(int parent, const char* description);
+// The digit counts of a number: "from" to "9" (fixed texts), after "Auto"
+// (a UI text) when `withAuto`.
+std::vector<CellOption> DigitOptions(int from, bool withAuto);
 // "Enable VP", "Font VP", "Foreground Color VP", "Background Color VP",
 // "Transparent VP": each the project's 16-bit VPs; "None" stores "None".
 void AppendTextVpCells(std::vector<CCellSpec>& cells, int parent);
