@@ -227,22 +227,13 @@ const KindGroup kToolbarKinds[] = {
      {kTypeTpkSlider, kTypeTpkRing, kTypeTpkRepeat, kTypeTpkToggle, kTypeTpkDrag, kTypeTpkSlider2, kTypeTpkRing2,
       kTypeChineseEnglishSwitch}},
 };
-// Kinds whose property sets are not in this tree yet: they show an empty
-// pane. The list shrinks as their sets come in.
-const int kKindsWithoutASet[] = {kTypeStringVariable, kTypeStaticString, kTypeNumberVariable, kTypeRealTimeClock,
-                                 kTypeTimer};
-bool waitsForItsSet(int kind)
-{
-    return std::find(std::begin(kKindsWithoutASet), std::end(kKindsWithoutASet), kind) != std::end(kKindsWithoutASet);
-}
 } // namespace
 
 TEST(TouchControlPaneWindow, EveryToolbarKindPlacedAndSelectedShowsAFilledGrid)
 {
     QStringList pictures;
     for (const KindGroup& g : kToolbarKinds)
-        if (std::any_of(g.kinds.begin(), g.kinds.end(), [](int k) { return !waitsForItsSet(k); }))
-            pictures << QStringLiteral("toolbar_kinds_%1.png").arg(g.name);
+        pictures << QStringLiteral("toolbar_kinds_%1.png").arg(g.name);
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveProgram("xvfb-run"))
             GTEST_SKIP() << "xvfb-run is not installed";
@@ -257,11 +248,8 @@ TEST(TouchControlPaneWindow, EveryToolbarKindPlacedAndSelectedShowsAFilledGrid)
         bool shot = false;
         for (int kind : g.kinds) {
             SCOPED_TRACE(kind);
-            const bool hasSet = CPropertySetTable::Instance().Find(kind) != nullptr;
-            // A kind without a set is one of those still waiting for it.
-            EXPECT_EQ(hasSet, !waitsForItsSet(kind));
-            if (!hasSet)
-                continue;
+            // Every kind the toolbar places has its set.
+            ASSERT_NE(CPropertySetTable::Instance().Find(kind), nullptr);
             CPageElement* e = s.place(kind, QRect(60, 60, 120, 120));
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(s.pane->GetCurrentKind(), kind);
