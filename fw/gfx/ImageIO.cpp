@@ -102,6 +102,30 @@ bool IsDecodableSize(const QSize& size)
            qint64(size.width()) * size.height() <= kMaxImagePixels;
 }
 
+bool IsCutShortBitmap(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = file.read(34);
+    if (h.size() < 34 || !h.startsWith("BM"))
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    const quint32 dataOffset = qFromLittleEndian<quint32>(p + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(p + 14);
+    const qint64 width = qFromLittleEndian<qint32>(p + 18);
+    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
+    const quint16 bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
+    const quint32 compression = qFromLittleEndian<quint32>(p + 30);
+    // Only the layouts whose size follows from the header: no RLE, no
+    // embedded JPEG or PNG, no core header.
+    constexpr quint32 kRgb = 0, kBitFields = 3;
+    if (infoSize < 40 || (compression != kRgb && compression != kBitFields) || width <= 0 || bitsPerPixel == 0)
+        return false;
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    return qint64(dataOffset) + rowBytes * height > file.size();
+}
+
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
     QImageReader reader(path);

@@ -19,6 +19,11 @@ constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 // True when a picture of that size may be decoded: positive and within the limits.
 bool IsDecodableSize(const QSize& size);
 
+// True for an uncompressed bitmap file (BITMAPINFOHEADER or later) that
+// ends before the last row its header states. The decoder reads such a file
+// without complaint and makes up the missing rows.
+bool IsCutShortBitmap(const QString& path);
+
 // Reads the frames of a file one after another, so that an animation of
 // many frames is never held whole. The header is checked on opening.
 class ImageFrameReader {

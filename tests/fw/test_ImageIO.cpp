@@ -109,3 +109,57 @@ TEST(ImageIO, TooLargeAStatedSizeIsRefusedOnOpening)
     ASSERT_TRUE(writeFile(small, gif("GIF8\xff\xff", 4, 3)));
     EXPECT_TRUE(fw::gfx::ImageFrameReader(small).IsOk());
 }
+
+// A bitmap whose file ends before the rows its header states is told from
+// a whole one; layouts whose size the header does not fix are never called
+// cut short.
+TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
+{
+    // BITMAPFILEHEADER and BITMAPINFOHEADER of a width x height picture,
+    // then `pixelBytes` bytes of rows.
+    const auto bitmap = [](int width, int height, int bits, int compression, int pixelBytes, int infoSize = 40) {
+        QByteArray b;
+        const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+        const auto u32 = [&b](qint64 v) {
+            for (int i = 0; i < 4; ++i)
+                b.append(char((v >> (8 * i)) & 0xFF));
+        };
+        b.append("BM");
+        u32(14 + infoSize + pixelBytes);
+        u32(0);
+        u32(14 + infoSize);
+        u32(infoSize);
+        u32(width);
+        u32(height);
+        u16(1);
+        u16(bits);
+        u32(compression);
+        while (b.size() < 14 + infoSize)
+            b.append('\0');
+        return b + QByteArray(pixelBytes, '\x7f');
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool cutShort;
+    };
+    // 24-bit rows of 3 pixels take 12 bytes; 1-bit rows of 9 pixels 4.
+    const Case cases[] = {
+        {"whole 24-bit", bitmap(3, 2, 24, 0, 24), false},
+        {"one byte short", bitmap(3, 2, 24, 0, 23), true},
+        {"no rows", bitmap(3, 2, 24, 0, 0), true},
+        {"bottom-up or top-down alike", bitmap(3, -2, 24, 0, 12), true},
+        {"whole 1-bit", bitmap(9, 2, 1, 0, 8), false},
+        {"bit fields, short", bitmap(2, 2, 32, 3, 15), true},
+        {"RLE is not judged", bitmap(3, 2, 8, 1, 0), false},
+        {"core header is not judged", bitmap(3, 2, 24, 0, 0, 12), false},
+        {"no bitmap", QByteArray("GIF89a............................"), false},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const QString path = dir.file("picture.bmp");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
+    }
+    EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+}
