@@ -21,10 +21,13 @@ void CChildFrame::OnChildActivate() { refreshMainFrame(); }
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     // The properties pane shows nothing once the page has gone; the page
-    // is written without a question.
+    // is written without a question, and a page that could not be written
+    // keeps its window and its changes.
     theApp.ShowElementProperties(0, nullptr);
-    if (auto* view = dynamic_cast<CPageViewLink*>(widget()))
-        view->PreCloseFrame();
+    if (auto* view = dynamic_cast<CPageViewLink*>(widget()); view && !view->PreCloseFrame()) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -17,8 +17,9 @@ public:
     virtual bool MakeCurrentPage() = 0;
     // The view's document, as a link of the command chain, or null.
     virtual fw::CCmdTarget* GetDocumentTarget() { return nullptr; }
-    // The frame is closing: the view's document writes its page.
-    virtual void PreCloseFrame() {}
+    // The frame is closing: the view's document writes its page; false
+    // when it could not, and the frame then stays open.
+    virtual bool PreCloseFrame() { return true; }
 };
 
 class CChildFrame : public QMdiSubWindow {

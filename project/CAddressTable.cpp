@@ -10,9 +10,9 @@ VQ_IMPLEMENT_SERIAL(CAddressTable, 0)
 
 namespace {
 
-constexpr int kBufferAddress = 0x000000;
-constexpr int kTimerBase = 0x2FFE0;
-constexpr int kTimerCount = 8;
+constexpr int kBufferAddress = CAddressTable::kBufferAddress;
+constexpr int kTimerBase = CAddressTable::kTimerBase;
+constexpr int kTimerCount = CAddressTable::kTimerCount;
 
 const char* kindName(VpKind kind)
 {

@@ -18,6 +18,11 @@ class CProjectManager;
 class CAddressTable : public CObject {
     VQ_DECLARE_SERIAL(CAddressTable)
 public:
+    // The string buffer's address and the eight timer registers'.
+    static constexpr int kBufferAddress = 0x000000;
+    static constexpr int kTimerBase = 0x2FFE0;
+    static constexpr int kTimerCount = 8;
+
     CAddressTable();
     ~CAddressTable() override;
     CAddressTable(const CAddressTable&) = delete;

@@ -261,8 +261,12 @@ public:
     // Saves every open page document with a view and closes each; with a
     // title, only the documents up to the one of that title are saved and
     // only that one is closed. Without a title the properties pane is told
-    // to show nothing afterwards.
-    void ClosePageDocuments(const QString& title = QString());
+    // to show nothing afterwards. A page that could not be saved stays open
+    // with its changes (the one of the title excepted: it is being
+    // deleted); false then.
+    bool ClosePageDocuments(const QString& title = QString());
+    // Closes every open page document with a view without saving it.
+    void DiscardPageDocuments();
     // Saves every open page document, or the first of that title; false
     // when a page file could not be written.
     bool SavePageDocuments(const QString& title = QString());

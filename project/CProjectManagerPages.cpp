@@ -15,6 +15,7 @@
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,31 +83,54 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     if (!area)
         return false;
     const QString title = document.GetTitle();
-    const QString folder = title.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
-    QString error;
-    if (StorePageFile(folder + title.left(6), m_config.m_nProjectVersion, *area, &error))
+    // Without a project set up there is no folder to write into.
+    if (!QDir::isAbsolutePath(m_strLocation))
         return true;
-    theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, folder + title.left(6)));
+    // The folder getters make a missing folder.
+    const QString folder = title.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
+    const QString file = folder + title.left(6);
+    QString error;
+    if (!QFileInfo(folder).isDir())
+        error = QStringLiteral("its folder %1 cannot be made").arg(folder);
+    else if (StorePageFile(file, m_config.m_nProjectVersion, *area, &error))
+        return true;
+    theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageNotSaved), {title, file, error}));
     return false;
 }
 
-void CProjectManager::ClosePageDocuments(const QString& title)
+bool CProjectManager::ClosePageDocuments(const QString& title)
 {
     // Closing takes a document out of the application's list.
     const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    bool saved = true;
     for (CPageDocumentLink* d : documents) {
         if (!d->HasView())
             continue;
-        d->SavePage();
+        const bool ok = d->SavePage();
         if (title.isEmpty()) {
-            d->CloseDocument();
+            // A page that could not be written stays open with its changes.
+            if (ok)
+                d->CloseDocument();
+            saved = saved && ok;
             continue;
         }
         if (d->GetTitle() == title) {
-            d->CloseDocument();
-            return;
+            // The page is going: its window goes whatever its save did.
+            d->DiscardDocument();
+            return saved;
         }
+        saved = saved && ok;
     }
+    theApp.ShowElementProperties(0, nullptr);
+    return saved;
+}
+
+void CProjectManager::DiscardPageDocuments()
+{
+    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    for (CPageDocumentLink* d : documents)
+        if (d->HasView())
+            d->DiscardDocument();
     theApp.ShowElementProperties(0, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
 #include "fw/gfx/PictureCache.h"
+#include "fw/files/PlainFileName.h"
 #include "fw/text/StrToL.h"
 
 
@@ -51,8 +52,10 @@ QString CProjectManager::PasteGlobalPage(const QString& pageFile)
 
 int CProjectManager::RenameAnimation(const QString& name, const QString& newName)
 {
+    // The project file's reader refuses an animation whose name is no
+    // plain file name.
     CAniPackage* package = m_animationTable.FindAnimation(name);
-    if (!package)
+    if (!package || !fw::IsPlainFileName(newName))
         return 0;
     package->SetName(newName);
     return 1;
@@ -61,7 +64,7 @@ int CProjectManager::RenameAnimation(const QString& name, const QString& newName
 int CProjectManager::RenameIconLibrary(const QString& name, const QString& newName)
 {
     ClibIconPackage* library = m_iconLibraryTable.FindLibrary(name);
-    return library ? library->SetName(newName) : 0;
+    return library && fw::IsPlainFileName(newName) ? library->SetName(newName) : 0;
 }
 
 QString CProjectManager::GetBkgImageFileName(const QString& name) const

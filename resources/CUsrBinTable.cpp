@@ -347,3 +347,5 @@ bool CUsrBinTable::BuildLuaMain()
         return buildJoined("luamain.lua");
     return true;
 }
+
+QString CUsrBinTable::TreeText(const __USR_BIN_INFO& file) { return treeText(file.nOffset, file.strName); }

@@ -34,6 +34,8 @@ public:
     // Unlinks the records of the tree text's name and deletes the file; 1
     // when a file was deleted. The caller runs RecalcOffsets.
     int RemoveUserBin(const QString& treeText);
+    // The tree text of a listed user file: "0x%06X_" (its offset) + name.
+    static QString TreeText(const __USR_BIN_INFO& file);
     // The record named as the tree text without its nine-character prefix.
     const __USR_BIN_INFO* FindFile(const QString& treeText) const;
 

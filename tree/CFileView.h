@@ -183,12 +183,22 @@ public:
     QTreeWidgetItem* AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);
 
     // The tree file: reading replaces the tree (and drops pages whose page
-    // file is gone from the project); nothing happens for a missing or
-    // malformed file. Writing goes through a temporary file; false when the
-    // file could not be written (an empty tree writes nothing and is no
-    // failure).
-    void LoadTree(const QString& path);
+    // file is gone from the project); a missing or malformed file leaves
+    // the tree as it was and says so in the result (*why: what is wrong).
+    // Writing goes through a temporary file; false when the file could not
+    // be written (an empty tree writes nothing and is no failure: an open
+    // project always has its tree, rebuilt when its file was lost).
+    enum class TreeFileState { Read, Missing, Damaged };
+    TreeFileState LoadTree(const QString& path, QString* why = nullptr);
     bool SaveTree(const QString& path);
+    // The tree of the project's tables in place of a tree file that was
+    // missing or damaged: the fixed roots with every page, global page,
+    // picture, icon, icon library, animation, VP, user file and Lua script
+    // of the project (folders and the order of the file are lost). The
+    // output says so and the tree file is written again; the project is
+    // marked modified, so that the next save keeps the rebuilt tree.
+    void RecoverTreeFile(const QString& path, TreeFileState state, const QString& why);
+    void RebuildTreeFromProject();
 
     // Set the project's VP display mode and rewrite every VP node.
     void ShowVpAddressesInAreaForm();

@@ -5,7 +5,9 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CClipboardTransfer.h"
+#include "fw/files/PlainFileName.h"
 #include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
 
 #include <QFileInfo>
@@ -159,8 +161,16 @@ void CFileView::OnPasteAnimation()
                 package->m_nWidth = static_cast<int>(files.front().width);
                 package->m_nHeight = static_cast<int>(files.front().height);
             }
-            if (copiedName.size() > 6)
-                name += copiedName.mid(6);
+            // The copied name comes from any program's clipboard: one the
+            // project file's reader would refuse is not taken.
+            if (copiedName.size() > 6) {
+                const QString copied = name + copiedName.mid(6);
+                if (fw::IsPlainFileName(copied))
+                    name = copied;
+                else
+                    theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::NameNotTaken),
+                                                       {copied, theApp.m_Multilingual.Output(OutputText::PlainNameRule)}));
+            }
             package->SetName(name);
         }
     }
@@ -211,14 +221,15 @@ void CFileView::OnImportPage()
         theApp.PrintOutput(QStringLiteral("ERROR:") + QFileInfo(path).fileName() + QStringLiteral(": ") +
                            package.Error());
     } else {
-        ok = package.ImportPackage(folder.path() + QStringLiteral("/"), m_tree->currentItem()) != 0;
-        if (!ok && !package.Error().isEmpty())
+        const bool imported = package.ImportPackage(folder.path() + QStringLiteral("/"), m_tree->currentItem()) != 0;
+        if (!imported && !package.Error().isEmpty())
             theApp.PrintOutput(QStringLiteral("ERROR:") + package.Error());
+        // What came in stays in the project, whatever was left out.
+        if (imported || !package.Imported().isEmpty())
+            project().m_bModified = 1;
+        for (const QString& line : package.LeftOutPictures())
+            theApp.PrintOutput(line);
+        ok = imported && package.LeftOutPictures().isEmpty();
     }
-    if (ok) {
-        theApp.PrintOutput(output(13));
-        project().m_bModified = 1;
-    } else {
-        theApp.PrintOutput(output(15));
-    }
+    theApp.PrintOutput(output(ok ? 13 : 15));
 }

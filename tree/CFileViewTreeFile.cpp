@@ -71,17 +71,30 @@ bool CFileView::isKnownRootName(const QString& name)
     return false;
 }
 
-void CFileView::LoadTree(const QString& path)
+CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
 {
+    auto damaged = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return TreeFileState::Damaged;
+    };
     QFile file(path);
+    if (!QFileInfo::exists(path))
+        return TreeFileState::Missing;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return;
+        return damaged(file.errorString());
     QXmlStreamReader xml(&file);
+    auto xmlError = [&xml] {
+        const QString reason = xml.hasError() ? xml.errorString() : QStringLiteral("the file ends too early");
+        return QStringLiteral("%1, line %2").arg(reason).arg(xml.lineNumber());
+    };
     if (!xml.readNextStartElement())
-        return;
+        return damaged(xmlError());
     XmlNode document;
-    if (!readElement(xml, &document) || document.children.isEmpty())
-        return;
+    if (!readElement(xml, &document))
+        return damaged(xml.hasError() ? xmlError() : QStringLiteral("nested too deeply"));
+    if (document.children.isEmpty())
+        return damaged(QStringLiteral("it holds no project node"));
 
     m_roots.clear();
     m_hInsertTarget = nullptr;
@@ -108,6 +121,7 @@ void CFileView::LoadTree(const QString& path)
         addRoot(root, NODE_GLOBAL_PAGES_ROOT, Root(NODE_PAGES_ROOT));
     if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
         first->setExpanded(true);
+    return TreeFileState::Read;
 }
 
 void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level)
@@ -192,4 +206,83 @@ void CFileView::writeTreeNodes(QXmlStreamWriter& xml, QTreeWidgetItem* item)
     for (int i = 0; i < item->childCount(); ++i)
         writeTreeNodes(xml, item->child(i));
     xml.writeEndElement();
+}
+
+void CFileView::RecoverTreeFile(const QString& path, TreeFileState state, const QString& why)
+{
+    if (state == TreeFileState::Read)
+        return;
+    RebuildTreeFromProject();
+    CProjectManager& p = theApp.m_projectManager;
+    if (p.g_VpDisplayMode == kVpDisplayArea)
+        ShowVpAddressesInAreaForm();
+    else
+        ShowVpAddressesInHexForm();
+    const CMultilingual& texts = theApp.m_Multilingual;
+    const QString shown = p.SavedPath(path);
+    theApp.PrintOutput(state == TreeFileState::Missing
+                           ? FillTextMarkers(texts.Output(OutputText::TreeFileMissing), {shown})
+                           : FillTextMarkers(texts.Output(OutputText::TreeFileDamaged), {shown, why}));
+    if (!SaveTree(path))
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, shown));
+    p.m_bModified = 1;
+}
+
+void CFileView::RebuildTreeFromProject()
+{
+    CProjectManager& p = theApp.m_projectManager;
+    BuildDefaultTree();
+    // The default tree holds the string buffer and the timers already.
+    const auto addAll = [this](QTreeWidgetItem* parent, const QList<CUnit*>& units, int kind) {
+        for (const CUnit* u : units)
+            if (parent && u && !u->GetName().isEmpty())
+                insertNode(parent, u->GetName(), kind, true);
+    };
+    addAll(Root(NODE_PAGES_ROOT), p.GetPageList(), NODE_PAGE);
+    addAll(Root(NODE_GLOBAL_PAGES_ROOT), p.GetGlobalPageList(), NODE_GLOBAL_PAGE);
+    addAll(Root(NODE_BACKGROUNDS_ROOT), p.GetBkgImageList(), NODE_BACKGROUND);
+    addAll(Root(NODE_ICONS_ROOT), p.GetIconList(), NODE_ICON);
+    if (QTreeWidgetItem* libraries = Root(NODE_ICONLIB_ROOT))
+        for (const ClibIconPackage* library : p.GetIconLibraryList())
+            if (library && !library->GetName().isEmpty())
+                insertNode(libraries, library->GetName(), NODE_ICONLIB_ICON, true);
+    if (QTreeWidgetItem* animations = Root(NODE_ANIMATIONS_ROOT))
+        for (const CAniPackage* animation : p.GetAnimationList())
+            if (animation && !animation->GetName().isEmpty())
+                insertNode(animations, animation->GetName(), NODE_ANIMATION, true);
+
+    // VP nodes in the hex form; the caller shows them in the project's
+    // display form afterwards.
+    const auto addVps = [this](QTreeWidgetItem* parent, const QList<CAddress*>& vps, int kind) {
+        for (const CAddress* a : vps) {
+            if (!parent || !a || a->GetName().isEmpty() || a->GetAddress() == CAddressTable::kBufferAddress)
+                continue;
+            // The timers are part of the default tree.
+            if (kind == NODE_VP32 && a->GetAddress() >= CAddressTable::kTimerBase &&
+                a->GetAddress() < CAddressTable::kTimerBase + 4 * CAddressTable::kTimerCount)
+                continue;
+            insertNode(parent, a->GetName(), kind, true);
+        }
+    };
+    addVps(Root(NODE_VPSTR_ROOT), p.GetVpStringList(), NODE_VPSTR);
+    addVps(Root(NODE_VP16_ROOT), p.GetVpN16List(), NODE_VP16);
+    addVps(Root(NODE_VP32_ROOT), p.GetVpN32List(), NODE_VP32);
+    addVps(Root(NODE_VP64_ROOT), p.GetVpN64List(), NODE_VP64);
+    addVps(Root(NODE_BITMAP_VP_ROOT), p.GetVpBitmapList(), NODE_BITMAP_VP);
+    addVps(Root(NODE_GRAPH_VP_ROOT), p.GetVpArrayList(), NODE_GRAPH_VP);
+
+    QTreeWidgetItem* userFiles = nullptr;
+    if (QTreeWidgetItem* root = Root(NODE_PROJECT))
+        for (int i = 0; i < root->childCount() && !userFiles; ++i)
+            if (KindOf(root->child(i)) == NODE_USRBIN_ROOT)
+                userFiles = root->child(i);
+    if (userFiles)
+        for (const __USR_BIN_INFO& file : p.m_usrBinTable.GetList())
+            insertNode(userFiles, CUsrBinTable::TreeText(file), NODE_USRBIN_FILE, true);
+    if (QTreeWidgetItem* lua = Root(NODE_LUA_ROOT)) {
+        for (const __USR_BIN_INFO& script : p.m_luaScriptTable.GetList()) {
+            insertNode(lua, script.strName, NODE_LUA_FILE, true);
+            m_bHasLuaFile = true;
+        }
+    }
 }

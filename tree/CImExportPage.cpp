@@ -4,10 +4,12 @@
 #include "canvas/CPagesTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/gfx/ImageIO.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
+#include "project/ProjectTexts.h"
 #include "tree/CFileView.h"
 #include "tree/ProjectNodeType.h"
 
@@ -385,6 +387,8 @@ int CImExportPage::ImportPackage(const QString& folder, QTreeWidgetItem* target)
     if (!target)
         return 0;
     m_hTarget = target;
+    m_leftOut.clear();
+    m_leftOutNames.clear();
     m_strImportDir = folder.endsWith(u'/') ? folder : folder + u'/';
     if (!LoadPackageXml(m_strImportDir, &m_root))
         return 0;
@@ -524,12 +528,28 @@ QString CImExportPage::importPicture(const QString& name, bool icon)
         return known;
     const QString file = name + QStringLiteral(".bmp");
     // Only a plain name is looked up, and only in the import folder.
-    if (!fw::IsPlainEntryName(file) || !QFileInfo(m_strImportDir + file).isFile())
-        return kNone;
+    if (!fw::IsPlainEntryName(file))
+        return leaveOut(file, OutputText::PictureNameNotPlain);
+    const QString path = m_strImportDir + file;
+    if (!QFileInfo(path).isFile())
+        return leaveOut(file, OutputText::PictureNotInPackage);
     CProjectManager& p = project();
-    const int id = icon ? p.AddIcon(m_strImportDir + file) : p.AddBkgImage(m_strImportDir + file);
+    {
+        // The header tells a picture too large to decode, or an icon
+        // larger than the screen, before the tables refuse it unexplained.
+        const fw::gfx::ImageFrameReader reader(path);
+        const QSize size = reader.Size();
+        if (size.isValid() && !fw::gfx::IsDecodableSize(size))
+            return leaveOut(file, OutputText::PictureTooLarge);
+        if (!reader.IsOk() || fw::gfx::IsCutShortBitmap(path))
+            return leaveOut(file, OutputText::PictureUnreadable);
+        if (icon && size.isValid() && (size.width() > p.GetScreenWidth() || size.height() > p.GetScreenHeight()))
+            return leaveOut(file, OutputText::PictureTooLarge);
+    }
+    const int id = icon ? p.AddIcon(path) : p.AddBkgImage(path);
     if (id < 0)
-        return kNone;
+        return leaveOut(file, fw::gfx::LoadImageFrame(path, 0).isNull() ? OutputText::PictureUnreadable
+                                                                        : OutputText::PictureNotAdded);
     const QString projectName = QStringLiteral("%1%2-").arg(icon ? "DI" : "DP").arg(id, 4, 10, QLatin1Char('0')) + name;
     if (m_pView) {
         QTreeWidgetItem* root = m_pView->GetRootOfType(icon ? NODE_ICONS_ROOT : NODE_BACKGROUNDS_ROOT);
@@ -541,6 +561,16 @@ QString CImExportPage::importPicture(const QString& name, bool icon)
     AddImported(1, name, projectName);
     QFile::remove(m_strImportDir + file);
     return projectName;
+}
+
+QString CImExportPage::leaveOut(const QString& name, int reason)
+{
+    if (!m_leftOutNames.contains(name)) {
+        m_leftOutNames << name;
+        const CMultilingual& texts = theApp.m_Multilingual;
+        m_leftOut << FillTextMarkers(texts.Output(OutputText::PictureLeftOut), {name, texts.Output(reason)});
+    }
+    return kNone;
 }
 
 QString CImExportPage::ImportBkgImage(const QString& name) { return importPicture(name, false); }

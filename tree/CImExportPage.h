@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CFileView;
 class CPageElement;
@@ -75,6 +76,9 @@ public:
     bool FindImportedName(const QString& name, QString* projectName) const;
     void AddImported(int kind, const QString& packageName, const QString& projectName);
     void ClearImported() { m_imported.clear(); }
+    // The output lines of the pictures the last import left out, each
+    // with its reason; the import of a page goes on without them.
+    const QStringList& LeftOutPictures() const { return m_leftOut; }
     const QList<__TRes_Impt_Info>& Imported() const { return m_imported; }
 
     static const fw::XmlNode* FindPageNode(const fw::XmlNode& root, const QString& pageName);
@@ -87,6 +91,8 @@ public:
 
 private:
     QString importPicture(const QString& name, bool icon);
+    // Notes a picture left out, once per name; kNone for the reference.
+    QString leaveOut(const QString& name, int reason);
     void message(const QString& text);
 
     CFileView* m_pView;
@@ -106,6 +112,8 @@ private:
     const QString m_strBody = QStringLiteral("Body");
     QString m_strImportDir;
     QList<__TRes_Impt_Info> m_imported;
+    QStringList m_leftOut;
+    QStringList m_leftOutNames;
     fw::XmlNode m_root;
     QTreeWidgetItem* m_hTarget = nullptr;
     QString m_error;

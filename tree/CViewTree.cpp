@@ -2,6 +2,8 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/PlainFileName.h"
+#include "project/ProjectTexts.h"
 #include "tree/ProjectNodeType.h"
 
 #include <QDrag>
@@ -34,6 +36,18 @@ bool isFolderKind(int kind)
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
+// Names the project file stores and its loader takes as file names: a
+// name entered for them follows the loader's rule, or the saved project
+// would not open again.
+bool isFileNamedKind(int kind) { return kind == NODE_PROJECT || kind == NODE_ANIMATION || kind == NODE_ICONLIB_ICON; }
+
+void printNameRefused(const QString& name)
+{
+    const CMultilingual& texts = theApp.m_Multilingual;
+    theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::NameNotTaken),
+                                       {name, texts.Output(OutputText::PlainNameRule)}));
+}
+
 // The open page documents titled `oldText` take the new text as their
 // page name and title.
 void retitleOpenPages(const QString& oldText, const QString& newText)
@@ -63,6 +77,29 @@ CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent), m_wndEdit(new QLine
     m_wndEdit->setGeometry(0, 0, 1, 1);
     m_wndEdit->hide();
     m_wndEdit->installEventFilter(this);
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &CViewTree::cancelRenameUnder);
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { CancelRename(); });
+}
+
+// The model goes with the base class, after this class: it must not call
+// back into it.
+CViewTree::~CViewTree() { disconnect(model(), nullptr, this, nullptr); }
+
+QTreeWidgetItem* CViewTree::RenameItem() const
+{
+    return m_renameIndex.isValid() ? itemFromIndex(m_renameIndex) : nullptr;
+}
+
+void CViewTree::cancelRenameUnder(const QModelIndex& parent, int first, int last)
+{
+    if (!m_bRenaming)
+        return;
+    for (QModelIndex at = m_renameIndex; at.isValid(); at = at.parent()) {
+        if (at.parent() == parent && at.row() >= first && at.row() <= last) {
+            CancelRename();
+            return;
+        }
+    }
 }
 
 int CViewTree::KindOf(const QTreeWidgetItem* item) { return item ? item->data(0, kKindRole).toInt() : -1; }
@@ -107,7 +144,7 @@ void CViewTree::BeginRename()
     m_wndEdit->setGeometry(r);
     m_wndEdit->setText(RenameEditText(KindOf(item), item->text(0)));
     m_wndEdit->show();
-    m_renameItem = item;
+    m_renameIndex = indexFromItem(item);
     m_bRenaming = true;
     m_wndEdit->setFocus();
     m_wndEdit->selectAll();
@@ -117,7 +154,7 @@ void CViewTree::finishRename()
 {
     m_wndEdit->hide();
     m_bRenaming = false;
-    m_renameItem = nullptr;
+    m_renameIndex = QPersistentModelIndex();
 }
 
 void CViewTree::CancelRename()
@@ -131,15 +168,21 @@ void CViewTree::CancelRename()
 
 void CViewTree::EndRename()
 {
-    if (!m_bRenaming || !m_renameItem)
+    QTreeWidgetItem* item = RenameItem();
+    if (!m_bRenaming || !item) {
+        CancelRename();
         return;
-    QTreeWidgetItem* item = m_renameItem;
+    }
     const int kind = KindOf(item);
     const QString old = item->text(0);
     const QString entry = m_wndEdit->text();
     CProjectManager& p = project();
     bool modified = false;
-    if (kind == NODE_PROJECT) {
+    const QString wanted = kind == NODE_PROJECT ? entry : RenamedText(kind, old, entry);
+    if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
+        // The node, the project and its files stay as they were.
+        printNameRefused(wanted);
+    } else if (kind == NODE_PROJECT) {
         p.m_strPrevProjectName = p.m_strProjectName;
         p.m_strProjectName = entry;
         item->setText(0, entry);
@@ -168,10 +211,11 @@ void CViewTree::EndRename()
 
 bool CViewTree::CommitRename(const QString& oldText, const QString& newText)
 {
-    if (oldText.isEmpty() || newText.isEmpty() || !m_renameItem)
+    QTreeWidgetItem* item = RenameItem();
+    if (oldText.isEmpty() || newText.isEmpty() || !item)
         return false;
     CProjectManager& p = project();
-    switch (KindOf(m_renameItem)) {
+    switch (KindOf(item)) {
     case NODE_PAGE_FOLDER: case NODE_GLOBAL_PAGE_FOLDER: case NODE_ICON_FOLDER: case NODE_BACKGROUND_FOLDER:
     case NODE_ANIMATION_FOLDER: case NODE_VP32_FOLDER: case NODE_VP64_FOLDER: case NODE_VPSTR_FOLDER:
     case NODE_VP16_FOLDER:

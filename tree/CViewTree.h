@@ -3,6 +3,7 @@
 // own edit box that keeps a node's identifier prefix out of reach, the drag
 // and drop of nodes between folders of one category, and the project folder
 // as the tooltip of the project root.
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
 class QLineEdit;
@@ -10,6 +11,7 @@ class QLineEdit;
 class CViewTree : public QTreeWidget {
 public:
     explicit CViewTree(QWidget* parent = nullptr);
+    ~CViewTree() override;
 
     // The item data of an item (its ProjectNodeType), -1 for none.
     static int KindOf(const QTreeWidgetItem* item);
@@ -24,6 +26,8 @@ public:
     static QString RenamedText(int kind, const QString& oldText, const QString& entry);
 
     void BeginRename();
+    // The node under rename; null when none, or when it has been deleted.
+    QTreeWidgetItem* RenameItem() const;
     // Commits the rename in progress (Enter, a click in the tree).
     void EndRename();
     // Escape: the node keeps its text and nothing is marked modified.
@@ -60,9 +64,13 @@ protected:
 
 private:
     void finishRename();
+    // A rename whose node (or one of its parents) is about to go, or the
+    // whole tree with it, is cancelled first.
+    void cancelRenameUnder(const QModelIndex& parent, int first, int last);
 
     QLineEdit* m_wndEdit;
-    QTreeWidgetItem* m_renameItem = nullptr;
+    // Held by index: items are deleted by whoever rebuilds a branch.
+    QPersistentModelIndex m_renameIndex;
     bool m_bRenaming = false;
     QTreeWidgetItem* m_dragItem = nullptr;
 };

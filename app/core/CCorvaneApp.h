@@ -108,6 +108,9 @@ public:
     virtual bool SavePage();
     // Destroys the document's window without asking the user.
     virtual void CloseDocument() {}
+    // The same, and the page is not written on the way: its changes go
+    // with it (a page being deleted, a project closed unsaved).
+    virtual void DiscardDocument() { CloseDocument(); }
 };
 
 class CCorvaneApp {

@@ -55,6 +55,9 @@ enum : int {
     LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
     MirrorFailed, PageEntryDropped, CompileFailed, CompileFailedStatus, CompileStepFirst,
     CompileOutputNotRestored = 116,
+    TreeFileDamaged = 125, TreeFileMissing, PictureLeftOut, PictureNameNotPlain, PictureNotInPackage,
+    PictureUnreadable, PictureTooLarge, PictureNotAdded, PageNotSaved, ProjectNotClosed, NameNotTaken,
+    PlainNameRule,
 };
 }
 namespace GridText {
@@ -86,10 +89,12 @@ public:
     // failed (with the names of the compile's steps), the texts of the
     // download's codes 1011 to 1015 and of its block-layer note, the
     // animation frame limit, the resource tree's copy, page-range,
-    // page-array and sound-duration texts, and the question before a model
-    // change drops the project's Lua scripts.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 124, 321, 261, 43, 51};
-    static constexpr int kTextCount = 978;
+    // page-array and sound-duration texts, the question before a model
+    // change drops the project's Lua scripts, and the lines of a tree file
+    // rebuilt, of pictures left out of an imported page, of a page that
+    // could not be saved and of a name refused.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 136, 321, 261, 43, 51};
+    static constexpr int kTextCount = 990;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

@@ -128,6 +128,18 @@ const CMultilingual::TextRow kRows[] = {
     {122, "The disk takes no SCSI commands: its capacity and sector size were read from the system's block layer", "磁盘不接受SCSI命令:其容量和扇区大小取自系统的块设备层"},
     {123, "An animation holds at most 255 frames.", "一个动画最多包含255帧。"},
     {124, "ERROR:The animation %s has %d frames; its module file holds at most 255", "错误:动画%s有%d帧,其模块文件最多容纳255帧"},
+    {125, "WARNING:The tree file %s is damaged (%s): the tree was rebuilt from the project and written again; its folders and order are lost", "警告:树文件%s已损坏(%s):已根据工程重建树并重新写入,其文件夹和顺序已丢失"},
+    {126, "WARNING:The tree file %s is missing: the tree was rebuilt from the project and written again", "警告:树文件%s不存在:已根据工程重建树并重新写入"},
+    {127, "WARNING:The picture %s was left out of the imported page: %s", "警告:图片%s未导入页面:%s"},
+    {128, "its name is no plain file name", "其名称不是单纯的文件名"},
+    {129, "the package does not hold it", "页面包中没有该图片"},
+    {130, "it is cut short or damaged and cannot be read", "该图片不完整或已损坏,无法读取"},
+    {131, "it is larger than the screen", "该图片大于屏幕"},
+    {132, "it could not be added to the project", "无法将其加入工程"},
+    {133, "ERROR:The page %s was not saved: %s could not be written (%s). The page stays open with its changes", "错误:页面%s未保存:%s无法写入(%s)。页面保持打开,其修改仍在"},
+    {134, "ERROR:The project was not closed, since a page could not be saved; its working copy %s is kept", "错误:由于页面无法保存,工程未关闭;其工作副本%s被保留"},
+    {135, "ERROR:The name \"%s\" was not taken: %s", "错误:名称\"%s\"未被采用:%s"},
+    {136, "a name is one plain file name: not empty, not \".\" or \"..\", and without \"/\", \"\\\" or NUL", "名称必须是单纯的文件名:不能为空,不能是\".\"或\"..\",且不能含有\"/\"、\"\\\"或NUL"},
 };
 // clang-format on
 } // namespace

@@ -32,12 +32,7 @@ void CorvaneDoc::SetTitle(const QString&)
         m_pView->UpdateFrameTitle();
 }
 
-bool CorvaneDoc::SavePage()
-{
-    if (!QDir(project().GetPagesDir()).exists())
-        return true;
-    return CPageDocumentLink::SavePage();
-}
+bool CorvaneDoc::SavePage() { return CPageDocumentLink::SavePage(); }
 
 void CorvaneDoc::CloseDocument()
 {
@@ -45,9 +40,16 @@ void CorvaneDoc::CloseDocument()
         m_pView->CloseFrame();
 }
 
-void CorvaneDoc::PreCloseFrame()
+void CorvaneDoc::DiscardDocument()
 {
-    SavePage();
+    m_bSaveOnClose = false;
+    CloseDocument();
+}
+
+bool CorvaneDoc::PreCloseFrame()
+{
+    if (m_bSaveOnClose && !SavePage())
+        return false;
     // The window goes later; the page is no open page from now on.
     theApp.RemovePageDocument(this);
     // Another page that is current stays so.
@@ -55,4 +57,5 @@ void CorvaneDoc::PreCloseFrame()
         project().g_CurrentWorkArea = nullptr;
     theApp.m_bMultiSelection = 0;
     theApp.m_bSingleSelection = 0;
+    return true;
 }

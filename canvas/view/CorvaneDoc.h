@@ -24,13 +24,16 @@ public:
     void ApplyElementDefaults() override { m_area.ApplyElementDefaults(); }
     bool HasView() const override { return m_pView != nullptr; }
     // Into the page file named by the title's first six characters, through
-    // the project's page save; true without writing when the pages folder
-    // is missing and cannot be made.
+    // the project's page save (which makes a missing pages folder); false,
+    // after a line naming the file and why, when it could not be written.
     bool SavePage() override;
     void CloseDocument() override;
+    void DiscardDocument() override;
     // The window is closing: the page is written without a question, and
-    // the current page and the selection flags are cleared.
-    void PreCloseFrame();
+    // the current page and the selection flags are cleared. False, and
+    // the window stays with the page's changes, when the page could not
+    // be written.
+    bool PreCloseFrame();
 
     CorvaneView* View() const { return m_pView; }
     void SetView(CorvaneView* view) { m_pView = view; }
@@ -40,4 +43,5 @@ public:
 private:
     QString m_strTitle;
     CorvaneView* m_pView = nullptr;
+    bool m_bSaveOnClose = true;
 };

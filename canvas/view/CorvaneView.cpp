@@ -101,10 +101,9 @@ bool CorvaneView::MakeCurrentPage()
 
 fw::CCmdTarget* CorvaneView::GetDocumentTarget() { return m_document.get(); }
 
-void CorvaneView::PreCloseFrame()
+bool CorvaneView::PreCloseFrame()
 {
-    if (m_document)
-        m_document->PreCloseFrame();
+    return !m_document || m_document->PreCloseFrame();
 }
 
 void CorvaneView::OnSetFocus()

@@ -37,7 +37,7 @@ public:
     // CPageViewLink
     bool MakeCurrentPage() override;
     fw::CCmdTarget* GetDocumentTarget() override;
-    void PreCloseFrame() override;
+    bool PreCloseFrame() override;
 
     int m_bInitialized = 0;
 

@@ -325,3 +325,32 @@ TEST(GlobalPageCommands, PageFunctionsRunOnTheOpenOrStoredPage)
     EXPECT_EQ(edited.size(), 1u);
     CFileView::SetPageFunctionEditor({});
 }
+
+// An open page whose folder is gone and cannot be made again is not
+// written: the save says which file and why and reports the failure, and
+// closing the project's pages keeps that page open.
+TEST(PageCommands, APageWhoseFolderCannotBeMadeIsNotSaved)
+{
+    TreeProject t;
+    t.select(t.root(NODE_PAGES_ROOT));
+    t.view->OnNewPage();
+    ASSERT_EQ(theApp.GetPageDocuments().size(), 1u);
+    CPageDocumentLink* page = theApp.GetPageDocuments().front();
+    const QString folder = t.p.GetPagesDir();
+    // A file in the folder's place.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    testsupport::writeFile(folder.chopped(1), "not a folder");
+    t.lines.clear();
+    EXPECT_FALSE(page->SavePage());
+    ASSERT_EQ(t.lines.size(), 1u);
+    EXPECT_EQ(t.lines[0], "ERROR:The page PG0000 was not saved: " + folder + "PG0000 could not be written (its folder " +
+                              folder + " cannot be made). The page stays open with its changes");
+    EXPECT_FALSE(t.p.SavePageDocuments());
+    EXPECT_FALSE(t.p.ClosePageDocuments());
+    ASSERT_EQ(theApp.GetPageDocuments().size(), 1u) << "the page keeps its window";
+
+    // The folder can be made again: the page is written.
+    QFile::remove(folder.chopped(1));
+    EXPECT_TRUE(page->SavePage());
+    EXPECT_TRUE(QFileInfo(folder + "PG0000").isFile());
+}

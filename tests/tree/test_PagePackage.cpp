@@ -564,7 +564,15 @@ TEST(PagePackage, NamesInsideTheDocumentNameNothingOutsideThePackage)
     answer(t, package);
     t.select(t.root(NODE_PAGES_ROOT));
     t.view->OnImportPage();
-    ASSERT_TRUE(t.hasLine("SUCCESS:Import successfully!"));
+    // The page comes in; each picture named outside the package is named
+    // in the output, and the import ends as failed.
+    ASSERT_FALSE(t.lines.empty());
+    EXPECT_EQ(t.lines.back(), "ERROR:Import failed!");
+    for (const QString& name : {QString("../outside.bmp"), abs + ".bmp", QString("C:outside.bmp"), QString("..\\outside.bmp"),
+                                QString("../../../outside.bmp")})
+        EXPECT_TRUE(t.hasLine("WARNING:The picture " + name +
+                              " was left out of the imported page: its name is no plain file name"))
+            << name.toStdString();
     EXPECT_EQ(listing(t.dir.path(), project), before) << "nothing outside the project changed";
     EXPECT_EQ(t.p.GetBkgImageList().size(), 0);
     EXPECT_EQ(t.p.GetIconList().size(), 0);
@@ -670,4 +678,104 @@ TEST(PagePackage, APagePictureAndAnIconOfOneNameShareOneEntry)
     ASSERT_EQ(page.m_elementTable.GetElementList().size(), 1);
     EXPECT_EQ(page.m_elementTable.GetElementList()[0]->m_strIcon, "DP0000-sky");
     EXPECT_EQ(QImage(dst.p.GetBkgImagesDir() + "DP0000-sky.bmp").size(), QSize(480, 272));
+}
+
+namespace {
+
+// The 54-byte header of an uncompressed 24-bit bitmap of that size, and
+// no pixels: a file that states its size and holds nothing of it.
+QByteArray bitmapHeaderOnly(int width, int height)
+{
+    QByteArray b;
+    auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto u32 = [&b](qint64 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const qint64 row = (qint64(width) * 3 + 3) / 4 * 4;
+    b.append("BM");
+    u32(54 + row * height); // file size
+    u32(0);                 // reserved
+    u32(54);                // pixel data offset
+    u32(40);                // BITMAPINFOHEADER
+    u32(width);
+    u32(height);
+    u16(1);  // planes
+    u16(24); // bits per pixel
+    u32(0);  // no compression
+    u32(row * height);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    return b;
+}
+
+} // namespace
+
+// Pictures the package names but cannot give: each is named with its
+// reason, the page comes in without them, and the import ends with the
+// failure line.
+TEST(PagePackage, EachPictureLeftOutIsNamedWithWhyAndTheImportEndsAsFailed)
+{
+    if (!testsupport::haveProgram("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    TreeProject t(480, 272);
+    TempDirEnv tmp(t.dir.file("tmp"));
+    const QByteArray star = readFile(bmp(t.dir.file("star.bmp"), QSize(40, 30), Qt::blue));
+    const QByteArray sky = readFile(bmp(t.dir.file("sky.bmp"), QSize(480, 272), Qt::red));
+    const QByteArray wide = readFile(bmp(t.dir.file("wide.bmp"), QSize(600, 300), Qt::green));
+    const QByteArray full = readFile(bmp(t.dir.file("short.bmp"), QSize(100, 100), Qt::white));
+    const auto icon = [](const QString& name) {
+        return property("m_uPressType", "2") + property("m_strIcon", name);
+    };
+    const auto picture = [](const QString& name) {
+        return property("m_uPressType", "3") + property("m_strIcon", name);
+    };
+    const QString elements = element("A", 100, icon("star")) + element("B", 100, icon("short")) +
+                             element("C", 100, icon("wide")) + element("D", 100, picture("huge")) +
+                             element("E", 100, picture("../sky")) + element("F", 100, icon("gone"));
+    QString doc = document("480x272", elements);
+    doc.replace(property("m_strBkgImage", "None"), property("m_strBkgImage", "sky"));
+    const QString package = zipPackage(t.dir.path(), "parts.kbd",
+                                       {{"page.xml", utf16Document(doc)},
+                                        {"star.bmp", star},
+                                        {"sky.bmp", sky},
+                                        {"wide.bmp", wide},
+                                        {"short.bmp", full.left(full.size() / 2)},
+                                        {"huge.bmp", bitmapHeaderOnly(30000, 30000)}});
+    answer(t, package);
+    t.select(t.root(NODE_PAGES_ROOT));
+    t.view->OnImportPage();
+
+    const QString head = "WARNING:The picture %1 was left out of the imported page: %2";
+    const QStringList expected = {
+        head.arg("short.bmp", "it is cut short or damaged and cannot be read"),
+        head.arg("wide.bmp", "it is larger than the screen"),
+        head.arg("huge.bmp", "it is larger than the screen"),
+        head.arg("../sky.bmp", "its name is no plain file name"),
+        head.arg("gone.bmp", "the package does not hold it"),
+    };
+    QStringList got;
+    for (const QString& line : t.lines)
+        if (line.startsWith("WARNING:The picture "))
+            got << line;
+    EXPECT_EQ(got, expected);
+    ASSERT_FALSE(t.lines.empty());
+    EXPECT_EQ(t.lines.back(), "ERROR:Import failed!");
+    EXPECT_FALSE(t.hasLine("SUCCESS:Import successfully!"));
+
+    // What could come in did.
+    EXPECT_EQ(texts(t.root(NODE_PAGES_ROOT)), QStringList{"PG0000 Menu"});
+    EXPECT_TRUE(t.p.m_bModified);
+    EXPECT_EQ(t.p.GetIconList().size(), 1);
+    EXPECT_EQ(t.p.GetBkgImageList().size(), 1);
+    CWorkArea page;
+    ASSERT_TRUE(readPage(t, "PG0000", page));
+    EXPECT_EQ(page.m_strBkgImage, "DP0000-sky");
+    const auto& list = page.m_elementTable.GetElementList();
+    ASSERT_EQ(list.size(), 6);
+    EXPECT_EQ(list[0]->m_strIcon, "DI0000-star");
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(list[i]->m_strIcon, "None") << i;
 }

@@ -204,3 +204,49 @@ TEST(ResourceClipboard, PasteWithAPageOrNothingOnTheClipboardDoesNothing)
     EXPECT_TRUE(CClipboardTransfer::HasPage());
     EXPECT_TRUE(t.lines.empty());
 }
+
+// The name an animation comes with on the clipboard is taken only when the
+// project file's reader would take it again.
+TEST(ResourceClipboard, AnAnimationsCopiedNameThatNoFileNameCanHoldIsNotTaken)
+{
+    struct Case {
+        const char* copied;
+        const char* pasted;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ANI002-../up", "ANI000", true},
+        {"ANI002-a\\b", "ANI000", true},
+        {"ANI002-walk", "ANI000-walk", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copied);
+        QByteArray block;
+        {
+            TreeProject first(480, 272, "First");
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(first.p.NewAnimation(), i);
+            CAniPackage* walk = first.p.FindAnimation("ANI002");
+            ASSERT_TRUE(walk);
+            walk->SetName(c.copied);
+            bmp(first.p.GetAnimationsDir() + "ANI002/f0.bmp", QSize(30, 20));
+            walk->AddFrame("f0.bmp");
+            first.select(addNode(first.root(NODE_ANIMATIONS_ROOT), c.copied, NODE_ANIMATION));
+            first.view->OnCopyAnimation();
+            block = clipboardBlock();
+        }
+        TreeProject second(480, 272, "Second");
+        offer(block);
+        second.select(second.root(NODE_ANIMATIONS_ROOT));
+        second.view->OnPasteAnimation();
+        EXPECT_EQ(texts(second.root(NODE_ANIMATIONS_ROOT)), QStringList{c.pasted});
+        CAniPackage* pasted = second.p.FindAnimation("ANI000");
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->GetName(), c.pasted);
+        EXPECT_EQ(pasted->m_frames, QStringList{"f0.bmp"});
+        const QString refusal = QString("ERROR:The name \"ANI000%1\" was not taken: a name is one plain file name: "
+                                        "not empty, not \".\" or \"..\", and without \"/\", \"\\\" or NUL")
+                                    .arg(QString(c.copied).mid(6));
+        EXPECT_EQ(second.hasLine(refusal), c.refused);
+    }
+}

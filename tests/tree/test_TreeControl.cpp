@@ -254,3 +254,141 @@ TEST(TreeControl, TheTooltipShowsTheProjectFolderOnlyOverTheRoot)
     EXPECT_TRUE(t.tree()->ToolTipAt(onPages).isEmpty());
     EXPECT_TRUE(t.tree()->ToolTipAt(QPoint(290, 490)).isEmpty());
 }
+
+namespace {
+
+const QString kPlainNameRule =
+    "a name is one plain file name: not empty, not \".\" or \"..\", and without \"/\", \"\\\" or NUL";
+
+QString refusalOf(const QString& name) { return "ERROR:The name \"" + name + "\" was not taken: " + kPlainNameRule; }
+
+} // namespace
+
+// The project name becomes the project file's and folders' names: one that
+// is no plain file name is refused with the reason, and nothing changes.
+TEST(TreeControl, TheProjectNameIsAPlainFileName)
+{
+    TreeProject t;
+    QTreeWidgetItem* root = t.tree()->topLevelItem(0);
+    for (const QString& entry : {QString(""), QString("/"), QString(".."), QString("."), QString("../up"),
+                                 QString("a\\b")}) {
+        SCOPED_TRACE(entry.toStdString());
+        t.p.m_bModified = 0;
+        renameTo(t, root, entry);
+        EXPECT_EQ(root->text(0), "Demo");
+        EXPECT_EQ(t.p.m_strProjectName, "Demo");
+        EXPECT_TRUE(t.p.m_strPrevProjectName.isEmpty());
+        EXPECT_FALSE(t.p.m_bModified);
+        ASSERT_FALSE(t.lines.empty());
+        EXPECT_EQ(t.lines.back(), refusalOf(entry));
+        EXPECT_FALSE(t.tree()->IsRenaming());
+    }
+    renameTo(t, root, "Panel.v2");
+    EXPECT_EQ(t.p.m_strProjectName, "Panel.v2");
+}
+
+// Animation and icon library names are stored as file names: the rename
+// applies the project file reader's rule, so the saved project opens again.
+TEST(TreeControl, AnimationAndIconLibraryNamesFollowTheReadersRule)
+{
+    TreeProject t;
+    ASSERT_EQ(t.p.NewAnimation(), 0);
+    ASSERT_EQ(t.p.NewIconLibrary(), 1);
+    struct Case {
+        int kind;
+        const char* text;
+        const char* entry;
+        const char* renamed; // null: refused
+    };
+    const Case cases[] = {
+        {NODE_ANIMATION, "ANI000", "a/b", nullptr},
+        {NODE_ANIMATION, "ANI000", "..\\up", nullptr},
+        {NODE_ANIMATION, "ANI000", "walk", "ANI000-walk"},
+        {NODE_ICONLIB_ICON, "ICO001", "x/y", nullptr},
+        {NODE_ICONLIB_ICON, "ICO001", "z\\w", nullptr},
+        {NODE_ICONLIB_ICON, "ICO001", "arrows", "ICO001-arrows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QTreeWidgetItem* root = t.root(c.kind == NODE_ANIMATION ? NODE_ANIMATIONS_ROOT : NODE_ICONLIB_ROOT);
+        if (!root)
+            root = t.tree()->topLevelItem(0);
+        QTreeWidgetItem* item = addNode(root, c.text, c.kind);
+        t.lines.clear();
+        t.p.m_bModified = 0;
+        renameTo(t, item, c.entry);
+        const QString stored = c.kind == NODE_ANIMATION ? t.p.FindAnimation(c.text)->GetName()
+                                                        : t.p.FindIconLibrary(c.text)->GetName();
+        if (c.renamed) {
+            EXPECT_EQ(item->text(0), c.renamed);
+            EXPECT_EQ(stored, c.renamed);
+            EXPECT_TRUE(t.p.m_bModified);
+        } else {
+            const QString wanted = QString(c.text) + "-" + c.entry;
+            EXPECT_EQ(item->text(0), c.text);
+            EXPECT_EQ(stored, c.text);
+            EXPECT_FALSE(t.p.m_bModified);
+            EXPECT_EQ(t.lines, std::vector<QString>{refusalOf(wanted)});
+            // The project's own operation holds to the same rule.
+            EXPECT_EQ(c.kind == NODE_ANIMATION ? t.p.RenameAnimation(c.text, wanted)
+                                               : t.p.RenameIconLibrary(c.text, wanted),
+                      0);
+        }
+        delete item;
+        if (c.renamed) {
+            // Back to the bare key for the next rows.
+            if (c.kind == NODE_ANIMATION)
+                t.p.FindAnimation(c.text)->SetName(c.text);
+            else
+                t.p.FindIconLibrary(c.text)->SetName(c.text);
+        }
+    }
+}
+
+// The tree is cleared or a branch rebuilt while a rename is open: the
+// rename is cancelled first, and a later Enter or click has nothing to do.
+TEST(TreeControl, ClearingTheTreeCancelsAnOpenRename)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TreeProject&)> clear;
+    };
+    const Case cases[] = {
+        {"new tree", [](TreeProject& t) { t.view->BuildDefaultTree(); }},
+        {"closed project", [](TreeProject& t) { t.view->ResetToEmptyProject(); }},
+        {"node deleted", [](TreeProject& t) { delete t.root(NODE_PAGES_ROOT); }},
+        {"tree file read",
+         [](TreeProject& t) {
+             const QString file = t.p.GetProjectDir() + "Demo.xml";
+             ASSERT_TRUE(t.view->SaveTree(file));
+             EXPECT_EQ(t.view->LoadTree(file), CFileView::TreeFileState::Read);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeProject t;
+        t.newPages(1);
+        QTreeWidgetItem* page = t.root(NODE_PAGES_ROOT)->child(0);
+        t.select(page);
+        t.tree()->BeginRename();
+        t.tree()->RenameEdit()->setText("Typed");
+        ASSERT_TRUE(t.tree()->IsRenaming());
+        c.clear(t);
+        EXPECT_FALSE(t.tree()->IsRenaming());
+        EXPECT_EQ(t.tree()->RenameItem(), nullptr);
+        EXPECT_FALSE(t.tree()->RenameEdit()->isVisible());
+        press(t.tree()->RenameEdit(), Qt::Key_Return);
+        t.tree()->EndRename();
+        EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000");
+    }
+    // A rename of another node stays open when a branch goes.
+    TreeProject t;
+    t.newPages(1);
+    t.select(t.root(NODE_PAGES_ROOT)->child(0));
+    t.tree()->BeginRename();
+    delete t.root(NODE_ANIMATIONS_ROOT);
+    EXPECT_TRUE(t.tree()->IsRenaming());
+    t.tree()->RenameEdit()->setText("Kept");
+    press(t.tree()->RenameEdit(), Qt::Key_Return);
+    EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000-Kept");
+}

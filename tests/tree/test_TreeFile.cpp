@@ -150,3 +150,92 @@ TEST(TreeFile, ReadingRepairsAndDrops)
         ++levels;
     EXPECT_EQ(levels, 100);
 }
+
+// A tree file that is missing or does not parse is told apart from one that
+// was read; the tree rebuilt from the project's tables holds every entry of
+// them, the output says why, and the file written again reads back alike.
+TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
+{
+    struct Case {
+        const char* what;
+        const char* bytes; // null: no file
+        CFileView::TreeFileState state;
+        const char* line;
+        bool areaForm = false;
+    };
+    // The last case leaves the hex form in force.
+    const Case cases[] = {
+        {"shown in the area form", "<Project/>", CFileView::TreeFileState::Damaged,
+         "WARNING:The tree file %1 is damaged (it holds no project node)", true},
+        {"missing", nullptr, CFileView::TreeFileState::Missing,
+         "WARNING:The tree file %1 is missing: the tree was rebuilt from the project and written again"},
+        {"cut short", "<Project><TNode name=\"Demo\" type=\"0\"><TNode name=", CFileView::TreeFileState::Damaged,
+         "WARNING:The tree file %1 is damaged ("},
+        {"not XML", "\x01\x02garbage", CFileView::TreeFileState::Damaged, "WARNING:The tree file %1 is damaged ("},
+        {"no project node", "<Project/>", CFileView::TreeFileState::Damaged,
+         "WARNING:The tree file %1 is damaged (it holds no project node)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenProject o;
+        CProjectManager& p = o.p;
+        p.g_VpDisplayMode = c.areaForm ? kVpDisplayArea : kVpDisplayHex;
+        p.m_nScreenWidth = 480;
+        p.m_nScreenHeight = 272;
+        ASSERT_EQ(p.NewPage(), 0);
+        ASSERT_EQ(p.NewPage(), 1);
+        p.RenamePage("PG0001", "PG0001-Menu");
+        QString range;
+        ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(range, 0, 1), 0);
+        ASSERT_EQ(p.NewAnimation(), 0);
+        ASSERT_EQ(p.RenameAnimation("ANI000", "ANI000-walk"), 1);
+        ASSERT_NE(p.NewVpN16(), -1);
+        ASSERT_NE(p.NewVpN32(), -1);
+        ASSERT_NE(p.NewVpString(), -1);
+        ASSERT_NE(p.NewVpBitmap(16, 16), -1);
+        ASSERT_NE(p.NewVpArray(8), -1);
+        for (const char* page : {"PG0000", "PG0001"})
+            writeFile(p.GetPagesDir() + page, "");
+        writeFile(o.dir.path() + "data.bin", "1234");
+        const QString userFile = p.m_usrBinTable.AddUserBin(o.dir.path() + "data.bin");
+        ASSERT_TRUE(userFile.endsWith("_data.bin")) << userFile.toStdString();
+        const QString file = p.GetProjectDir() + "Demo.xml";
+        if (c.bytes)
+            writeFile(file, c.bytes);
+
+        CFileView view("tree");
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        QString why;
+        EXPECT_EQ(view.LoadTree(file, &why), c.state);
+        EXPECT_EQ(view.Tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
+        p.m_bModified = 0;
+        view.RecoverTreeFile(file, c.state, why);
+        theApp.SetOutputSink({});
+
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QString(c.line).arg(p.SavedPath(file)))) << lines[0].toStdString();
+        EXPECT_TRUE(p.m_bModified);
+        EXPECT_EQ(view.Tree()->topLevelItem(0)->text(0), "Demo");
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), (QStringList{"PG0000", "PG0001-Menu"}));
+        EXPECT_EQ(texts(view.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{range});
+        EXPECT_EQ(texts(view.Root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI000-walk"});
+        EXPECT_EQ(texts(view.Root(NODE_VP16_ROOT)), QStringList{c.areaForm ? "4:0x0000" : "0x080000"});
+        EXPECT_EQ(texts(view.Root(NODE_VP32_ROOT)).size(), 9) << "the VP and the eight timers";
+        EXPECT_EQ(texts(view.Root(NODE_VPSTR_ROOT)).size(), 2) << "the buffer and the VP";
+        EXPECT_EQ(texts(view.Root(NODE_BITMAP_VP_ROOT)).size(), 1);
+        EXPECT_EQ(texts(view.Root(NODE_GRAPH_VP_ROOT)).size(), 1);
+        EXPECT_EQ(texts(childOfKind(view.Tree()->topLevelItem(0), NODE_USRBIN_ROOT)), QStringList{userFile});
+
+        // Written again, in the hex form: it reads back as the rebuilt tree.
+        EXPECT_TRUE(readFile(file).contains("<TNode name=\"0x080000\" type=\"1299\"/>"));
+        CFileView again("tree");
+        EXPECT_EQ(again.LoadTree(file), CFileView::TreeFileState::Read);
+        EXPECT_EQ(texts(again.Root(NODE_PAGES_ROOT)), (QStringList{"PG0000", "PG0001-Menu"}));
+        EXPECT_EQ(texts(again.Root(NODE_VP16_ROOT)), QStringList{"0x080000"});
+        if (testsupport::haveProgram("xmllint")) {
+            EXPECT_EQ(testsupport::run("xmllint", {"--noout", file}).exitCode, 0);
+        }
+    }
+}
