@@ -115,9 +115,18 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
 bool CMainFrame::closeProject(bool save)
 {
     CProjectManager& p = project();
-    p.ClosePageDocuments();
     // The working copy is the only place that holds the changes: it is not
-    // deleted when they could not be saved.
+    // deleted when they could not be saved, nor when a page that keeps its
+    // changes could not be written into it.
+    if (!p.ClosePageDocuments()) {
+        if (save) {
+            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ProjectNotClosed),
+                                               {p.GetProjectDir()}));
+            return false;
+        }
+        // Closing without saving drops the pages' changes as well.
+        p.DiscardPageDocuments();
+    }
     if (save && !OnSaveProject())
         return false;
     m_wndFileView->ResetToEmptyProject();
@@ -247,7 +256,9 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 void CMainFrame::projectOpenSequence(OpenVariant variant)
 {
     CProjectManager& p = project();
-    m_wndFileView->LoadTree(p.GetProjectDir() + p.m_strProjectName + QStringLiteral(".xml"));
+    const QString treeFile = p.GetProjectDir() + p.m_strProjectName + QStringLiteral(".xml");
+    QString treeDamage;
+    const CFileView::TreeFileState treeState = m_wndFileView->LoadTree(treeFile, &treeDamage);
 
     // "editor.ini": the folder that holds the project's folder.
     CDlgCreateProject::WriteLastLocation(parentOf(parentOf(theApp.m_strProjectPath)));
@@ -265,6 +276,9 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
         m_wndFileView->ShowVpAddressesInAreaForm();
     else
         m_wndFileView->ShowVpAddressesInHexForm();
+    // Rebuilt from the tables, so after the user files and scripts are read
+    // and the display form is chosen.
+    m_wndFileView->RecoverTreeFile(treeFile, treeState, treeDamage);
     fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
                     static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(model, p.m_nRotation)), 0);
     if (variant != OpenVariant::AfterSaveAs)

@@ -1,11 +1,15 @@
 #include "ScriptedUser.h"
 
 #include "fw/files/AtomicFile.h"
+#include "app/COutputWnd.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -553,4 +557,141 @@ TEST(ProjectCommands, SaveAsLeavesTheOldCopyTheOldProject)
     EXPECT_TRUE(exists(other + "Copy/Resource/Pages/PG0001")) << "the unsaved page went with it";
     EXPECT_EQ(QDir(other).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Copy", "Copy_0.tmp"}));
+}
+
+// A saved tree file that no longer parses: the open says so, the tree is
+// rebuilt from the project's tables and written into the working copy, and
+// the next save brings the rebuilt tree into the saved folder.
+TEST(ProjectCommands, ADamagedTreeFileIsRebuiltAndWrittenAgain)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    frame->Router().Route(32945);
+    frame->Router().Route(33191);
+    ASSERT_FALSE(openProject().m_bLoaded);
+    const QString saved = f.work + "Demo/";
+    testsupport::writeFile(saved + "Demo.xml", "<Project><TNode name=\"Demo\" type=\"0\"><TNode name=");
+
+    user.openPaths = {saved + "Demo.vz9"};
+    frame->Router().Route(32792);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    CFileView& tree = *frame->m_wndFileView;
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_TRUE(hasLineStartingWith(lines, "> WARNING:The tree file " + saved + "Demo.xml is damaged ("))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(tree.Tree()->topLevelItem(0)->text(0), "Demo");
+    EXPECT_EQ(childTexts(tree, NODE_PAGES_ROOT), (QStringList{"PG0000", "PG0001"}));
+    EXPECT_EQ(childTexts(tree, NODE_VP16_ROOT), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_EQ(childTexts(tree, NODE_VP32_ROOT).size(), 10) << "two VPs and the eight timers";
+    EXPECT_TRUE(openProject().m_bModified) << "the save prompt offers to keep the rebuilt tree";
+    const QByteArray written = readFile(f.work + "Demo_0.tmp/Demo.xml");
+    EXPECT_TRUE(written.contains("<TNode name=\"PG0001\" type=\"258\"/>")) << written.constData();
+
+    frame->Router().Route(32945);
+    const QByteArray savedTree = readFile(saved + "Demo.xml");
+    EXPECT_TRUE(savedTree.contains("<TNode name=\"PG0001\" type=\"258\"/>")) << savedTree.constData();
+    if (testsupport::haveProgram("xmllint")) {
+        EXPECT_EQ(testsupport::run("xmllint", {"--noout", saved + "Demo.xml"}).exitCode, 0);
+    }
+}
+
+namespace {
+
+// The open page document of that title, or null.
+CPageDocumentLink* openPage(const QString& title)
+{
+    for (CPageDocumentLink* d : theApp.GetPageDocuments())
+        if (d->GetTitle() == title)
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+// A page whose file cannot be written keeps its window and its changes,
+// and Close and Exit stop with the working copy kept; once the file can be
+// written again, both go on.
+TEST(ProjectCommands, APageThatCannotBeSavedStopsCloseAndExit)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    CFileView& tree = *frame->m_wndFileView;
+    const QString copy = f.work + "Demo_0.tmp/";
+    const QString pageFile = copy + "Resource/Pages/PG0001";
+    tree.OpenPageDocument(pageFile, "PG0001", nullptr);
+    ASSERT_NE(openPage("PG0001"), nullptr);
+    // A folder in the page file's place: the file cannot be replaced.
+    QFile::remove(pageFile);
+    ASSERT_TRUE(QDir().mkpath(pageFile + "/held"));
+
+    const auto expectStillOpen = [&](const char* step, bool projectKept) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(openProject().m_bLoaded);
+        EXPECT_TRUE(exists(copy));
+        EXPECT_NE(openPage("PG0001"), nullptr);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:The page PG0001 was not saved: " + pageFile +
+                                                   " could not be written ("))
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.contains("> ERROR:The project was not closed, since a page could not be saved; its working "
+                                 "copy " + copy + " is kept"),
+                  projectKept)
+            << lines.join('\n').toStdString();
+        frame->m_wndOutput->List()->clear();
+    };
+
+    // The page's own window.
+    QMdiSubWindow* window = nullptr;
+    for (QMdiSubWindow* w : frame->m_wndMdiArea->subWindowList())
+        if (w->windowTitle() == "PG0001")
+            window = w;
+    ASSERT_NE(window, nullptr);
+    window->close();
+    QCoreApplication::processEvents();
+    expectStillOpen("window", false);
+    EXPECT_TRUE(frame->m_wndMdiArea->subWindowList().contains(window));
+
+    // Close, saving.
+    user.saveAnswer = IDYES;
+    frame->Router().Route(33191);
+    expectStillOpen("close", true);
+    EXPECT_EQ(user.count("welcome"), 0);
+
+    // Exit, saving.
+    frame->Router().Route(32959);
+    expectStillOpen("exit", true);
+    EXPECT_TRUE(frame->isVisible());
+
+    // The file can be written again: Close saves the page and goes on.
+    QDir(pageFile).removeRecursively();
+    frame->Router().Route(33191);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    EXPECT_FALSE(exists(copy));
+    EXPECT_TRUE(exists(f.work + "Demo/Resource/Pages/PG0001"));
+}
+
+// Closing without saving drops the changes of a page that cannot be
+// written, as it drops the others: the project closes.
+TEST(ProjectCommands, ClosingUnsavedClosesAPageThatCannotBeSaved)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    const QString pageFile = f.work + "Demo_0.tmp/Resource/Pages/PG0001";
+    frame->m_wndFileView->OpenPageDocument(pageFile, "PG0001", nullptr);
+    QFile::remove(pageFile);
+    ASSERT_TRUE(QDir().mkpath(pageFile + "/held"));
+    user.saveAnswer = IDNO;
+    frame->Router().Route(33191);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(openProject().m_bLoaded);
+    EXPECT_EQ(openPage("PG0001"), nullptr);
+    EXPECT_TRUE(theApp.GetPageDocuments().empty());
 }
