@@ -48,7 +48,13 @@ void takeScreenshots(const QStringList& runs)
         "  echo \"$3: shown after $(($(date +%s) - t0)) s\"\n"
         "  sleep 1.5\n"
         "  shown || exit 3\n"
-        "  timeout 20 import -window root \"$3\" || exit 4\n"
+        // A busy machine may map the window before it paints: the picture
+        // is taken again until the window's colours are there.
+        "  for i in $(seq 1 30); do\n"
+        "    timeout 20 import -window root \"$3\" || exit 4\n"
+        "    [ \"$(convert \"$3\" -crop 1280x800+0+0 -format %k info:)\" -gt 100 ] && break\n"
+        "    sleep 1\n"
+        "  done\n"
         "  echo \"$3: picture after $(($(date +%s) - t0)) s\"\n"
         "  kill $pid; sleep 1; kill -9 $pid 2>/dev/null; wait $pid; trap - EXIT\n"
         "  shift 3\n"
