@@ -230,6 +230,8 @@ public:
     // Project Setting (with a project open) and Option: the settings
     // dialogs, modal.
     void OnProjectSetting();
+    // Saves the project, then converts a copy of it to another screen size.
+    void OnResizeResolution();
     void OnOption();
 
     CMyRibbonStatusBar* m_wndStatusBar = nullptr;

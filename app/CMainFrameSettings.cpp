@@ -1,6 +1,8 @@
 // The settings commands, and what follows the project's module model.
 #include "app/CMainFrame.h"
+#include "dialogs/CDlgResolutionResize.h"
 #include "dialogs/CSetting.h"
+#include "fw/ui/DialogHook.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
@@ -11,6 +13,16 @@ void CMainFrame::mapSettingCommands()
     for (UINT id : {33050u, 33064u})
         MapCommand(id, [this] { OnProjectSetting(); });
     MapCommand(32985, [this] { OnOption(); });
+    MapCommand(33165, [this] { OnResizeResolution(); });
+}
+
+void CMainFrame::OnResizeResolution()
+{
+    // The copy is made from the saved files: the open pages are saved first.
+    if (!theApp.m_projectManager.m_bLoaded || !SaveProjectFiles())
+        return;
+    CDlgResolutionResize dialog(this);
+    fw::DoModal(dialog);
 }
 
 void CMainFrame::OnProjectSetting()

@@ -6,8 +6,9 @@ namespace {
 
 CPageServices g_defaultServices;
 CPageServices* g_pServices = nullptr;
-// Innermost active deferral; the page model runs on one thread.
-CDeferProjectModified* g_pDeferral = nullptr;
+// Innermost active deferral of this thread: a page read on a worker defers
+// its own fix-ups, never those of the user-interface thread.
+thread_local CDeferProjectModified* g_pDeferral = nullptr;
 
 } // namespace
 

@@ -139,6 +139,12 @@ public:
     bool SaveProjectFile(QString* error = nullptr);
     // The same into another folder (ending in "/").
     bool SaveProjectFileTo(const QString& folder, QString* error = nullptr);
+    // The bytes of a project file holding this project under another name,
+    // screen size and rotation, with the animations' frame sizes of
+    // `animationSizes` (in the table's order); the project itself and its
+    // files stay as they are.
+    QByteArray StoreProjectFileAs(const QString& name, int width, int height, int rotation,
+                                  const QList<QSize>& animationSizes);
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
@@ -537,6 +543,7 @@ private:
     // damaged file.
     void load(CArchive& ar);
     void store(CArchive& ar);
+    void storeFields(CArchive& ar, const QString& name, int width, int height, int rotation);
     void refuse(const QString& productName, unsigned major, unsigned minor);
     // Lines for the page files the loaded pages tables name, and the
     // pictures the icon and background-image tables name, that the folder

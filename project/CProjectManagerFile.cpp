@@ -25,21 +25,49 @@ void CProjectManager::Serialize(CArchive& ar)
 // write all their fields, so an older stamp would describe the file wrongly.
 void CProjectManager::store(CArchive& ar)
 {
+    storeFields(ar, m_strProjectName, m_nScreenWidth, m_nScreenHeight, m_nRotation);
+    if (!m_waveInfo.Save(&m_strStoreError))
+        m_bFileAccepted = 0;
+    RebuildKeyboards();
+}
+
+void CProjectManager::storeFields(CArchive& ar, const QString& name, int width, int height, int rotation)
+{
     m_config.m_nProjectVersion = stamp::kCurrent;
     ar.SetVersion(static_cast<int>(stamp::kCurrent));
-    ar << m_strProjectName << int32_t(m_nScreenWidth) << int32_t(m_nScreenHeight) << m_strSysPassword;
+    ar << name << int32_t(width) << int32_t(height) << m_strSysPassword;
     m_config.Serialize(ar);
-    ar << int32_t(m_nRotation) << theApp.m_strProductName;
+    ar << int32_t(rotation) << theApp.m_strProductName;
     m_addressTable.Serialize(ar);
     m_pageTable.Serialize(ar);
     m_bkgImageTable.Serialize(ar);
     m_iconTable.Serialize(ar);
     m_animationTable.Serialize(ar);
     m_iconLibraryTable.Serialize(ar);
-    if (!m_waveInfo.Save(&m_strStoreError))
-        m_bFileAccepted = 0;
     m_globalPageTable.Serialize(ar);
-    RebuildKeyboards();
+}
+
+QByteArray CProjectManager::StoreProjectFileAs(const QString& name, int width, int height, int rotation,
+                                               const QList<QSize>& animationSizes)
+{
+    // The animation table writes its packages' sizes: they are set for the
+    // write and put back at once, so the open project keeps its own.
+    const QList<CAniPackage*>& animations = m_animationTable.GetList();
+    QList<QSize> own;
+    for (qsizetype i = 0; i < animations.size(); ++i) {
+        own.append(QSize(animations[i]->m_nWidth, animations[i]->m_nHeight));
+        if (i < animationSizes.size()) {
+            animations[i]->m_nWidth = animationSizes[i].width();
+            animations[i]->m_nHeight = animationSizes[i].height();
+        }
+    }
+    CArchive ar;
+    storeFields(ar, name, width, height, rotation);
+    for (qsizetype i = 0; i < animations.size(); ++i) {
+        animations[i]->m_nWidth = own[i].width();
+        animations[i]->m_nHeight = own[i].height();
+    }
+    return ar.Data();
 }
 
 void CProjectManager::load(CArchive& ar)

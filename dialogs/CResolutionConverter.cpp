@@ -1,0 +1,615 @@
+#include "dialogs/CResolutionConverter.h"
+
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "dialogs/RoundHalfAway.h"
+#include "fw/files/AtomicFile.h"
+#include "fw/files/FolderLock.h"
+#include "fw/files/FolderTree.h"
+#include "fw/gfx/ImageIO.h"
+#include "fw/xml/XmlNodeTree.h"
+#include "page/CPageElement.h"
+#include "page/CPageServices.h"
+#include "page/ElementType.h"
+#include "project/CProjectManager.h"
+#include "project/ProjectStamp.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kResourceFolders[] = {"Animations", "Background Images", "Font",  "Icons",
+                                        "Pages",      "USRBIN",            "Wave", "Global Pages"};
+
+QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+// The names of the plain files directly in a folder, in name order.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+uint32_t le32(const QByteArray& b, int at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+void putLe32(QByteArray& b, int at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Where the bilinear rule samples along one side: for target position `t`
+// of a side of `target` pixels taken from `source` pixels, the first source
+// index, the second, and the remainder weighting the second (out of the
+// returned divisor). A side of one pixel takes the source's middle.
+struct Sample {
+    int first, second, remainder, divisor;
+};
+
+Sample sampleAt(int t, int source, int target)
+{
+    if (target <= 1) {
+        const int middle = (source - 1) / 2;
+        return {middle, middle, 0, 1};
+    }
+    const int divisor = target - 1;
+    const int first = int((qint64(t) * (source - 1)) / divisor);
+    const int remainder = int((qint64(t) * (source - 1)) % divisor);
+    return {first, remainder ? first + 1 : first, remainder, divisor};
+}
+
+// The tree file with the project node renamed, written in the form the tree
+// itself writes it (no declaration, no indents, UTF-8).
+void writeCompact(QXmlStreamWriter& xml, const fw::XmlNode& node)
+{
+    xml.writeStartElement(node.name);
+    for (const auto& attribute : node.attributes)
+        xml.writeAttribute(attribute.first, attribute.second);
+    for (const fw::XmlNode& child : node.children)
+        writeCompact(xml, child);
+    xml.writeEndElement();
+}
+
+} // namespace
+
+ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, const QString& outputPath,
+                                                  const QString& newName, int width, int height, int rotation)
+{
+    ResolutionConversionPlan plan;
+    plan.sourceDir = withSlash(project.GetProjectDir());
+    plan.projectName = project.m_strProjectName;
+    plan.newName = newName;
+    plan.targetDir = withSlash(outputPath) + newName + u'/';
+    plan.oldWidth = project.m_nScreenWidth;
+    plan.oldHeight = project.m_nScreenHeight;
+    plan.newWidth = width;
+    plan.newHeight = height;
+    plan.newRotation = rotation;
+    plan.scaleX = plan.oldWidth ? float(width) / float(plan.oldWidth) : 1.0f;
+    plan.scaleY = plan.oldHeight ? float(height) / float(plan.oldHeight) : 1.0f;
+    plan.projectVersion = project.m_config.m_nProjectVersion;
+    plan.newProjectVersion = stamp::kCurrent;
+
+    for (const CUnit* page : project.GetGlobalPageList())
+        plan.globalPages.append(page->GetFileName().left(6));
+    for (const CUnit* page : project.GetPageList())
+        plan.pages.append(page->GetFileName().left(6));
+    for (const CUnit* picture : project.GetBkgImageList())
+        plan.backgroundImages.append(picture->GetFileName());
+    for (const CUnit* icon : project.GetIconList())
+        plan.icons.append(icon->GetFileName());
+    QList<QSize> animationSizes;
+    for (const CAniPackage* animation : project.GetAnimationList()) {
+        plan.animations.append({animation->GetName().left(6), animation->m_frames});
+        const QSize own(animation->m_nWidth, animation->m_nHeight);
+        animationSizes.append(own.isEmpty() ? own : CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY));
+    }
+    for (const __USR_BIN_INFO& file : project.m_usrBinTable.GetList())
+        plan.userFiles.append(file.strName);
+    for (const CUnit* sound : project.m_waveInfo.GetList())
+        plan.sounds.append(sound->GetFileName());
+    plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes);
+    return plan;
+}
+
+CRect CResolutionConverter::ScaleRect(const CRect& rect, float scaleX, float scaleY)
+{
+    return CRect(RoundHalfAway(float(rect.left) * scaleX), RoundHalfAway(float(rect.top) * scaleY),
+                 RoundHalfAway(float(rect.right) * scaleX), RoundHalfAway(float(rect.bottom) * scaleY));
+}
+
+QSize CResolutionConverter::ScaleSize(const QSize& size, float scaleX, float scaleY)
+{
+    return QSize(std::max(1, RoundHalfAway(float(size.width()) * scaleX)),
+                 std::max(1, RoundHalfAway(float(size.height()) * scaleY)));
+}
+
+QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSize& size, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QByteArray();
+    };
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+        return fail(QStringLiteral("not a BMP file"));
+    const uint32_t pixelsAt = le32(bmp, 10);
+    const uint32_t headerSize = le32(bmp, 14);
+    const int w0 = int(le32(bmp, 18));
+    const int rawHeight = int(le32(bmp, 22));
+    const int bits = uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8;
+    const uint32_t compression = le32(bmp, 30);
+    // Uncompressed, or bit fields (the masks follow the header; the bytes are
+    // taken as they are, as the uncompressed layout holds them).
+    if (bits != 32 || (compression != 0 && compression != 3))
+        return fail(QStringLiteral("not an uncompressed 32-bit BMP file"));
+    const int h0 = rawHeight < 0 ? -rawHeight : rawHeight;
+    if (headerSize < 40 || pixelsAt < 14 + headerSize || w0 <= 0 || h0 <= 0 ||
+        !fw::gfx::IsDecodableSize(QSize(w0, h0)) || qint64(pixelsAt) + qint64(w0) * h0 * 4 > bmp.size())
+        return fail(QStringLiteral("the BMP file is cut short or its size is wrong"));
+    const int w1 = size.width(), h1 = size.height();
+    if (!fw::gfx::IsDecodableSize(size))
+        return fail(QStringLiteral("the new size is out of range"));
+
+    const uchar* src = reinterpret_cast<const uchar*>(bmp.constData()) + pixelsAt;
+    const qint64 srcRow = qint64(w0) * 4;
+    QByteArray out = bmp.left(int(pixelsAt));
+    const qint64 pixelBytes = qint64(w1) * h1 * 4;
+    out.resize(int(pixelsAt + pixelBytes));
+    uchar* dst = reinterpret_cast<uchar*>(out.data()) + pixelsAt;
+
+    std::vector<Sample> columns(static_cast<size_t>(w1));
+    for (int x = 0; x < w1; ++x)
+        columns[static_cast<size_t>(x)] = sampleAt(x, w0, w1);
+    for (int y = 0; y < h1; ++y) {
+        const Sample r = sampleAt(y, h0, h1);
+        const uchar* row0 = src + r.first * srcRow;
+        const uchar* row1 = src + r.second * srcRow;
+        const qint64 hd = r.divisor, b = hd - r.remainder;
+        uchar* out0 = dst + qint64(y) * w1 * 4;
+        for (int x = 0; x < w1; ++x) {
+            const Sample& c = columns[static_cast<size_t>(x)];
+            const qint64 wd = c.divisor, a = wd - c.remainder;
+            const qint64 whole = wd * hd;
+            for (int k = 0; k < 4; ++k) {
+                const qint64 p00 = row0[c.first * 4 + k], p01 = row0[c.second * 4 + k];
+                const qint64 p10 = row1[c.first * 4 + k], p11 = row1[c.second * 4 + k];
+                const qint64 v = (b * (a * (p00 + p11 - p01 - p10) + wd * p01) + hd * a * p10 +
+                                  (whole - hd * a - wd * b) * p11 + whole / 2) /
+                                 whole;
+                out0[x * 4 + k] = uchar(v);
+            }
+            if (out0[x * 4 + 3] != 255)
+                out0[x * 4 + 3] = 0;
+        }
+    }
+    // The headers keep everything but the sizes, which describe the new
+    // pixels (a top-down file stays top-down).
+    putLe32(out, 2, uint32_t(out.size()));
+    putLe32(out, 18, uint32_t(w1));
+    putLe32(out, 22, uint32_t(rawHeight < 0 ? -h1 : h1));
+    if (le32(bmp, 34) != 0)
+        putLe32(out, 34, uint32_t(pixelBytes));
+    return out;
+}
+
+int CResolutionConverter::countTotal() const
+{
+    const ResolutionConversionPlan& p = m_plan;
+    int total = 1 /* tree file */ + 1 /* project file */;
+    total += int(p.globalPages.size() + p.pages.size() + p.backgroundImages.size() + p.icons.size());
+    for (const auto& animation : p.animations)
+        total += int(animation.frames.size());
+    total += int(p.userFiles.size() + p.sounds.size());
+    const QString resource = p.sourceDir + QStringLiteral("Resource/");
+    total += QFileInfo::exists(resource + QStringLiteral("USRBIN/Usrbin.qxb")) ? 1 : 0;
+    total += QFileInfo::exists(resource + QStringLiteral("Wave/waves.data")) ? 1 : 0;
+    total += int(filesIn(resource + QStringLiteral("Font")).size());
+    total += int(filesIn(resource).size());
+    return total;
+}
+
+void CResolutionConverter::advance(int items)
+{
+    const int done = m_done += items;
+    const int percent = m_total > 0 ? std::min(100, int(qint64(done) * 100 / m_total)) : 0;
+    if (percent > m_shown) {
+        m_shown = percent;
+        if (m_progress)
+            m_progress(percent);
+    }
+}
+
+bool CResolutionConverter::writeFile(const QString& path, const QByteArray& bytes)
+{
+    // Inside the staging folder no good file can be replaced: the folder
+    // becomes the project only once all of it is durable.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        m_error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    m_written.append(path);
+    return true;
+}
+
+bool CResolutionConverter::copyFile(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile()) {
+        m_error = QStringLiteral("\"%1\" is missing").arg(source);
+        return false;
+    }
+    QString why;
+    if (!fw::CopyFileTo(source, target, &why, fw::Durability::Deferred)) {
+        m_error = QStringLiteral("\"%1\" cannot be copied: %2").arg(source, why);
+        return false;
+    }
+    m_written.append(target);
+    return true;
+}
+
+bool CResolutionConverter::makeFolders()
+{
+    if (!QDir().mkpath(m_stage + QStringLiteral("Resource"))) {
+        m_error = QStringLiteral("\"%1\" cannot be made").arg(m_stage + QStringLiteral("Resource"));
+        return false;
+    }
+    for (const char* name : kResourceFolders) {
+        const QString folder = m_stage + QStringLiteral("Resource/") + QString::fromUtf8(name);
+        if (!QDir().mkpath(folder)) {
+            m_error = QStringLiteral("\"%1\" cannot be made").arg(folder);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CResolutionConverter::convertTreeFile()
+{
+    const QString source = m_plan.sourceDir + m_plan.projectName + QStringLiteral(".xml");
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, file.errorString());
+        return false;
+    }
+    fw::XmlNode root;
+    QString why;
+    // Folders in folders nest deeper than other documents do.
+    if (!fw::ReadXmlTree(file.readAll(), &root, &why, fw::XmlReadLimits{1000, 10000000})) {
+        m_error = QStringLiteral("\"%1\" is damaged: %2").arg(source, why);
+        return false;
+    }
+    if (!root.children.isEmpty() && !root.children.first().attributes.isEmpty())
+        root.children.first().attributes.first().second = m_plan.newName;
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    writeCompact(xml, root);
+    if (!writeFile(m_stage + m_plan.newName + QStringLiteral(".xml"), bytes))
+        return false;
+    advance();
+    return true;
+}
+
+bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder)
+{
+    const float fx = m_plan.scaleX, fy = m_plan.scaleY;
+    for (const QString& key : keys) {
+        if (!m_keepGoing->load())
+            return false;
+        const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder + key;
+        if (!QFileInfo(source).isFile()) {
+            m_error = QStringLiteral("The page file \"%1\" is missing").arg(source);
+            return false;
+        }
+        // Fix-ups the reading makes would mark the open project modified:
+        // they belong to the copy, which is written whole below.
+        CDeferProjectModified notOfTheOpenProject;
+        CWorkArea page;
+        QString why;
+        if (!LoadPageFile(source, m_plan.projectVersion, page, &why)) {
+            m_error = why;
+            return false;
+        }
+        for (CPageElement* e : page.m_elementTable.GetElementList()) {
+            e->m_rect = ScaleRect(e->m_rect, fx, fy);
+            if ((e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey) && e->HasPipChildren()) {
+                if (CPageElement* title = e->PipTitle())
+                    title->m_rect = ScaleRect(title->m_rect, fx, fy);
+                if (CPageElement* window = e->PipWindow()) {
+                    window->m_rect = ScaleRect(window->m_rect, fx, fy);
+                    window->m_iMaxValue = RoundHalfAway(float(window->m_iMaxValue) * fx);
+                    window->m_iMinValue = RoundHalfAway(float(window->m_iMinValue) * fy);
+                }
+            }
+        }
+        if (!writeFile(m_stage + QStringLiteral("Resource/") + folder + key,
+                       StorePageBytes(page, m_plan.newProjectVersion)))
+            return false;
+        advance();
+    }
+    return true;
+}
+
+bool CResolutionConverter::convertPicture(const Picture& picture, QString* error) const
+{
+    QFile file(picture.source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(picture.source, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QByteArray out;
+    const int bits = bytes.size() >= 30 && bytes.startsWith("BM") ? uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8 : 0;
+    if (picture.frame && bits == 32) {
+        if (bytes.size() < 26) {
+            *error = QStringLiteral("\"%1\" is cut short").arg(picture.source);
+            return false;
+        }
+        const QSize own(int(le32(bytes, 18)), std::abs(int(le32(bytes, 22))));
+        QString why;
+        out = ScaleBitmap32(bytes, ScaleSize(own, m_plan.scaleX, m_plan.scaleY), &why);
+        if (out.isEmpty()) {
+            *error = QStringLiteral("\"%1\": %2").arg(picture.source, why);
+            return false;
+        }
+    } else {
+        if (picture.frame && bits != 24) {
+            *error = QStringLiteral("\"%1\" is no 24- or 32-bit BMP file").arg(picture.source);
+            return false;
+        }
+        QString why;
+        QImage image = fw::gfx::LoadImageFrame(picture.source, 0, &why);
+        if (image.isNull()) {
+            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, why);
+            return false;
+        }
+        // An icon with transparency keeps it; everything else is 24-bit.
+        const bool alpha = !picture.frame && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image);
+        const QSize size =
+            picture.fixedSize.isEmpty() ? ScaleSize(image.size(), m_plan.scaleX, m_plan.scaleY) : picture.fixedSize;
+        const QImage scaled = fw::gfx::DrawStretched(
+            image, size, alpha || image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+        out = fw::gfx::EncodeBmp(scaled);
+        if (out.isEmpty()) {
+            *error = QStringLiteral("\"%1\" cannot be scaled").arg(picture.source);
+            return false;
+        }
+    }
+    QFile target(picture.target);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(out) != out.size() ||
+        !target.flush()) {
+        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(picture.target, target.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CResolutionConverter::convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing)
+{
+    // Each picture is read, resampled and written on its own, so the result
+    // is the same on any number of threads; the first failure in the list's
+    // order is the one reported.
+    const qsizetype count = pictures.size();
+    std::vector<QString> errors(static_cast<size_t>(count));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    std::atomic<int> finished{0};
+    auto work = [&] {
+        for (;;) {
+            const qsizetype i = next++;
+            if (i >= count || failed.load() || !keepGoing.load())
+                return;
+            if (!convertPicture(pictures[i], &errors[static_cast<size_t>(i)]))
+                failed = true;
+            ++finished;
+        }
+    };
+    const int cores = m_plan.threads > 0 ? m_plan.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int helpers = int(std::min<qsizetype>(cores, count)) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    // This thread works too, and tells the progress as pictures finish.
+    int told = 0;
+    for (;;) {
+        const qsizetype i = next++;
+        if (i >= count || failed.load() || !keepGoing.load())
+            break;
+        if (!convertPicture(pictures[i], &errors[static_cast<size_t>(i)]))
+            failed = true;
+        ++finished;
+        const int now = finished.load();
+        advance(now - told);
+        told = now;
+    }
+    for (std::thread& t : threads)
+        t.join();
+    advance(finished.load() - told);
+    for (qsizetype i = 0; i < count; ++i)
+        if (!errors[static_cast<size_t>(i)].isEmpty()) {
+            m_error = errors[static_cast<size_t>(i)];
+            return false;
+        }
+    if (failed.load() || !keepGoing.load())
+        return false;
+    for (const Picture& picture : pictures)
+        m_written.append(picture.target);
+    return true;
+}
+
+bool CResolutionConverter::copyFonts()
+{
+    const QString source = m_plan.sourceDir + QStringLiteral("Resource/Font/");
+    const QString target = m_stage + QStringLiteral("Resource/Font/");
+    if (!QFileInfo(source).isDir()) {
+        m_error = QStringLiteral("The font folder \"%1\" is missing").arg(source);
+        return false;
+    }
+    for (const QString& name : filesIn(source)) {
+        if (fw::IsTransientFileName(name)) {
+            advance();
+            continue;
+        }
+        if (!m_keepGoing->load() || !copyFile(source + name, target + name))
+            return false;
+        advance();
+    }
+    return true;
+}
+
+bool CResolutionConverter::copyListed(const QString& folder, const QStringList& names, const QString& index)
+{
+    const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder;
+    const QString target = m_stage + QStringLiteral("Resource/") + folder;
+    for (const QString& name : names) {
+        if (!m_keepGoing->load() || !copyFile(source + name, target + name))
+            return false;
+        advance();
+    }
+    // The index of a folder that lists nothing may never have been written.
+    if (!QFileInfo::exists(source + index) && names.isEmpty())
+        return true;
+    if (!copyFile(source + index, target + index))
+        return false;
+    advance();
+    return true;
+}
+
+bool CResolutionConverter::writeProjectFile()
+{
+    if (!writeFile(m_stage + m_plan.newName + QStringLiteral(".vz9"), m_plan.projectFile))
+        return false;
+    advance();
+    return true;
+}
+
+void CResolutionConverter::copyRemainingResourceFiles(const std::atomic<bool>& keepGoing)
+{
+    // Files directly in "Resource/" go along where they can; one that cannot
+    // be copied does not stop the conversion.
+    const QString source = m_plan.sourceDir + QStringLiteral("Resource/");
+    for (const QString& name : filesIn(source)) {
+        if (!keepGoing.load())
+            return;
+        if (!fw::IsTransientFileName(name) &&
+            fw::CopyFileTo(source + name, m_stage + QStringLiteral("Resource/") + name, nullptr,
+                           fw::Durability::Deferred))
+            m_written.append(m_stage + QStringLiteral("Resource/") + name);
+        advance();
+    }
+}
+
+bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::function<void(int)>& progress)
+{
+    m_error.clear();
+    m_written.clear();
+    m_done = 0;
+    m_shown = -1;
+    m_progress = progress;
+    m_keepGoing = &keepGoing;
+    const ResolutionConversionPlan& p = m_plan;
+    const QString target = QDir::cleanPath(p.targetDir);
+    const QString parent = QFileInfo(target).absolutePath();
+
+    m_total = countTotal();
+    advance(0);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        m_error = QStringLiteral("\"%1\" exists already").arg(target);
+        return false;
+    }
+    if (!QDir().mkpath(parent)) {
+        m_error = QStringLiteral("\"%1\" cannot be made").arg(parent);
+        return false;
+    }
+    fw::FolderLock lock;
+    const QString stage = fw::MakeStagingFolder(parent, QStringLiteral("resize"), &lock);
+    if (stage.isEmpty()) {
+        m_error = QStringLiteral("No folder can be made in \"%1\"").arg(parent);
+        return false;
+    }
+    m_stage = withSlash(stage);
+
+    auto picturesOf = [&](const QStringList& names, const QString& folder, const QSize& fixed) {
+        QList<Picture> list;
+        for (const QString& name : names)
+            list.append({p.sourceDir + QStringLiteral("Resource/") + folder + name + QStringLiteral(".bmp"),
+                         m_stage + QStringLiteral("Resource/") + folder + name + QStringLiteral(".bmp"), fixed,
+                         false});
+        return list;
+    };
+    auto framesFolders = [&]() {
+        for (const auto& animation : p.animations)
+            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/Animations/") + animation.folder)) {
+                m_error = QStringLiteral("\"%1\" cannot be made").arg(animation.folder);
+                return false;
+            }
+        return true;
+    };
+    QList<Picture> frames;
+    for (const auto& animation : p.animations)
+        for (const QString& frame : animation.frames)
+            frames.append({p.sourceDir + QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame,
+                           m_stage + QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame, QSize(),
+                           true});
+
+    bool ok = step(keepGoing, makeFolders()) && step(keepGoing, convertTreeFile()) &&
+              step(keepGoing, convertPages(p.globalPages, QStringLiteral("Global Pages/"))) &&
+              step(keepGoing, convertPages(p.pages, QStringLiteral("Pages/"))) &&
+              step(keepGoing, convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
+                                                         QSize(p.newWidth, p.newHeight)),
+                                              keepGoing)) &&
+              step(keepGoing, convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()), keepGoing)) &&
+              step(keepGoing, copyFonts()) && step(keepGoing, framesFolders()) &&
+              step(keepGoing, convertPictures(frames, keepGoing)) &&
+              step(keepGoing, copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
+              step(keepGoing, copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&
+              step(keepGoing, writeProjectFile());
+    if (ok) {
+        copyRemainingResourceFiles(keepGoing);
+        ok = keepGoing.load();
+    }
+    if (ok) {
+        // Every file and folder durable, then the whole project under its name.
+        QStringList durable = m_written;
+        QDirIterator folders(m_stage, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (folders.hasNext())
+            durable.append(folders.next());
+        durable.append(m_stage);
+        bool exists = false;
+        if (!fw::SyncPaths(durable)) {
+            m_error = QStringLiteral("The new project could not be made durable");
+            ok = false;
+        } else if (!fw::RenameNoReplace(stage, target, &exists)) {
+            m_error = exists ? QStringLiteral("\"%1\" exists already").arg(target)
+                             : QStringLiteral("\"%1\" cannot be made").arg(target);
+            ok = false;
+        } else {
+            fw::SyncFolderEntries(parent);
+        }
+    }
+    lock.Release();
+    if (!ok) {
+        fw::DeleteFolder(stage, parent);
+        if (!keepGoing.load())
+            m_error.clear();
+        return false;
+    }
+    if (m_shown < 100 && m_progress)
+        m_progress(100);
+    return true;
+}
+
+bool CResolutionConverter::step(const std::atomic<bool>& keepGoing, bool ok) { return ok && keepGoing.load(); }

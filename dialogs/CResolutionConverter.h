@@ -1,0 +1,120 @@
+#pragma once
+// A copy of a project for another screen size: every page's element
+// rectangles scaled, every background stretched to the new screen, every
+// icon and animation frame scaled by the same factors, the fonts, user
+// files, sounds, the tree file and the other resource files copied, and the
+// project file written with the new name and size.
+//
+// The new folder is built under a hidden staging name beside its place and
+// appears under its own name in one rename once every file in it is
+// durable, so a failure, a cancel or a kill never leaves part of a project
+// under that name. The open project is only read: everything the worker
+// needs of it is taken into a plan on the user-interface thread first.
+#include "fw/base/Geometry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class CProjectManager;
+
+struct ResolutionConversionPlan {
+    struct Animation {
+        QString folder;     // "ANI%03d"
+        QStringList frames; // file names in the animation's folder
+    };
+
+    QString sourceDir;   // the open project's working folder, ends in "/"
+    QString projectName; // the open project's name
+    QString newName;
+    QString targetDir;   // the new project folder, ends in "/"
+    int oldWidth = 0, oldHeight = 0;
+    int newWidth = 0, newHeight = 0, newRotation = 0;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    uint32_t projectVersion = 0;    // the stamp the open project's pages are read with
+    uint32_t newProjectVersion = 0; // the stamp of the new project file and its pages
+
+    QStringList globalPages;      // "GPG%03d"
+    QStringList pages;            // "PG%04d"
+    QStringList backgroundImages; // file names without ".bmp"
+    QStringList icons;            // file names without ".bmp"
+    QList<Animation> animations;
+    QStringList userFiles;  // names in "Resource/USRBIN/"
+    QStringList sounds;     // names in "Resource/Wave/"
+    QByteArray projectFile; // the new "<new name>.vz9"
+
+    // How many pictures are resampled at once; 0 for one per core.
+    int threads = 0;
+};
+
+// The plan for converting the open project `project` to the new size; the
+// target folder is `outputPath` + `newName` (one "/" between them, whether
+// or not `outputPath` ends in one). Reads the project's tables and builds
+// the new project file; changes nothing of the project.
+ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, const QString& outputPath,
+                                                  const QString& newName, int width, int height, int rotation);
+
+class CResolutionConverter {
+public:
+    explicit CResolutionConverter(ResolutionConversionPlan plan) : m_plan(std::move(plan)) {}
+
+    // Runs every step; `keepGoing` is read before each step and each item,
+    // `progress` is told the percentage done (0 to 100, never more) each
+    // time it grows. True when the whole project was written and moved to
+    // the target folder; otherwise nothing of it is left and Error() says
+    // why (empty for a cancel).
+    bool Run(const std::atomic<bool>& keepGoing, const std::function<void(int)>& progress = {});
+    const QString& Error() const { return m_error; }
+    const ResolutionConversionPlan& Plan() const { return m_plan; }
+
+    // A page rectangle scaled by the factors, each edge rounded with halves
+    // away from zero.
+    static CRect ScaleRect(const CRect& rect, float scaleX, float scaleY);
+    // The size a picture of `size` takes: each side scaled and rounded, at
+    // least one pixel.
+    static QSize ScaleSize(const QSize& size, float scaleX, float scaleY);
+    // A 32-bit BMP file resampled to `size` by the integer bilinear rule:
+    // the source's headers with the new width, height and sizes, then the
+    // new pixels; the fourth byte of each pixel is 0 unless it is 255. An
+    // empty result and `error` for a file that is no uncompressed 32-bit
+    // BMP.
+    static QByteArray ScaleBitmap32(const QByteArray& bmp, const QSize& size, QString* error = nullptr);
+
+private:
+    struct Picture {
+        QString source, target;
+        QSize fixedSize; // the new screen for backgrounds; empty: scale the picture's own size
+        bool frame = false;
+    };
+
+    bool step(const std::atomic<bool>& keepGoing, bool ok);
+    void advance(int items = 1);
+    bool makeFolders();
+    bool convertTreeFile();
+    bool convertPages(const QStringList& keys, const QString& folder);
+    bool convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing);
+    bool convertPicture(const Picture& picture, QString* error) const;
+    bool copyFonts();
+    bool copyListed(const QString& folder, const QStringList& names, const QString& index);
+    bool writeProjectFile();
+    void copyRemainingResourceFiles(const std::atomic<bool>& keepGoing);
+    bool copyFile(const QString& source, const QString& target);
+    bool writeFile(const QString& path, const QByteArray& bytes);
+    int countTotal() const;
+
+    ResolutionConversionPlan m_plan;
+    QString m_stage; // the staging folder standing in for the target, ends in "/"
+    QStringList m_written;
+    QString m_error;
+    int m_total = 0;
+    std::atomic<int> m_done{0};
+    int m_shown = -1;
+    std::function<void(int)> m_progress;
+    const std::atomic<bool>* m_keepGoing = nullptr;
+};

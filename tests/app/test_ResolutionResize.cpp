@@ -1,0 +1,547 @@
+// The project resolution converter: the rounding of rectangles, the
+// integer bilinear rule for 32-bit frames beside an independent reference,
+// a whole 800 x 480 project converted to 320 x 240 (pages, pictures, frames,
+// the tree file and the project file, the new project opened and compiled),
+// a missing page and a cancel that leave nothing, and the dialog's command.
+#include "FakePageDocument.h"
+#include "MainWindowTesting.h"
+#include "ScriptedUser.h"
+
+#include "canvas/CElementTable.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "dialogs/CDlgResolutionResize.h"
+#include "dialogs/CResolutionConverter.h"
+#include "dialogs/RoundHalfAway.h"
+#include "page/CPageElement.h"
+#include "fw/sys/ProgramFolder.h"
+#include "project/ProjectStamp.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+void le(QByteArray& b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t rd(const QByteArray& b, int at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | uint8_t(b[at + i]);
+    return v;
+}
+
+// A bottom-up 32-bit BMP laid out from the format's tables: the 14-byte
+// file header, the 40-byte information header, then rows of blue, green,
+// red and a fourth byte.
+QByteArray bmp32(int w, int h, const std::function<uint32_t(int x, int y)>& bgra)
+{
+    QByteArray b("BM");
+    le(b, 54 + w * h * 4, 4);
+    le(b, 0, 4);
+    le(b, 54, 4);
+    le(b, 40, 4);
+    le(b, uint32_t(w), 4);
+    le(b, uint32_t(h), 4);
+    le(b, 1, 2);
+    le(b, 32, 2);
+    le(b, 0, 4); // uncompressed
+    le(b, uint32_t(w * h * 4), 4);
+    le(b, 2835, 4);
+    le(b, 2835, 4);
+    le(b, 0, 4);
+    le(b, 0, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            le(b, bgra(x, y), 4);
+    return b;
+}
+
+bool writePicture(const QString& path, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image.save(path, "BMP");
+}
+
+// Every file under a folder with the SHA-1 of its bytes.
+QStringList listingWithHashes(const QString& folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        list << QDir(folder).relativeFilePath(path) + ' ' +
+                    QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1).toHex();
+    }
+    list.sort();
+    return list;
+}
+
+// The entries of a folder, hidden ones included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A main window with a new 800 x 480 project holding a page of elements
+// (a touch key with its pop-up window among them), a global page, a
+// background, an icon, an animation with a 24-bit and a 32-bit frame, a
+// user file and a sound.
+struct ResizeFixture : CommandsFixture {
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = openFrame();
+    ProjectCloser closer{*frame};
+    CProjectManager& p = openProject();
+    QString src = dir.path() + "src/";
+    QString out = dir.path() + "out/";
+
+    ResizeFixture()
+    {
+        // The program's own font files, which a compile copies.
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+        QDir().mkpath(src);
+        QDir().mkpath(out);
+        user.newProjectLocation = work;
+        frame->Router().Route(32791);
+    }
+    ~ResizeFixture() { fw::SetProgramFolder(QString()); }
+
+    void fill()
+    {
+        ASSERT_TRUE(p.m_bLoaded);
+        ASSERT_EQ(p.m_nScreenWidth, 800);
+        ASSERT_EQ(p.m_nScreenHeight, 480);
+        ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+        ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
+        ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+        ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+
+        ASSERT_EQ(p.NewAnimation(), 0);
+        CAniPackage* animation = p.FindAnimation("ANI000");
+        ASSERT_TRUE(animation);
+        ASSERT_TRUE(writePicture(p.GetAnimationsDir() + "ANI000/a.bmp", 40, 30, qRgb(0, 200, 0)));
+        ASSERT_TRUE(writeFile(p.GetAnimationsDir() + "ANI000/b.bmp", bmp32(40, 30, [](int x, int y) {
+                                  return uint32_t(x * 6) | uint32_t(y * 8) << 8 | 0x40u << 16 |
+                                         uint32_t(x < 20 ? 0xFF : 0x80) << 24;
+                              })));
+        animation->AddFrame("a.bmp");
+        animation->AddFrame("b.bmp");
+        animation->m_nWidth = 40;
+        animation->m_nHeight = 30;
+
+        ASSERT_EQ(p.m_waveInfo.AddWave("beep"), 0);
+        ASSERT_TRUE(writeFile(p.GetWaveDir() + p.m_waveInfo.GetList().back()->m_strFileName, QByteArray(64, 'w')));
+        ASSERT_TRUE(writeFile(src + "table.bin", QByteArray("\x01\x02\x03\x04\x05", 5)));
+        ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "table.bin").isEmpty());
+        ASSERT_TRUE(writeFile(p.GetResourceDir() + "Modbus.xml", "<?xml version=\"1.0\"?>\n<Modbus/>\n"));
+
+        p.ClosePageDocuments();
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = "PG0000";
+        area.m_bShowImage = 1;
+        area.m_strBkgImage = "DP0000-sky";
+        auto add = [&](int kind, CRect rect) {
+            auto* e = new CPageElement;
+            e->m_elementType = kind;
+            e->m_elementID = int(area.m_elementTable.GetElementList().size()) + 1;
+            e->m_rect = rect;
+            CElementTable::ApplyCreationDefaults(*e, kind);
+            area.m_elementTable.GetElementList().append(e);
+            return e;
+        };
+        add(102, CRect(15, 13, 799, 479));
+        add(106, CRect(-2, 0, 40, 30));
+        CPageElement* key = add(100, CRect(100, 100, 200, 150));
+        key->CreatePipWindows(1, 1);
+        ASSERT_TRUE(key->PipWindow() && key->PipTitle());
+        key->PipWindow()->m_iMaxValue = 15;
+        key->PipWindow()->m_iMinValue = 13;
+        FakePageDocument page("PG0000", &area);
+        ASSERT_TRUE(p.SavePageDocument(page));
+
+        ASSERT_EQ(p.NewGlobalPage(), 0);
+        CWorkArea global;
+        global.ResetPage();
+        global.m_strPageName = "GPG000";
+        auto* e = new CPageElement;
+        e->m_elementType = 102;
+        e->m_elementID = 1;
+        e->m_rect = CRect(400, 240, 800, 480);
+        CElementTable::ApplyCreationDefaults(*e, 102);
+        global.m_elementTable.GetElementList().append(e);
+        FakePageDocument globalPage("GPG000", &global);
+        ASSERT_TRUE(p.SavePageDocument(globalPage));
+        ASSERT_TRUE(frame->SaveProjectFiles());
+    }
+
+    ResolutionConversionPlan plan(const QString& name = "Demo@320x240", int w = 320, int h = 240, int rotation = 0)
+    {
+        return PlanResolutionConversion(p, out, name, w, h, rotation);
+    }
+
+    // The elements of a page file of the new project.
+    static QList<CRect> rects(const QString& path, uint32_t version, CPageElement** pipWindow = nullptr)
+    {
+        CWorkArea area;
+        QString error;
+        EXPECT_TRUE(LoadPageFile(path, version, area, &error)) << error.toStdString();
+        QList<CRect> list;
+        for (CPageElement* e : area.m_elementTable.GetElementList()) {
+            list << e->m_rect;
+            if (pipWindow && e->PipWindow()) {
+                static CPageElement copy;
+                copy.m_rect = e->PipWindow()->m_rect;
+                copy.m_iMaxValue = e->PipWindow()->m_iMaxValue;
+                copy.m_iMinValue = e->PipWindow()->m_iMinValue;
+                *pipWindow = &copy;
+            }
+        }
+        return list;
+    }
+};
+
+} // namespace
+
+TEST(ResolutionResize, RoundingAndScaledRectangles)
+{
+    struct Case {
+        float x;
+        int rounded;
+    } cases[] = {{6.0f, 6}, {5.2f, 5}, {319.6f, 320}, {-2.5f, -3}, {2.5f, 3}, {-0.4f, 0}, {0.0f, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.x), c.rounded) << c.x;
+    // 800 x 480 to 320 x 240: factors 0.4 and 0.5.
+    const float fx = 320.0f / 800.0f, fy = 240.0f / 480.0f;
+    EXPECT_EQ(CResolutionConverter::ScaleRect(CRect(15, 13, 799, 479), fx, fy), CRect(6, 7, 320, 240));
+    EXPECT_EQ(CResolutionConverter::ScaleRect(CRect(13, -5, 100, 6), fx, fy), CRect(5, -3, 40, 3));
+    EXPECT_EQ(CResolutionConverter::ScaleSize(QSize(32, 24), fx, fy), QSize(13, 12));
+    EXPECT_EQ(CResolutionConverter::ScaleSize(QSize(1, 1), fx, fy), QSize(1, 1)) << "never below one pixel";
+}
+
+TEST(ResolutionResize, ThirtyTwoBitFramesFollowTheBilinearRuleBesideAnIndependentReference)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int w0, h0, w1, h1;
+    } cases[] = {{5, 4, 3, 2}, {4, 4, 9, 7}, {7, 3, 7, 3}, {6, 5, 2, 9}};
+    // The reference: plain bilinear interpolation on the corner-aligned
+    // grid in floating point, each byte rounded, the fourth byte then 0
+    // unless 255.
+    const QString script = dir.path() + "/ref.py";
+    ASSERT_TRUE(writeFile(script, R"PY(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+w0, h0 = struct.unpack_from('<ii', data, 18)
+off = struct.unpack_from('<I', data, 10)[0]
+w1, h1 = int(sys.argv[2]), int(sys.argv[3])
+def px(x, y, k): return data[off + (y * w0 + x) * 4 + k]
+out = bytearray()
+for y in range(h1):
+    fy = y * (h0 - 1) / (h1 - 1)
+    y0 = int(fy); y1 = min(y0 + 1, h0 - 1); ty = fy - y0
+    for x in range(w1):
+        fx = x * (w0 - 1) / (w1 - 1)
+        x0 = int(fx); x1 = min(x0 + 1, w0 - 1); tx = fx - x0
+        for k in range(4):
+            v = (px(x0, y0, k) * (1 - tx) + px(x1, y0, k) * tx) * (1 - ty) + \
+                (px(x0, y1, k) * (1 - tx) + px(x1, y1, k) * tx) * ty
+            v = int(v + 0.5)
+            if k == 3 and v != 255: v = 0
+            out.append(v)
+sys.stdout.buffer.write(bytes(out))
+)PY"));
+    for (const Case& c : cases) {
+        const QByteArray source = bmp32(c.w0, c.h0, [&](int x, int y) {
+            return uint32_t((x * 37 + y * 11) & 0xFF) | uint32_t((x * 5 + y * 53) & 0xFF) << 8 |
+                   uint32_t((x * y * 29) & 0xFF) << 16 | uint32_t((x + y) % 3 == 0 ? 0xFF : (x * 40) & 0xFF) << 24;
+        });
+        const QString path = dir.path() + QString("/f%1x%2.bmp").arg(c.w0).arg(c.h0);
+        ASSERT_TRUE(writeFile(path, source));
+        QString error;
+        const QByteArray ours = CResolutionConverter::ScaleBitmap32(source, QSize(c.w1, c.h1), &error);
+        ASSERT_FALSE(ours.isEmpty()) << error.toStdString();
+
+        // Headers: the source's, with the new sizes.
+        ASSERT_EQ(ours.size(), 54 + c.w1 * c.h1 * 4);
+        EXPECT_EQ(rd(ours, 2, 4), uint32_t(ours.size()));
+        EXPECT_EQ(rd(ours, 10, 4), 54u);
+        EXPECT_EQ(rd(ours, 18, 4), uint32_t(c.w1));
+        EXPECT_EQ(rd(ours, 22, 4), uint32_t(c.h1));
+        EXPECT_EQ(rd(ours, 28, 2), 32u);
+        EXPECT_EQ(rd(ours, 34, 4), uint32_t(c.w1 * c.h1 * 4));
+        EXPECT_EQ(ours.mid(38, 16), source.mid(38, 16));
+
+        QProcess python;
+        python.start("python3", {script, path, QString::number(c.w1), QString::number(c.h1)});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        const QByteArray reference = python.readAllStandardOutput();
+        ASSERT_EQ(reference.size(), c.w1 * c.h1 * 4) << python.readAllStandardError().toStdString();
+        // The integer rule rounds once at the end, the reference in floating
+        // point: within one step of each colour byte. The fourth byte is
+        // only ever 0 or 255, and 255 exactly where the reference's is.
+        for (int i = 0; i < reference.size(); ++i) {
+            const int a = uint8_t(ours[54 + i]), b = uint8_t(reference[i]);
+            if (i % 4 == 3) {
+                EXPECT_TRUE(a == 0 || a == 255) << i;
+                EXPECT_EQ(a, b) << "alpha at byte " << i;
+            } else {
+                EXPECT_LE(std::abs(a - b), 1) << c.w0 << 'x' << c.h0 << " to " << c.w1 << 'x' << c.h1 << " byte " << i;
+            }
+        }
+    }
+    // What is no uncompressed 32-bit BMP is refused with a reason.
+    QString error;
+    EXPECT_TRUE(CResolutionConverter::ScaleBitmap32(QByteArray("BM") + QByteArray(60, '\0'), QSize(2, 2), &error)
+                    .isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    QByteArray cut = bmp32(4, 4, [](int, int) { return 0u; });
+    cut.chop(10);
+    EXPECT_TRUE(CResolutionConverter::ScaleBitmap32(cut, QSize(2, 2), &error).isEmpty());
+    // A side of one pixel takes the middle of the source.
+    const QByteArray one = CResolutionConverter::ScaleBitmap32(
+        bmp32(3, 1, [](int x, int) { return uint32_t(x * 100) | 0xFF000000u; }), QSize(1, 1), &error);
+    ASSERT_EQ(one.size(), 58);
+    EXPECT_EQ(uint8_t(one[54]), 100);
+}
+
+TEST(ResolutionResize, AProjectConvertedTo320x240OpensAndCompiles)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    const QString source = f.p.GetProjectDir();
+    const QStringList sourceBefore = listingWithHashes(source);
+    const QByteArray projectFileBefore = readFile(source + "Demo.vz9");
+
+    CResolutionConverter converter(f.plan());
+    std::atomic<bool> keepGoing{true};
+    QList<int> progress;
+    ASSERT_TRUE(converter.Run(keepGoing, [&](int percent) { progress << percent; }))
+        << converter.Error().toStdString();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.back(), 100);
+    for (int i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+
+    // The open project and its folder are as they were.
+    EXPECT_EQ(f.p.m_strProjectName, "Demo");
+    EXPECT_EQ(f.p.m_nScreenWidth, 800);
+    EXPECT_EQ(f.p.FindAnimation("ANI000")->m_nWidth, 40);
+    EXPECT_EQ(listingWithHashes(source), sourceBefore);
+
+    const QString t = f.out + "Demo@320x240/";
+    EXPECT_EQ(entriesOf(f.out), QStringList{"Demo@320x240"}) << "no staging folder is left";
+    EXPECT_EQ(entriesOf(t), (QStringList{"Demo@320x240.vz9", "Demo@320x240.xml", "Resource"}));
+    for (const char* folder :
+         {"Animations", "Background Images", "Font", "Icons", "Pages", "USRBIN", "Wave", "Global Pages"})
+        EXPECT_TRUE(QFileInfo(t + "Resource/" + folder).isDir()) << folder;
+
+    // Pages: rectangles by the rounding; the pop-up window and its position.
+    const uint32_t v = stamp::kCurrent;
+    CPageElement* window = nullptr;
+    EXPECT_EQ(ResizeFixture::rects(t + "Resource/Pages/PG0000", v, &window),
+              (QList<CRect>{CRect(6, 7, 320, 240), CRect(-1, 0, 16, 15), CRect(40, 50, 80, 75)}));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->m_iMaxValue, 6);
+    EXPECT_EQ(window->m_iMinValue, 7);
+    EXPECT_EQ(ResizeFixture::rects(t + "Resource/Global Pages/GPG000", v), (QList<CRect>{CRect(160, 120, 320, 240)}));
+
+    // Pictures: the background fills the new screen, the icon and frames
+    // by the factors; 24-bit stays 24-bit, the 32-bit frame keeps only
+    // opaque or clear pixels.
+    auto bmpInfo = [](const QString& path) {
+        const QByteArray b = readFile(path);
+        return b.size() < 54 ? QString("none")
+                             : QString("%1x%2x%3").arg(rd(b, 18, 4)).arg(rd(b, 22, 4)).arg(rd(b, 28, 2));
+    };
+    EXPECT_EQ(bmpInfo(t + "Resource/Background Images/DP0000-sky.bmp"), "320x240x24");
+    EXPECT_EQ(bmpInfo(t + "Resource/Icons/DI0000-dot.bmp"), "13x12x24");
+    EXPECT_EQ(bmpInfo(t + "Resource/Animations/ANI000/a.bmp"), "16x15x24");
+    EXPECT_EQ(bmpInfo(t + "Resource/Animations/ANI000/b.bmp"), "16x15x32");
+    const QByteArray frame32 = readFile(t + "Resource/Animations/ANI000/b.bmp");
+    for (int i = 54 + 3; i < frame32.size(); i += 4)
+        EXPECT_TRUE(uint8_t(frame32[i]) == 0 || uint8_t(frame32[i]) == 255);
+    EXPECT_EQ(QImage(t + "Resource/Background Images/DP0000-sky.bmp").pixel(160, 120), qRgb(10, 120, 200));
+
+    // Copies.
+    EXPECT_EQ(readFile(t + "Resource/USRBIN/table.bin"), QByteArray("\x01\x02\x03\x04\x05", 5));
+    EXPECT_TRUE(QFileInfo::exists(t + "Resource/USRBIN/Usrbin.qxb"));
+    EXPECT_TRUE(QFileInfo::exists(t + "Resource/Wave/waves.data"));
+    EXPECT_EQ(readFile(t + "Resource/Modbus.xml"), readFile(source + "Resource/Modbus.xml"));
+    EXPECT_EQ(entriesOf(t + "Resource/Font"), entriesOf(source + "Resource/Font"));
+
+    // The tree file differs only in the project node's name.
+    QByteArray tree = readFile(source + "Demo.xml");
+    ASSERT_TRUE(tree.contains("name=\"Demo\""));
+    tree.replace("name=\"Demo\"", "name=\"Demo@320x240\"");
+    EXPECT_EQ(readFile(t + "Demo@320x240.xml"), tree);
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", t + "Demo@320x240.xml"});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
+    // The project file: the new name, size, rotation and frame size; the
+    // rest as the open project writes it.
+    const QByteArray newFile = readFile(t + "Demo@320x240.vz9");
+    EXPECT_EQ(readFile(source + "Demo.vz9"), projectFileBefore);
+    f.frame->CloseProjectNoSave();
+    f.frame->OpenProjectFile(t + "Demo@320x240.vz9");
+    settle();
+    ASSERT_TRUE(f.p.m_bLoaded);
+    EXPECT_EQ(f.p.m_strProjectName, "Demo@320x240");
+    EXPECT_EQ(f.p.m_nScreenWidth, 320);
+    EXPECT_EQ(f.p.m_nScreenHeight, 240);
+    EXPECT_EQ(f.p.m_nRotation, 0);
+    ASSERT_TRUE(f.p.FindAnimation("ANI000"));
+    EXPECT_EQ(f.p.FindAnimation("ANI000")->m_nWidth, 16);
+    EXPECT_EQ(f.p.FindAnimation("ANI000")->m_nHeight, 15);
+    EXPECT_EQ(f.p.GetPageList().size(), 1);
+    EXPECT_EQ(f.p.GetGlobalPageList().size(), 1);
+
+    // It compiles.
+    theApp.m_editorState.m_bSaveBeforeCompile = 0;
+    theApp.m_editorState.m_bRememberSaveChoice = 0;
+    theApp.m_editorState.m_bOpenOutputFolder = 0;
+    theApp.m_editorState.m_bOutputImageFile = 0;
+    const QStringList before = CommandsFixture::outputLines(*f.frame);
+    f.frame->Router().Route(33058);
+    const QStringList after = CommandsFixture::outputLines(*f.frame);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.back(), "> SUCCESS:Compile Done") << after.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(f.p.GetModuleOutputDir() + "DP0000.bin").size(), 320 * 240 * 2);
+}
+
+TEST(ResolutionResize, AFailureOrACancelLeavesNothingAndTheSourceUnchanged)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    const QString source = f.p.GetProjectDir();
+    const QStringList sourceBefore = listingWithHashes(source);
+
+    // A listed page whose file is missing.
+    {
+        ResolutionConversionPlan plan = f.plan();
+        plan.pages << "PG0001";
+        CResolutionConverter converter(plan);
+        std::atomic<bool> keepGoing{true};
+        EXPECT_FALSE(converter.Run(keepGoing));
+        EXPECT_TRUE(converter.Error().contains("PG0001")) << converter.Error().toStdString();
+        EXPECT_TRUE(entriesOf(f.out).isEmpty()) << entriesOf(f.out).join(' ').toStdString();
+    }
+    // A cancel halfway, on the many threads of the pictures step.
+    {
+        ResolutionConversionPlan plan = f.plan();
+        for (int i = 0; i < 40; ++i)
+            plan.icons << "DI0000-dot";
+        plan.threads = 4;
+        CResolutionConverter converter(plan);
+        std::atomic<bool> keepGoing{true};
+        int last = 0;
+        EXPECT_FALSE(converter.Run(keepGoing, [&](int percent) {
+            last = percent;
+            if (percent >= 40)
+                keepGoing = false;
+        }));
+        EXPECT_GE(last, 40);
+        EXPECT_LT(last, 100);
+        EXPECT_TRUE(converter.Error().isEmpty()) << "a cancel is no failure to report";
+        EXPECT_TRUE(entriesOf(f.out).isEmpty()) << entriesOf(f.out).join(' ').toStdString();
+    }
+    // A target that exists is refused before anything is made.
+    {
+        ASSERT_TRUE(QDir().mkpath(f.out + "Demo@320x240"));
+        ASSERT_TRUE(writeFile(f.out + "Demo@320x240/keep.txt", "mine"));
+        CResolutionConverter converter(f.plan());
+        std::atomic<bool> keepGoing{true};
+        EXPECT_FALSE(converter.Run(keepGoing));
+        EXPECT_EQ(entriesOf(f.out), QStringList{"Demo@320x240"});
+        EXPECT_EQ(entriesOf(f.out + "Demo@320x240"), QStringList{"keep.txt"});
+    }
+    EXPECT_EQ(listingWithHashes(source), sourceBefore);
+    EXPECT_EQ(f.p.m_strProjectName, "Demo");
+}
+
+TEST(ResolutionResize, TheOutputDoesNotDependOnTheNumberOfThreads)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    QStringList listings;
+    for (int threads : {1, 3}) {
+        ResolutionConversionPlan plan = f.plan(QString("T%1").arg(threads));
+        plan.threads = threads;
+        CResolutionConverter converter(plan);
+        std::atomic<bool> keepGoing{true};
+        ASSERT_TRUE(converter.Run(keepGoing)) << converter.Error().toStdString();
+        QStringList listing = listingWithHashes(f.out + QString("T%1/Resource").arg(threads));
+        listings << listing.join('\n');
+    }
+    EXPECT_EQ(listings[0], listings[1]);
+}
+
+TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    const QString location = f.p.m_strLocation;
+    std::unique_ptr<CDlgResolutionResize> shown;
+    bool ran = false;
+    f.user.onOtherModal = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDlgResolutionResize*>(&dialog);
+        EXPECT_TRUE(d);
+        if (!d)
+            return IDCANCEL;
+        ran = true;
+        EXPECT_EQ(d->windowTitle(), "Project Resolution Resize");
+        EXPECT_EQ(d->SizeList()->count(), 24);
+        EXPECT_EQ(d->SizeList()->currentIndex(), 2);
+        EXPECT_EQ(d->NameEdit()->text(), "Demo@320x240");
+        EXPECT_EQ(d->OutputEdit()->text(), location);
+        // Both 480 x 480 entries name the same suffix; the second turns.
+        d->OnSelChangeSize(11);
+        EXPECT_EQ(d->NameEdit()->text(), "Demo@480x480");
+        EXPECT_EQ(d->m_nNewRotation, 90);
+        d->OnSelChangeSize(2);
+        // An output path without its trailing "/" names the same folder.
+        d->OutputEdit()->setText(f.out.chopped(1));
+        d->OnResize();
+        EXPECT_EQ(d->m_strTargetDir, f.out + "Demo@320x240/");
+        EXPECT_FLOAT_EQ(d->m_fScaleX, 0.4f);
+        EXPECT_FLOAT_EQ(d->m_fScaleY, 0.5f);
+        d->WaitForResult();
+        EXPECT_EQ(d->ResultLabel()->text(), "Successful!") << d->LastError().toStdString();
+        EXPECT_EQ(d->Progress()->value(), 100);
+        EXPECT_EQ(d->ResizeButton()->text(), "Resize");
+        // Again: the folder is there now.
+        d->OnResize();
+        EXPECT_FALSE(d->IsConverting());
+        return IDOK;
+    };
+    f.frame->Router().Route(33165);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(f.user.count("box:路径:" + f.out + "Demo@320x240/已经存在"), 1)
+        << "the second Resize names the existing folder";
+    EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
+}
