@@ -14,10 +14,12 @@
 #include "project/CProjectManager.h"
 #include "project/ProjectStamp.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -233,14 +235,8 @@ void CResolutionConverter::advance(int items)
 
 bool CResolutionConverter::writeFile(const QString& path, const QByteArray& bytes)
 {
-    // Inside the staging folder no good file can be replaced: the folder
-    // becomes the project only once all of it is durable.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
-        m_error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
+    if (!writeNewFile(path, bytes, &m_error))
         return false;
-    }
     m_written.append(path);
     return true;
 }
@@ -302,42 +298,43 @@ bool CResolutionConverter::convertTreeFile()
     return true;
 }
 
-bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder)
+bool CResolutionConverter::convertPage(const QString& source, const QString& target, QString* error) const
 {
     const float fx = m_plan.scaleX, fy = m_plan.scaleY;
-    for (const QString& key : keys) {
-        if (!m_keepGoing->load())
-            return false;
-        const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder + key;
-        if (!QFileInfo(source).isFile()) {
-            m_error = QStringLiteral("The page file \"%1\" is missing").arg(source);
-            return false;
-        }
-        // Fix-ups the reading makes would mark the open project modified:
-        // they belong to the copy, which is written whole below.
-        CDeferProjectModified notOfTheOpenProject;
-        CWorkArea page;
-        QString why;
-        if (!LoadPageFile(source, m_plan.projectVersion, page, &why)) {
-            m_error = why;
-            return false;
-        }
-        for (CPageElement* e : page.m_elementTable.GetElementList()) {
-            e->m_rect = ScaleRect(e->m_rect, fx, fy);
-            if ((e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey) && e->HasPipChildren()) {
-                if (CPageElement* title = e->PipTitle())
-                    title->m_rect = ScaleRect(title->m_rect, fx, fy);
-                if (CPageElement* window = e->PipWindow()) {
-                    window->m_rect = ScaleRect(window->m_rect, fx, fy);
-                    window->m_iMaxValue = RoundHalfAway(float(window->m_iMaxValue) * fx);
-                    window->m_iMinValue = RoundHalfAway(float(window->m_iMinValue) * fy);
-                }
+    if (!QFileInfo(source).isFile()) {
+        *error = QStringLiteral("The page file \"%1\" is missing").arg(source);
+        return false;
+    }
+    // Fix-ups the reading makes would mark the open project modified: they
+    // belong to the copy, which is written whole below.
+    CDeferProjectModified notOfTheOpenProject;
+    CWorkArea page;
+    if (!LoadPageFile(source, m_plan.projectVersion, page, error))
+        return false;
+    for (CPageElement* e : page.m_elementTable.GetElementList()) {
+        e->m_rect = ScaleRect(e->m_rect, fx, fy);
+        if ((e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey) && e->HasPipChildren()) {
+            if (CPageElement* title = e->PipTitle())
+                title->m_rect = ScaleRect(title->m_rect, fx, fy);
+            if (CPageElement* window = e->PipWindow()) {
+                window->m_rect = ScaleRect(window->m_rect, fx, fy);
+                window->m_iMaxValue = RoundHalfAway(float(window->m_iMaxValue) * fx);
+                window->m_iMinValue = RoundHalfAway(float(window->m_iMinValue) * fy);
             }
         }
-        if (!writeFile(m_stage + QStringLiteral("Resource/") + folder + key,
-                       StorePageBytes(page, m_plan.newProjectVersion)))
-            return false;
-        advance();
+    }
+    return writeNewFile(target, StorePageBytes(page, m_plan.newProjectVersion), error);
+}
+
+bool CResolutionConverter::writeNewFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // Inside the staging folder no good file can be replaced: the folder
+    // becomes the project only once all of it is durable.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
+        return false;
     }
     return true;
 }
@@ -352,12 +349,9 @@ bool CResolutionConverter::convertPicture(const Picture& picture, QString* error
     const QByteArray bytes = file.readAll();
     file.close();
     QByteArray out;
-    const int bits = bytes.size() >= 30 && bytes.startsWith("BM") ? uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8 : 0;
+    const bool bmp = bytes.size() >= 30 && bytes.startsWith("BM");
+    const int bits = bmp ? uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8 : 0;
     if (picture.frame && bits == 32) {
-        if (bytes.size() < 26) {
-            *error = QStringLiteral("\"%1\" is cut short").arg(picture.source);
-            return false;
-        }
         const QSize own(int(le32(bytes, 18)), std::abs(int(le32(bytes, 22))));
         QString why;
         out = ScaleBitmap32(bytes, ScaleSize(own, m_plan.scaleX, m_plan.scaleY), &why);
@@ -370,67 +364,69 @@ bool CResolutionConverter::convertPicture(const Picture& picture, QString* error
             *error = QStringLiteral("\"%1\" is no 24- or 32-bit BMP file").arg(picture.source);
             return false;
         }
-        QString why;
-        QImage image = fw::gfx::LoadImageFrame(picture.source, 0, &why);
+        // Decoded from the bytes read, its size checked before the pixels.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        if (!fw::gfx::IsDecodableSize(reader.size())) {
+            *error = QStringLiteral("\"%1\" does not load: its size is out of range").arg(picture.source);
+            return false;
+        }
+        QImage image = reader.read();
         if (image.isNull()) {
-            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, why);
+            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
             return false;
         }
         // An icon with transparency keeps it; everything else is 24-bit.
-        const bool alpha = !picture.frame && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image);
+        const bool alpha = !picture.frame && bits == 32 && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image);
         const QSize size =
             picture.fixedSize.isEmpty() ? ScaleSize(image.size(), m_plan.scaleX, m_plan.scaleY) : picture.fixedSize;
-        const QImage scaled = fw::gfx::DrawStretched(
-            image, size, alpha || image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-        out = fw::gfx::EncodeBmp(scaled);
+        // Smooth resampling over the whole picture, edges taken from the
+        // picture's own edge pixels.
+        if (alpha)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        // Written 24-bit, or 32-bit for a picture with an alpha channel.
+        out = fw::gfx::EncodeBmp(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         if (out.isEmpty()) {
             *error = QStringLiteral("\"%1\" cannot be scaled").arg(picture.source);
             return false;
         }
     }
-    QFile target(picture.target);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(out) != out.size() ||
-        !target.flush()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(picture.target, target.errorString());
-        return false;
-    }
-    return true;
+    return writeNewFile(picture.target, out, error);
 }
 
-bool CResolutionConverter::convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing)
+bool CResolutionConverter::forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work,
+                                             const std::atomic<bool>& keepGoing)
 {
-    // Each picture is read, resampled and written on its own, so the result
-    // is the same on any number of threads; the first failure in the list's
+    // Each item is read, converted and written on its own, so the result is
+    // the same on any number of threads; the first failure in the list's
     // order is the one reported.
-    const qsizetype count = pictures.size();
     std::vector<QString> errors(static_cast<size_t>(count));
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
     std::atomic<int> finished{0};
-    auto work = [&] {
+    auto run = [&] {
         for (;;) {
             const qsizetype i = next++;
             if (i >= count || failed.load() || !keepGoing.load())
-                return;
-            if (!convertPicture(pictures[i], &errors[static_cast<size_t>(i)]))
+                return false;
+            if (!work(i, &errors[static_cast<size_t>(i)]))
                 failed = true;
             ++finished;
+            return true;
         }
     };
     const int cores = m_plan.threads > 0 ? m_plan.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     const int helpers = int(std::min<qsizetype>(cores, count)) - 1;
     std::vector<std::thread> threads;
     for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    // This thread works too, and tells the progress as pictures finish.
+        threads.emplace_back([&] {
+            while (run()) {
+            }
+        });
+    // This thread works too, and tells the progress as items finish.
     int told = 0;
-    for (;;) {
-        const qsizetype i = next++;
-        if (i >= count || failed.load() || !keepGoing.load())
-            break;
-        if (!convertPicture(pictures[i], &errors[static_cast<size_t>(i)]))
-            failed = true;
-        ++finished;
+    while (run()) {
         const int now = finished.load();
         advance(now - told);
         told = now;
@@ -443,7 +439,27 @@ bool CResolutionConverter::convertPictures(const QList<Picture>& pictures, const
             m_error = errors[static_cast<size_t>(i)];
             return false;
         }
-    if (failed.load() || !keepGoing.load())
+    return !failed.load() && keepGoing.load();
+}
+
+bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder,
+                                        const std::atomic<bool>& keepGoing)
+{
+    const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder;
+    const QString target = m_stage + QStringLiteral("Resource/") + folder;
+    if (!forEachInParallel(
+            keys.size(), [&](qsizetype i, QString* error) { return convertPage(source + keys[i], target + keys[i], error); },
+            keepGoing))
+        return false;
+    for (const QString& key : keys)
+        m_written.append(target + key);
+    return true;
+}
+
+bool CResolutionConverter::convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing)
+{
+    if (!forEachInParallel(
+            pictures.size(), [&](qsizetype i, QString* error) { return convertPicture(pictures[i], error); }, keepGoing))
         return false;
     for (const Picture& picture : pictures)
         m_written.append(picture.target);
@@ -566,8 +582,8 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
                            true});
 
     bool ok = step(keepGoing, makeFolders()) && step(keepGoing, convertTreeFile()) &&
-              step(keepGoing, convertPages(p.globalPages, QStringLiteral("Global Pages/"))) &&
-              step(keepGoing, convertPages(p.pages, QStringLiteral("Pages/"))) &&
+              step(keepGoing, convertPages(p.globalPages, QStringLiteral("Global Pages/"), keepGoing)) &&
+              step(keepGoing, convertPages(p.pages, QStringLiteral("Pages/"), keepGoing)) &&
               step(keepGoing, convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
                                                          QSize(p.newWidth, p.newHeight)),
                                               keepGoing)) &&

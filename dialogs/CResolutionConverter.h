@@ -97,9 +97,13 @@ private:
     void advance(int items = 1);
     bool makeFolders();
     bool convertTreeFile();
-    bool convertPages(const QStringList& keys, const QString& folder);
+    bool forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work,
+                           const std::atomic<bool>& keepGoing);
+    bool convertPages(const QStringList& keys, const QString& folder, const std::atomic<bool>& keepGoing);
+    bool convertPage(const QString& source, const QString& target, QString* error) const;
     bool convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing);
     bool convertPicture(const Picture& picture, QString* error) const;
+    static bool writeNewFile(const QString& path, const QByteArray& bytes, QString* error);
     bool copyFonts();
     bool copyListed(const QString& folder, const QStringList& names, const QString& index);
     bool writeProjectFile();
