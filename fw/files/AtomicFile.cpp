@@ -1,13 +1,18 @@
 #include "fw/files/AtomicFile.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
+
+#include <functional>
 
 #include <algorithm>
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +25,25 @@ namespace fw {
 namespace {
 
 std::atomic<DurabilityObserver> g_observer{nullptr};
+
+// The folders whose files are made durable by their owner at once; each
+// prefix ends in "/".
+std::shared_mutex g_deferredLock;
+QList<QByteArray> g_deferred;
+std::atomic<int> g_deferredCount{0};
+
+// How a file that replaces `to` is made durable: now, unless it lies below
+// a folder its owner syncs as a whole.
+Durability durabilityOf(const QByteArray& to, Durability asked)
+{
+    if (asked == Durability::Deferred || g_deferredCount.load() == 0)
+        return asked;
+    std::shared_lock<std::shared_mutex> lock(g_deferredLock);
+    for (const QByteArray& prefix : g_deferred)
+        if (to.startsWith(prefix))
+            return Durability::Deferred;
+    return asked;
+}
 
 void observe(const char* event, const QByteArray& path)
 {
@@ -260,7 +284,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()));
         return false;
     }
-    return finishFile(out, target, to, Durability::Now, path, error);
+    return finishFile(out, target, to, durabilityOf(to, Durability::Now), path, error);
 }
 
 bool CanReplaceFileAtomic(const QString& path)
@@ -291,7 +315,7 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
     }
     if (!copyInto(s, out, target, source, destination, error))
         return false;
-    return finishFile(out, target, to, durability, destination, error);
+    return finishFile(out, target, to, durabilityOf(to, durability), destination, error);
 }
 
 bool CopyFileTo(const QString& source, const QString& destination, QString* error, Durability durability)
@@ -343,6 +367,56 @@ bool MoveIntoFolder(const QString& path, const QString& folder)
 }
 
 void SetDurabilityObserver(DurabilityObserver observer) { g_observer = observer; }
+
+DeferDurabilityBelow::DeferDurabilityBelow(const QString& folder)
+    : m_prefix(QFile::encodeName(folder.endsWith(u'/') ? folder : folder + u'/'))
+{
+    std::unique_lock<std::shared_mutex> lock(g_deferredLock);
+    g_deferred.append(m_prefix);
+    ++g_deferredCount;
+}
+
+DeferDurabilityBelow::~DeferDurabilityBelow()
+{
+    std::unique_lock<std::shared_mutex> lock(g_deferredLock);
+    g_deferred.removeOne(m_prefix);
+    --g_deferredCount;
+}
+
+bool SyncFolderTree(const QString& folder)
+{
+    QStringList paths{folder};
+    const std::function<void(const QString&)> walk = [&](const QString& dir) {
+        const QFileInfoList entries =
+            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isSymLink())
+                continue;
+            paths.append(entry.absoluteFilePath());
+            if (entry.isDir())
+                walk(entry.absoluteFilePath());
+        }
+    };
+    if (!QFileInfo(folder).isDir())
+        return false;
+    walk(folder);
+    return SyncPaths(paths);
+}
+
+bool ExchangePaths(const QString& a, const QString& b, bool* unsupported)
+{
+    if (unsupported)
+        *unsupported = false;
+    const QByteArray from = QFile::encodeName(a);
+    const QByteArray to = QFile::encodeName(b);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        observe("rename", to);
+        return true;
+    }
+    if (unsupported && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+        *unsupported = true;
+    return false;
+}
 
 bool SyncFolderEntries(const QString& folder) { return syncFolder(QFile::encodeName(folder)); }
 

@@ -64,6 +64,30 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists = null
 // nothing), or when it cannot be moved.
 bool MoveIntoFolder(const QString& path, const QString& folder);
 
+// Files that WriteFileAtomic and CopyFileAtomic write below `folder` while
+// an object of this class lives are not synced one by one: the owner makes
+// the folder durable at once (SyncFolderTree) before it is put into place.
+// For a folder that is built whole under a name of its own and then renamed
+// into place, such as a compile's new output.
+class DeferDurabilityBelow {
+public:
+    explicit DeferDurabilityBelow(const QString& folder);
+    ~DeferDurabilityBelow();
+    DeferDurabilityBelow(const DeferDurabilityBelow&) = delete;
+    DeferDurabilityBelow& operator=(const DeferDurabilityBelow&) = delete;
+
+private:
+    QByteArray m_prefix;
+};
+
+// Makes every file and folder below `folder` (and the folder itself)
+// durable in one pass; false when any could not be.
+bool SyncFolderTree(const QString& folder);
+
+// Swaps the names of `a` and `b` in one step (both must exist, on the same
+// file system); false with *unsupported set when the file system cannot.
+bool ExchangePaths(const QString& a, const QString& b, bool* unsupported = nullptr);
+
 // For tests, which cannot cut the power: told of every file or folder made
 // durable ("sync", its path) and of every rename done here ("rename", the
 // new name), in their order. Empty to stop.
