@@ -126,7 +126,7 @@ public:
     enum class CompileStep : int {
         KeepLastOutput, SavePages, PasswordFile, OutputFolders, ModuleConfig, PagePictures, Icons, Animations,
         IconLibraries, Pages, GlobalPages, KeyboardPages, PictureRotation, UnusedPictures, Fonts, UserFiles,
-        LuaScript, PagesBin, PasswordFileAgain, Sounds, ModbusScript, IconPack, ConfigEnd,
+        LuaScript, PagesBin, PasswordFileAgain, Sounds, ModbusScript, IconPack, ConfigEnd, OutputInPlace,
         Count
     };
     // The Compile command (F7): mode 17, shows the output pane, compiles
@@ -138,8 +138,10 @@ public:
     // Saves first when the settings say so (asking unless the answer is
     // remembered), then runs the build steps in their order. A step that
     // fails (it says so, or prints an error line) ends the compile with a
-    // failure line naming it, and the output folders are put back as the
-    // last compile left them; "SUCCESS:Compile Done" only when every step
+    // failure line naming it, and "Output" stays as the last compile left
+    // it: the steps build the new output in a folder of its own, which
+    // takes the name "Output" whole at the end (the last output is deleted
+    // on a thread after that); "SUCCESS:Compile Done" only when every step
     // succeeded. False when nothing was compiled or a step failed.
     bool CompileProject();
     // Sets the file's last two bytes to zero, keeping its length; 1 when it

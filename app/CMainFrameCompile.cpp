@@ -3,10 +3,10 @@
 // thread while the busy flag holds back all user input.
 #include "app/CMainFrame.h"
 
-#include "app/COutputSnapshot.h"
 #include "app/COutputWnd.h"
 #include "dialogs/CDlgCompileSaveTips.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/WholeFolder.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectTexts.h"
 #include "resources/IconPack.h"
@@ -76,6 +76,7 @@ QString stepName(CMainFrame::CompileStep step)
     case S::ModbusScript: n = OutputText::CompileStepFirst + 18; break;
     case S::IconPack: n = OutputText::CompileStepFirst + 19; break;
     case S::ConfigEnd: n = OutputText::CompileStepFirst + 20; break;
+    case S::OutputInPlace: n = OutputText::CompileStepOutputInPlace; break;
     case S::Count: break;
     }
     return texts().Output(n);
@@ -168,13 +169,21 @@ bool CMainFrame::CompileProject()
     }
     m_lastFailedStep = CompileStep::Count;
     const EditorStateData& settings = theApp.m_editorState;
-    COutputSnapshot lastOutput(p);
+    // The disk-image step fills "IMG" after the compile; it is no part of
+    // the compile's whole output.
+    fw::WholeFolderSwap newOutput({QStringLiteral("IMG")});
     QString moduleOutput;
 
     using S = CompileStep;
     const auto steps = [&]() -> bool {
         const auto run = [this](S step, const std::function<bool()>& work) { return runCompileStep(step, work); };
-        if (!run(S::KeepLastOutput, [&] { return lastOutput.Take(); }))
+        // The last output stays in place until the new one is whole.
+        if (!run(S::KeepLastOutput, [&] {
+                if (!newOutput.Begin(p.OutputFolderPath()))
+                    return false;
+                p.SetOutputBuildFolder(newOutput.StagingFolder());
+                return true;
+            }))
             return false;
         if (!run(S::SavePages, [&] { return p.SavePageDocuments(); }))
             return false;
@@ -278,29 +287,38 @@ bool CMainFrame::CompileProject()
         if (!run(S::IconPack, [&] { return !p.m_nIconConvertEnable || BuildIconLibraryBin(moduleOutput) != 0; }) ||
             !run(S::ConfigEnd, [&] { return PatchConfigFileEnd(moduleOutput + QStringLiteral("Config.KXM")) == 1; }))
             return false;
-        return true;
+        return run(S::OutputInPlace, [&] {
+            p.SetOutputBuildFolder(QString());
+            // A fault made for a test stops the compile before the swap.
+            if (m_compileFaultHook && m_compileFaultHook(S::OutputInPlace))
+                return false;
+            return newOutput.Commit();
+        });
     };
 
     const bool ok = steps();
+    p.SetOutputBuildFolder(QString());
     if (!ok) {
         // Nothing of this compile is kept: records and pressed icons
         // collected so far would join the next compile's.
         p.m_compiledPage.Reset();
         p.m_iconPressList.clear();
         p.m_bModbusExportBusy = 0;
-        QString notBack;
-        const bool restored = lastOutput.Restore(&notBack);
-        const QString name = stepName(m_lastFailedStep);
-        theApp.PrintOutput(restored ? FillTextMarkers(texts().Output(OutputText::CompileFailed), {name})
-                                    : FillTextMarkers(texts().Output(OutputText::CompileOutputNotRestored),
-                                                      {name, notBack}));
+        // A new output put in place stays (a failure after that is one of
+        // making its folder entry durable); anything else of it goes.
+        newOutput.Abandon();
+        if (!newOutput.ReplacedFolder().isEmpty())
+            fw::DeleteFolderLater(newOutput.ReplacedFolder(), p.m_strLocation);
+        theApp.PrintOutput(FillTextMarkers(texts().Output(OutputText::CompileFailed), {stepName(m_lastFailedStep)}));
         PostMessage(WM_BUILD_STATUS, kBuildFailed, 0);
         p.m_bCompileBusy = 0;
         if (m_nBuildMode == kModeCompileAndDownload)
             m_bCompiling = 0;
         return false;
     }
-    lastOutput.Discard();
+    // The last output goes on a thread of its own: nobody waits for it.
+    if (!newOutput.ReplacedFolder().isEmpty())
+        fw::DeleteFolderLater(newOutput.ReplacedFolder(), p.m_strLocation);
     theApp.PrintOutput(texts().Output(45));
     p.m_bCompileBusy = 0;
 

@@ -1,5 +1,6 @@
 #include "build/CDownloadWorker.h"
 
+#include "fw/files/WholeFolder.h"
 #include "fw/sys/DiskAccess.h"
 #include "fw/sys/SharedLibrary.h"
 
@@ -301,6 +302,13 @@ int CDownloadWorker::DownloadThreadProc()
     }
     if (!QFileInfo(output + QStringLiteral("/Font")).isDir()) {
         Finish(kDownloadNoFontFolder);
+        return -1;
+    }
+    // Only an output a compile finished is written to the module: one torn
+    // by a kill, or changed since, asks for a compile again. "IMG" is the
+    // disk-image step's, which the image leaves out.
+    if (!fw::IsWholeFolder(output, {QStringLiteral("IMG")})) {
+        Finish(kDownloadNoOutputFolder);
         return -1;
     }
     const char letter = DriveLetterOfEntry(m_job.selectedEntry ? m_job.selectedEntry() : QString());

@@ -33,7 +33,7 @@
 enum DownloadStatus : int {
     kDownloadDone = 100,
     kDownloadNoLibraryFile = 1001,    // the library file is not in the program's library folder
-    kDownloadNoOutputFolder = 1002,   // the project's "Output" folder does not exist
+    kDownloadNoOutputFolder = 1002,   // the project's "Output" folder is not one a compile finished
     kDownloadNoFontFolder = 1003,     // "Output/Font" does not exist
     kDownloadNoDriveLetter = 1004,    // no disk could be taken from the selected list entry
     kDownloadWriteFailed = 1005,      // a chunk was not written after three tries

@@ -401,10 +401,28 @@ public:
     QString GetWaveDir() override;
     QString GetUserBinDir() override;
     // Makes "Output/KDRV/" (and so "Output/") when "Output/" is missing.
+    // While a compile builds its output in a folder of its own
+    // (SetOutputBuildFolder), the four output getters name that folder in
+    // place of "Output/".
     QString GetOutputDir();
     QString GetModuleOutputDir() override;
     QString GetOutputFontDir();
     QString GetOutputImgDir();
+    // The folder (absolute, ending in "/") that stands for "Output/" from
+    // now on; empty for "Output/" itself again.
+    void SetOutputBuildFolder(const QString& folder);
+    // "Output/" of the project folder as it is named on disk, whatever the
+    // getters stand for; makes nothing.
+    QString OutputFolderPath() const;
+    // A path in the folder the output is built in, as it will be named once
+    // the output is in place (for the lines that name output files); any
+    // other path as it is.
+    QString OutputPathShown(const QString& path) const;
+    // Puts the output in order after a compile that was killed: its last
+    // whole output (or the new whole one) is "Output/" again, and what the
+    // compile or the disk-image step left half-made is removed. Run when a
+    // working copy is loaded.
+    void RecoverOutput();
     // Relative paths; no folder is touched.
     static QString GetBkgImagesRelDir();
     static QString GetIconsRelDir();
@@ -472,6 +490,7 @@ public:
     int m_nIconConvertEnable = 0;    // "IconConvert_Enable"
     // Last results of the folder getters.
     QString m_strOutputDir;
+    QString m_strOutputBuildFolder;
     QString m_strPagesDir;
     QString m_strIconsDir;
     QString m_strBkgImagesDir;
@@ -534,6 +553,9 @@ private:
     // The absolute path of a folder below the project folder, created when
     // missing (failures ignored); `created` tells whether it is a folder.
     QString folder(const QString& relative, QString* keep = nullptr, bool* created = nullptr);
+    // An output folder ("Output/..." relative) in the folder the output
+    // getters stand for, made when missing.
+    QString outputFolder(const QString& relative);
     QString folderOrEmpty(const QString& relative);
     bool makeFolder(const QString& relative);
     void keepPath(QString* member, const QString& path);
@@ -579,7 +601,7 @@ private:
 
     // The getters also run on the save worker: their kept paths change
     // under this lock.
-    std::mutex m_pathLock;
+    mutable std::mutex m_pathLock;
     // The working copy this instance made: the only folder
     // DeleteWorkingCopy deletes.
     QString m_strOwnWorkingCopy;

@@ -149,6 +149,6 @@ bool CProjectManager::CopyModbusXml()
         theApp.PrintOutput(GetProjectText(ProjectText::ModbusNotCopied, SavedPath(source), error));
         return false;
     }
-    theApp.PrintOutput(target + kPageOk);
+    theApp.PrintOutput(OutputPathShown(target) + kPageOk);
     return true;
 }

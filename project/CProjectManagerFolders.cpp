@@ -3,8 +3,10 @@
 #include "project/CProjectManager.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
+#include "fw/files/WholeFolder.h"
 #include "project/ProjectStamp.h"
 
 #include <QDir>
@@ -36,8 +38,21 @@ bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 QString CProjectManager::projectFolder() const { return m_strLocation + m_strWorkFolderName + QLatin1Char('/'); }
 
-QString CProjectManager::SavedPath(const QString& path) const
+QString CProjectManager::OutputPathShown(const QString& path) const
 {
+    QString build;
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        build = m_strOutputBuildFolder;
+    }
+    if (build.isEmpty() || !path.startsWith(build))
+        return path;
+    return OutputFolderPath() + path.mid(build.size());
+}
+
+QString CProjectManager::SavedPath(const QString& inPath) const
+{
+    const QString path = OutputPathShown(inPath);
     const qsizetype underscore = m_strWorkFolderName.lastIndexOf(u'_');
     const QString working = projectFolder();
     if (underscore <= 0 || !QDir::isAbsolutePath(m_strLocation) || !path.startsWith(working))
@@ -97,17 +112,69 @@ QString CProjectManager::GetIconLibraryTempDir() { return folder(kIconLibraryTem
 QString CProjectManager::GetFontDir() { return folderOrEmpty(kFont); }
 QString CProjectManager::GetWaveDir() { return folderOrEmpty(kWave); }
 QString CProjectManager::GetUserBinDir() { return folderOrEmpty(kUserBin); }
-QString CProjectManager::GetModuleOutputDir() { return folder(kModuleOutput); }
-QString CProjectManager::GetOutputFontDir() { return folder(kOutputFont); }
+QString CProjectManager::GetModuleOutputDir() { return outputFolder(kModuleOutput); }
+QString CProjectManager::GetOutputFontDir() { return outputFolder(kOutputFont); }
 QString CProjectManager::UpdateIconsDirMember() { return GetIconsDir(); }
 QString CProjectManager::GetBkgImagesRelDir() { return kBkgImages; }
 QString CProjectManager::GetIconsRelDir() { return kIcons; }
 
+QString CProjectManager::outputFolder(const QString& relative)
+{
+    QString build;
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        build = m_strOutputBuildFolder;
+    }
+    if (build.isEmpty())
+        return folder(relative);
+    const QString path = build + relative.mid(kOutput.size());
+    CreateFolderPath(path);
+    return path;
+}
+
+void CProjectManager::SetOutputBuildFolder(const QString& folder)
+{
+    std::lock_guard<std::mutex> lock(m_pathLock);
+    m_strOutputBuildFolder = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString CProjectManager::OutputFolderPath() const { return fw::ResolvePath(projectFolder(), kOutput); }
+
+void CProjectManager::RecoverOutput()
+{
+    if (!QDir::isAbsolutePath(m_strLocation) || m_strWorkFolderName.isEmpty())
+        return;
+    const QString output = OutputFolderPath();
+    // "IMG" is filled by the disk-image step after the compile.
+    fw::RecoverWholeFolder(output, {QStringLiteral("IMG")});
+    // The image step writes the image, then its checksum list: a folder
+    // without the list is one that step did not finish, and the image
+    // writer's temporary files are what it left when it was killed.
+    const QString images = fw::ResolvePath(output, kImg);
+    if (!isFolder(images) || QFileInfo(images).isSymLink())
+        return;
+    if (!QFileInfo(images + QStringLiteral("project.chk")).isFile()) {
+        DeleteFolderTree(images);
+        return;
+    }
+    for (const QString& name : QDir(images).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (fw::IsTransientFileName(name) ||
+            (name.startsWith(QLatin1String("Project_Image.img.")) && name.endsWith(QLatin1String(".tmp"))))
+            QFile::remove(images + name);
+    }
+}
+
 QString CProjectManager::GetOutputDir()
 {
-    const QString path = fw::ResolvePath(projectFolder(), kOutput);
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        path = m_strOutputBuildFolder;
+    }
+    if (path.isEmpty())
+        path = fw::ResolvePath(projectFolder(), kOutput);
     if (!isFolder(path))
-        folder(kModuleOutput);
+        outputFolder(kModuleOutput);
     keepPath(&m_strOutputDir, path);
     return path;
 }

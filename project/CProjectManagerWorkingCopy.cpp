@@ -9,6 +9,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "fw/files/WholeFolder.h"
 #include "project/CProjectFileSync.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/text/StrToL.h"
@@ -352,6 +353,7 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     }
     m_bLoaded = 1;
     reportMissingFiles();
+    RecoverOutput();
     return true;
 }
 
@@ -489,6 +491,8 @@ void CProjectManager::DeleteWorkingCopy()
     if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
         QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy))
         return;
+    // A last output still being deleted lies inside the copy.
+    fw::WaitForFoldersDeleted();
     // The copy first leaves the working copies' names, whole and still
     // locked, and is deleted under a transient name: a kill part way leaves
     // a folder that no open offers back, and that the next open removes

@@ -37,7 +37,7 @@ std::vector<std::string> SortedListing(const std::string& folder)
         return names;
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name == "." || name == ".." || IsImageFolderName(name))
+        if (name == "." || name == ".." || IsImageFolderName(name) || IsEditorBookkeepingName(name))
             continue;
         names.push_back(name);
     }
@@ -96,6 +96,8 @@ bool ReadLevel(const std::string& folder, int level, CVolumeNode& parent, std::s
 }
 
 } // namespace
+
+bool IsEditorBookkeepingName(const std::string& name) { return name.rfind(".velquin-", 0) == 0; }
 
 bool IsImageFolderName(const std::string& name)
 {

@@ -26,12 +26,16 @@ struct CVolumeNode {
 // Reads `folder` into `root` (whose children it fills). Entries are taken
 // in sorted name order so that the same folder always gives the same image.
 // Left out: "." and "..", every entry named "img" in any case (the image
-// file's own folder), anything that is neither a file nor a folder, and
+// file's own folder), the editor's own files (IsEditorBookkeepingName), anything that is neither a file nor a folder, and
 // folders below the second level (the files after them are kept). Names
 // that differ only in case become one name on the volume: the later file
 // replaces the earlier one, folders are merged. Returns false, with the
 // reason in `error`, for an entry the volume cannot hold.
 bool ReadHostFolder(const std::string& folder, CVolumeNode& root, std::string& error);
+
+// Whether a name is one of the editor's own temporary or bookkeeping files
+// (".velquin-..."), which are never the module's.
+bool IsEditorBookkeepingName(const std::string& name);
 
 // Whether a name is "img" in any letter case.
 bool IsImageFolderName(const std::string& name);

@@ -54,7 +54,7 @@ enum : int {
     PromptOutput = 1, ProjectBackedUp = 74, TachometerIconsExceeded = 78, WarningPage = 84, TouchKey, Overlap,
     LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
     MirrorFailed, PageEntryDropped, CompileFailed, CompileFailedStatus, CompileStepFirst,
-    CompileOutputNotRestored = 116,
+    CompileStepOutputInPlace = 116,
     TreeFileDamaged = 125, TreeFileMissing, PictureLeftOut, PictureNameNotPlain, PictureNotInPackage,
     PictureUnreadable, PictureTooLarge, PictureNotAdded, PageNotSaved, ProjectNotClosed, NameNotTaken,
     PlainNameRule,

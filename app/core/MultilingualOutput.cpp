@@ -119,7 +119,7 @@ const CMultilingual::TextRow kRows[] = {
     {113, "icon pack ICO000.bin", "图标包ICO000.bin"},
     {114, "end of Config.KXM", "Config.KXM的结尾"},
     {115, "keeping the last output", "保留上次的输出"},
-    {116, "ERROR:Compile failed at the step: %s. The last compile's output could not be put back, it is kept in %s", "错误:编译失败,失败的步骤:%s。无法恢复上次编译的输出,它保存在%s"},
+    {116, "putting the new output in place", "放置新的输出"},
     {117, "(Code 1011)The image does not fit on the disk", "(代码1011)镜像超出磁盘容量"},
     {118, "(Code 1012)The disk image could not be built", "(代码1012)无法生成磁盘镜像"},
     {119, "(Code 1013)The disk's capacity could not be read", "(代码1013)无法读取磁盘容量"},

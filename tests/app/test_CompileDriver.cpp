@@ -12,6 +12,9 @@
 #include "canvas/CWorkArea.h"
 #include "dialogs/CDlgCompileSaveTips.h"
 #include "page/CPageElement.h"
+#include "fw/archive/CArchive.h"
+#include "tree/CFileView.h"
+#include "fw/files/WholeFolder.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/ProjectTexts.h"
 
@@ -19,6 +22,11 @@
 #include "../project/ProjectFolderSupport.h"
 
 #include <QCheckBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -26,7 +34,13 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -80,6 +94,20 @@ QStringList filesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     return names;
+}
+
+// The entries of this program's own temporary names below `folder`.
+QStringList transientEntries(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(".velquin-") && it.fileName() != ".velquin-whole")
+            found << QDir(folder).relativeFilePath(it.filePath());
+    }
+    return found;
 }
 
 // The lines printed since `from`.
@@ -238,8 +266,10 @@ TEST(CompileDriver, EveryKindAndResourceGivesTheWholeOutput)
     EXPECT_EQ(filesIn(f.p.GetOutputFontDir()), (QStringList{"cp2uni.bin", "f0000.bin", "f0031.bin", "f0035.bin",
                                                              "f0037.bin", "f0051.bin", "fntcfg.kxm"}));
     EXPECT_EQ(QDir(f.outputDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Font", "KDRV"}));
-    EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output")) << "the last output is let go";
+              (QStringList{".velquin-whole", "Font", "KDRV"}));
+    EXPECT_TRUE(fw::IsWholeFolder(f.outputDir(), {"IMG"})) << "the list of a whole output";
+    fw::WaitForFoldersDeleted();
+    EXPECT_EQ(transientEntries(f.p.GetProjectDir()), QStringList{}) << "the last output is let go";
 
     // The page with every kind and the global page over it under page 0,
     // then the keyboard's page under the next free page number, 1.
@@ -308,6 +338,7 @@ TEST(CompileDriver, AFailureAtEachStepEndsWithItsFailureLine)
         {Step::ModbusScript, "Modbus script Modbus.xml"},
         {Step::IconPack, "icon pack ICO000.bin"},
         {Step::ConfigEnd, "end of Config.KXM"},
+        {Step::OutputInPlace, "putting the new output in place"},
     };
     ASSERT_EQ(std::size(cases), size_t(Step::Count));
     for (const auto& c : cases) {
@@ -319,7 +350,7 @@ TEST(CompileDriver, AFailureAtEachStepEndsWithItsFailureLine)
         EXPECT_FALSE(lines.contains("> SUCCESS:Compile Done"));
         EXPECT_EQ(f.frame->m_lastFailedStep, c.step);
         EXPECT_EQ(ContentListing(f.outputDir()), good) << "the last output as it was";
-        EXPECT_FALSE(QFileInfo::exists(f.p.GetProjectDir() + ".velquin-last-output"));
+        EXPECT_EQ(transientEntries(f.p.GetProjectDir()), QStringList{}) << "nothing of the new output is left";
         EXPECT_EQ(f.p.m_bCompileBusy, 0);
         EXPECT_EQ(f.frame->m_bCompiling, 0);
         EXPECT_EQ(f.p.m_bModbusExportBusy, 0);
@@ -590,4 +621,166 @@ TEST(CompileDriver, OrphanPicturesKeptAndModbusExportUnderWay)
     EXPECT_FALSE(QFileInfo::exists(f.kdrv() + "Modbus.xml"));
     EXPECT_FALSE(hasLineStartingWith(lines, "> " + f.kdrv() + "Modbus.xml"));
     EXPECT_EQ(f.p.m_bkgImageRefList.size(), 2u) << "the references stay for the next compile";
+}
+
+namespace {
+
+// The output's files by name with their bytes' digest (the list of a whole
+// output among them).
+QMap<QString, QByteArray> outputState(const QString& output)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(output, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        state.insert(QDir(output).relativeFilePath(it.filePath()),
+                     QCryptographicHash::hash(readFile(it.filePath()), QCryptographicHash::Sha1));
+    }
+    return state;
+}
+
+} // namespace
+
+// The child of the test below: this program run again with
+// VELQUIN_COMPILE_CHILD naming a working copy ("<location>|<folder>|<name>")
+// loads that copy in place as an open does and compiles it. It says
+// "compiling" when the compile starts, and exits at once when it ends.
+TEST(CompileDriver, CompileOfAWorkingCopyInAChildProcess)
+{
+    const QStringList copy = qEnvironmentVariable("VELQUIN_COMPILE_CHILD").split('|');
+    if (copy.size() != 3)
+        GTEST_SKIP() << "run by AKilledCompileLeavesTheLastOrTheNewWholeOutput";
+    CommandsFixture c;
+    std::unique_ptr<CMainFrame> frame = c.openFrame();
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    CProjectManager& p = openProject();
+    p.Reset();
+    p.m_strLocation = copy[0];
+    p.m_strWorkFolderName = copy[1];
+    p.m_strProjectName = copy[2];
+    const QByteArray bytes = readFile(p.GetProjectDir() + copy[2] + ".vz9");
+    CArchive ar(bytes, 0);
+    p.Serialize(ar);
+    ASSERT_TRUE(p.m_bFileAccepted);
+    p.m_bLoaded = 1;
+    frame->m_wndFileView->LoadTree(p.GetProjectDir() + copy[2] + ".xml");
+    theApp.m_fontLibrary.LoadProjectFonts();
+    p.m_usrBinTable.LoadUsrBinIndex();
+    p.m_luaScriptTable.LoadLuaIndex();
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    s.m_bCompileOrphanBackgrounds = 0;
+    std::printf("compiling\n");
+    std::fflush(stdout);
+    const bool done = frame->CompileProject();
+    std::_Exit(done ? 0 : 3);
+}
+
+// A compile killed (SIGKILL) at seeded random moments, each run going from
+// one of two project states to the other: "Output" always holds the last
+// whole output or the new whole one, before and after the recovery that
+// loading the working copy runs, and never a temporary file; the download
+// takes it.
+TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
+{
+    if (qEnvironmentVariableIsSet("VELQUIN_COMPILE_CHILD"))
+        GTEST_SKIP() << "the child";
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    const QString sky = f.p.GetBkgImagesDir() + "DP0000-sky.bmp";
+    // The two states differ in a page picture and in the password file.
+    const auto setState = [&](int which) {
+        ASSERT_TRUE(writePicture(sky, 800, 480, which == 0 ? qRgb(10, 120, 200) : qRgb(200, 120, 10)));
+        f.p.m_strSysPassword = which == 0 ? "1234" : "5678";
+        ASSERT_TRUE(f.frame->SaveProjectFiles());
+    };
+    // A compile in a child process; true once it said it started. `killAfterUs`
+    // < 0: left to its end.
+    const QString copy = f.p.m_strLocation + '|' + f.p.m_strWorkFolderName + '|' + f.p.m_strProjectName;
+    const auto runChild = [&](qint64 killAfterUs, qint64* compileMs) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELQUIN_COMPILE_CHILD", copy);
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=CompileDriver.CompileOfAWorkingCopyInAChildProcess"});
+        if (!child.waitForStarted(30000))
+            return false;
+        QByteArray said;
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains("compiling\n") && t.elapsed() < 120000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(50);
+            said += child.readAllStandardOutput();
+        }
+        if (!said.contains("compiling\n")) {
+            child.kill();
+            child.waitForFinished();
+            return false;
+        }
+        t.restart();
+        if (killAfterUs >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+            ::kill(pid_t(child.processId()), SIGKILL);
+        }
+        child.waitForFinished(120000);
+        if (compileMs)
+            *compileMs = t.elapsed();
+        return killAfterUs >= 0 || (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0);
+    };
+
+    // Each state's output, from a compile left to its end.
+    QMap<QString, QByteArray> states[2];
+    qint64 longest = 0;
+    for (int which : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setState(which));
+        qint64 ms = 0;
+        ASSERT_TRUE(runChild(-1, &ms)) << "the compile in a child process";
+        longest = std::max(longest, ms);
+        states[which] = outputState(f.outputDir());
+        f.p.RecoverOutput();
+    }
+    ASSERT_NE(states[0], states[1]);
+    ASSERT_TRUE(states[1].contains("KDRV/Config.KXM"));
+
+    std::mt19937 random(20261217);
+    // Kills spread over the whole compile.
+    std::uniform_int_distribution<qint64> delayUs(0, longest * 1000);
+    int current = 1;
+    int keptLast = 0, tookNew = 0;
+    constexpr int kKills = 50;
+    for (int run = 0; run < kKills; ++run) {
+        SCOPED_TRACE(testing::Message() << "kill " << run);
+        const int next = 1 - current;
+        ASSERT_NO_FATAL_FAILURE(setState(next));
+        const qint64 delay = delayUs(random);
+        ASSERT_TRUE(runChild(delay, nullptr));
+
+        // As the kill left it.
+        QString why;
+        EXPECT_TRUE(fw::IsWholeFolder(f.outputDir(), {"IMG"}, &why)) << why.toStdString();
+        const QMap<QString, QByteArray> left = outputState(f.outputDir());
+        EXPECT_TRUE(left == states[0] || left == states[1]) << "a mix after a kill at " << delay << " us";
+        // The next open of this working copy.
+        f.p.RecoverOutput();
+        EXPECT_EQ(outputState(f.outputDir()), left) << "the recovery keeps the whole output";
+        EXPECT_EQ(transientEntries(f.outputDir()), QStringList{});
+        const QStringList besides = transientEntries(f.p.GetProjectDir());
+        EXPECT_TRUE(std::none_of(besides.begin(), besides.end(),
+                                 [](const QString& e) { return e.startsWith(".velquin-staged-Output"); }))
+            << besides.join(' ').toStdString();
+        if (left == states[next]) {
+            ++tookNew;
+            current = next;
+        } else {
+            ++keptLast;
+        }
+    }
+    std::printf("%d kills: %d left the last output, %d the new one\n", kKills, keptLast, tookNew);
+    EXPECT_GT(keptLast, 0);
+    EXPECT_GT(tookNew, 0);
 }

@@ -1,6 +1,7 @@
 // The download command (F9) on the main window: the dialog it shows, the
 // compile it runs first when the settings say so, and the window that stays
 // while a download runs; once more on a real X server.
+#include "fw/files/WholeFolder.h"
 #include "MainWindowTesting.h"
 
 #include "../downloaddialogs/FakeDownloadLibrary.h"
@@ -41,6 +42,7 @@ struct DownloadFrame {
         theApp.m_editorState.m_bCompileBeforeDownload = 0;
         // The output of an earlier compile.
         QDir().mkpath(openProject().GetProjectDir() + "Output/Font");
+        fw::WriteWholeFolderManifest(openProject().GetProjectDir() + "Output", {"IMG"});
         fw::SetProgramFolder(f.dir.path());
         testsupport::writeFile(CDlgUsb::LibraryPath(), "a stand-in: the worker is handed a library double");
     }

@@ -3,6 +3,7 @@
 // is sectorpress's own code over a fake sysfs tree and file-backed disks
 // (CRawDiskApi of FakeMachine.h), with failures a test injects and a log of
 // the calls that open and release the disk.
+#include "fw/files/WholeFolder.h"
 #include "FakeMachine.h"
 #include "TreeSupport.h"
 #include "build/CDownloadWorker.h"
@@ -168,6 +169,8 @@ struct DownloadRig {
         treesupport::makeFile(output, "KDRV/PAGES.BIN", 70000);
         treesupport::makeFile(output, "Font/f0001.bin", 300000);
         treesupport::makeFile(output, "Config.KXM", 999);
+        // As a compile leaves it: its files listed as one whole output.
+        fw::WriteWholeFolderManifest(output, {"IMG"});
         library = m.tmp.file("libsectorpress.so");
         writeFile(library, "stands for the library");
         in.log = &log;

@@ -4,6 +4,7 @@
 // status.
 #include "DownloadRig.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -223,6 +224,14 @@ TEST(DownloadWorker, ChecksBeforeTheLibrary)
     const Case cases[] = {
         {"no output folder", [](DownloadRig& r) { QDir(r.output).removeRecursively(); }, kDownloadNoOutputFolder},
         {"no font folder", [](DownloadRig& r) { QDir(r.output + "Font").removeRecursively(); }, kDownloadNoFontFolder},
+        // Outputs no compile finished: made by hand, or torn by a kill.
+        {"an output without the list of a whole one", [](DownloadRig& r) { QFile::remove(r.output + ".velquin-whole"); },
+         kDownloadNoOutputFolder},
+        {"a file cut short", [](DownloadRig& r) { writeFile(r.output + "Config.KXM", "<cut"); }, kDownloadNoOutputFolder},
+        {"a file of the list missing", [](DownloadRig& r) { QFile::remove(r.output + "KDRV/PAGES.BIN"); },
+         kDownloadNoOutputFolder},
+        {"a temporary file left", [](DownloadRig& r) { writeFile(r.output + "KDRV/.velquin-tmp-x1-3", "half"); },
+         kDownloadNoOutputFolder},
         {"nothing selected", [](DownloadRig& r) { r.job.selectedEntry = [] { return QString(); }; },
          kDownloadNoDriveLetter},
         {"no one to ask", [](DownloadRig& r) { r.job.selectedEntry = nullptr; }, kDownloadNoDriveLetter},

@@ -3,6 +3,7 @@
 // a fake sysfs tree of module disks, the library file the dialog looks for,
 // the library double, and a dialog hook that records message boxes, output
 // lines and the rows of the result box.
+#include "fw/files/WholeFolder.h"
 #include "app/core/CCorvaneApp.h"
 #include "build/CDownloadWorker.h"
 #include "build/dialogs/CDlgDownloadStatusBox.h"
@@ -49,6 +50,7 @@ struct DownloadWorld {
         p.m_nRotation = 0;
         QDir().mkpath(p.GetProjectDir() + "Output/Font");
         QDir().mkpath(p.GetProjectDir() + "Output/KDRV");
+        fw::WriteWholeFolderManifest(p.GetProjectDir() + "Output", {"IMG"});
         QDir().mkpath(dir.path() + "bin");
         fw::SetProgramFolder(dir.path() + "bin/");
         testsupport::writeFile(CDlgUsb::LibraryPath(), "not loaded: the tests hand the worker a double");

@@ -115,6 +115,19 @@ TEST_F(ImageBuilder, ImageFoldersAreLeftOutInAnyCaseAtAnyLevel)
     EXPECT_EQ(listing(b), QStringList({"/KDRV/", "/KDRV/IMGS.BIN"}));
 }
 
+// The editor's temporary files and its list of a whole output are never
+// the module's; a name that merely holds the word is.
+TEST_F(ImageBuilder, TheEditorsOwnFilesAreLeftOut)
+{
+    makeFile(src, ".velquin-whole", 40);
+    makeFile(src, "KDRV/.velquin-tmp-abc-1", 10);
+    makeFile(src, ".velquin-staged-x/a.bin", 10);
+    makeFile(src, "KDRV/a.velquin-tmp", 10);
+    const Built b = build(src, MiB);
+    ASSERT_GT(b.used, 0u);
+    EXPECT_EQ(listing(b), QStringList({"/KDRV/", "/KDRV/A.VELQUIN-TMP"}));
+}
+
 TEST_F(ImageBuilder, NamesAreUpperCasedOnTheVolumeAndShortNamesNeedNoLongName)
 {
     makeFile(src, "pages.bin", 100);
