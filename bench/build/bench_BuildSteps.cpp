@@ -1,5 +1,11 @@
 // The build steps of a project of 200 pages on a 1024 x 600 screen, each
 // page with a background picture of its own and 20 elements:
+//  - BM_CompileAgainstPictures: the whole compile a user waits for after F7
+//    (every step, the new output made durable and put in place) beside
+//    converting the same 200 pictures alone on the same cores, written and
+//    made durable in one flush, in the same run. The last output's
+//    deletion runs on a thread after the compile; its time is given apart.
+//    Goal: at most 1.25 times.
 //  - BM_BuildStepsAgainstPictures: the steps (page pictures converted,
 //    pages compiled from their files, unused pictures deleted, PAGES.BIN
 //    written) beside converting the same 200 pictures alone, through the
@@ -10,6 +16,12 @@
 // and dithering).
 #include "bench/BenchBitmap.h"
 #include "bench/BenchEmptyProject.h"
+#include "bench/BenchReport.h"
+
+#include "app/CMainFrame.h"
+#include "fw/files/AtomicFile.h"
+#include "fw/files/WholeFolder.h"
+#include "fw/sys/ProgramFolder.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
@@ -24,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -213,5 +226,103 @@ void BM_BuildStepsAllCoresAgainstOne(benchmark::State& state)
     state.counters["speedup"] = one / all;
 }
 BENCHMARK(BM_BuildStepsAllCoresAgainstOne)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+void BM_CompileAgainstPictures(benchmark::State& state)
+{
+    Project& f = project();
+    if (!f.ok) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    f.setOptimisation(int(state.range(0)));
+    CImagesTable::SetConversionThreads(0);
+    // The program's font files, as the build lays them out.
+    fw::SetProgramFolder(QStringLiteral(VELQUIN_BIN_DIR "/"));
+    EditorStateData& settings = theApp.m_editorState;
+    settings.m_bSaveBeforeCompile = 0;
+    settings.m_bOpenOutputFolder = 0;
+    settings.m_bOutputImageFile = 0;
+    settings.m_bCompileOrphanBackgrounds = 0;
+    CMainFrame frame;
+    // Each step's end, for the phases.
+    using Step = CMainFrame::CompileStep;
+    std::map<Step, double> stepSeconds;
+    Clock::time_point last;
+    frame.m_compileFaultHook = [&](Step step) {
+        const auto now = Clock::now();
+        stepSeconds[step] += seconds(last, now);
+        last = now;
+        return false;
+    };
+    // A first compile leaves an output to be replaced, as every later F7 has.
+    QString lastError;
+    theApp.SetOutputSink([&](const QString& line) {
+        if (line.contains(QLatin1String("ERROR")))
+            lastError = line;
+    });
+    frame.OnCompile();
+    fw::WaitForFoldersDeleted();
+    stepSeconds.clear();
+
+    const QString reference = f.dir.path() + QStringLiteral("/reference/");
+    benchreport::Pair pair;
+    double removal = 0;
+    for (auto _ : state) {
+        benchreport::Stopwatch watch;
+        last = Clock::now();
+        frame.OnCompile();
+        const benchreport::Lap ours = watch.Next();
+        const bool compiled = frame.m_lastFailedStep == Step::Count;
+        fw::WaitForFoldersDeleted();
+        removal += watch.Next().wall;
+
+        // The same pictures converted into a folder of their own, their
+        // files made durable in one flush.
+        QDir().mkpath(reference);
+        f.p.SetOutputBuildFolder(reference);
+        watch.Restart();
+        bool converted = false;
+        {
+            fw::DeferDurabilityBelow once(reference);
+            converted = f.p.m_bkgImageTable.CompilePictures();
+            converted = fw::SyncFolderTree(reference) && converted;
+        }
+        const benchreport::Lap ref = watch.Next();
+        f.p.SetOutputBuildFolder(QString());
+        QDir(reference).removeRecursively();
+        if (!compiled || !converted) {
+            const std::string why = "the compile (step " + std::to_string(int(frame.m_lastFailedStep)) + ": " +
+                                    lastError.toStdString() + ") or the conversion failed";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        pair.Add(ours, ref);
+        state.SetIterationTime(ours.wall);
+    }
+    const double n = double(state.iterations());
+    const auto phase = [&](std::initializer_list<Step> steps) {
+        double sum = 0;
+        for (Step s : steps)
+            sum += stepSeconds[s];
+        return sum / n * 1e3;
+    };
+    state.counters["of_which_pictures_ms"] = phase({Step::PagePictures});
+    state.counters["of_which_pages_ms"] = phase({Step::Pages, Step::GlobalPages, Step::PagesBin});
+    state.counters["of_which_fonts_ms"] = phase({Step::Fonts});
+    state.counters["of_which_output_in_place_ms"] = phase({Step::OutputInPlace});
+    state.counters["of_which_first_steps_ms"] =
+        phase({Step::KeepLastOutput, Step::SavePages, Step::PasswordFile, Step::OutputFolders, Step::ModuleConfig});
+    state.counters["old_output_removal_apart_ms"] = removal / n * 1e3;
+    state.counters["threads"] = CImagesTable::ConversionThreads();
+    benchreport::Report(state, pair, "the 200 pictures converted alone on the same threads, written, one flush",
+                        "the reference: the pictures' conversion is the bulk of a compile", 1.25);
+    fw::SetProgramFolder(QString());
+    theApp.SetOutputSink([](const QString&) {});
+}
+BENCHMARK(BM_CompileAgainstPictures)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

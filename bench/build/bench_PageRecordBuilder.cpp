@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -85,4 +86,5 @@ BENCHMARK(BM_PagesBinCostPerElement)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }
+// The compile benchmark makes a main window: a QApplication.
+int main(int argc, char** argv) { return benchpage::RunOffscreen<QApplication>(argc, argv); }
