@@ -7,10 +7,14 @@
 #include "canvas/view/CorvaneView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <gtest/gtest.h>
 
 // Runs queued events for at least `ms` milliseconds (once when 0).
 inline void settle(int ms = 0)
@@ -74,4 +78,18 @@ inline testsupport::ProcessResult rerunOnXvfb(const QString& test)
     return testsupport::run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
                                         script, "sh", QCoreApplication::applicationFilePath()},
                             200000);
+}
+
+// Runs the named test again on its own X server (as rerunOnXvfb) and checks
+// each picture it keeps in the test program's "screenshots/" folder.
+inline void rerunWithPictures(const QString& test, const QStringList& pictures)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    QDir().mkpath(folder);
+    for (const QString& name : pictures)
+        QFile::remove(folder + name);
+    const auto r = rerunOnXvfb(test);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+    for (const QString& name : pictures)
+        EXPECT_GT(QFileInfo(folder + name).size(), 0) << name.toStdString();
 }

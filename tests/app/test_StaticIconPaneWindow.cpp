@@ -51,13 +51,7 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveProgram("xvfb-run"))
             GTEST_SKIP() << "xvfb-run is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : pictures)
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const char* name : pictures)
-            EXPECT_GT(QFileInfo(folder + name).size(), 0) << name;
+        rerunWithPictures("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack", {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

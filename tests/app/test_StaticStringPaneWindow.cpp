@@ -60,13 +60,8 @@ TEST(StaticStringPaneWindow, TextAndFontEditedThroughTheGridChangeTheCanvas)
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveProgram("xvfb-run"))
             GTEST_SKIP() << "xvfb-run is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : pictures)
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("StaticStringPaneWindow.TextAndFontEditedThroughTheGridChangeTheCanvas");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const char* name : pictures)
-            EXPECT_GT(QFileInfo(folder + name).size(), 0) << name;
+        rerunWithPictures("StaticStringPaneWindow.TextAndFontEditedThroughTheGridChangeTheCanvas", {"static_string_before_en.png", "static_string_after_en.png",
+                                    "static_string_before_zh.png", "static_string_after_zh.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -39,20 +39,6 @@ void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(w, &press);
 }
 
-// Runs the named test of this file again on its own X server and checks
-// each picture it keeps.
-void rerunWithPictures(const char* test, const QStringList& pictures)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
-    QDir().mkpath(folder);
-    for (const QString& name : pictures)
-        QFile::remove(folder + name);
-    const auto r = rerunOnXvfb(QString::fromLatin1(test));
-    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-    for (const QString& name : pictures)
-        EXPECT_GT(QFileInfo(folder + name).size(), 0) << name.toStdString();
-}
-
 // A grid with groups, each holding at least one row shown.
 bool filled(const CMFCPropertyGridCtrl& grid)
 {

@@ -48,13 +48,7 @@ TEST(TouchKeyPaneWindow, APipCallThroughTheGridAndOneUndo)
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveProgram("xvfb-run"))
             GTEST_SKIP() << "xvfb-run is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : pictures)
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("TouchKeyPaneWindow.APipCallThroughTheGridAndOneUndo");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const char* name : pictures)
-            EXPECT_GT(QFileInfo(folder + name).size(), 0) << name;
+        rerunWithPictures("TouchKeyPaneWindow.APipCallThroughTheGridAndOneUndo", {"touch_key_pip_en.png", "touch_key_pip_zh.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
