@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/ImageIO.h"
+#include "fw/sys/ForEachIndex.h"
 #include "resources/CImageConverter.h"
 #include "page/ResourceNames.h"
 #include "resources/ResourceTexts.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 VQ_IMPLEMENT_SERIAL(CImagesTable, 0)
@@ -442,30 +442,6 @@ namespace {
 
 std::atomic<int> g_conversionThreads{0};
 
-// Runs work(i) for i from 0 to count - 1 on up to `threads` threads (the
-// calling one among them); which thread takes which i is open.
-void forEachIndex(int count, int threads, const std::function<void(int)>& work)
-{
-    threads = std::clamp(threads, 1, std::max(count, 1));
-    if (threads == 1) {
-        for (int i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 } // namespace
 
 void CImagesTable::SetConversionThreads(int threads) { g_conversionThreads = std::max(threads, 0); }
@@ -473,7 +449,7 @@ void CImagesTable::SetConversionThreads(int threads) { g_conversionThreads = std
 int CImagesTable::ConversionThreads()
 {
     const int set = g_conversionThreads.load();
-    return set > 0 ? set : std::max(1, int(std::thread::hardware_concurrency()));
+    return set > 0 ? set : fw::ProcessorCount();
 }
 
 bool CImagesTable::compile(Kind kind)
@@ -537,7 +513,7 @@ bool CImagesTable::compile(Kind kind)
         if (!job.written)
             job.error = converter.LastError();
     };
-    forEachIndex(int(parallel.size()), ConversionThreads(), [&](int k) { convert(parallel[size_t(k)]); });
+    fw::ForEachIndex(int(parallel.size()), ConversionThreads(), [&](int k) { convert(parallel[size_t(k)]); });
     for (const int i : after)
         convert(i);
     // The lines in table order, once everything is done.

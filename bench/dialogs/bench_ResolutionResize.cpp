@@ -13,6 +13,7 @@
 #include "canvas/PageFile.h"
 #include "dialogs/CResolutionConverter.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/sys/ForEachIndex.h"
 #include "fw/sys/ProgramFolder.h"
 #include "page/ElementType.h"
 
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -34,7 +34,7 @@ constexpr int kIcons = 200;
 constexpr int kAnimations = 10;
 constexpr int kFramesEach = 10;
 
-int threadCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int threadCount() { return fw::ProcessorCount(); }
 
 QImage picture(int w, int h, int seed)
 {
@@ -140,22 +140,13 @@ void resampleAlone(const ResolutionConversionPlan& plan, const QString& target)
         for (const QString& frame : animation.frames)
             jobs.push_back({res + QStringLiteral("Animations/") + animation.folder + u'/' + frame,
                             target + animation.folder + u'-' + frame, QSize()});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            const QImage image(jobs[i].source);
-            const QSize size = jobs[i].fixed.isEmpty()
-                                   ? CResolutionConverter::ScaleSize(image.size(), plan.scaleX, plan.scaleY)
-                                   : jobs[i].fixed;
-            image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(jobs[i].target, "BMP");
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < threadCount(); ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    fw::ForEachIndex(int(jobs.size()), threadCount(), [&](int i) {
+        const Job& job = jobs[size_t(i)];
+        const QImage image(job.source);
+        const QSize size =
+            job.fixed.isEmpty() ? CResolutionConverter::ScaleSize(image.size(), plan.scaleX, plan.scaleY) : job.fixed;
+        image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(job.target, "BMP");
+    });
     QStringList written;
     for (const Job& job : jobs)
         written << job.target;
