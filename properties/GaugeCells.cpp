@@ -107,3 +107,15 @@ CPropertySet MakeGaugePropertySet(std::shared_ptr<const CCellSet> set, CProperty
     };
     return s;
 }
+
+void LoadHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    const int flag = ctx.model->m_nReturnFlag;
+    p->SetValue(c.options[flag == 0 ? 0 : flag == 2 ? 2 : 1].Shown());
+}
+
+void ApplyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    const QString text = p->GetValue().toString();
+    ctx.model->m_nReturnFlag = text == c.options[0].Shown() ? 0 : text == c.options[2].Shown() ? 2 : 1;
+}

@@ -46,6 +46,11 @@ TBinding<CPageElement> ParamColour()
             [](CPageElement& e, const QVariant& v) { e.m_nParam[N] = int32_t(v.toUInt()); }};
 }
 
+// The hands type of both gauges: its three options (the first for flag 0,
+// the third for flag 2, the second for any other) and `m_nReturnFlag`.
+void LoadHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p);
+void ApplyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p);
+
 // The pane's image-mark check for a kind whose "True" is stored as
 // `trueValue`: the check itself writes −1, which such a kind reads as
 // neither "True" nor "False".

@@ -79,18 +79,6 @@ void applyFont(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     ctx.model->ApplyFont();
 }
 
-void loadHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const int flag = ctx.model->m_nReturnFlag;
-    p->SetValue(c.options[flag == 0 ? 0 : flag == 2 ? 2 : 1].Shown());
-}
-
-void applyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const QString text = p->GetValue().toString();
-    ctx.model->m_nReturnFlag = text == c.options[0].Shown() ? 0 : text == c.options[2].Shown() ? 2 : 1;
-}
-
 // A hand's picture: its pivot goes to the picture's centre (0, 0 for none
 // or a picture the project does not know). The hour hand's picture may
 // carry the transparency mark.
@@ -217,8 +205,8 @@ std::shared_ptr<const CCellSet> rtcTachometerSet()
          .variant = kHandGrid,
          .options = hands,
          .valueText = GridSlot(288),
-         .load = loadHandsType,
-         .apply = applyHandsType},
+         .load = LoadHandsType,
+         .apply = ApplyHandsType},
         GaugeColourCell(kHourColour, kHands, 266, "Hour Color", kRed, ParamColour<0>(), kHandGrid),
         GaugeColourCell(kMinuteColour, kHands, 267, "Minute Color", kRed, ParamColour<1>(), kHandGrid),
         GaugeColourCell(kSecondColour, kHands, 268, "Second Color", kRed, ParamColour<2>(), kHandGrid),

@@ -386,18 +386,6 @@ void applyRadius(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty
     ctx.ShowValue(p, int(r));
 }
 
-void loadHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const int flag = ctx.model->m_nReturnFlag;
-    p->SetValue(c.options[flag == 0 ? 0 : flag == 2 ? 2 : 1].Shown());
-}
-
-void applyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const QString text = p->GetValue().toString();
-    ctx.model->m_nReturnFlag = text == c.options[0].Shown() ? 0 : text == c.options[2].Shown() ? 2 : 1;
-}
-
 void applyLabelFont(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     ctx.model->m_strFont = p->GetValue().toString();
@@ -952,8 +940,8 @@ std::shared_ptr<const CCellSet> tachometerSet()
          .variant = kHandGrid,
          .options = {{"Line", GridSlot(287)}, {"Quadrangle", GridSlot(288)}, {"Trangle", GridSlot(289)}},
          .valueText = GridSlot(288),
-         .load = loadHandsType,
-         .apply = applyHandsType},
+         .load = LoadHandsType,
+         .apply = ApplyHandsType},
         GaugeColourCell(kHandsColour, kFore0, 223, "", kRed, Field<&CPageElement::m_ColorB>(), kHandGrid),
         GaugeColourCell(kCentreColour, kFore0, 224, "", kRed, Field<&CPageElement::m_ColorA>(), kHandGrid),
 
