@@ -198,16 +198,11 @@ void CDlgResolutionResize::OnResize()
         fw::MessageBox(this, fw::NotPlainFileNameMessage(QStringLiteral("The project name"), name), QString(), MB_OK);
         return;
     }
-    m_strTargetDir = (m_strOutputPath.endsWith(u'/') ? m_strOutputPath : m_strOutputPath + u'/') + name + u'/';
+    m_strTargetDir = ResolutionTargetDir(m_strOutputPath, name);
     if (QFileInfo::exists(m_strTargetDir) || QFileInfo(QDir::cleanPath(m_strTargetDir)).isSymLink()) {
         fw::MessageBox(this, QStringLiteral("路径:%1已经存在").arg(m_strTargetDir), QString(), MB_OK);
         return;
     }
-    CProjectManager& p = project();
-    m_nOldWidth = p.m_nScreenWidth;
-    m_nOldHeight = p.m_nScreenHeight;
-    m_fScaleX = float(m_nNewWidth) / float(m_nOldWidth);
-    m_fScaleY = float(m_nNewHeight) / float(m_nOldHeight);
     m_wndProgress->setValue(0);
     m_wndMark->clear();
     m_wndResult->clear();
@@ -216,8 +211,12 @@ void CDlgResolutionResize::OnResize()
     // Everything the worker needs of the open project is taken here, on
     // this thread; the worker reads only files.
     ResolutionConversionPlan plan =
-        PlanResolutionConversion(p, m_strOutputPath, name, m_nNewWidth, m_nNewHeight, m_nNewRotation);
+        PlanResolutionConversion(project(), m_strOutputPath, name, m_nNewWidth, m_nNewHeight, m_nNewRotation);
     plan.threads = m_nThreads;
+    m_nOldWidth = plan.oldWidth;
+    m_nOldHeight = plan.oldHeight;
+    m_fScaleX = plan.scaleX;
+    m_fScaleY = plan.scaleY;
     if (m_worker.joinable())
         m_worker.join();
     m_bConverting = true;

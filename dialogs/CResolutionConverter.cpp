@@ -7,6 +7,7 @@
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
 #include "fw/gfx/ImageIO.h"
+#include "fw/sys/ForEachIndex.h"
 #include "fw/xml/XmlNodeTree.h"
 #include "page/CPageElement.h"
 #include "page/CPageServices.h"
@@ -23,7 +24,6 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +85,11 @@ void writeCompact(QXmlStreamWriter& xml, const fw::XmlNode& node)
 
 } // namespace
 
+QString ResolutionTargetDir(const QString& outputPath, const QString& newName)
+{
+    return withSlash(outputPath) + newName + u'/';
+}
+
 ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, const QString& outputPath,
                                                   const QString& newName, int width, int height, int rotation)
 {
@@ -92,7 +97,7 @@ ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, cons
     plan.sourceDir = withSlash(project.GetProjectDir());
     plan.projectName = project.m_strProjectName;
     plan.newName = newName;
-    plan.targetDir = withSlash(outputPath) + newName + u'/';
+    plan.targetDir = ResolutionTargetDir(outputPath, newName);
     plan.oldWidth = project.m_nScreenWidth;
     plan.oldHeight = project.m_nScreenHeight;
     plan.newWidth = width;
@@ -395,71 +400,49 @@ bool CResolutionConverter::convertPicture(const Picture& picture, QString* error
     return writeNewFile(picture.target, out, error);
 }
 
-bool CResolutionConverter::forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work,
-                                             const std::atomic<bool>& keepGoing)
+bool CResolutionConverter::forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work)
 {
     // Each item is read, converted and written on its own, so the result is
     // the same on any number of threads; the first failure in the list's
     // order is the one reported.
     std::vector<QString> errors(static_cast<size_t>(count));
-    std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
-    std::atomic<int> finished{0};
-    auto run = [&] {
-        for (;;) {
-            const qsizetype i = next++;
-            if (i >= count || failed.load() || !keepGoing.load())
-                return false;
+    int told = 0;
+    fw::ForEachIndex(
+        int(count), m_plan.threads > 0 ? m_plan.threads : fw::ProcessorCount(),
+        [&](int i) {
             if (!work(i, &errors[static_cast<size_t>(i)]))
                 failed = true;
-            ++finished;
-            return true;
-        }
-    };
-    const int cores = m_plan.threads > 0 ? m_plan.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    const int helpers = int(std::min<qsizetype>(cores, count)) - 1;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back([&] {
-            while (run()) {
-            }
+        },
+        [&] { return failed.load() || !m_keepGoing->load(); },
+        [&](int finished) {
+            advance(finished - told);
+            told = finished;
         });
-    // This thread works too, and tells the progress as items finish.
-    int told = 0;
-    while (run()) {
-        const int now = finished.load();
-        advance(now - told);
-        told = now;
-    }
-    for (std::thread& t : threads)
-        t.join();
-    advance(finished.load() - told);
-    for (qsizetype i = 0; i < count; ++i)
-        if (!errors[static_cast<size_t>(i)].isEmpty()) {
-            m_error = errors[static_cast<size_t>(i)];
+    for (const QString& error : errors)
+        if (!error.isEmpty()) {
+            m_error = error;
             return false;
         }
-    return !failed.load() && keepGoing.load();
+    return !failed.load() && m_keepGoing->load();
 }
 
-bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder,
-                                        const std::atomic<bool>& keepGoing)
+bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder)
 {
     const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder;
     const QString target = m_stage + QStringLiteral("Resource/") + folder;
     if (!forEachInParallel(
-            keys.size(), [&](qsizetype i, QString* error) { return convertPage(source + keys[i], target + keys[i], error); },
-            keepGoing))
+            keys.size(), [&](qsizetype i, QString* error) { return convertPage(source + keys[i], target + keys[i], error); }))
         return false;
     for (const QString& key : keys)
         m_written.append(target + key);
     return true;
 }
 
-bool CResolutionConverter::convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing)
+bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
 {
     if (!forEachInParallel(
-            pictures.size(), [&](qsizetype i, QString* error) { return convertPicture(pictures[i], error); }, keepGoing))
+            pictures.size(), [&](qsizetype i, QString* error) { return convertPicture(pictures[i], error); }))
         return false;
     for (const Picture& picture : pictures)
         m_written.append(picture.target);
@@ -512,13 +495,13 @@ bool CResolutionConverter::writeProjectFile()
     return true;
 }
 
-void CResolutionConverter::copyRemainingResourceFiles(const std::atomic<bool>& keepGoing)
+void CResolutionConverter::copyRemainingResourceFiles()
 {
     // Files directly in "Resource/" go along where they can; one that cannot
     // be copied does not stop the conversion.
     const QString source = m_plan.sourceDir + QStringLiteral("Resource/");
     for (const QString& name : filesIn(source)) {
-        if (!keepGoing.load())
+        if (!m_keepGoing->load())
             return;
         if (!fw::IsTransientFileName(name) &&
             fw::CopyFileTo(source + name, m_stage + QStringLiteral("Resource/") + name, nullptr,
@@ -581,20 +564,19 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
                            m_stage + QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame, QSize(),
                            true});
 
-    bool ok = step(keepGoing, makeFolders()) && step(keepGoing, convertTreeFile()) &&
-              step(keepGoing, convertPages(p.globalPages, QStringLiteral("Global Pages/"), keepGoing)) &&
-              step(keepGoing, convertPages(p.pages, QStringLiteral("Pages/"), keepGoing)) &&
-              step(keepGoing, convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
-                                                         QSize(p.newWidth, p.newHeight)),
-                                              keepGoing)) &&
-              step(keepGoing, convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()), keepGoing)) &&
-              step(keepGoing, copyFonts()) && step(keepGoing, framesFolders()) &&
-              step(keepGoing, convertPictures(frames, keepGoing)) &&
-              step(keepGoing, copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
-              step(keepGoing, copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&
-              step(keepGoing, writeProjectFile());
+    bool ok = step(makeFolders()) && step(convertTreeFile()) &&
+              step(convertPages(p.globalPages, QStringLiteral("Global Pages/"))) &&
+              step(convertPages(p.pages, QStringLiteral("Pages/"))) &&
+              step(convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
+                                              QSize(p.newWidth, p.newHeight)))) &&
+              step(convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()))) &&
+              step(copyFonts()) && step(framesFolders()) &&
+              step(convertPictures(frames)) &&
+              step(copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
+              step(copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&
+              step(writeProjectFile());
     if (ok) {
-        copyRemainingResourceFiles(keepGoing);
+        copyRemainingResourceFiles();
         ok = keepGoing.load();
     }
     if (ok) {
@@ -628,4 +610,3 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     return true;
 }
 
-bool CResolutionConverter::step(const std::atomic<bool>& keepGoing, bool ok) { return ok && keepGoing.load(); }

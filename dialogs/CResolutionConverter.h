@@ -53,10 +53,13 @@ struct ResolutionConversionPlan {
     int threads = 0;
 };
 
-// The plan for converting the open project `project` to the new size; the
-// target folder is `outputPath` + `newName` (one "/" between them, whether
-// or not `outputPath` ends in one). Reads the project's tables and builds
-// the new project file; changes nothing of the project.
+// The new project folder: `outputPath` + `newName` with one "/" between
+// them, whether or not `outputPath` ends in one; it ends in "/".
+QString ResolutionTargetDir(const QString& outputPath, const QString& newName);
+
+// The plan for converting the open project `project` to the new size into
+// ResolutionTargetDir(outputPath, newName). Reads the project's tables and
+// builds the new project file; changes nothing of the project.
 ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, const QString& outputPath,
                                                   const QString& newName, int width, int height, int rotation);
 
@@ -93,21 +96,21 @@ private:
         bool frame = false;
     };
 
-    bool step(const std::atomic<bool>& keepGoing, bool ok);
+    // A step's result: failed too when the conversion was asked to stop.
+    bool step(bool ok) const { return ok && m_keepGoing->load(); }
     void advance(int items = 1);
     bool makeFolders();
     bool convertTreeFile();
-    bool forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work,
-                           const std::atomic<bool>& keepGoing);
-    bool convertPages(const QStringList& keys, const QString& folder, const std::atomic<bool>& keepGoing);
+    bool forEachInParallel(qsizetype count, const std::function<bool(qsizetype, QString*)>& work);
+    bool convertPages(const QStringList& keys, const QString& folder);
     bool convertPage(const QString& source, const QString& target, QString* error) const;
-    bool convertPictures(const QList<Picture>& pictures, const std::atomic<bool>& keepGoing);
+    bool convertPictures(const QList<Picture>& pictures);
     bool convertPicture(const Picture& picture, QString* error) const;
     static bool writeNewFile(const QString& path, const QByteArray& bytes, QString* error);
     bool copyFonts();
     bool copyListed(const QString& folder, const QStringList& names, const QString& index);
     bool writeProjectFile();
-    void copyRemainingResourceFiles(const std::atomic<bool>& keepGoing);
+    void copyRemainingResourceFiles();
     bool copyFile(const QString& source, const QString& target);
     bool writeFile(const QString& path, const QByteArray& bytes);
     int countTotal() const;
@@ -120,5 +123,5 @@ private:
     std::atomic<int> m_done{0};
     int m_shown = -1;
     std::function<void(int)> m_progress;
-    const std::atomic<bool>* m_keepGoing = nullptr;
+    const std::atomic<bool>* m_keepGoing = nullptr; // Run's, read by every step and item
 };
