@@ -163,6 +163,13 @@ public:
     void MakeSameWidth();
     void MakeSameHeight();
     void RefreshAllElements();
+    // Whether an element of the page, or a pop-up child of one, names the
+    // font (exact, case-sensitive); false for an empty name.
+    bool IsFontUsed(const QString& name) const;
+    // Gives every element (and pop-up child) that names the old font the
+    // new one; with a window, each changed element is shown in the
+    // properties pane and the page is drawn again. The number changed.
+    int ReplaceFontName(const QString& oldName, const QString& newName);
     void ApplyElementDefaults();
 
     // Painting: the page at module resolution; of the part in `clip`

@@ -296,6 +296,25 @@ public:
     void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
     void ChangePageIdInPages(const QString& oldName, const QString& newName);
 
+    // ---- Fonts named by the pages ----
+    // Whether an element of a page (or a pop-up child of one) names the
+    // font, over every entry of the pages table and of the global pages
+    // table: an open page is asked through its work area, a closed one is
+    // read from its file. An empty name is used by no page. A page file
+    // that exists but cannot be read makes the answer Unreadable, since it
+    // may use the font; `page` (when given) then names it, and the reason
+    // is in `error`.
+    enum class FontUse { Unused, Used, Unreadable };
+    FontUse FontUsedInPages(const QString& name, QString* page = nullptr, QString* error = nullptr);
+    // Gives every element (and pop-up child) that names the old font the new
+    // name, in the open pages (CWorkArea::ReplaceFontName) and in the page
+    // files of both tables. Each page file is written whole or not at all
+    // (beside it, then renamed). A page file that cannot be read or written
+    // keeps what it held, is named in an output line, and the walk goes on
+    // with the other pages; false when any such page was met, their names
+    // (as the project shows them) in `failedPages`.
+    bool RenameFontInPages(const QString& oldName, const QString& newName, QStringList* failedPages = nullptr);
+
     // ---- Build steps and what the build asks of the project ----
     // Bytes the files directly in "Output/Font/" and "Output/KDRV/" take
     // on the module's disk: whole 2048-byte clusters per file plus a

@@ -148,6 +148,20 @@ public:
     // The program font folder, "Font/" in the program's data folder (the
     // program's own folder in a build tree, share/velquin/ installed).
     static QString GetProgramFontFolder();
+    // The user's font folder, "Font/" in the per-user configuration
+    // folder: the font files the user imported. Searched after the shipped
+    // one; the shipped one is never written.
+    static QString GetUserFontFolder();
+    // The path of a font file by name: the shipped folder, else the user's
+    // folder, else the project font folder; empty when none holds it.
+    QString FindFontFile(const QString& fileName) const;
+    // Takes a TrueType file into the project font folder (made when it is
+    // missing) for an extension slot under its own file name and names the
+    // slot after it. A source that does not exist, a name that is not a
+    // plain file name, or a file of that name already in the folder: nothing
+    // happens and an empty text is returned. Otherwise the file name, or an
+    // empty text (with the reason in `error`) when the copy failed.
+    QString ImportTrueTypeFont(uint16_t id, const QString& sourcePath, QString* error = nullptr);
     static QString SubText(const QString& text, int first, int last);
 
     // ---- Per-project state ----
