@@ -88,6 +88,11 @@ void removeUnused(benchmark::State& state, bool nameInText)
         state.SkipWithError("the project could not be made");
         return;
     }
+    // The font library looks for the program's font folder.
+    static int argc = 1;
+    static char name[] = "bench_project";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
     CFontLibrary& fonts = theApp.m_fontLibrary;
     fonts.FillModuleFonts();
     benchreport::Pair pair;
@@ -165,12 +170,3 @@ BENCHMARK(BM_RemoveUnusedFontWhoseNameEveryPageShows)
 BENCHMARK(BM_RenameFontOn1000ClosedPages)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -62,6 +62,7 @@ protected:
     // Every page has its file, none names a font.
     void clearPages()
     {
+        QFile::remove(p.GetPagesDir() + "pg0002");
         for (const char* name : {"PG0000", "PG0001", "PG0002", "PG0003"})
             writePage(p.GetPagesDir(), name, {});
         writePage(p.GetGlobalPagesDir(), "GPG000", {});
@@ -137,6 +138,12 @@ TEST_F(FontsInPages, InUseOnAnOpenAClosedOrAGlobalPage)
     } cases[] = {
         {"nowhere", [] {}, FontUse::Unused},
         {"a closed page", [&] { writePage(p.GetPagesDir(), "PG0002", {text(font)}); }, FontUse::Used},
+        {"a closed page whose file name differs in case",
+         [&] {
+             QFile::remove(p.GetPagesDir() + "PG0002");
+             writePage(p.GetPagesDir(), "pg0002", {text(font)});
+         },
+         FontUse::Used},
         {"a closed global page", [&] { writePage(p.GetGlobalPagesDir(), "GPG000", {text(font)}); }, FontUse::Used},
         {"a pop-up title on a closed page", [&] { writePage(p.GetPagesDir(), "PG0003", {keyWithTitle(font)}); },
          FontUse::Used},
