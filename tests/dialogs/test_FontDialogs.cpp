@@ -315,7 +315,8 @@ TEST(SelectFont, ListsTheLibraryFilesOfBothFolders)
     CDlgSelectFont d;
     d.OnInitDialog();
     EXPECT_EQ(rows(d.FileList()),
-              QStringList({"24_GB2312_SONG (24x24).bin|24_GB2312_SONG (24x24)", "16_ASCII_Mine (8x16).bin|16_ASCII_Mine (8x16)"}));
+              QStringList({"24_GB2312_SONG (24x24).bin|24_GB2312_SONG (24x24)",
+                           "16_ASCII_Mine (8x16).bin|16_ASCII_Mine (8x16)"}));
     EXPECT_EQ(d.FileList()->headerItem()->text(0), "File Name");
     EXPECT_EQ(d.FileList()->headerItem()->text(1), "Font Name");
     EXPECT_EQ(d.FileList()->columnWidth(0), 150);
