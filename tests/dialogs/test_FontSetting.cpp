@@ -482,8 +482,8 @@ TEST(FontSetting, BuildEditStopsSilently)
 
 TEST(FontSetting, RemoveRefusedWhileAPageUsesTheFont)
 {
-    enum Use { kNone, kOpen, kStored, kGlobal };
-    for (Use use : {kNone, kOpen, kStored, kGlobal}) {
+    enum Use { kNone, kOpen, kStored, kGlobal, kUnreadable };
+    for (Use use : {kNone, kOpen, kStored, kGlobal, kUnreadable}) {
         FontSettingProject f;
         f.fonts.AssignModuleFont(19, kDemo24);
         f.storePage(f.pagePath("PG0001"), kAscii8);
@@ -494,6 +494,8 @@ TEST(FontSetting, RemoveRefusedWhileAPageUsesTheFont)
             f.storePage(f.pagePath("PG0001"), kDemo24);
         if (use == kGlobal)
             f.storePage(f.globalPagePath(global), kDemo24);
+        if (use == kUnreadable)
+            ASSERT_TRUE(writeFile(f.pagePath("PG0001"), QByteArray("\x01\x02\x03", 3)));
         CDlgFont page;
         selectId(page, 19);
         page.OnRemove();
@@ -505,6 +507,12 @@ TEST(FontSetting, RemoveRefusedWhileAPageUsesTheFont)
             EXPECT_EQ(nameOf(page, 19), "");
             EXPECT_EQ(nameOf(page, 22), "");
             EXPECT_EQ(f.p.m_bModified, 1);
+        } else if (use == kUnreadable) {
+            // A page that cannot be read may use the font: it is named, and
+            // the font stays.
+            ASSERT_EQ(f.boxes.size(), 1);
+            EXPECT_TRUE(f.boxes.front().contains("PG0001")) << f.boxes.front().toStdString();
+            EXPECT_EQ(f.fonts.FindModuleFontById(19)->name, kDemo24);
         } else {
             EXPECT_EQ(f.boxes, QStringList{kDemo24 + "\r\nFont in use!"}) << use;
             EXPECT_EQ(f.fonts.FindModuleFontById(19)->name, kDemo24);
