@@ -374,6 +374,58 @@ void CWorkArea::RefreshAllElements()
     InvalidateAll();
 }
 
+namespace {
+
+// The element and its pop-up children, which carry fonts of their own
+// (the title's text).
+template <typename Visit>
+void forElementAndChildren(CPageElement* e, Visit&& visit)
+{
+    visit(e);
+    if (!e->HasPipChildren())
+        return;
+    for (CPageElement* child : {e->PipTitle(), e->PipWindow(), e->PipTip()})
+        if (child)
+            visit(child);
+}
+
+} // namespace
+
+bool CWorkArea::IsFontUsed(const QString& name) const
+{
+    if (name.isEmpty())
+        return false;
+    bool used = false;
+    for (CPageElement* e : m_elementTable.GetElementList()) {
+        forElementAndChildren(e, [&](CPageElement* x) { used = used || x->m_strFont == name; });
+        if (used)
+            return true;
+    }
+    return false;
+}
+
+int CWorkArea::ReplaceFontName(const QString& oldName, const QString& newName)
+{
+    if (oldName == newName)
+        return 0;
+    int changed = 0;
+    for (CPageElement* e : m_elementTable.GetElementList()) {
+        bool mine = false;
+        forElementAndChildren(e, [&](CPageElement* x) {
+            if (x->m_strFont != oldName)
+                return;
+            x->m_strFont = newName;
+            mine = true;
+            ++changed;
+        });
+        if (mine && m_pWnd)
+            theApp.ShowElementProperties(e->m_elementType, e);
+    }
+    if (changed && m_pWnd)
+        RefreshAllElements();
+    return changed;
+}
+
 void CWorkArea::ApplyElementDefaults()
 {
     for (CPageElement* e : m_elementTable.GetElementList())

@@ -15,6 +15,7 @@ enum class ProjectText {
     SaveIncomplete,        // output line: %s the first file not written
     FolderNotMade,         // message box: %s the folder, %s why
     PageNotCompiled,       // output line: %s the page file, %s why
+    FontNotRenamedInPage,  // output line: %s the page file, %s the font name, %s why
     PagesBinNotWritten,    // output line: %s the file
     ModbusNotCopied,       // output line: %s the target, %s why
     PictureNotDeleted,     // output line: %s the file

@@ -6,6 +6,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "dialogs/CAniProperty.h"
+#include "dialogs/CDlgSelectFont.h"
 #include "dialogs/CDlgSetPwd.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/ui/DialogHook.h"
@@ -23,7 +24,7 @@ const QString kPictureFilter = QStringLiteral(
     "PNG file(*.png)|*.png|GIF file(*.gif)|*.gif||");
 
 enum : int { kTextFailed = 182 };
-enum : int { kOutputDeleted = 3 };
+enum : int { kOutputDeleted = 3, kOutputSettingFont = 5 };
 constexpr int kImageOpenLock = 21;
 constexpr int kImageClosedLock = 22;
 
@@ -243,9 +244,24 @@ void CFileView::OnDeletePassword()
 
 void CFileView::OnSelectFont()
 {
-    // Font nodes come only from tree files of other program versions, and
-    // the font library's file dialog changes nothing the tree reads: the
-    // command has nothing to do here.
+    // The font library's file dialog; a font chosen in it becomes the text
+    // of the font node's first child (made when the node has none), which
+    // the tree file keeps.
+    QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node)
+        return;
+    CDlgSelectFont dialog(this);
+    if (fw::DoModal(dialog) != IDOK || dialog.GetFontName().isEmpty())
+        return;
+    const QString font = dialog.GetFontName();
+    QTreeWidgetItem* child = node->child(0);
+    if (child)
+        child->setText(0, font);
+    else
+        child = insertNode(node, font, NODE_FONT_ITEM);
+    node->setExpanded(true);
+    theApp.PrintOutput(theApp.m_Multilingual.Output(kOutputSettingFont) + font);
+    project().m_bModified = 1;
 }
 
 // ---- User files ----

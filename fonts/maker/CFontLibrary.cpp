@@ -452,6 +452,19 @@ QString CFontLibrary::GetProjectFontFolder() const
 
 QString CFontLibrary::GetProgramFontFolder() { return fw::ProgramDataFolder() + QStringLiteral("Font/"); }
 
+QString CFontLibrary::GetUserFontFolder() { return fw::UserConfigFolder() + QStringLiteral("Font/"); }
+
+QString CFontLibrary::FindFontFile(const QString& fileName) const
+{
+    if (!IsPlainFileName(fileName))
+        return {};
+    for (const QString& folder : {GetProgramFontFolder(), GetUserFontFolder(), GetProjectFontFolder()}) {
+        if (!folder.isEmpty() && QFileInfo(folder + fileName).isFile())
+            return folder + fileName;
+    }
+    return {};
+}
+
 bool CFontLibrary::IsPlainFileName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");

@@ -353,6 +353,24 @@ void CFontLibrary::DeleteExtFont(uint16_t id)
     slot->name.clear();
 }
 
+QString CFontLibrary::ImportTrueTypeFont(uint16_t id, const QString& sourcePath, QString* error)
+{
+    const QString fileName = QFileInfo(sourcePath).fileName();
+    if (!FindExtFontSlotById(id) || !QFileInfo(sourcePath).isFile() || !IsPlainFileName(fileName))
+        return {};
+    const QString folder = configFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString target = folder + fileName;
+    // A file of that name is already the project's: nothing is taken.
+    if (QFileInfo::exists(target))
+        return {};
+    if (!fw::CopyFileTo(sourcePath, target, error))
+        return {};
+    UpdateExtFontSlot(id, fileName, 0, 0, 0, 0, 0, QString(), QString());
+    return fileName;
+}
+
 QByteArray CFontLibrary::ReadWholeFile(const QString& path, uint32_t* size)
 {
     QFile file(path);
@@ -373,7 +391,6 @@ QByteArray CFontLibrary::ReadWholeFile(const QString& path, uint32_t* size)
 void CFontLibrary::LoadFontData()
 {
     const QString programFolder = GetProgramFontFolder();
-    const QString projectFolder = GetProjectFontFolder();
     for (const __Font_Library_Info& m : m_moduleFontList) {
         _FONT_File_Data entry;
         entry.id = m.id;
@@ -389,13 +406,9 @@ void CFontLibrary::LoadFontData()
         if (r) {
             entry.width = r->width;
             entry.height = r->height;
-            if (IsPlainFileName(r->file)) {
-                const QString fromProgram = programFolder + r->file;
-                const QString path = QFileInfo(fromProgram).isFile() || projectFolder.isEmpty()
-                                         ? fromProgram
-                                         : projectFolder + r->file;
+            const QString path = FindFontFile(r->file);
+            if (!path.isEmpty())
                 entry.data = ReadWholeFile(path, &entry.size);
-            }
         }
         m_fontDataList.append(entry);
     }
@@ -469,8 +482,15 @@ void CFontLibrary::ReloadUserFontData(const __Font_Library_Info& slot)
 void CFontLibrary::ReloadModuleFontData(uint16_t id, const QString& name, const QString& partnerName)
 {
     const QString file = name + QStringLiteral(".bin");
-    const QString programFolder = GetProgramFontFolder();
-    const QString folder = QFileInfo(programFolder + file).isFile() ? programFolder : GetProjectFontFolder();
+    // The folder that holds the name's file: the shipped one, the user's,
+    // else the project's.
+    QString folder = GetProjectFontFolder();
+    for (const QString& f : {GetProgramFontFolder(), GetUserFontFolder()}) {
+        if (QFileInfo(f + file).isFile()) {
+            folder = f;
+            break;
+        }
+    }
     _FONT_File_Data* entry = nullptr;
     for (_FONT_File_Data& e : m_fontDataList) {
         if (e.id == id) {

@@ -1,0 +1,126 @@
+// The fonts the project's pages name: whether a font is in use, and the
+// rewriting of its name when a font slot takes another font. Both walk the
+// pages table and the global pages table; an open page is handled through
+// its work area, a closed one through its page file.
+#include "project/CProjectManager.h"
+
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "fw/files/AtomicFile.h"
+#include "fw/text/CodePage.h"
+#include "project/ProjectTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The forms a font name takes in a page file: every text is written as
+// UTF-16LE, and an older page may hold single-byte texts. A page file that
+// holds neither form names no font of that name, so it need not be read
+// as a page.
+struct NameForms {
+    explicit NameForms(const QString& name)
+        : utf16(fw::ToUtf16Le(name))
+    {
+        bool lossless = false;
+        const QByteArray single = fw::EncodeCodePage(name, fw::kAnsiCodePage, &lossless);
+        if (lossless)
+            singleByte = single;
+    }
+    bool MayBeIn(const QByteArray& bytes) const
+    {
+        return bytes.contains(utf16) || (!singleByte.isEmpty() && bytes.contains(singleByte));
+    }
+    QByteArray utf16;
+    QByteArray singleByte;
+};
+
+QByteArray readFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        *error = file.errorString();
+    return bytes;
+}
+
+} // namespace
+
+CProjectManager::FontUse CProjectManager::FontUsedInPages(const QString& name, QString* page, QString* error)
+{
+    if (name.isEmpty())
+        return FontUse::Unused;
+    const NameForms forms(name);
+    const uint32_t version = m_config.m_nProjectVersion;
+    FontUse use = FontUse::Unused;
+    forEachPageEntry([&](const CUnit& entry, const QString& path) {
+        if (use != FontUse::Unused)
+            return;
+        if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
+            if (open->IsFontUsed(name))
+                use = FontUse::Used;
+            return;
+        }
+        if (!QFileInfo(path).isFile())
+            return;
+        QString why;
+        const QByteArray bytes = readFile(path, &why);
+        if (why.isEmpty() && !forms.MayBeIn(bytes))
+            return;
+        CWorkArea area;
+        if (why.isEmpty() && LoadPageBytes(bytes, version, area, &why)) {
+            if (area.IsFontUsed(name))
+                use = FontUse::Used;
+            return;
+        }
+        // A page that cannot be read may use the font.
+        use = FontUse::Unreadable;
+        if (page)
+            *page = SavedPath(path);
+        if (error)
+            *error = why;
+    });
+    return use;
+}
+
+bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& newName, QStringList* failedPages)
+{
+    if (oldName.isEmpty() || oldName == newName)
+        return true;
+    const NameForms forms(oldName);
+    const uint32_t version = m_config.m_nProjectVersion;
+    bool ok = true;
+    forEachPageEntry([&](const CUnit& entry, const QString& path) {
+        if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
+            // The open page writes its file when it closes.
+            open->ReplaceFontName(oldName, newName);
+            return;
+        }
+        if (!QFileInfo(path).isFile())
+            return;
+        QString why;
+        const QByteArray bytes = readFile(path, &why);
+        if (why.isEmpty() && !forms.MayBeIn(bytes))
+            return;
+        CWorkArea area;
+        if (why.isEmpty() && LoadPageBytes(bytes, version, area, &why)) {
+            if (area.ReplaceFontName(oldName, newName) == 0)
+                return;
+            // Written beside the old file and put in its place whole.
+            if (fw::WriteFileAtomic(path, StorePageBytes(area, version), &why))
+                return;
+        }
+        ok = false;
+        const QString shown = SavedPath(path);
+        if (failedPages)
+            failedPages->append(shown);
+        theApp.PrintOutput(GetProjectText(ProjectText::FontNotRenamedInPage, {shown, oldName, why}));
+    });
+    return ok;
+}
