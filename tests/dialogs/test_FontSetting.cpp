@@ -38,8 +38,8 @@ using Item = CFontPage::MenuItem;
 
 namespace {
 
-constexpr const char* kPlainModel = "LM800x480-01";  // no system fonts, no TrueType
-constexpr const char* kSysFontModel = "LM640x480-01"; // the module's system fonts
+constexpr const char* kPlainModel = "LM480x272-07";   // no system fonts, no TrueType
+constexpr const char* kSysFontModel = "LM800x480-01";  // the module's system fonts
 constexpr const char* kTrueTypeModel = "LM480x272-12"; // TrueType at rotation 0 only
 
 const QString kDemo24 = QStringLiteral("24_GB2312_Demo (24x24)");
@@ -182,6 +182,14 @@ struct FontSettingProject {
     CWorkArea openArea;
     std::vector<std::unique_ptr<FakePageDocument>> documents;
 };
+
+QByteArray utf16Le(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text)
+        bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+    return bytes;
+}
 
 int rowOfId(const CExListCtrl& list, int id)
 {
@@ -434,7 +442,7 @@ TEST(FontSetting, BuildEditAssignsWhatTheBuilderMade)
     for (const auto& c : cases) {
         FontSettingProject f;
         f.answer = IDNO;
-        const QString made = QStringLiteral("%1_Built_%2").arg(c.height).arg(c.id);
+        const QString made = QStringLiteral("%1_Built_%2 (%3x%1)").arg(c.height).arg(c.id).arg(c.width);
         std::vector<int> asked;
         f.onBuild = [&](QDialog* d) {
             auto* maker = dynamic_cast<CDlgFontMaker*>(d);
@@ -451,7 +459,7 @@ TEST(FontSetting, BuildEditAssignsWhatTheBuilderMade)
         EXPECT_EQ(f.fonts.FindModuleFontById(c.id)->name, made);
         EXPECT_EQ(nameOf(page, c.id), made);
         if (c.id == 0) {
-            EXPECT_EQ(nameOf(page, 1), "48_Built_0(48x48)");
+            EXPECT_EQ(nameOf(page, 1), "48_Built_0 (48x48)");
         }
         EXPECT_EQ(f.boxes.contains("Select ASCII font|Please select an ASCII font."), c.companionAsked) << c.id;
         EXPECT_TRUE(f.window.WasPosted(WM_FONT_LIST_CHANGED));
@@ -494,8 +502,9 @@ TEST(FontSetting, RemoveRefusedWhileAPageUsesTheFont)
             f.storePage(f.pagePath("PG0001"), kDemo24);
         if (use == kGlobal)
             f.storePage(f.globalPagePath(global), kDemo24);
-        if (use == kUnreadable)
-            ASSERT_TRUE(writeFile(f.pagePath("PG0001"), QByteArray("\x01\x02\x03", 3)));
+        if (use == kUnreadable) {
+            ASSERT_TRUE(writeFile(f.pagePath("PG0001"), QByteArray("\x01\x02\x03", 3) + utf16Le(kDemo24)));
+        }
         CDlgFont page;
         selectId(page, 19);
         page.OnRemove();
@@ -634,6 +643,7 @@ TEST(FontSetting, UserFontRemoveTakesItsFiles)
 TEST(FontSetting, TrueTypeSelectAndRemove)
 {
     FontSettingProject f(kTrueTypeModel, 0);
+    QDir().mkpath(f.dir.path() + "fonts");
     const QString source = f.dir.path() + "fonts/Demo Face.ttf";
     ASSERT_TRUE(writeFile(source, QByteArray("\x00\x01\x00\x00", 4) + QByteArray(60, 'T')));
     f.openPath = source;
