@@ -5,6 +5,8 @@
 // Chinese, with pictures kept beside the tests.
 #include "MainWindowTesting.h"
 
+#include "canvas/PageFile.h"
+#include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
 #include "dialogs/CDlgFont.h"
 #include "dialogs/CDlgFontExt.h"
@@ -13,6 +15,7 @@
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
 #include "script/dialogs/CExListCtrl.h"
+#include "tree/CFileView.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -87,28 +90,37 @@ TEST(FontSettingCommands, GreyedWithoutAProjectAndOpenOnOne)
 TEST(FontSettingCommands, ClosingRedrawsTheOpenPages)
 {
     FontSettingFrame t;
-    t.frame->Router().Route(32791); // New Project opens its page PG0000
-    ASSERT_TRUE(openProject().m_bLoaded);
+    t.frame->resize(1200, 820);
+    t.frame->show();
     settle(100);
-    CorvaneView* view = activeView(*t.frame);
-    ASSERT_NE(view, nullptr);
-    CWorkArea& area = view->GetDocument()->m_area;
-    // A user font whose glyph file only the closing reload takes.
+    ASSERT_TRUE(newProjectWithoutOpenPages(*t.frame, t.user, t.f.work, 100));
+    // A user font whose glyph file only the closing reload takes, and a
+    // page whose Static String is drawn in it.
     CFontLibrary& fonts = theApp.m_fontLibrary;
     fonts.UpdateUserFontSlot(160, "Mine", 8, 0, 0, 16, kFontKindUserHalf, "Face", "");
+    CWorkArea stored;
+    stored.m_strPageName = "PG0000";
     auto* text = new CPageElement;
     text->m_elementType = kTypeStaticString;
     text->m_rect = CRect(10, 10, 200, 26);
     text->m_strFont = "Mine";
     text->m_nFontSize = 16;
     text->m_strTitle = "WWWW";
+    text->m_elementName = "WWWW";
     text->m_FontColor = 0x000000;
     text->m_BkgColor = 0xFFFFFF;
     text->m_strAlign = "Left";
-    area.m_elementTable.GetElementList().append(text);
-    area.RefreshAllElements();
-    settle(100);
-    const QImage before = area.PageImage().copy(10, 10, 190, 16);
+    stored.m_elementTable.GetElementList().append(text);
+    CProjectManager& p = openProject();
+    ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
+    t.frame->m_wndFileView->OnDoubleClick(t.frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
+    settle(300);
+    CorvaneView* view = activeView(*t.frame);
+    ASSERT_NE(view, nullptr);
+    // What the page window shows, painted now.
+    auto shown = [&] { return view->Canvas()->grab().toImage(); };
+    const QImage before = shown();
+    ASSERT_FALSE(before.isNull());
     const QString file = fonts.GetProjectFontFolder() + CFontLibrary::UserFontFileName('A', 160, 8, 16);
     ASSERT_TRUE(testsupport::writeFile(file, QByteArray(11 * 128 * 16, '\xFF')));
     t.frame->Router().Route(33063);
@@ -116,7 +128,7 @@ TEST(FontSettingCommands, ClosingRedrawsTheOpenPages)
     settle(200);
     ASSERT_NE(fonts.FindExtFontById(160), nullptr);
     EXPECT_FALSE(fonts.FindExtFontById(160)->dataA.isEmpty());
-    EXPECT_NE(area.PageImage().copy(10, 10, 190, 16), before);
+    EXPECT_NE(shown(), before);
 }
 
 TEST(FontSettingWindow, EveryTabInBothLanguagesOnARealXServer)
