@@ -452,6 +452,18 @@ QString CFontLibrary::GetProjectFontFolder() const
 
 QString CFontLibrary::GetProgramFontFolder() { return fw::ProgramDataFolder() + QStringLiteral("Font/"); }
 
+QString CFontLibrary::GetUserFontFolder() { return fw::UserConfigFolder() + QStringLiteral("Font/"); }
+
+QString CFontLibrary::FindModuleFontFile(const QString& file) const
+{
+    if (!IsPlainFileName(file))
+        return {};
+    for (const QString& folder : {GetProgramFontFolder(), GetUserFontFolder(), GetProjectFontFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder + file).isFile())
+            return folder + file;
+    return {};
+}
+
 bool CFontLibrary::IsPlainFileName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");

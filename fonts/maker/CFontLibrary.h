@@ -148,6 +148,14 @@ public:
     // The program font folder, "Font/" in the program's data folder (the
     // program's own folder in a build tree, share/velquin/ installed).
     static QString GetProgramFontFolder();
+    // The per-user font folder, "Font/" in the per-user configuration
+    // folder: the fonts the font builder makes for module slots (the
+    // program never writes into its own folder). Not made here.
+    static QString GetUserFontFolder();
+    // The path of a module slot's font file: from the program font folder,
+    // else the per-user font folder, else the project font folder; empty
+    // when none of them holds it.
+    QString FindModuleFontFile(const QString& file) const;
     static QString SubText(const QString& text, int first, int last);
 
     // ---- Per-project state ----

@@ -45,10 +45,9 @@ bool CFontLibrary::CompileFonts()
         if (!IsPlainFileName(slot.file) || slot.file == QLatin1String("NULL"))
             continue;
         const QString target = output + QString::asprintf("f%04d.bin", slot.id);
-        if (isFile(programFolder + slot.file))
-            ok = copyFont(programFolder + slot.file, target) && ok;
-        else if (!projectFolder.isEmpty() && isFile(projectFolder + slot.file))
-            ok = copyFont(projectFolder + slot.file, target) && ok;
+        const QString source = FindModuleFontFile(slot.file);
+        if (!source.isEmpty())
+            ok = copyFont(source, target) && ok;
     }
     if (!WriteFontTableXml(output)) {
         theApp.PrintOutput(QStringLiteral("ERROR:Cannot write ") + output + QStringLiteral("fntcfg.kxm"));

@@ -373,7 +373,6 @@ QByteArray CFontLibrary::ReadWholeFile(const QString& path, uint32_t* size)
 void CFontLibrary::LoadFontData()
 {
     const QString programFolder = GetProgramFontFolder();
-    const QString projectFolder = GetProjectFontFolder();
     for (const __Font_Library_Info& m : m_moduleFontList) {
         _FONT_File_Data entry;
         entry.id = m.id;
@@ -390,11 +389,8 @@ void CFontLibrary::LoadFontData()
             entry.width = r->width;
             entry.height = r->height;
             if (IsPlainFileName(r->file)) {
-                const QString fromProgram = programFolder + r->file;
-                const QString path = QFileInfo(fromProgram).isFile() || projectFolder.isEmpty()
-                                         ? fromProgram
-                                         : projectFolder + r->file;
-                entry.data = ReadWholeFile(path, &entry.size);
+                const QString found = FindModuleFontFile(r->file);
+                entry.data = ReadWholeFile(found.isEmpty() ? programFolder + r->file : found, &entry.size);
             }
         }
         m_fontDataList.append(entry);
@@ -469,8 +465,8 @@ void CFontLibrary::ReloadUserFontData(const __Font_Library_Info& slot)
 void CFontLibrary::ReloadModuleFontData(uint16_t id, const QString& name, const QString& partnerName)
 {
     const QString file = name + QStringLiteral(".bin");
-    const QString programFolder = GetProgramFontFolder();
-    const QString folder = QFileInfo(programFolder + file).isFile() ? programFolder : GetProjectFontFolder();
+    const QString found = FindModuleFontFile(file);
+    const QString folder = found.isEmpty() ? GetProjectFontFolder() : QFileInfo(found).path() + u'/';
     _FONT_File_Data* entry = nullptr;
     for (_FONT_File_Data& e : m_fontDataList) {
         if (e.id == id) {
