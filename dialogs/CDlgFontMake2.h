@@ -45,6 +45,9 @@ public:
 
     // The user font slot; before DoModal.
     void SetFontId(uint16_t id) { m_nFontId = id; }
+    // Fills the lists, reads the slot's settings file and applies the
+    // options; DoModal and the first show call it, once.
+    void InitDialog();
     // Shows the dialog modally (through the dialog hook): IDOK after a
     // successful Generate, IDCANCEL otherwise.
     int DoModal();
@@ -153,12 +156,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
-    void initControls();
     void applyTexts();
     void settingsToControls();
     void controlsToSettings();

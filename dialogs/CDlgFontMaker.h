@@ -28,6 +28,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -128,6 +129,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -137,6 +139,7 @@ private:
     void initControls();
     void applyTexts();
     void fillPreviewCodes();
+    void placePreview();
     void reloadTables();
     void onTimer();
     void finish();
@@ -144,6 +147,7 @@ private:
 
     CFontMaker m_maker;
     CFontPreview* m_wndPreview = nullptr;
+    QGroupBox* m_grpPreview = nullptr;
     QLineEdit* m_edWidth = nullptr;
     QLineEdit* m_edHeight = nullptr;
     QSpinBox* m_spSize = nullptr;
