@@ -232,6 +232,8 @@ public:
     // Project Setting (with a project open) and Option: the settings
     // dialogs, modal.
     void OnProjectSetting();
+    // Font Setting (with a project open): the font pages, modal.
+    void OnFontSetting();
     // Saves the project, then converts a copy of it to another screen size.
     void OnResizeResolution();
     void OnOption();

@@ -1,5 +1,6 @@
 // The settings commands, and what follows the project's module model.
 #include "app/CMainFrame.h"
+#include "dialogs/CDlgFontTab.h"
 #include "dialogs/CDlgResolutionResize.h"
 #include "dialogs/CSetting.h"
 #include "fw/ui/DialogHook.h"
@@ -12,6 +13,10 @@ void CMainFrame::mapSettingCommands()
     // enabled while a project is open.
     for (UINT id : {33050u, 33064u})
         MapCommand(id, [this] { OnProjectSetting(); });
+    // The standard toolbar's button, the Tools menu's item and the command
+    // of the same name.
+    for (UINT id : {33059u, 33063u, 32975u})
+        MapCommand(id, [this] { OnFontSetting(); });
     MapCommand(32985, [this] { OnOption(); });
     MapCommand(33165, [this] { OnResizeResolution(); });
 }
@@ -29,6 +34,14 @@ void CMainFrame::OnProjectSetting()
 {
     if (theApp.m_projectManager.m_bLoaded)
         CSetting().ShowProjectSetting();
+}
+
+void CMainFrame::OnFontSetting()
+{
+    if (!theApp.m_projectManager.m_bLoaded)
+        return;
+    CDlgFontTab dialog(this);
+    fw::DoModal(dialog);
 }
 
 void CMainFrame::OnOption() { CSetting().ShowEditorSetting(); }

@@ -4,6 +4,10 @@
 // and the DBCS files C, D, G, F, E with the DBCS maker, into the project
 // font folder. The run goes on a worker thread (Start); the builder dialog
 // polls GetProgress and IsRunning and touches no window from the worker.
+//
+// The files of a run are written beside the slot's files under transient
+// names and take their names only once every one of them is whole, so a
+// run that fails or is stopped leaves the slot's earlier files as they were.
 #include "fonts/maker/CFontMaker.h"
 #include "fonts/maker/CFontSettings.h"
 
@@ -19,17 +23,21 @@ public:
     CFontBuildJob(const CFontBuildJob&) = delete;
     CFontBuildJob& operator=(const CFontBuildJob&) = delete;
 
-    // TRUE when at least one of A, B, C, D, G, F, E was selected. Each file
-    // replaces its earlier version only once complete; a file that cannot be
-    // written prints its line, keeps its earlier version, and the run goes on.
+    // TRUE when at least one of A, B, C, D, G, F, E was selected. A file
+    // that cannot be written prints its line and the run goes on, but then
+    // none of the run's files replaces its earlier version.
     bool Run();
+    // Asks a running Run to stop at its next chunk of glyphs; it then
+    // writes nothing. Cleared by the next Start.
+    void RequestStop() { m_bStop.store(true); }
+    bool StopRequested() const { return m_bStop.load(); }
     // Progress: glyph slots written, EXT bytes counted.
     int GetProgress() const { return m_singleByteMaker.GetProgress() + m_dbcsMaker.GetProgress(); }
     // The progress a complete run reaches with the current flags.
     int ExpectedProgress() const;
 
-    // Runs Run and then writes the settings file on a worker thread; false
-    // while a run is still going.
+    // Runs Run and then, when every file was written, the settings file on
+    // a worker thread; false while a run is still going.
     bool Start(const CFontSettings& settings);
     bool IsRunning() const { return m_bRunning.load(); }
     // After a run: whether every selected file was written.
@@ -63,4 +71,5 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bSucceeded{false};
+    std::atomic<bool> m_bStop{false};
 };

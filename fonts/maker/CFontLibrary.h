@@ -149,8 +149,9 @@ public:
     // program's own folder in a build tree, share/velquin/ installed).
     static QString GetProgramFontFolder();
     // The user's font folder, "Font/" in the per-user configuration
-    // folder: the font files the user imported. Searched after the shipped
-    // one; the shipped one is never written.
+    // folder: the font files the user imported and those the font builder
+    // made for module slots (the program never writes into its own
+    // folder). Searched after the shipped one; not made here.
     static QString GetUserFontFolder();
     // The path of a font file by name: the shipped folder, else the user's
     // folder, else the project font folder; empty when none holds it.

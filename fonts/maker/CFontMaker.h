@@ -102,6 +102,10 @@ public:
     int GetProgress() const { return m_nProgress.load(std::memory_order_relaxed); }
     // Threads the glyph files are rendered on; 0 for one per core.
     void SetWorkerThreads(int threads) { m_nWorkerThreads = threads; }
+    // A flag another thread may set to stop the glyph file being rendered:
+    // the writers then write nothing and return false. None: no stop.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
+    bool StopRequested() const { return m_pStop && m_pStop->load(std::memory_order_relaxed); }
 
     bool RenderGlyph(uint16_t unicode);
     // Holds a glyph as the rasteriser delivers it (rows padded to 32 bits,
@@ -135,6 +139,8 @@ public:
 
     // The glyph files (layouts with the font job).
     bool WriteMultiByteFile(const QString& path);
+    // The multi-byte file's bytes; empty when stopped.
+    QByteArray BuildMultiByteFile();
     bool RenderCountryBlock(uint8_t* dst, int country, int slotBytes);
     bool RenderCodePageBlock(uint8_t* dst, int codePage, int slotBytes);
     bool WriteCountryFile(const QString& path);
@@ -189,6 +195,7 @@ private:
     int m_nCellWidth = 16;
     int m_nCellHeight = 32;
     int m_nWorkerThreads = 0;
+    const std::atomic<bool>* m_pStop = nullptr;
 };
 
 // The auxiliary font of the EXT metrics file.

@@ -61,6 +61,7 @@ std::unique_ptr<CFontMaker> CFontMaker::cloneForWorker() const
     copy->m_nBottomOffset = m_nBottomOffset;
     copy->m_nXOffset = m_nXOffset;
     copy->m_nYOffset = m_nYOffset;
+    copy->m_pStop = m_pStop;
     fw::gfx::LogicalFont font = m_logFont;
     font.height = m_nCreatedHeight;
     if (!copy->m_face.CreateFromFile(m_face.FilePath(), m_face.FaceIndex(), font))
@@ -89,6 +90,8 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     // own face on its own thread: opening a large collection takes long.
     if (count < kParallelSlots || threads < 2 || !m_face.IsValid()) {
         for (size_t i = 0; i < count; ++i) {
+            if (i % kChunkSlots == 0 && StopRequested())
+                return;
             renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
             m_nProgress.fetch_add(1, std::memory_order_relaxed);
         }
@@ -99,7 +102,7 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     const auto work = [&](CFontMaker* maker) {
         for (;;) {
             const size_t first = next.fetch_add(kChunkSlots);
-            if (first >= count)
+            if (first >= count || maker->StopRequested())
                 return;
             const size_t last = std::min(count, first + kChunkSlots);
             for (size_t i = first; i < last; ++i) {
@@ -118,6 +121,8 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     work(this);
     for (std::thread& t : pool)
         t.join();
+    if (StopRequested())
+        return;
     // The maker ends holding the last slot's glyph and offsets, as after a
     // one-thread run.
     std::vector<uint8_t> last(static_cast<size_t>(slotBytes));
@@ -133,6 +138,12 @@ bool CFontMaker::WriteMultiByteFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    const QByteArray file = BuildMultiByteFile();
+    return !file.isNull() && !StopRequested() && fw::WriteFileAtomic(path, file);
+}
+
+QByteArray CFontMaker::BuildMultiByteFile()
+{
     std::vector<uint16_t> unicodes;
     bool testDrawable = false;
     if (m_nEncoding == kEncodingOneByte) {
@@ -147,7 +158,9 @@ bool CFontMaker::WriteMultiByteFile(const QString& path)
     QByteArray file(static_cast<qsizetype>(unicodes.size()) * slotBytes, '\0');
     if (!unicodes.empty())
         renderSlots(unicodes, testDrawable, reinterpret_cast<uint8_t*>(file.data()), slotBytes);
-    return fw::WriteFileAtomic(path, file);
+    if (StopRequested())
+        return {};
+    return file;
 }
 
 bool CFontMaker::RenderCountryBlock(uint8_t* dst, int country, int slotBytes)
@@ -177,7 +190,7 @@ bool CFontMaker::WriteCountryFile(const QString& path)
     auto* dst = reinterpret_cast<uint8_t*>(file.data());
     for (int b = 0; b < kCountryCount; ++b)
         RenderCountryBlock(dst + static_cast<ptrdiff_t>(b) * 128 * slotBytes, kFirstCountry + b, slotBytes);
-    return fw::WriteFileAtomic(path, file);
+    return !StopRequested() && fw::WriteFileAtomic(path, file);
 }
 
 bool CFontMaker::WriteCodePageFile(const QString& path)
@@ -189,7 +202,7 @@ bool CFontMaker::WriteCodePageFile(const QString& path)
     auto* dst = reinterpret_cast<uint8_t*>(file.data());
     for (size_t b = 0; b < kCodePageBlockOrder.size(); ++b)
         RenderCodePageBlock(dst + b * 128 * static_cast<size_t>(slotBytes), kCodePageBlockOrder[b], slotBytes);
-    return fw::WriteFileAtomic(path, file);
+    return !StopRequested() && fw::WriteFileAtomic(path, file);
 }
 
 QByteArray CFontMaker::BuildExtMetrics(bool withCodePages)
@@ -256,5 +269,5 @@ bool CFontMaker::WriteExtMetricsFile(const QString& path, bool withCodePages)
     if (path.isEmpty())
         return false;
     const QByteArray file = BuildExtMetrics(withCodePages);
-    return !file.isEmpty() && fw::WriteFileAtomic(path, file);
+    return !file.isEmpty() && !StopRequested() && fw::WriteFileAtomic(path, file);
 }

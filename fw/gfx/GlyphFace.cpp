@@ -120,6 +120,71 @@ QString FindFontFile(const QString& face, int weight, bool italic, int* index)
     return substitute;
 }
 
+namespace {
+
+// Every name of every scalable family, each family's names in fontconfig's order.
+QList<QStringList> familyNames()
+{
+    QList<QStringList> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!set)
+        return families;
+    for (int f = 0; f < set->nfont; ++f) {
+        QStringList names;
+        FcChar8* name = nullptr;
+        for (int n = 0; FcPatternGetString(set->fonts[f], FC_FAMILY, n, &name) == FcResultMatch; ++n)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(name));
+        if (!names.isEmpty())
+            families << names;
+    }
+    FcFontSetDestroy(set);
+    return families;
+}
+
+} // namespace
+
+QStringList InstalledFamilies()
+{
+    std::lock_guard<std::mutex> lock(g_fontconfigLock);
+    QStringList list;
+    for (const QStringList& names : familyNames())
+        list << names.first();
+    list.sort(Qt::CaseInsensitive);
+    list.removeDuplicates();
+    return list;
+}
+
+QString DrawnFamily(const QString& face)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fontconfigLock);
+        for (const QStringList& names : familyNames())
+            for (const QString& name : names)
+                if (name.compare(face, Qt::CaseInsensitive) == 0)
+                    return face;
+    }
+    int index = 0;
+    const QString file = FindFontFile(face, 400, false, &index);
+    if (file.isEmpty())
+        return {};
+    std::lock_guard<std::mutex> lock(g_fontconfigLock);
+    QString family;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.toUtf8().constData()), index, nullptr,
+                                         nullptr);
+    if (pattern) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(pattern, FC_FAMILY, 0, &name) == FcResultMatch)
+            family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        FcPatternDestroy(pattern);
+    }
+    return family;
+}
+
 struct GlyphFace::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;

@@ -29,6 +29,7 @@
 // A GlyphFace is used by one thread at a time; faces on different threads
 // are independent (each has its own FreeType library).
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,16 @@ struct FixedMatrix {
 // Noto Sans CJK SC, "Times New Roman" Liberation Serif, ...), else whatever
 // fontconfig substitutes. Empty when fontconfig knows no font at all.
 QString FindFontFile(const QString& face, int weight, bool italic, int* index);
+
+// The scalable font families fontconfig knows, by the first name of each,
+// sorted, without duplicates: what a face list offers.
+QStringList InstalledFamilies();
+
+// The family a face name is drawn with (the font FindFontFile gives): the
+// name itself when an installed family carries it (any of its names, in
+// any letter case), else the family of the stand-in; empty when fontconfig
+// knows no font at all.
+QString DrawnFamily(const QString& face);
 
 // The family name of the first face of a font file; false (and `family`
 // untouched) when the file is missing or no font.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 using testsupport::readFile;
@@ -61,6 +62,54 @@ TEST_F(CompileFonts, ModuleAndUserFontsUnderTheirIds)
     } else {
         GTEST_SKIP() << "xmllint is not installed";
     }
+}
+
+// A module slot's file is looked for in the program font folder, then in
+// the per-user font folder (where the font builder writes), then in the
+// project font folder; it is loaded and compiled from the first that has it.
+TEST_F(CompileFonts, ModuleFontFilesComeFromTheProgramTheUserOrTheProjectFolder)
+{
+    testsupport::ConfigHome home;
+    const QString user = home.userFolder() + QStringLiteral("Font/");
+    ASSERT_EQ(CFontLibrary::GetUserFontFolder(), user);
+    QDir().mkpath(user);
+    struct Row {
+        const char* file;
+        bool program, inUser, project;
+        const char* from; // "program", "user", "project" or "" (none)
+    };
+    const Row rows[] = {
+        {"16_ASCII_A (8x16).bin", true, true, true, "program"},
+        {"16_ASCII_B (8x16).bin", false, true, true, "user"},
+        {"16_ASCII_C (8x16).bin", false, false, true, "project"},
+        {"16_ASCII_D (8x16).bin", false, true, false, "user"},
+        {"16_ASCII_E (8x16).bin", false, false, false, ""},
+    };
+    for (const Row& r : rows) {
+        const QString name = QLatin1String(r.file);
+        if (r.program) {
+            ASSERT_TRUE(writeFile(fp.programFolder() + name, "program"));
+        }
+        if (r.inUser) {
+            ASSERT_TRUE(writeFile(user + name, "user"));
+        }
+        if (r.project) {
+            ASSERT_TRUE(writeFile(fp.fontFolder() + name, "project"));
+        }
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        const QString found = fp.fonts.FindFontFile(QLatin1String(r.file));
+        EXPECT_EQ(found.isEmpty() ? QByteArray() : readFile(found), QByteArray(r.from));
+    }
+    EXPECT_TRUE(fp.fonts.FindFontFile(QStringLiteral("../Font/16_ASCII_B (8x16).bin")).isEmpty());
+
+    fp.fonts.LoadProjectFonts();
+    ASSERT_EQ(fp.fonts.AssignModuleFont(31, QStringLiteral("16_ASCII_D (8x16)")), 1);
+    ASSERT_NE(fp.fonts.FindProjectFontById(31), nullptr);
+    EXPECT_EQ(fp.fonts.FindProjectFontById(31)->data, QByteArray("user"));
+    fp.fonts.CompileFonts();
+    EXPECT_EQ(readFile(output() + QStringLiteral("f0031.bin")), QByteArray("user"));
 }
 
 TEST_F(CompileFonts, EmptyTableAndTrueTypeFiles)

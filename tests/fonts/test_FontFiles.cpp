@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <mutex>
+#include <thread>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -151,11 +152,47 @@ TEST_F(FontFiles, FailedFileIsReportedAndTheEarlierFontStays)
     EXPECT_TRUE(job.Run());
     EXPECT_FALSE(job.Succeeded());
     EXPECT_LT(job.GetProgress(), job.ExpectedProgress() + 1);
-    EXPECT_EQ(readFile(dir.file(QStringLiteral("160A_8x16.bin"))).size(), 22528);
-    // The old EXT file of the earlier run is kept while the run failed.
+    // None of the run's files replaces the earlier font, whole as it was,
+    // and nothing the run staged is left beside it.
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("160A_8x16.bin"))), QByteArray("old A"));
     EXPECT_EQ(readFile(dir.file(QStringLiteral("160EXT.bin"))), QByteArray("old EXT"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     std::lock_guard<std::mutex> lock(linesLock);
     EXPECT_TRUE(lines.contains(theApp.m_Multilingual.Output(28))) << lines.join('|').toStdString();
+}
+
+// A run stopped at any point (before it starts, in a single-byte file, in
+// a DBCS file) writes nothing: the slot's earlier files and settings stay,
+// no transient file is left, and the name is unchanged.
+TEST_F(FontFiles, StoppedRunLeavesTheEarlierFont)
+{
+    for (int stopAfter : {0, 500, 3000}) {
+        SCOPED_TRACE(stopAfter);
+        ASSERT_TRUE(writeFile(dir.file(QStringLiteral("160A_8x16.bin")), "old A"));
+        ASSERT_TRUE(writeFile(dir.file(QStringLiteral("160.ini")), "old settings"));
+        job.m_bCountry = 1;
+        job.m_bGbk = 1;
+        job.m_strResultName = QStringLiteral("earlier");
+        CFontSettings settings;
+        ASSERT_TRUE(job.Start(settings));
+        if (stopAfter == 0)
+            job.RequestStop();
+        while (job.IsRunning() && job.GetProgress() < stopAfter)
+            std::this_thread::yield();
+        job.RequestStop();
+        job.Wait();
+        EXPECT_FALSE(job.Succeeded());
+        EXPECT_LT(job.GetProgress(), job.ExpectedProgress());
+        EXPECT_EQ(job.m_strResultName, QStringLiteral("earlier"));
+        EXPECT_EQ(readFile(dir.file(QStringLiteral("160A_8x16.bin"))), QByteArray("old A"));
+        EXPECT_EQ(readFile(dir.file(QStringLiteral("160.ini"))), QByteArray("old settings"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    }
+    // A stop is not a failure: no error line.
+    std::lock_guard<std::mutex> lock(linesLock);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
 }
 
 TEST_F(FontFiles, SuccessfulRunRemovesTheEarlierFilesItDidNotWrite)

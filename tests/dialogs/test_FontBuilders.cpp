@@ -1,0 +1,695 @@
+// The two "Build Font" dialogs: what each opens with for each mode and
+// slot size, the preview drawn again on every option, the files Generate
+// writes (names and sizes from the file layouts), the name and kind they
+// return, the settings kept for the next opening, the common baseline,
+// stopping and failing runs that leave the earlier files, and a generated
+// glyph against a bare FreeType rendering of the same character.
+#include "DialogTestSupport.h"
+
+#include "dialogs/CDlgFontMake2.h"
+#include "dialogs/CDlgFontMaker.h"
+#include "fonts/maker/CFontLibrary.h"
+#include "fw/gfx/GlyphFace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <iostream>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kLatinFace = QStringLiteral("Liberation Sans");
+
+QStringList comboTexts(const QComboBox* c)
+{
+    QStringList t;
+    for (int i = 0; i < c->count(); ++i)
+        t << c->itemText(i);
+    return t;
+}
+
+QStringList listTexts(const QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+QStringList hexRange(std::initializer_list<std::pair<int, int>> ranges)
+{
+    QStringList t;
+    for (const auto& [from, to] : ranges)
+        for (int c = from; c <= to; ++c)
+            t << QString::asprintf("%02X", c);
+    return t;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class FontBuilders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (fw::gfx::FindFontFile(kLatinFace, 400, false, nullptr).isEmpty() ||
+            fw::gfx::InstalledFamilies().isEmpty())
+            GTEST_SKIP() << "no font is installed";
+        QDir().mkpath(user());
+        QDir().mkpath(project());
+    }
+    QString user() const { return dir.path() + QStringLiteral("user/Font/"); }
+    QString project() const { return dir.path() + QStringLiteral("project/Resource/Font/"); }
+
+    // A module-slot builder for the slot, writing into the test folders.
+    std::unique_ptr<CDlgFontMaker> maker(int w, int h, int mode)
+    {
+        auto d = std::make_unique<CDlgFontMaker>();
+        d->m_strUserFontFolder = user();
+        d->m_strProjectFontFolder = project();
+        d->SetSlot(w, h, mode);
+        return d;
+    }
+    std::unique_ptr<CDlgFontMake2> make2(uint16_t id = 160, int autoWidth = 1, int dbcsWidth = 1)
+    {
+        auto d = std::make_unique<CDlgFontMake2>();
+        d->m_strFolder = project();
+        d->m_bModelAutoWidth = autoWidth;
+        d->m_bModelDbcsWidth = dbcsWidth;
+        d->SetFontId(id);
+        d->InitDialog();
+        return d;
+    }
+    static void selectFace(QComboBox* faces, const QString& face)
+    {
+        const int i = faces->findText(face);
+        ASSERT_GE(i, 0) << face.toStdString();
+        faces->setCurrentIndex(i);
+        emit faces->activated(i);
+    }
+
+    testsupport::TempFolder dir;
+    ScriptedDialogs dialogs;
+};
+
+// ---- Build Font for a module font slot ----
+
+TEST_F(FontBuilders, ModuleSlotBuilderOpensWithTheListsAndDefaultsOfEachMode)
+{
+    struct Row {
+        int w, h, mode;
+        QStringList charSets;
+        int charSet;
+        bool charSetEnabled, countryEnabled;
+        QStringList first, second;
+        QString firstSel, secondSel;
+        int pointSize, total;
+    };
+    const QStringList all = {"ASCII (ANSI/OEM)", "GB2312 (Simplified Chinese)", "GB2312 (Traditional Chinese)",
+                             "GBK (Simplified Chinese)"};
+    const QStringList gb = {"GB2312 (Simplified Chinese)", "GB2312 (Traditional Chinese)"};
+    const Row rows[] = {
+        {8, 16, 1, all, 0, false, true, hexRange({{0, 0x7F}}), hexRange({{0, 0x7F}}), "00", "41", 10, 128},
+        {12, 24, 1, all, 0, false, true, hexRange({{0, 0x7F}}), hexRange({{0, 0x7F}}), "00", "41", 18, 128},
+        {16, 16, 2, gb, 0, true, false, hexRange({{0xA1, 0xF7}}), hexRange({{0xA1, 0xFE}}), "CE", "A2", 10, 8178},
+        {24, 24, 2, gb, 0, true, false, hexRange({{0xA1, 0xF7}}), hexRange({{0xA1, 0xFE}}), "CE", "A2", 18, 8178},
+        {28, 28, 3, all, 3, false, false, hexRange({{0x81, 0xF7}}), hexRange({{0x40, 0x7E}, {0x80, 0xFE}}), "CE",
+         "A2", 19, 23940},
+        {48, 48, 3, all, 3, false, false, hexRange({{0x81, 0xF7}}), hexRange({{0x40, 0x7E}, {0x80, 0xFE}}), "CE",
+         "A2", 32, 23940},
+        {18, 18, 3, all, 3, false, false, hexRange({{0x81, 0xF7}}), hexRange({{0x40, 0x7E}, {0x80, 0xFE}}), "CE",
+         "A2", 8, 23940},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(QString("%1x%2 mode %3").arg(r.w).arg(r.h).arg(r.mode).toStdString());
+        auto d = maker(r.w, r.h, r.mode);
+        EXPECT_EQ(d->windowTitle(), "Build Font");
+        EXPECT_EQ(d->WidthEdit()->text(), QString::number(r.w));
+        EXPECT_EQ(d->HeightEdit()->text(), QString::number(r.h));
+        EXPECT_FALSE(d->WidthEdit()->isEnabled());
+        EXPECT_FALSE(d->HeightEdit()->isEnabled());
+        EXPECT_EQ(comboTexts(d->CharacterSetList()), r.charSets);
+        EXPECT_EQ(d->CharacterSetList()->currentIndex(), r.charSet);
+        EXPECT_EQ(d->CharacterSetList()->isEnabled(), r.charSetEnabled);
+        EXPECT_EQ(comboTexts(d->CountryList()),
+                  QStringList({"USA", "France", "Germany", "United Kingdom", "DenmarkⅠ", "DenmarkⅡ", "Sweden",
+                               "Italy", "Spain", "Japan", "Norway"}));
+        EXPECT_EQ(d->CountryList()->currentText(), "USA");
+        EXPECT_EQ(d->CountryList()->isEnabled(), r.countryEnabled);
+        EXPECT_EQ(d->CodePageBox()->isEnabled(), r.mode == 1);
+        EXPECT_FALSE(d->CodePageBox()->isChecked());
+        EXPECT_FALSE(d->CodePageList()->isEnabled());
+        // The installed code pages the module knows, 858 among them; 437 first chosen.
+        EXPECT_EQ(d->CodePageList()->currentData().toInt(), 437);
+        EXPECT_EQ(d->CodePageList()->currentText(), "437   (OEM - United States)");
+        EXPECT_GE(d->CodePageList()->findData(858), 0);
+        EXPECT_EQ(d->CodePageList()->count(), 19);
+        EXPECT_EQ(listTexts(d->FirstByteList()), r.first);
+        EXPECT_EQ(listTexts(d->SecondByteList()), r.second);
+        EXPECT_EQ(d->FirstByteList()->currentItem()->text(), r.firstSel);
+        EXPECT_EQ(d->SecondByteList()->currentItem()->text(), r.secondSel);
+        EXPECT_EQ(d->FirstByteList()->isEnabled(), r.mode != 1);
+        EXPECT_EQ(d->SizeSpin()->value(), r.pointSize);
+        EXPECT_EQ(d->Progress()->maximum(), r.total);
+        EXPECT_EQ(d->Preview()->size(), QSize(r.w, r.h));
+        EXPECT_EQ(d->Maker().CellWidth(), r.w);
+        EXPECT_EQ(d->Maker().CellHeight(), r.h);
+        EXPECT_TRUE(d->Maker().HasFont());
+        // "宋体" when installed, else what fontconfig draws it with, named.
+        if (d->FaceList()->findText(QStringLiteral("宋体")) < 0) {
+            EXPECT_EQ(d->RequestedFace(), QStringLiteral("宋体"));
+            EXPECT_EQ(d->FallbackFace(), d->FaceList()->currentText());
+            EXPECT_TRUE(d->FaceNote()->text().contains(d->FallbackFace())) << d->FaceNote()->text().toStdString();
+            EXPECT_TRUE(d->FaceNote()->text().contains(QStringLiteral("宋体")));
+        }
+    }
+}
+
+// Every option draws the preview again; those that move or change ink
+// change the picture.
+TEST_F(FontBuilders, ModuleSlotBuilderRedrawsThePreviewOnEveryOption)
+{
+    auto d = maker(24, 24, 2);
+    // A face with the Chinese characters (the default one or its stand-in).
+    if (d->FaceList()->findText(QStringLiteral("Noto Sans CJK SC")) >= 0)
+        selectFace(d->FaceList(), QStringLiteral("Noto Sans CJK SC"));
+    d->SizeSpin()->setValue(24);
+    d->RefreshPreview();
+    struct Row {
+        const char* option;
+        std::function<void(CDlgFontMaker&)> change;
+        bool changesPicture;
+    };
+    const Row rows[] = {
+        {"bold", [](CDlgFontMaker& x) { x.BoldBox()->click(); }, true},
+        {"italic", [](CDlgFontMaker& x) { x.ItalicBox()->click(); }, true},
+        {"size", [](CDlgFontMaker& x) { x.SizeSpin()->setValue(16); }, true},
+        {"size 5 only redraws", [](CDlgFontMaker& x) { x.SizeSpin()->setValue(5); }, false},
+        {"x scale", [](CDlgFontMaker& x) { x.XScaleSpin()->setValue(5); }, true},
+        {"y scale", [](CDlgFontMaker& x) { x.YScaleSpin()->setValue(-3); }, true},
+        {"x shift", [](CDlgFontMaker& x) { x.XShiftSpin()->setValue(3); }, true},
+        {"y shift", [](CDlgFontMaker& x) { x.YShiftSpin()->setValue(2); }, true},
+        {"reverse", [](CDlgFontMaker& x) { x.ReverseBox()->click(); }, true},
+        {"centred", [](CDlgFontMaker& x) { x.CenteredBox()->click(); }, true},
+        {"bottomed", [](CDlgFontMaker& x) { x.BottomedBox()->click(); }, true},
+        {"default", [](CDlgFontMaker& x) { x.DefaultButton()->click(); }, true},
+        {"traditional", [](CDlgFontMaker& x) {
+             x.CharacterSetList()->setCurrentIndex(1);
+             emit x.CharacterSetList()->activated(1);
+         }, false},
+        {"second byte", [](CDlgFontMaker& x) { x.SecondByteList()->setCurrentRow(0); }, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.option);
+        const int draws = d->Preview()->DrawCount();
+        const QImage before = d->Preview()->Picture();
+        r.change(*d);
+        EXPECT_GT(d->Preview()->DrawCount(), draws);
+        EXPECT_EQ(d->Preview()->Picture().size(), QSize(24, 24));
+        if (r.changesPicture) {
+            EXPECT_NE(d->Preview()->Picture(), before);
+        }
+    }
+    // Size 300 becomes 256; centred shows its offset and locks the X shift.
+    d->SizeSpin()->setValue(300);
+    EXPECT_EQ(d->SizeSpin()->value(), 256);
+    d->SizeSpin()->setValue(24);
+    d->CenteredBox()->click();
+    EXPECT_FALSE(d->XShiftSpin()->isEnabled());
+    EXPECT_EQ(d->XShiftSpin()->value(), d->Maker().m_nXOffset);
+    EXPECT_EQ(d->Maker().m_nXOffset, (24 - d->Maker().Glyph().bbx) / 2);
+    // Scales hold to -10..10.
+    d->XScaleSpin()->setValue(40);
+    EXPECT_EQ(d->XScaleSpin()->value(), 10);
+}
+
+TEST_F(FontBuilders, ModuleSlotBuilderWritesTheFileAndReturnsItsNameAndKind)
+{
+    struct Row {
+        int w, h, mode;
+        const char* country;  // ASCII: the country chosen
+        int codePage;         // ASCII: 0 without the box
+        int charSet;          // row of the character-set list
+        QString name;         // "%1" the face
+        qsizetype bytes;
+        uint16_t kind;
+    };
+    const Row rows[] = {
+        {8, 16, 1, "France", 0, 0, "16_ASCII_France_CP437 (8x16)", 128 * 16, 256},
+        {8, 16, 1, "USA", 1252, 0, "16_ASCII_USA_CP1252 (8x16)", 256 * 16, 256},
+        {16, 16, 2, nullptr, 0, 0, "16_GB2312_%1 (16x16)", 261696, 512},
+        {16, 16, 2, nullptr, 0, 1, "16_GB2312_%1 (16x16)", 261696, 512},
+        {16, 16, 3, nullptr, 0, 3, "16_GBK_%1 (16x16)", 23940 * 32, 768},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name.toStdString() + " " + std::to_string(r.charSet));
+        auto d = maker(r.w, r.h, r.mode);
+        if (r.country) {
+            d->CountryList()->setCurrentIndex(d->CountryList()->findText(QLatin1String(r.country)));
+            emit d->CountryList()->activated(d->CountryList()->currentIndex());
+        }
+        if (r.codePage) {
+            d->CodePageBox()->click();
+            EXPECT_EQ(listTexts(d->SecondByteList()).size(), 256);
+            d->CodePageList()->setCurrentIndex(d->CodePageList()->findData(r.codePage));
+            emit d->CodePageList()->activated(d->CodePageList()->currentIndex());
+        }
+        if (r.charSet != d->CharacterSetList()->currentIndex()) {
+            d->CharacterSetList()->setCurrentIndex(r.charSet);
+            emit d->CharacterSetList()->activated(r.charSet);
+        }
+        const QString face = d->FaceList()->currentText();
+        const QString name = r.name.contains("%1") ? r.name.arg(face) : r.name;
+        dialogs.boxes.clear();
+        d->GenerateButton()->click();
+        EXPECT_TRUE(d->IsRunning() || d->Progress()->value() >= 0);
+        EXPECT_FALSE(d->FaceList()->isEnabled());
+        d->WaitForResult();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.boxes, QStringList("Build font succeed!"));
+        EXPECT_EQ(d->GetResultName(), name);
+        EXPECT_EQ(d->GetResultKind(), r.kind);
+        EXPECT_EQ(d->Progress()->value(), d->Progress()->maximum());
+        // The same whole file in the per-user and in the project font folder;
+        // its name is one the font library offers for the slot.
+        const QByteArray inProject = readFile(project() + name + ".bin");
+        EXPECT_EQ(inProject.size(), r.bytes);
+        EXPECT_EQ(readFile(user() + name + ".bin"), inProject);
+        uint16_t kind = 0;
+        EXPECT_TRUE(CFontLibrary::ParseFontFileName(name + ".bin", &kind, r.w, r.h));
+        EXPECT_EQ(kind, r.kind);
+        EXPECT_EQ(filesIn(project()).filter(QLatin1String(".velquin-")), QStringList());
+        if (r.country && QLatin1String(r.country) == QLatin1String("France")) {
+            // 0x40 holds "à": not empty, and 0x20 (space) is an empty slot.
+            EXPECT_NE(inProject.mid(0x40 * 16, 16), QByteArray(16, '\0'));
+            EXPECT_EQ(inProject.mid(0x20 * 16, 16), QByteArray(16, '\0'));
+        }
+    }
+}
+
+// A stopped run and a failed run leave the slot's earlier file in both
+// folders as it was, and the dialog open with its inputs back.
+TEST_F(FontBuilders, ModuleSlotBuilderStoppedOrFailedLeavesTheEarlierFile)
+{
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed" : "stopped");
+        auto d = maker(16, 16, 3);
+        const QString name = QStringLiteral("16_GBK_") + d->FaceList()->currentText() + " (16x16).bin";
+        ASSERT_TRUE(writeFile(user() + name, "earlier"));
+        if (fail) {
+            QFile::remove(project() + name);
+            ASSERT_TRUE(QDir().mkpath(project() + name)); // cannot be replaced
+        } else {
+            ASSERT_TRUE(writeFile(project() + name, "earlier"));
+        }
+        dialogs.boxes.clear();
+        d->OnGenerate();
+        ASSERT_TRUE(d->IsRunning());
+        EXPECT_TRUE(d->CancelButton()->isEnabled());
+        if (!fail)
+            d->CancelButton()->click();
+        d->WaitForResult();
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(d->GetResultName().isEmpty());
+        EXPECT_EQ(d->GetResultKind(), 0);
+        EXPECT_EQ(readFile(user() + name), QByteArray("earlier"));
+        if (!fail) {
+            EXPECT_EQ(readFile(project() + name), QByteArray("earlier"));
+        }
+        EXPECT_EQ(dialogs.boxes, fail ? QStringList("Build font failed!") : QStringList());
+        EXPECT_TRUE(d->GenerateButton()->isEnabled());
+        EXPECT_TRUE(d->FaceList()->isEnabled());
+        EXPECT_EQ(filesIn(user()), QStringList(name));
+        QDir(project() + name).removeRecursively();
+        QFile::remove(project() + name);
+    }
+}
+
+// ---- Build Font for a user font slot ----
+
+TEST_F(FontBuilders, UserSlotBuilderOpensWithTheListsAndDefaults)
+{
+    struct Row {
+        int autoWidth, dbcsWidth;
+    };
+    for (const Row r : {Row{1, 1}, Row{0, 0}}) {
+        SCOPED_TRACE(r.autoWidth);
+        auto d = make2(160, r.autoWidth, r.dbcsWidth);
+        EXPECT_EQ(d->windowTitle(), "Build Font");
+        EXPECT_EQ(d->WidthSpin()->value(), 16);
+        EXPECT_EQ(d->HeightSpin()->value(), 32);
+        EXPECT_EQ(d->WidthSpin()->minimum(), 4);
+        EXPECT_EQ(d->HeightSpin()->minimum(), 8);
+        EXPECT_EQ(d->BaselineSpin()->value(), 28);
+        EXPECT_TRUE(d->BaselineBox()->isChecked());
+        EXPECT_TRUE(d->CountryBox()->isChecked());
+        EXPECT_FALSE(d->CodePageBox()->isChecked());
+        EXPECT_FALSE(d->DbcsBox()->isChecked());
+        EXPECT_EQ(d->DbcsBox()->text(), QStringLiteral("DBCS (GB2312、GBK、BIG5、EUC_KR、SJIS)"));
+        EXPECT_EQ(d->ExtBox()->isEnabled(), r.autoWidth == 1);
+        EXPECT_EQ(d->ExtBox()->text(), "additional font data");
+        EXPECT_EQ(d->BaselineBox()->text(), "base line:");
+        EXPECT_EQ(d->DbcsWidthBox()->text(), "DBCS width:");
+        EXPECT_EQ(comboTexts(d->CountryList()).size(), 11);
+        EXPECT_EQ(d->CountryList()->currentText(), "USA");
+        EXPECT_EQ(d->CodePageList()->count(), 18); // 858 is not offered here
+        EXPECT_LT(d->CodePageList()->findData(858), 0);
+        EXPECT_EQ(listTexts(d->DbcsList()),
+                  QStringList({"936 GB2312 (Simplified Chinese)", "936 GBK (Simplified Chinese)",
+                               "950 Big5 (Traditional Chinese)", "949 EUC-KR (Korea)", "932 Shift-JIS (Japanese)"}));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(d->DbcsList()->item(i)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(d->DbcsList()->isEnabled());
+        EXPECT_EQ(listTexts(d->SingleCodeList()), hexRange({{0, 0x7F}}));
+        EXPECT_EQ(d->SingleCodeList()->currentItem()->text(), "41");
+        EXPECT_EQ(listTexts(d->FirstByteList()), hexRange({{0xA1, 0xF7}}));
+        EXPECT_EQ(d->FirstByteList()->currentItem()->text(), "CE");
+        EXPECT_EQ(d->SecondByteList()->currentItem()->text(), "A2");
+        for (int f : {0, 1}) {
+            EXPECT_EQ(d->Font(f).size->value(), 32);
+            EXPECT_FALSE(d->Font(f).yShift->isEnabled()); // the baseline sets it
+        }
+        EXPECT_EQ(d->SinglePreview()->size(), QSize(16, 32));
+        EXPECT_EQ(d->DbcsPreview()->size(), QSize(32, 32));
+        EXPECT_EQ(d->SingleSizeLabel()->text(), "Size: 16 x 32");
+        EXPECT_EQ(d->DbcsSizeLabel()->text(), "Size: 32 x 32");
+        // Faces: "宋体" when installed, else the face that stands in, named.
+        if (d->Font(0).face->findText(QStringLiteral("宋体")) < 0) {
+            EXPECT_TRUE(d->FallbackNote().contains(QStringLiteral("宋体"))) << d->FallbackNote().toStdString();
+            EXPECT_TRUE(d->FallbackNote().contains(d->Font(0).face->currentText()));
+        }
+        // The country file cannot be left out.
+        d->CountryBox()->click();
+        EXPECT_TRUE(d->CountryBox()->isChecked());
+    }
+}
+
+TEST_F(FontBuilders, UserSlotBuilderRedrawsEachPreviewOnItsOptions)
+{
+    auto d = make2();
+    d->DbcsBox()->click();
+    ASSERT_TRUE(d->DbcsList()->isEnabled());
+    d->RefreshPreviews();
+    struct Row {
+        const char* option;
+        std::function<void(CDlgFontMake2&)> change;
+        int font; // the preview that changes
+    };
+    const Row rows[] = {
+        {"font 1 bold", [](CDlgFontMake2& x) { x.Font(0).bold->click(); }, 0},
+        {"font 3 bold", [](CDlgFontMake2& x) { x.Font(1).bold->click(); }, 1},
+        {"font 1 size", [](CDlgFontMake2& x) { x.Font(0).size->setValue(20); }, 0},
+        {"font 3 x scale", [](CDlgFontMake2& x) { x.Font(1).xScale->setValue(4); }, 1},
+        {"font 1 reverse", [](CDlgFontMake2& x) { x.Font(0).reverse->click(); }, 0},
+        {"font 3 centred", [](CDlgFontMake2& x) { x.Font(1).centered->click(); }, 1},
+        {"country", [](CDlgFontMake2& x) {
+             x.SingleCodeList()->setCurrentRow(0x40);
+             x.CountryList()->setCurrentIndex(1);
+             emit x.CountryList()->activated(1);
+         }, 0},
+        {"DBCS row", [](CDlgFontMake2& x) { x.DbcsList()->setCurrentRow(1); }, 1},
+        {"baseline", [](CDlgFontMake2& x) { x.BaselineSpin()->setValue(20); }, 0},
+        {"width", [](CDlgFontMake2& x) { x.WidthSpin()->setValue(12); }, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.option);
+        CFontPreview* p = r.font == 0 ? d->SinglePreview() : d->DbcsPreview();
+        const int draws = p->DrawCount();
+        const QImage before = p->Picture();
+        r.change(*d);
+        EXPECT_GT(p->DrawCount(), draws);
+        EXPECT_NE(p->Picture(), before);
+    }
+    // The DBCS row's codes: GBK.
+    EXPECT_EQ(d->FirstByteList()->currentItem()->text(), "AE");
+    EXPECT_EQ(d->SecondByteList()->currentItem()->text(), "41");
+    // The baseline row is marked in red.
+    EXPECT_EQ(d->SinglePreview()->Picture().pixel(0, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(d->SinglePreview()->size(), QSize(12, 32));
+    EXPECT_EQ(d->DbcsPreview()->size(), QSize(24, 32));
+    // Default of font 1: size 23, options cleared.
+    d->Font(0).reset->click();
+    EXPECT_EQ(d->Font(0).size->value(), 23);
+    EXPECT_FALSE(d->Font(0).bold->isChecked());
+    EXPECT_FALSE(d->Font(0).reverse->isChecked());
+}
+
+// Ascents 26 and 28 give the baseline 28 and the Y shifts 2 and 0; a
+// baseline typed above 128 becomes 128 and moves both shifts by as much.
+TEST_F(FontBuilders, UserSlotBuilderBaselineExample)
+{
+    auto d = make2();
+    d->DbcsBox()->click();
+    d->BaselineBox()->click(); // off
+    ASSERT_FALSE(d->BaselineBox()->isChecked());
+    // Sizes of the Latin face whose ascents are 26 and 28.
+    const auto sizeForAscent = [&](int font, int ascent) {
+        selectFace(d->Font(font).face, kLatinFace);
+        for (int size = 4; size <= 64; ++size) {
+            d->Font(font).size->setValue(size);
+            if (d->Job().m_singleByteMaker.GetAscent() >= 0 &&
+                (font == 0 ? d->Job().m_singleByteMaker : d->Job().m_dbcsMaker).GetAscent() == ascent)
+                return size;
+        }
+        return -1;
+    };
+    ASSERT_GT(sizeForAscent(0, 26), 0);
+    ASSERT_GT(sizeForAscent(1, 28), 0);
+    d->BaselineBox()->click(); // on
+    EXPECT_EQ(d->BaselineSpin()->value(), 28);
+    EXPECT_EQ(d->Font(0).yShift->value(), 2);
+    EXPECT_EQ(d->Font(1).yShift->value(), 0);
+    EXPECT_EQ(d->Job().m_singleByteMaker.m_nYOffset, 2);
+    EXPECT_EQ(d->Job().m_dbcsMaker.m_nYOffset, 0);
+    EXPECT_FALSE(d->Font(0).yShift->isEnabled());
+
+    // 200 typed: 128, both shifts moved by 128 - 28.
+    d->BaselineSpin()->setRange(-1000, 1000); // as a typed edit could hold
+    d->BaselineSpin()->setValue(200);
+    EXPECT_EQ(d->BaselineSpin()->value(), 128);
+    EXPECT_EQ(d->Font(0).yShift->value(), 2 + 100);
+    EXPECT_EQ(d->Font(1).yShift->value(), 0 + 100);
+}
+
+TEST_F(FontBuilders, UserSlotBuilderWritesTheFilesAndComesBackWithItsSettings)
+{
+    struct Row {
+        const char* what;
+        bool codePage, ext, gb2312, gbk;
+        QStringList files; // besides 160.ini
+        QList<qsizetype> sizes;
+        int total;
+        uint16_t kind;
+    };
+    const Row rows[] = {
+        {"country", false, false, false, false, {"160A_8x16.bin"}, {22528}, 1408, 1536},
+        {"country, code page, EXT", true, true, false, false, {"160A_8x16.bin", "160B_8x16.bin", "160EXT.bin"},
+         {22528, 36864, 44810}, 1408 + 2304 + 44810, 1536},
+        {"country, EXT", false, true, false, false, {"160A_8x16.bin", "160EXT.bin"}, {22528, 44810},
+         1408 + 17162, 1536},
+        {"country, GB2312, GBK", false, false, true, true, {"160A_8x16.bin", "160C_16x16.bin", "160D_16x16.bin"},
+         {22528, 261696, 766080}, 33526, 1538},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const QString& f : filesIn(project()))
+            QFile::remove(project() + f);
+        auto d = make2();
+        d->WidthSpin()->setValue(8);
+        d->HeightSpin()->setValue(16);
+        selectFace(d->Font(0).face, kLatinFace);
+        d->Font(0).size->setValue(15);
+        d->Font(0).bold->click();
+        d->CountryList()->setCurrentIndex(2);
+        emit d->CountryList()->activated(2);
+        if (r.codePage)
+            d->CodePageBox()->click();
+        if (r.ext)
+            d->ExtBox()->click();
+        if (r.gb2312 || r.gbk) {
+            d->DbcsBox()->click();
+            d->DbcsList()->item(0)->setCheckState(r.gb2312 ? Qt::Checked : Qt::Unchecked);
+            d->DbcsList()->item(1)->setCheckState(r.gbk ? Qt::Checked : Qt::Unchecked);
+            d->DbcsList()->setCurrentRow(1);
+        }
+        const QString face1 = d->Font(0).face->currentText();
+        const QString face3 = d->Font(1).face->currentText();
+        dialogs.boxes.clear();
+        d->GenerateButton()->click();
+        EXPECT_EQ(d->Progress()->maximum(), r.total);
+        EXPECT_TRUE(d->Progress()->isVisible() || !d->isVisible());
+        // The run works from what Generate read: changing an input now
+        // changes neither the files nor the settings kept.
+        d->Font(0).size->setValue(40);
+        d->WaitForResult();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.boxes, QStringList("Build font succeed!"));
+        EXPECT_EQ(d->GetFontKind(), r.kind);
+        EXPECT_EQ(d->GetResultName(), r.kind == 1538 ? "8x16_" + face1 + "_" + face3 + "_160" : "8x16_" + face1 + "_160");
+        QStringList expected = r.files;
+        expected << "160.ini";
+        expected.sort();
+        EXPECT_EQ(filesIn(project()), expected);
+        for (int i = 0; i < r.files.size(); ++i)
+            EXPECT_EQ(QFileInfo(project() + r.files[i]).size(), r.sizes[i]) << r.files[i].toStdString();
+        CFontSettings kept;
+        ASSERT_TRUE(ReadFontSettingsFile(project() + "160.ini", &kept));
+        EXPECT_EQ(kept.font1.size, 15);
+        EXPECT_EQ(kept.font1.name, face1);
+
+        // Opened again: the same options.
+        auto again = make2();
+        EXPECT_EQ(again->WidthSpin()->value(), 8);
+        EXPECT_EQ(again->HeightSpin()->value(), 16);
+        EXPECT_EQ(again->Font(0).face->currentText(), face1);
+        EXPECT_EQ(again->Font(0).size->value(), 15);
+        EXPECT_TRUE(again->Font(0).bold->isChecked());
+        EXPECT_EQ(again->CountryList()->currentIndex(), 2);
+        EXPECT_EQ(again->CodePageBox()->isChecked(), r.codePage);
+        EXPECT_EQ(again->ExtBox()->isChecked(), r.ext);
+        EXPECT_EQ(again->DbcsBox()->isChecked(), r.gb2312 || r.gbk);
+        EXPECT_EQ(again->DbcsList()->item(0)->checkState() == Qt::Checked, r.gb2312);
+        EXPECT_EQ(again->DbcsList()->item(1)->checkState() == Qt::Checked, r.gbk);
+        EXPECT_EQ(again->m_settings, kept);
+    }
+}
+
+// A stopped run and a failed run keep the slot's earlier files and
+// settings; the dialog stays open with its inputs back.
+TEST_F(FontBuilders, UserSlotBuilderStoppedOrFailedKeepsTheEarlierFiles)
+{
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed" : "stopped");
+        for (const QString& f : filesIn(project()))
+            QFile::remove(project() + f);
+        QDir(project() + "160D_16x16.bin").removeRecursively();
+        ASSERT_TRUE(writeFile(project() + "160A_8x16.bin", "earlier A"));
+        ASSERT_TRUE(writeFile(project() + "160.ini", "[FONTEXT PROPERTY]\r\nWIDTH=8\r\nHEIGHT=16\r\n"));
+        if (fail) {
+            ASSERT_TRUE(QDir().mkpath(project() + "160D_16x16.bin"));
+        }
+        auto d = make2();
+        EXPECT_EQ(d->WidthSpin()->value(), 8);
+        d->DbcsBox()->click();
+        d->DbcsList()->item(1)->setCheckState(Qt::Checked);
+        dialogs.boxes.clear();
+        d->OnGenerate();
+        ASSERT_TRUE(d->IsRunning());
+        EXPECT_TRUE(d->CancelButton()->isEnabled());
+        EXPECT_FALSE(d->Font(0).face->isEnabled());
+        if (!fail)
+            d->CancelButton()->click();
+        d->WaitForResult();
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.boxes, fail ? QStringList("Build font failed!") : QStringList());
+        EXPECT_EQ(readFile(project() + "160A_8x16.bin"), QByteArray("earlier A"));
+        EXPECT_EQ(readFile(project() + "160.ini"), QByteArray("[FONTEXT PROPERTY]\r\nWIDTH=8\r\nHEIGHT=16\r\n"));
+        EXPECT_EQ(filesIn(project()), QStringList({"160.ini", "160A_8x16.bin"}));
+        EXPECT_TRUE(d->GenerateButton()->isEnabled());
+        EXPECT_TRUE(d->Font(0).face->isEnabled());
+        QDir(project() + "160D_16x16.bin").removeRecursively();
+    }
+}
+
+// ---- A generated glyph against FreeType ----
+
+// 啊 (GB2312 B0A1) of a 16 x 16 GB2312 font and "A" of a 12 x 24 ASCII
+// font, each beside the same character rendered by FreeType alone at the
+// em size of the cell height (lfHeight > 0: height x unitsPerEm /
+// (usWinAscent + usWinDescent)), placed with its black box's top at
+// ascent - bitmap_top and its left edge at column 0. The pixels that
+// differ are reported; the cell placement must be exact.
+TEST_F(FontBuilders, GeneratedGlyphAgainstABareFreeTypeRendering)
+{
+    struct Row {
+        int w, h, mode;
+        const char* face;
+        uint32_t character;
+        qsizetype slot;
+    };
+    const Row rows[] = {
+        {16, 16, 2, "Noto Sans CJK SC", 0x554A, 15 * 94}, // row B0 is the 16th, column A1 the first
+        {12, 24, 1, "Liberation Sans", 'A', 0x41},
+        {24, 24, 3, "Noto Serif CJK SC", 0x554A, (0xB0 - 0x81) * 190 + (0xA1 - 0x41)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.face);
+        auto d = maker(r.w, r.h, r.mode);
+        if (d->FaceList()->findText(QLatin1String(r.face)) < 0)
+            continue;
+        selectFace(d->FaceList(), QLatin1String(r.face));
+        d->SizeSpin()->setValue(r.h); // a cell height in pixels
+        d->OnGenerate();
+        d->WaitForResult();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        const QByteArray file = readFile(project() + d->GetResultName() + ".bin");
+        const int pitch = (r.w + 7) / 8;
+        const QByteArray ours = file.mid(r.slot * pitch * r.h, pitch * r.h);
+
+        int index = 0;
+        const QString path = fw::gfx::FindFontFile(QLatin1String(r.face), 400, false, &index);
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        ASSERT_EQ(FT_New_Face(lib, path.toUtf8().constData(), index, &face), 0);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        ASSERT_NE(os2, nullptr);
+        const double em = double(r.h) * face->units_per_EM / (os2->usWinAscent + os2->usWinDescent);
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+        const int ascent = int(std::lround(os2->usWinAscent * em / face->units_per_EM));
+        ASSERT_EQ(FT_Load_Char(face, r.character, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO), 0);
+        ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), 0);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const int top = std::max(0, ascent - face->glyph->bitmap_top);
+        QByteArray reference(pitch * r.h, '\0');
+        for (int y = 0; y < int(bm.rows) && top + y < r.h; ++y)
+            for (int x = 0; x < int(bm.width) && x < r.w; ++x)
+                if (bm.buffer[y * bm.pitch + x / 8] & (0x80 >> (x % 8)))
+                    reference[(top + y) * pitch + x / 8] = char(reference[(top + y) * pitch + x / 8] | (0x80 >> (x % 8)));
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+
+        const auto ink = [&](const QByteArray& cell, int x, int y) {
+            return (uint8_t(cell[y * pitch + x / 8]) & (0x80 >> (x % 8))) != 0;
+        };
+        int differing = 0, inked = 0;
+        QRect ourBox, refBox;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                differing += ink(ours, x, y) != ink(reference, x, y);
+                inked += ink(reference, x, y);
+                if (ink(ours, x, y))
+                    ourBox |= QRect(x, y, 1, 1);
+                if (ink(reference, x, y))
+                    refBox |= QRect(x, y, 1, 1);
+            }
+        std::cout << "[ glyph    ] " << r.face << " U+" << std::hex << r.character << std::dec << " in " << r.w << "x"
+                  << r.h << ": " << differing << " of " << r.w * r.h << " pixels differ from FreeType (" << inked
+                  << " inked)\n";
+        RecordProperty(std::string("differing_pixels_") + std::to_string(r.w) + "x" + std::to_string(r.h), differing);
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(ourBox, refBox) << "cell placement";
+        EXPECT_LE(differing, r.w * r.h / 50);
+    }
+}
+
+} // namespace
