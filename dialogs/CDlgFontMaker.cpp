@@ -114,7 +114,12 @@ void CDlgFontMaker::SetSlot(int width, int height, int mode)
     initControls();
 }
 
-int CDlgFontMaker::DoModal() { return fw::DoModal(*this); }
+int CDlgFontMaker::DoModal()
+{
+    if (!m_bInitialised)
+        initControls();
+    return fw::DoModal(*this);
+}
 
 uint16_t CDlgFontMaker::GetResultKind() const
 {
@@ -306,7 +311,7 @@ void CDlgFontMaker::applyTexts()
     };
     const auto group = [this](const char* name, int n) {
         if (auto* w = findChild<QGroupBox*>(QLatin1String(name)))
-            w->setTitle(text(n));
+            w->setTitle(PlainTitle(text(n)));
     };
     group("FontSizeGroup", kTextFontSize);
     label("WidthLabel", kTextWidth);
