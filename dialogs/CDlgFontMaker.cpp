@@ -133,6 +133,16 @@ uint16_t CDlgFontMaker::GetResultKind() const
     }
 }
 
+int CDlgFontMaker::ModeOfKind(uint16_t kind)
+{
+    switch (kind) {
+    case kFontKindAscii: return kModeAscii;
+    case kFontKindGb2312: return kModeGb2312;
+    case kFontKindGbk: return kModeGbk;
+    default: return kModeNone;
+    }
+}
+
 int CDlgFontMaker::PointSizeForHeight(int height)
 {
     switch (height) {
