@@ -80,7 +80,9 @@ void CDlgSelectFont::OnInitDialog()
     m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_wndList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Grid lines between the cells.
-    m_wndList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+    m_wndList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                            "QTreeView::item:selected { background: palette(highlight);"
+                                            " color: palette(highlighted-text); }"));
     m_wndList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Font Name")});
     m_wndList->header()->setStretchLastSection(false);
     m_wndList->setColumnWidth(0, 150);

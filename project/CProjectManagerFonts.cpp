@@ -8,6 +8,7 @@
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/text/CodePage.h"
 #include "project/ProjectTexts.h"
 
@@ -37,17 +38,42 @@ struct NameForms {
     QByteArray singleByte;
 };
 
-QByteArray readFile(const QString& path, QString* error)
+// The page file of an entry: its bytes, false when there is none. The
+// name as the table holds it is tried first; a project from a file system
+// that ignores case may hold it in another case.
+bool readPageFile(const QString& folder, const QString& name, QString* path, QByteArray* bytes, QString* error)
 {
-    QFile file(path);
+    *path = folder + name;
+    QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return {};
+        const QString resolved = fw::ResolvePath(folder, name);
+        if (!QFileInfo(resolved).isFile())
+            return false;
+        *path = resolved;
+        file.setFileName(resolved);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = file.errorString();
+            return true;
+        }
     }
-    QByteArray bytes = file.readAll();
+    *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         *error = file.errorString();
-    return bytes;
+    return true;
+}
+
+// Each entry of the pages table, then of the global pages table, with the
+// folder of its table.
+template <typename Visit>
+void forEachPageFile(CProjectManager& p, Visit&& visit)
+{
+    const struct {
+        const CPagesTable* table;
+        QString folder;
+    } tables[] = {{&p.m_pageTable, p.GetPagesDir()}, {&p.m_globalPageTable, p.GetGlobalPagesDir()}};
+    for (const auto& t : tables)
+        for (const CUnit* entry : t.table->GetPages().GetList())
+            visit(*entry, t.folder);
 }
 
 } // namespace
@@ -59,7 +85,7 @@ CProjectManager::FontUse CProjectManager::FontUsedInPages(const QString& name, Q
     const NameForms forms(name);
     const uint32_t version = m_config.m_nProjectVersion;
     FontUse use = FontUse::Unused;
-    forEachPageEntry([&](const CUnit& entry, const QString& path) {
+    forEachPageFile(*this, [&](const CUnit& entry, const QString& folder) {
         if (use != FontUse::Unused)
             return;
         if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
@@ -67,10 +93,10 @@ CProjectManager::FontUse CProjectManager::FontUsedInPages(const QString& name, Q
                 use = FontUse::Used;
             return;
         }
-        if (!QFileInfo(path).isFile())
+        QString path, why;
+        QByteArray bytes;
+        if (!readPageFile(folder, entry.GetFileName(), &path, &bytes, &why))
             return;
-        QString why;
-        const QByteArray bytes = readFile(path, &why);
         if (why.isEmpty() && !forms.MayBeIn(bytes))
             return;
         CWorkArea area;
@@ -96,16 +122,16 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
     const NameForms forms(oldName);
     const uint32_t version = m_config.m_nProjectVersion;
     bool ok = true;
-    forEachPageEntry([&](const CUnit& entry, const QString& path) {
+    forEachPageFile(*this, [&](const CUnit& entry, const QString& folder) {
         if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
             // The open page writes its file when it closes.
             open->ReplaceFontName(oldName, newName);
             return;
         }
-        if (!QFileInfo(path).isFile())
+        QString path, why;
+        QByteArray bytes;
+        if (!readPageFile(folder, entry.GetFileName(), &path, &bytes, &why))
             return;
-        QString why;
-        const QByteArray bytes = readFile(path, &why);
         if (why.isEmpty() && !forms.MayBeIn(bytes))
             return;
         CWorkArea area;

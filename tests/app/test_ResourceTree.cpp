@@ -7,6 +7,7 @@
 #include "app/CImageViewDockable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/view/CorvaneView.h"
+#include "dialogs/CDlgSelectFont.h"
 #include "tree/CFileView.h"
 #include "tree/NodeImages.h"
 
@@ -241,4 +242,73 @@ TEST(ResourceTree, OnARealXServer)
     EXPECT_EQ(frame->m_wndImagePreview->windowTitle(), "Preview:DI0000-arrow.bmp");
     settle(300);
     ASSERT_TRUE(frame->grab().save(folder + "resource_tree_window.png"));
+}
+
+// On the X server: Select Font on a font node shows the font library's
+// files, and the font chosen there shows under the node.
+TEST(ResourceTree, SelectFontOnARealXServer)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
+        if (!haveProgram("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed";
+        rerunWithPictures("ResourceTree.SelectFontOnARealXServer",
+                          {"select_font_dialog.png", "select_font_tree.png"});
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    CommandsFixture f;
+    ScriptedUser user;
+    user.newProjectLocation = f.work;
+    const QString font = "24_GB2312_Velquin (24x24)";
+    QDir().mkpath(f.user + "Font/");
+    ASSERT_TRUE(testsupport::writeFile(f.user + "Font/" + font + ".bin", QByteArray(72, '\x11')));
+    ASSERT_TRUE(testsupport::writeFile(f.user + "Font/16_ASCII_Velquin (8x16).bin", QByteArray(72, '\x22')));
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    frame->resize(1200, 860);
+    frame->show();
+    settle(300);
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    CFileView& view = *frame->m_wndFileView;
+    QTreeWidgetItem* node = addNode(view.Tree()->topLevelItem(0), "Font", NODE_FONT);
+    view.Tree()->setCurrentItem(node);
+    int shown = 0;
+    user.onOtherModal = [&](QDialog& d) {
+        auto* dialog = dynamic_cast<CDlgSelectFont*>(&d);
+        if (!dialog)
+            return int(IDCANCEL);
+        ++shown;
+        dialog->show();
+        settle(300);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < dialog->FileList()->topLevelItemCount(); ++i)
+            if (dialog->FileList()->topLevelItem(i)->text(1) == font)
+                row = dialog->FileList()->topLevelItem(i);
+        EXPECT_NE(row, nullptr);
+        if (!row)
+            return int(IDCANCEL);
+        dialog->FileList()->setCurrentItem(row);
+        settle(100);
+        EXPECT_TRUE(dialog->grab().save(folder + "select_font_dialog.png"));
+        // The double-click of a person on the row.
+        const QPoint at = dialog->FileList()->visualItemRect(row).center();
+        QWidget* viewport = dialog->FileList()->viewport();
+        sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        sendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        settle(50);
+        return dialog->result();
+    };
+    view.OnCommand(32980);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(node->childCount(), 1);
+    EXPECT_EQ(node->child(0)->text(0), font);
+    EXPECT_EQ(CFileView::KindOf(node->child(0)), NODE_FONT_ITEM);
+    EXPECT_TRUE(CommandsFixture::outputLines(*frame).join("\n").contains("Setting font:" + font));
+    view.Tree()->scrollToItem(node->child(0));
+    settle(300);
+    ASSERT_TRUE(frame->grab().save(folder + "select_font_tree.png"));
 }

@@ -4,7 +4,9 @@
 // the output in step.
 #include "ResourceTestSupport.h"
 
+#include "dialogs/CDlgSelectFont.h"
 #include "dialogs/CDlgSetPwd.h"
+#include "fw/sys/ProgramFolder.h"
 #include "tree/NodeImages.h"
 
 #include "../app/FakePageDocument.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace treetest;
@@ -376,4 +380,61 @@ TEST(ResourceCommands, CommandsWithoutASelectedNodeDoNothing)
     EXPECT_TRUE(t.p.m_waveInfo.GetList().isEmpty());
     EXPECT_TRUE(t.p.GetAnimationList().isEmpty());
     EXPECT_FALSE(t.p.m_bModified);
+}
+
+TEST(ResourceCommands, SelectFontShowsTheChosenFontUnderTheFontNode)
+{
+    testsupport::ConfigHome config;
+    ResourceTree t;
+    fw::SetProgramFolder(t.dir.path() + "bin/");
+    QDir().mkpath(t.dir.path() + "bin/Font/");
+    ASSERT_TRUE(testsupport::writeFile(t.dir.path() + "bin/Font/24_GB2312_SONG (24x24).bin", "a"));
+    ASSERT_TRUE(testsupport::writeFile(t.dir.path() + "bin/Font/16_ASCII_NewSong (8x16).bin", "b"));
+    const struct {
+        const char* what;
+        bool withChild;
+        int row; // -1: the dialog is closed
+        QStringList children;
+        QStringList lines;
+    } cases[] = {
+        {"a font chosen for a node without a child", false, 1, {"24_GB2312_SONG (24x24)"},
+         {"Setting font:24_GB2312_SONG (24x24)"}},
+        {"a font chosen for a node with children", true, 0, {"16_ASCII_NewSong (8x16)", "second"},
+         {"Setting font:16_ASCII_NewSong (8x16)"}},
+        {"the dialog closed", true, -1, {"first", "second"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.lines.clear();
+        t.p.m_bModified = 0;
+        QTreeWidgetItem* font = addNode(t.root(NODE_PROJECT), "Font", NODE_FONT);
+        if (c.withChild) {
+            addNode(font, "first", NODE_FONT_ITEM);
+            addNode(font, "second", NODE_FONT_ITEM);
+        }
+        int shown = 0;
+        t.onModal = [&](QDialog* d) {
+            auto* dialog = dynamic_cast<CDlgSelectFont*>(d);
+            if (!dialog)
+                return int(IDCANCEL);
+            ++shown;
+            dialog->OnInitDialog();
+            if (c.row < 0) {
+                dialog->CloseButton()->click();
+            } else {
+                dialog->FileList()->setCurrentItem(dialog->FileList()->topLevelItem(c.row));
+                dialog->OnChooseFont();
+            }
+            return dialog->result();
+        };
+        t.run(font, 32980);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(texts(font), c.children);
+        for (int i = 0; i < font->childCount(); ++i)
+            EXPECT_EQ(CFileView::KindOf(font->child(i)), NODE_FONT_ITEM);
+        EXPECT_EQ(QStringList(t.lines.begin(), t.lines.end()), c.lines);
+        EXPECT_EQ(t.p.m_bModified != 0, !c.lines.isEmpty());
+        delete font;
+    }
+    fw::SetProgramFolder(QString());
 }

@@ -1,0 +1,251 @@
+// The fonts the project's pages name: a font is in use when an element of
+// an open page, of a closed page file or of a global page names it (a
+// pop-up child's title too); a font that gets another name is renamed in
+// the open pages and in the page files, each file written whole or left as
+// it was.
+#include "app/core/CCorvaneApp.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "page/ElementType.h"
+#include "project/CProjectManager.h"
+
+#include "ProjectFolderSupport.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+using FontUse = CProjectManager::FontUse;
+
+CPageElement* text(const QString& font)
+{
+    auto* e = new CPageElement;
+    e->m_elementType = kTypeStaticString;
+    e->m_strFont = font;
+    return e;
+}
+
+// A touch key whose pop-up title names the font.
+CPageElement* keyWithTitle(const QString& font)
+{
+    auto* key = new CPageElement;
+    key->m_elementType = kTypeTouchKey;
+    key->m_strFont = "24_ASCII_Key (12x24)";
+    key->CreatePipWindows(0, 1);
+    if (key->PipTitle())
+        key->PipTitle()->m_strFont = font;
+    return key;
+}
+
+class FontsInPages : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+        ASSERT_TRUE(MakeNewProject(p, tmp.path(), "Demo"));
+        for (int i = 0; i < 4; ++i)
+            p.NewPage();
+        ASSERT_GE(p.NewGlobalPage(), 0);
+        clearPages();
+    }
+    // Every page has its file, none names a font.
+    void clearPages()
+    {
+        QFile::remove(p.GetPagesDir() + "pg0002");
+        for (const char* name : {"PG0000", "PG0001", "PG0002", "PG0003"})
+            writePage(p.GetPagesDir(), name, {});
+        writePage(p.GetGlobalPagesDir(), "GPG000", {});
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"PG0000", "PG0001", "PG0002", "PG0003"})
+            QFile(p.GetPagesDir() + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
+    void writePage(const QString& folder, const QString& name, const std::vector<CPageElement*>& elements)
+    {
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = name;
+        for (CPageElement* e : elements)
+            area.m_elementTable.GetElementList().append(e);
+        ASSERT_TRUE(StorePageFile(folder + name, p.m_config.m_nProjectVersion, area));
+    }
+    // The fonts of a page file's elements and pop-up titles, read back with
+    // the page reader.
+    QStringList fontsOf(const QString& path)
+    {
+        CWorkArea area;
+        QString error;
+        EXPECT_TRUE(LoadPageFile(path, p.m_config.m_nProjectVersion, area, &error)) << error.toStdString();
+        QStringList out;
+        for (const CPageElement* e : area.m_elementTable.GetElementList()) {
+            out << e->m_strFont;
+            if (e->HasPipChildren() && e->PipTitle())
+                out << "title:" + e->PipTitle()->m_strFont;
+        }
+        return out;
+    }
+
+    TempFolder tmp;
+    OutputRecorder output;
+    CProjectManager& p = theApp.m_projectManager;
+};
+
+} // namespace
+
+TEST_F(FontsInPages, AWorkAreaKnowsItsFonts)
+{
+    CWorkArea area;
+    area.m_elementTable.GetElementList().append(text("16_ASCII_A (8x16)"));
+    area.m_elementTable.GetElementList().append(keyWithTitle("24_GB2312_T (24x24)"));
+    ASSERT_TRUE(area.m_elementTable.GetElementList().at(1)->HasPipChildren());
+    const struct {
+        QString name;
+        bool used;
+    } cases[] = {
+        {"16_ASCII_A (8x16)", true},  {"24_GB2312_T (24x24)", true}, {"24_ASCII_Key (12x24)", true},
+        {"16_ASCII_a (8x16)", false}, {"16_ASCII_A", false},          {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(area.IsFontUsed(c.name), c.used) << c.name.toStdString();
+
+    EXPECT_EQ(area.ReplaceFontName("24_GB2312_T (24x24)", "24_GB2312_U (24x24)"), 1);
+    EXPECT_EQ(area.m_elementTable.GetElementList().at(1)->PipTitle()->m_strFont, "24_GB2312_U (24x24)");
+    EXPECT_EQ(area.ReplaceFontName("missing", "x"), 0);
+    EXPECT_FALSE(area.IsFontUsed("24_GB2312_T (24x24)"));
+}
+
+TEST_F(FontsInPages, InUseOnAnOpenAClosedOrAGlobalPage)
+{
+    const QString font = "24_GB2312_SONG (24x24)";
+    const struct {
+        const char* where;
+        std::function<void()> place;
+        FontUse expected;
+    } cases[] = {
+        {"nowhere", [] {}, FontUse::Unused},
+        {"a closed page", [&] { writePage(p.GetPagesDir(), "PG0002", {text(font)}); }, FontUse::Used},
+        {"a closed page whose file name differs in case",
+         [&] {
+             QFile::remove(p.GetPagesDir() + "PG0002");
+             writePage(p.GetPagesDir(), "pg0002", {text(font)});
+         },
+         FontUse::Used},
+        {"a closed global page", [&] { writePage(p.GetGlobalPagesDir(), "GPG000", {text(font)}); }, FontUse::Used},
+        {"a pop-up title on a closed page", [&] { writePage(p.GetPagesDir(), "PG0003", {keyWithTitle(font)}); },
+         FontUse::Used},
+        {"only a longer name and another case",
+         [&] { writePage(p.GetPagesDir(), "PG0001", {text(font + "x"), text("24_gb2312_SONG (24x24)")}); },
+         FontUse::Unused},
+    };
+    for (const auto& c : cases) {
+        clearPages();
+        c.place();
+        EXPECT_EQ(p.FontUsedInPages(font), c.expected) << c.where;
+        EXPECT_EQ(p.FontUsedInPages(QString()), FontUse::Unused) << c.where;
+    }
+}
+
+TEST_F(FontsInPages, AnOpenPageAnswersForItsFile)
+{
+    const QString font = "24_GB2312_SONG (24x24)";
+    // The file still names the font, the open page no longer does.
+    writePage(p.GetPagesDir(), "PG0001", {text(font)});
+    {
+        FakeDocument open("PG0001");
+        EXPECT_EQ(p.FontUsedInPages(font), FontUse::Unused);
+        open.m_area.m_elementTable.GetElementList().append(text("16_ASCII_Other (8x16)"));
+        EXPECT_EQ(p.FontUsedInPages("16_ASCII_Other (8x16)"), FontUse::Used);
+    }
+    EXPECT_EQ(p.FontUsedInPages(font), FontUse::Used);
+    // An open global page.
+    FakeDocument global("GPG000(0,3)");
+    global.m_area.m_elementTable.GetElementList().append(keyWithTitle("32_NUM_Digits (24x32)"));
+    EXPECT_EQ(p.FontUsedInPages("32_NUM_Digits (24x32)"), FontUse::Used);
+}
+
+TEST_F(FontsInPages, AnUnreadablePageMayUseTheFont)
+{
+    const QString font = "24_GB2312_SONG (24x24)";
+    // A damaged page file that holds the name's bytes.
+    QByteArray damaged = QByteArray::fromHex("ffffff") + QByteArray(reinterpret_cast<const char*>(font.utf16()),
+                                                                     font.size() * 2);
+    ASSERT_TRUE(writeFile(p.GetPagesDir() + "PG0002", damaged));
+    QString page, error;
+    EXPECT_EQ(p.FontUsedInPages(font, &page, &error), FontUse::Unreadable);
+    EXPECT_TRUE(page.endsWith("PG0002")) << page.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    // One that cannot hold the name is no use of it.
+    EXPECT_EQ(p.FontUsedInPages("16_ASCII_Other (8x16)"), FontUse::Unused);
+}
+
+TEST_F(FontsInPages, ARenameRewritesTheClosedPageFiles)
+{
+    const QString oldName = "24_GB2312_SONG (24x24)";
+    const QString newName = "24_GB2312_KAI (24x24)";
+    writePage(p.GetPagesDir(), "PG0001", {text(oldName), text(oldName + "x"), keyWithTitle(oldName)});
+    writePage(p.GetGlobalPagesDir(), "GPG000", {text(oldName)});
+    writePage(p.GetPagesDir(), "PG0002", {text("16_ASCII_Other (8x16)")});
+    const QByteArray untouched = readFile(p.GetPagesDir() + "PG0002");
+    const qint64 untouchedTime = QFileInfo(p.GetPagesDir() + "PG0002").lastModified().toMSecsSinceEpoch();
+    writePage(p.GetPagesDir(), "PG0003", {text(oldName)});
+    const QByteArray openFile = readFile(p.GetPagesDir() + "PG0003");
+    FakeDocument open("PG0003");
+    CPageElement* openText = text(oldName);
+    open.m_area.m_elementTable.GetElementList().append(openText);
+
+    QStringList failed;
+    EXPECT_TRUE(p.RenameFontInPages(oldName, newName, &failed));
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(fontsOf(p.GetPagesDir() + "PG0001"),
+              QStringList({newName, oldName + "x", "24_ASCII_Key (12x24)", "title:" + newName}));
+    EXPECT_EQ(fontsOf(p.GetGlobalPagesDir() + "GPG000"), QStringList{newName});
+    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0002"), untouched) << "a page without the font is not written";
+    EXPECT_EQ(QFileInfo(p.GetPagesDir() + "PG0002").lastModified().toMSecsSinceEpoch(), untouchedTime);
+    EXPECT_EQ(openText->m_strFont, newName);
+    EXPECT_EQ(readFile(p.GetPagesDir() + "PG0003"), openFile) << "an open page is written when it closes";
+    EXPECT_EQ(p.FontUsedInPages(oldName), FontUse::Unused);
+    EXPECT_EQ(p.FontUsedInPages(newName), FontUse::Used);
+    EXPECT_TRUE(output.all().isEmpty());
+}
+
+TEST_F(FontsInPages, APageThatCannotBeWrittenIsReportedAndLeftWhole)
+{
+    const QString oldName = "24_GB2312_SONG (24x24)";
+    const QString newName = "24_GB2312_KAI (24x24)";
+    writePage(p.GetPagesDir(), "PG0001", {text(oldName)});
+    writePage(p.GetPagesDir(), "PG0002", {text(oldName)});
+    const QString locked = p.GetPagesDir() + "PG0001";
+    const QByteArray before = readFile(locked);
+    ASSERT_TRUE(QFile(locked).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    QStringList failed;
+    EXPECT_FALSE(p.RenameFontInPages(oldName, newName, &failed));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].endsWith("PG0001")) << failed[0].toStdString();
+    EXPECT_EQ(readFile(locked), before);
+    EXPECT_EQ(fontsOf(locked), QStringList{oldName});
+    // The walk went on with the other pages.
+    EXPECT_EQ(fontsOf(p.GetPagesDir() + "PG0002"), QStringList{newName});
+    const QStringList lines = output.all();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("ERROR:The page file ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("PG0001")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(oldName)) << lines[0].toStdString();
+    // No file of the attempt is left beside the page.
+    QStringList files = QDir(p.GetPagesDir()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList({"PG0000", "PG0001", "PG0002", "PG0003"}));
+}
