@@ -324,7 +324,7 @@ void CDlgFontMake2::applyTexts()
     m_grpPreview3->setTitle(text(kTextPreview));
     for (int f = 0; f < 2; ++f) {
         FontControls& c = m_font[f];
-        c.group->setTitle(text(kTextFont) + (f == 0 ? QStringLiteral(" 1") : QStringLiteral(" 3")));
+        c.group->setTitle(PlainTitle(text(kTextFont)) + (f == 0 ? QStringLiteral(" 1") : QStringLiteral(" 3")));
         const int labels[7] = {kTextNameColon, kTextSizeColon, kTextScaleShift, kTextXScale,
                                kTextYScale,    kTextXShift,    kTextYShift};
         for (int i = 0; i < 7; ++i)

@@ -114,7 +114,12 @@ void CDlgFontMaker::SetSlot(int width, int height, int mode)
     initControls();
 }
 
-int CDlgFontMaker::DoModal() { return fw::DoModal(*this); }
+int CDlgFontMaker::DoModal()
+{
+    if (!m_bInitialised)
+        initControls();
+    return fw::DoModal(*this);
+}
 
 uint16_t CDlgFontMaker::GetResultKind() const
 {
@@ -125,6 +130,16 @@ uint16_t CDlgFontMaker::GetResultKind() const
     case kModeGb2312: return kFontKindGb2312;
     case kModeGbk: return kFontKindGbk;
     default: return 0;
+    }
+}
+
+int CDlgFontMaker::ModeOfKind(uint16_t kind)
+{
+    switch (kind) {
+    case kFontKindAscii: return kModeAscii;
+    case kFontKindGb2312: return kModeGb2312;
+    case kFontKindGbk: return kModeGbk;
+    default: return kModeNone;
     }
 }
 
@@ -306,7 +321,7 @@ void CDlgFontMaker::applyTexts()
     };
     const auto group = [this](const char* name, int n) {
         if (auto* w = findChild<QGroupBox*>(QLatin1String(name)))
-            w->setTitle(text(n));
+            w->setTitle(PlainTitle(text(n)));
     };
     group("FontSizeGroup", kTextFontSize);
     label("WidthLabel", kTextWidth);

@@ -47,6 +47,9 @@ public:
 
     // The slot's glyph width and height and its mode; before DoModal.
     void SetSlot(int width, int height, int mode);
+    // The mode of a module slot's font kind (CFontLibrary::GetModuleFontKind):
+    // 256 ASCII, 512 GB2312, 768 GBK; kModeNone for the others (number fonts).
+    static int ModeOfKind(uint16_t kind);
     // Shows the dialog modally (through the dialog hook): IDOK after a
     // successful Generate, IDCANCEL otherwise.
     int DoModal();

@@ -69,3 +69,9 @@ QString FallbackNote(const FaceChoice& choice)
                    : QStringLiteral("“%1” is not installed: “%2” is used in its place.").arg(choice.requested,
                                                                                              choice.fallback);
 }
+
+QString PlainTitle(const QString& text)
+{
+    QString t = text;
+    return t.replace(u'&', QStringLiteral("&&"));
+}

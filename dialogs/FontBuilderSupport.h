@@ -25,3 +25,7 @@ FaceChoice KeepFace(QComboBox* faces, const QString& face);
 // "“宋体” is not installed: “Noto Serif CJK SC” is used in its place." in
 // the language in force; empty when no fall-back was needed.
 QString FallbackNote(const FaceChoice& choice);
+
+// A text from the UI text table as a group box or check box title, where
+// "&" would mark an access key ("Scale & Shift").
+QString PlainTitle(const QString& text);

@@ -1,9 +1,15 @@
-// A full GBK font of 24 x 24 cells (23,940 glyphs) as the font job writes
-// it, against a bare FreeType loop that loads and renders the same glyphs
-// of the same face at the same size on as many threads, and keeps nothing,
-// one after the other in every iteration of the same run.
+// A full GBK font of 24 x 24 cells (23,940 glyphs) as the font maker writes
+// it, and as the user-font builder dialog's Generate writes it through its
+// job (with the country file the dialog always makes), each against a bare
+// FreeType loop that loads and renders the same glyphs of the same face at
+// the same size on as many threads, and keeps nothing, one after the other
+// in every iteration of the same run.
+#include "bench/BenchPage.h"
 #include "bench/BenchReport.h"
+#include "dialogs/CDlgFontMake2.h"
 #include "fonts/maker/CFontMaker.h"
+#include "fonts/maker/FontCodeTables.h"
+#include "fw/ui/DialogHook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,11 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -127,6 +138,84 @@ BENCHMARK(BM_GbkFont24)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The builder dialog for user font 160 with 12 x 24 cells: the country file
+// A (1,408 slots, always made) and the GBK file D (23,940 slots of 24 x 24),
+// both fonts "宋体" of cell height 24. Timed from Generate until the job's
+// worker has ended (its files in place and its settings file written); the
+// dialog's 100 ms progress poll after that is not counted. The reference
+// renders the same 25,348 characters (those of the country file the writer
+// draws, and the GBK ones) at the same size on as many threads.
+void BM_GbkFont24ThroughTheBuilderDialog(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    QTemporaryDir dir;
+    int index = 0;
+    const QString file = fw::gfx::FindFontFile(kFace, 400, false, &index);
+    if (file.isEmpty()) {
+        state.SkipWithError("no font");
+        return;
+    }
+    std::vector<uint16_t> unicodes;
+    for (int b = 0; b < kCountryCount; ++b)
+        for (uint16_t u : *NationalSetTable(kFirstCountry + b))
+            if (CFontMaker::IsDrawableCode(u))
+                unicodes.push_back(u);
+    const std::vector<uint16_t> gbk = gbkCharacters();
+    unicodes.insert(unicodes.end(), gbk.begin(), gbk.end());
+
+    // The "Build font succeed!" box is answered at once.
+    fw::SetDialogHook([](const fw::DialogRequest&) {
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
+    CDlgFontMake2 dialog;
+    dialog.m_strFolder = dir.path();
+    dialog.m_bModelAutoWidth = 1;
+    dialog.m_bModelDbcsWidth = 1;
+    dialog.SetFontId(160);
+    dialog.InitDialog();
+    dialog.WidthSpin()->setValue(kCell / 2);
+    dialog.HeightSpin()->setValue(kCell);
+    dialog.DbcsBox()->click();
+    dialog.DbcsList()->item(1)->setCheckState(Qt::Checked);
+    for (int f : {0, 1}) {
+        QComboBox* faces = dialog.Font(f).face;
+        faces->setCurrentIndex(faces->findText(kFace) >= 0 ? faces->findText(kFace) : faces->currentIndex());
+        emit faces->activated(faces->currentIndex());
+        dialog.Font(f).size->setValue(kCell);
+    }
+    dialog.Job().m_singleByteMaker.SetWorkerThreads(threads);
+    dialog.Job().m_dbcsMaker.SetWorkerThreads(threads);
+    benchreport::Pair times;
+    for (auto _ : state) {
+        benchreport::Stopwatch t;
+        dialog.OnGenerate();
+        dialog.Job().Wait();
+        const benchreport::Lap ours = t.Next();
+        const bool rendered = bareFreeTypeLoop(file.toStdString(), index, unicodes, threads);
+        times.Add(ours, t.Next());
+        dialog.WaitForResult();
+        if (dialog.result() != QDialog::Accepted || dialog.GetFontKind() != 1538 || !rendered) {
+            fw::SetDialogHook({});
+            state.SkipWithError("the builder or the loop failed");
+            return;
+        }
+        dialog.setResult(0);
+    }
+    fw::SetDialogHook({});
+    benchreport::Report(state, times,
+                        "bare FreeType load and render of the same 25,348 glyphs (country file and GBK), same threads",
+                        "the reference", 1.2);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_GbkFont24ThroughTheBuilderDialog)
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchpage::RunOffscreen<QApplication>(argc, argv); }

@@ -184,6 +184,20 @@ TEST_F(FontBuilders, ModuleSlotBuilderOpensWithTheListsAndDefaultsOfEachMode)
     }
 }
 
+// The mode a module slot opens the builder with, by the slot's kind.
+TEST(FontBuilderModes, ModeOfTheSlotKind)
+{
+    struct Row {
+        uint16_t slot;
+        int mode;
+    };
+    for (const Row r : {Row{31, 1}, Row{51, 1}, Row{17, 2}, Row{0, 2}, Row{1, 2}, Row{69, 2}, Row{23, 3}, Row{54, 3},
+                        Row{67, 3}, Row{2, 0}, Row{39, 0}, Row{75, 0}}) {
+        SCOPED_TRACE(r.slot);
+        EXPECT_EQ(CDlgFontMaker::ModeOfKind(CFontLibrary::GetModuleFontKind(r.slot)), r.mode);
+    }
+}
+
 // Every option draws the preview again; those that move or change ink
 // change the picture.
 TEST_F(FontBuilders, ModuleSlotBuilderRedrawsThePreviewOnEveryOption)

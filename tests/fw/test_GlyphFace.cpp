@@ -1,5 +1,8 @@
 #include "fw/gfx/GlyphFace.h"
 
+#include "TestSupport.h"
+
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -92,6 +95,51 @@ TEST_F(GlyphFaceTest, WindowsNamesFindTheirStandIns)
     fw::gfx::GlyphFace face;
     EXPECT_FALSE(face.IsValid());
     EXPECT_EQ(face.GetGlyphBitmap(u'A', {}, nullptr, nullptr, 0), fw::gfx::GlyphFace::kGdiError);
+}
+
+// The face list is what fc-list names (each family by its first name),
+// sorted; a face is drawn with itself when installed (in any letter case),
+// else with the family of its stand-in, itself one of the list.
+TEST_F(GlyphFaceTest, InstalledFamiliesAndTheFamilyAFaceIsDrawnWith)
+{
+    const QStringList families = fw::gfx::InstalledFamilies();
+    ASSERT_FALSE(families.isEmpty());
+    QStringList sorted = families;
+    sorted.sort(Qt::CaseInsensitive);
+    sorted.removeDuplicates();
+    EXPECT_EQ(families, sorted);
+    if (testsupport::haveProgram(QStringLiteral("fc-list"))) {
+        const auto r = testsupport::run(QStringLiteral("fc-list"), {QStringLiteral(":scalable=true"), QStringLiteral("family")});
+        ASSERT_EQ(r.exitCode, 0);
+        QStringList listed;
+        for (const QString& line : QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts))
+            listed << line.section(u',', 0, 0);
+        listed.sort(Qt::CaseInsensitive);
+        listed.removeDuplicates();
+        EXPECT_EQ(families, listed);
+    }
+    struct Row {
+        const char* face;
+        const char* drawn; // nullptr: a stand-in from the list
+    };
+    const Row rows[] = {
+        {"Liberation Sans", "Liberation Sans"},
+        {"liberation sans", "liberation sans"},
+        {"宋体", nullptr},
+        {"Times New Roman", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.face);
+        const QString drawn = fw::gfx::DrawnFamily(QString::fromUtf8(r.face));
+        if (r.drawn) {
+            EXPECT_EQ(drawn, QString::fromUtf8(r.drawn));
+        } else {
+            EXPECT_TRUE(families.contains(drawn)) << drawn.toStdString();
+        }
+    }
+    if (!families.contains(QStringLiteral("Times New Roman"))) {
+        EXPECT_EQ(fw::gfx::DrawnFamily(QStringLiteral("Times New Roman")), QStringLiteral("Liberation Serif"));
+    }
 }
 
 } // namespace
