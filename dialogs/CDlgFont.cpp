@@ -63,16 +63,6 @@ uint16_t CDlgFont::CompanionSlot(uint16_t id)
     return slot ? slot->baseId : kNoFontId;
 }
 
-int CDlgFont::BuilderMode(uint16_t id)
-{
-    switch (CFontLibrary::GetModuleFontKind(id)) {
-    case kFontKindGb2312: return CDlgFontMaker::kModeGb2312;
-    case kFontKindGbk: return CDlgFontMaker::kModeGbk;
-    case kFontKindAscii: return CDlgFontMaker::kModeAscii;
-    default: return CDlgFontMaker::kModeNone;
-    }
-}
-
 int CDlgFont::RowOfSlot(uint16_t id) const
 {
     for (int row = 0; row < m_wndList->rowCount(); ++row)
@@ -150,7 +140,7 @@ void CDlgFont::OnBuild()
     if (!readSelectedRow(&row) || isPartnerOfAnother(row.id) || isNumberSlot(row.id))
         return;
     CDlgFontMaker builder(this);
-    builder.SetSlot(row.width, row.height, BuilderMode(row.id));
+    builder.SetSlot(row.width, row.height, CDlgFontMaker::ModeOfKind(CFontLibrary::GetModuleFontKind(row.id)));
     if (builder.DoModal() != IDOK)
         return;
     const QString name = builder.GetResultName();

@@ -33,8 +33,6 @@ public:
 
     // The half-width companion slot of a double-byte slot, or 0xFFFF.
     static uint16_t CompanionSlot(uint16_t id);
-    // The font builder's character-set mode for a slot (0: none).
-    static int BuilderMode(uint16_t id);
     // The row of a module slot, -1 when none.
     int RowOfSlot(uint16_t id) const;
 
