@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace fw {
 
 // Writes `bytes` as the file `path`, replacing an existing file. Fails (and
@@ -39,6 +41,25 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
 bool CopyFileTo(const QString& source, const QString& destination, QString* error = nullptr,
                 Durability durability = Durability::Now);
 
+// For copies of many files into folders the caller has just made: copies
+// the open regular file `in` (its status `st`) as the new file `name` of
+// the open folder `folder`, where nothing of that name may be. The bytes
+// the file held when it was opened move in the kernel where the file
+// systems allow it (copy_file_range), else by reads and writes; the copy
+// keeps the permission bits and the modification time. It is not made
+// durable, and no temporary name is used: the caller makes the folder
+// durable at once and shows it under its name only then. `umask`: the
+// process's (ProcessUmask), read once for many copies. False, with the
+// reason in *error and nothing left under `name`, when it cannot be done.
+bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask,
+                       int* error = nullptr);
+// The file-creation mask of this process, read without changing it (0777
+// when it cannot be read, which makes every copy set its mode itself).
+mode_t ProcessUmask();
+// For tests: the kernel's copy fails with `error` (EXDEV, EINVAL, ENOSYS
+// ... as on file systems without it), 0 to stop.
+void RefuseKernelCopyForTests(int error);
+
 // Gives the file `existing` the second name `destination` (which must not
 // exist yet) on the same file system; false when that cannot be done.
 bool LinkFileTo(const QString& existing, const QString& destination);
@@ -52,6 +73,11 @@ bool SyncFolderEntries(const QString& folder);
 // Makes each file's bytes and each folder's entries durable; false when any
 // could not be.
 bool SyncPaths(const QStringList& paths);
+
+// SyncPaths for paths that all lie below `folder` on its file system (a
+// tree the caller made there): where they are many, one flush of that file
+// system, without looking at each path.
+bool SyncPathsBelow(const QString& folder, const QStringList& paths);
 
 // Renames `from` to `to` only when nothing of that name exists; false with
 // *exists set when something does.
