@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,27 +50,33 @@ ssize_t readFull(int fd, char* data, size_t size)
 
 bool SameFileContents(const QString& a, const QString& b)
 {
-    OpenFile fa(a), fb(b);
+    // The lengths and identities first, without opening either file: files
+    // of other lengths, and two names of one file (the mirror holds the
+    // saved folder's files so), need not be read.
     struct stat sa, sb;
-    if (fa.fd < 0 || fb.fd < 0 || ::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0)
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
         return false;
-    // Two names of one file (the mirror holds the saved folder's files so)
-    // need not be read.
     if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
         return true;
+    OpenFile fa(a), fb(b);
+    if (fa.fd < 0 || fb.fd < 0)
+        return false;
     thread_local std::vector<char> buffer(2 * kChunk);
     char* const first = buffer.data();
     char* const second = buffer.data() + kChunk;
-    for (;;) {
-        const ssize_t na = readFull(fa.fd, first, kChunk);
-        const ssize_t nb = readFull(fb.fd, second, kChunk);
-        if (na < 0 || na != nb || std::memcmp(first, second, static_cast<size_t>(na)) != 0)
+    // The length they had when they were looked at, and no more: a file
+    // that ends early differs.
+    for (off_t left = sa.st_size; left > 0;) {
+        const size_t want = size_t(std::min<off_t>(left, off_t(kChunk)));
+        const ssize_t na = readFull(fa.fd, first, want);
+        const ssize_t nb = readFull(fb.fd, second, want);
+        if (na != ssize_t(want) || nb != ssize_t(want) || std::memcmp(first, second, want) != 0)
             return false;
-        if (static_cast<size_t>(na) < kChunk)
-            return true;
+        left -= off_t(want);
     }
+    return true;
 }
 
 } // namespace fw
