@@ -411,6 +411,50 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
     return false;
 }
 
+NewFileCopier::NewFileCopier() : m_umask(ProcessUmask()) {}
+
+NewFileCopier::~NewFileCopier()
+{
+    for (const int fd : {m_from.fd, m_to.fd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+int NewFileCopier::open(Folder& folder, const QByteArray& path)
+{
+    if (folder.fd >= 0 && folder.path == path)
+        return folder.fd;
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    folder.path = path;
+    folder.fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.fd;
+}
+
+bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    const qsizetype fromSlash = from.lastIndexOf('/');
+    const qsizetype toSlash = to.lastIndexOf('/');
+    const int fromFolder = fromSlash > 0 ? open(m_from, from.left(fromSlash)) : -1;
+    const int toFolder = toSlash > 0 ? open(m_to, to.left(toSlash)) : -1;
+    Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
+    struct stat st;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
+        return false;
+    }
+    int why = 0;
+    if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why)) {
+        if (why)
+            errno = why;
+        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
+        return false;
+    }
+    return true;
+}
+
 void RefuseKernelCopyForTests(int error) { g_kernelCopyRefusal = error; }
 
 bool MoveIntoFolder(const QString& path, const QString& folder)
@@ -418,21 +462,24 @@ bool MoveIntoFolder(const QString& path, const QString& folder)
     const QByteArray from = QFile::encodeName(path);
     const QByteArray into = QFile::encodeName(folder);
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::lstat(from.constData(), &st) != 0 || (::mkdir(into.constData(), 0700) != 0 && errno != EEXIST))
         return false;
-    // A file with another name (the mirror's second names of the saved
-    // folder's files) or no blocks frees nothing when this name goes.
-    if (st.st_nlink > 1 || st.st_blocks == 0)
-        return false;
-    if (::mkdir(into.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    if (::lstat(into.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    Fd intoFd(::open(into.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return intoFd.get() >= 0 && MoveIntoFolderAt(AT_FDCWD, from.constData(), st, intoFd.get());
+}
+
+bool MoveIntoFolderAt(int folder, const char* name, const struct stat& st, int into)
+{
+    // A folder frees nothing this way; a file with another name (the
+    // mirror's second names of the saved folder's files) or no blocks frees
+    // nothing when this name goes.
+    if (S_ISDIR(st.st_mode) || st.st_nlink > 1 || st.st_blocks == 0)
         return false;
     static std::atomic<unsigned> counter{0};
+    static const QByteArray process = QByteArray::number(qulonglong(::getpid()), 36) + '-';
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QByteArray to = into + '/' + QByteArray::number(qulonglong(::getpid()), 36) + '-' +
-                              QByteArray::number(counter++);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        const QByteArray to = process + QByteArray::number(counter++);
+        if (::renameat2(folder, name, into, to.constData(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EEXIST)
             return false;

@@ -53,6 +53,29 @@ bool CopyFileTo(const QString& source, const QString& destination, QString* erro
 // reason in *error and nothing left under `name`, when it cannot be done.
 bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask,
                        int* error = nullptr);
+// CopyFileTo with Durability::Deferred for many files, which go folder
+// after folder: the folders of the last copy stay open for the next, and
+// each file is copied with CopyIntoNewFileAt.
+class NewFileCopier {
+public:
+    NewFileCopier();
+    ~NewFileCopier();
+    NewFileCopier(const NewFileCopier&) = delete;
+    NewFileCopier& operator=(const NewFileCopier&) = delete;
+    // `destination` must not exist yet; a copy that fails is removed again.
+    bool Copy(const QString& source, const QString& destination, QString* error = nullptr);
+
+private:
+    struct Folder {
+        QByteArray path;
+        int fd = -1;
+    };
+    // The open folder `path`; -1 when it cannot be opened.
+    static int open(Folder& folder, const QByteArray& path);
+    Folder m_from, m_to;
+    mode_t m_umask;
+};
+
 // The file-creation mask of this process, read without changing it (0777
 // when it cannot be read, which makes every copy set its mode itself).
 mode_t ProcessUmask();
@@ -89,6 +112,10 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists = null
 // folder, when it has another name or no blocks (its removal frees
 // nothing), or when it cannot be moved.
 bool MoveIntoFolder(const QString& path, const QString& folder);
+// The same for the entry `name` of the open folder `folder` (AT_FDCWD for a
+// path), whose status (never through a link) is `st`, into the open folder
+// `into`.
+bool MoveIntoFolderAt(int folder, const char* name, const struct stat& st, int into);
 
 // Files that WriteFileAtomic and CopyFileAtomic write below `folder` while
 // an object of this class lives are not synced one by one: the owner makes
