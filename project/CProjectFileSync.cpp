@@ -246,10 +246,9 @@ int openParentInside(int root, const QStringList& parts)
 // each is done at most once, so running it again after a kill is safe.
 // Every entry is reached through its folders below `root` and never through
 // a link: an entry whose folders are not there as folders fails. `after` is
-// told of each step. `justStaged`: every staged entry is there, as the
-// synchronisation that staged them carries the journal out.
+// told of each step.
 bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStringList& failed,
-                  const std::function<bool(CProjectFileSync::Step)>& after, bool justStaged = false)
+                  const std::function<bool(CProjectFileSync::Step)>& after)
 {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
@@ -302,10 +301,8 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         }
         if (e.rename) {
             const QByteArray stagedName = QFile::encodeName(e.staged.mid(e.staged.lastIndexOf(u'/') + 1));
-            // Renamed before the kill (a synchronisation that staged it
-            // itself knows it is there).
-            if (!justStaged && !entryExistsAt(folder, stagedName))
-                continue;
+            if (!entryExistsAt(folder, stagedName))
+                continue; // renamed before the kill
             // An old file that this name alone holds is put aside first, to
             // be deleted after the save (otherwise the rename replaces it);
             // a kill between the two leaves the staged file, which the next
@@ -627,13 +624,10 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     if (!step(Step::JournalWritten, number))
         return false;
     bool stopped = false;
-    const bool applied = applyJournal(
-        p.root, entries, m_failed,
-        [&](Step s) {
-            stopped = !step(s, number);
-            return !stopped;
-        },
-        true);
+    const bool applied = applyJournal(p.root, entries, m_failed, [&](Step s) {
+        stopped = !step(s, number);
+        return !stopped;
+    });
     if (stopped || !step(Step::Applied, number))
         return false;
     // A journal that could not be carried out whole stays, so that the
