@@ -417,9 +417,10 @@ void dropEqualFiles(Copies& copies)
     std::vector<char> equal(size_t(copies.size()), 0);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
+        fw::FileComparer comparer;
         for (qsizetype k = next++; k < pairs.size(); k = next++) {
             const auto& c = copies[pairs[k]];
-            equal[size_t(pairs[k])] = char(CProjectFileSync::FilesEqual(c.from, c.to));
+            equal[size_t(pairs[k])] = char(comparer.Same(c.from, c.to));
         }
     };
     constexpr qsizetype kFilesPerThread = 64;
