@@ -6,6 +6,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "fw/sys/ForEachIndex.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -254,13 +257,43 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
     }
     bool ok = true;
     QSet<QString> touched;
-    const QString trash = root + kTrashName;
+    // The entries go folder after folder: the folder of the last one stays
+    // open for the next.
+    QString openParent;
+    int folder = -1;
+    int trash = -1;
+    const QByteArray trashName = QFile::encodeName(kTrashName);
+    const auto closeAll = [&] {
+        for (const int fd : {folder, trash, rootFd})
+            if (fd >= 0)
+                ::close(fd);
+    };
+    // Where the old files go to be deleted after the save; -1 when it
+    // cannot be had, and then they are replaced or deleted at once.
+    const auto trashFolder = [&] {
+        if (trash < 0 && (::mkdirat(rootFd, trashName.constData(), 0700) == 0 || errno == EEXIST))
+            trash = ::openat(rootFd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return trash;
+    };
+    // Puts the file `name` of `folder` aside when it is there; true when it
+    // is gone from its name.
+    const auto putAside = [&](const QByteArray& name, bool* existed) {
+        struct stat st;
+        *existed = ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return *existed && trashFolder() >= 0 && fw::MoveIntoFolderAt(folder, name.constData(), st, trash);
+    };
     for (const JournalEntry& e : entries) {
         const QString target = root + e.target;
         const QStringList parts = e.target.split(u'/');
         const QByteArray targetName = QFile::encodeName(parts.last());
-        touched.insert(parentOf(target));
-        const int folder = openParentInside(rootFd, parts);
+        const QString parent = parentOf(target);
+        touched.insert(parent);
+        if (folder < 0 || parent != openParent) {
+            if (folder >= 0)
+                ::close(folder);
+            folder = openParentInside(rootFd, parts);
+            openParent = parent;
+        }
         if (folder < 0) {
             failed.append(target);
             ok = false;
@@ -268,44 +301,57 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         }
         if (e.rename) {
             const QByteArray stagedName = QFile::encodeName(e.staged.mid(e.staged.lastIndexOf(u'/') + 1));
-            if (!entryExistsAt(folder, stagedName)) {
-                ::close(folder);
+            if (!entryExistsAt(folder, stagedName))
                 continue; // renamed before the kill
-            }
             // An old file that this name alone holds is put aside first, to
             // be deleted after the save (otherwise the rename replaces it);
             // a kill between the two leaves the staged file, which the next
             // recovery renames.
-            if (entryExistsAt(folder, targetName))
-                fw::MoveIntoFolder(target, trash);
+            bool existed = false;
+            putAside(targetName, &existed);
             if (::renameat(folder, stagedName.constData(), folder, targetName.constData()) != 0) {
                 failed.append(target);
                 ok = false;
             }
-            ::close(folder);
             if (!after(CProjectFileSync::Step::Renamed)) {
-                ::close(rootFd);
+                closeAll();
                 return false;
             }
         } else {
-            if (entryExistsAt(folder, targetName) && !fw::MoveIntoFolder(target, trash) &&
-                ::unlinkat(folder, targetName.constData(), 0) != 0) {
+            bool existed = false;
+            if (!putAside(targetName, &existed) && existed && ::unlinkat(folder, targetName.constData(), 0) != 0) {
                 failed.append(target);
                 ok = false;
             }
-            ::close(folder);
             if (!after(CProjectFileSync::Step::Deleted)) {
-                ::close(rootFd);
+                closeAll();
                 return false;
             }
         }
     }
+    for (const int fd : {folder, trash})
+        if (fd >= 0)
+            ::close(fd);
     ::close(rootFd);
     if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()))) {
         failed.append(root);
         ok = false;
     }
     return ok;
+}
+
+// Whether every folder of `folders` lies on the file system of `root`.
+bool onFileSystemOf(const QString& root, const QStringList& folders)
+{
+    struct stat rootSt;
+    if (::stat(QFile::encodeName(root).constData(), &rootSt) != 0)
+        return false;
+    for (const QString& folder : folders) {
+        struct stat st;
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_dev != rootSt.st_dev)
+            return false;
+    }
+    return true;
 }
 
 // Removes the staged and temporary entries from the synchronised folders
@@ -334,11 +380,12 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
 
 // Copies the synchronised files and folders of `source` into the new, empty
 // folder `target` (both ending in "/") under their own names.
-bool copyTree(const QString& target, const QString& source, int depth, QStringList& failed, QStringList& made)
+bool copyTree(const QString& target, const QString& source, int depth, fw::NewFileCopier& copier, QStringList& failed,
+              QStringList& made)
 {
     made.append(target);
     for (const QString& name : listNames(source, fw::ListFiles)) {
-        if (!fw::CopyFileTo(source + name, target + name, nullptr, fw::Durability::Deferred)) {
+        if (!copier.Copy(source + name, target + name)) {
             failed.append(target + name);
             return false;
         }
@@ -349,7 +396,7 @@ bool copyTree(const QString& target, const QString& source, int depth, QStringLi
             failed.append(target + name);
             return false;
         }
-        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, failed, made))
+        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made))
             return false;
     }
     return true;
@@ -370,9 +417,10 @@ void dropEqualFiles(Copies& copies)
     std::vector<char> equal(size_t(copies.size()), 0);
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
+        fw::FileComparer comparer;
         for (qsizetype k = next++; k < pairs.size(); k = next++) {
             const auto& c = copies[pairs[k]];
-            equal[size_t(pairs[k])] = char(CProjectFileSync::FilesEqual(c.from, c.to));
+            equal[size_t(pairs[k])] = char(comparer.Same(c.from, c.to));
         }
     };
     constexpr qsizetype kFilesPerThread = 64;
@@ -463,27 +511,63 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
 
 bool CProjectFileSync::stage(Plan& p, int& number)
 {
-    int n = 0;
+    for (qsizetype i = 0; i < p.copies.size(); ++i)
+        p.copies[i].staged = parentOf(p.copies[i].to) + u'/' + kStagePrefix + QString::number(i);
+    // The files are staged on a few threads first (each a file of its own
+    // under a name of its own, each thread through its own open folders);
+    // the steps below then go through them in order.
+    enum : char { NotStaged, Linked, Copied };
+    std::vector<char> staged(size_t(p.copies.size()), NotStaged);
+    std::mutex poolLock;
+    std::vector<std::unique_ptr<fw::NewFileCopier>> pool;
+    const auto stageFile = [&](int i) {
+        const Plan::Copy& c = p.copies[i];
+        if (c.folder)
+            return;
+        // A second name of a file whose bytes are durable already adds only
+        // a folder entry, which the sync of its folder covers.
+        if (p.linkFiles && fw::LinkFileTo(c.from, c.staged)) {
+            staged[size_t(i)] = Linked;
+            return;
+        }
+        std::unique_ptr<fw::NewFileCopier> copier;
+        {
+            std::lock_guard<std::mutex> guard(poolLock);
+            if (!pool.empty()) {
+                copier = std::move(pool.back());
+                pool.pop_back();
+            }
+        }
+        if (!copier)
+            copier = std::make_unique<fw::NewFileCopier>();
+        if (copier->Copy(c.from, c.staged))
+            staged[size_t(i)] = Copied;
+        std::lock_guard<std::mutex> guard(poolLock);
+        pool.push_back(std::move(copier));
+    };
+    constexpr int kFilesPerThread = 64;
+    const int threads = int(std::min<qsizetype>(
+        {4, qsizetype(fw::ProcessorCount()), (p.copies.size() + kFilesPerThread - 1) / kFilesPerThread}));
+    fw::ForEachIndex(int(p.copies.size()), std::max(1, threads), stageFile);
+
     // Everything staged, and the folders that hold the staged names, must
     // be durable before the journal is: a journal whose staged files were
     // lost would finish with the old files left in place.
     QStringList made;
     QSet<QString> parents;
-    for (Plan::Copy& c : p.copies) {
-        c.staged = parentOf(c.to) + u'/' + kStagePrefix + QString::number(n++);
+    fw::NewFileCopier copier;
+    for (qsizetype i = 0; i < p.copies.size(); ++i) {
+        const Plan::Copy& c = p.copies[i];
         bool ok;
         if (c.folder) {
-            ok = QDir().mkdir(c.staged) && copyTree(c.staged + u'/', c.from + u'/', c.depth, m_failed, made);
+            ok = QDir().mkdir(c.staged) && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made);
             if (!ok && m_failed.isEmpty())
                 m_failed.append(c.to);
         } else {
-            // A second name of a file whose bytes are durable already adds
-            // only a folder entry, which the sync of its folder covers.
-            const bool linked = p.linkFiles && fw::LinkFileTo(c.from, c.staged);
-            ok = linked || fw::CopyFileTo(c.from, c.staged, nullptr, fw::Durability::Deferred);
+            ok = staged[size_t(i)] != NotStaged;
             if (!ok)
                 m_failed.append(c.to);
-            if (!linked)
+            if (staged[size_t(i)] == Copied)
                 made.append(c.staged);
         }
         parents.insert(parentOf(c.to));
@@ -497,8 +581,13 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         if (!step(Step::Staged, number))
             return false;
     }
-    made.append(QStringList(parents.begin(), parents.end()));
-    if (!fw::SyncPaths(made)) {
+    // Everything staged lies in the destination's folders; where these are
+    // all on the file system of its root (as they are but for a folder of
+    // another disk mounted inside), one flush of it covers them without a
+    // look at each staged file.
+    const QStringList parentList(parents.begin(), parents.end());
+    made.append(parentList);
+    if (!(onFileSystemOf(p.root, parentList) ? fw::SyncPathsBelow(p.root, made) : fw::SyncPaths(made))) {
         m_failed.append(p.root);
         return false;
     }

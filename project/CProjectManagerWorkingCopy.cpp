@@ -411,7 +411,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         m_strCopySource = savedFolder;
         m_strCopyTarget = staging;
         theApp.PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
-        copied = fw::CopyFolder(savedFolder, staging, withoutOutput());
+        fw::CopyFolderOptions options = withoutOutput();
+        options.destinationIsNew = true;
+        copied = fw::CopyFolder(savedFolder, staging, options);
     }
     if (staging.isEmpty() || !copied.ok) {
         // Saving from an incomplete copy would delete the missing files

@@ -1,10 +1,18 @@
 // Saving a project of 200 pages and 2000 resource files (the project file,
 // then the mirror ".bak" and the saved folder brought up to date, durable
 // and crash-safe), with nothing changed and with every file changed,
-// against `cp -r` of the saved folder measured in the same run, and against
-// `cp -r` made durable as the save is (`sync -f` of the copy). The time of
-// each phase of the synchronisations is given beside them.
+// beside `cp -r` of the saved folder followed by `sync -f` of the copy (the
+// same files made durable by one flush) and beside plain `cp -r`, measured
+// in the same run. The files a save replaces are deleted after it on a
+// thread of their own: that deletion is not in the save's figure and is
+// given apart (replaced_deletion_ms). The time of each phase of the two
+// synchronisations is given beside them. Goal with every file changed: at
+// most 2.0 times `cp -r` + `sync -f`; the floor of the design is about 1.9
+// times (the copy made durable, plus the mirror's second names, the
+// comparisons of both sides and the renames and flushes of two whole-state
+// moves).
 #include "BenchProject.h"
+#include "bench/BenchReport.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -48,7 +56,10 @@ bool changeEveryFile(CProjectManager& p, int round)
 // mirror, then the saved folder), taken from the steps they report.
 struct Phases {
     enum { Compare, Copy, StageSync, Journal, Apply, FolderSync, JournalRemoval, Count };
-    static constexpr const char* kNames[Count] = {"compare", "stage_copy", "stage_sync", "journal",
+    // The files are staged on threads before the first step is told, so
+    // "compare_stage" holds the listings, the comparisons and the staging
+    // copies (and "stage_copy" what is left of that after the first step).
+    static constexpr const char* kNames[Count] = {"compare_stage", "stage_copy", "stage_sync", "journal",
                                                   "renames", "folder_sync", "journal_rm"};
     double total[Count] = {};
     Clock::time_point mark;
@@ -132,6 +143,7 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
             QThread::msleep(1);
         trashTime += seconds(saveEnd, Clock::now());
         bool copied = false;
+        ::sync();
         copyTime += timeCopyCommand(project.saved, &copied);
         bool durableCopied = false;
         ::sync();
@@ -143,14 +155,18 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
     }
     p.DeleteWorkingCopy();
     p.Reset();
+    benchreport::Pair pair;
+    pair.Add(saveTime, durableCopyTime);
+    benchreport::Report(state, pair, "cp -r + sync -f of the saved folder",
+                        changeAll ? "about 1.9x cp -r + sync -f (the copy made durable, the mirror's second names, "
+                                    "both sides compared, the renames and flushes of two whole-state moves)"
+                                  : "listing and comparing both sides (nothing is written)",
+                        changeAll ? 2.0 : 0);
     const double n = static_cast<double>(state.iterations());
-    state.counters["save_ms"] = saveTime / n * 1e3;
     state.counters["cp_r_ms"] = copyTime / n * 1e3;
-    state.counters["cp_r_sync_ms"] = durableCopyTime / n * 1e3;
-    state.counters["ratio"] = saveTime / copyTime;
-    state.counters["ratio_durable"] = saveTime / durableCopyTime;
+    state.counters["ratio_cp_r"] = saveTime / copyTime;
     state.counters["project_file_ms"] = projectFileTime / n * 1e3;
-    state.counters["after_save_removal_ms"] = trashTime / n * 1e3;
+    state.counters["replaced_deletion_ms"] = trashTime / n * 1e3;
     for (int i = 0; i < Phases::Count; ++i)
         state.counters[Phases::kNames[i] + std::string("_ms")] = phases.total[i] / n * 1e3;
 }

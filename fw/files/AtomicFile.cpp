@@ -161,26 +161,44 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// Copies the bytes of one open file into another, in the kernel where it
-// can.
+std::atomic<int> g_kernelCopyRefusal{0};
+
+// The kernel's copy, or for tests the refusal they asked for.
+ssize_t kernelCopy(int in, int out, size_t size)
+{
+    if (const int refusal = g_kernelCopyRefusal.load()) {
+        errno = refusal;
+        return -1;
+    }
+    return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+}
+
+// Copies `size` bytes, the length the file had when it was opened, from the
+// offset of one open file into another: in the kernel, without the bytes
+// passing through this program, where the file systems allow it; by reads
+// and writes where they do not (another file system, or one without the
+// kernel's copy). A file that is shorter than `size` by now is copied to its
+// end.
 bool copyBytes(int in, int out, off_t size)
 {
     off_t left = size;
     while (left > 0) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        const ssize_t n = kernelCopy(in, out, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             break;
         if (n < 0)
             return false;
+        // Some file systems copy nothing where they cannot; the reads below
+        // tell that from the end of the file.
         if (n == 0)
             break;
         left -= n;
     }
-    // Plain reads and writes for what is left (other file systems, or a
-    // file that grew while it was copied).
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+    while (left > 0) {
+        const ssize_t n = ::read(in, buffer, static_cast<size_t>(std::min<off_t>(left, off_t(sizeof buffer))));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -189,8 +207,15 @@ bool copyBytes(int in, int out, off_t size)
             return true;
         if (!writeAll(out, buffer, n))
             return false;
+        left -= n;
     }
+    return true;
 }
+
+// The mode bits the file `st` describes that a new file made with them
+// would lack: the umask's, and the set-id and sticky bits, which only
+// fchmod gives exactly.
+bool needsChmod(const struct stat& st, mode_t umask) { return (st.st_mode & (07000 | umask)) != 0; }
 
 // The new file `target` (open as `out`) made complete: closed, synced when
 // asked, and renamed over `to` unless it already has that name. Removed on
@@ -239,17 +264,28 @@ bool openSource(const QString& source, Source& s, QString* error)
     return true;
 }
 
+// The bytes, permission bits and modification time of the open file `in`
+// (its status `st`) into the new file `out`; `umask` as for
+// CopyIntoNewFileAt.
+bool copyContents(int in, const struct stat& st, int out, mode_t umask)
+{
+    if (!copyBytes(in, out, st.st_size))
+        return false;
+    if (needsChmod(st, umask))
+        ::fchmod(out, st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    return true;
+}
+
 bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& source, const QString& destination,
               QString* error)
 {
-    if (!copyBytes(s.fd.get(), out.get(), s.st.st_size)) {
+    if (!copyContents(s.fd.get(), s.st, out.get(), 07777)) {
         ::unlink(target.constData());
         setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
         return false;
     }
-    ::fchmod(out.get(), s.st.st_mode & 07777);
-    const struct timespec times[2] = {s.st.st_atim, s.st.st_mtim};
-    ::futimens(out.get(), times);
     return true;
 }
 
@@ -339,26 +375,111 @@ bool LinkFileTo(const QString& existing, const QString& destination)
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
+mode_t ProcessUmask()
+{
+    // Read, not set and set back: umask() would change it for a moment for
+    // every thread of the program.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
+        }
+    }
+    return 0777;
+}
+
+bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask, int* error)
+{
+    Fd out(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777));
+    if (out.get() < 0) {
+        if (error)
+            *error = errno;
+        return false;
+    }
+    if (copyContents(in, st, out.get(), umask) && out.close())
+        return true;
+    const int why = errno;
+    out.close();
+    ::unlinkat(folder, name, 0);
+    if (error)
+        *error = why;
+    return false;
+}
+
+NewFileCopier::NewFileCopier() : m_umask(ProcessUmask()) {}
+
+NewFileCopier::~NewFileCopier()
+{
+    for (const int fd : {m_from.fd, m_to.fd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+int NewFileCopier::open(Folder& folder, const QByteArray& path)
+{
+    if (folder.fd >= 0 && folder.path == path)
+        return folder.fd;
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    folder.path = path;
+    folder.fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.fd;
+}
+
+bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    const qsizetype fromSlash = from.lastIndexOf('/');
+    const qsizetype toSlash = to.lastIndexOf('/');
+    const int fromFolder = fromSlash > 0 ? open(m_from, from.left(fromSlash)) : -1;
+    const int toFolder = toSlash > 0 ? open(m_to, to.left(toSlash)) : -1;
+    Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
+    struct stat st;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
+        return false;
+    }
+    int why = 0;
+    if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why)) {
+        if (why)
+            errno = why;
+        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
+        return false;
+    }
+    return true;
+}
+
+void RefuseKernelCopyForTests(int error) { g_kernelCopyRefusal = error; }
+
 bool MoveIntoFolder(const QString& path, const QString& folder)
 {
     const QByteArray from = QFile::encodeName(path);
     const QByteArray into = QFile::encodeName(folder);
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::lstat(from.constData(), &st) != 0 || (::mkdir(into.constData(), 0700) != 0 && errno != EEXIST))
         return false;
-    // A file with another name (the mirror's second names of the saved
-    // folder's files) or no blocks frees nothing when this name goes.
-    if (st.st_nlink > 1 || st.st_blocks == 0)
-        return false;
-    if (::mkdir(into.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    if (::lstat(into.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    Fd intoFd(::open(into.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return intoFd.get() >= 0 && MoveIntoFolderAt(AT_FDCWD, from.constData(), st, intoFd.get());
+}
+
+bool MoveIntoFolderAt(int folder, const char* name, const struct stat& st, int into)
+{
+    // A folder frees nothing this way; a file with another name (the
+    // mirror's second names of the saved folder's files) or no blocks frees
+    // nothing when this name goes.
+    if (S_ISDIR(st.st_mode) || st.st_nlink > 1 || st.st_blocks == 0)
         return false;
     static std::atomic<unsigned> counter{0};
+    static const QByteArray process = QByteArray::number(qulonglong(::getpid()), 36) + '-';
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QByteArray to = into + '/' + QByteArray::number(qulonglong(::getpid()), 36) + '-' +
-                              QByteArray::number(counter++);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        const QByteArray to = process + QByteArray::number(counter++);
+        if (::renameat2(folder, name, into, to.constData(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -420,14 +541,32 @@ bool ExchangePaths(const QString& a, const QString& b, bool* unsupported)
 
 bool SyncFolderEntries(const QString& folder) { return syncFolder(QFile::encodeName(folder)); }
 
+namespace {
+
+// Where many paths lie on one file system, that file system is flushed once
+// (which reports a write error of any file on it): a sync of each file would
+// make the disk flush its cache once a file, thousands of times for a save.
+// A few paths are synced one by one.
+constexpr qsizetype kManyPaths = 8;
+
+} // namespace
+
+bool SyncPathsBelow(const QString& folder, const QStringList& paths)
+{
+    if (paths.size() < kManyPaths)
+        return SyncPaths(paths);
+    const QByteArray native = QFile::encodeName(folder);
+    Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::syncfs(fd.get()) != 0)
+        return false;
+    for (const QString& path : paths)
+        observe("sync", QFile::encodeName(path));
+    return true;
+}
+
 bool SyncPaths(const QStringList& paths)
 {
-    // Where many paths lie on one file system, that file system is flushed
-    // once (which reports a write error of any file on it): a sync of each
-    // file would make the disk flush its cache once a file, thousands of
-    // times for a save. A few paths, and paths on another file system, are
-    // synced one by one.
-    constexpr qsizetype kManyPaths = 8;
+    // Paths on another file system than the others are synced apart.
     struct Group {
         dev_t device;
         QList<QByteArray> paths;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace fw {
 
 // Writes `bytes` as the file `path`, replacing an existing file. Fails (and
@@ -39,6 +41,48 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
 bool CopyFileTo(const QString& source, const QString& destination, QString* error = nullptr,
                 Durability durability = Durability::Now);
 
+// For copies of many files into folders the caller has just made: copies
+// the open regular file `in` (its status `st`) as the new file `name` of
+// the open folder `folder`, where nothing of that name may be. The bytes
+// the file held when it was opened move in the kernel where the file
+// systems allow it (copy_file_range), else by reads and writes; the copy
+// keeps the permission bits and the modification time. It is not made
+// durable, and no temporary name is used: the caller makes the folder
+// durable at once and shows it under its name only then. `umask`: the
+// process's (ProcessUmask), read once for many copies. False, with the
+// reason in *error and nothing left under `name`, when it cannot be done.
+bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask,
+                       int* error = nullptr);
+// CopyFileTo with Durability::Deferred for many files, which go folder
+// after folder: the folders of the last copy stay open for the next, and
+// each file is copied with CopyIntoNewFileAt.
+class NewFileCopier {
+public:
+    NewFileCopier();
+    ~NewFileCopier();
+    NewFileCopier(const NewFileCopier&) = delete;
+    NewFileCopier& operator=(const NewFileCopier&) = delete;
+    // `destination` must not exist yet; a copy that fails is removed again.
+    bool Copy(const QString& source, const QString& destination, QString* error = nullptr);
+
+private:
+    struct Folder {
+        QByteArray path;
+        int fd = -1;
+    };
+    // The open folder `path`; -1 when it cannot be opened.
+    static int open(Folder& folder, const QByteArray& path);
+    Folder m_from, m_to;
+    mode_t m_umask;
+};
+
+// The file-creation mask of this process, read without changing it (0777
+// when it cannot be read, which makes every copy set its mode itself).
+mode_t ProcessUmask();
+// For tests: the kernel's copy fails with `error` (EXDEV, EINVAL, ENOSYS
+// ... as on file systems without it), 0 to stop.
+void RefuseKernelCopyForTests(int error);
+
 // Gives the file `existing` the second name `destination` (which must not
 // exist yet) on the same file system; false when that cannot be done.
 bool LinkFileTo(const QString& existing, const QString& destination);
@@ -53,6 +97,11 @@ bool SyncFolderEntries(const QString& folder);
 // could not be.
 bool SyncPaths(const QStringList& paths);
 
+// SyncPaths for paths that all lie below `folder` on its file system (a
+// tree the caller made there): where they are many, one flush of that file
+// system, without looking at each path.
+bool SyncPathsBelow(const QString& folder, const QStringList& paths);
+
 // Renames `from` to `to` only when nothing of that name exists; false with
 // *exists set when something does.
 bool RenameNoReplace(const QString& from, const QString& to, bool* exists = nullptr);
@@ -63,6 +112,10 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists = null
 // folder, when it has another name or no blocks (its removal frees
 // nothing), or when it cannot be moved.
 bool MoveIntoFolder(const QString& path, const QString& folder);
+// The same for the entry `name` of the open folder `folder` (AT_FDCWD for a
+// path), whose status (never through a link) is `st`, into the open folder
+// `into`.
+bool MoveIntoFolderAt(int folder, const char* name, const struct stat& st, int into);
 
 // Files that WriteFileAtomic and CopyFileAtomic write below `folder` while
 // an object of this class lives are not synced one by one: the owner makes

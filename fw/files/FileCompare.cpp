@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +18,7 @@ namespace {
 constexpr size_t kChunk = 256 * 1024;
 
 struct OpenFile {
-    explicit OpenFile(const QString& path) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    explicit OpenFile(int openFd) : fd(openFd) {}
     ~OpenFile()
     {
         if (fd >= 0)
@@ -46,29 +48,77 @@ ssize_t readFull(int fd, char* data, size_t size)
 
 } // namespace
 
-bool SameFileContents(const QString& a, const QString& b)
+namespace {
+
+// Both entries named relative to their open folders (AT_FDCWD for paths).
+bool sameContents(int folderA, const char* a, int folderB, const char* b)
 {
-    OpenFile fa(a), fb(b);
+    // The lengths and identities first, without opening either file: files
+    // of other lengths, and two names of one file (the mirror holds the
+    // saved folder's files so), need not be read.
     struct stat sa, sb;
-    if (fa.fd < 0 || fb.fd < 0 || ::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0)
+    if (::fstatat(folderA, a, &sa, 0) != 0 || ::fstatat(folderB, b, &sb, 0) != 0)
         return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
         return false;
-    // Two names of one file (the mirror holds the saved folder's files so)
-    // need not be read.
     if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
         return true;
+    OpenFile fa(::openat(folderA, a, O_RDONLY | O_CLOEXEC)), fb(::openat(folderB, b, O_RDONLY | O_CLOEXEC));
+    if (fa.fd < 0 || fb.fd < 0)
+        return false;
     thread_local std::vector<char> buffer(2 * kChunk);
     char* const first = buffer.data();
     char* const second = buffer.data() + kChunk;
-    for (;;) {
-        const ssize_t na = readFull(fa.fd, first, kChunk);
-        const ssize_t nb = readFull(fb.fd, second, kChunk);
-        if (na < 0 || na != nb || std::memcmp(first, second, static_cast<size_t>(na)) != 0)
+    // The length they had when they were looked at, and no more: a file
+    // that ends early differs.
+    for (off_t left = sa.st_size; left > 0;) {
+        const size_t want = size_t(std::min<off_t>(left, off_t(kChunk)));
+        const ssize_t na = readFull(fa.fd, first, want);
+        const ssize_t nb = readFull(fb.fd, second, want);
+        if (na != ssize_t(want) || nb != ssize_t(want) || std::memcmp(first, second, want) != 0)
             return false;
-        if (static_cast<size_t>(na) < kChunk)
-            return true;
+        left -= off_t(want);
     }
+    return true;
+}
+
+} // namespace
+
+bool SameFileContents(const QString& a, const QString& b)
+{
+    return sameContents(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData());
+}
+
+FileComparer::~FileComparer()
+{
+    for (const int fd : {m_a.fd, m_b.fd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+int FileComparer::open(Folder& folder, const QByteArray& path)
+{
+    if (folder.fd >= 0 && folder.path == path)
+        return folder.fd;
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    folder.path = path;
+    folder.fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.fd;
+}
+
+bool FileComparer::Same(const QString& a, const QString& b)
+{
+    const QByteArray pathA = QFile::encodeName(a);
+    const QByteArray pathB = QFile::encodeName(b);
+    const qsizetype slashA = pathA.lastIndexOf('/');
+    const qsizetype slashB = pathB.lastIndexOf('/');
+    if (slashA <= 0 || slashB <= 0)
+        return sameContents(AT_FDCWD, pathA.constData(), AT_FDCWD, pathB.constData());
+    const int folderA = open(m_a, pathA.left(slashA));
+    const int folderB = open(m_b, pathB.left(slashB));
+    return folderA >= 0 && folderB >= 0 &&
+           sameContents(folderA, pathA.constData() + slashA + 1, folderB, pathB.constData() + slashB + 1);
 }
 
 } // namespace fw

@@ -1,5 +1,6 @@
 #pragma once
 // Comparing two files byte for byte.
+#include <QByteArray>
 #include <QString>
 
 namespace fw {
@@ -8,5 +9,24 @@ namespace fw {
 // one buffer that the calling thread keeps for its next comparisons, and
 // stops at the first difference.
 bool SameFileContents(const QString& a, const QString& b);
+
+// SameFileContents for many pairs that go folder after folder: the folders
+// of the last pair stay open for the next. One object per thread.
+class FileComparer {
+public:
+    FileComparer() = default;
+    ~FileComparer();
+    FileComparer(const FileComparer&) = delete;
+    FileComparer& operator=(const FileComparer&) = delete;
+    bool Same(const QString& a, const QString& b);
+
+private:
+    struct Folder {
+        QByteArray path;
+        int fd = -1;
+    };
+    static int open(Folder& folder, const QByteArray& path);
+    Folder m_a, m_b;
+};
 
 } // namespace fw

@@ -219,6 +219,144 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
     }
 }
 
+// A copy into a folder that nobody sees under its final name yet: every
+// file is made under its own name, with no temporary name of its own, and
+// everything is read and made through open folders, with O_NOFOLLOW.
+struct NewTreeCopy {
+    const CopyFolderOptions& options;
+    FolderResult& r;
+    mode_t umask = ProcessUmask();
+    // What the copy made, for the one flush that makes it durable.
+    QStringList made;
+};
+
+struct Entry {
+    QByteArray name;
+    unsigned char type;
+};
+
+// The entries of the open folder `fd` but "." and "..", with their types
+// as the folder lists them; false when it cannot be read.
+bool readEntries(int fd, std::vector<Entry>& entries)
+{
+    const int listfd = ::dup(fd);
+    DIR* dir = listfd >= 0 ? ::fdopendir(listfd) : nullptr;
+    if (!dir) {
+        if (listfd >= 0)
+            ::close(listfd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.push_back({name, entry->d_type});
+    }
+    ::closedir(dir);
+    return true;
+}
+
+unsigned char typeOf(int folder, const QByteArray& name, unsigned char listed)
+{
+    if (listed != DT_UNKNOWN)
+        return listed;
+    struct stat st;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+}
+
+bool copyLinkAt(int from, int to, const QByteArray& name)
+{
+    QByteArray link(4096, '\0');
+    const ssize_t n = ::readlinkat(from, name.constData(), link.data(), link.size());
+    if (n < 0 || n >= link.size())
+        return false;
+    link.truncate(n);
+    return ::symlinkat(link.constData(), to, name.constData()) == 0;
+}
+
+void copyNewTree(int from, const QString& fromPath, int to, const QString& toPath, NewTreeCopy& c)
+{
+    std::vector<Entry> entries;
+    if (!readEntries(from, entries)) {
+        fail(c.r, fromPath);
+        return;
+    }
+    for (const Entry& e : entries) {
+        const QString name = QFile::decodeName(e.name);
+        // Temporary and staged files of a run that was cut short are no
+        // project data.
+        if (IsTransientFileName(name))
+            continue;
+        const QString source = fromPath + u'/' + name;
+        const QString target = toPath + u'/' + name;
+        switch (typeOf(from, e.name, e.type)) {
+        case DT_LNK:
+            if (!copyLinkAt(from, to, e.name))
+                fail(c.r, source);
+            break;
+        case DT_DIR: {
+            if (c.options.skipFolderNames.contains(name, Qt::CaseSensitive))
+                break;
+            const int sub = ::openat(from, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int made = sub >= 0 && ::mkdirat(to, e.name.constData(), 0777) == 0
+                                 ? ::openat(to, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                 : -1;
+            if (made >= 0) {
+                c.made.append(target);
+                copyNewTree(sub, source, made, target, c);
+                ::close(made);
+            } else {
+                fail(c.r, source);
+            }
+            if (sub >= 0)
+                ::close(sub);
+            break;
+        }
+        case DT_REG: {
+            const int in = ::openat(from, e.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            // Replaced by something else since it was listed: not copied.
+            const bool plain = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+            if (plain && CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask))
+                c.made.append(target);
+            else
+                fail(c.r, source);
+            if (in >= 0)
+                ::close(in);
+            break;
+        }
+        default:
+            fail(c.r, source); // a device, pipe or socket is no project file
+        }
+    }
+}
+
+// Copies `from` into the new, empty folder `to` and makes what it copied
+// durable; false when that could not be done (what could not be copied is
+// in `r` either way).
+bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderOptions& options, FolderResult& r)
+{
+    bool durable = false;
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    NewTreeCopy c{options, r, ProcessUmask(), {}};
+    if (in >= 0 && out >= 0) {
+        c.made.append(to);
+        copyNewTree(in, from, out, to, c);
+        durable = SyncPathsBelow(to, c.made);
+        if (!durable)
+            fail(r, to);
+    } else {
+        fail(r, in < 0 ? from : to);
+    }
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    return durable;
+}
+
 } // namespace
 
 QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock* lock)
@@ -290,6 +428,10 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     // and after a power loss a copy whose files were never written would
     // be all that is left.
     FolderResult r;
+    if (options.destinationIsNew) {
+        copyIntoNewFolder(from, to, options, r);
+        return r;
+    }
     QStringList written;
     if (QFileInfo(to).isDir()) {
         copyTree(from, to, options, r, written);
@@ -310,9 +452,8 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     struct stat st;
     if (lstatPath(from, st))
         ::chmod(QFile::encodeName(stagingPath).constData(), st.st_mode & 07777);
-    copyTree(from, stagingPath, options, r, written);
     bool exists = false;
-    if (!SyncPaths(written) || !RenameNoReplace(stagingPath, to, &exists)) {
+    if (!copyIntoNewFolder(from, stagingPath, options, r) || !RenameNoReplace(stagingPath, to, &exists)) {
         deleteTree(stagingPath, parent, false);
         fail(r, to);
         return r;

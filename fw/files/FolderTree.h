@@ -25,6 +25,12 @@ struct CopyFolderOptions {
     // Subfolders with one of these names (compared case-sensitively) are
     // left out at every depth.
     QStringList skipFolderNames;
+    // The destination is an empty folder the caller has just made, which
+    // nobody sees under its final name until the caller renames it there
+    // (a staging folder): its files are made under their own names, with no
+    // temporary name each, and the tree is made durable by one flush of its
+    // file system.
+    bool destinationIsNew = false;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing

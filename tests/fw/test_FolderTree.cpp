@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -353,4 +354,64 @@ TEST(FolderTree, ACopyIsDurableWhenItReturns)
                                 [&](const QString& e) { return e.startsWith("sync ") && e.endsWith(end); }))
             << end.toStdString();
     }
+}
+
+// A copy into a new folder of the caller's (the open's working copy): every
+// entry under its own name, links as links, skipped and temporary entries
+// left out, each file's bytes, mode and time kept, and every file and
+// folder durable when it returns. A name that is already there in it is
+// never written over.
+TEST(FolderTree, ACopyIntoANewFolderOfTheCallers)
+{
+    TempFolder dir;
+    const QString src = dir.file("Demo");
+    makeFile(src + "/Demo.vz9", "project");
+    makeFile(src + "/Resource/Pages/PG0000", "page");
+    makeFile(src + "/Resource/Pages/.velquin-stage-3", "staged by a killed save");
+    makeFile(src + "/Output/KDRV/PAGES.BIN");
+    makeFile(src + "/Resource/Icons/all.bin", "every mode bit");
+    ASSERT_EQ(::chmod(QFile::encodeName(src + "/Resource/Icons/all.bin").constData(), 0777), 0);
+    ASSERT_TRUE(QFile::link("../Demo.vz9", src + "/Resource/link"));
+    ASSERT_TRUE(QDir().mkpath(src + "/Resource/Empty"));
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1300000000);
+    {
+        QFile f(src + "/Resource/Pages/PG0000");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const QString dst = dir.file("staging");
+    ASSERT_TRUE(QDir().mkpath(dst));
+
+    fw::CopyFolderOptions options;
+    options.skipFolderNames = {"Output"};
+    options.destinationIsNew = true;
+    g_durabilityEvents.clear();
+    fw::SetDurabilityObserver(recordDurability);
+    const fw::FolderResult r = fw::CopyFolder(src, dst, options);
+    fw::SetDurabilityObserver(nullptr);
+    EXPECT_TRUE(r.ok) << r.failedPaths.join(u' ').toStdString();
+    EXPECT_EQ(treeOf(dst), (QStringList{"Demo.vz9", "Resource/", "Resource/Empty/", "Resource/Icons/",
+                                        "Resource/Icons/all.bin", "Resource/Pages/", "Resource/Pages/PG0000",
+                                        "Resource/link -> " + dst + "/Demo.vz9"}));
+    char link[64] = {};
+    EXPECT_EQ(::readlink(QFile::encodeName(dst + "/Resource/link").constData(), link, sizeof link - 1), 11);
+    EXPECT_STREQ(link, "../Demo.vz9");
+    EXPECT_EQ(readFile(dst + "/Resource/Pages/PG0000"), QByteArray("page"));
+    EXPECT_EQ(QFileInfo(dst + "/Resource/Pages/PG0000").lastModified(), stamp);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(dst + "/Resource/Icons/all.bin").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
+    for (const QString& path : {QString(), QStringLiteral("/Demo.vz9"), QStringLiteral("/Resource"),
+                                QStringLiteral("/Resource/Empty"), QStringLiteral("/Resource/Pages/PG0000"),
+                                QStringLiteral("/Resource/Icons/all.bin")})
+        EXPECT_TRUE(g_durabilityEvents.contains("sync " + dst + path))
+            << path.toStdString() << ":\n" << g_durabilityEvents.join("\n").toStdString();
+
+    // A second copy into it finds every name taken: each is reported, none
+    // is written.
+    makeFile(src + "/Demo.vz9", "newer");
+    const fw::FolderResult again = fw::CopyFolder(src, dst, options);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.failedPaths.contains(src + "/Demo.vz9"));
+    EXPECT_EQ(readFile(dst + "/Demo.vz9"), QByteArray("project"));
 }

@@ -8,12 +8,15 @@
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -178,6 +181,45 @@ TEST_F(FileSyncTest, AWorkingCopyWithoutItsProjectFileNeverEmptiesTheSavedFolder
     EXPECT_TRUE(window.posted.empty());
     ASSERT_EQ(output.all().size(), 1);
     EXPECT_TRUE(output.all()[0].startsWith("ERROR:Save failed!"));
+}
+
+// Files are told equal by their bytes alone: neither their lengths nor
+// their times decide it when the lengths agree.
+TEST_F(FileSyncTest, AChangeOfTheSameLengthIsFoundWhateverTheTimes)
+{
+    const QByteArray big(600 * 1024, 'x'); // longer than one read of the comparison
+    QByteArray bigChangedAtTheEnd = big;
+    bigChangedAtTheEnd[bigChangedAtTheEnd.size() - 1] = 'y';
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1500000000);
+    const struct {
+        const char* what;
+        QByteArray savedBytes, workBytes;
+        int workSecondsFromSaved; // the working copy's time against the saved file's
+        bool copied;
+    } cases[] = {
+        {"the same length and the same time", "old bytes", "new bytes", 0, true},
+        {"the same length, the copy older", "old bytes", "new bytes", -3600, true},
+        {"the same length, the copy newer", "old bytes", "new bytes", 3600, true},
+        {"the last byte of a long file, the same time", big, bigChangedAtTheEnd, 0, true},
+        {"equal long files, the copy newer", big, big, 3600, false},
+        {"equal files, the copy older", "same", "same", -3600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        saved("Resource/Pages/PG0001", c.savedBytes);
+        work("Resource/Pages/PG0001", c.workBytes);
+        const QString savedPath = tmp.path() + "Demo/Resource/Pages/PG0001";
+        const QString workPath = tmp.path() + "Demo_0.tmp/Resource/Pages/PG0001";
+        for (const auto& [path, time] : {std::pair{savedPath, stamp}, {workPath, stamp.addSecs(c.workSecondsFromSaved)}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        const ino_t inode = inodeOf(savedPath);
+        ASSERT_TRUE(sync.SyncResourceTree(0));
+        EXPECT_EQ(savedBytes("Resource/Pages/PG0001"), c.workBytes);
+        EXPECT_EQ(inodeOf(savedPath) != inode, c.copied);
+    }
 }
 
 TEST_F(FileSyncTest, FilesEqual)
