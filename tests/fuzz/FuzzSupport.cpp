@@ -21,8 +21,17 @@ namespace fuzz {
 
 namespace {
 
+// The scratch files live in memory where the system has a memory file
+// system: a disk's file creation, removal and flushes would cost most of
+// an input's time, and a fuzzing run makes millions of them.
+QString homeParent()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.absoluteFilePath() : QDir::tempPath();
+}
+
 struct Process {
-    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/velquin-fuzz-XXXXXX")};
+    QTemporaryDir home{homeParent() + QStringLiteral("/velquin-fuzz-XXXXXX")};
     std::unique_ptr<QApplication> app;
     QString scratch;
 };
