@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
+#include <unistd.h>
 #include <memory>
 
 // Leaks inside system libraries that the targets do not own.
@@ -65,8 +68,12 @@ void Setup()
 QString FreshFolder()
 {
     Setup();
-    QDir dir(process->scratch);
-    if (dir.exists() && !dir.removeRecursively())
+    // Emptied with the C library's walk, never following a link: a folder
+    // iterator's allocations per entry cost more than the removals.
+    const QByteArray scratch = QFile::encodeName(process->scratch);
+    const auto removeEntry = [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); };
+    if (::access(scratch.constData(), F_OK) == 0 &&
+        ::nftw(scratch.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0)
         abort();
     if (!QDir().mkpath(process->scratch))
         abort();
