@@ -50,6 +50,14 @@ void Setup()
     process = new Process; // lives as long as the process
     if (!process->home.isValid())
         abort();
+    // The process object is never destroyed (the application in it must
+    // outlive every static object of the targets), so the home folder is
+    // removed when the process ends.
+    std::atexit([] {
+        const QByteArray home = QFile::encodeName(process->home.path());
+        ::nftw(home.constData(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+               16, FTW_DEPTH | FTW_PHYS);
+    });
     const QByteArray h = process->home.path().toUtf8();
     setenv("HOME", h.constData(), 1);
     setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
