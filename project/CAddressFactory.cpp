@@ -205,10 +205,15 @@ void CAddressFactory::Reset()
         // The counter walks through the area while the list is filled and
         // ends past it.
         CFreeAddressList* list = freeList(a.type);
-        list->Clear();
         uint32_t c = a.counterStart;
-        for (; c <= a.fillLast; c += a.step)
-            list->Insert(c);
+        if (c == list->First() && a.fillLast == list->Last()) {
+            list->FillEvery(a.step);
+            c += ((a.fillLast - c) / a.step + 1) * a.step;
+        } else {
+            list->Clear();
+            for (; c <= a.fillLast; c += a.step)
+                list->Insert(c);
+        }
         *counter(a.type) = static_cast<int>(c);
     }
     m_nBitmapBase = kBitmapBase;

@@ -20,6 +20,31 @@ void CFreeAddressList::Clear()
     m_storedList.clear();
 }
 
+void CFreeAddressList::FillEvery(uint32_t step)
+{
+    Clear();
+    if (step == 0)
+        return;
+    const uint64_t span = static_cast<uint64_t>(m_last) - m_first + 1;
+    if (step < 64 && 64 % step == 0) {
+        // Every word holds the same bits, the last one cut at the span.
+        uint64_t pattern = 0;
+        for (uint32_t b = 0; b < 64; b += step)
+            pattern |= uint64_t(1) << b;
+        for (size_t w = 0; w < m_bits.size(); ++w) {
+            const uint64_t bitsInWord = std::min<uint64_t>(64, span - uint64_t(w) * 64);
+            m_bits[w] = bitsInWord == 64 ? pattern : pattern & ((uint64_t(1) << bitsInWord) - 1);
+            if (m_bits[w])
+                m_summary[w / 64] |= uint64_t(1) << (w % 64);
+        }
+        m_count = static_cast<qsizetype>((span - 1) / step + 1);
+        return;
+    }
+    for (uint64_t a = m_first; a <= m_last; a += step)
+        setBit(static_cast<uint32_t>(a));
+    m_count = static_cast<qsizetype>((span - 1) / step + 1);
+}
+
 qsizetype CFreeAddressList::Count() const
 {
     return m_stored ? static_cast<qsizetype>(m_storedList.size()) : m_count;

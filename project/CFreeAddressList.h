@@ -21,6 +21,10 @@ public:
     uint32_t Last() const { return m_last; }
 
     void Clear();
+    // Empties the list, then enters first, first + step, ... up to last; the
+    // same as inserting each, but a word of 64 addresses at a time (a new
+    // or reset project fills tens of thousands).
+    void FillEvery(uint32_t step);
 
     bool IsEmpty() const { return Count() == 0; }
     qsizetype Count() const;

@@ -74,7 +74,11 @@ QList<QByteArray> MountPointsOf(QDBusConnection& bus, const QString& path)
     QList<QByteArray> points;
     if (value.canConvert<QDBusArgument>()) {
         const QDBusArgument argument = value.value<QDBusArgument>();
-        argument >> points;
+        // Only an array of byte arrays is read as one: reading an array of
+        // another type so never ends (a service that sends one would hang
+        // the download and take all memory).
+        if (argument.currentSignature() == QLatin1String("aay"))
+            argument >> points;
     } else {
         points = value.value<QList<QByteArray>>();
     }

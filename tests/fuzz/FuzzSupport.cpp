@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
+#include <unistd.h>
 #include <memory>
 
 // Leaks inside system libraries that the targets do not own.
@@ -21,8 +24,17 @@ namespace fuzz {
 
 namespace {
 
+// The scratch files live in memory where the system has a memory file
+// system: a disk's file creation, removal and flushes would cost most of
+// an input's time, and a fuzzing run makes millions of them.
+QString homeParent()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.absoluteFilePath() : QDir::tempPath();
+}
+
 struct Process {
-    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/velquin-fuzz-XXXXXX")};
+    QTemporaryDir home{homeParent() + QStringLiteral("/velquin-fuzz-XXXXXX")};
     std::unique_ptr<QApplication> app;
     QString scratch;
 };
@@ -38,6 +50,14 @@ void Setup()
     process = new Process; // lives as long as the process
     if (!process->home.isValid())
         abort();
+    // The process object is never destroyed (the application in it must
+    // outlive every static object of the targets), so the home folder is
+    // removed when the process ends.
+    std::atexit([] {
+        const QByteArray home = QFile::encodeName(process->home.path());
+        ::nftw(home.constData(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+               16, FTW_DEPTH | FTW_PHYS);
+    });
     const QByteArray h = process->home.path().toUtf8();
     setenv("HOME", h.constData(), 1);
     setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
@@ -56,8 +76,12 @@ void Setup()
 QString FreshFolder()
 {
     Setup();
-    QDir dir(process->scratch);
-    if (dir.exists() && !dir.removeRecursively())
+    // Emptied with the C library's walk, never following a link: a folder
+    // iterator's allocations per entry cost more than the removals.
+    const QByteArray scratch = QFile::encodeName(process->scratch);
+    const auto removeEntry = [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); };
+    if (::access(scratch.constData(), F_OK) == 0 &&
+        ::nftw(scratch.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0)
         abort();
     if (!QDir().mkpath(process->scratch))
         abort();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -92,8 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!sectorpress::ReadHostFolder(folder, tree, error) && error.empty())
         abort(); // a refusal always says why
 
+    // One buffer for all inputs: a fresh one of megabytes a run costs more
+    // than the build itself. It is cleared as a new one would be.
     const uint64_t imageBytes = (1ull + (data[0] & 3)) << 20;
-    std::vector<uint8_t> image(imageBytes);
+    static std::vector<uint8_t> image(4u << 20);
+    std::fill_n(image.begin(), imageBytes, 0);
     sectorpress::CImageBuilder builder(image.data(), imageBytes, diagnostics);
     const uint32_t partition = uint32_t(imageBytes);
     const uint32_t used = builder.Build(&partition, 1, folder, data[0] & 4);

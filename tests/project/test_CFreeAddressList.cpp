@@ -60,3 +60,32 @@ TEST(CFreeAddressList, AssignKeepsTheStoredOrder)
     ASSERT_TRUE(list.Assign({}));
     EXPECT_EQ(list.TakeFirst(), -1);
 }
+
+// Filling at a step enters what inserting every address at that step
+// enters, over spans that end inside a word, on a word's end and past a
+// summary word, and steps that do not divide a word.
+TEST(CFreeAddressList, FillEveryEqualsInsertingEach)
+{
+    struct Case {
+        uint32_t first, last, step;
+    };
+    const Case cases[] = {
+        {0x80, 0x1FF80, 0x80}, {0x20000, 0x2FFBC, 4}, {0x30000, 0x3DFF8, 8}, {0x80000, 0x8FFFE, 2},
+        {0x10, 0x10, 1},       {0x10, 0x4F, 1},       {0x10, 0x50, 1},       {5, 5000, 3},
+        {0, 70000, 64},        {7, 300, 100},         {0, 262143, 1},        {1, 63, 32},
+    };
+    for (const Case& c : cases) {
+        CFreeAddressList filled(c.first, c.last), inserted(c.first, c.last);
+        filled.Insert(c.first + 1); // dropped by the fill
+        filled.FillEvery(c.step);
+        for (uint64_t a = c.first; a <= c.last; a += c.step)
+            inserted.Insert(static_cast<uint32_t>(a));
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " step " << c.step);
+        EXPECT_EQ(filled.Count(), inserted.Count());
+        EXPECT_EQ(filled.ToList(), inserted.ToList());
+        // Taken in the same order, to the end.
+        for (int64_t a = inserted.TakeFirst(); a >= 0; a = inserted.TakeFirst())
+            ASSERT_EQ(filled.TakeFirst(), a);
+        EXPECT_EQ(filled.TakeFirst(), -1);
+    }
+}
