@@ -28,24 +28,6 @@
 namespace {
 
 enum : int {
-    kTextPreview = 4,
-    kTextCancel = 8,
-    kTextCaption = 29,
-    kTextCountry = 32,
-    kTextCodePage = 33,
-    kTextFont = 35,
-    kTextItalic = 38,
-    kTextBold = 39,
-    kTextScaleShift = 40,
-    kTextXScale = 41,
-    kTextYScale = 42,
-    kTextXShift = 43,
-    kTextYShift = 44,
-    kTextCentered = 45,
-    kTextBottomed = 46,
-    kTextReverse = 47,
-    kTextDefault = 48,
-    kTextGenerate = 49,
     kTextWidthColon = 60,
     kTextHeightColon = 61,
     kTextNameColon = 62,
@@ -54,11 +36,9 @@ enum : int {
     kTextDbcsWidth = 65,
     kTextExtraData = 66,
     kTextBaseline = 67,
-    kTextSucceeded = 171,
-    kTextFailed = 172,
 };
 
-const QString& text(int n) { return theApp.m_Multilingual.Dialog(n); }
+using namespace FontBuilderText;
 
 struct DbcsRow {
     const char* name;
@@ -576,20 +556,7 @@ void CDlgFontMake2::fillSingleCodes()
 void CDlgFontMake2::fillDbcsCodes()
 {
     const QSignalBlocker b1(m_lbFirstByte), b2(m_lbSecondByte);
-    using Ranges = std::initializer_list<std::pair<int, int>>;
-    const auto fill = [](QListWidget* list, Ranges ranges, int select) {
-        list->clear();
-        for (const auto& [from, to] : ranges) {
-            for (int code = from; code <= to; ++code) {
-                auto* item = new QListWidgetItem(QString::asprintf("%02X", code), list);
-                item->setData(Qt::UserRole, code);
-                if (code == select)
-                    list->setCurrentItem(item);
-            }
-        }
-        if (list->currentItem())
-            list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtCenter);
-    };
+    const auto fill = FillByteList;
     switch (dbcsEncoding()) {
     case kEncodingGbk:
         fill(m_lbFirstByte, {{0x81, 0xF7}}, 0xAE);

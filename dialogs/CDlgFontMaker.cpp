@@ -36,38 +36,18 @@ namespace {
 
 // Dialog texts.
 enum : int {
-    kTextCancel = 8,
     kTextWidth = 13,
     kTextHeight = 14,
-    kTextCaption = 29,
     kTextFontSize = 30,
     kTextCharacterSet = 31,
-    kTextCountry = 32,
-    kTextCodePage = 33,
     kTextPreviewChar = 34,
-    kTextFont = 35,
     kTextName = 36,
     kTextSize = 37,
-    kTextItalic = 38,
-    kTextBold = 39,
-    kTextScaleShift = 40,
-    kTextXScale = 41,
-    kTextYScale = 42,
-    kTextXShift = 43,
-    kTextYShift = 44,
-    kTextCentered = 45,
-    kTextBottomed = 46,
-    kTextReverse = 47,
-    kTextDefault = 48,
-    kTextGenerate = 49,
-    kTextPreview = 4,
-    kTextSucceeded = 171,
-    kTextFailed = 172,
 };
 
 enum Outcome : int { kRunning = 0, kWritten = 1, kFailed = 2, kCancelled = 3 };
 
-const QString& text(int n) { return theApp.m_Multilingual.Dialog(n); }
+using namespace FontBuilderText;
 
 struct CharacterSet {
     const char* name;
@@ -463,19 +443,7 @@ void CDlgFontMaker::fillPreviewCodes()
 {
     const QSignalBlocker b1(m_lbFirstByte), b2(m_lbSecondByte);
     const int encoding = encodingOfSelection();
-    const auto fill = [](QListWidget* list, std::initializer_list<std::pair<int, int>> ranges, int select) {
-        list->clear();
-        for (const auto& [from, to] : ranges) {
-            for (int code = from; code <= to; ++code) {
-                auto* item = new QListWidgetItem(QString::asprintf("%02X", code), list);
-                item->setData(Qt::UserRole, code);
-                if (code == select)
-                    list->setCurrentItem(item);
-            }
-        }
-        if (list->currentItem())
-            list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtCenter);
-    };
+    const auto fill = FillByteList;
     if (encoding == kEncodingOneByte) {
         // The previewed code is the second byte alone.
         const int last = m_chkCodePage->isChecked() ? 0xFF : 0x7F;

@@ -4,6 +4,7 @@
 #include "fw/gfx/GlyphFace.h"
 
 #include <QComboBox>
+#include <QListWidget>
 
 namespace {
 
@@ -16,6 +17,23 @@ int findFace(const QComboBox* faces, const QString& face)
 }
 
 } // namespace
+
+const QString& FontBuilderText::text(int n) { return theApp.m_Multilingual.Dialog(n); }
+
+void FillByteList(QListWidget* list, std::initializer_list<std::pair<int, int>> ranges, int select)
+{
+    list->clear();
+    for (const auto& [from, to] : ranges) {
+        for (int code = from; code <= to; ++code) {
+            auto* item = new QListWidgetItem(QString::asprintf("%02X", code), list);
+            item->setData(Qt::UserRole, code);
+            if (code == select)
+                list->setCurrentItem(item);
+        }
+    }
+    if (list->currentItem())
+        list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtCenter);
+}
 
 FaceChoice ChooseFace(QComboBox* faces, const QStringList& wanted)
 {

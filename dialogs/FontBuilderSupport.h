@@ -5,7 +5,43 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 class QComboBox;
+class QListWidget;
+
+// The UI texts both font builders show.
+namespace FontBuilderText {
+enum : int {
+    kTextPreview = 4,
+    kTextCancel = 8,
+    kTextCaption = 29,
+    kTextCountry = 32,
+    kTextCodePage = 33,
+    kTextFont = 35,
+    kTextItalic = 38,
+    kTextBold = 39,
+    kTextScaleShift = 40,
+    kTextXScale = 41,
+    kTextYScale = 42,
+    kTextXShift = 43,
+    kTextYShift = 44,
+    kTextCentered = 45,
+    kTextBottomed = 46,
+    kTextReverse = 47,
+    kTextDefault = 48,
+    kTextGenerate = 49,
+    kTextSucceeded = 171,
+    kTextFailed = 172,
+};
+const QString& text(int n);
+} // namespace FontBuilderText
+
+// Fills a list with the two-digit hexadecimal byte codes of `ranges` (each
+// first to last), each item holding its code, selects `select` when it is
+// among them and scrolls it to the middle.
+void FillByteList(QListWidget* list, std::initializer_list<std::pair<int, int>> ranges, int select);
 
 struct FaceChoice {
     QString requested; // the face asked for

@@ -413,32 +413,14 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
 
 NewFileCopier::NewFileCopier() : m_umask(ProcessUmask()) {}
 
-NewFileCopier::~NewFileCopier()
-{
-    for (const int fd : {m_from.fd, m_to.fd})
-        if (fd >= 0)
-            ::close(fd);
-}
-
-int NewFileCopier::open(Folder& folder, const QByteArray& path)
-{
-    if (folder.fd >= 0 && folder.path == path)
-        return folder.fd;
-    if (folder.fd >= 0)
-        ::close(folder.fd);
-    folder.path = path;
-    folder.fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return folder.fd;
-}
-
 bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
 {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     const qsizetype fromSlash = from.lastIndexOf('/');
     const qsizetype toSlash = to.lastIndexOf('/');
-    const int fromFolder = fromSlash > 0 ? open(m_from, from.left(fromSlash)) : -1;
-    const int toFolder = toSlash > 0 ? open(m_to, to.left(toSlash)) : -1;
+    const int fromFolder = fromSlash > 0 ? m_from.Open(from.left(fromSlash)) : -1;
+    const int toFolder = toSlash > 0 ? m_to.Open(to.left(toSlash)) : -1;
     Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
     struct stat st;
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

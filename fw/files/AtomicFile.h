@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include "fw/files/OpenFolder.h"
+
 namespace fw {
 
 // Writes `bytes` as the file `path`, replacing an existing file. Fails (and
@@ -59,20 +61,13 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
 class NewFileCopier {
 public:
     NewFileCopier();
-    ~NewFileCopier();
     NewFileCopier(const NewFileCopier&) = delete;
     NewFileCopier& operator=(const NewFileCopier&) = delete;
     // `destination` must not exist yet; a copy that fails is removed again.
     bool Copy(const QString& source, const QString& destination, QString* error = nullptr);
 
 private:
-    struct Folder {
-        QByteArray path;
-        int fd = -1;
-    };
-    // The open folder `path`; -1 when it cannot be opened.
-    static int open(Folder& folder, const QByteArray& path);
-    Folder m_from, m_to;
+    LastOpenFolder m_from, m_to;
     mode_t m_umask;
 };
 

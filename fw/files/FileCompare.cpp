@@ -89,24 +89,6 @@ bool SameFileContents(const QString& a, const QString& b)
     return sameContents(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData());
 }
 
-FileComparer::~FileComparer()
-{
-    for (const int fd : {m_a.fd, m_b.fd})
-        if (fd >= 0)
-            ::close(fd);
-}
-
-int FileComparer::open(Folder& folder, const QByteArray& path)
-{
-    if (folder.fd >= 0 && folder.path == path)
-        return folder.fd;
-    if (folder.fd >= 0)
-        ::close(folder.fd);
-    folder.path = path;
-    folder.fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return folder.fd;
-}
-
 bool FileComparer::Same(const QString& a, const QString& b)
 {
     const QByteArray pathA = QFile::encodeName(a);
@@ -115,8 +97,8 @@ bool FileComparer::Same(const QString& a, const QString& b)
     const qsizetype slashB = pathB.lastIndexOf('/');
     if (slashA <= 0 || slashB <= 0)
         return sameContents(AT_FDCWD, pathA.constData(), AT_FDCWD, pathB.constData());
-    const int folderA = open(m_a, pathA.left(slashA));
-    const int folderB = open(m_b, pathB.left(slashB));
+    const int folderA = m_a.Open(pathA.left(slashA));
+    const int folderB = m_b.Open(pathB.left(slashB));
     return folderA >= 0 && folderB >= 0 &&
            sameContents(folderA, pathA.constData() + slashA + 1, folderB, pathB.constData() + slashB + 1);
 }

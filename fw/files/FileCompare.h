@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "fw/files/OpenFolder.h"
+
 namespace fw {
 
 // True when both are regular files with the same bytes. Reads both through
@@ -15,18 +17,12 @@ bool SameFileContents(const QString& a, const QString& b);
 class FileComparer {
 public:
     FileComparer() = default;
-    ~FileComparer();
     FileComparer(const FileComparer&) = delete;
     FileComparer& operator=(const FileComparer&) = delete;
     bool Same(const QString& a, const QString& b);
 
 private:
-    struct Folder {
-        QByteArray path;
-        int fd = -1;
-    };
-    static int open(Folder& folder, const QByteArray& path);
-    Folder m_a, m_b;
+    LastOpenFolder m_a, m_b;
 };
 
 } // namespace fw
