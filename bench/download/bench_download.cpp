@@ -20,6 +20,7 @@
 #include "bench/BenchReport.h"
 
 #include "build/CDownloadWorker.h"
+#include "fw/files/WholeFolder.h"
 #include "sectorpress/ImageBuilder.h"
 #include "sectorpress/RawDiskApi.h"
 
@@ -262,6 +263,8 @@ struct Machine {
                                     : QString::asprintf("Font/%d_ASCII_Arial (8x16).bin", i)),
                   data);
         }
+        // As a compile leaves it: its files listed as one whole output.
+        fw::WriteWholeFolderManifest(output, {"IMG"});
     }
     CDiskEnvironment environment()
     {
