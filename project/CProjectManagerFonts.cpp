@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 // The forms a font name takes in a page file: every text is written as
@@ -62,6 +64,24 @@ bool readPageFile(const QString& folder, const QString& name, QString* path, QBy
     return true;
 }
 
+// A closed page that may name a font of `forms`, read into `area`: Skip
+// when there is no file or the file cannot hold the name, Loaded, or
+// Unreadable (with the reason in `why`).
+enum class ClosedPage { Skip, Loaded, Unreadable };
+ClosedPage loadClosedPage(const QString& folder, const QString& name, const NameForms& forms, uint32_t version,
+                          std::optional<CWorkArea>& area, QString* path, QString* why)
+{
+    QByteArray bytes;
+    if (!readPageFile(folder, name, path, &bytes, why))
+        return ClosedPage::Skip;
+    if (why->isEmpty() && !forms.MayBeIn(bytes))
+        return ClosedPage::Skip;
+    area.emplace();
+    if (why->isEmpty() && LoadPageBytes(bytes, version, *area, why))
+        return ClosedPage::Loaded;
+    return ClosedPage::Unreadable;
+}
+
 // Each entry of the pages table, then of the global pages table, with the
 // folder of its table.
 template <typename Visit>
@@ -94,16 +114,14 @@ CProjectManager::FontUse CProjectManager::FontUsedInPages(const QString& name, Q
             return;
         }
         QString path, why;
-        QByteArray bytes;
-        if (!readPageFile(folder, entry.GetFileName(), &path, &bytes, &why))
-            return;
-        if (why.isEmpty() && !forms.MayBeIn(bytes))
-            return;
-        CWorkArea area;
-        if (why.isEmpty() && LoadPageBytes(bytes, version, area, &why)) {
-            if (area.IsFontUsed(name))
+        std::optional<CWorkArea> area;
+        switch (loadClosedPage(folder, entry.GetFileName(), forms, version, area, &path, &why)) {
+        case ClosedPage::Skip: return;
+        case ClosedPage::Loaded:
+            if (area->IsFontUsed(name))
                 use = FontUse::Used;
             return;
+        case ClosedPage::Unreadable: break;
         }
         // A page that cannot be read may use the font.
         use = FontUse::Unreadable;
@@ -129,17 +147,15 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
             return;
         }
         QString path, why;
-        QByteArray bytes;
-        if (!readPageFile(folder, entry.GetFileName(), &path, &bytes, &why))
+        std::optional<CWorkArea> area;
+        const ClosedPage read = loadClosedPage(folder, entry.GetFileName(), forms, version, area, &path, &why);
+        if (read == ClosedPage::Skip)
             return;
-        if (why.isEmpty() && !forms.MayBeIn(bytes))
-            return;
-        CWorkArea area;
-        if (why.isEmpty() && LoadPageBytes(bytes, version, area, &why)) {
-            if (area.ReplaceFontName(oldName, newName) == 0)
+        if (read == ClosedPage::Loaded) {
+            if (area->ReplaceFontName(oldName, newName) == 0)
                 return;
             // Written beside the old file and put in its place whole.
-            if (fw::WriteFileAtomic(path, StorePageBytes(area, version), &why))
+            if (fw::WriteFileAtomic(path, StorePageBytes(*area, version), &why))
                 return;
         }
         ok = false;
