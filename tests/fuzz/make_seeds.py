@@ -35,7 +35,7 @@ journal('foreign.bin', 0, b'velquin-sync 2\nwriter 0123abcd 1000\nfolder 2049 13
 
 
 # ---- a TrueType file of two glyphs (.notdef and a square for "A" and
-# "x"), its tables as the OpenType specification lays them out.
+# "x"), its tables laid out as the TrueType file format defines them.
 def checksum(data):
     data += b'\0' * (-len(data) % 4)
     return sum(struct.unpack('>%dI' % (len(data) // 4), data)) & 0xFFFFFFFF
