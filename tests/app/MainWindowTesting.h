@@ -93,3 +93,17 @@ inline void rerunWithPictures(const QString& test, const QStringList& pictures)
     for (const QString& name : pictures)
         EXPECT_GT(QFileInfo(folder + name).size(), 0) << name.toStdString();
 }
+
+// The rest of the test runs on a real X server: outside one, the test runs
+// itself again on its own X server and checks the pictures it keeps
+// (rerunWithPictures), or is skipped where there is no xvfb-run.
+#define RUN_ON_REAL_X_SERVER(test, ...)                                                                                \
+    do {                                                                                                               \
+        if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {                                                                    \
+            if (!testsupport::haveProgram("xvfb-run"))                                                                 \
+                GTEST_SKIP() << "xvfb-run is not installed";                                                           \
+            rerunWithPictures(test, __VA_ARGS__);                                                                      \
+            return;                                                                                                    \
+        }                                                                                                              \
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");                                                             \
+    } while (false)

@@ -40,13 +40,7 @@ void expectPaintedOneToOne(CFontPreview* preview)
 
 TEST(FontBuilderWindow, OnARealXServer)
 {
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("FontBuilderWindow.OnARealXServer", kPictures);
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("FontBuilderWindow.OnARealXServer", kPictures);
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     testsupport::TempFolder dir;
     QDir().mkpath(dir.path() + "project");

@@ -135,13 +135,7 @@ TEST(FontSettingWindow, EveryTabInBothLanguagesOnARealXServer)
 {
     const QStringList pictures = {"font_setting_1_en.png", "font_setting_2_en.png", "font_setting_3_en.png",
                                   "font_setting_1_zh.png", "font_setting_2_zh.png", "font_setting_3_zh.png"};
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("FontSettingWindow.EveryTabInBothLanguagesOnARealXServer", pictures);
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("FontSettingWindow.EveryTabInBothLanguagesOnARealXServer", pictures);
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);

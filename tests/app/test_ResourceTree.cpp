@@ -249,14 +249,8 @@ TEST(ResourceTree, OnARealXServer)
 TEST(ResourceTree, SelectFontOnARealXServer)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("ResourceTree.SelectFontOnARealXServer",
+    RUN_ON_REAL_X_SERVER("ResourceTree.SelectFontOnARealXServer",
                           {"select_font_dialog.png", "select_font_tree.png"});
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     CommandsFixture f;
     ScriptedUser user;
     user.newProjectLocation = f.work;

@@ -48,13 +48,7 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     const char* const pictures[] = {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"};
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack", {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"});
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack", {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"});
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         CommandsFixture f;

@@ -57,14 +57,8 @@ TEST(StaticStringPaneWindow, TextAndFontEditedThroughTheGridChangeTheCanvas)
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     const char* const pictures[] = {"static_string_before_en.png", "static_string_after_en.png",
                                     "static_string_before_zh.png", "static_string_after_zh.png"};
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("StaticStringPaneWindow.TextAndFontEditedThroughTheGridChangeTheCanvas", {"static_string_before_en.png", "static_string_after_en.png",
+    RUN_ON_REAL_X_SERVER("StaticStringPaneWindow.TextAndFontEditedThroughTheGridChangeTheCanvas", {"static_string_before_en.png", "static_string_after_en.png",
                                     "static_string_before_zh.png", "static_string_after_zh.png"});
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     // The program's fonts, so that the canvas draws the text.
     fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
     struct ProgramFolderBack {

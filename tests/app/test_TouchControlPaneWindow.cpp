@@ -126,13 +126,7 @@ TEST(TouchControlPaneWindow, EachTouchControlShowsItsGridAndAChoiceIsOneUndoStep
     for (const char* lang : {"en", "zh"})
         for (const char* group : {"sliders", "rings", "keys", "drag"})
             pictures << QStringLiteral("touch_controls_%1_%2.png").arg(group, lang);
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("TouchControlPaneWindow.EachTouchControlShowsItsGridAndAChoiceIsOneUndoStep", pictures);
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("TouchControlPaneWindow.EachTouchControlShowsItsGridAndAChoiceIsOneUndoStep", pictures);
     struct Group {
         const char* name;
         std::vector<int> kinds;
@@ -220,13 +214,7 @@ TEST(TouchControlPaneWindow, EveryToolbarKindPlacedAndSelectedShowsAFilledGrid)
     QStringList pictures;
     for (const KindGroup& g : kToolbarKinds)
         pictures << QStringLiteral("toolbar_kinds_%1.png").arg(g.name);
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("TouchControlPaneWindow.EveryToolbarKindPlacedAndSelectedShowsAFilledGrid", pictures);
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("TouchControlPaneWindow.EveryToolbarKindPlacedAndSelectedShowsAFilledGrid", pictures);
     Session s(0);
     ASSERT_NE(s.area, nullptr);
     fw::CPropertyGridView* view = s.pane->GetGridView();

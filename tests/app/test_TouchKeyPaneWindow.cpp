@@ -45,13 +45,7 @@ TEST(TouchKeyPaneWindow, APipCallThroughTheGridAndOneUndo)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     const char* const pictures[] = {"touch_key_pip_en.png", "touch_key_pip_zh.png"};
-    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
-        rerunWithPictures("TouchKeyPaneWindow.APipCallThroughTheGridAndOneUndo", {"touch_key_pip_en.png", "touch_key_pip_zh.png"});
-        return;
-    }
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    RUN_ON_REAL_X_SERVER("TouchKeyPaneWindow.APipCallThroughTheGridAndOneUndo", {"touch_key_pip_en.png", "touch_key_pip_zh.png"});
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         CommandsFixture f;
