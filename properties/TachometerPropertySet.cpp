@@ -471,22 +471,36 @@ void applyNeedleIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProper
             ctx.Reload(id);
 }
 
+// A centre's mode row ("Center" or "Manual") stored in `mode`: the centre
+// goes to the middle of the element, its X and Y rows shown again. False
+// for a text that is neither.
+template <typename Coordinate>
+bool applyCentreMode(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p, QString& mode,
+                     Coordinate& x, Coordinate& y, int xCell, int yCell)
+{
+    const CPageElement* e = ctx.model;
+    const QString text = p->GetValue().toString();
+    if (text == c.options[0].Shown()) {
+        mode = kIconCenter;
+        x = e->m_rect.Width() / 2;
+        y = e->m_rect.Height() / 2;
+        ctx.Reload(xCell);
+        ctx.Reload(yCell);
+        return true;
+    }
+    if (text == c.options[1].Shown()) {
+        mode = QStringLiteral("Manual");
+        return true;
+    }
+    return false;
+}
+
 void applyIconCentre(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
-    const QString text = p->GetValue().toString();
-    if (text == c.options[0].Shown()) {
-        e->m_strImageDataFormat = kIconCenter;
-        e->m_i64Param1 = e->m_rect.Width() / 2;
-        e->m_i64Param2 = e->m_rect.Height() / 2;
-        ctx.Reload(kIconCentreX);
-        ctx.Reload(kIconCentreY);
-    } else if (text == c.options[1].Shown()) {
-        e->m_strImageDataFormat = QStringLiteral("Manual");
-    } else {
-        return;
-    }
-    enableIconCentreRows(ctx);
+    if (applyCentreMode(ctx, c, p, e->m_strImageDataFormat, e->m_i64Param1, e->m_i64Param2, kIconCentreX,
+                        kIconCentreY))
+        enableIconCentreRows(ctx);
 }
 
 // ---- Style 4 ----
@@ -604,19 +618,8 @@ void applyPseudoRange(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridPro
 void applyPivotMode(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
-    const QString text = p->GetValue().toString();
-    if (text == c.options[0].Shown()) {
-        e->m_strMask = kIconCenter;
-        e->m_DotWidth = e->m_rect.Width() / 2;
-        e->m_DotHeight = e->m_rect.Height() / 2;
-        ctx.Reload(kPivotX);
-        ctx.Reload(kPivotY);
-    } else if (text == c.options[1].Shown()) {
-        e->m_strMask = QStringLiteral("Manual");
-    } else {
-        return;
-    }
-    enableCentreRows(ctx);
+    if (applyCentreMode(ctx, c, p, e->m_strMask, e->m_DotWidth, e->m_DotHeight, kPivotX, kPivotY))
+        enableCentreRows(ctx);
 }
 
 // In style 3 the icon centre follows the rotation centre.
