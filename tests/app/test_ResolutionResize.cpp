@@ -33,6 +33,8 @@
 
 #include <atomic>
 
+namespace resolution_resize_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -545,3 +547,5 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
         << "the second Resize names the existing folder";
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
 }
+
+} // namespace resolution_resize_test

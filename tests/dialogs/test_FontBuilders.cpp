@@ -30,6 +30,8 @@
 #include <cmath>
 #include <iostream>
 
+namespace font_builders_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -707,3 +709,5 @@ TEST_F(FontBuilders, GeneratedGlyphAgainstABareFreeTypeRendering)
 }
 
 } // namespace
+
+} // namespace font_builders_test

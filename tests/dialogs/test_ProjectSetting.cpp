@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+namespace project_setting_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -828,3 +830,5 @@ TEST(LanSetting, PortEditsAreCutAndChecked)
     dialog.OnBnClickedOk();
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
 }
+
+} // namespace project_setting_test

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+namespace font_files_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -230,3 +232,5 @@ TEST_F(FontFiles, SlotAsPbm)
 }
 
 } // namespace
+
+} // namespace font_files_test

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace program_folder_test {
+
 using testsupport::TempFolder;
 
 // A build tree keeps data and library beside the program; an installed tree
@@ -43,3 +45,5 @@ TEST(ProgramFolder, TheUserFolderIsTheApplicationsConfigurationFolder)
     EXPECT_EQ(user, config.path() + "Quorel/Quorel Velquin/");
     EXPECT_TRUE(QFileInfo(user).isDir()) << "made when missing";
 }
+
+} // namespace program_folder_test

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fonts_in_pages_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -249,3 +251,5 @@ TEST_F(FontsInPages, APageThatCannotBeWrittenIsReportedAndLeftWhole)
     QStringList files = QDir(p.GetPagesDir()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList({"PG0000", "PG0001", "PG0002", "PG0003"}));
 }
+
+} // namespace fonts_in_pages_test

@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+namespace working_copy_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -720,3 +722,5 @@ TEST_F(WorkingCopyTest, PiledUpSetAsideCopiesAreNamedAndMayGo)
         p.Reset();
     }
 }
+
+} // namespace working_copy_test

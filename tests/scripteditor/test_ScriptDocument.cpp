@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_document_test {
+
 using scripteditortest::Dialogs;
 using scripteditortest::Editor;
 using scripteditortest::Language;
@@ -237,3 +239,5 @@ TEST(ScriptDocument, AFileWithRefusedObjectsIsReportedInOneBox)
     EXPECT_TRUE(dialogs.texts[0].contains("Script.xml")) << dialogs.texts[0].toStdString();
     EXPECT_EQ(testsupport::readFile(e.doc.m_strScriptPath), "<Modbus><config>") << "the file is left as it is";
 }
+
+} // namespace script_document_test
