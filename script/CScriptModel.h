@@ -67,6 +67,12 @@ public:
     // m_freeVps; false, with nothing changed, when that entry is not free
     // or no map object has afterId.
     bool AddMapObject(int64_t afterId, const _tScriptMapObj& record);
+    // Appends copies of the records in order, taking their VP entries out of
+    // m_freeVps in one pass over it: the way to add many at once, since each
+    // AddMapObject looks through the free list. A record whose entry is not
+    // free, or was taken by a record before it, is left out. The number of
+    // records added.
+    qsizetype AddMapObjects(const QList<_tScriptMapObj>& records);
     // Gives the map object's VP back to the end of m_freeVps, as a fresh VP
     // entry.
     bool RemoveMapObject(uint32_t id);
