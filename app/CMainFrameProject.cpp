@@ -16,6 +16,7 @@
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
+#include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
 
 #include <QDir>
@@ -104,6 +105,10 @@ bool CMainFrame::saveFontConfig() { return theApp.m_fontLibrary.SaveFontConfig()
 
 int CMainFrame::closeAskingToSave(bool recordHistory)
 {
+    // The script editor's changes first: saving them changes the project,
+    // whose own question follows.
+    if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
+        return IDCANCEL;
     const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
@@ -130,6 +135,9 @@ bool CMainFrame::closeProject(bool save)
     if (save && !OnSaveProject())
         return false;
     m_wndFileView->ResetToEmptyProject();
+    // The editor's script and its files belong to the project that goes.
+    if (g_pScriptEditor)
+        g_pScriptEditor->OnProjectClosed();
     p.DeleteWorkingCopy();
     p.Reset();
     resetFontLibrary();
@@ -436,7 +444,10 @@ bool CMainFrame::SaveProjectAs()
         // name, so that a kill from here on leaves it a left-over of this
         // project and of nothing else: the new project is made under a
         // hidden name beside its folder, gets its files of the new name
-        // there, and appears whole under its name.
+        // there, and appears whole under its name. The script editor's
+        // changes go with it when the user wants them.
+        if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
+            return false;
         if (!SaveProjectFiles())
             return false;
         const QString oldName = p.m_strProjectName;
