@@ -588,7 +588,10 @@ void ExpectFrameNotWritten(CProjectManager& p, CWorkArea& area, const QString& b
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
     compiler.BuildPage(&area, 2);
     EXPECT_GT(CCorvaneApp::ErrorLinesOfThisThread(), errorsBefore);
-    const QStringList errors = output.all().filter("ERROR:");
+    QStringList errors;
+    for (const QString& line : output.all())
+        if (CCorvaneApp::IsErrorLine(line))
+            errors << line;
     ASSERT_EQ(errors.size(), 1) << output.all().join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith(tableLanguage == 1 ? QString::fromUtf8("错误:无法写入表盘指针帧文件")
                                                         : QStringLiteral("ERROR:The needle frame file ")))
@@ -606,6 +609,13 @@ TEST_F(PageRecordBuilderTest, ANeedleFrameFileThatDoesNotOpenFailsTheCompile)
     const QString blocked = p.GetModuleOutputDir() + "DI0002.bin";
     ASSERT_TRUE(QDir().mkpath(blocked));
     ExpectFrameNotWritten(p, area, blocked);
+}
+
+TEST_F(PageRecordBuilderTest, TheNeedleFrameLineFollowsTheTextTable)
+{
+    CWorkArea& area = needleGaugePage();
+    const QString blocked = p.GetModuleOutputDir() + "DI0002.bin";
+    ASSERT_TRUE(QDir().mkpath(blocked));
     ExpectFrameNotWritten(p, area, blocked, 1);
 }
 
