@@ -211,5 +211,6 @@ void CDlgLanSetting::SaveSettings()
     for (const LanKey& k : kKeys)
         entries.append({kSection, QString::fromLatin1(k.key), c.*k.text});
     if (!CIniConfigFile(c.ConfigIniPath()).WriteStrings(entries))
-        theApp.PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, c.ConfigIniPath()));
+        theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
+                                         theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
 }

@@ -708,7 +708,8 @@ bool CDlgProjectConfig::Apply()
     c.m_nSlaveAddress = m_cbSlaveAddress->currentIndex() + 1;
 
     if (!c.WriteConfigIni())
-        theApp.PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, c.ConfigIniPath()));
+        theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
+                                         theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
     // The tree's branches, the property grids and their option lists follow
     // the model.
     theApp.ApplyModelChange(c.m_strDeviceModel);

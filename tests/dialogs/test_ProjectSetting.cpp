@@ -8,6 +8,7 @@
 #include "dialogs/CDlgProjectSetting.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "project/CIniConfigFile.h"
+#include "project/ProjectTexts.h"
 
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -829,6 +832,27 @@ TEST(LanSetting, PortEditsAreCutAndChecked)
     EXPECT_EQ(lan.m_nTftpPort, 65535) << "an empty edit keeps the last value";
     dialog.OnBnClickedOk();
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
+}
+
+// A "Config.ini" that cannot be written is named in a line of its own, by
+// its place in the saved project: once for the module settings, once for
+// the network settings.
+TEST(ProjectSetting, ASettingsFileThatCannotBeWrittenIsNamedInTheOutput)
+{
+    SettingProject t;
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    struct Sink {
+        ~Sink() { theApp.SetOutputSink({}); }
+    } sink;
+    ASSERT_TRUE(QFile::remove(t.ini()));
+    ASSERT_TRUE(QDir().mkpath(t.ini()));
+    CDlgProjectSetting dialog;
+    dialog.OnBnClickedOk();
+    const QString saved = t.dir.path() + "Demo/Resource/Config.ini";
+    const QString line = "ERROR:The project settings " + saved + " could not be written";
+    EXPECT_EQ(lines.filter("ERROR:"), (QStringList{line, line}));
+    EXPECT_EQ(GetProjectText(ProjectText::ConfigIniNotWritten, saved), line);
 }
 
 } // namespace project_setting_test
