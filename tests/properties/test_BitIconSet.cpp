@@ -175,3 +175,16 @@ TEST_F(BitIconSet, AutomaticTransparencyAndThePreviewBit)
 }
 
 } // namespace bit_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef LIBRARY_ROW
+#undef DISPLAY1_ROW
+#undef LIST1_ROW
+#undef CHOOSER1_ROW
+#undef DISPLAY0_ROW
+#undef LIST0_ROW
+#undef CHOOSER0_ROW
+#undef VP_ROW
+#undef BIT_ROW
+#undef PREVIEW_ROW

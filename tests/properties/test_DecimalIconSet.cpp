@@ -129,3 +129,15 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
 }
 
 } // namespace decimal_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef ALIGN_ROW
+#undef INTEGER_ROW
+#undef VP_TYPE_ROW
+#undef LIBRARY_ROW
+#undef LIST_ROW
+#undef CHOOSER_ROW
+#undef COMPILE_ROW
+#undef ICON_PACK_VP_ROW
+#undef PREVIEW_ROW

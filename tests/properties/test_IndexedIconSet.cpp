@@ -139,3 +139,13 @@ TEST_F(IndexedIconSet, TheRunOfIconsSizesTheElement)
 }
 
 } // namespace indexed_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef VP_TYPE_ROW
+#undef VP_ROW
+#undef LIBRARY_ROW
+#undef LIST_ROW
+#undef CHOOSER_ROW
+#undef MIN_ROW
+#undef MAX_ROW
+#undef PREVIEW_ROW

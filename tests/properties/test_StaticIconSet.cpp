@@ -298,3 +298,11 @@ TEST_F(StaticIconSet, ALibraryIconChosenThroughTheSetCompilesWithItsNumberAndLib
 }
 
 } // namespace static_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef COLOUR_ROW
+#undef LIBRARY_ROW
+#undef CHOOSER_ROW
+#undef LIST_ROW
+#undef ICON_PACK_VP_ROW
