@@ -1,6 +1,8 @@
 // The Decimal Icon's property set on the model: the preview kept within a
 // 16-bit VP instead of wrapped, the format rows stored language-free, the
-// older type names rewritten, and the rows shown by the model.
+// older type names rewritten, the rows shown by the model, the project's
+// icons a fixed list after a load, and the compile width left alone by the
+// transparency.
 #include "IconSetTesting.h"
 
 using settest::Texts;
@@ -124,4 +126,54 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
     commit(kDecimalIcon, LIST_ROW, QString::fromUtf8("None"));
     EXPECT_EQ(decimal.m_strIconLibrary, "None");
     EXPECT_EQ(decimal.m_strIcon, "None");
+}
+
+TEST_F(DecimalIconSet, AfterALoadTheProjectsIconsAreAFixedListOnModelsWithLibraries)
+{
+    const QString icon = addIcon(QSize(8, 12), qRgb(1, 2, 3), "digit");
+    struct Case {
+        const char* model;
+        bool typing;
+    } cases[] = {{settest::kLibraryModel, false}, {settest::kPlainModel, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        setModel(c.model);
+        decimal.m_strIconLibrary = QStringLiteral("None");
+        decimal.m_strIcon = icon;
+        show();
+        ASSERT_TRUE(visible(kDecimalIcon, LIST_ROW));
+        EXPECT_EQ(at(kDecimalIcon, LIST_ROW)->IsAllowEdit(), c.typing);
+    }
+}
+
+// The Decimal Icon keeps no automatic key colour: making it transparent or
+// opaque, or picking its key colour, leaves the compile width as set.
+TEST_F(DecimalIconSet, TransparencyLeavesTheCompileWidthAsSet)
+{
+    struct Case {
+        const char* what;
+        int16_t transparentBefore;
+        std::initializer_list<int> cell;
+        QVariant value;
+        int16_t transparentAfter;
+    } cases[] = {
+        {"made transparent", 0, TRANSPARENT_ROW, QStringLiteral("True"), -1},
+        {"made opaque", -1, TRANSPARENT_ROW, QStringLiteral("False"), 0},
+        {"a key colour while opaque", 0, {1, 1}, QVariant::fromValue<uint>(0x00FF00), -1},
+    };
+    for (const char* width : {"I16", "I32"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(width) + ": " + c.what);
+            decimal.m_bTransBkg = c.transparentBefore;
+            show();
+            change(COMPILE_ROW, QString::fromLatin1(width));
+            const int set = decimal.m_wVPMode;
+            ASSERT_EQ(set, width == std::string("I16") ? 16 : 32);
+            change(c.cell, c.value);
+            EXPECT_EQ(decimal.m_bTransBkg, c.transparentAfter);
+            EXPECT_EQ(decimal.m_wVPMode, set);
+            show();
+            EXPECT_EQ(shown(kDecimalIcon, COMPILE_ROW), QString::fromLatin1(width));
+        }
+    }
 }
