@@ -336,7 +336,16 @@ void CPropertiesWnd::RefreshAllFontOptions()
                        (w == 240 && h == 320);
     bool seen16 = false;
     bool seen24 = false;
-    const auto walk = [&](const CFontLibrary::FontList& list) {
+    // The keyboards take fonts of the cell height their screen's keyboards
+    // are drawn in: the system and module fonts of 24, and of 16 too on the
+    // small screens; the user's fonts of 16 on the small screens, of 24 on
+    // the others.
+    const auto keyboardHeight = [small](bool user, int height) {
+        if (user)
+            return height == (small ? 16 : 24);
+        return height == 24 || (small && height == 16);
+    };
+    const auto walk = [&](const CFontLibrary::FontList& list, bool user) {
         for (const auto& f : list) {
             if (f.name.isEmpty())
                 continue;
@@ -347,16 +356,16 @@ void CPropertiesWnd::RefreshAllFontOptions()
                 seen16 = true;
             if (f.height == 24)
                 seen24 = true;
-            if (f.height == 24 || (small && f.height == 16))
+            if (keyboardHeight(user, f.height))
                 for (auto* p : keys)
                     if (p)
                         p->AddOption(f.name);
         }
     };
     if (project.ModelSupports(QStringLiteral("SysFont")))
-        walk(fonts.GetSystemFontList());
-    walk(fonts.GetModuleFontList());
-    walk(fonts.GetUserFontList());
+        walk(fonts.GetSystemFontList(), false);
+    walk(fonts.GetModuleFontList(), false);
+    walk(fonts.GetUserFontList(), true);
     if (project.ModelHasTtf())
         for (const auto& f : fonts.GetExtFontList())
             if (!f.name.isEmpty())
