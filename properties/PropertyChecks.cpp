@@ -5,10 +5,12 @@
 #include "page/CPageElement.h"
 #include "project/BitmapKeyMark.h"
 #include "project/CProjectConfig.h"
+#include "project/ProjectTexts.h"
 #include "project/VpAddressForms.h"
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <QFile>
 
@@ -161,15 +163,7 @@ int CPropertiesWnd::GetVpWidthOfArea(const QString& area)
 namespace {
 // The project's VPs of a list as options, sorted by address, each once;
 // in area display mode by their area form.
-void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list)
-{
-    std::vector<const CAddress*> sorted(list.begin(), list.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const CAddress* a, const CAddress* b) { return a->GetAddress() < b->GetAddress(); });
-    const bool area = theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea;
-    for (const CAddress* a : sorted)
-        p->AddOption(area ? a->GetDisplayName() : a->GetName());
-}
+void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list) { vpoptions::AddVps(p, list); }
 
 QString shownVpName(const QString& name)
 {
@@ -186,7 +180,7 @@ QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* proper
     property->RemoveAllOptions();
     property->AddOption(NoneText());
     fillVpOptions(property, theApp.m_projectManager.GetVpN16List());
-    return shownVpName(theApp.m_projectManager.GetVpName(address));
+    return shownVpName(vpoptions::VpName(address));
 }
 
 void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QString& address, int family)
@@ -194,27 +188,16 @@ void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QStr
     if (!property)
         return;
     CProjectManager& project = theApp.m_projectManager;
-    const CAddressTable& table = project.m_addressTable;
     const QString key = address.left(8);
-    const CAddress* found = nullptr;
+    const QList<CAddress*>* list = &project.GetVpStringList();
     switch (family) {
-    case 16:
-        fillVpOptions(property, project.GetVpN16List());
-        found = table.FindN16(key);
-        break;
-    case 32:
-        fillVpOptions(property, project.GetVpN32List());
-        found = table.FindN32(key);
-        break;
-    case 64:
-        fillVpOptions(property, project.GetVpN64List());
-        found = table.FindN64(key);
-        break;
-    default:
-        fillVpOptions(property, project.GetVpStringList());
-        found = table.FindString(key);
-        break;
+    case 16: list = &project.GetVpN16List(); break;
+    case 32: list = &project.GetVpN32List(); break;
+    case 64: list = &project.GetVpN64List(); break;
+    default: break;
     }
+    fillVpOptions(property, *list);
+    const CAddress* found = vpoptions::Find(*list, key);
     QString value = NoneText();
     if (found)
         value = project.g_VpDisplayMode == kVpDisplayArea ? found->GetDisplayName() : found->GetName();

@@ -12,6 +12,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "properties/GaugeCells.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <algorithm>
 
@@ -665,7 +666,7 @@ void loadVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
         AddVpOptions(p, project.GetVpN32List());
     else if (reg)
         ctx.pane.FillSystemVpOptions(p, QStringLiteral("None"));
-    const QString text = reg ? e->m_strAddress : project.GetVpName(e->m_strAddress);
+    const QString text = reg ? e->m_strAddress : vpoptions::VpName(e->m_strAddress);
     if (text.isEmpty() || text == QLatin1String("None"))
         p->SetValue(NoneText());
     else
