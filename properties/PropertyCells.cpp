@@ -297,7 +297,7 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
         *stored = s.isEmpty() || s == panetext::NoneText() ? QStringLiteral("None") : s;
         return true;
     }
-    case ValueMap::VpAddress: *stored = CPropertiesWnd::NormalizeVpAddressText(shown.toString()); return true;
+    case ValueMap::VpAddress: *stored = CPropertiesWnd::StoredVpOfGrid(shown.toString()); return true;
     }
     return false;
 }

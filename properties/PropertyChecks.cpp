@@ -147,6 +147,38 @@ QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
     return text;
 }
 
+void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
+{
+    VpKind kind = VpKind::String;
+    const VpPlace place = PlaceOfVp(stored, &kind);
+    if (place == VpPlace::NoArea) {
+        theApp.PrintOutput(FillTextMarkers(Output(OutputText::VpInNoArea), {stored}));
+    } else if (place == VpPlace::OffStep) {
+        // The kinds' names as the resource tree shows their VP folders.
+        int folder = 34;
+        switch (kind) {
+        case VpKind::String: folder = 34; break;
+        case VpKind::Number16: folder = 35; break;
+        case VpKind::Number32: folder = 36; break;
+        case VpKind::Number64: folder = 37; break;
+        case VpKind::Graph: folder = 38; break;
+        case VpKind::Bitmap: folder = 39; break;
+        }
+        uint32_t first = 0, last = 0, step = 1;
+        VpAreaBounds(kind, &first, &last, &step);
+        theApp.PrintOutput(FillTextMarkers(Output(OutputText::VpOffStep),
+                                           {stored, theApp.m_Multilingual.Tree(folder), VpHexText(first),
+                                            VpHexText(last), QString::number(step)}));
+    }
+}
+
+QString CPropertiesWnd::StoredVpOfGrid(const QString& shown)
+{
+    const QString stored = NormalizeVpAddressText(shown);
+    WarnOfVpPlace(stored);
+    return stored;
+}
+
 int CPropertiesWnd::GetVpWidthOfArea(const QString& area)
 {
     if (area == QLatin1String("0x00") || area == QLatin1String("0x01"))

@@ -684,6 +684,7 @@ void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
         e->m_strAddress = text;
     else if (mode == kVpDisplayArea)
         e->m_strAddress = VpDisplayToAddress(text);
+    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
 }
 
 // Style 4 stores the "Enable VP" text as typed.
@@ -691,7 +692,7 @@ void applyEnableVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 {
     const QString text = p->GetValue().toString();
     ctx.model->m_strAddressEnableVP = ctx.model->m_wVPMode == 4 ? StoredPictureName(text)
-                                                                 : CPropertiesWnd::NormalizeVpAddressText(text);
+                                                                 : CPropertiesWnd::StoredVpOfGrid(text);
 }
 
 void loadPreview(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

@@ -57,7 +57,7 @@ enum : int {
     CompileStepOutputInPlace = 116,
     TreeFileDamaged = 125, TreeFileMissing, PictureLeftOut, PictureNameNotPlain, PictureNotInPackage,
     PictureUnreadable, PictureTooLarge, PictureNotAdded, PageNotSaved, ProjectNotClosed, NameNotTaken,
-    PlainNameRule,
+    PlainNameRule, VpInNoArea, VpOffStep, CompiledVpInNoArea, CompiledVpOffStep,
 };
 }
 namespace GridText {
@@ -92,9 +92,10 @@ public:
     // page-array and sound-duration texts, the question before a model
     // change drops the project's Lua scripts, and the lines of a tree file
     // rebuilt, of pictures left out of an imported page, of a page that
-    // could not be saved and of a name refused.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 136, 321, 261, 43, 51};
-    static constexpr int kTextCount = 990;
+    // could not be saved and of a name refused, and the warnings of a VP
+    // outside the VP areas or off its area's step.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 140, 321, 261, 43, 51};
+    static constexpr int kTextCount = 994;
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

@@ -1,8 +1,8 @@
 // The Decimal Icon's property set on the model: the preview kept within a
 // 16-bit VP instead of wrapped, the format rows stored language-free, the
 // older type names rewritten, the rows shown by the model, the project's
-// icons a fixed list after a load, and the compile width left alone by the
-// transparency.
+// icons a fixed list after a load, the compile width left alone by the
+// transparency, and a typed VP outside the VP areas warned of.
 #include "IconSetTesting.h"
 
 using settest::Texts;
@@ -174,6 +174,31 @@ TEST_F(DecimalIconSet, TransparencyLeavesTheCompileWidthAsSet)
             EXPECT_EQ(decimal.m_wVPMode, set);
             show();
             EXPECT_EQ(shown(kDecimalIcon, COMPILE_ROW), QString::fromLatin1(width));
+        }
+    }
+}
+
+TEST_F(DecimalIconSet, AVpTypedOutsideTheAreasIsKeptWithAWarning)
+{
+    const struct {
+        const char* typed;
+        const char* line;
+    } cases[] = {
+        {"0x999999", "WARNING:The VP 0x999999 lies in no VP area"},
+        {"0x08FFFF", "WARNING:The VP 0x08FFFF is off the step of its area"},
+        {"0x040001", nullptr},
+        {"0x080010", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        decimal.m_strAddress = QStringLiteral("None");
+        show();
+        lines.clear();
+        commit(kDecimalIcon, {3, 1}, QString::fromLatin1(c.typed));
+        EXPECT_EQ(decimal.m_strAddress, c.typed);
+        ASSERT_EQ(lines.size(), c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(c.line))) << lines[0].toStdString();
         }
     }
 }
