@@ -170,7 +170,7 @@ VpPlace PlaceOfVp(QStringView text, VpKind* kind)
     };
     if (head.size() != 8 || (head.left(2) != QLatin1String("0x") && head.left(2) != QLatin1String("0X")) ||
         !std::all_of(head.begin() + 2, head.end(), isHex))
-        return VpPlace::NoArea;
+        return VpPlace::NoHexForm;
     const auto address = static_cast<uint32_t>(StrToL(head, 16));
     constexpr uint32_t kBuffer = 0x000000, kFirstTimer = 0x02FFE0, kLastTimer = 0x02FFFC, kRegisters = 0xFFFF00;
     if (address >= kRegisters)

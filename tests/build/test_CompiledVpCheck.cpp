@@ -87,3 +87,21 @@ TEST_F(CompiledVpCheckTest, InChineseTheKindHasItsChineseName)
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("警告:页面4,"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" 2:VP 0x070000不在任何VP区内"))) << lines[0].toStdString();
 }
+
+// A text that is no hex form names no address: the Decimal Icon's location
+// pointer "0xFFFF" of a new element, a name, an area form.
+TEST_F(CompiledVpCheckTest, TextsThatNameNoAddressAreNotWarnedOf)
+{
+    for (const char* text : {"0xFFFF", "Speed", "4:0x0008", ""}) {
+        SCOPED_TRACE(text);
+        OutputRecorder output;
+        CWorkArea& area = page();
+        CPageElement& decimal = add(area, 122, 7);
+        decimal.m_strIcon = "DI0012";
+        decimal.m_strAddress = "0x080000";
+        decimal.m_strMask = QString::fromLatin1(text);
+        builder.BuildPage(&area, 3);
+        EXPECT_TRUE(output.all().isEmpty()) << output.all().join('\n').toStdString();
+        builder.Reset();
+    }
+}

@@ -179,11 +179,13 @@ TEST(VpAddressForms, PlaceOfAStoredVp)
         {"0x070000", VpPlace::NoArea, VpKind::Number16},
         {"0x999999", VpPlace::NoArea, VpKind::Number16},
         {"0xFFFF21-Backlight", VpPlace::InArea, VpKind::Number16},
-        // The hex form alone names a place; other texts are in no area.
-        {"4:0x0008", VpPlace::NoArea, VpKind::Number16},
-        {"0x0800", VpPlace::NoArea, VpKind::Number16},
-        {"0x08zz10", VpPlace::NoArea, VpKind::Number16},
-        {"Speed", VpPlace::NoArea, VpKind::Number16},
+        // The hex form alone names a place.
+        {"4:0x0008", VpPlace::NoHexForm, VpKind::Number16},
+        {"0x0800", VpPlace::NoHexForm, VpKind::Number16},
+        {"0xFFFF", VpPlace::NoHexForm, VpKind::Number16},
+        {"0x08zz10", VpPlace::NoHexForm, VpKind::Number16},
+        {"0X080010", VpPlace::InArea, VpKind::Number16},
+        {"Speed", VpPlace::NoHexForm, VpKind::Number16},
     };
     for (const auto& c : cases) {
         VpKind kind = VpKind::Number16;
