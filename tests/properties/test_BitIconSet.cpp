@@ -62,6 +62,11 @@ TEST_F(BitIconSet, TheBitIsKeptWithinItsVp)
         {"0x020010", 40, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
         {"0x020010", 20, 20, {}},
         {"None", 40, 40, {}},
+        // Read unsigned, a negative position lies beyond every VP.
+        {"0x080010", -1, 15, {"WARNING:Bit position range ( 0 - 15 )", "警告:Bit的位置范围为(0-15)"}},
+        {"0x020010", -1, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
+        {"0x020010", -20, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
+        {"None", -1, 0xFFFF, {}},
     };
     for (int language : {0, 1}) {
         setLanguage(language);
