@@ -170,7 +170,7 @@ TEST_F(BitIconSet, AutomaticTransparencyAndThePreviewBit)
         }
     }
     // A model without libraries: no library row, no choosers.
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     show();
     EXPECT_FALSE(visible(kBitIcon, LIBRARY_ROW));
     EXPECT_FALSE(visible(kBitIcon, CHOOSER1_ROW));

@@ -119,7 +119,7 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
     EXPECT_EQ(decimal.m_strIcon, own);
     EXPECT_EQ(decimal.m_strFirstIcon, own);
     EXPECT_EQ(decimal.m_rect, CRect(20, 20, 80, 40)) << "the digits do not size the element";
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     decimal.m_strIconLibrary = QStringLiteral("ICO000");
     show();
     EXPECT_FALSE(visible(kDecimalIcon, LIBRARY_ROW));
@@ -136,7 +136,7 @@ TEST_F(DecimalIconSet, AfterALoadTheProjectsIconsAreAFixedListOnModelsWithLibrar
     struct Case {
         const char* model;
         bool typing;
-    } cases[] = {{settest::kLibraryModel, false}, {settest::kPlainModel, true}};
+    } cases[] = {{settest::kLibraryModel, false}, {settest::kNoLibraryModel, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         setModel(c.model);

@@ -153,7 +153,7 @@ TEST_F(IndexedIconSet, AfterALoadTheProjectsIconsAreAFixedList)
     } cases[] = {
         {settest::kLibraryModel, false},
         // Without libraries the load leaves the list as the build made it.
-        {settest::kPlainModel, true},
+        {settest::kNoLibraryModel, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);

@@ -130,7 +130,7 @@ TEST_F(StaticIconSet, TheLibraryRowSwitchesBetweenTheProjectsIconsAndALibrary)
     }
     // A model without libraries: no library row, no Icon Pack VP, and a
     // chosen icon stores no library.
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     icon.m_strIconLibrary = library;
     show();
     EXPECT_FALSE(visible(kStaticIcon, LIBRARY_ROW));
