@@ -5,6 +5,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
+#include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "page/CPageServices.h"
 #include "project/KeyboardBitmaps.h"
@@ -122,6 +123,17 @@ void CWorkArea::DetachView()
 void CWorkArea::DropPageImage()
 {
     forgetKeptPicture(this);
+    if (m_bShowImage && !m_pageImage.isNull()) {
+        bool shared = false;
+        {
+            KeptPictures& kept = keptPictures();
+            std::lock_guard<std::mutex> hold(kept.lock);
+            for (const CWorkArea* page : kept.pages)
+                shared = shared || (page->m_bShowImage && page->m_strBkgImagePath == m_strBkgImagePath);
+        }
+        if (!shared)
+            fw::gfx::ForgetCachedPicture(m_strBkgImagePath);
+    }
     m_pageImage = QImage();
     m_dirty = QRegion();
     m_painted = PaintedPage();
@@ -131,21 +143,29 @@ void CWorkArea::DropPageImage()
 
 void CWorkArea::keepPageImage()
 {
-    CWorkArea* dropped = nullptr;
+    std::vector<CWorkArea*> dropped;
     {
         KeptPictures& kept = keptPictures();
         std::lock_guard<std::mutex> hold(kept.lock);
         if (!kept.pages.empty() && kept.pages.back() == this)
             return;
         std::erase(kept.pages, this);
+        // A page that shows nothing now paints nothing until it shows
+        // again, and then it may as well compose anew.
+        std::erase_if(kept.pages, [&](CWorkArea* page) {
+            const bool covered = page->m_pWnd && !page->m_pWnd->CanvasShows();
+            if (covered)
+                dropped.push_back(page);
+            return covered;
+        });
         kept.pages.push_back(this);
         if (kept.pages.size() > size_t(kPagePicturesKept)) {
-            dropped = kept.pages.front();
+            dropped.push_back(kept.pages.front());
             kept.pages.erase(kept.pages.begin());
         }
     }
-    if (dropped)
-        dropped->DropPageImage();
+    for (CWorkArea* page : dropped)
+        page->DropPageImage();
 }
 
 namespace {
@@ -486,7 +506,8 @@ bool CWorkArea::PaintPage(const CRect& clip)
     if (size.isEmpty())
         return false;
     if (m_pageImage.size() != size) {
-        m_pageImage = QImage(size, QImage::Format_RGB32);
+        // Its memory goes back to the system once the page gives it up.
+        m_pageImage = fw::gfx::NewReleasableImage(size, QImage::Format_RGB32);
         m_pageImage.fill(Qt::black);
         m_dirty = QRect(QPoint(0, 0), size);
     }
