@@ -324,6 +324,11 @@ private:
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
     void collectChanges(const QRect& painting);
+    // Takes the states of the elements the page picture shows over to the
+    // element list as it is now, when elements were only added or removed:
+    // `found` grows by where removed ones were. False when the elements
+    // that stayed were restacked.
+    bool reconcileElements(QRect& found);
     // The keyboard previews that a selected key shows, drawn over the page.
     void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
 

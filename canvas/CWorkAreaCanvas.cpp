@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 int g_bCanvasPaintEnabled = 1;
 int g_nLastClockSecond = -1;
@@ -453,17 +454,59 @@ void CWorkArea::ApplyElementDefaults()
     InvalidateAll();
 }
 
+bool CWorkArea::reconcileElements(QRect& found)
+{
+    const QList<CPageElement*>& elements = m_elementTable.GetElementList();
+    PaintedPage& painted = m_painted;
+    std::unordered_map<const CPageElement*, size_t> before;
+    before.reserve(painted.elements.size());
+    for (size_t i = 0; i < painted.elements.size(); ++i)
+        before.emplace(painted.elements[i], i);
+    std::vector<ElementDrawState> states(size_t(elements.size()));
+    std::vector<bool> kept(painted.elements.size(), false);
+    size_t last = 0;
+    bool first = true;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const auto it = before.find(elements[i]);
+        if (it == before.end())
+            continue; // new: a fresh state, drawn where it is
+        // The elements that stay must keep their order; restacked ones
+        // change what covers what anywhere.
+        if (!first && it->second <= last)
+            return false;
+        first = false;
+        last = it->second;
+        kept[it->second] = true;
+        states[size_t(i)] = std::move(painted.states[it->second]);
+    }
+    const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] || !painted.states[i].IsSet())
+            continue;
+        // Gone: what lay under it is drawn again.
+        CRect r = painted.states[i].Rect();
+        r.InflateRect(2, 2);
+        found |= r.ToQRect() & page;
+    }
+    painted.elements.assign(elements.begin(), elements.end());
+    painted.states = std::move(states);
+    return true;
+}
+
 void CWorkArea::collectChanges(const QRect& painting)
 {
     const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
     const QList<CPageElement*>& elements = m_elementTable.GetElementList();
     PaintedPage& painted = m_painted;
-    // Another background, or elements added, removed or restacked: the
-    // whole page is drawn again.
-    const bool all = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
-                     painted.bkgImagePath != m_strBkgImagePath || size_t(elements.size()) != painted.elements.size() ||
-                     !std::equal(elements.begin(), elements.end(), painted.elements.begin());
+    // Another background, or elements restacked: the whole page is drawn
+    // again. Elements only added or removed are drawn again where they are
+    // or were.
+    const bool background = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
+                            painted.bkgImagePath != m_strBkgImagePath;
+    const bool sameElements = size_t(elements.size()) == painted.elements.size() &&
+                              std::equal(elements.begin(), elements.end(), painted.elements.begin());
     QRect found;
+    const bool all = background || (!sameElements && !reconcileElements(found));
     if (all) {
         painted.bkgColor = m_bkgColor;
         painted.showImage = m_bShowImage;
@@ -474,13 +517,16 @@ void CWorkArea::collectChanges(const QRect& painting)
     }
     for (size_t i = 0; i < painted.elements.size(); ++i) {
         CRect before;
+        const bool known = painted.states[i].IsSet();
         if (painted.states[i].Update(*painted.elements[i], &before) && !all) {
             // Where it was and where it is now.
-            before.InflateRect(2, 2);
             CRect now = painted.elements[i]->m_rect;
             now.InflateRect(2, 2);
-            found |= before.ToQRect() & page;
             found |= now.ToQRect() & page;
+            if (known) {
+                before.InflateRect(2, 2);
+                found |= before.ToQRect() & page;
+            }
         }
     }
     if (found.isEmpty())

@@ -434,3 +434,94 @@ TEST(CanvasRepaint, APageThatGivesItsPictureUpGivesItsMemoryAndItsBackgroundBack
     EXPECT_EQ(areas[1]->PageImage().pixel(1000, 590), kBlue);
     EXPECT_FALSE(areas[0]->PageImage().isNull());
 }
+
+TEST(CanvasRepaint, UndoAndRedoComposeOnlyWhatTheirStepChanged)
+{
+    // Each step: the change it records and makes, where the icon shows red
+    // before the step (and after its undo), where it shows red after the
+    // step (and its redo), and where the page shows green when the icon is
+    // gone.
+    struct Case {
+        const char* name;
+        std::function<void(Page&, CPageElement*)> step;
+        QPoint before, after;
+    };
+    const Case cases[] = {
+        {"moved",
+         [](Page& page, CPageElement* e) {
+             e->m_rectBeforeEdit = e->m_rect;
+             e->SetPageRect(CRect(60, 20, 70, 30));
+             page.area.m_repeal.RecordMove(e);
+         },
+         QPoint(25, 25), QPoint(65, 25)},
+        {"another icon",
+         [](Page& page, CPageElement* e) {
+             page.area.m_repeal.RecordPropertyChange(e);
+             e->m_strIcon = QStringLiteral("DI0002");
+             e->Redraw();
+         },
+         QPoint(25, 25), QPoint(-1, -1)},
+        {"deleted", [](Page& page, CPageElement* e) { page.area.DeleteElement(e); }, QPoint(25, 25),
+         QPoint(-1, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvastesting::MainWindow main;
+        Page page;
+        CPageElement* e = page.addIcon();
+        page.addIcon(CRect(90, 60, 100, 70));
+        page.paint();
+        c.step(page, e);
+        page.paint();
+        ASSERT_NE(page.area.PageImage().pixel(25, 25), kRed);
+        // Far from the step: a pixel that only a composition there would
+        // take away, and one on the other icon.
+        const auto untouched = [&](const char* when) {
+            EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble) << when;
+            EXPECT_EQ(page.area.PageImage().pixel(95, 65), kScribble) << when;
+        };
+        page.scribble(5, 5);
+        page.scribble(95, 65);
+        // The step undone or redone may select its element; its handles
+        // would cover so small an icon.
+        page.area.Undo();
+        page.area.DeselectAllExcept(nullptr);
+        page.paint();
+        EXPECT_EQ(page.area.PageImage().pixel(c.before), kRed);
+        untouched("undo");
+        page.area.Redo();
+        page.area.DeselectAllExcept(nullptr);
+        page.paint();
+        EXPECT_NE(page.area.PageImage().pixel(c.before), kRed);
+        if (c.after.x() >= 0) {
+            EXPECT_EQ(page.area.PageImage().pixel(c.after), kRed);
+        }
+        untouched("redo");
+    }
+}
+
+TEST(CanvasRepaint, ElementsAddedOrRemovedAreComposedWhereTheyAreOrWereAndRestackedOnesEverywhere)
+{
+    Page page;
+    CPageElement* a = page.addIcon();
+    page.addIcon(CRect(60, 40, 70, 50));
+    page.paint();
+    page.scribble(5, 5);
+    // Removed: what lay under it shows again.
+    page.area.m_elementTable.GetElementList().removeAll(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kGreen);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble);
+    // Added on top: drawn where it is.
+    page.area.m_elementTable.GetElementList().append(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble);
+    // Restacked (a back below b): the whole page is composed again.
+    page.area.m_elementTable.GetElementList().removeAll(a);
+    page.area.m_elementTable.GetElementList().prepend(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(65, 45), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kGreen);
+}
