@@ -64,6 +64,9 @@ constexpr Text kTexts[] = {
     {ProjectText::SetAsideCopyRemoved, "The set-aside working copy %s has been removed", "已删除另存的工作副本%s"},
     {ProjectText::SetAsideCopyNotRemoved, "ERROR:The set-aside working copy %s could not be removed: %s",
      "错误:无法删除另存的工作副本%s:%s"},
+    {ProjectText::EditorSettingOutOfRange,
+     "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
+     "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
 };
 
 } // namespace

@@ -33,6 +33,8 @@ enum class ProjectText {
     RemoveOldSetAsideCopies,  // message box: %d how many, %s the project, %s the oldest, %d how many are kept
     SetAsideCopyRemoved,      // output line: %s the copy
     SetAsideCopyNotRemoved,   // output line: %s the copy, %s why
+    // Values and names read from files that are refused.
+    EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
 };
 
 QString GetProjectText(ProjectText text);
