@@ -67,6 +67,8 @@ constexpr Text kTexts[] = {
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
+    {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
+     "错误:TrueType文件%s未被采用:%s"},
 };
 
 } // namespace

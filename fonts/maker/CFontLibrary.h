@@ -160,8 +160,10 @@ public:
     // missing) for an extension slot under its own file name and names the
     // slot after it. A source that does not exist, a name that is not a
     // plain file name, or a file of that name already in the folder: nothing
-    // happens and an empty text is returned. Otherwise the file name, or an
-    // empty text (with the reason in `error`) when the copy failed.
+    // happens and an empty text is returned. A file that FreeType cannot
+    // read whole is refused with an output line saying why. Otherwise the
+    // file name, or an empty text (with the reason in `error`) when the copy
+    // failed.
     QString ImportTrueTypeFont(uint16_t id, const QString& sourcePath, QString* error = nullptr);
     static QString SubText(const QString& text, int first, int last);
 

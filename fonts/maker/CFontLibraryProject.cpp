@@ -6,8 +6,10 @@
 #include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -365,6 +367,13 @@ QString CFontLibrary::ImportTrueTypeFont(uint16_t id, const QString& sourcePath,
     // A file of that name is already the project's: nothing is taken.
     if (QFileInfo::exists(target))
         return {};
+    // The module and the editor render from the file: one FreeType cannot
+    // read whole would compile into fonts without glyphs.
+    QString why;
+    if (!fw::gfx::CheckTrueTypeFile(sourcePath, &why)) {
+        theApp.PrintOutput(GetProjectText(ProjectText::TrueTypeFileRefused, sourcePath, why));
+        return {};
+    }
     if (!fw::CopyFileTo(sourcePath, target, error))
         return {};
     UpdateExtFontSlot(id, fileName, 0, 0, 0, 0, 0, QString(), QString());
