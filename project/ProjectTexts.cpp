@@ -67,6 +67,10 @@ constexpr Text kTexts[] = {
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
+    {ProjectText::FontSlotNameNotPlain,
+     "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
+     "slot was left free",
+     "警告:字体配置文件%s中字体槽%d的名称\"%s\"不是单纯的文件名:该字体槽保持空闲"},
     {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
      "错误:TrueType文件%s未被采用:%s"},
 };

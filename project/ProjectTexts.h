@@ -35,6 +35,7 @@ enum class ProjectText {
     SetAsideCopyNotRemoved,   // output line: %s the copy, %s why
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
+    FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     TrueTypeFileRefused,     // output line: %s the file, %s why
 };
 

@@ -174,9 +174,17 @@ public:
     bool SaveFontConfig();
     // The bytes SaveFontConfig writes.
     QByteArray BuildFontConfig() const;
+    // A slot record of "fconfg.qxf" left out: its name or file is no plain
+    // file name.
+    struct RefusedSlotName {
+        uint16_t id;
+        QString name;
+    };
     // Fills the slots from the bytes of a "fconfg.qxf"; false (nothing
-    // changed) for bytes beyond the largest file the layout allows.
-    bool ParseFontConfig(const QByteArray& bytes);
+    // changed) for bytes beyond the largest file the layout allows. A record
+    // whose name (or, for a module slot, file) is no plain file name leaves
+    // its slot free and is added to `refused`.
+    bool ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused = nullptr);
     int AssignModuleFont(uint16_t id, const QString& name);
     void ClearModuleFont(uint16_t id);
     void UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
@@ -205,7 +213,8 @@ public:
     // The settings file of a user font.
     static QString SettingsFileName(uint16_t id);
     // True for a name that stays inside the folder it is joined to: not
-    // empty, no "/", not "." or "..". Slot texts come from project files.
+    // empty, no "/", "\" or NUL, not "." or "..". Slot texts come from
+    // project files.
     static bool IsPlainFileName(const QString& name);
 
     // ---- Compilation into the output ----
