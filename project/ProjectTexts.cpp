@@ -71,6 +71,10 @@ constexpr Text kTexts[] = {
      "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
      "slot was left free",
      "警告:字体配置文件%s中字体槽%d的名称\"%s\"不是单纯的文件名:该字体槽保持空闲"},
+    {ProjectText::PackageFontNotPlain,
+     "WARNING:The page package names the font \"%s\" for the element %s, which is no plain file name: the element "
+     "takes the font %s",
+     "警告:页面包中的字体名称\"%s\"(元素%s)不是单纯的文件名:该元素使用字体%s"},
     {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
      "错误:TrueType文件%s未被采用:%s"},
 };
