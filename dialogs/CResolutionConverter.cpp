@@ -445,6 +445,16 @@ bool CResolutionConverter::convertPicture(const Picture& picture, QString* error
         return false;
     }
     if (picture.frame && bits == 32) {
+        // Scaled from its bytes, but shown in the editor through the picture
+        // reader: a file the reader refuses (planes other than one, masks
+        // it cannot take) is no frame to carry over.
+        QBuffer whole;
+        whole.setData(bytes);
+        QImageReader reader(&whole, "bmp");
+        if (reader.read().isNull()) {
+            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
+            return false;
+        }
         const QSize own(int(bmpSize(bytes).width), int(bmpSize(bytes).height));
         const QSize size = ScaleSize(own, m_plan.scaleX, m_plan.scaleY);
         if (!fw::gfx::IsDecodableSize(size)) {

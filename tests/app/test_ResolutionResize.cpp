@@ -579,6 +579,22 @@ QByteArray bmpFields(uint32_t width, uint32_t height, int bits, qsizetype pixelB
 // The whole file of a w x h picture: rows padded to four bytes.
 QByteArray bmpWhole(int w, int h, int bits) { return bmpFields(w, h, bits, qsizetype((w * bits + 31) / 32 * 4) * h); }
 
+QByteArray withByte(QByteArray b, int at, uint8_t value)
+{
+    b[at] = char(value);
+    return b;
+}
+
+// A 4x1 32-bit frame of bit fields whose masks, right after the header, are
+// its first pixels: all bits set, which the reader takes for no mask.
+QByteArray bitFieldsOverPixels()
+{
+    QByteArray b = bmpWhole(4, 1, 32);
+    b[30] = 3;
+    b.replace(54, 16, QByteArray(16, char(0xFF)));
+    return b;
+}
+
 // A converter by the factors alone, for its page and picture steps.
 CResolutionConverter converterScaling(float scaleX, float scaleY)
 {
@@ -640,6 +656,10 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
+        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
+         "does not load: Unable to read image data"},
+        {"a 32-bit frame of bit fields whose masks overlap its pixels", bitFieldsOverPixels(), true, 1.0f,
+         "does not load: Unable to read image data"},
         {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
         {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
     };

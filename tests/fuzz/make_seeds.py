@@ -233,6 +233,13 @@ put('fuzz_resizepicture', 'background_png.bin', bytes([16 | 3]) + png(8, 6))
 put('fuzz_resizepicture', 'frame24_cut_200.bin', bytes([8 | 0]) + bmp(40, 30)[:200])
 keep('fuzz_resizepicture', 'frame32_height_0x80000000.bin', bytes([8 | 0]) + bmp_fields(40, 0x80000000, 32, 64))
 keep('fuzz_resizepicture', 'frame32_width_0x7fffffff.bin', bytes([8 | 2]) + bmp_fields(0x7FFFFFFF, 30, 32, 64))
+planes = bytearray(bmp(6, 5, 32, 255))
+planes[26] = 254  # a plane count the picture reader refuses
+keep('fuzz_resizepicture', 'frame32_254_planes.bin', bytes([8 | 4]) + bytes(planes))
+masks = bytearray(bmp(4, 1, 32, 255))
+masks[30] = 3  # bit fields, the masks read from the first pixels: all bits set
+masks[54:70] = b'\xff' * 16
+keep('fuzz_resizepicture', 'frame32_bit_field_masks_over_pixels.bin', bytes([8 | 1]) + bytes(masks))
 
 
 # ---- the converter's page step: the first byte picks the factors; then
