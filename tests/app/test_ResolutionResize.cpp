@@ -585,13 +585,28 @@ QByteArray withByte(QByteArray b, int at, uint8_t value)
     return b;
 }
 
-// A 4x1 32-bit frame of bit fields whose masks, right after the header, are
-// its first pixels: all bits set, which the reader takes for no mask.
-QByteArray bitFieldsOverPixels()
+// A 40x30 32-bit frame of bit fields: the masks of eight bits per colour
+// or, when not `takeable`, all bits set, which the reader takes for no
+// mask; right after the header, before the pixels or, `amongPixels`, as
+// the first of them.
+QByteArray bitFields(bool takeable, bool amongPixels)
 {
-    QByteArray b = bmpWhole(4, 1, 32);
+    QByteArray b = bmpWhole(40, 30, 32);
     b[30] = 3;
-    b.replace(54, 16, QByteArray(16, char(0xFF)));
+    QByteArray masks;
+    for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+        le(masks, takeable ? mask : 0xFFFFFFFFu, 4);
+    if (amongPixels) {
+        b.replace(54, 12, masks);
+        return b;
+    }
+    b.insert(54, masks);
+    QByteArray head;
+    le(head, uint32_t(b.size()), 4);
+    b.replace(2, 4, head);
+    head.clear();
+    le(head, 66, 4);
+    b.replace(10, 4, head);
     return b;
 }
 
@@ -658,8 +673,11 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
          "does not load: Unable to read image data"},
-        {"a 32-bit frame of bit fields whose masks overlap its pixels", bitFieldsOverPixels(), true, 1.0f,
+        {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
          "does not load: Unable to read image data"},
+        {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,
+         ": its bit-field masks lie among its pixels, where the new pixels would overwrite them"},
+        {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
         {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
         {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
     };
@@ -672,7 +690,8 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         const bool ok = converterScaling(c.scale, c.scale).ConvertPicture(source, target, QSize(), c.frame, &error);
         EXPECT_EQ(ok, c.why == nullptr) << error.toStdString();
         if (c.why) {
-            EXPECT_EQ(error, "\"" + source + "\" " + c.why);
+            // A reason of the scaling itself follows a colon.
+            EXPECT_EQ(error, "\"" + source + (c.why[0] == ':' ? "\"" : "\" ") + c.why);
             EXPECT_FALSE(QFileInfo::exists(target));
         } else {
             EXPECT_EQ(QImage(target).size(), QSize(20, 15));
