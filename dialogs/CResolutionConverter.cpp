@@ -219,10 +219,10 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     const int w0 = int(stated.width), h0 = int(stated.height);
     if (headerSize < 40 || pixelsAt < 14 + headerSize || qint64(pixelsAt) + qint64(w0) * h0 * 4 > bmp.size())
         return fail(QStringLiteral("the BMP file is cut short or its size is wrong"));
-    // Bit-field masks after a header of 40 bytes belong before the pixels:
-    // the new pixels, written from where the old ones start, would
-    // overwrite them.
-    if (compression == 3 && headerSize < 52 && pixelsAt < 14 + headerSize + 12)
+    // Bit-field masks follow a header shorter than 108 bytes (one that long
+    // holds them) and belong before the pixels: the new pixels, written from
+    // where the old ones start, would overwrite them.
+    if (compression == 3 && headerSize < 108 && pixelsAt < 14 + headerSize + 12)
         return fail(QStringLiteral("its bit-field masks lie among its pixels, where the new pixels would overwrite them"));
     const int w1 = size.width(), h1 = size.height();
     if (!fw::gfx::IsDecodableSize(size))
