@@ -333,16 +333,21 @@ TEST(TreeFile, EveryBitFlipInARootNodeIsDamage)
         values.append({type, int(t.bytes.indexOf('"', type)) - type});
     }
     int flips = 0;
+    // One view for every flip: a damaged file leaves it as it was.
+    CFileView view("tree");
     for (const auto& [start, length] : values) {
         for (int i = start; i < start + length; ++i) {
             for (int bit = 0; bit < 8; ++bit) {
                 QByteArray flipped = t.bytes;
                 flipped[i] = char(flipped[i] ^ (1 << bit));
-                writeFile(t.file, flipped);
-                CFileView view("tree");
+                // A new file each time: rewriting one in place waits for the
+                // disk on some file systems.
+                const QString file = t.file + QString::number(flips);
+                writeFile(file, flipped);
                 QString why;
-                ASSERT_EQ(view.LoadTree(t.file, &why), CFileView::TreeFileState::Damaged)
+                ASSERT_EQ(view.LoadTree(file, &why), CFileView::TreeFileState::Damaged)
                     << "byte " << i << " bit " << bit << ": " << flipped.mid(start - 13, 40).toStdString();
+                QFile::remove(file);
                 ++flips;
             }
         }
