@@ -604,6 +604,13 @@ bool CResolutionConverter::convertPages(const QStringList& keys, const QString& 
     return true;
 }
 
+bool CResolutionConverter::ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize,
+                                          bool frame, QString* error) const
+{
+    Scratch scratch;
+    return convertPicture({source, target, fixedSize, frame}, scratch, error);
+}
+
 bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
 {
     ScratchPool<Scratch> scratches;

@@ -100,10 +100,7 @@ public:
         return convertPage(source, target, error);
     }
     bool ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize, bool frame,
-                        QString* error) const
-    {
-        return convertPicture({source, target, fixedSize, frame}, error);
-    }
+                        QString* error) const;
     // A 32-bit BMP file resampled to `size` by the integer bilinear rule:
     // the source's headers with the new width, height and sizes, then the
     // new pixels; the fourth byte of each pixel is 0 unless it is 255. An
