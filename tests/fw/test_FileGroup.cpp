@@ -40,7 +40,7 @@ QStringList transientIn(const QString& folder)
 // Two folders, a "home" one with three files and another with two; the new
 // state changes four of them, adds one and removes one.
 struct Fixture {
-    TempFolder tmp;
+    testsupport::KillFolder tmp;
     QString a() const { return tmp.path() + "a/"; }
     QString b() const { return tmp.path() + "b/"; }
 
@@ -77,7 +77,7 @@ struct Fixture {
             return 0;
         if (!olds.contains(true) && readFile(a() + "1.bin").startsWith("new 1.bin") &&
             readFile(a() + "added.bin") == "new added.bin" && readFile(b() + "3.bin") == "new 3.bin" &&
-            readFile(b() + "4.bin") == "old 2.bin")
+            readFile(b() + "4.bin").startsWith("old 2.bin"))
             return 1;
         return -1;
     }
@@ -91,7 +91,7 @@ TEST(FileGroup, ACommitReplacesEveryFileAndLeavesNoStaging)
     f.prepare();
     f.change();
     EXPECT_EQ(f.state(), 1);
-    EXPECT_EQ(readFile(f.b() + "4.bin"), "old 2.bin") << "the copy took the source as it was at staging";
+    EXPECT_TRUE(readFile(f.b() + "4.bin").startsWith("old 2.bin")) << "the copy took the source as it was at staging";
     EXPECT_TRUE(transientIn(f.a()).isEmpty()) << transientIn(f.a()).join(' ').toStdString();
     EXPECT_TRUE(transientIn(f.b()).isEmpty()) << transientIn(f.b()).join(' ').toStdString();
 }

@@ -13,6 +13,8 @@
 #include "fw/files/FileGroup.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QString>
 
 #include <atomic>
@@ -69,6 +71,22 @@ inline bool readAll(int fd, void* data, size_t size)
     return true;
 }
 } // namespace forkkill_detail
+
+// A fresh folder for a kill test, in memory where there is such a file
+// system (the runs are many, and a kill needs no disk); removed with the
+// object.
+class KillFolder {
+public:
+    KillFolder()
+        : m_dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/velquin-kill-XXXXXX")
+                                                                   : QString())
+    {
+    }
+    QString path() const { return m_dir.path() + u'/'; }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // What one forked run ended with.
 struct ForkRun {
