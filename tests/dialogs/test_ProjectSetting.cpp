@@ -8,6 +8,9 @@
 #include "dialogs/CDlgProjectSetting.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "project/CIniConfigFile.h"
+#include "fw/files/AtomicFile.h"
+
+#include <cstring>
 
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
@@ -827,4 +830,29 @@ TEST(LanSetting, PortEditsAreCutAndChecked)
     EXPECT_EQ(lan.m_nTftpPort, 65535) << "an empty edit keeps the last value";
     dialog.OnBnClickedOk();
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
+}
+
+// OK replaces "Config.ini" once, with both sections: a kill can leave the
+// old file or the new one, never one section changed.
+TEST(ProjectSetting, OkReplacesConfigIniOnceWithBothSections)
+{
+    SettingProject t(2, kSlaveModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\nSLAVE_ADR=12\r\n"
+               "[projectLanSetCfg]\r\nIPADDR=192.168.0.7\r\nTCPPort=502\r\n");
+    CDlgProjectSetting dialog;
+    dialog.ConfigPage().SlaveAddressList()->setCurrentIndex(20);
+    dialog.LanPage().TcpPortEdit()->setText("503");
+    static QStringList s_renames;
+    s_renames.clear();
+    fw::SetDurabilityObserver([](const char* event, const QString& path) {
+        if (std::strcmp(event, "rename") == 0)
+            s_renames << path;
+    });
+    dialog.OnBnClickedOk();
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(s_renames.filter("Config.ini").size(), 1) << s_renames.join(' ').toStdString();
+    const CIniConfigFile ini(t.ini());
+    EXPECT_EQ(ini.GetString("PROJECT SETTING", "SLAVE_ADR", ""), "21");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "503");
 }
