@@ -341,7 +341,8 @@ QStringList FileGroup::Targets() const
 {
     QStringList targets;
     for (const Entry& e : m_entries)
-        targets.append(m_folders[e.folder].path + e.target);
+        if (e.folder < m_folders.size())
+            targets.append(m_folders[e.folder].path + e.target);
     return targets;
 }
 
@@ -516,7 +517,8 @@ bool FileGroup::Commit(QString* error)
         return false;
     }
     if (m_entries.isEmpty()) {
-        release();
+        // Nothing to change; markers of folders that took part go.
+        Abandon();
         return true;
     }
     // The staged files, and the folders that hold their names and the
