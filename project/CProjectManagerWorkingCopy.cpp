@@ -189,7 +189,7 @@ static void recoverFileGroups(const QString& copy)
     }
     QStringList finished;
     for (const QString& folder : folders)
-        fw::RecoverFileGroups(folder, &finished);
+        fw::SweepAbandonedEntries(folder, &finished);
     for (const QString& home : finished)
         theApp.PrintOutput(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(home)));
 }

@@ -278,7 +278,7 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     const QStringList folders{p.GetProjectDir(), p.GetPagesDir(), p.GetGlobalPagesDir()};
     const auto verify = [&](bool* staging) {
         for (const QString& folder : folders)
-            EXPECT_TRUE(fw::RecoverFileGroups(folder));
+            EXPECT_TRUE(fw::SweepAbandonedEntries(folder));
         *staging = false;
         for (const QString& folder : folders)
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
