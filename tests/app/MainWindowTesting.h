@@ -67,6 +67,13 @@ inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton 
     QApplication::sendEvent(w, &e);
 }
 
+// A left click: press and release at one point.
+inline void click(QWidget* w, QPoint at)
+{
+    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
 // Runs this test program again on a fresh Xvfb with the xcb platform and
 // VELQUIN_ON_XVFB set, for the one test named like "Suite.Test".
 inline testsupport::ProcessResult rerunOnXvfb(const QString& test)

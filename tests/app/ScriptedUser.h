@@ -147,8 +147,6 @@ struct CommandsFixture {
 
 inline CProjectManager& openProject() { return theApp.m_projectManager; }
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 // True when some line begins with the text.
 inline bool hasLineStartingWith(const QStringList& lines, const QString& head)
 {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace app_utilities_test {
+
 using testsupport::TempFolder;
 
 TEST(AppUtilities, CreateFolderPathMakesEveryLevel)
@@ -85,3 +87,5 @@ TEST(AppUtilities, FindPageWorkAreaComparesTheFirstSixCharacters)
     app.RemovePageDocument(&page);
     EXPECT_EQ(app.FindPageWorkArea("PG0001"), nullptr);
 }
+
+} // namespace app_utilities_test

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+namespace association_test {
+
 using testsupport::haveProgram;
 using testsupport::readFile;
 using testsupport::run;
@@ -97,3 +99,5 @@ TEST(Association, UnregisteringOnlyEverRemovesFilesOfTheUsersOwnFolders)
     EXPECT_TRUE(fw::DefaultApplicationFor(kType).isEmpty());
     EXPECT_FALSE(reg.UnRegisterExtension(""));
 }
+
+} // namespace association_test

@@ -12,6 +12,8 @@
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
+namespace child_frame_and_preview_test {
+
 using testsupport::haveProgram;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -135,3 +137,5 @@ TEST(ImagePreview, ThePaneHasRoomForItsPictureWhenItFirstShows)
     EXPECT_GE(frame.m_wndImagePreview->widget()->height(), 64);
     EXPECT_GE(frame.m_wndImagePreview->widget()->width(), 64);
 }
+
+} // namespace child_frame_and_preview_test

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace clipboard_between_editors_test {
+
 using testsupport::haveProgram;
 using testsupport::run;
 
@@ -128,3 +130,5 @@ TEST(ClipboardBetweenEditors, CopyInOnePasteInTheOther)
     EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     EXPECT_TRUE(QFileInfo::exists(folder.path() + "/pasted")) << r.out.constData();
 }
+
+} // namespace clipboard_between_editors_test

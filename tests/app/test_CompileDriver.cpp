@@ -3,6 +3,7 @@
 // with every element kind and every resource kind, a failure at each step
 // (the failure line, no success line, the last output put back), the font
 // size warnings and the end patch of "Config.KXM".
+#include "TestSupport.h"
 #include "FakePageDocument.h"
 #include "MainWindowTesting.h"
 #include "ScriptedUser.h"
@@ -32,27 +33,25 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+namespace compile_driver_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 using Step = CMainFrame::CompileStep;
 
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{';
-    for (const QString& s : list)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
 
 namespace {
 
@@ -642,9 +641,13 @@ QMap<QString, QByteArray> outputState(const QString& output)
 } // namespace
 
 // The child of the test below: this program run again with
-// VELQUIN_COMPILE_CHILD naming a working copy ("<location>|<folder>|<name>")
-// loads that copy in place as an open does and compiles it. It says
-// "compiling" when the compile starts, and exits at once when it ends.
+// VELQUIN_COMPILE_CHILD naming a working copy ("<location>|<folder>|<name>").
+// It makes the main window once and then serves compiles without starting a
+// program for each: per line "<kill after us>" of its input (negative: left
+// to its end) it forks a compile that loads that copy in place as an open
+// does and compiles it, kills it that long after the compile started, and
+// answers "done <killed 0/1> <exit code> <us from the start to the end>".
+// It says "ready" once it serves.
 TEST(CompileDriver, CompileOfAWorkingCopyInAChildProcess)
 {
     const QStringList copy = qEnvironmentVariable("VELQUIN_COMPILE_CHILD").split('|');
@@ -653,29 +656,70 @@ TEST(CompileDriver, CompileOfAWorkingCopyInAChildProcess)
     CommandsFixture c;
     std::unique_ptr<CMainFrame> frame = c.openFrame();
     fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    CProjectManager& p = openProject();
-    p.Reset();
-    p.m_strLocation = copy[0];
-    p.m_strWorkFolderName = copy[1];
-    p.m_strProjectName = copy[2];
-    const QByteArray bytes = readFile(p.GetProjectDir() + copy[2] + ".vz9");
-    CArchive ar(bytes, 0);
-    p.Serialize(ar);
-    ASSERT_TRUE(p.m_bFileAccepted);
-    p.m_bLoaded = 1;
-    frame->m_wndFileView->LoadTree(p.GetProjectDir() + copy[2] + ".xml");
-    theApp.m_fontLibrary.LoadProjectFonts();
-    p.m_usrBinTable.LoadUsrBinIndex();
-    p.m_luaScriptTable.LoadLuaIndex();
-    EditorStateData& s = theApp.m_editorState;
-    s.m_bSaveBeforeCompile = 0;
-    s.m_bOpenOutputFolder = 0;
-    s.m_bOutputImageFile = 0;
-    s.m_bCompileOrphanBackgrounds = 0;
-    std::printf("compiling\n");
+    // In the forked compile: the load, then `started` written, the compile.
+    const auto loadAndCompile = [&](int started) {
+        CProjectManager& p = openProject();
+        p.Reset();
+        p.m_strLocation = copy[0];
+        p.m_strWorkFolderName = copy[1];
+        p.m_strProjectName = copy[2];
+        const QByteArray bytes = readFile(p.GetProjectDir() + copy[2] + ".vz9");
+        CArchive ar(bytes, 0);
+        p.Serialize(ar);
+        if (!p.m_bFileAccepted)
+            return 3;
+        p.m_bLoaded = 1;
+        frame->m_wndFileView->LoadTree(p.GetProjectDir() + copy[2] + ".xml");
+        theApp.m_fontLibrary.LoadProjectFonts();
+        p.m_usrBinTable.LoadUsrBinIndex();
+        p.m_luaScriptTable.LoadLuaIndex();
+        EditorStateData& s = theApp.m_editorState;
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = 0;
+        s.m_bCompileOrphanBackgrounds = 0;
+        if (write(started, "c", 1) != 1)
+            return 3;
+        return frame->CompileProject() ? 0 : 3;
+    };
+    const auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    std::printf("ready\n");
     std::fflush(stdout);
-    const bool done = frame->CompileProject();
-    std::_Exit(done ? 0 : 3);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const long long killAfterUs = std::atoll(line);
+        int started[2];
+        // A fork copies only this thread: nothing may run beside it.
+        if (threads() != 1 || pipe(started) != 0)
+            std::_Exit(4);
+        std::fflush(stdout);
+        const pid_t compile = fork();
+        if (compile == 0) {
+            close(started[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            std::_Exit(loadAndCompile(started[1]));
+        }
+        close(started[1]);
+        char byte = 0;
+        while (read(started[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        close(started[0]);
+        QElapsedTimer t;
+        t.start();
+        if (killAfterUs >= 0 && byte == 'c') {
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+            ::kill(compile, SIGKILL);
+        }
+        int status = 0;
+        while (waitpid(compile, &status, 0) < 0 && errno == EINTR) {
+        }
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        std::printf("done %d %d %lld\n", killed ? 1 : 0, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                    static_cast<long long>(t.nsecsElapsed() / 1000));
+        std::fflush(stdout);
+    }
+    std::_Exit(0);
 }
 
 // A compile killed (SIGKILL) at seeded random moments, each run going from
@@ -697,50 +741,63 @@ TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
         f.p.m_strSysPassword = which == 0 ? "1234" : "5678";
         ASSERT_TRUE(f.frame->SaveProjectFiles());
     };
-    // A compile in a child process; true once it said it started. `killAfterUs`
-    // < 0: left to its end.
-    const QString copy = f.p.m_strLocation + '|' + f.p.m_strWorkFolderName + '|' + f.p.m_strProjectName;
-    const auto runChild = [&](qint64 killAfterUs, qint64* compileMs) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELQUIN_COMPILE_CHILD", copy);
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=CompileDriver.CompileOfAWorkingCopyInAChildProcess"});
-        if (!child.waitForStarted(30000))
-            return false;
-        QByteArray said;
+    // The compiles run in a child that forks each one (see above).
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELQUIN_COMPILE_CHILD", f.p.m_strLocation + '|' + f.p.m_strWorkFolderName + '|' + f.p.m_strProjectName);
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CompileDriver.CompileOfAWorkingCopyInAChildProcess"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray said;
+    const auto nextLine = [&](const QByteArray& start) {
         QElapsedTimer t;
         t.start();
-        while (!said.contains("compiling\n") && t.elapsed() < 120000 && child.state() == QProcess::Running) {
+        while (t.elapsed() < 120000) {
+            const qsizetype nl = said.indexOf('\n');
+            if (nl >= 0) {
+                const QByteArray l = said.left(nl);
+                said.remove(0, nl + 1);
+                if (l.startsWith(start))
+                    return l;
+                continue;
+            }
+            if (child.state() != QProcess::Running && child.bytesAvailable() == 0)
+                break;
             child.waitForReadyRead(50);
             said += child.readAllStandardOutput();
         }
-        if (!said.contains("compiling\n")) {
-            child.kill();
-            child.waitForFinished();
-            return false;
-        }
-        t.restart();
-        if (killAfterUs >= 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
-            ::kill(pid_t(child.processId()), SIGKILL);
-        }
-        child.waitForFinished(120000);
-        if (compileMs)
-            *compileMs = t.elapsed();
-        return killAfterUs >= 0 || (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0);
+        return QByteArray();
     };
+    ASSERT_FALSE(nextLine("ready").isEmpty()) << "the compiling child";
+    // A compile; true once it was killed or ended well. `killAfterUs` < 0:
+    // left to its end.
+    const auto runChild = [&](qint64 killAfterUs, qint64* compileUs) {
+        child.write(QByteArray::number(killAfterUs) + '\n');
+        child.waitForBytesWritten(30000);
+        const QList<QByteArray> done = nextLine("done ").split(' ');
+        if (done.size() != 4)
+            return false;
+        if (compileUs)
+            *compileUs = done[3].toLongLong();
+        return killAfterUs >= 0 ? done[1] == "1" || done[2] == "0" : done[2] == "0";
+    };
+    const auto stopChild = qScopeGuard([&] {
+        child.closeWriteChannel();
+        if (!child.waitForFinished(30000))
+            child.kill();
+    });
 
     // Each state's output, from a compile left to its end.
     QMap<QString, QByteArray> states[2];
     qint64 longest = 0;
     for (int which : {0, 1}) {
         ASSERT_NO_FATAL_FAILURE(setState(which));
-        qint64 ms = 0;
-        ASSERT_TRUE(runChild(-1, &ms)) << "the compile in a child process";
-        longest = std::max(longest, ms);
+        qint64 us = 0;
+        ASSERT_TRUE(runChild(-1, &us)) << "the compile in a child process";
+        longest = std::max(longest, us);
         states[which] = outputState(f.outputDir());
         f.p.RecoverOutput();
     }
@@ -748,8 +805,8 @@ TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
     ASSERT_TRUE(states[1].contains("KDRV/Config.KXM"));
 
     std::mt19937 random(20261217);
-    // Kills spread over the whole compile.
-    std::uniform_int_distribution<qint64> delayUs(0, longest * 1000);
+    // Kills spread over the whole compile, as long as one took.
+    std::uniform_int_distribution<qint64> delayUs(0, longest);
     int current = 1;
     int keptLast = 0, tookNew = 0;
     constexpr int kKills = 50;
@@ -784,3 +841,5 @@ TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
     EXPECT_GT(keptLast, 0);
     EXPECT_GT(tookNew, 0);
 }
+
+} // namespace compile_driver_test

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace create_project_dialog_test {
+
 // Overwriting an existing project folder that cannot be deleted (here the
 // user's home folder, which is never deleted) must not end the dialog with
 // OK: the folder would become the new project's saved folder, and the first
@@ -45,3 +47,5 @@ TEST(CreateProjectDialog, AFolderThatCannotBeDeletedKeepsTheDialogOpen)
     EXPECT_TRUE(QFileInfo::exists(home.filePath() + "/keep.txt"));
     EXPECT_FALSE(QFileInfo::exists(config.userFolder() + "editor.ini")) << "the location is kept only on OK";
 }
+
+} // namespace create_project_dialog_test

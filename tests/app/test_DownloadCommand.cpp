@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+namespace download_command_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -239,3 +241,5 @@ TEST(DownloadCommand, OnARealXServer)
     EXPECT_LE(t.elapsed(), 1500 + 700);
     EXPECT_EQ(d.lines().last(), "> QUOREL Lumio LCD device is disconnected");
 }
+
+} // namespace download_command_test

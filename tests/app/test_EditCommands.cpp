@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace edit_commands_test {
+
 namespace {
 
 // A main window over temporary folders, closing its project at the end.
@@ -292,3 +294,5 @@ TEST_F(EditCommands, CopyPrintsItsLineAndPasteAddsTheElements)
     EXPECT_EQ(area->m_elementTable.CountElements(kTypeTouchKey), 2);
     QGuiApplication::clipboard()->clear();
 }
+
+} // namespace edit_commands_test

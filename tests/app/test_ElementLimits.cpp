@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace element_limits_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -98,3 +100,5 @@ TEST(ElementLimits, AReadOnlyFileIsRead)
     const auto limits = limitsFrom("[ELEMENT_NUMBER_CONFIG]\nMAX_TPK=300;\n", true);
     EXPECT_EQ(limits[kLimitTouchKey], 300);
 }
+
+} // namespace element_limits_test

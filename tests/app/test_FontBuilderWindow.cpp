@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace font_builder_window_test {
+
 namespace {
 
 const QStringList kPictures = {
@@ -149,3 +151,5 @@ TEST(FontBuilderWindow, OnARealXServer)
     EXPECT_TRUE(d.GetResultName().startsWith("16_GB2312_"));
     fw::SetDialogHook({});
 }
+
+} // namespace font_builder_window_test

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace font_setting_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -190,3 +192,5 @@ TEST(FontSettingWindow, EveryTabInBothLanguagesOnARealXServer)
     theApp.m_editorState.m_nLanguage = 0;
     theApp.m_Multilingual.SetLanguage(0);
 }
+
+} // namespace font_setting_window_test

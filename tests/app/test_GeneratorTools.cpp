@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace generator_tools_test {
+
 namespace {
 
 void dragOn(QWidget* w, QPoint from, QPoint to)
@@ -98,3 +100,5 @@ TEST(GeneratorTools, KeyboardAndListFromTheToolbar)
     for (const char* address : {"0x000400", "0x000480", "0x000500", "0x000580"})
         EXPECT_TRUE(vps.contains(QString::fromLatin1(address))) << address;
 }
+
+} // namespace generator_tools_test

@@ -26,6 +26,8 @@
 
 #include <memory>
 
+namespace language_switch_test {
+
 namespace {
 
 std::unique_ptr<CMainFrame> openFrameIn(int language)
@@ -319,3 +321,5 @@ TEST(LanguageSwitch, ALanguageOutsideZeroAndOneAtStartKeepsTheFirstFill)
     EXPECT_EQ(frame->m_wndElementFilter->itemText(0), u("所有"));
     EXPECT_EQ(QLocale().name(), "fr_FR");
 }
+
+} // namespace language_switch_test

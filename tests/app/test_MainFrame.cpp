@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace main_frame_test {
+
 namespace {
 
 std::unique_ptr<CMainFrame> openFrame()
@@ -216,3 +218,5 @@ TEST(MainFrame, AnEntryTheProjectCannotDeleteIsShownToTheUser)
     frame.reset();
     EXPECT_FALSE(theApp.m_projectManager.m_busyEntryPrompt) << "no prompt outlives its window";
 }
+
+} // namespace main_frame_test

@@ -15,6 +15,8 @@
 
 #include <map>
 
+namespace message_filter_test {
+
 namespace {
 
 // A page view that counts the commands it handles.
@@ -283,3 +285,5 @@ TEST(MessageFilter, AGeometryMessageReadsTheShownElementOnly)
     EXPECT_EQ(pane->GetCurrentElement(), nullptr);
     EXPECT_EQ(left(), 40) << "nothing read from the element that is gone";
 }
+
+} // namespace message_filter_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace multilingual_test {
+
 // 916 texts, eleven tips of the keyboard and list tools that had none, and
 // seven of the crash-safe save.
 TEST(Multilingual, TheTableHas934SlotsInNineAreas)
@@ -169,3 +171,5 @@ TEST(Multilingual, ALanguageOtherThanZeroOrOneChangesNothing)
     u.SetLanguage(7);
     EXPECT_TRUE(u.Toolbar(ToolbarText::All).isEmpty());
 }
+
+} // namespace multilingual_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+namespace output_wnd_test {
+
 namespace {
 
 QStringList lines(COutputList* list)
@@ -105,3 +107,5 @@ TEST(OutputWnd, ALinePrintedWhileTheWindowGoesIsDroppedSafely)
     worker.join();
     SUCCEED() << "no line reached a window that was gone";
 }
+
+} // namespace output_wnd_test

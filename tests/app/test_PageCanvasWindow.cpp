@@ -22,6 +22,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+namespace page_canvas_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -340,3 +342,5 @@ TEST(PageCanvasWindow, APageWiderThanItsAreaShowsItsLeftEdge)
     EXPECT_GE(view->parentWidget()->geometry().left(), 0);
     EXPECT_GE(view->parentWidget()->geometry().top(), 0);
 }
+
+} // namespace page_canvas_window_test

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace page_dialogs_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(PageDialogsWindow, OnARealXServer)
     EXPECT_EQ(opened->m_vpManager.GetValues().front()->m_nKind, CVPElement::kNumber32);
     EXPECT_EQ(opened->m_vpManager.GetValues().front()->m_strValue, "250");
 }
+
+} // namespace page_dialogs_window_test

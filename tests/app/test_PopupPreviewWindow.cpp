@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace popup_preview_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -81,10 +83,10 @@ QString writeNumberKeyboardPicture(const QString& path, const BuiltInKeyboard& k
     return picture.save(path, "BMP") ? path : QString();
 }
 
-void click(QWidget* w, QPoint at)
+// A click, and the time the canvas takes to show what it did.
+void clickAndSettle(QWidget* w, QPoint at)
 {
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    click(w, at);
     settle(150);
 }
 
@@ -135,19 +137,19 @@ TEST(PopupPreviewWindow, OnARealXServer)
     const QPoint inWindow(window->m_viewRect.left + window->m_viewRect.Width() / 2,
                           window->m_viewRect.top + window->m_viewRect.Height() / 2);
     EXPECT_EQ(shownAt(canvas, inWindow), page);
-    click(canvas, QPoint(popup->m_viewRect.left + 40, popup->m_viewRect.top + 20));
+    clickAndSettle(canvas, QPoint(popup->m_viewRect.left + 40, popup->m_viewRect.top + 20));
     EXPECT_EQ(popup->m_bSelected, 1);
     EXPECT_EQ(window->m_bVisible, 1);
     EXPECT_NE(shownAt(canvas, inWindow), page) << "the pop-up window is drawn";
     // A press on the window keeps it up and selects it.
-    click(canvas, inWindow);
+    clickAndSettle(canvas, inWindow);
     EXPECT_EQ(window->m_bSelected, 1);
     EXPECT_EQ(popup->m_bSelected, 1);
     EXPECT_NE(shownAt(canvas, inWindow), page);
     ASSERT_TRUE(frame->grab().save(folder + "popup_preview.png"));
     // A click on the empty canvas hides it.
     const QPoint empty(canvas->width() - 20, canvas->height() - 20);
-    click(canvas, empty);
+    clickAndSettle(canvas, empty);
     EXPECT_EQ(popup->m_bSelected, 0);
     EXPECT_EQ(window->m_bVisible, 0);
     EXPECT_EQ(shownAt(canvas, inWindow), page);
@@ -161,12 +163,14 @@ TEST(PopupPreviewWindow, OnARealXServer)
     const CRect kv = CPageElement::PageToViewRect(k.rcKeyboard, frame->m_fZoom);
     const QPoint inKeyboard(kv.left + 2, kv.top + kv.Height() / 2);
     EXPECT_EQ(shownAt(canvas, inKeyboard), page);
-    click(canvas, QPoint(number->m_viewRect.left + 40, number->m_viewRect.top + 20));
+    clickAndSettle(canvas, QPoint(number->m_viewRect.left + 40, number->m_viewRect.top + 20));
     EXPECT_EQ(number->m_bSelected, 1);
     EXPECT_EQ(k.bPreview, 1);
     EXPECT_EQ(shownAt(canvas, inKeyboard), QColor(40, 60, 90));
     ASSERT_TRUE(frame->grab().save(folder + "keyboard_preview.png"));
-    click(canvas, empty);
+    clickAndSettle(canvas, empty);
     EXPECT_EQ(k.bPreview, 0);
     EXPECT_EQ(shownAt(canvas, inKeyboard), page);
 }
+
+} // namespace popup_preview_window_test

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+namespace print_output_test {
+
 TEST(PrintOutput, GoesToTheInstalledSinkFromAnyThread)
 {
     CCorvaneApp app;
@@ -21,3 +23,5 @@ TEST(PrintOutput, GoesToTheInstalledSinkFromAnyThread)
     app.PrintOutput("not captured");
     EXPECT_EQ(lines, (QStringList{"first", "from worker"}));
 }
+
+} // namespace print_output_test

@@ -19,15 +19,11 @@
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
+namespace progress_bar_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 // The share of the rectangle's pixels in the colour.
 double share(const QImage& image, const QRect& r, QRgb colour)
@@ -147,3 +143,5 @@ TEST(ProgressBarPaneWindow, ADirectionChosenInTheGridRedrawsTheBar)
         frame->CloseProjectNoSave();
     }
 }
+
+} // namespace progress_bar_pane_window_test

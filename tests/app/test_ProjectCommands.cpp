@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace project_commands_test {
+
 using testsupport::readFile;
 
 namespace {
@@ -695,3 +697,5 @@ TEST(ProjectCommands, ClosingUnsavedClosesAPageThatCannotBeSaved)
     EXPECT_EQ(openPage("PG0001"), nullptr);
     EXPECT_TRUE(theApp.GetPageDocuments().empty());
 }
+
+} // namespace project_commands_test

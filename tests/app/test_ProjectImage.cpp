@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace project_image_test {
+
 using namespace testsupport;
 
 namespace {
@@ -264,3 +266,5 @@ TEST(ProjectImage, ACompileMakesTheImageWhenAsked)
 }
 
 } // namespace
+
+} // namespace project_image_test

@@ -27,15 +27,11 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace properties_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 void type(QWidget* w, const QString& text)
 {
@@ -181,3 +177,5 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         frame->CloseProjectNoSave();
     }
 }
+
+} // namespace properties_pane_window_test

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace qt_translations_test {
+
 using testsupport::hasChineseCharacters;
 
 namespace {
@@ -85,3 +87,5 @@ TEST(QtTranslations, MissingTranslationsLeaveQtsEnglishTexts)
     EXPECT_TRUE(fw::SetQtTranslations(0));
     EXPECT_EQ(qtTexts().yes, "&Yes");
 }
+
+} // namespace qt_translations_test

@@ -34,6 +34,8 @@
 
 #include <atomic>
 
+namespace resolution_resize_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -567,3 +569,5 @@ TEST(ResolutionResize, TheNextConversionRemovesWhatAKilledOneLeft)
     EXPECT_TRUE(left.contains(".velquin-resize-Live01"));
     EXPECT_TRUE(left.contains("Demo@320x240"));
 }
+
+} // namespace resolution_resize_test

@@ -27,6 +27,8 @@
 #include <memory>
 #include <set>
 
+namespace resource_tree_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -306,3 +308,5 @@ TEST(ResourceTree, SelectFontOnARealXServer)
     settle(300);
     ASSERT_TRUE(frame->grab().save(folder + "select_font_tree.png"));
 }
+
+} // namespace resource_tree_test

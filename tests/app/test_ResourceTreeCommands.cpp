@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace resource_tree_commands_test {
+
 namespace {
 
 // Chooses the entry of the node's context menu that runs the command.
@@ -103,3 +105,5 @@ TEST(ResourceTreeCommands, VpCommandsFromTheMenusOfANewProject)
     EXPECT_EQ(rows[1].toArray().at(2).toString(), "PG0000");
     EXPECT_EQ(rows[1].toArray().at(5).toString(), "VP");
 }
+
+} // namespace resource_tree_commands_test

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+namespace screenshot_test {
+
 using testsupport::haveProgram;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -113,3 +115,5 @@ TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
                                       "null:"});
     EXPECT_GT(diff.err.trimmed().toDouble(), 1000.0) << diff.err.constData();
 }
+
+} // namespace screenshot_test

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_editor_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(ScriptEditorWindow, OnARealXServer)
         editor.hide();
     }
 }
+
+} // namespace script_editor_window_test

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace settings_dialogs_test {
+
 using testsupport::haveProgram;
 using testsupport::readFile;
 
@@ -250,3 +252,5 @@ TEST(SettingsCommands, OnARealXServer)
     EXPECT_EQ(t.shown.size(), 10);
     t.frame->ApplyLanguage(0);
 }
+
+} // namespace settings_dialogs_test

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace startup_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -257,3 +259,5 @@ TEST(Startup, StartsAndQuitsCleanly)
     EXPECT_EQ(testsupport::readFile(config.userFolder() + "data.bin").size(), 312);
     EXPECT_FALSE(QFileInfo::exists(folder.file("data.bin")));
 }
+
+} // namespace startup_test

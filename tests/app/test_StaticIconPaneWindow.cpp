@@ -24,15 +24,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace static_icon_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 // The colour the canvas shows at the middle of the element.
 QRgb shownAt(CWorkAreaWnd* canvas, const CPageElement* e)
@@ -159,3 +155,5 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         frame->CloseProjectNoSave();
     }
 }
+
+} // namespace static_icon_pane_window_test

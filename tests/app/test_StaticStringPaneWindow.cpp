@@ -22,15 +22,11 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace static_string_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 // Opens the in-place editor of a cell with a click in its value column.
 QWidget* editCell(fw::CPropertyGridView* grid, CMFCPropertyGridProperty* cell)
@@ -167,3 +163,5 @@ TEST(StaticStringPaneWindow, TextAndFontEditedThroughTheGridChangeTheCanvas)
         frame->CloseProjectNoSave();
     }
 }
+
+} // namespace static_string_pane_window_test

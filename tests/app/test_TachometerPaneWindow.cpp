@@ -20,15 +20,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace tachometer_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 struct Style {
     const char* option;
@@ -153,3 +149,5 @@ TEST(TachometerPaneWindow, EachStyleChosenInTheGridRedrawsTheGauge)
     }
     frame->CloseProjectNoSave();
 }
+
+} // namespace tachometer_pane_window_test

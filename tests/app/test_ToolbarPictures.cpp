@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <map>
 
+namespace toolbar_pictures_test {
+
 using testsupport::hasChineseCharacters;
 
 namespace {
@@ -178,3 +180,5 @@ TEST(ToolbarPictures, SheetsOfTheToolbarsInBothLanguagesAreKept)
     ASSERT_TRUE(chinese.save(folder + "/toolbars_zh.png"));
     EXPECT_NE(english, chinese) << "the tooltips differ";
 }
+
+} // namespace toolbar_pictures_test

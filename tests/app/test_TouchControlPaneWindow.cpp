@@ -22,15 +22,11 @@
 #include <algorithm>
 #include <vector>
 
+namespace touch_control_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -241,3 +237,5 @@ TEST(TouchControlPaneWindow, EveryToolbarKindPlacedAndSelectedShowsAFilledGrid)
         }
     }
 }
+
+} // namespace touch_control_pane_window_test

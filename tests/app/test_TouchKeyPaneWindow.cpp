@@ -23,15 +23,11 @@
 
 #include <algorithm>
 
+namespace touch_key_pane_window_test {
+
 using testsupport::haveProgram;
 
 namespace {
-
-void click(QWidget* w, QPoint at)
-{
-    sendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 bool onCanvas(const CWorkArea& area, const CPageElement* e)
 {
@@ -125,3 +121,5 @@ TEST(TouchKeyPaneWindow, APipCallThroughTheGridAndOneUndo)
         frame->CloseProjectNoSave();
     }
 }
+
+} // namespace touch_key_pane_window_test

@@ -15,6 +15,8 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+namespace user_files_test {
+
 using testsupport::ConfigHome;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -157,3 +159,5 @@ TEST(UserFiles, TheProgramRunsFromAReadOnlyFolderAndKeepsItsSettingsInTheUserFol
     }
     makeWritable(folder.path());
 }
+
+} // namespace user_files_test

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace welcome_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -199,3 +201,5 @@ TEST(Welcome, TheButtonsReachTheMainWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(user.log, (std::vector<QString>{"welcome", "open"}));
 }
+
+} // namespace welcome_test

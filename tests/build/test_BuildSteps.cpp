@@ -19,6 +19,8 @@
 
 #include <climits>
 
+namespace build_steps_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -383,3 +385,5 @@ TEST_F(BuildStepsTest, ACompileCarriesNothingOverFromOneThatStoppedEarly)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("DI%1.bin").arg(icon, 4, 10, QLatin1Char('0'))))
         << "the pressed look is cut again, not taken from the stopped compile";
 }
+
+} // namespace build_steps_test

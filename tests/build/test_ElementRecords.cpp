@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace element_records_test {
+
 using namespace pagesbin_test;
 
 namespace {
@@ -491,13 +493,16 @@ constexpr int kFrameW = 16, kFrameH = 12;
 
 } // namespace
 
+} // namespace element_records_test
+
 // A style-4 tachometer of the project's own icons on a new page: 16 x 12
 // pictures from the BMP tables, a green dial and a needle on the black key
 // with a red bar, columns 7 to 9, from row 1 down past its pivot (8, 6);
 // it turns from 12 to 3 o'clock in 3 steps of 30 degrees: 4 frames.
-CWorkArea& PageRecordBuilderTest::needleGaugePage()
+CWorkArea& pagesbin_test::PageRecordBuilderTest::needleGaugePage()
 {
-    constexpr int W = kFrameW, H = kFrameH;
+    using testsupport::writeFile;
+    constexpr int W = element_records_test::kFrameW, H = element_records_test::kFrameH;
     std::vector<uint32_t> dial(W * H, 0xFF00FF00u);
     std::vector<uint32_t> needle(W * H, 0xFF000000u);
     for (int y = 1; y <= 7; ++y)
@@ -526,6 +531,8 @@ CWorkArea& PageRecordBuilderTest::needleGaugePage()
     e.m_DotHeight = 6;
     return area;
 }
+
+namespace element_records_test {
 
 TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
 {
@@ -673,3 +680,5 @@ TEST(ProjectNeedleFrames, NoOutputFolderWritesNothing)
     EXPECT_EQ(first, -1);
     EXPECT_FALSE(QFileInfo::exists(tmp.file("DI0000.bin")));
 }
+
+} // namespace element_records_test

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+namespace keyboard_pages_test {
+
 using namespace pagesbin_test;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(KeyboardPagesTest, APageCallingTheEnglishKeyboardAndItsKeyboardPage)
     EXPECT_EQ(area.m_elementTable.GetElementList().front()->m_strCallKey, "Keyboard English(PIP)")
         << "the page's key is not changed";
 }
+
+} // namespace keyboard_pages_test

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace page_record_builder_test {
+
 using namespace pagesbin_test;
 
 TEST_F(PageRecordBuilderTest, AnEmptyBuildIsTheHeaderAlone)
@@ -619,3 +621,5 @@ TEST_F(PageRecordBuilderTest, ResetEmptiesEverything)
     EXPECT_EQ(builder.GetPipCount(9), 0);
     EXPECT_EQ(write().records.size(), 0u);
 }
+
+} // namespace page_record_builder_test

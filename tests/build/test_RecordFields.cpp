@@ -8,6 +8,8 @@
 
 #include "fonts/maker/CFontLibrary.h"
 
+namespace record_fields_test {
+
 using namespace pagesbin_test;
 
 namespace {
@@ -572,3 +574,5 @@ TEST_F(PageRecordBuilderTest, BuiltInPopupTitleFormsEveryField)
         expectNumberTitle(pagesbin::Record{builder.BuildNumberTitleRecord(title, 5, false)}, 0, 5, 123, c.code);
     }
 }
+
+} // namespace record_fields_test

@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+namespace touch_control_records_test {
+
 using namespace pagesbin_test;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(PageRecordBuilderTest, TouchControlsEditedThroughTheirSetsCompileToTheirR
     EXPECT_EQ(r2->i64(56), 1500);
     EXPECT_EQ(r2->u8(72), 1);
 }
+
+} // namespace touch_control_records_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_element_table_test {
+
 namespace {
 
 class ElementTable : public ::testing::Test {
@@ -206,3 +208,5 @@ TEST_F(ElementTable, PopUpChildrenFollowTheirSelectedOwner)
     EXPECT_EQ(key->PipWindow()->m_bVisible, 0);
     EXPECT_EQ(key->PipTip()->m_bVisible, 0);
 }
+
+} // namespace c_element_table_test

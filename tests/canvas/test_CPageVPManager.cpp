@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_pagevp_manager_test {
+
 using testsupport::hex;
 
 TEST(PageEvent, DefaultsAndTheRangeGate)
@@ -76,3 +78,5 @@ TEST(PageVPManager, ValuesByAddress)
     m.Reset();
     EXPECT_TRUE(m.GetValues().isEmpty());
 }
+
+} // namespace c_pagevp_manager_test

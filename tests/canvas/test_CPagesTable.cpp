@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_pages_table_test {
+
 using testsupport::TempFolder;
 
 namespace {
@@ -275,3 +277,5 @@ TEST_F(PagesTable, StoredWithTheProject)
     std::unique_ptr<CObject> obj(tin.ReadObject());
     EXPECT_TRUE(obj && obj->IsKindOf(VQ_RUNTIME_CLASS(CPageTemplate)));
 }
+
+} // namespace c_pages_table_test

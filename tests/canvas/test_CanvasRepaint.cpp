@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace canvas_repaint_test {
+
 namespace {
 
 constexpr QRgb kGreen = 0xFF00FF00u;
@@ -336,3 +338,5 @@ TEST(CanvasRepaint, OnlyThePagesPaintedLastKeepTheirPictures)
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(areas[i]->PageImage().isNull()) << i;
 }
+
+} // namespace canvas_repaint_test

@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+namespace element_drawing_test {
+
 namespace {
 
 constexpr COLORREF kPageGreen = 0x00FF00;
@@ -611,3 +613,5 @@ TEST(ElementDrawing, UnreadablePictureShowsThePlaceholderAndOneLine)
     EXPECT_TRUE(page.project.output[0].startsWith("WARNING:Cannot read the picture "));
     EXPECT_TRUE(page.project.output[0].endsWith("DI0003.bmp"));
 }
+
+} // namespace element_drawing_test

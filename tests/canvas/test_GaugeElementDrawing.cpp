@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace gauge_element_drawing_test {
+
 namespace {
 
 struct Project : CPageServices {
@@ -75,3 +77,5 @@ TEST(GaugeElementDrawing, TachometerDrawsItsNeedleOnThePage)
     EXPECT_NE(img.pixel(200, 100 - 60) & 0xFFFFFF, needle) << "not at the start";
     EXPECT_NE(img.pixel(45, 45) & 0xFFFFFF, 0xFFFFFFu) << "the faint box over the white page";
 }
+
+} // namespace gauge_element_drawing_test

@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+namespace keyboard_tools_test {
+
 namespace {
 
 using testsupport::TempFolder;
@@ -328,3 +330,5 @@ TEST(KeyboardTools, AtZoomTwoTheLayoutIsInViewPixels)
         EXPECT_EQ(page.list().size(), keys) << width;
     }
 }
+
+} // namespace keyboard_tools_test

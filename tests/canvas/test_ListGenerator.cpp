@@ -19,6 +19,8 @@
 
 #include <vector>
 
+namespace list_generator_test {
+
 namespace {
 
 using testsupport::TempFolder;
@@ -257,3 +259,5 @@ TEST(ListGenerator, TheDialogAndThePicture)
         EXPECT_EQ(at(120, 149), 0x0000FFu) << "grid line at the cell's bottom - 1";
     }
 }
+
+} // namespace list_generator_test

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+namespace page_canvas_test {
+
 namespace {
 
 using canvastesting::Screen;
@@ -464,3 +466,5 @@ TEST(PageCanvas, PaintingDrawsBackgroundBoxesAndHandles)
     EXPECT_FALSE(page.area.PaintPage(page.area.m_rectCanvas));
     g_bCanvasPaintEnabled = 1;
 }
+
+} // namespace page_canvas_test

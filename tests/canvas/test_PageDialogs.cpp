@@ -4,6 +4,8 @@
 
 #include "canvas/PageDataState.h"
 
+namespace page_dialogs_test {
+
 using namespace canvastesting;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(PageDialogs, StatesCompareByContent)
     area.m_vpManager.SetValue("0x020000", "y");
     EXPECT_FALSE(PageDataState::Of(area) == set);
 }
+
+} // namespace page_dialogs_test

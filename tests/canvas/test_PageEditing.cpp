@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+namespace page_editing_test {
+
 namespace {
 
 using canvastesting::Screen;
@@ -640,3 +642,5 @@ TEST(PageEditing, AlignmentDistributionAndSizesFromTheReference)
     page.area.CenterHorizontally();
     EXPECT_EQ(ref->m_rect, CRect(200, 10, 320, 50));
 }
+
+} // namespace page_editing_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace page_file_test {
+
 using fixture::Bytes;
 using fixture::Fields;
 using testsupport::TempFolder;
@@ -423,3 +425,5 @@ TEST_F(PageFile, MessagesNameTheSavedFile)
     EXPECT_TRUE(error.startsWith("The page file \"/home/u/Demo/Resource/Pages/PG0003\" is damaged")) << error.toStdString();
     EXPECT_FALSE(error.contains(folder.path())) << error.toStdString();
 }
+
+} // namespace page_file_test

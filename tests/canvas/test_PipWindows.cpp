@@ -19,6 +19,8 @@
 #include <array>
 #include <vector>
 
+namespace pip_windows_test {
+
 namespace {
 
 using testsupport::TempFolder;
@@ -708,3 +710,5 @@ TEST(KeyboardPreviews, TheCanvasPaintsThePreviewOfASelectedKey)
     page.click(CPoint(300, 260));
     EXPECT_EQ(canvastesting::paintPage(page.area).pixelColor(20, 20), white);
 }
+
+} // namespace pip_windows_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace references_test {
+
 namespace {
 
 class References : public ::testing::Test {
@@ -311,3 +313,5 @@ TEST_F(References, FontsTheProjectCannotJudgeAreKept)
     EXPECT_EQ(text->m_strFont, "24x24 GB2312 (VW)");
     EXPECT_EQ(key->PipTitle()->m_strFont, "Own Font");
 }
+
+} // namespace references_test

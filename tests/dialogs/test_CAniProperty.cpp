@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_ani_property_test {
+
 namespace {
 
 struct AnimationFixture {
@@ -280,3 +282,5 @@ TEST(AniProperty, OneKeyPressAppliesOnce)
     EXPECT_EQ(f.package->m_frames, QStringList{"k.bmp"});
     EXPECT_TRUE(QFileInfo::exists(f.folder + "k.bmp"));
 }
+
+} // namespace c_ani_property_test

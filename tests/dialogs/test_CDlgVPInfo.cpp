@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+namespace c_dlgvp_info_test {
+
 namespace {
 
 struct ContextProject : ScriptedDialogs {
@@ -193,3 +195,5 @@ TEST(PageContextDialog, WithoutAPageNothingIsAdded)
     dialog.OnUseVp();
     EXPECT_EQ(dialog.PageList()->rowCount(), 0);
 }
+
+} // namespace c_dlgvp_info_test

@@ -24,6 +24,8 @@
 
 #include <iostream>
 
+namespace c_lib_icon_set_dlg_test {
+
 namespace {
 
 struct LibraryFixture {
@@ -355,3 +357,5 @@ TEST(IconLibPropertyDlg, PicksFromALibraryOrTheProjectIcons)
     cancelled.OnCancel();
     EXPECT_EQ(cancelled.result(), IDCANCEL);
 }
+
+} // namespace c_lib_icon_set_dlg_test

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace editor_setting_test {
+
 using testsupport::readFile;
 
 namespace {
@@ -246,3 +248,5 @@ TEST(EditorSetting, ChineseTexts)
     EXPECT_EQ(dialog.CompileOrphansBox()->text(), QString::fromUtf8("编译未使用的背景图"));
     theApp.m_Multilingual.SetLanguage(0);
 }
+
+} // namespace editor_setting_test

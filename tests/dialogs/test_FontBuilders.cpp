@@ -32,6 +32,8 @@
 #include <cmath>
 #include <iostream>
 
+namespace font_builders_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -756,3 +758,5 @@ TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
     std::printf("slot builder kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
                 t.randomInside, t.mixed, t.leftStaging);
 }
+
+} // namespace font_builders_test

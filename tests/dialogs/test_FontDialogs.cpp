@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace font_dialogs_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -409,3 +411,5 @@ TEST(SelectFont, ADoubleClickChoosesTheRowsFont)
     EXPECT_EQ(closed.result(), IDCANCEL);
     EXPECT_TRUE(closed.GetFontName().isEmpty());
 }
+
+} // namespace font_dialogs_test

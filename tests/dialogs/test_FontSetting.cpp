@@ -32,6 +32,8 @@
 
 #include <memory>
 
+namespace font_setting_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 using Item = CFontPage::MenuItem;
@@ -735,3 +737,5 @@ TEST(FontSetting, ClosingReloadsTheUserFontsGlyphData)
     EXPECT_EQ(std::count(f.window.posted.begin(), f.window.posted.end(), WM_REFRESH_ALL_PAGES), 1);
     EXPECT_EQ(f.fonts.GetExtFontDataList().size(), 64);
 }
+
+} // namespace font_setting_test

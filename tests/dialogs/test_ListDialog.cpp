@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace list_dialog_test {
+
 namespace {
 
 // The project's string VPs, at the given addresses only.
@@ -168,3 +170,5 @@ TEST(ListDialog, KeyboardBackgroundPrompt)
     EXPECT_EQ(no.result(), IDCANCEL);
     EXPECT_EQ(no.m_bReserveEdge, 0) << "No clears the box's value";
 }
+
+} // namespace list_dialog_test

@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+namespace project_setting_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -856,3 +858,5 @@ TEST(ProjectSetting, OkReplacesConfigIniOnceWithBothSections)
     EXPECT_EQ(ini.GetString("PROJECT SETTING", "SLAVE_ADR", ""), "21");
     EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "503");
 }
+
+} // namespace project_setting_test

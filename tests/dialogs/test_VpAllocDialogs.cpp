@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace vp_alloc_dialogs_test {
+
 namespace {
 
 struct VpProject : ScriptedDialogs {
@@ -234,3 +236,5 @@ TEST(VpAreaRules, LeadingHexDigitsCount)
     EXPECT_EQ(LeadingHexValue(u"1aZ9"), 0x1Au);
     EXPECT_EQ(LeadingHexValue(u"FFFFFFFFFF"), 0xFFFFFFFFu);
 }
+
+} // namespace vp_alloc_dialogs_test

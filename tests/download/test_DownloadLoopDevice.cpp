@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+namespace download_loop_device_test {
+
 using namespace downloadsupport;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(DownloadLoopDevice, AnInjectedFlushFailureIsAFailedDownload)
 }
 
 } // namespace
+
+} // namespace download_loop_device_test

@@ -11,6 +11,8 @@
 #include <future>
 #include <numeric>
 
+namespace download_worker_test {
+
 using namespace downloadsupport;
 
 namespace {
@@ -502,3 +504,5 @@ TEST(DownloadWorker, BindsTheBuiltLibrary)
 }
 
 } // namespace
+
+} // namespace download_worker_test

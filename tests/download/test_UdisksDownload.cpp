@@ -13,6 +13,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+namespace udisks_download_test {
+
 using namespace downloadsupport;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(UdisksDownload, DiskNamesOfLetters)
 }
 
 } // namespace
+
+} // namespace udisks_download_test

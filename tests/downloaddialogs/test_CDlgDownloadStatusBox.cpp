@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace c_dlg_download_status_box_test {
+
 namespace {
 
 // The box's rows painted on white.
@@ -90,3 +92,5 @@ TEST(DlgDownloadStatusBox, KeyColourIsTransparentAndTheCaptionIsTheProduct)
     EXPECT_EQ(box.m_nRows, 1);
     EXPECT_EQ(box.m_bDownloadOk, 0);
 }
+
+} // namespace c_dlg_download_status_box_test

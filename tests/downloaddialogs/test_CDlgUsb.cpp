@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace c_dlg_usb_test {
+
 using downloadtest::DownloadWorld;
 
 namespace {
@@ -438,3 +440,5 @@ TEST(DlgUsb, DevicePathOfEntry)
     // The worker takes the disk's letter from the same entry.
     EXPECT_EQ(DriveLetterOfEntry(CDlgUsb::EntryText("Lumio_LCD", "/dev/sdq")), 'q');
 }
+
+} // namespace c_dlg_usb_test

@@ -153,3 +153,7 @@ TEST(SerialPort, EntryKeepsThePickAndGivesItsDevice)
 }
 
 #include "test_CSerialPort.moc"
+
+namespace c_serial_port_test {
+
+} // namespace c_serial_port_test

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace c_font_library_test {
+
 namespace {
 
 TEST(FontLibrary, FreshCatalogueRows)
@@ -166,3 +168,5 @@ TEST(FontLibrary, ResetEmptiesModuleSlotsAndKeepsSystemFonts)
 }
 
 } // namespace
+
+} // namespace c_font_library_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace c_font_maker_test {
+
 namespace {
 
 // A glyph as the rasteriser hands it over: rows of "X" and "." padded to
@@ -223,3 +225,5 @@ TEST(FontMakerCodes, MultiByteCodeCounts)
 }
 
 } // namespace
+
+} // namespace c_font_maker_test

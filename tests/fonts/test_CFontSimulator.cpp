@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_font_simulator_test {
+
 namespace {
 
 const QString k8x16 = QStringLiteral("16_ASCII_Test (8x16)");
@@ -488,3 +490,5 @@ TEST(CFontSimulator, FullWidthOnlyUserFontKeepsNoHalfWidthGlyphsOfTheLastFont)
     f.draw(f.sim, "A\xB0\xA1", 0, 0);
     EXPECT_EQ(f.canvas.inkBox(), (InkRect{3, 3, 12, 12}));
 }
+
+} // namespace c_font_simulator_test

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace compile_fonts_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -143,3 +145,5 @@ TEST_F(CompileFonts, SlotFileLeadingOutOfTheFolderIsNotCopied)
 }
 
 } // namespace
+
+} // namespace compile_fonts_test

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <set>
 
+namespace font_code_tables_test {
+
 namespace {
 
 // The published mappings as Python's codecs give them: one line per code
@@ -101,3 +103,5 @@ TEST(FontCodeTables, SupportedPagesAndNationalSets)
 }
 
 } // namespace
+
+} // namespace font_code_tables_test

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace font_config_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -298,3 +300,5 @@ TEST_F(FontConfig, DeletingFonts)
 }
 
 } // namespace
+
+} // namespace font_config_test

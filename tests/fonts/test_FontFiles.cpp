@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+namespace font_files_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -281,3 +283,5 @@ TEST_F(FontFiles, AKilledRunLeavesTheWholeEarlierOrTheWholeNewFont)
     std::printf("font run kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
                 t.randomInside, t.mixed, t.leftStaging);
 }
+
+} // namespace font_files_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace font_folders_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -103,3 +105,5 @@ TEST_F(FontFolders, ATrueTypeFileIsTakenOnceAndRemovedWithItsSlot)
     EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("Face.ttf")));
     EXPECT_TRUE(fp.fonts.FindExtFontSlotById(224)->name.isEmpty());
 }
+
+} // namespace font_folders_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace font_settings_test {
+
 namespace {
 
 TEST(FontSettings, FileIsGbkWithCrLfInTheKeysOrder)
@@ -70,3 +72,5 @@ TEST(FontSettings, MissingAndOversizedFilesAreNotRead)
 }
 
 } // namespace
+
+} // namespace font_settings_test

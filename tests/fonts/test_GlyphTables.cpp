@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace glyph_tables_test {
+
 namespace {
 
 // One look-up in a glyph directory: the font (system font type or number
@@ -209,3 +211,5 @@ TEST(GlyphTables, TtfFamilyName)
     EXPECT_EQ(GetTtfFamilyName(testsupport::sourcePath(QStringLiteral("tests/fonts/data/DejaVuSansMono.ttf")), &name), 1);
     EXPECT_EQ(name, QStringLiteral("DejaVu Sans Mono"));
 }
+
+} // namespace glyph_tables_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace program_fonts_test {
+
 namespace {
 
 QString dataFile(const QString& name) { return QStringLiteral(VELQUIN_BIN_DIR "/") + name; }
@@ -161,3 +163,5 @@ TEST(ProgramFonts, CodePageTableAgainstPythonCodecs)
     EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     EXPECT_EQ(r.out.count("0 differ"), 22) << r.out.constData();
 }
+
+} // namespace program_fonts_test

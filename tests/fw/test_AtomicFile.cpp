@@ -15,6 +15,8 @@
 
 #include <cerrno>
 
+namespace atomic_file_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -235,3 +237,5 @@ TEST(AtomicFile, NewFileCopiesKeepEveryModeBitAndTheTime)
         EXPECT_EQ(readFile(copy), "bytes");
     }
 }
+
+} // namespace atomic_file_test

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace c_archive_test {
+
 using testsupport::hex;
 
 namespace {
@@ -362,3 +364,5 @@ TEST(CArchive, DWordArray)
     EXPECT_TRUE(shortIn.HasError());
     EXPECT_TRUE(back.isEmpty());
 }
+
+} // namespace c_archive_test

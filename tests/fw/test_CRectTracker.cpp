@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_rect_tracker_test {
+
 using fw::gfx::CRectTracker;
 
 TEST(CRectTracker, HitTestFindsHandlesInsideAndNothing)
@@ -55,3 +57,5 @@ TEST(CMyRectTracker, HandlesAreWhiteSquaresWithABlackOutline)
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::gray));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::gray));
 }
+
+} // namespace c_rect_tracker_test

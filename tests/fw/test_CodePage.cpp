@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace code_page_test {
+
 using testsupport::hex;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(CodePage, InstalledPagesAreListedWithTheirWindowsNames)
     ASSERT_NE(latin, pages.end());
     EXPECT_EQ(latin->name, "1252  (ANSI - Latin I)");
 }
+
+} // namespace code_page_test

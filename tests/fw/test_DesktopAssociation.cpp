@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace desktop_association_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -52,3 +54,5 @@ TEST(DesktopAssociation, EntryAndTypeFilesRefusePathNames)
     EXPECT_TRUE(fw::WriteDesktopEntry("good.desktop", "n", "c", "/p", "", {"a/b"}));
     EXPECT_FALSE(readFile(fw::UserApplicationsFolder() + "good.desktop").isEmpty());
 }
+
+} // namespace desktop_association_test

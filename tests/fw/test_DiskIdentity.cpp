@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace disk_identity_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -63,3 +65,5 @@ TEST(DiskIdentity, RefusesUnknownAndPathLikeNames)
         EXPECT_FALSE(fw::DiskIdentityOf(QString::fromLatin1(name), root).valid) << name;
     EXPECT_TRUE(fw::DiskIdentityOf("sdc", root).valid);
 }
+
+} // namespace disk_identity_test

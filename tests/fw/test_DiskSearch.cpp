@@ -6,6 +6,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace disk_search_test {
+
 using testsupport::FakeDisk;
 using testsupport::FakeSysfs;
 using testsupport::TempFolder;
@@ -91,3 +93,5 @@ TEST(DiskSearch, MountPointsOfTheDiskAndItsPartitions)
     EXPECT_TRUE(fw::MountPointsOf(disks[0], folder.file("none")).isEmpty());
     EXPECT_TRUE(fw::MountPointsOf(fw::DiskIdentity{}, info).isEmpty());
 }
+
+} // namespace disk_search_test

@@ -21,6 +21,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace file_group_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -245,3 +247,5 @@ TEST(FileGroup, AWriteInProgressSurvivesASweep)
     EXPECT_TRUE(written);
     EXPECT_EQ(readFile(d + "data.bin"), QByteArray(1000, 'x'));
 }
+
+} // namespace file_group_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace folder_listing_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -76,3 +78,5 @@ TEST(FolderListing, CaseInsensitiveLookup)
     EXPECT_EQ(relative, QStringLiteral("Resource/Background Images/DP0001-sky.bmp"));
     EXPECT_TRUE(found);
 }
+
+} // namespace folder_listing_test

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace folder_lock_test {
+
 using testsupport::TempFolder;
 
 TEST(FolderLock, ExclusiveAndSharedHolders)
@@ -70,3 +72,5 @@ TEST(FolderLock, ReleasedWhenTheHoldingProcessIsKilled)
     ::close(ready[0]);
     ::close(ready[1]);
 }
+
+} // namespace folder_lock_test

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folder_tree_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -415,3 +417,5 @@ TEST(FolderTree, ACopyIntoANewFolderOfTheCallers)
     EXPECT_TRUE(again.failedPaths.contains(src + "/Demo.vz9"));
     EXPECT_EQ(readFile(dst + "/Demo.vz9"), QByteArray("project"));
 }
+
+} // namespace folder_tree_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace glyph_face_test {
+
 namespace {
 
 class GlyphFaceTest : public ::testing::Test {
@@ -143,3 +145,5 @@ TEST_F(GlyphFaceTest, InstalledFamiliesAndTheFamilyAFaceIsDrawnWith)
 }
 
 } // namespace
+
+} // namespace glyph_face_test

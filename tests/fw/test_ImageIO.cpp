@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace imageio_test {
+
 using testsupport::haveProgram;
 using testsupport::readFile;
 using testsupport::run;
@@ -163,3 +165,5 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
 }
+
+} // namespace imageio_test

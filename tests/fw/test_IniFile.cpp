@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+namespace ini_file_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -253,3 +255,5 @@ TEST(IniFile, WriteFailuresKeepTheFile)
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(fw::ReadProfileString(folder, "S", "K", "d"), QStringLiteral("d"));
 }
+
+} // namespace ini_file_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ipv4_address_test {
+
 TEST(Ipv4Address, DottedDecimalConvertsAndFormatsBack)
 {
     const struct {
@@ -32,3 +34,5 @@ TEST(Ipv4Address, OtherTextsAreRefusedAndLeaveTheAddress)
         EXPECT_EQ(address, 0x12345678u);
     }
 }
+
+} // namespace ipv4_address_test

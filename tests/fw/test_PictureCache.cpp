@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 
+namespace picture_cache_test {
+
 namespace {
 
 QByteArray solidBmp(uint32_t colour) { return fixtures::bmpFile(4, 3, 24, std::vector<uint32_t>(12, colour)); }
@@ -150,3 +152,5 @@ TEST(PictureCache, SizesAreReadOncePerStateOfTheFile)
     EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
     EXPECT_TRUE(fw::gfx::CachedPictureSize(dir.path()).isEmpty());
 }
+
+} // namespace picture_cache_test

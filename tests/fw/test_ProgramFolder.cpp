@@ -11,6 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace program_folder_test {
+
 using testsupport::TempFolder;
 
 // A build tree keeps data and library beside the program; an installed tree
@@ -67,3 +69,5 @@ TEST(ProgramFolder, TheUserFolderIsSweptOfTemporaryFilesAtItsFirstUse)
     EXPECT_TRUE(QFileInfo::exists(folder + "data.bin"));
     ::close(held);
 }
+
+} // namespace program_folder_test

@@ -20,6 +20,8 @@
 #include <functional>
 #include <mutex>
 
+namespace whole_folder_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -332,3 +334,5 @@ TEST(WholeFolder, DeletionsLaterRunOneAfterTheOtherAndAreWaitedFor)
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"kept"});
     fw::WaitForFoldersDeleted(); // nothing to wait for
 }
+
+} // namespace whole_folder_test

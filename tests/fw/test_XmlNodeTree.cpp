@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xml_node_tree_test {
+
 using testsupport::run;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -88,3 +90,5 @@ TEST(XmlNodeTree, RefusesBrokenDeepAndDeclaredDocuments)
     EXPECT_FALSE(fw::ReadXmlTree("<a><b/><c/><d/></a>", nullptr, nullptr, few));
     EXPECT_TRUE(fw::ReadXmlTree("<a><b/><c/></a>", nullptr, nullptr, few));
 }
+
+} // namespace xml_node_tree_test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace zip_archive_test {
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -147,3 +149,5 @@ TEST(ZipArchive, LimitsAreCheckedBeforeAnythingIsWritten)
     ASSERT_TRUE(writeFile(dir.file("junk.zip"), "PK\x03\x04 not really"));
     EXPECT_FALSE(reader.Open(dir.file("junk.zip")));
 }
+
+} // namespace zip_archive_test

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace cip_address_ctrl_test {
+
 namespace {
 
 // Types the characters into the widget as key presses.
@@ -49,3 +51,5 @@ TEST(CIPAddressCtrl, TypingTakesDigitsOnlyAndCapsAt255)
     EXPECT_EQ(ip.Field(2)->text(), "12") << "the dot is no part of a field";
     EXPECT_EQ(ip.GetAddress(), 0xFF000C00u);
 }
+
+} // namespace cip_address_ctrl_test

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <gtest/gtest.h>
 
+namespace cmy_color_button_test {
+
 // The colour dialog opens with the button's colour; OK takes the choice,
 // Cancel leaves the colour as it was.
 TEST(CmyColorButton, TakesTheChosenColourOnlyOnOk)
@@ -29,3 +31,5 @@ TEST(CmyColorButton, TakesTheChosenColourOnlyOnOk)
     EXPECT_EQ(button.GetColor(), QColor(200, 100, 50));
     fw::SetDialogHook({});
 }
+
+} // namespace cmy_color_button_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace command_routing_test {
+
 namespace {
 
 class Target : public fw::CCmdTarget {
@@ -107,3 +109,5 @@ TEST(CommandRouting, ActionsFollowTheStateWhenTheirMenuOpensAndRouteTheirTrigger
     EXPECT_EQ(Target::log, "frame:5 ");
     EXPECT_EQ(fw::CCommandRouter::CommandOf(handled), 5u);
 }
+
+} // namespace command_routing_test

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <gtest/gtest.h>
 
+namespace dialog_hook_test {
+
 TEST(DialogHook, TheHookAnswersEveryKindOfDialog)
 {
     std::vector<fw::DialogRequest> asked;
@@ -54,3 +56,5 @@ TEST(DialogHook, FilterPairsBecomeQtNameFilters)
     for (const Case& c : cases)
         EXPECT_EQ(fw::QtFilterFromPairs(QString::fromLatin1(c.pairs)), QString::fromLatin1(c.qt)) << c.pairs;
 }
+
+} // namespace dialog_hook_test

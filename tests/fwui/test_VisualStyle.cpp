@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+namespace visual_style_test {
+
 TEST(VisualStyle, EachLookInstallsItsManager)
 {
     struct Case {
@@ -39,3 +41,5 @@ TEST(VisualStyle, BlackIsDarkAndOtherIdentifiersKeepTheOffice2007VariantInForce)
     fw::ApplyApplicationLook(217);
     EXPECT_EQ(fw::ApplyApplicationLook(999).variant, QStringLiteral("Silver"));
 }
+
+} // namespace visual_style_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace window_message_test {
+
 namespace {
 
 struct Received {
@@ -133,3 +135,5 @@ TEST(WindowMessage, TimersArriveAsWmTimerWithTheirIdentifier)
     processFor(80);
     EXPECT_EQ(window.received.size(), before);
 }
+
+} // namespace window_message_test

@@ -14,6 +14,8 @@
 
 #include <dlfcn.h>
 
+namespace install_test {
+
 using testsupport::haveProgram;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -165,3 +167,5 @@ TEST(Install, TheDebianPackageHasItsDependenciesAndPassesLintian)
         EXPECT_FALSE(line.startsWith("E: ")) << line.constData();
     std::fprintf(stderr, "lintian:\n%s%s\n", lint.out.constData(), lint.err.constData());
 }
+
+} // namespace install_test

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace c_needle_frame_generator_test {
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -631,3 +633,5 @@ TEST(CNeedleFrameGenerator, WrittenFramesMatchTheComposedPictureInEveryBlend)
         }
     }
 }
+
+} // namespace c_needle_frame_generator_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_page_element_test {
+
 namespace {
 
 class PageElement : public ::testing::Test {
@@ -222,3 +224,5 @@ TEST(PageElementColor, ContrastColor)
         EXPECT_EQ(color, c.out) << std::hex << c.in;
     }
 }
+
+} // namespace c_page_element_test

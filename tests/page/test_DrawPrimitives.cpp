@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace draw_primitives_test {
+
 namespace {
 
 constexpr QRgb kBlank = 0xFF000000u;
@@ -471,3 +473,5 @@ TEST(DrawPrimitives, NullContextDrawsNothing)
     DrawRowSpans(nullptr, nullptr, 0, 0, 0, 0);
     SUCCEED();
 }
+
+} // namespace draw_primitives_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace element_codes_test {
+
 TEST(ElementCodes, TouchActionCode)
 {
     struct Case {
@@ -147,3 +149,5 @@ TEST(ElementCodes, PageAndFontNumbers)
     EXPECT_EQ(CPageElement::FontIndexOf("--x32 ASCII (VW)"), 12);
     EXPECT_EQ(CPageElement::FontIndexOf("Nothing"), 6);
 }
+
+} // namespace element_codes_test

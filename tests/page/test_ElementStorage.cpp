@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace element_storage_test {
+
 using fixture::Fields;
 using testsupport::hex;
 
@@ -351,3 +353,5 @@ TEST_F(ElementStorage, DamagedRecordsAreErrors)
         EXPECT_FALSE(error.isEmpty());
     }
 }
+
+} // namespace element_storage_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace export_vp_usage_test {
+
 namespace {
 
 QStringList rowText(const ExportVpInfo& r)
@@ -64,3 +66,5 @@ TEST(ExportVpUsage, OnlyTheKeysOwnFields)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].m_strElementName, "Touch Key");
 }
+
+} // namespace export_vp_usage_test

@@ -26,6 +26,8 @@
 
 #include <cmath>
 
+namespace gauge_drawing_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -792,3 +794,5 @@ TEST(GaugeDrawing, RtcFaceLabelsInTheElementFont)
     EXPECT_TRUE(labelAt(image, 10 + 92, 20 + 26, 2)) << "label 12";
     EXPECT_EQ(e->m_elementName, QStringLiteral("12"));
 }
+
+} // namespace gauge_drawing_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hash_escapes_test {
+
 using testsupport::hex;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(HashEscapes, HexHelpers)
     for (char c : QByteArray("gG#x "))
         EXPECT_EQ(IsHexDigit(QChar(c)), 0) << c;
 }
+
+} // namespace hash_escapes_test

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace key_faces_test {
+
 namespace {
 
 constexpr QRgb kPage = 0xFF334455u;
@@ -195,3 +197,5 @@ TEST(KeyFaces, CursorKeysShowTheirArrowCentredInTheKey)
     EXPECT_LE(ink.bottom, 11 + 18 - 1);
     EXPECT_LT(ink.left, 9 + 6) << "the head reaches the picture's left";
 }
+
+} // namespace key_faces_test

@@ -12,6 +12,8 @@
 
 #include <climits>
 
+namespace progress_bar_test {
+
 namespace {
 
 constexpr QRgb kPage = 0xFF123456u; // what the page shows under the element
@@ -283,3 +285,5 @@ TEST(ProgressBar, OtherStylesAndFiles)
     EXPECT_EQ(img.pixel(9, 8), kPage);
     fw::gfx::ClearPictureCache();
 }
+
+} // namespace progress_bar_test

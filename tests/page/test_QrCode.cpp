@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace qr_code_test {
+
 namespace {
 
 constexpr size_t kBuffer = 0x100000;
@@ -165,3 +167,5 @@ TEST(QrCode, EverySymbolDecodesBackToItsText)
         }
     }
 }
+
+} // namespace qr_code_test

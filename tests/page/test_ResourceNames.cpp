@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace resource_names_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -94,3 +96,5 @@ TEST(Color565, Conversions)
     EXPECT_EQ(Rgb565ToColor(0xF800), 0x0000F8u);
     EXPECT_EQ(Rgb565ToColor(0x001F), 0xF80000u);
 }
+
+} // namespace resource_names_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_element_draw_test {
+
 namespace {
 
 const QString kFont = QStringLiteral("16_ASCII_Test (8x16)");
@@ -347,3 +349,5 @@ TEST(TextElementDraw, PageOfEveryTextKind)
     fw::SetProgramFolder(QString());
     CPageElement::SetPreviewNow(QDateTime());
 }
+
+} // namespace text_element_draw_test

@@ -1,7 +1,3 @@
 #pragma once
 // Readable QString values in the failure messages of the project tests.
-#include <QString>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "TestSupport.h"

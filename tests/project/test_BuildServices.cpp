@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace build_services_test {
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -380,3 +382,5 @@ TEST(BuildServices, Sha1HexKnownDigests)
     EXPECT_STREQ(out, "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_FALSE(Sha1Hex(nullptr, out));
 }
+
+} // namespace build_services_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace built_in_keyboard_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -185,3 +187,5 @@ TEST_F(KbColorTest, FilesWithoutTheSectionFirstGiveNothing)
     write("[KB_SKIN]");
     EXPECT_NE(p.m_config.ReadKbColorIni(), 0) << "the section alone";
 }
+
+} // namespace built_in_keyboard_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_address_factory_test {
+
 using testsupport::hex;
 
 namespace {
@@ -331,3 +333,5 @@ TEST(CAddressFactory, CounterBelowItsAreaHandsOutNothing)
         EXPECT_EQ(f.AllocString(), -1) << counter;
     }
 }
+
+} // namespace c_address_factory_test

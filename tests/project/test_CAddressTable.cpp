@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_address_table_test {
+
 using testsupport::hex;
 
 namespace {
@@ -343,3 +345,5 @@ TEST(CAddressTable, BadRecordsAreRefused)
         EXPECT_EQ(t.NewN16(), 0x80000);
     }
 }
+
+} // namespace c_address_table_test

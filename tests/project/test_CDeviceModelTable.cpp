@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+namespace c_device_model_table_test {
+
 namespace {
 
 CDeviceModelTable builtTable()
@@ -286,3 +288,5 @@ TEST(CDeviceModelTable, FeatureNames)
     EXPECT_EQ(t.ModelSupports(sysFont, 90, QStringLiteral("GUIKeyboard")), 1);
     EXPECT_EQ(t.ModelSupports(sysFont, 90, QStringLiteral("NewControl")), 0);
 }
+
+} // namespace c_device_model_table_test

@@ -5,6 +5,8 @@
 #include <random>
 #include <set>
 
+namespace c_free_address_list_test {
+
 // The list against an ordered set, over random allocations, releases and
 // takes in an area with addresses off the step grid too.
 TEST(CFreeAddressList, AgreesWithAnOrderedSet)
@@ -89,3 +91,5 @@ TEST(CFreeAddressList, FillEveryEqualsInsertingEach)
         EXPECT_EQ(filled.TakeFirst(), -1);
     }
 }
+
+} // namespace c_free_address_list_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_ini_config_file_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -99,3 +101,5 @@ TEST(CIniConfigFile, SeveralKeysAtOnceLeaveWhatOneAtATimeLeaves)
     EXPECT_EQ(readFile(fresh.m_strPath), QByteArray("[S]\r\nK=v\r\n"));
     EXPECT_EQ(CIniConfigFile(dir.file("missing/x.ini")).WriteStrings({{"S", "K", "v"}}), 0);
 }
+
+} // namespace c_ini_config_file_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_project_config_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -404,3 +406,5 @@ TEST(CProjectConfig, ElementLimits)
     limits = CCorvaneApp::DefaultElementLimits();
     EXPECT_EQ(CProjectConfig::GetElementLimit(135), 8);
 }
+
+} // namespace c_project_config_test

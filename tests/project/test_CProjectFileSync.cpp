@@ -18,6 +18,8 @@
 
 #include <utility>
 
+namespace c_project_file_sync_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -255,3 +257,5 @@ TEST_F(FileSyncTest, LuaScriptChanged)
     saved("Resource/USRBIN/main.lua", "print(2)\n");
     EXPECT_EQ(sync.LuaScriptChanged(), 1);
 }
+
+} // namespace c_project_file_sync_test

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace c_sequence_factory_test {
+
 using testsupport::hex;
 
 namespace {
@@ -194,3 +196,5 @@ TEST(CVPElement, StoredForm)
     EXPECT_EQ(back->m_strVP, "0x000080");
     EXPECT_EQ(back->m_strValue, "hi");
 }
+
+} // namespace c_sequence_factory_test

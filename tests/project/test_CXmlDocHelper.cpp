@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_xml_doc_helper_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -158,3 +160,5 @@ TEST(CXmlDocHelper, StatesAndRefusals)
     EXPECT_EQ(rootless.Save(dir.file("rootless.xml")), 0);
     EXPECT_FALSE(QFileInfo::exists(dir.file("rootless.xml")));
 }
+
+} // namespace c_xml_doc_helper_test

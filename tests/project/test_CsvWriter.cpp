@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace csv_writer_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -101,3 +103,5 @@ TEST(CsvWriter, ReadBackByPythonCsv)
         EXPECT_EQ(cells, rows.at(i)) << "row " << i;
     }
 }
+
+} // namespace csv_writer_test

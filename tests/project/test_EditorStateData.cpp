@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editor_state_data_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -106,3 +108,5 @@ TEST(EditorStateData, SaveIntoMissingFolderIsIgnored)
     s.Save(dir.file("missing/"));
     EXPECT_FALSE(QFile::exists(dir.file("missing/data.bin")));
 }
+
+} // namespace editor_state_data_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace flatten_transparent_image_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -118,3 +120,5 @@ TEST(FlattenTransparentImage, PicturesWithAnAlphaChannelOfOtherFormats)
     EXPECT_EQ(result.pixel(0, 0), qRgba(8, 0, 0, 255));
     EXPECT_EQ(result.pixel(1, 0), qRgba(255, 255, 255, 255));
 }
+
+} // namespace flatten_transparent_image_test

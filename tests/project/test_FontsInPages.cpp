@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fonts_in_pages_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -297,3 +299,5 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     std::printf("font rename kills (%lld pages): %d at events, %d random inside, %d mixed, %d left staging\n",
                 static_cast<long long>(pages.size()), t.eventPoints, t.randomInside, t.mixed, t.leftStaging);
 }
+
+} // namespace fonts_in_pages_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace module_config_file_test {
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -202,3 +204,5 @@ TEST_F(ModuleConfigFileTest, AFailedSaveKeepsTheEarlierFile)
     QFile::setPermissions(kxm(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readFile(kxm()), before);
 }
+
+} // namespace module_config_file_test

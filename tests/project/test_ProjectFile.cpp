@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_file_test {
+
 using testsupport::TempFolder;
 
 namespace {
@@ -242,3 +244,5 @@ TEST(ProjectFile, ResetEmptiesTheTablesAndKeepsTheRotation)
     EXPECT_EQ(p.m_bCompileBusy, 1);
     EXPECT_EQ(p.m_keyboards[kKeyboardNumber].bValid, 1) << "the keyboard records stay";
 }
+
+} // namespace project_file_test

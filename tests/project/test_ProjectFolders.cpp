@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+namespace project_folders_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -361,3 +363,5 @@ TEST(ProjectFolders, EntriesThatCannotBeDeleted)
     EXPECT_EQ(asked, QStringList({held + "frame0.bmp"}));
     EXPECT_FALSE(exists(pr.dir() + "Resource/Animations"));
 }
+
+} // namespace project_folders_test

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace project_operations_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -252,3 +254,5 @@ TEST_F(ProjectOperationsTest, ClearActiveSelection)
     p.ClearActiveSelection();
     EXPECT_EQ(page.m_area.m_elementTable.GetSelectedCount(), 0);
 }
+
+} // namespace project_operations_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_round_trip_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -157,3 +159,5 @@ TEST_F(RoundTripTest, SavedOpenedAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(ChecksumListing(saved), first) << "not a file written again";
     EXPECT_TRUE(dialogs.texts.isEmpty());
 }
+
+} // namespace project_round_trip_test

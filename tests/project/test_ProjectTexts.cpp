@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_texts_test {
+
 TEST(ProjectTexts, MarkersAreFilledInOrderAndValuesStayAsTheyAre)
 {
     const struct {
@@ -32,3 +34,5 @@ TEST(ProjectTexts, MarkersAreFilledInOrderAndValuesStayAsTheyAre)
     EXPECT_EQ(GetProjectText(ProjectText::PageFileUnreadable, QStringLiteral("PG%s001"), QStringLiteral("short")),
               QStringLiteral("WARNING:The page file PG%s001 cannot be read and was left as it is: short"));
 }
+
+} // namespace project_texts_test

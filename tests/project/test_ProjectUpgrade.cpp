@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_upgrade_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -306,3 +308,5 @@ TEST_F(UpgradeTest, PageNumberChangeWithTheStartPage)
     EXPECT_EQ(first(page)->m_strTarget, QStringLiteral("PG0007-Main"));
     EXPECT_EQ(readPage(p.GetPagesDir() + "PG0000")->m_strPageName, QStringLiteral("PG0000"));
 }
+
+} // namespace project_upgrade_test

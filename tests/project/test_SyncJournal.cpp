@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sync_journal_test {
+
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -344,3 +346,5 @@ TEST(SyncJournal, ACopiedFolderDoesNotCarryOutTheJournalOfItsOriginal)
     EXPECT_EQ(ContentListing(l.saved()), after);
     EXPECT_EQ(output.all(), QStringList{"WARNING:A save into " + l.saved() + " that was cut short has been finished"});
 }
+
+} // namespace sync_journal_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vp_address_forms_test {
+
 TEST(VpAddressForms, HexFormToAreaFormAndBack)
 {
     // Hex form, area form; both directions.
@@ -142,3 +144,5 @@ TEST(VpAddressForms, DisplayNameOfARecord)
         EXPECT_EQ(CAddress(c.address, QString::fromLatin1(c.name)).GetDisplayName(), QString::fromLatin1(c.display))
             << c.name;
 }
+
+} // namespace vp_address_forms_test

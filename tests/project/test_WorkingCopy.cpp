@@ -29,6 +29,8 @@
 
 #include <sys/stat.h>
 
+namespace working_copy_test {
+
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -765,3 +767,5 @@ TEST_F(WorkingCopyTest, TakingACopyBackFinishesAChangeOfSeveralFilesCutShort)
         EXPECT_FALSE(fw::IsTransientFileName(it.next().section('/', -1))) << it.filePath().toStdString();
     project.DeleteWorkingCopy();
 }
+
+} // namespace working_copy_test

@@ -4,6 +4,7 @@
 // 800 x 480 screen; the output lines printed and the undo steps recorded
 // while a test runs; cells found by their position in the grid (the
 // positions the sets promise); texts given in both languages.
+#include "TestSupport.h"
 #include "app/core/CCorvaneApp.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
@@ -18,9 +19,6 @@
 #include <memory>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace settest {
 

@@ -5,6 +5,8 @@
 
 #include "properties/CMyComboGridProperty.h"
 
+namespace bit_icon_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(BitIconSet, AutomaticTransparencyAndThePreviewBit)
     EXPECT_FALSE(visible(kBitIcon, {4, 1}));
     EXPECT_TRUE(visible(kBitIcon, LIST0_ROW));
 }
+
+} // namespace bit_icon_set_test

@@ -6,11 +6,11 @@
 #include "app/core/CCorvaneApp.h"
 #include "properties/PropertyCells.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+namespace cell_window_test {
 
 namespace {
 
@@ -184,3 +184,5 @@ TEST_F(CellWindowTest, AShowAgainAskedDuringAnEditRunsAfterTheNotification)
 }
 
 } // namespace
+
+} // namespace cell_window_test

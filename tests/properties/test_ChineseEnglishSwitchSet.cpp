@@ -5,6 +5,8 @@
 
 #include "properties/CMyComboGridProperty.h"
 
+namespace chinese_english_switch_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -77,3 +79,5 @@ TEST_F(SwitchSet, TheEnglishModeIconSizesTheSwitch)
         EXPECT_EQ(shown(kSwitch, ICON_ROW), "DI0777-later");
     }
 }
+
+} // namespace chinese_english_switch_set_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace color_picker_test {
+
 namespace {
 
 void click(QWidget* w, QPointF p, bool doubleClick = false)
@@ -235,3 +237,5 @@ TEST(ColourPicker, HslArithmetic)
     // Hue 255 is a full turn: red again.
     EXPECT_EQ(ColourFromHsl(255, 255, 127), RGB(254, 0, 0));
 }
+
+} // namespace color_picker_test

@@ -3,6 +3,8 @@
 // older type names rewritten, and the rows shown by the model.
 #include "IconSetTesting.h"
 
+namespace decimal_icon_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -125,3 +127,5 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
     EXPECT_EQ(decimal.m_strIconLibrary, "None");
     EXPECT_EQ(decimal.m_strIcon, "None");
 }
+
+} // namespace decimal_icon_set_test

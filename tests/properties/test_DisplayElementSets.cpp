@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace display_element_sets_test {
+
 using settest::Texts;
 
 namespace {
@@ -773,3 +775,5 @@ TEST_F(DisplaySets, TheGraphsSpacingCellIsOnlyOnG16InterModelsAndThePlotTypeRema
         EXPECT_EQ(kept->GetName(), dotWidth);
     }
 }
+
+} // namespace display_element_sets_test

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace grid_controls_test {
+
 namespace {
 
 void typeInto(QWidget* w, const QString& text)
@@ -253,3 +255,5 @@ TEST(GridControls, ColourPopupOffersDefaultAndOthers)
     automatic->click();
     EXPECT_EQ(menu.GetChosenColor(), 0xF0F0F0u);
 }
+
+} // namespace grid_controls_test

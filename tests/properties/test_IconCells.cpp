@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+namespace icon_cells_test {
+
 using settest::Texts;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(IconCells, APickInTheChooserIsCommittedAsAChange)
     EXPECT_FALSE(chooser->OnClickButton());
     EXPECT_EQ(committed.size(), 1);
 }
+
+} // namespace icon_cells_test

@@ -5,6 +5,8 @@
 
 #include "fw/ui/DialogHook.h"
 
+namespace indexed_icon_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(IndexedIconSet, TheRunOfIconsSizesTheElement)
     EXPECT_EQ(indexed.m_strIconLibrary, "None");
     EXPECT_TRUE(visible(kIndexedIcon, LIST_ROW));
 }
+
+} // namespace indexed_icon_set_test

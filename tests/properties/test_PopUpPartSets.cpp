@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+namespace pop_up_part_sets_test {
+
 using settest::Texts;
 
 namespace {
@@ -278,3 +280,5 @@ TEST_F(PopUpPartSets, TipShowsItsNameInTheLanguageAndTakesItsWords)
         EXPECT_EQ(tip->m_rect.Width(), 15);
     }
 }
+
+} // namespace pop_up_part_sets_test

@@ -23,9 +23,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+namespace properties_pane_test {
 
 namespace {
 
@@ -659,3 +657,5 @@ TEST_F(PaneTest, PageGridHasThePartsCellsInBothLanguages)
     EXPECT_EQ(delay->GetDescription(), QString::fromUtf8("页面跳转延时"));
     EXPECT_EQ(pageRow(pane(), 1, 1)->GetDescription(), "Page Background Picture");
 }
+
+} // namespace properties_pane_test

@@ -14,11 +14,11 @@
 
 #include "GridLayout.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+namespace property_cells_test {
 
 namespace {
 
@@ -556,3 +556,5 @@ TEST_F(CellsTest, ARuleRemovesASingleCellAndMakesOneThatIsNotBuilt)
         element.m_strAlign = QStringLiteral("Left");
     }
 }
+
+} // namespace property_cells_test

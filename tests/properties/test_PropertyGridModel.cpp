@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace property_grid_model_test {
+
 using fw::CMFCPropertyGridCtrl;
 using fw::CMFCPropertyGridProperty;
 
@@ -188,3 +190,5 @@ TEST(PropertyGridModel, OneSubItemRemovedWhileNotifiedStaysUsableUntilTheHandler
     EXPECT_FALSE(group->RemoveSubItem(keep));
     EXPECT_EQ(group->GetSubItemsCount(), 0);
 }
+
+} // namespace property_grid_model_test

@@ -13,6 +13,8 @@
 
 #include "TestSupport.h"
 
+namespace qr_code_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(QrCodeSet, ThePreviewTextIsTheSymbolsContent)
     ASSERT_TRUE(framed.scaled(framed.size() * 2).save(file));
     EXPECT_EQ(testsupport::run(zbarimg, {"--raw", "-q", file}).out.trimmed(), QByteArray("Lumio 36"));
 }
+
+} // namespace qr_code_set_test

@@ -4,6 +4,8 @@
 // their pivots, and negative numbers taken as 0.
 #include "GaugeTesting.h"
 
+namespace rtc_tachometer_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -206,3 +208,5 @@ TEST_F(RtcTachometerSet, TheHourPictureMayBeMarkedTransparentAndNoneClearsAPivot
     show();
     EXPECT_EQ(shown(kClock, {1, 1}), QString::fromUtf8("是"));
 }
+
+} // namespace rtc_tachometer_set_test

@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+namespace static_icon_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -294,3 +296,5 @@ TEST_F(StaticIconSet, ALibraryIconChosenThroughTheSetCompilesWithItsNumberAndLib
     EXPECT_EQ(u16(26), 6) << "the icon's number in its library";
     EXPECT_EQ(u16(52), library.mid(3).toInt()) << "the library's number";
 }
+
+} // namespace static_icon_set_test

@@ -8,6 +8,8 @@
 #include "page/HashEscapes.h"
 #include "project/CAddressFactory.h"
 
+namespace static_string_set_test {
+
 using settest::Texts;
 using namespace settest;
 
@@ -345,3 +347,5 @@ TEST_F(StaticStringSet, ALoadShowsTheElementAndAScalableSizeOf0As32)
     EXPECT_EQ(shown(kStaticString, TEXT_ROW), "Hello");
     EXPECT_EQ(shown(kStaticString, HEIGHT_ROW), "16");
 }
+
+} // namespace static_string_set_test

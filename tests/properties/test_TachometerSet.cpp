@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tachometer_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -562,3 +564,5 @@ TEST_F(TachometerSet, SpinsAndOptionsAsTheStylesTableThem)
     EXPECT_TRUE(at(kTacho, {4, 1})->IsAllowEdit());
     EXPECT_TRUE(at(kTacho, {5, 3})->IsAllowEdit());
 }
+
+} // namespace tachometer_set_test

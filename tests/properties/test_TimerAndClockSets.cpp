@@ -7,6 +7,8 @@
 
 #include "project/CAddressFactory.h"
 
+namespace timer_and_clock_sets_test {
+
 using settest::Texts;
 using namespace settest;
 
@@ -257,3 +259,5 @@ TEST_F(TimerAndClockSets, ClockFontAndSizeInBothLanguages)
         EXPECT_EQ(clock.m_bUnfixedChar, -1);
     }
 }
+
+} // namespace timer_and_clock_sets_test

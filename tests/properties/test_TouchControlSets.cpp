@@ -12,6 +12,8 @@
 
 #include "TestSupport.h"
 
+namespace touch_control_sets_test {
+
 using settest::Texts;
 
 namespace {
@@ -1282,3 +1284,5 @@ TEST_F(TouchControlSets, ALanguageSwitchWhileShownRelabelsAndEditsAreUnderstood)
         EXPECT_EQ(e.m_rect.left, 30);
     }
 }
+
+} // namespace touch_control_sets_test

@@ -12,6 +12,8 @@
 
 #include "TestSupport.h"
 
+namespace touch_key_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -507,3 +509,5 @@ TEST_F(TouchKeySet, AnIconSizesTheKeyAndAPictureWiderThanTheScreenStaysAtTheLeft
     EXPECT_EQ(key.m_rect, CRect(10, 10, 20, 20));
     project.m_iconTable.RemoveAll();
 }
+
+} // namespace touch_key_set_test

@@ -7,6 +7,8 @@
 
 #include "project/CAddressFactory.h"
 
+namespace variable_text_sets_test {
+
 using settest::Texts;
 using namespace settest;
 
@@ -400,3 +402,5 @@ TEST_F(VariableTextSets, ANumberLoadRewritesAnOlderVpTypeAndShowsTheDataTypesIts
     }
     EXPECT_EQ(shown(kNumber, {3, 1}), "0xFFFF21-Backlight");
 }
+
+} // namespace variable_text_sets_test

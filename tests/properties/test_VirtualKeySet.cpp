@@ -2,6 +2,8 @@
 // built and labelled, and a table of edits run in English and in Chinese.
 #include "PropertySetTesting.h"
 
+namespace virtual_key_set_test {
+
 using settest::Texts;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(VirtualKeySet, MonitorVpOffers32BitVpsFirstAndShowsTheAreaForm)
     thePane().ShowElementProperties(kVirtualKey, &e);
     EXPECT_EQ(shown(kVirtualKey, {1, 0}), "0x020444");
 }
+
+} // namespace virtual_key_set_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_image_converter_test {
+
 using fixtures::bmpFile;
 using fixtures::BmpFields;
 using testsupport::hex;
@@ -450,3 +452,5 @@ TEST(CImageConverter, RotateRgb565)
     EXPECT_EQ(RotateRgb565(p, b.size(), 3, 2, 45), 0);
     EXPECT_EQ(b, before);
 }
+
+} // namespace c_image_converter_test

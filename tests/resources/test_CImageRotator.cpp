@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace c_image_rotator_test {
+
 using testsupport::run;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -164,3 +166,5 @@ TEST(CImageRotator, QuarterAndHalfTurnsMatchImageMagick)
         EXPECT_LE(worst, 1);
     }
 }
+
+} // namespace c_image_rotator_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_images_table_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::TempFolder;
@@ -415,3 +417,5 @@ TEST_F(ImagesTableTest, StoredAsAllocatorThenEntries)
     EXPECT_EQ(back.GetEntryCount(), 0);
     EXPECT_EQ(back.GetIdFactory().GetNext(), 0);
 }
+
+} // namespace c_images_table_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_table_test {
+
 using testsupport::hex;
 
 namespace {
@@ -71,3 +73,5 @@ TEST(CTable, StoredAsItsObjectList)
     EXPECT_EQ(back.GetList()[1]->GetName(), "PG0001-Main");
     EXPECT_EQ(back.FindById(9), nullptr);
 }
+
+} // namespace c_table_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_usr_bin_table_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -174,3 +176,5 @@ TEST(UsrBinTable, LuaMainIsTheScriptsJoinedAndPassesLuac)
     const auto checked = testsupport::run(luac, {"-p", host.output + "luamain.lua"});
     EXPECT_EQ(checked.exitCode, 0) << checked.err.toStdString();
 }
+
+} // namespace c_usr_bin_table_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace c_wave_info_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -199,3 +201,5 @@ TEST(WaveInfo, ModuleSoundFileOfAWavFileSoxMade)
     EXPECT_EQ(bin.mid(16), expected);
     EXPECT_EQ(waves.GetWaveDuration("WAV000"), 250);
 }
+
+} // namespace c_wave_info_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace compiled_resource_files_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -378,3 +380,5 @@ TEST(IconPack, AnUnwritablePackKeepsEveryIconFile)
     EXPECT_EQ(BuildIconLibraryBin(host.output), 0);
     EXPECT_TRUE(QFileInfo::exists(host.output + "DI0001.bin"));
 }
+
+} // namespace compiled_resource_files_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image32_buffer_test {
+
 using fixtures::bmpFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -186,3 +188,5 @@ TEST(Image32Buffer, CachedBitmapsAreDecodedOncePerStateOfTheFile)
     EXPECT_FALSE(CachedBitmap32(path));
     ClearBitmap32Cache();
 }
+
+} // namespace image32_buffer_test

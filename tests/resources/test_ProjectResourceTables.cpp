@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_resource_tables_test {
+
 using testsupport::hex;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -442,3 +444,5 @@ TEST(ResourceRecords, NamesLeadingOutOfTheirFoldersAreErrors)
         }
     }
 }
+
+} // namespace project_resource_tables_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rgb565_outside_decode_test {
+
 using testsupport::readFile;
 using testsupport::run;
 using testsupport::TempFolder;
@@ -100,3 +102,5 @@ TEST(Rgb565OutsideDecode, RotationMatchesImageMagick)
         EXPECT_EQ(quantize(decoded), quantize(expected));
     }
 }
+
+} // namespace rgb565_outside_decode_test

@@ -3,6 +3,7 @@
 // pages), documents written as the file form says (UTF-16LE with a
 // byte-order mark, converted here character by character), and records made
 // field by field.
+#include "TestSupport.h"
 #include "script/CScriptModel.h"
 #include "script/ScriptCodes.h"
 
@@ -12,15 +13,6 @@
 
 #include <ostream>
 
-// Readable texts in gtest's messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '{';
-    for (const QString& s : list)
-        *out << "\n  \"" << s.toStdString() << '"';
-    *out << '}';
-}
 
 namespace scripttest {
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+namespace c_dlg_page_event_test {
+
 using Row = CDlgPageEvent::Row;
 
 namespace {
@@ -337,3 +339,5 @@ TEST(PageEventDialog, ANameIsEditedInTheList)
     EXPECT_EQ(list.GetItemText(1, 1), "Reset counters");
     EXPECT_EQ(project.p.m_bModified, 1);
 }
+
+} // namespace c_dlg_page_event_test

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace c_ex_list_ctrl_test {
+
 namespace {
 
 // A shown window with a two-column list of `rows` rows ("a0"/"b0" ...) and
@@ -181,3 +183,5 @@ TEST(ExListCtrl, RowsKeepTheirNumbersAndTheSelection)
     w.list->DeleteAllItems();
     EXPECT_EQ(w.list->rowCount(), 0);
 }
+
+} // namespace c_ex_list_ctrl_test

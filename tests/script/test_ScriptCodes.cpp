@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_codes_test {
+
 TEST(ScriptCodes, FormattersAndParsersOfTheCodeTables)
 {
     struct Case {
@@ -138,3 +140,5 @@ TEST(ScriptCodes, HexTexts)
     EXPECT_EQ(HexText(0, 4), "0x0000");
     EXPECT_EQ(HexText(0xFFFFFFFF, 6), "0xFFFFFFFF");
 }
+
+} // namespace script_codes_test

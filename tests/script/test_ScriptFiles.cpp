@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_files_test {
+
 using scripttest::EmptyScript;
 using scripttest::MapObject;
 using scripttest::TextOf;
@@ -597,3 +599,5 @@ TEST(ScriptFiles, AFileIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Script.xml"})
         << "no temporary file is left";
 }
+
+} // namespace script_files_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_model_test {
+
 using scripttest::EmptyScript;
 using scripttest::MapObject;
 using scripttest::SmallProject;
@@ -207,3 +209,5 @@ TEST(ScriptModel, ResetEmptiesTheListsButKeepsTheSettings)
     EXPECT_EQ(m.m_nextLogicId, 10000u);
     EXPECT_EQ(m.m_config.interval, 500);
 }
+
+} // namespace script_model_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_validation_test {
+
 using scripttest::EmptyScript;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
     EXPECT_EQ(write.vpaddr_val, 0x080004u);
     EXPECT_EQ(write.addr, 0x060000u);
 }
+
+} // namespace script_validation_test

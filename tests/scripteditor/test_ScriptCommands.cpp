@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_commands_test {
+
 using scripteditortest::Dialogs;
 using scripteditortest::Editor;
 using scripteditortest::Language;
@@ -390,3 +392,5 @@ TEST(ScriptCommands, EveryEditIsUndoneAndRedone)
     d.Redo();
     EXPECT_FALSE(d.m_bModified);
 }
+
+} // namespace script_commands_test

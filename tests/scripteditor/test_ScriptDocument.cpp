@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_document_test {
+
 using scripteditortest::Dialogs;
 using scripteditortest::Editor;
 using scripteditortest::Language;
@@ -337,3 +339,5 @@ TEST(ScriptDocument, AScriptWithoutItsGlobalSectionSaysWhy)
     ASSERT_EQ(dialogs.texts.size(), 1);
     EXPECT_TRUE(dialogs.texts[0].contains("no <global> element")) << dialogs.texts[0].toStdString();
 }
+
+} // namespace script_document_test

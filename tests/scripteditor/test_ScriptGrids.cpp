@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace script_grids_test {
+
 using scripteditortest::Dialogs;
 using scripteditortest::Editor;
 using scripteditortest::Language;
@@ -327,3 +329,5 @@ TEST(ScriptGrids, EachItemKindHasItsTableAndTheGridIsShownAgainOnRequest)
         EXPECT_EQ(e.row(D::kRowSlaveId)->GetValue(), QVariant(9));
     }
 }
+
+} // namespace script_grids_test

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace exports_test {
+
 using namespace testsupport;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(Exports, ImagesThroughTheExports)
 }
 
 } // namespace
+
+} // namespace exports_test

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace fat_image_test {
+
 using namespace testsupport;
 using namespace treesupport;
 
@@ -182,3 +184,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FatImageSizes, ::testing::ValuesIn(sizeCases),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace fat_image_test

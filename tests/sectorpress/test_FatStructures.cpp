@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace fat_structures_test {
+
 using namespace sectorpress;
 using testsupport::hex;
 
@@ -226,3 +228,5 @@ TEST(FatStructures, LayoutsAgreeWithTheWayReadersCountClusters)
 }
 
 } // namespace
+
+} // namespace fat_structures_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace image_builder_test {
+
 using namespace testsupport;
 using namespace treesupport;
 
@@ -348,3 +350,5 @@ TEST_F(ImageBuilder, PartitionsLieOnCylindersAndTheVolumeFillsTheFirst)
 }
 
 } // namespace
+
+} // namespace image_builder_test

@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace raw_disk_test {
+
 using namespace testsupport;
 using namespace sectorpress;
 using namespace disksupport;
@@ -497,3 +499,5 @@ TEST(RawDisk, DownloadToALoopDevice)
 }
 
 } // namespace
+
+} // namespace raw_disk_test

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace scsi_command_test {
+
 using namespace sectorpress;
 using testsupport::hex;
 
@@ -86,3 +88,5 @@ TEST(ScsiCommand, SgIoOnSomethingThatIsNoScsiDeviceIsNotTaken)
 }
 
 } // namespace
+
+} // namespace scsi_command_test

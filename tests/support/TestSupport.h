@@ -6,6 +6,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Texts and lists of texts in the test framework's messages, in quotes.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (const QString& s : list)
+        *os << "\n  \"" << s.toStdString() << '"';
+    *os << '}';
+}
+
 namespace testsupport {
 
 // A fresh temporary folder for one test, removed with the object.

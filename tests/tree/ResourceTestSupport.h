@@ -3,14 +3,13 @@
 // with a user who also answers the file dialogs, and a stand-in main window
 // that takes the nodes the resource tables add and counts the refreshes of
 // the properties pane and the project saves.
+#include "TestSupport.h"
 #include "TreeTestSupport.h"
 
 #include <QFile>
 
 #include <ostream>
 
-// Texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace treetest {
 

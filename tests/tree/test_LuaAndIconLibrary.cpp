@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lua_and_icon_library_test {
+
 using namespace treetest;
 using testsupport::writeFile;
 
@@ -269,3 +271,5 @@ TEST(LuaCommands, RelabelGivesPrefixedNodesTheirOffsetsAndLeavesPlainNames)
     t.view->RelabelScriptNodes(t.lua());
     EXPECT_EQ(texts(t.lua()), (QStringList{"0x000000_a.lua", "0x00001A_b.lua", "b.lua"}));
 }
+
+} // namespace lua_and_icon_library_test

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace page_commands_test {
+
 using namespace treetest;
 
 TEST(PageCommands, NewPageMakesTheEntryTheFileAndTheNodeAndOpensThePage)
@@ -354,3 +356,5 @@ TEST(PageCommands, APageWhoseFolderCannotBeMadeIsNotSaved)
     EXPECT_TRUE(page->SavePage());
     EXPECT_TRUE(QFileInfo(folder + "PG0000").isFile());
 }
+
+} // namespace page_commands_test

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace page_package_test {
+
 using namespace treetest;
 using testsupport::readFile;
 using testsupport::run;
@@ -779,3 +781,5 @@ TEST(PagePackage, EachPictureLeftOutIsNamedWithWhyAndTheImportEndsAsFailed)
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(list[i]->m_strIcon, "None") << i;
 }
+
+} // namespace page_package_test

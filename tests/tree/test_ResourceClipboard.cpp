@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+namespace resource_clipboard_test {
+
 using namespace treetest;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(ResourceClipboard, AnAnimationsCopiedNameThatNoFileNameCanHoldIsNotTaken)
         EXPECT_EQ(second.hasLine(refusal), c.refused);
     }
 }
+
+} // namespace resource_clipboard_test

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace resource_commands_test {
+
 using namespace treetest;
 
 namespace {
@@ -438,3 +440,5 @@ TEST(ResourceCommands, SelectFontShowsTheChosenFontUnderTheFontNode)
     }
     fw::SetProgramFolder(QString());
 }
+
+} // namespace resource_commands_test

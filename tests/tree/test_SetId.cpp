@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace set_id_test {
+
 using namespace treetest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(SetId, APageRenumberRewritesLinksTitlesAndTheStoredName)
     t.view->OnSetPageId();
     EXPECT_EQ(texts(pages), (QStringList{"PG0000", "PG0002", "PG0007-Main"}));
 }
+
+} // namespace set_id_test

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace transfer_scenarios_test {
+
 using namespace treetest;
 using testsupport::writeFile;
 
@@ -252,3 +254,5 @@ TEST(TransferScenarios, EveryCommandChangesTreeTableFileAndOutputAsItShould)
         f.closeDocuments();
     }
 }
+
+} // namespace transfer_scenarios_test

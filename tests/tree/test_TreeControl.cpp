@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace tree_control_test {
+
 using namespace treetest;
 
 namespace {
@@ -392,3 +394,5 @@ TEST(TreeControl, ClearingTheTreeCancelsAnOpenRename)
     press(t.tree()->RenameEdit(), Qt::Key_Return);
     EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000-Kept");
 }
+
+} // namespace tree_control_test

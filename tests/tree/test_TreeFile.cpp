@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace tree_file_test {
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -239,3 +241,5 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         }
     }
 }
+
+} // namespace tree_file_test

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+namespace tree_menus_test {
+
 using namespace treetest;
 
 namespace {
@@ -309,3 +311,5 @@ TEST(TreeMenus, EveryNodeShowsThePictureOfItsKind)
     TreeProject t;
     EXPECT_FALSE(t.root(NODE_PAGES_ROOT)->icon(0).isNull());
 }
+
+} // namespace tree_menus_test

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+namespace vp_commands_test {
+
 using namespace treetest;
 
 namespace {
@@ -367,3 +369,5 @@ TEST(VpCommands, GraphVps)
         EXPECT_TRUE(t.hasLine("ERROR:Can not allocate graph memory address"));
     }
 }
+
+} // namespace vp_commands_test

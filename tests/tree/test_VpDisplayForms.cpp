@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+namespace vp_display_forms_test {
+
 using namespace treetest;
 
 TEST(VpDisplayForms, NodesOfEveryAreaInBothForms)
@@ -178,3 +180,5 @@ TEST(VpExport, WithoutPagesOnlyTheHeaderAndNothingForACancelOrABadPath)
     }
     EXPECT_TRUE(t.boxes.empty());
 }
+
+} // namespace vp_display_forms_test

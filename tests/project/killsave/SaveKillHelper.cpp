@@ -5,6 +5,13 @@
 //   SaveKillHelper make <location>
 //   SaveKillHelper save <location> <kill step, 0 for none>
 //   SaveKillHelper open <location>
+//   SaveKillHelper kills <base location> <runs folder> <plan file>
+// The last runs a whole plan of kills without starting a program for each:
+// per line "<index> <step> <delay us>" of the plan it copies the base into
+// "<runs folder><index>/", forks a child that opens, changes and saves it
+// (killed at that step, or by this process after that delay when the step
+// is 0), then forks a second child that opens it as a fresh editor would,
+// and prints "R <index> <killed 0/1> <exit code of the open>".
 // Exit codes: 0 done, 2 wrong use, 3 a step failed.
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
@@ -21,9 +28,17 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +176,8 @@ int make(const QString& location)
 
 int open(const QString& location, bool save, int killStep)
 {
+    QElapsedTimer clock;
+    clock.start();
     // A copy left by a killed save is set aside, never opened.
     fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{IDNO, {}, {}}; });
     CProjectManager& p = project();
@@ -180,10 +197,80 @@ int open(const QString& location, bool save, int killStep)
         std::fflush(stdout);
         if (!saveAll(sync))
             return 3;
-        std::printf("E %d\n", steps);
+        // The steps of the synchronisation, and the length of the whole
+        // run from the open on, which the timed kills are drawn from.
+        std::printf("E %d %lld\n", steps, static_cast<long long>(clock.nsecsElapsed() / 1000));
         std::fflush(stdout);
     }
     p.DeleteWorkingCopy();
+    return 0;
+}
+
+// Threads of this process: a fork copies only the calling one, so the plan
+// runs only while there is no other.
+int threadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A child that runs `work` with its output thrown away; its process id.
+template <class Work>
+pid_t forkChild(Work work)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        _exit(work());
+    }
+    return pid;
+}
+
+// The exit code of a child, or -1 when a signal ended it.
+int waitChild(pid_t pid, bool* killed)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    *killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int kills(const QString& base, const QString& runs, const QString& planFile)
+{
+    QFile plan(planFile);
+    if (!plan.open(QIODevice::ReadOnly) || threadCount() != 1)
+        return 3;
+    while (!plan.atEnd()) {
+        const QList<QByteArray> f = plan.readLine().simplified().split(' ');
+        if (f.size() != 3)
+            continue;
+        const int index = f[0].toInt(), step = f[1].toInt(), delayUs = f[2].toInt();
+        const QString run = runs + QString::number(index) + QLatin1Char('/');
+        QDir(run).removeRecursively();
+        bool copyKilled = false;
+        const QByteArray from = base.toLocal8Bit(), to = run.toLocal8Bit();
+        const pid_t copy = forkChild([&] {
+            execlp("cp", "cp", "-a", from.constData(), to.constData(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        if (waitChild(copy, &copyKilled) != 0 || threadCount() != 1)
+            return 3;
+        const pid_t save = forkChild([&] { return open(run, true, step); });
+        if (step == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            ::kill(save, SIGKILL);
+        }
+        bool killed = false, openKilled = false;
+        const int saved = waitChild(save, &killed);
+        const pid_t reopen = forkChild([&] { return open(run, false, 0); });
+        const int opened = waitChild(reopen, &openKilled);
+        std::printf("R %d %d %d %d\n", index, killed ? 1 : 0, saved, opened);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -205,6 +292,9 @@ int main(int argc, char** argv)
         return open(location, false, 0);
     if (mode == QLatin1String("save") && argc > 3)
         return open(location, true, std::atoi(argv[3]));
+    if (mode == QLatin1String("kills") && argc > 4)
+        return kills(location, QDir(QString::fromLocal8Bit(argv[3])).absolutePath() + QLatin1Char('/'),
+                     QString::fromLocal8Bit(argv[4]));
     return 2;
 }
 
