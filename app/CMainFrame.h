@@ -102,7 +102,10 @@ public:
     void OnSaveProjectAs() { SaveProjectAs(); }
     // True when the project was saved, under the new name or in place.
     // A copy that fails leaves the open project open and as it was.
-    bool SaveProjectAs();
+    // `why`: the reason a Save became a Save As, shown as the dialog's
+    // caption; Cancel then saves nothing (nor does it while another editor
+    // has the project open), says so and keeps the project modified.
+    bool SaveProjectAs(const QString& why = QString());
     void OnExit() { close(); }
     // The closing of the main window: false keeps it open.
     bool OnClose();
@@ -309,6 +312,8 @@ private:
     enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
     bool openWorkingCopy(const QString& path);
     void projectOpenSequence(OpenVariant variant);
+    // The working copy's files, then the saved folder; a saved folder that
+    // another editor changed since is replaced only when the user says so.
     bool saveInPlace();
     // The font library's share of the project commands.
     void resetFontLibrary();

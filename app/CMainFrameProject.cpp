@@ -14,6 +14,7 @@
 #include "fw/files/FolderTree.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
+#include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
@@ -115,17 +116,17 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
 bool CMainFrame::closeProject(bool save)
 {
     CProjectManager& p = project();
-    // The working copy is the only place that holds the changes: it is not
-    // deleted when they could not be saved, nor when a page that keeps its
-    // changes could not be written into it.
-    if (!p.ClosePageDocuments()) {
-        if (save) {
-            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ProjectNotClosed),
-                                               {p.GetProjectDir()}));
-            return false;
-        }
-        // Closing without saving drops the pages' changes as well.
+    if (!save) {
+        // The working copy goes with the pages' changes: they are not
+        // written into it first.
         p.DiscardPageDocuments();
+    } else if (!p.ClosePageDocuments()) {
+        // The working copy is the only place that holds the changes: it is
+        // not deleted while a page that keeps its changes could not be
+        // written into it.
+        theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ProjectNotClosed),
+                                           {p.GetProjectDir()}));
+        return false;
     }
     if (save && !OnSaveProject())
         return false;
@@ -201,6 +202,8 @@ void CMainFrame::OnNewProject()
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, location + workFolder));
         return;
     }
+    // No saved folder yet: its first save compares against none.
+    p.RememberSavedFolderStamp(CProjectFileSync::SavedFolderStamp(location + dialog.m_strProjectName));
     m_wndFileView->BuildDefaultTree();
     loadProjectFonts();
     fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
@@ -342,7 +345,7 @@ bool CMainFrame::OnSaveProject()
     if (!p.m_bLoaded)
         return false;
     if (p.HasOtherWorkingCopy())
-        return SaveProjectAs();
+        return SaveProjectAs(GetProjectText(ProjectText::SaveAsOtherEditor));
     if (theApp.m_fileSync.LuaScriptChanged())
         p.m_bModified = 1;
     if (p.m_bModified) {
@@ -365,7 +368,22 @@ bool CMainFrame::saveInPlace()
 {
     if (!SaveProjectFiles())
         return false;
-    return theApp.m_fileSync.SaveToSavedFolder(1);
+    CProjectFileSync& sync = theApp.m_fileSync;
+    const bool saved = sync.SaveToSavedFolder(1);
+    if (saved || !sync.SavedFolderChangedElsewhere())
+        return saved;
+    // Another editor saved into the saved folder since this one opened it:
+    // its work is not replaced unasked.
+    const QString folder = project().GetOriginalProjectDir();
+    const int answer =
+        fw::MessageBox(this, GetProjectText(ProjectText::ChangedElsewhereAsk, folder, folder + QStringLiteral(".bak")),
+                       theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDYES)
+        return SaveProjectAs(GetProjectText(ProjectText::SaveAsChangedElsewhere));
+    if (answer == IDNO)
+        return sync.SaveToSavedFolder(1, true);
+    theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+    return false;
 }
 
 bool CMainFrame::SaveProjectFiles()
@@ -406,16 +424,22 @@ bool CMainFrame::SaveProjectFiles()
     return failed.isEmpty();
 }
 
-bool CMainFrame::SaveProjectAs()
+bool CMainFrame::SaveProjectAs(const QString& why)
 {
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
     const CMultilingual& texts = theApp.m_Multilingual;
     for (;;) {
-        QString path = fw::GetSaveFileName(this, QString(), QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
-        if (path.isEmpty())
-            return p.m_bModified ? saveInPlace() : false;
+        QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
+        if (path.isEmpty()) {
+            // Cancelled: a modified project is saved in place, unless the
+            // Save As stood for a save in place that must not be made.
+            if (why.isEmpty() && !p.HasOtherWorkingCopy())
+                return p.m_bModified ? saveInPlace() : false;
+            theApp.PrintOutput(GetProjectText(ProjectText::SaveAsCancelled));
+            return false;
+        }
         const QFileInfo chosen(path);
         QString name = chosen.fileName();
         const QString folder = chosen.path() + QLatin1Char('/');
@@ -445,10 +469,11 @@ bool CMainFrame::SaveProjectAs()
         const QString staging = fw::MakeStagingFolder(parent, QStringLiteral("saveas"), &held);
         bool made = false;
         if (!staging.isEmpty()) {
-            fw::CopyFolderOptions withoutOutput;
-            withoutOutput.skipFolderNames = {QStringLiteral("Output")};
             const QString folder = staging + QLatin1Char('/');
-            if (fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, withoutOutput).ok) {
+            const fw::FolderResult copied =
+                fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, CProjectManager::ProjectCopyOptions());
+            CProjectManager::ReportLeftOutLinks(copied);
+            if (copied.ok) {
                 p.m_strProjectName = name;
                 m_wndFileView->SetProjectRootText(name);
                 made = m_wndFileView->SaveTree(folder + name + QStringLiteral(".xml")) && p.SaveProjectFileTo(folder);
@@ -488,7 +513,12 @@ bool CMainFrame::OnClose()
         return false;
     }
     CProjectManager& p = project();
-    return !(p.ProjectDirExists() && p.m_bLoaded) || closeAskingToSave(true) != IDCANCEL;
+    if (p.ProjectDirExists() && p.m_bLoaded && closeAskingToSave(true) == IDCANCEL)
+        return false;
+    // The program must not end while the files a save replaced are being
+    // deleted on the synchroniser's thread; the wait says so.
+    theApp.m_fileSync.WaitForReplacedFiles();
+    return true;
 }
 
 void CMainFrame::OnProjectSaved()

@@ -11,6 +11,7 @@
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +35,11 @@ namespace {
 const QString kJournalName = QStringLiteral(".velquin-journal");
 // Where the files a synchronisation replaces or deletes go, to be deleted
 // after it: on some disks freeing a file's blocks takes milliseconds, which
-// for thousands of replaced files would be most of a save's time.
-const QString kTrashName = QStringLiteral(".velquin-trash");
+// for thousands of replaced files would be most of a save's time. Each
+// synchronisation has a folder of its own, ".velquin-trash-XXXXXX", locked
+// until it is deleted, so that the next one neither waits for it nor takes
+// it for what a killed run left.
+const QString kTrashKind = QStringLiteral("trash");
 const QString kStagePrefix = QStringLiteral(".velquin-stage-");
 const QByteArray kJournalHead = "velquin-sync 2";
 
@@ -59,18 +64,33 @@ bool passesFilter(const QString& name, int depth)
 }
 
 // The entries of a folder that are project data: temporary and staged
-// files of a run that was cut short are not.
-QStringList listNames(const QString& folder, fw::ListFilter filter)
+// files of a run that was cut short are not. Symbolic links are no project
+// data either: a project folder from an archive or from elsewhere may hold
+// links that lead outside it, and a synchronisation never carries one. With
+// `links`, they are listed there by their full paths; without, they count
+// as the entries they stand in place of (in a destination, where a file of
+// the source replaces a link, and a link the source lacks goes).
+QStringList listNames(const QString& folder, fw::ListFilter filter, QStringList* links)
 {
-    QStringList names = fw::ListFolder(folder, filter);
+    QStringList found;
+    QStringList names = fw::ListFolderWithoutLinks(folder, filter, &found);
+    found.removeIf([](const QString& name) { return fw::IsTransientFileName(name); });
+    if (links) {
+        for (const QString& name : found)
+            links->append(folder + name);
+    } else if (filter & fw::ListFiles) {
+        names += found;
+    }
     names.removeIf([](const QString& name) { return fw::IsTransientFileName(name); });
     return names;
 }
 
-// The subfolders of `folder` that the synchronisation enters at `depth`.
+// The subfolders of `folder` that the synchronisation enters at `depth`;
+// never a link (the listing of the folder's files names those).
 QStringList syncedSubfolders(const QString& folder, int depth)
 {
-    QStringList names = listNames(folder, fw::ListFolders);
+    QStringList links;
+    QStringList names = listNames(folder, fw::ListFolders, &links);
     names.removeIf([depth](const QString& name) { return !passesFilter(name, depth); });
     return names;
 }
@@ -82,6 +102,7 @@ bool isReadableFolder(const QString& path)
 }
 
 QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+QString nameOfPath(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 QString withoutSlash(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
 
@@ -218,6 +239,37 @@ bool entryExistsAt(int folder, const QByteArray& name)
     return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Whether the entry `name` of the open folder `folder` is what a
+// synchronisation stages: a regular file, or a folder that holds only
+// regular files and such folders. Never a link, nor anything that holds one.
+bool isPlainEntryAt(int folder, const QByteArray& name, int depth = 0)
+{
+    struct stat st;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (!S_ISDIR(st.st_mode) || depth > 16)
+        return false;
+    const int sub = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* listing = sub >= 0 ? ::fdopendir(sub) : nullptr;
+    if (!listing) {
+        if (sub >= 0)
+            ::close(sub);
+        return false;
+    }
+    bool plain = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != ".." && !isPlainEntryAt(sub, child, depth + 1)) {
+            plain = false;
+            break;
+        }
+    }
+    ::closedir(listing); // closes `sub` as well
+    return plain;
+}
+
 // Opens the folder that holds the entry `parts` below the open folder
 // `root`, one level at a time and never through a link; -1 when a level is
 // missing, is a link or is no folder.
@@ -236,10 +288,11 @@ int openParentInside(int root, const QStringList& parts)
 // Carries out the journal's renames and deletions in `root` (ending in "/");
 // each is done at most once, so running it again after a kill is safe.
 // Every entry is reached through its folders below `root` and never through
-// a link: an entry whose folders are not there as folders fails. `after` is
-// told of each step.
+// a link: an entry whose folders are not there as folders fails. The old
+// files go to `trashFolder` (made when first needed). `after` is told of
+// each step.
 bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStringList& failed,
-                  const std::function<bool(CProjectFileSync::Step)>& after)
+                  const std::function<bool(CProjectFileSync::Step)>& after, CProjectFileSync::TrashFolder& trashFolder)
 {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
@@ -253,7 +306,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
     QString openParent;
     int folder = -1;
     int trash = -1;
-    const QByteArray trashName = QFile::encodeName(kTrashName);
+    bool trashTried = false;
     const auto closeAll = [&] {
         for (const int fd : {folder, trash, rootFd})
             if (fd >= 0)
@@ -261,9 +314,15 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
     };
     // Where the old files go to be deleted after the save; -1 when it
     // cannot be had, and then they are replaced or deleted at once.
-    const auto trashFolder = [&] {
-        if (trash < 0 && (::mkdirat(rootFd, trashName.constData(), 0700) == 0 || errno == EEXIST))
-            trash = ::openat(rootFd, trashName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const auto trashFolderFd = [&] {
+        if (trash < 0 && !trashTried) {
+            trashTried = true;
+            if (trashFolder.path.isEmpty())
+                trashFolder.path = fw::MakeStagingFolder(withoutSlash(root), kTrashKind, &trashFolder.lock);
+            if (!trashFolder.path.isEmpty())
+                trash = ::openat(rootFd, QFile::encodeName(nameOfPath(trashFolder.path)).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         return trash;
     };
     // Puts the file `name` of `folder` aside when it is there; true when it
@@ -271,7 +330,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
     const auto putAside = [&](const QByteArray& name, bool* existed) {
         struct stat st;
         *existed = ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        return *existed && trashFolder() >= 0 && fw::MoveIntoFolderAt(folder, name.constData(), st, trash);
+        return *existed && trashFolderFd() >= 0 && fw::MoveIntoFolderAt(folder, name.constData(), st, trash);
     };
     for (const JournalEntry& e : entries) {
         const QString target = root + e.target;
@@ -294,6 +353,13 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             const QByteArray stagedName = QFile::encodeName(e.staged.mid(e.staged.lastIndexOf(u'/') + 1));
             if (!entryExistsAt(folder, stagedName))
                 continue; // renamed before the kill
+            // Only what a synchronisation stages takes a project name: a
+            // link there would lead the editor outside the project.
+            if (!isPlainEntryAt(folder, stagedName)) {
+                failed.append(root + e.staged);
+                ok = false;
+                continue;
+            }
             // An old file that this name alone holds is put aside first, to
             // be deleted after the save (otherwise the rename replaces it);
             // a kill between the two leaves the staged file, which the next
@@ -309,6 +375,14 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
                 return false;
             }
         } else {
+            // A deletion takes only a file away; anything else stays.
+            struct stat st;
+            if (::fstatat(folder, targetName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+                !S_ISLNK(st.st_mode)) {
+                failed.append(target);
+                ok = false;
+                continue;
+            }
             bool existed = false;
             if (!putAside(targetName, &existed) && existed && ::unlinkat(folder, targetName.constData(), 0) != 0) {
                 failed.append(target);
@@ -354,8 +428,12 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
         const QString path = folder + name;
         if (fw::IsTransientFileName(name)) {
             const QFileInfo info(path);
-            const bool removed = info.isDir() && !info.isSymLink() ? fw::DeleteFolder(path, withoutSlash(folder)).ok
-                                                                    : QFile::remove(path);
+            const bool folderEntry = info.isDir() && !info.isSymLink();
+            // A folder a program holds is in use: the files a save put
+            // aside, on their way out on that program's deleting thread.
+            if (folderEntry && !fw::FolderLock::IsFree(path))
+                continue;
+            const bool removed = folderEntry ? fw::DeleteFolder(path, withoutSlash(folder)).ok : QFile::remove(path);
             // Gone is removed, also when the synchroniser's removal of its
             // put-aside files took it meanwhile.
             if (!removed && entryExists(path)) {
@@ -370,12 +448,13 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
 }
 
 // Copies the synchronised files and folders of `source` into the new, empty
-// folder `target` (both ending in "/") under their own names.
+// folder `target` (both ending in "/") under their own names; the links it
+// leaves out go to `links`.
 bool copyTree(const QString& target, const QString& source, int depth, fw::NewFileCopier& copier, QStringList& failed,
-              QStringList& made)
+              QStringList& made, QStringList& links)
 {
     made.append(target);
-    for (const QString& name : listNames(source, fw::ListFiles)) {
+    for (const QString& name : listNames(source, fw::ListFiles, &links)) {
         if (!copier.Copy(source + name, target + name)) {
             failed.append(target + name);
             return false;
@@ -387,7 +466,7 @@ bool copyTree(const QString& target, const QString& source, int depth, fw::NewFi
             failed.append(target + name);
             return false;
         }
-        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made))
+        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made, links))
             return false;
     }
     return true;
@@ -477,9 +556,16 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
         m_failed.append(destination);
         return false;
     }
-    const QStringList destinationFiles = listNames(destination, fw::ListFiles);
+    QStringList destinationLinks;
+    QStringList destinationFiles = listNames(destination, fw::ListFiles, &destinationLinks);
+    QSet<QString> linkNames;
+    for (const QString& link : destinationLinks) {
+        const QString name = link.mid(destination.size());
+        destinationFiles.append(name);
+        linkNames.insert(name);
+    }
     const QSet<QString> destinationNames(destinationFiles.begin(), destinationFiles.end());
-    const QStringList sourceFiles = listNames(source, fw::ListFiles);
+    const QStringList sourceFiles = listNames(source, fw::ListFiles, &m_leftOut);
     for (const QString& name : sourceFiles) {
         const bool both = destinationNames.contains(name);
         if (!both && entryExists(destination + name)) {
@@ -487,7 +573,8 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
             m_failed.append(destination + name);
             return false;
         }
-        p.copies.append({source + name, destination + name, QString(), false, depth, both});
+        // A link in the destination is replaced whatever it points to.
+        p.copies.append({source + name, destination + name, QString(), false, depth, both && !linkNames.contains(name)});
     }
     const QSet<QString> sourceNames(sourceFiles.begin(), sourceFiles.end());
     for (const QString& name : destinationFiles)
@@ -551,7 +638,8 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         const Plan::Copy& c = p.copies[i];
         bool ok;
         if (c.folder) {
-            ok = QDir().mkdir(c.staged) && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made);
+            ok = QDir().mkdir(c.staged) &&
+                 copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut);
             if (!ok && m_failed.isEmpty())
                 m_failed.append(c.to);
         } else {
@@ -616,10 +704,17 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     if (!step(Step::JournalWritten, number))
         return false;
     bool stopped = false;
-    const bool applied = applyJournal(p.root, entries, m_failed, [&](Step s) {
-        stopped = !step(s, number);
-        return !stopped;
-    });
+    TrashFolder trash;
+    const bool applied = applyJournal(
+        p.root, entries, m_failed,
+        [&](Step s) {
+            stopped = !step(s, number);
+            return !stopped;
+        },
+        trash);
+    // What was put aside is old whatever follows: it goes after the save.
+    if (!trash.path.isEmpty())
+        m_pendingTrash.push_back(std::move(trash));
     if (stopped || !step(Step::Applied, number))
         return false;
     // A journal that could not be carried out whole stays, so that the
@@ -630,8 +725,6 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         m_failed.append(p.root + kJournalName);
         return false;
     }
-    if (entryExists(p.root + kTrashName))
-        m_pendingTrash.append(p.root + kTrashName);
     return step(Step::JournalRemoved, number);
 }
 
@@ -654,8 +747,19 @@ QString journalRefusal(const QString& root, const QString& journal, QList<Journa
                                ? openParentInside(rootFd, e.target.split(u'/'))
                                : -1;
         if (parent >= 0) {
+            // What the entry would move or take away is a plain file (or a
+            // staged folder of plain files), never a link: a journal made to
+            // put a link in a page file's place is not carried out.
+            const QString moved = e.rename ? e.staged : e.target;
+            const QByteArray name = QFile::encodeName(moved.mid(moved.lastIndexOf(u'/') + 1));
+            struct stat st;
+            const bool there = ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            const bool plain = !there || (e.rename ? isPlainEntryAt(parent, name) : !S_ISDIR(st.st_mode));
             ::close(parent);
-            continue;
+            if (plain)
+                continue;
+            ::close(rootFd);
+            return GetProjectText(ProjectText::JournalNamesNoPlainFile, moved);
         }
         if (rootFd >= 0)
             ::close(rootFd);
@@ -686,7 +790,10 @@ bool CProjectFileSync::RecoverFolder(const QString& folder)
         QList<JournalEntry> entries;
         const QString refusal = journalRefusal(root, journal, &entries);
         if (refusal.isEmpty()) {
-            if (!applyJournal(root, entries, failed, [](Step) { return true; })) {
+            // The files it puts aside go with the other transient entries
+            // below, once its lock is let go.
+            TrashFolder trash;
+            if (!applyJournal(root, entries, failed, [](Step) { return true; }, trash)) {
                 theApp.PrintOutput(GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root),
                                                   failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
@@ -716,27 +823,69 @@ bool CProjectFileSync::RecoverSavedFolder(const QString& savedFolder)
     return ok;
 }
 
-CProjectFileSync::~CProjectFileSync() { finishTrashRemoval(); }
+CProjectFileSync::CProjectFileSync(CProjectManager* project) : m_pProject(project) {}
 
-void CProjectFileSync::finishTrashRemoval()
+CProjectFileSync::~CProjectFileSync()
 {
+    std::unique_lock<std::mutex> lock(m_trashLock);
+    m_trashIdle.wait(lock, [this] { return !m_trashWorking; });
+    lock.unlock();
     if (m_trashRemoval.joinable())
         m_trashRemoval.join();
 }
 
 void CProjectFileSync::startTrashRemoval()
 {
-    if (m_pendingTrash.isEmpty())
+    if (m_pendingTrash.empty())
         return;
-    finishTrashRemoval();
-    QStringList folders;
-    folders.swap(m_pendingTrash);
-    // A kill before it ends leaves a folder of a transient name, which the
-    // next recovery removes.
-    m_trashRemoval = std::thread([folders] {
-        for (const QString& folder : folders)
-            fw::DeleteFolder(folder, parentOf(folder));
+    std::lock_guard<std::mutex> lock(m_trashLock);
+    for (TrashFolder& t : m_pendingTrash)
+        m_trashQueue.push_back(std::move(t));
+    m_pendingTrash.clear();
+    if (m_trashWorking)
+        return;
+    // The last thread has said it is done; it ends at once.
+    if (m_trashRemoval.joinable())
+        m_trashRemoval.join();
+    m_trashWorking = true;
+    // A kill before it ends leaves folders of a transient name whose lock
+    // is free, which the next recovery removes.
+    m_trashRemoval = std::thread([this] {
+        for (;;) {
+            TrashFolder next;
+            std::function<void(const QString&)> hook;
+            {
+                std::lock_guard<std::mutex> guard(m_trashLock);
+                if (m_trashQueue.empty()) {
+                    m_trashWorking = false;
+                    m_trashIdle.notify_all();
+                    return;
+                }
+                next = std::move(m_trashQueue.front());
+                m_trashQueue.pop_front();
+                hook = m_trashRemovalHook;
+            }
+            if (hook)
+                hook(next.path);
+            fw::DeleteFolder(next.path, parentOf(next.path));
+        }
     });
+}
+
+bool CProjectFileSync::WaitForReplacedFiles()
+{
+    std::unique_lock<std::mutex> lock(m_trashLock);
+    if (!m_trashWorking)
+        return false;
+    theApp.PrintOutput(GetProjectText(ProjectText::WaitingForReplacedFiles));
+    m_trashIdle.wait(lock, [this] { return !m_trashWorking; });
+    return true;
+}
+
+bool CProjectFileSync::IsDeletingReplacedFiles() const
+{
+    std::lock_guard<std::mutex> lock(m_trashLock);
+    return m_trashWorking;
 }
 
 bool CProjectFileSync::SyncFolder(const QString& destination, const QString& source, int depth)
@@ -748,7 +897,7 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
-    finishTrashRemoval();
+    m_leftOut.clear();
     QDir().mkpath(destination);
     fw::FolderLock folderLock;
     if (!folderLock.Lock(withoutSlash(destination)) || !RecoverFolder(destination)) {
@@ -756,6 +905,7 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
         return false;
     }
     const bool ok = syncLocked(destination, source, depth, mirror);
+    reportLeftOut(0);
     startTrashRemoval();
     return ok;
 }
@@ -772,17 +922,24 @@ bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
     return true;
 }
 
-bool CProjectFileSync::SaveToSavedFolder(int notify)
+bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
-    finishTrashRemoval();
-    const bool ok = saveToSavedFolder(notify);
+    m_leftOut.clear();
+    m_bChangedElsewhere = false;
+    const bool ok = saveToSavedFolder(notify, replaceChanges);
     startTrashRemoval();
     return ok;
 }
 
-bool CProjectFileSync::saveToSavedFolder(int notify)
+bool CProjectFileSync::SavedFolderChangedElsewhere() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bChangedElsewhere;
+}
+
+bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
 {
     if (!m_pProject)
         return false;
@@ -799,20 +956,35 @@ bool CProjectFileSync::saveToSavedFolder(int notify)
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, saved));
         return false;
     }
+    // Checked under the lock that keeps other editors' saves out until
+    // this one has ended.
+    if (!replaceChanges && m_pProject->HasSavedFolderStamp() &&
+        SavedFolderStamp(saved) != m_pProject->GetSavedFolderStamp()) {
+        m_bChangedElsewhere = true;
+        theApp.PrintOutput(GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved));
+        return false;
+    }
     const QString mirror = saved + QStringLiteral(".bak");
     {
         fw::FolderLock mirrorLock;
         QDir().mkpath(mirror);
-        if (!mirrorLock.Lock(mirror) || !RecoverFolder(mirror) || !syncLocked(mirror, saved, 0, true)) {
+        const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && syncLocked(mirror, saved, 0, true);
+        reportLeftOut(0);
+        if (!mirrored) {
             theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::MirrorFailed),
                                                {mirror, m_failed.value(0, mirror)}));
             return false;
         }
     }
-    if (!syncLocked(saved, working, 0, false)) {
+    const qsizetype mirrorLinks = m_leftOut.size();
+    const bool synced = syncLocked(saved, working, 0, false);
+    reportLeftOut(mirrorLinks);
+    if (!synced) {
         theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
         return false;
     }
+    // What this save left is what the next one compares against.
+    m_pProject->RememberSavedFolderStamp(SavedFolderStamp(saved));
     if (notify)
         theApp.PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
@@ -864,4 +1036,73 @@ QStringList CProjectFileSync::GetFailedPaths() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_failed;
+}
+
+QStringList CProjectFileSync::GetLeftOutLinks() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_leftOut;
+}
+
+void CProjectFileSync::reportLeftOut(qsizetype from)
+{
+    for (qsizetype i = from; i < m_leftOut.size(); ++i)
+        theApp.PrintOutput(GetProjectText(ProjectText::LinkLeftOut, m_leftOut[i]));
+}
+
+namespace {
+
+// Adds the entries of the open folder `fd` (relative path `prefix`) that a
+// synchronisation at `depth` takes part in, sorted by name, to `hash`.
+void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographicHash& hash)
+{
+    const int listFd = ::dup(fd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && !fw::IsTransientFileName(QFile::decodeName(name)))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        struct stat st;
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QByteArray path = prefix + name;
+        if (S_ISDIR(st.st_mode)) {
+            if (!passesFilter(QFile::decodeName(name), depth))
+                continue;
+            hash.addData(QByteArray("D ") + path + '\n');
+            const int sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                addStampEntries(sub, path + '/', depth + 1, hash);
+                ::close(sub);
+            }
+            continue;
+        }
+        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode)) + ' ' +
+                     QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
+                     '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
+                     QByteArray::number(qulonglong(st.st_ino)) + '\n');
+    }
+}
+
+} // namespace
+
+QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        addStampEntries(fd, QByteArray(), 0, hash);
+        ::close(fd);
+    }
+    return hash.result().toHex();
 }

@@ -26,20 +26,27 @@
 // The application object holds the one synchroniser. Unlike the original,
 // every operation says whether it did everything, and a save that failed is
 // not reported as a success.
+#include "fw/files/FolderLock.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CProjectManager;
 
 class CProjectFileSync {
 public:
-    explicit CProjectFileSync(CProjectManager* project = nullptr) : m_pProject(project) {}
+    explicit CProjectFileSync(CProjectManager* project = nullptr);
     // Waits for the removal of put-aside files to end.
     ~CProjectFileSync();
+    CProjectFileSync(const CProjectFileSync&) = delete;
+    CProjectFileSync& operator=(const CProjectFileSync&) = delete;
 
     void SetProject(CProjectManager* project) { m_pProject = project; }
 
@@ -48,7 +55,20 @@ public:
     // mirror that could not be brought up to date stops the save (with an
     // output line) before the saved folder is touched. With `notify` set, a
     // success posts WM_RESOURCE_SYNC_DONE to the main window.
-    bool SaveToSavedFolder(int notify);
+    //
+    // A saved folder that changed since the open project last saw it (its
+    // stamp, taken at the open and after each save, differs: another
+    // editor saved into it) is not replaced unless `replaceChanges` is set:
+    // the save stops with an output line before anything is touched, and
+    // SavedFolderChangedElsewhere() tells the caller, who asks the user.
+    bool SaveToSavedFolder(int notify, bool replaceChanges = false);
+    // Whether the last SaveToSavedFolder stopped for that reason.
+    bool SavedFolderChangedElsewhere() const;
+    // The stamp of a saved project folder: of the name, kind, size,
+    // modification time and file number of every entry a synchronisation
+    // takes part in; it changes whenever a save (of any editor) changes the
+    // folder. A missing folder has the stamp of an empty one.
+    static QByteArray SavedFolderStamp(const QString& folder);
     // The saved project folder (destination) from the working copy
     // (source); with `notify` set, a success posts WM_RESOURCE_SYNC_DONE to
     // the main window. A failure prints an output line naming the first
@@ -85,6 +105,25 @@ public:
 
     // The entries the last operation could not copy, delete or read.
     QStringList GetFailedPaths() const;
+    // The symbolic links the last operation found in a source and left out
+    // (a synchronisation never carries one), each said in an output line.
+    QStringList GetLeftOutLinks() const;
+
+    // The files a synchronisation replaced or deleted are deleted after it
+    // on a thread of the synchroniser; no later synchronisation waits for
+    // that. This waits until they are gone, saying so in an output line
+    // when it has to wait (the program's end must); true when it waited.
+    bool WaitForReplacedFiles();
+    bool IsDeletingReplacedFiles() const;
+    // The folder the files one synchronisation replaces or deletes are put
+    // aside in, made when the first is; locked for as long as it lives.
+    struct TrashFolder {
+        QString path;
+        fw::FolderLock lock;
+    };
+    // For tests: called on the deleting thread with each folder of
+    // replaced files before it is deleted (a slow disk).
+    std::function<void(const QString& folder)> m_trashRemovalHook;
 
     // The steps of a synchronisation, for tests that stop it part way as a
     // kill would.
@@ -96,7 +135,7 @@ public:
 
 private:
     struct Plan;
-    bool saveToSavedFolder(int notify);
+    bool saveToSavedFolder(int notify, bool replaceChanges);
     // The saved folder and the working copy of the open project; false (the
     // folder in m_failed) when there is nothing a save may sync: no saved
     // folder, no project file in the copy, or the copy is the saved folder.
@@ -106,18 +145,25 @@ private:
     bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror);
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
+    // The output lines for the links left out since the last report.
+    void reportLeftOut(qsizetype from);
     bool step(Step what, int& number);
     // The files a synchronisation replaced or deleted are put aside in a
     // folder of the destination and deleted on a thread of their own once
-    // it is done, so that the save does not wait for it; the next
-    // operation waits for that removal first.
+    // it is done, so that the save does not wait for it; the folders of
+    // later ones queue up behind.
     void startTrashRemoval();
-    void finishTrashRemoval();
 
     CProjectManager* m_pProject;
     // One synchronisation at a time.
     mutable std::mutex m_lock;
     QStringList m_failed;
-    QStringList m_pendingTrash;
+    QStringList m_leftOut;
+    bool m_bChangedElsewhere = false;
+    std::vector<TrashFolder> m_pendingTrash; // put aside by this operation
+    mutable std::mutex m_trashLock;            // guards the four below
+    std::deque<TrashFolder> m_trashQueue;
+    bool m_trashWorking = false;
+    std::condition_variable m_trashIdle;
     std::thread m_trashRemoval;
 };

@@ -39,6 +39,7 @@ void CProjectManager::Reset()
     m_strLocation.clear();
     m_strOwnWorkingCopy.clear();
     m_workingCopyLock.Release();
+    m_savedFolderStamp.clear();
     m_nScreenWidth = 0;
     m_nScreenHeight = 0;
     m_addressTable.RemoveAll();

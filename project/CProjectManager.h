@@ -33,6 +33,11 @@
 #include <thread>
 #include <vector>
 
+namespace fw {
+struct CopyFolderOptions;
+struct FolderResult;
+} // namespace fw
+
 class CAddress;
 class CAniPackage;
 class ClibIconPackage;
@@ -155,6 +160,24 @@ public:
         m_strOwnWorkingCopy = folder;
         m_workingCopyLock = std::move(lock);
     }
+    // How a project folder is copied (working copy, Save As, backups):
+    // without "Output" and without symbolic links.
+    static fw::CopyFolderOptions ProjectCopyOptions();
+    // The output lines for the links a copy left out.
+    static void ReportLeftOutLinks(const fw::FolderResult& copy);
+    // The stamp of the saved folder (CProjectFileSync::SavedFolderStamp)
+    // as the open project last saw it: at the open, and after each save.
+    // It is kept in the working copy too, so that a left-over copy taken
+    // back compares against the state it was opened from; a copy without
+    // it (of an older program) has none, and its saves compare nothing.
+    bool HasSavedFolderStamp() const { return !m_savedFolderStamp.isEmpty(); }
+    QByteArray GetSavedFolderStamp() const { return m_savedFolderStamp; }
+    void RememberSavedFolderStamp(const QByteArray& stamp);
+    // Reads the stamp the working copy in use keeps; false when it has none.
+    bool ReadSavedFolderStamp();
+    // The working copies of `name` in `location` (no trailing "/") that a
+    // running program holds, other than the one in use.
+    QStringList WorkingCopiesInUse(const QString& location, const QString& name) const;
     // The backup worker: copies the saved folder (without "Output") to
     // "<name>_Bak<stamp>(<time>)" in the backups' folder and prints a line
     // when every file was copied. Returns 0.
@@ -293,6 +316,10 @@ public:
     // Rewrites the references to an icon, a page picture or a page that
     // got another number, in the open pages and in the page files.
     void ChangeIconIdInPages(const QString& oldName, const QString& newName);
+    // What uses the icon (`icon`) or page picture named so (its first six
+    // characters) in the page files of both page tables: "<page> <kind>
+    // <id>" for each element, "<page>" for a page it is the picture of.
+    QStringList PagesUsingPicture(const QString& name, bool icon);
     void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
     void ChangePageIdInPages(const QString& oldName, const QString& newName);
 
@@ -591,9 +618,15 @@ private:
     void refuse(const QString& productName, unsigned major, unsigned minor);
     // Lines for the page files the loaded pages tables name, and the
     // pictures the icon and background-image tables name, that the folder
-    // in use lacks: the same for a copy made from the saved folder and for
-    // a left-over copy taken back.
-    void reportMissingFiles();
+    // in use lacks. For a left-over copy taken back from beside the saved
+    // folder `takenBackFrom`, each is first brought back from the saved
+    // folder or its mirror where one of them holds it; for what neither
+    // holds the line names what loses it at the next save.
+    void reportMissingFiles(const QString& takenBackFrom = QString());
+    // Copies the file of the folder in use that is missing from the same
+    // place in the saved folder `takenBackFrom`, else its mirror, with a
+    // line; false when neither holds it (or it could not be copied).
+    bool bringBackMissingFile(const QString& file, const QString& takenBackFrom);
     // Each entry of the pages table, then of the global pages table, with
     // the path of its page file in the folder in use.
     void forEachPageEntry(const std::function<void(const CUnit& entry, const QString& file)>& visit);
@@ -612,7 +645,9 @@ private:
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message
     // naming `shownPath`.
-    bool loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure);
+    // `takenBackFrom`: the saved folder of a left-over copy taken back.
+    bool loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure,
+                         const QString& takenBackFrom = QString());
     // Applies a change to every open page and to every other page file;
     // the document is null for a page read from its file.
     void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
@@ -629,6 +664,7 @@ private:
     QString m_strOwnWorkingCopy;
     // Held for as long as that copy is open.
     fw::FolderLock m_workingCopyLock;
+    QByteArray m_savedFolderStamp;
     // The last load was refused for its stamp (and the refusal shown).
     bool m_bLoadRefused = false;
     std::mutex m_backupLock;

@@ -83,9 +83,12 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     if (!area)
         return false;
     const QString title = document.GetTitle();
-    // Without a project set up there is no folder to write into.
-    if (!QDir::isAbsolutePath(m_strLocation))
-        return true;
+    // Without a project set up there is no folder to write into: the page
+    // is not saved, and the caller keeps it.
+    if (!QDir::isAbsolutePath(m_strLocation)) {
+        theApp.PrintOutput(GetProjectText(ProjectText::PageWithoutFolder, title, m_strLocation));
+        return false;
+    }
     // The folder getters make a missing folder.
     const QString folder = title.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
     const QString file = folder + title.left(6);
@@ -290,6 +293,32 @@ void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDo
         if (after != before && !fw::WriteFileAtomic(path, after, &error))
             theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
     }
+}
+
+QStringList CProjectManager::PagesUsingPicture(const QString& name, bool icon)
+{
+    // The references are found as a renumbering finds them, on scratch
+    // copies of the pages: an element whose field took the marker uses it.
+    const QString marker = QStringLiteral("\x01");
+    const uint32_t version = m_config.m_nProjectVersion;
+    QStringList users;
+    forEachPageEntry([&](const CUnit& entry, const QString& file) {
+        CWorkArea area;
+        if (!QFileInfo(file).isFile() || !LoadPageFile(file, version, area))
+            return;
+        const QString page = entry.GetFileName().left(6);
+        if (!icon && area.m_strBkgImage != kNone && area.m_strBkgImage.left(6) == name.left(6))
+            users << page;
+        if (icon)
+            area.m_elementTable.RenameIconReferences(name, marker);
+        else
+            area.m_elementTable.RenameImageReferences(name, marker);
+        for (const CPageElement* e : area.m_elementTable.GetElementList())
+            if (e->m_strIcon == marker || e->m_strTitle == marker)
+                users << QStringLiteral("%1 %2 %3").arg(page, CPageElement::GetTypeName(e->m_elementType))
+                             .arg(e->m_elementID);
+    });
+    return users;
 }
 
 void CProjectManager::ChangeIconIdInPages(const QString& oldName, const QString& newName)

@@ -28,6 +28,9 @@
 namespace {
 
 const QString kTmpSuffix = QStringLiteral(".tmp");
+// The stamp of the saved folder a working copy was opened from (or last
+// saved into); a transient name, so no copy or synchronisation takes it.
+const QString kSavedStampFile = QStringLiteral(".velquin-saved-stamp");
 
 QString workingCopyName(const QString& folderName, int n) { return folderName + QStringLiteral("_%1.tmp").arg(n); }
 
@@ -47,10 +50,14 @@ bool splitCopyName(const QString& name, QString* base, QString* number)
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
 QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
+// The copies of a project folder: without "Output", and without symbolic
+// links, which a project folder from elsewhere may hold and which would
+// lead the editor outside the project.
 fw::CopyFolderOptions withoutOutput()
 {
     fw::CopyFolderOptions options;
     options.skipFolderNames = {QStringLiteral("Output")};
+    options.leaveOutLinks = true;
     return options;
 }
 
@@ -124,6 +131,40 @@ QString CProjectManager::ClaimWorkingCopy(const QString& location, const QString
         return {};
     }
     return claimStagedCopy(staging, held, folder, name, failedPath, lock);
+}
+
+QStringList CProjectManager::WorkingCopiesInUse(const QString& location, const QString& name) const
+{
+    QStringList held;
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
+        QString base, number;
+        const QString path = location + u'/' + entry;
+        if (entry.endsWith(kTmpSuffix) && splitCopyName(entry, &base, &number) && base == name &&
+            QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy) && !fw::FolderLock::IsFree(path))
+            held << path;
+    }
+    return held;
+}
+
+void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
+{
+    m_savedFolderStamp = stamp;
+    if (!m_strOwnWorkingCopy.isEmpty())
+        fw::WriteFileAtomic(m_strOwnWorkingCopy + u'/' + kSavedStampFile, stamp + '\n');
+}
+
+bool CProjectManager::ReadSavedFolderStamp()
+{
+    m_savedFolderStamp.clear();
+    QFile file(m_strOwnWorkingCopy + u'/' + kSavedStampFile);
+    if (m_strOwnWorkingCopy.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stamp = file.read(64).trimmed();
+    // A SHA-1 in hexadecimal, as SavedFolderStamp makes it.
+    const bool ok = stamp.size() == 40 && QByteArray::fromHex(stamp).toHex() == stamp;
+    if (ok)
+        m_savedFolderStamp = stamp;
+    return ok;
 }
 
 int CProjectManager::HasOtherWorkingCopy() const
@@ -271,8 +312,10 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             recoverFileGroups(copy);
             // A copy that cannot be loaded stays where it is, for the user;
             // the message names its own file.
-            if (!loadWorkingCopy(projectFile, projectFile, false))
+            if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
+            // Its saves compare against the saved folder it was opened from.
+            ReadSavedFolderStamp();
             // Its changes were never saved.
             m_bModified = 1;
             theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
@@ -349,7 +392,8 @@ void CProjectManager::setWorkingCopy(const QString& location, const QString& cop
     m_workingCopyLock = std::move(lock);
 }
 
-bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure)
+bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure,
+                                      const QString& takenBackFrom)
 {
     QFile f(file);
     QByteArray bytes;
@@ -376,7 +420,7 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
         return false;
     }
     m_bLoaded = 1;
-    reportMissingFiles();
+    reportMissingFiles(takenBackFrom);
     RecoverOutput();
     return true;
 }
@@ -391,6 +435,18 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     const QString location = parentOf(savedFolder);
     const QString name = nameOf(savedFolder);
     const QString fileName = nameOf(path);
+
+    // Another editor that has the project open holds its working copy's
+    // lock: the user hears of it and may stop here.
+    // (An open that no copy number is left for is refused below instead.)
+    const QStringList inUse = WorkingCopiesInUse(location, name);
+    if (!inUse.isEmpty() && nextCopyNumber(location, name) <= kHighestWorkingCopy) {
+        const qint64 holder = fw::FolderLock::HolderProcess(inUse.first());
+        const QString who = holder > 0 ? GetProjectText(ProjectText::HeldByProcess, QString::number(holder)) : QString();
+        if (fw::MessageBox(nullptr, GetProjectText(ProjectText::OpenInAnotherEditor, {savedFolder, inUse.first(), who}),
+                           QString(), MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
+            return 0;
+    }
 
     // A copy left by a program that did not close holds the newest state:
     // it is offered before a new one is made.
@@ -438,7 +494,10 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         fw::CopyFolderOptions options = withoutOutput();
         options.destinationIsNew = true;
         copied = fw::CopyFolder(savedFolder, staging, options);
+        ReportLeftOutLinks(copied);
     }
+    // The state the copy was made from, while no other save can change it.
+    const QByteArray savedStamp = CProjectFileSync::SavedFolderStamp(savedFolder);
     if (staging.isEmpty() || !copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
@@ -459,6 +518,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     }
     m_strCopyTarget = workingCopy;
     setWorkingCopy(location, workingCopy, std::move(lock));
+    RememberSavedFolderStamp(savedStamp);
     return loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true) ? 1 : 0;
 }
 
@@ -473,11 +533,50 @@ void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, co
             visit(*entry, fw::ResolvePath(t.folder, entry->GetFileName()));
 }
 
-void CProjectManager::reportMissingFiles()
+namespace {
+
+// The file at `relative` in the saved folder, else in its mirror, when it
+// is a plain file there; empty when neither holds one.
+QString fileKeptBeside(const QString& savedFolder, const QString& relative)
 {
-    forEachPageEntry([](const CUnit& entry, const QString& file) {
-        if (!QFileInfo(file).isFile())
-            theApp.PrintOutput(GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
+    for (const QString& folder : {savedFolder, savedFolder + QStringLiteral(".bak")}) {
+        bool found = false;
+        const QString path = fw::ResolvePath(folder, relative, &found);
+        const QFileInfo info(path);
+        if (found && info.isFile() && !info.isSymLink())
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+bool CProjectManager::bringBackMissingFile(const QString& file, const QString& takenBackFrom)
+{
+    const QString project = GetProjectDir();
+    if (takenBackFrom.isEmpty() || !file.startsWith(project))
+        return false;
+    const QString relative = file.mid(project.size());
+    const QString kept = fileKeptBeside(takenBackFrom, relative);
+    if (kept.isEmpty() || !fw::CopyFileAtomic(kept, file))
+        return false;
+    const QString keptIn = kept.left(kept.size() - relative.size() - 1);
+    theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartBroughtBack, relative, keptIn));
+    return true;
+}
+
+void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
+{
+    // A copy taken back after a kill may lack a file its project file
+    // still names (the kill came between the two writes); the saved folder
+    // or its mirror may still hold it, else the next save saves the
+    // project without it, which is said now, with what uses it.
+    const bool takenBack = !takenBackFrom.isEmpty();
+    forEachPageEntry([&](const CUnit& entry, const QString& file) {
+        if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
+            return;
+        theApp.PrintOutput(takenBack ? GetProjectText(ProjectText::PageFileLost, entry.GetFileName())
+                                     : GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
     });
     // The pictures of the icons and background images, named from the
     // project folder.
@@ -485,15 +584,25 @@ void CProjectManager::reportMissingFiles()
     const struct {
         const QList<CUnit*>& entries;
         QString folder;
-    } pictures[] = {{m_iconTable.GetEntryList(), GetIconsDir()}, {m_bkgImageTable.GetEntryList(), GetBkgImagesDir()}};
+        bool icons;
+    } pictures[] = {{m_iconTable.GetEntryList(), GetIconsDir(), true},
+                    {m_bkgImageTable.GetEntryList(), GetBkgImagesDir(), false}};
     for (const auto& table : pictures) {
         for (const CUnit* entry : table.entries) {
             if (entry->GetFileName().isEmpty())
                 continue;
             const QString file = fw::ResolvePath(table.folder, entry->GetFileName() + QStringLiteral(".bmp"));
-            if (!QFileInfo(file).isFile())
-                theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartMissing,
-                                                  file.startsWith(project) ? file.mid(project.size()) : file));
+            if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
+                continue;
+            const QString shown = file.startsWith(project) ? file.mid(project.size()) : file;
+            if (!takenBack) {
+                theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartMissing, shown));
+                continue;
+            }
+            const QStringList users = PagesUsingPicture(entry->GetFileName(), table.icons);
+            theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartLost,
+                                              {shown, users.isEmpty() ? GetProjectText(ProjectText::NoElementUsesIt)
+                                                                      : users.join(QStringLiteral(", "))}));
         }
     }
 }
@@ -589,7 +698,17 @@ int CProjectManager::CopyFolderTree(const QString& source, const QString& destin
 {
     if (source.isEmpty() || destination.isEmpty())
         return 0;
-    return fw::CopyFolder(source, destination, withoutOutput()).ok ? 1 : 0;
+    const fw::FolderResult r = fw::CopyFolder(source, destination, withoutOutput());
+    ReportLeftOutLinks(r);
+    return r.ok ? 1 : 0;
+}
+
+fw::CopyFolderOptions CProjectManager::ProjectCopyOptions() { return withoutOutput(); }
+
+void CProjectManager::ReportLeftOutLinks(const fw::FolderResult& copy)
+{
+    for (const QString& link : copy.leftOut)
+        theApp.PrintOutput(GetProjectText(ProjectText::LinkLeftOut, link));
 }
 
 int CProjectManager::CountFilesInTree(const QString& folder)

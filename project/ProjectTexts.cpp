@@ -67,6 +67,56 @@ constexpr Text kTexts[] = {
     {ProjectText::SetAsideCopyRemoved, "The set-aside working copy %s has been removed", "已删除另存的工作副本%s"},
     {ProjectText::SetAsideCopyNotRemoved, "ERROR:The set-aside working copy %s could not be removed: %s",
      "错误:无法删除另存的工作副本%s:%s"},
+    {ProjectText::PageWithoutFolder,
+     "ERROR:The page %s was not saved: the project has no folder to save it in (its location \"%s\" is no absolute "
+     "folder)",
+     "错误:页面%s未保存:工程没有可保存的文件夹(其位置\"%s\"不是绝对路径)"},
+    {ProjectText::LinkLeftOut,
+     "WARNING:%s is a symbolic link, which a project does not hold: it was left out of the copy",
+     "警告:%s是符号链接，工程中不应包含链接:复制时已略过"},
+    {ProjectText::JournalNamesNoPlainFile, "it names %s, which is no plain file of the project",
+     "其中的%s不是工程的普通文件"},
+    {ProjectText::WaitingForReplacedFiles,
+     "The files replaced by the last save are still being deleted: waiting for that to end",
+     "上次保存替换的文件仍在删除中:正在等待其结束"},
+    {ProjectText::ProjectPartBroughtBack,
+     "WARNING:The file %s of the project was missing from the working copy taken back, and has been brought back "
+     "from %s",
+     "警告:恢复的工作副本中缺少工程文件%s，已从%s中找回"},
+    {ProjectText::ProjectPartLost,
+     "WARNING:The file %s of the project is missing from the working copy taken back, and neither the saved folder "
+     "nor its .bak holds it: the next save saves the project without it (what uses it: %s)",
+     "警告:恢复的工作副本中缺少工程文件%s，保存的文件夹及其.bak中也没有:下次保存时工程将不含该文件(使用它的有:%s)"},
+    {ProjectText::PageFileLost,
+     "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
+     ".bak holds it: the next save saves the page without its elements",
+     "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:下次保存时该页面将不含其元素"},
+    {ProjectText::NoElementUsesIt, "no element", "无元素"},
+    {ProjectText::SavedFolderChangedElsewhere,
+     "WARNING:The saved project %s was changed by another editor since this one opened it (or last saved it): it "
+     "was not replaced, and nothing was saved there",
+     "警告:自本编辑器打开(或上次保存)以来，保存的工程%s已被其它编辑器更改:未覆盖，未保存任何内容"},
+    {ProjectText::OpenInAnotherEditor,
+     "The project %s is open in another editor: its working copy %s is in use%s.\nOpen it here as well? While the "
+     "other editor has it open, Save here saves it under another name (Save As).",
+     "工程%s已在另一个编辑器中打开:其工作副本%s正在使用中%s。\n是否也在此打开?在另一个编辑器打开期间，此处的保存将另存为其它名称。"},
+    {ProjectText::HeldByProcess, " (by process %d)", "(进程%d)"},
+    {ProjectText::SaveAsOtherEditor,
+     "Save As: the project is open in another editor, so it is saved under another name",
+     "另存为:工程已在另一个编辑器中打开，因此以其它名称保存"},
+    {ProjectText::SaveAsChangedElsewhere,
+     "Save As: the saved project was changed by another editor, so it is saved under another name",
+     "另存为:保存的工程已被其它编辑器更改，因此以其它名称保存"},
+    {ProjectText::SaveAsCancelled,
+     "WARNING:Save As was cancelled: nothing was saved, and the project keeps its changes",
+     "警告:已取消另存为:未保存任何内容，工程保留其修改"},
+    {ProjectText::ProjectNotSaved, "WARNING:The project was not saved: it keeps its changes",
+     "警告:工程未保存:其修改仍保留"},
+    {ProjectText::ChangedElsewhereAsk,
+     "The saved project %s was changed by another editor since this one opened it.\nSaving here would replace "
+     "those changes (the other editor's state is kept in %s until the next save).\n\nYes: save under another name "
+     "(Save As)\nNo: replace the other editor's changes\nCancel: save nothing",
+     "自本编辑器打开以来，保存的工程%s已被其它编辑器更改。\n在此保存将覆盖这些更改(其它编辑器的状态保留在%s中，直到下次保存)。\n\n是:以其它名称保存(另存为)\n否:覆盖其它编辑器的更改\n取消:不保存"},
 };
 
 } // namespace

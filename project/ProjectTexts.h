@@ -34,6 +34,23 @@ enum class ProjectText {
     RemoveOldSetAsideCopies,  // message box: %d how many, %s the project, %s the oldest, %d how many are kept
     SetAsideCopyRemoved,      // output line: %s the copy
     SetAsideCopyNotRemoved,   // output line: %s the copy, %s why
+    PageWithoutFolder,        // output line: %s the page, %s the project's location
+    LinkLeftOut,              // output line: %s the link
+    JournalNamesNoPlainFile,  // reason: %s the name
+    WaitingForReplacedFiles,  // output line
+    ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
+    ProjectPartLost,          // output line: %s the file (relative), %s what uses it
+    PageFileLost,             // output line: %s the page file
+    NoElementUsesIt,          // part of ProjectPartLost
+    // Two editors on one project.
+    SavedFolderChangedElsewhere, // output line: %s the saved folder
+    OpenInAnotherEditor,         // message box: %s the project, %s the other working copy, %s who holds it
+    HeldByProcess,               // part of OpenInAnotherEditor: %d the process
+    SaveAsOtherEditor,           // the Save As dialog's caption when Save turned into Save As
+    SaveAsChangedElsewhere,      // the same after the saved folder changed elsewhere
+    SaveAsCancelled,             // output line
+    ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
+    ProjectNotSaved,             // output line
 };
 
 QString GetProjectText(ProjectText text);

@@ -42,14 +42,15 @@ inline QStringList resourceFolders(CProjectManager& p)
 // The saved project "<folder>/Bench": pages with touch keys, resource files
 // of 1 to 16 KB spread over the resource folders; its screen 800 x 480
 // unless given.
-inline bool makeProject(CProjectManager& p, const QString& location, QSize screen = QSize(800, 480))
+inline bool makeProject(CProjectManager& p, const QString& location, QSize screen = QSize(800, 480),
+                        int pages = kPages, int resourceFiles = kResourceFiles)
 {
     if (!CreateEmptyProject(p, location))
         return false;
     p.m_nScreenWidth = screen.width();
     p.m_nScreenHeight = screen.height();
     p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < pages; ++i) {
         p.NewPage();
         CWorkArea area;
         area.ResetPage();
@@ -65,7 +66,7 @@ inline bool makeProject(CProjectManager& p, const QString& location, QSize scree
     }
     const QStringList folders = resourceFolders(p);
     std::mt19937 random(7);
-    for (int i = 0; i < kResourceFiles; ++i) {
+    for (int i = 0; i < resourceFiles; ++i) {
         QByteArray bytes(1024 * (1 + static_cast<int>(random() % 16)), '\0');
         for (char& c : bytes)
             c = static_cast<char>(random());
@@ -82,11 +83,11 @@ inline bool makeProject(CProjectManager& p, const QString& location, QSize scree
 
 // The saved project in a temporary folder, for one benchmark.
 struct SavedProject {
-    SavedProject()
+    explicit SavedProject(int pages = kPages, int resourceFiles = kResourceFiles)
     {
         // No keyboard pictures are looked for beside the benchmark.
         fw::SetProgramFolder(location);
-        made = makeProject(theApp.m_projectManager, location);
+        made = makeProject(theApp.m_projectManager, location, QSize(800, 480), pages, resourceFiles);
     }
     ~SavedProject() { fw::SetProgramFolder(QString()); }
     QTemporaryDir tmp;

@@ -15,8 +15,6 @@
 #include "bench/BenchReport.h"
 
 #include <QDirIterator>
-#include <QFileInfo>
-#include <QThread>
 
 #include <string>
 
@@ -138,9 +136,7 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
         // The files the save replaced are deleted after it on a thread of
         // the synchroniser; the copies below wait for that to end.
         const auto saveEnd = Clock::now();
-        while (QFileInfo::exists(project.saved + QStringLiteral("/.velquin-trash")) ||
-               QFileInfo::exists(project.saved + QStringLiteral(".bak/.velquin-trash")))
-            QThread::msleep(1);
+        sync.WaitForReplacedFiles();
         trashTime += seconds(saveEnd, Clock::now());
         bool copied = false;
         ::sync();
@@ -174,7 +170,82 @@ void saveAgainstCopy(benchmark::State& state, bool changeAll)
 void BM_SaveNothingChangedAgainstCopy(benchmark::State& state) { saveAgainstCopy(state, false); }
 void BM_SaveEveryFileChangedAgainstCopy(benchmark::State& state) { saveAgainstCopy(state, true); }
 
+// A save of every file changed right after one that replaced every file,
+// while the deletion of what that one replaced still runs, beside the same
+// save once that deletion has ended, in the same run; at 100 and 200 pages
+// (10 resource files a page). Goal: the next save does not wait for the
+// deletion, 1.0 times the save without one pending (floor: the deletion's
+// share of the disk and the processors, which it then shares with the save).
+void BM_SaveRightAfterASave(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    SavedProject project(pages, 10 * pages);
+    if (!project.made) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    CProjectManager& p = theApp.m_projectManager;
+    if (!p.OpenWorkingCopy(project.saved + QStringLiteral("/Bench.vz9"))) {
+        state.SkipWithError("the project did not open");
+        return;
+    }
+    CProjectFileSync sync(&p);
+    if (!p.SaveProjectFile() || !sync.SaveToSavedFolder(0)) {
+        state.SkipWithError("the first save failed");
+        return;
+    }
+    sync.WaitForReplacedFiles();
+    int round = 1;
+    const auto save = [&](double* t) {
+        if (!changeEveryFile(p, round++))
+            return false;
+        ::sync();
+        const auto start = Clock::now();
+        const bool ok = p.SaveProjectFile() && sync.SaveToSavedFolder(0);
+        *t = seconds(start, Clock::now());
+        return ok;
+    };
+    double afterSave = 0, afterDeletion = 0, pendingAtStart = 0, firstTime = 0;
+    for (auto _ : state) {
+        double t = 0;
+        // Right after a save: its deletion is still running.
+        if (!save(&firstTime)) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+        pendingAtStart += sync.IsDeletingReplacedFiles() ? 1 : 0;
+        if (!save(&t)) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+        afterSave += t;
+        state.SetIterationTime(t);
+        // The reference: the same save with no deletion pending.
+        sync.WaitForReplacedFiles();
+        if (!save(&firstTime)) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+        sync.WaitForReplacedFiles();
+        if (!save(&t)) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+        afterDeletion += t;
+        sync.WaitForReplacedFiles();
+    }
+    p.DeleteWorkingCopy();
+    p.Reset();
+    benchreport::Pair pair;
+    pair.Add(afterSave, afterDeletion);
+    benchreport::Report(state, pair, "the same save with no deletion pending",
+                        "1.0x (the deletion shares the disk and the processors with the save, but is not waited for)",
+                        1.2);
+    state.counters["pending_at_next_save"] = pendingAtStart / static_cast<double>(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_SaveNothingChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEveryFileChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRightAfterASave)->Arg(100)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

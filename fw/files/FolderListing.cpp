@@ -52,6 +52,29 @@ QStringList ListFolder(const QString& folder, ListFilter filter)
     return names;
 }
 
+QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QStringList* links)
+{
+    // Each entry as the folder lists it, never what a link points to.
+    QStringList names;
+    if (links)
+        links->clear();
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) {
+            if (links)
+                links->append(entry.fileName());
+        } else if (entry.isDir() ? (filter & ListFolders) : (filter & ListFiles)) {
+            names.append(entry.fileName());
+        }
+    }
+    const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
+    std::sort(names.begin(), names.end(), inOrder);
+    if (links)
+        std::sort(links->begin(), links->end(), inOrder);
+    return names;
+}
+
 QString ResolvePath(const QString& base, const QString& relative, bool* found)
 {
     // `current` is empty for a relative path still at the current folder.

@@ -23,6 +23,9 @@ enum ListFilter { ListFiles = 1, ListFolders = 2, ListAll = ListFiles | ListFold
 // order, hidden entries included, "." and ".." left out. A link counts as
 // what it points to. A folder that cannot be read gives an empty list.
 QStringList ListFolder(const QString& folder, ListFilter filter = ListAll);
+// The same without symbolic links: each link of the folder (whatever it
+// points to, if anything) is put in *links instead, in the same order.
+QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QStringList* links);
 
 // The path of an existing entry for `path`: each component is taken as
 // written when it exists, else the first entry of its folder (in

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fw {
@@ -56,6 +58,28 @@ bool FolderLock::IsFree(const QString& folder)
 {
     FolderLock probe;
     return probe.TryLock(folder, true);
+}
+
+qint64 FolderLock::HolderProcess(const QString& folder)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF": the holder's
+    // process, then the device (major and minor in hexadecimal) and the
+    // inode of the locked file; a waiter's line carries "->" and is no holder.
+    const QByteArray device =
+        QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+        QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' + QByteArray::number(qulonglong(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == device)
+            return fields[4].toLongLong();
+    }
+    return 0;
 }
 
 } // namespace fw

@@ -27,6 +27,9 @@ public:
 
     // True when nobody holds a lock on the folder (which exists).
     static bool IsFree(const QString& folder);
+    // The process that holds the lock on the folder, as the system lists
+    // the locks it keeps; 0 when none does or the list cannot be read.
+    static qint64 HolderProcess(const QString& folder);
 
 private:
     bool take(const QString& folder, int operation);

@@ -198,7 +198,9 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
         const QString from = entry.absoluteFilePath();
         const QString to = destination + u'/' + entry.fileName();
         if (entry.isSymLink()) {
-            if (!copyLink(from, to))
+            if (options.leaveOutLinks)
+                r.leftOut.append(from);
+            else if (!copyLink(from, to))
                 fail(r, from);
         } else if (entry.isDir()) {
             if (options.skipFolderNames.contains(entry.fileName(), Qt::CaseSensitive))
@@ -292,7 +294,9 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
         const QString target = toPath + u'/' + name;
         switch (typeOf(from, e.name, e.type)) {
         case DT_LNK:
-            if (!copyLinkAt(from, to, e.name))
+            if (c.options.leaveOutLinks)
+                c.r.leftOut.append(source);
+            else if (!copyLinkAt(from, to, e.name))
                 fail(c.r, source);
             break;
         case DT_DIR: {

@@ -17,6 +17,9 @@ struct FolderResult {
     // Full paths of the entries that could not be copied or deleted; the
     // operation goes on past each of them.
     QStringList failedPaths;
+    // Full paths of the source entries a copy left out on purpose (symbolic
+    // links, with CopyFolderOptions::leaveOutLinks).
+    QStringList leftOut;
 
     explicit operator bool() const { return ok; }
 };
@@ -31,6 +34,10 @@ struct CopyFolderOptions {
     // temporary name each, and the tree is made durable by one flush of its
     // file system.
     bool destinationIsNew = false;
+    // Symbolic links are not copied at all (and named in
+    // FolderResult::leftOut): a copy of a folder that came from elsewhere
+    // then holds nothing that leads outside it.
+    bool leaveOutLinks = false;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing
@@ -41,8 +48,8 @@ struct CopyFolderOptions {
 // copied files and the folders holding them are durable when the call
 // returns, so a power loss after it cannot leave a copy without its bytes.
 // Temporary files (IsTransientFileName) are never copied. Symbolic
-// links are copied as links and never followed; a destination entry that is
-// a link is never written through. Refused when `source` is not a folder, or
+// links are copied as links (or left out, see leaveOutLinks) and never
+// followed; a destination entry that is a link is never written through. Refused when `source` is not a folder, or
 // when `destination` is `source` or lies inside it.
 FolderResult CopyFolder(const QString& source, const QString& destination, const CopyFolderOptions& options = {});
 

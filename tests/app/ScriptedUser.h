@@ -43,6 +43,11 @@ struct ScriptedUser {
     std::function<int(CWelcome&)> onWelcome;
     // Any other modal dialog; the default cancels it.
     std::function<int(QDialog&)> onOtherModal;
+    // A message box it answers itself (logged as "box:<text>"); 0 leaves
+    // the box to the rules above.
+    std::function<int(const fw::DialogRequest&)> onBox;
+    // The captions of the save-file dialogs shown.
+    std::vector<QString> saveCaptions;
     std::vector<QString> log;
 
     ScriptedUser()
@@ -58,7 +63,10 @@ struct ScriptedUser {
         fw::DialogAnswer a;
         switch (r.kind) {
         case fw::DialogKind::MessageBox:
-            if ((r.type & 0xF) == MB_YESNOCANCEL) {
+            if (const int own = onBox ? onBox(r) : 0) {
+                log.push_back("box:" + r.text);
+                a.result = own;
+            } else if ((r.type & 0xF) == MB_YESNOCANCEL) {
                 log.push_back("prompt");
                 a.result = saveAnswer;
             } else {
@@ -70,6 +78,8 @@ struct ScriptedUser {
         case fw::DialogKind::SaveFile: {
             auto& queue = r.kind == fw::DialogKind::OpenFile ? openPaths : savePaths;
             log.push_back(r.kind == fw::DialogKind::OpenFile ? "open" : "save");
+            if (r.kind == fw::DialogKind::SaveFile)
+                saveCaptions.push_back(r.caption);
             if (!queue.empty()) {
                 a.path = queue.front();
                 queue.pop_front();

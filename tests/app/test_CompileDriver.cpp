@@ -95,7 +95,9 @@ QStringList filesIn(const QString& folder)
     return names;
 }
 
-// The entries of this program's own temporary names below `folder`.
+// The entries of this program's own temporary names below `folder`. The
+// list of a whole output folder and the working copy's note of the saved
+// folder it was taken from are kept on purpose.
 QStringList transientEntries(const QString& folder)
 {
     QStringList found;
@@ -103,7 +105,8 @@ QStringList transientEntries(const QString& folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName().startsWith(".velquin-") && it.fileName() != ".velquin-whole")
+        if (it.fileName().startsWith(".velquin-") && it.fileName() != ".velquin-whole" &&
+            it.fileName() != ".velquin-saved-stamp")
             found << QDir(folder).relativeFilePath(it.filePath());
     }
     return found;

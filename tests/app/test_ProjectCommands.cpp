@@ -678,24 +678,43 @@ TEST(ProjectCommands, APageThatCannotBeSavedStopsCloseAndExit)
 }
 
 // Closing without saving drops the changes of a page that cannot be
-// written, as it drops the others: the project closes.
+// written, as it drops the others: the project closes, and the output says
+// nothing of a page that stays open, since none does.
 TEST(ProjectCommands, ClosingUnsavedClosesAPageThatCannotBeSaved)
 {
+    const struct {
+        const char* what;
+        UINT command;
+    } cases[] = {{"Close", 33191}, {"New", 32791}, {"Open", 32792}, {"Exit", 32959}};
     CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
-    makeModifiedProject(*frame, user, f.work, "Demo");
-    const QString pageFile = f.work + "Demo_0.tmp/Resource/Pages/PG0001";
-    frame->m_wndFileView->OpenPageDocument(pageFile, "PG0001", nullptr);
-    QFile::remove(pageFile);
-    ASSERT_TRUE(QDir().mkpath(pageFile + "/held"));
-    user.saveAnswer = IDNO;
-    frame->Router().Route(33191);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(openProject().m_bLoaded);
-    EXPECT_EQ(openPage("PG0001"), nullptr);
-    EXPECT_TRUE(theApp.GetPageDocuments().empty());
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        frame->show();
+        const QString name = QString("Demo%1").arg(row++);
+        makeModifiedProject(*frame, user, f.work, name);
+        const QString copy = f.work + openProject().m_strWorkFolderName;
+        const QString pageFile = copy + "/Resource/Pages/PG0001";
+        frame->m_wndFileView->OpenPageDocument(pageFile, "PG0001", nullptr);
+        ASSERT_NE(openPage("PG0001"), nullptr);
+        QFile::remove(pageFile);
+        ASSERT_TRUE(QDir().mkpath(pageFile + "/held"));
+        frame->m_wndOutput->List()->clear();
+        user.saveAnswer = IDNO;
+        user.acceptNewProject = false;
+        frame->Router().Route(c.command);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(openProject().m_bLoaded);
+        EXPECT_EQ(openPage("PG0001"), nullptr);
+        EXPECT_TRUE(theApp.GetPageDocuments().empty());
+        EXPECT_FALSE(exists(copy));
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.contains("stays open") || l.contains("was not saved");
+        })) << lines.join('\n').toStdString();
+    }
 }
 
 } // namespace project_commands_test

@@ -32,6 +32,33 @@ TEST(FolderListing, WindowsOrder)
     EXPECT_EQ(fw::CompareFileNames("x", "x"), 0);
 }
 
+// Links are listed apart, whatever they point to; the rest as ListFolder
+// lists it.
+TEST(FolderListing, LinksApart)
+{
+    TempFolder dir;
+    ASSERT_TRUE(writeFile(dir.file("b"), "x"));
+    ASSERT_TRUE(writeFile(dir.file("A"), "x"));
+    ASSERT_TRUE(QDir().mkdir(dir.file("Pages")));
+    ASSERT_TRUE(QFile::link(dir.file("b"), dir.file("toFile")));
+    ASSERT_TRUE(QFile::link(dir.file("Pages"), dir.file("toFolder")));
+    ASSERT_TRUE(QFile::link(dir.file("gone"), dir.file("dangling")));
+    const struct {
+        fw::ListFilter filter;
+        QStringList names;
+    } cases[] = {
+        {fw::ListFiles, {"A", "b"}},
+        {fw::ListFolders, {"Pages"}},
+        {fw::ListAll, {"A", "b", "Pages"}},
+    };
+    for (const auto& c : cases) {
+        QStringList links{"stale"};
+        EXPECT_EQ(fw::ListFolderWithoutLinks(dir.path(), c.filter, &links), c.names);
+        EXPECT_EQ(links, (QStringList{"dangling", "toFile", "toFolder"}));
+        EXPECT_EQ(fw::ListFolderWithoutLinks(dir.path(), c.filter, nullptr), c.names);
+    }
+}
+
 TEST(FolderListing, CaseInsensitiveLookup)
 {
     TempFolder dir;

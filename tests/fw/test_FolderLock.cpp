@@ -73,4 +73,22 @@ TEST(FolderLock, ReleasedWhenTheHoldingProcessIsKilled)
     ::close(ready[1]);
 }
 
+// The holder a lock names is the process that took it; a free folder names
+// none.
+TEST(FolderLock, TheHolderIsNamed)
+{
+    TempFolder tmp;
+    const QString folder = tmp.path() + "copy";
+    QDir().mkpath(folder);
+    EXPECT_EQ(fw::FolderLock::HolderProcess(folder), 0);
+    {
+        fw::FolderLock held;
+        ASSERT_TRUE(held.TryLock(folder));
+        EXPECT_EQ(fw::FolderLock::HolderProcess(folder), static_cast<qint64>(::getpid()));
+        EXPECT_EQ(fw::FolderLock::HolderProcess(tmp.path()), 0) << "another folder";
+    }
+    EXPECT_EQ(fw::FolderLock::HolderProcess(folder), 0);
+    EXPECT_EQ(fw::FolderLock::HolderProcess(tmp.path() + "missing"), 0);
+}
+
 } // namespace folder_lock_test

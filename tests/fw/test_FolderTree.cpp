@@ -110,6 +110,44 @@ TEST(FolderTree, CopyNeverFollowsLinks)
     EXPECT_EQ(readFile(dst + "/a"), QByteArray("a"));
 }
 
+// With leaveOutLinks a copy holds no link at all, whichever way it is
+// made, and names each one it left out; the rest is copied.
+TEST(FolderTree, CopyCanLeaveOutLinks)
+{
+    TempFolder dir;
+    makeFile(dir.file("outside/secret"), "s");
+    const QString src = dir.file("src");
+    makeFile(src + "/a", "a");
+    makeFile(src + "/sub/b", "b");
+    ASSERT_TRUE(QFile::link(dir.file("outside"), src + "/toFolder"));
+    ASSERT_TRUE(QFile::link(dir.file("outside/secret"), src + "/sub/toFile"));
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(src + "/dangling").constData()), 0);
+    const struct {
+        const char* what;
+        QString destination;
+        bool made; // an existing folder copied into
+        bool isNew;
+    } cases[] = {
+        {"into an existing folder", dir.file("existing"), true, false},
+        {"into a folder made whole", dir.file("whole"), false, false},
+        {"into a new staging folder", dir.file("staged"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.made)
+            ASSERT_TRUE(QDir().mkpath(c.destination));
+        fw::CopyFolderOptions options;
+        options.leaveOutLinks = true;
+        options.destinationIsNew = c.isNew;
+        fw::FolderResult r = fw::CopyFolder(src, c.destination, options);
+        EXPECT_TRUE(r.ok);
+        r.leftOut.sort();
+        EXPECT_EQ(r.leftOut, (QStringList{src + "/dangling", src + "/sub/toFile", src + "/toFolder"}));
+        EXPECT_EQ(treeOf(c.destination), (QStringList{"a", "sub/", "sub/b"}));
+    }
+    EXPECT_EQ(treeOf(dir.file("outside")), QStringList{"secret"});
+}
+
 TEST(FolderTree, CopyReportsWhatItCouldNotCopy)
 {
     TempFolder dir;

@@ -237,6 +237,30 @@ TEST_F(ProjectOperationsTest, SavePageDocuments)
     EXPECT_FALSE(p.SavePageDocuments());
 }
 
+// Without an absolute location the project has no folder to write a page
+// into: the save fails and says so, and nothing is written anywhere.
+TEST_F(ProjectOperationsTest, APageOfAProjectWithoutAFolderIsNotSaved)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    FakeDocument page("PG0001");
+    const QString location = p.m_strLocation;
+    const QStringList before = ChecksumListing(tmp.path());
+    for (const QString& relative : {QString(), QStringLiteral("relative/place/")}) {
+        SCOPED_TRACE(relative.toStdString());
+        OutputRecorder output;
+        p.m_strLocation = relative;
+        EXPECT_FALSE(p.SavePageDocument(page));
+        EXPECT_FALSE(p.SavePageDocuments());
+        const QStringList lines = output.all();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0], "ERROR:The page PG0001 was not saved: the project has no folder to save it in (its "
+                            "location \"" + relative + "\" is no absolute folder)");
+        EXPECT_FALSE(QFileInfo::exists(relative + "Demo_0.tmp"));
+    }
+    p.m_strLocation = location;
+    EXPECT_EQ(ChecksumListing(tmp.path()), before);
+}
+
 TEST_F(ProjectOperationsTest, ClearActiveSelection)
 {
     // The elements are deselected as the page window does it, which needs

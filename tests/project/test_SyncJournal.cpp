@@ -12,7 +12,11 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,56 @@ TEST(SyncJournal, ReplacedFilesAreDeletedAfterTheSave)
     ASSERT_TRUE(writeFile(trash + "/x-1", "old page"));
     EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
     EXPECT_FALSE(QFileInfo::exists(trash));
+}
+
+// The deletion of what a save replaced runs after it; the next save does
+// not wait for it, however long it takes (here it is held until the next
+// save has ended, as on a slow disk), and both end in the state they were
+// for. The wait at the end, which must come, says so.
+TEST(SyncJournal, TheNextSaveDoesNotWaitForTheLastOnesDeletion)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    OutputRecorder output;
+    Location l;
+    using namespace std::chrono;
+    constexpr auto kLongestHold = seconds(5);
+    std::atomic<bool> released = false;
+    std::atomic<int> deletions = 0;
+    l.sync.m_trashRemovalHook = [&](const QString&) {
+        const auto start = steady_clock::now();
+        while (!released && steady_clock::now() - start < kLongestHold)
+            std::this_thread::sleep_for(milliseconds(1));
+        ++deletions;
+    };
+    const QString working = l.tmp.path() + "Demo_0.tmp";
+    const auto timedSync = [&] {
+        const auto start = steady_clock::now();
+        EXPECT_TRUE(l.sync.SyncResourceTree(0));
+        return duration_cast<microseconds>(steady_clock::now() - start).count() / 1000.0;
+    };
+    const double first = timedSync();
+    ASSERT_TRUE(writeFile(working + "/Resource/Pages/PG0001", "newer page one"));
+    ASSERT_TRUE(QFile::remove(working + "/Resource/Pages/PG0003"));
+    const double second = timedSync();
+    EXPECT_EQ(deletions.load(), 0) << "the second save waited for the first one's deletion";
+    EXPECT_LT(second, 2000.0);
+    EXPECT_EQ(ContentListing(l.saved()), ContentListing(working));
+
+    output.lines.clear();
+    // Let go only once the wait has begun.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        released = true;
+    });
+    EXPECT_TRUE(l.sync.WaitForReplacedFiles());
+    releaser.join();
+    EXPECT_EQ(deletions.load(), 2);
+    EXPECT_EQ(output.all(), QStringList{"The files replaced by the last save are still being deleted: waiting for "
+                                        "that to end"});
+    EXPECT_FALSE(l.sync.WaitForReplacedFiles()) << "nothing left to wait for";
+    EXPECT_TRUE(QDir(l.saved()).entryList({".velquin-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    std::printf("first save %.1f ms, the next save %.1f ms while the first one's deletion was held\n", first, second);
+    testing::Test::RecordProperty("next_save_ms", static_cast<int>(second));
 }
 
 namespace {
@@ -345,6 +399,72 @@ TEST(SyncJournal, ACopiedFolderDoesNotCarryOutTheJournalOfItsOriginal)
     EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
     EXPECT_EQ(ContentListing(l.saved()), after);
     EXPECT_EQ(output.all(), QStringList{"WARNING:A save into " + l.saved() + " that was cut short has been finished"});
+}
+
+// A journal of this program's own form and identity whose staged entry was
+// swapped for a link, or that would take a folder away, is not carried out
+// at all: no link ever takes a project file's name, and nothing outside
+// changes.
+TEST(SyncJournal, AJournalPutsNoLinkInPlaceAndTakesNoFolderAway)
+{
+    // The staged name the journal gives for that target.
+    const auto stagedFor = [](const QByteArray& journal, const QString& target) {
+        for (const QByteArray& line : journal.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "R" && QUrl::fromPercentEncoding(parts[2]) == target)
+                return QUrl::fromPercentEncoding(parts[1]);
+        }
+        return QString();
+    };
+    struct Case {
+        const char* what;
+        // Changes the saved folder and returns the name the refusal names.
+        std::function<QString(HostileJournal&)> prepare;
+    };
+    const Case cases[] = {
+        {"a staged page file swapped for a link",
+         [&](HostileJournal& h) {
+             const QString staged = stagedFor(h.ownJournal, "Resource/Pages/PG0001");
+             EXPECT_FALSE(staged.isEmpty());
+             EXPECT_TRUE(QFile::remove(h.saved() + "/" + staged));
+             EXPECT_TRUE(QFile::link(h.outside() + "/victim", h.saved() + "/" + staged));
+             return staged;
+         }},
+        {"a staged folder holding a link",
+         [&](HostileJournal& h) {
+             // The saved folder has no animations yet: the folder comes whole.
+             const QString staged = stagedFor(h.ownJournal, "Resource/Animations");
+             EXPECT_FALSE(staged.isEmpty());
+             EXPECT_TRUE(QFile::link(h.outside(), h.saved() + "/" + staged + "/ANI002/F2.bmp"));
+             return staged;
+         }},
+        {"a deletion of a folder",
+         [&](HostileJournal& h) {
+             EXPECT_TRUE(writeFile(h.journal(), h.ownJournalWith("D Resource/Icons")));
+             return QStringLiteral("Resource/Icons");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputRecorder output;
+        HostileJournal h;
+        const QString named = c.prepare(h);
+        output.lines.clear();
+        const QStringList outside = ChecksumListing(h.outside());
+        QStringList expected = ChecksumListing(h.saved());
+        expected.removeIf([](const QString& line) { return line.contains(".velquin-"); });
+
+        EXPECT_TRUE(CProjectFileSync::RecoverFolder(h.saved()));
+        EXPECT_EQ(ChecksumListing(h.outside()), outside);
+        EXPECT_EQ(ChecksumListing(h.saved()), expected) << "nothing of the journal was done";
+        EXPECT_FALSE(QFileInfo(h.saved() + "/Resource/Pages/PG0001").isSymLink());
+        EXPECT_EQ(testsupport::readFile(h.saved() + "/Resource/Pages/PG0001"), "old page one");
+        const QStringList lines = output.all();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The save journal " + h.journal() + " was not carried out"));
+        EXPECT_TRUE(lines[0].endsWith("it names " + named + ", which is no plain file of the project"))
+            << lines[0].toStdString();
+    }
 }
 
 } // namespace sync_journal_test

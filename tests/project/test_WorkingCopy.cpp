@@ -10,6 +10,10 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderLock.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "page/ElementType.h"
+#include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 
@@ -19,6 +23,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -522,6 +527,67 @@ TEST_F(WorkingCopyTest, AJournalThatCameWithTheFolderActsNowhere)
     EXPECT_TRUE(exists("Demo/Resource/Pages/PG0000"));
 }
 
+// A project folder that came with symbolic links (from an archive, from
+// elsewhere) never passes one on: the working copy, the mirror, a Save As
+// copy and a backup hold none, each link left out is named, and nothing the
+// links lead to is read as the project's or changed.
+TEST_F(WorkingCopyTest, LinksOfAProjectFolderAreNeverCopied)
+{
+    const QString saved = makeSaved();
+    put("outside/victim", "a file of the user's own");
+    put("outside/F0.bmp", "not a frame of this project");
+    ASSERT_TRUE(QFile::link(tmp.path() + "outside/victim", saved + "/Resource/Pages/PG0001"));
+    ASSERT_TRUE(QDir().mkpath(saved + "/Resource/Animations"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "outside", saved + "/Resource/Animations/ANI001"));
+    const QStringList links = {saved + "/Resource/Animations/ANI001", saved + "/Resource/Pages/PG0001"};
+    const QStringList outside = ChecksumListing(tmp.path() + "outside");
+    const auto linkLines = [&](const QStringList& lines) {
+        QStringList found;
+        for (const QString& line : lines)
+            if (line.endsWith(" is a symbolic link, which a project does not hold: it was left out of the copy"))
+                found << line.mid(8, line.indexOf(" is a symbolic link") - 8);
+        found.sort();
+        return found;
+    };
+    const auto hasLinks = [](const QString& folder) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (it.nextFileInfo().isSymLink())
+                return true;
+        return false;
+    };
+
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    EXPECT_FALSE(hasLinks(copy));
+    EXPECT_TRUE(QFileInfo(copy + "Resource/Pages/PG0000").isFile());
+    EXPECT_EQ(linkLines(output.all()), links);
+
+    // The save: the mirror takes none of the saved folder's links, and the
+    // saved folder loses them, as the working copy does not have them (the
+    // links go, never what they lead to).
+    output.lines.clear();
+    CProjectFileSync sync(&p);
+    put(p.m_strWorkFolderName + "/Resource/Pages/PG0000", "changed page");
+    EXPECT_TRUE(sync.SaveToSavedFolder(0));
+    EXPECT_FALSE(hasLinks(tmp.path() + "Demo.bak"));
+    EXPECT_TRUE(QFileInfo(tmp.path() + "Demo.bak/Resource/Pages/PG0000").isFile());
+    EXPECT_EQ(linkLines(output.all()), links) << output.all().join('\n').toStdString();
+    EXPECT_FALSE(hasLinks(saved));
+    EXPECT_EQ(readFile(saved + "/Resource/Pages/PG0000"), "changed page");
+
+    // A copy of a project folder (Save As, backups) takes none either.
+    ASSERT_TRUE(QFile::link(tmp.path() + "outside", saved + "/Resource/Pages/PG0009"));
+    output.lines.clear();
+    EXPECT_TRUE(CProjectManager::CopyFolderTree(saved, tmp.path() + "Backup"));
+    EXPECT_FALSE(hasLinks(tmp.path() + "Backup"));
+    EXPECT_TRUE(QFileInfo(tmp.path() + "Backup/Resource/Pages/PG0000").isFile());
+    EXPECT_EQ(linkLines(output.all()), QStringList{saved + "/Resource/Pages/PG0009"});
+    EXPECT_EQ(ChecksumListing(tmp.path() + "outside"), outside);
+    p.DeleteWorkingCopy();
+}
+
 namespace {
 
 // A project of `saved` opened and then dropped as a killed program drops
@@ -537,36 +603,95 @@ void leaveCopyBehind(const QString& saved, const std::function<void(CProjectMana
 
 } // namespace
 
-// A left-over copy taken back is checked as an open checks the folder it
-// copies: every page file and every picture its tables name that it lacks
-// is named.
-TEST_F(WorkingCopyTest, ATakenBackCopySaysWhatItLacks)
+// A left-over copy taken back after a kill between the writes of its own
+// files may lack a picture or a page file that its project file still
+// names (an icon deleted, the project file not rewritten yet): where the
+// saved folder or its mirror still holds the file, it is brought back and
+// the output says so; where neither does, the output names what loses it
+// before the next save.
+TEST_F(WorkingCopyTest, ATakenBackCopyGetsBackWhatItLacks)
 {
-    const QString saved = makeSaved();
     const QString picture = tmp.path() + "icon.bmp";
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture, "BMP"));
-    QString iconFile;
-    leaveCopyBehind(saved, [&](CProjectManager& crashed) {
-        ASSERT_GE(crashed.AddIcon(picture), 0);
-        ASSERT_EQ(crashed.GetIconList().size(), 1);
-        iconFile = crashed.GetIconList().first()->GetFileName() + ".bmp";
-        ASSERT_TRUE(crashed.SaveProjectFile());
-        // What a save killed part way left: the icon's picture is gone, and
-        // a page file too.
-        ASSERT_TRUE(QFile::remove(crashed.GetIconsDir() + iconFile));
-        ASSERT_TRUE(QFile::remove(crashed.GetPagesDir() + "PG0000"));
-    });
-    output.lines.clear();
-    AnsweringDialogs answers(IDYES);
-    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
-    EXPECT_EQ(p.m_strWorkFolderName, "Demo_0.tmp");
-    const QStringList lines = output.all();
-    EXPECT_TRUE(lines.contains("WARNING:The page file PG0000 is missing")) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains("WARNING:The file Resource/Icons/" + iconFile + " of the project is missing"))
-        << lines.join('\n').toStdString();
-    p.DeleteWorkingCopy();
+    enum Keeper { Saved, Mirror, Neither };
+    const struct {
+        const char* what;
+        Keeper keeper;
+    } cases[] = {{"kept by the saved folder", Saved}, {"kept by the mirror only", Mirror}, {"kept by neither", Neither}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& entry : QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(tmp.path() + entry).removeRecursively();
+        // A saved project (saved twice, so that its mirror holds it too)
+        // whose page shows its one icon.
+        QString iconFile;
+        QByteArray iconBytes, pageBytes;
+        {
+            CProjectManager saver;
+            ASSERT_TRUE(MakeNewProject(saver, tmp.path(), "Demo"));
+            ASSERT_GE(saver.AddIcon(picture), 0);
+            ASSERT_EQ(saver.GetIconList().size(), 1);
+            const QString icon = saver.GetIconList().first()->GetFileName();
+            iconFile = "Resource/Icons/" + icon + ".bmp";
+            CWorkArea area;
+            area.ResetPage();
+            area.m_strPageName = "PG0000";
+            auto* e = new CPageElement;
+            e->m_elementType = kTypeStaticIcon;
+            e->m_elementID = 3;
+            e->m_strIcon = icon;
+            area.m_elementTable.GetElementList().append(e);
+            saver.NewPage();
+            ASSERT_TRUE(StorePageFile(saver.GetPagesDir() + "PG0000", saver.m_config.m_nProjectVersion, area));
+            CProjectFileSync sync(&saver);
+            for (int i = 0; i < 2; ++i)
+                ASSERT_TRUE(saver.SaveProjectFile() && sync.SaveToSavedFolder(0));
+            iconBytes = readFile(saver.GetProjectDir() + iconFile);
+            pageBytes = readFile(saver.GetPagesDir() + "PG0000");
+            saver.DeleteWorkingCopy();
+        }
+        const QString saved = tmp.path() + "Demo";
+        if (c.keeper != Saved)
+            ASSERT_TRUE(QFile::remove(saved + "/" + iconFile));
+        if (c.keeper == Neither)
+            ASSERT_TRUE(QFile::remove(saved + ".bak/" + iconFile));
+        // The kill: the icon's picture and the page file are gone from the
+        // copy, which still lists both.
+        leaveCopyBehind(saved, [&](CProjectManager& crashed) {
+            QFile::remove(crashed.GetProjectDir() + iconFile);
+            ASSERT_TRUE(QFile::remove(crashed.GetPagesDir() + "PG0000"));
+        });
+        output.lines.clear();
+        AnsweringDialogs answers(IDYES);
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        ASSERT_EQ(p.m_strWorkFolderName, "Demo_0.tmp") << "the left-over copy was taken back";
+        const QStringList lines = output.all();
+        const auto said = [&](const QString& line) {
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join('\n').toStdString();
+        };
+        // The page file is in the saved folder in every case.
+        said("WARNING:The file Resource/Pages/PG0000 of the project was missing from the working copy taken back, "
+             "and has been brought back from " + saved);
+        EXPECT_EQ(readFile(p.GetPagesDir() + "PG0000"), pageBytes);
+        if (c.keeper == Neither) {
+            said("WARNING:The file " + iconFile + " of the project is missing from the working copy taken back, and "
+                 "neither the saved folder nor its .bak holds it: the next save saves the project without it (what "
+                 "uses it: PG0000 Static Icon 3)");
+            EXPECT_FALSE(QFileInfo::exists(p.GetProjectDir() + iconFile));
+        } else {
+            said("WARNING:The file " + iconFile + " of the project was missing from the working copy taken back, and "
+                 "has been brought back from " + (c.keeper == Saved ? saved : saved + ".bak"));
+            EXPECT_EQ(readFile(p.GetProjectDir() + iconFile), iconBytes);
+            // And the save that follows keeps it.
+            CProjectFileSync sync(&p);
+            EXPECT_TRUE(p.SaveProjectFile() && sync.SaveToSavedFolder(0));
+            EXPECT_EQ(readFile(saved + "/" + iconFile), iconBytes);
+        }
+        p.DeleteWorkingCopy();
+        p.Reset();
+    }
 }
 
 // A copy without the project file it is the copy of (half deleted by a

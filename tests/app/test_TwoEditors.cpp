@@ -1,0 +1,243 @@
+// Two running editors on one saved project, end to end: this test's main
+// window is the first, programs started from this test are the second
+// (killed once, as a crash would end it, then started again). Nothing
+// either editor saved is lost, and no save that wrote nothing says it
+// succeeded.
+#include "ScriptedUser.h"
+
+#include "project/CProjectFileSync.h"
+#include "project/ProjectTexts.h"
+#include "tree/CFileView.h"
+
+#include "../project/ProjectFolderSupport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace two_editors_test {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const char kTest[] = "TwoEditors.NothingEitherSavedIsLost";
+
+QString meetingFile(const QString& meeting, const char* name) { return meeting + '/' + QLatin1String(name); }
+
+bool waitForFile(const QString& path, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(path)) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The second editor, as the role says, in a process of its own.
+QProcess* startSecond(const QString& role, const QString& work, const QString& meeting)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELQUIN_SECOND_ROLE", role);
+    env.insert("VELQUIN_SECOND_WORK", work);
+    env.insert("VELQUIN_SECOND_MEETING", meeting);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Killed on purpose once: what it held then is no leak.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0");
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + kTest});
+    return p;
+}
+
+void addPage(CMainFrame& frame)
+{
+    frame.m_wndFileView->Tree()->setCurrentItem(frame.m_wndFileView->Root(NODE_PAGES_ROOT));
+    frame.m_wndFileView->OnNewPage();
+}
+
+int count(const QStringList& lines, const QString& line) { return static_cast<int>(lines.count(line)); }
+
+const QString kSucceed = QStringLiteral("> SUCCESS:Save succeed");
+
+// The first run of the second editor: it opens the project the first one
+// has open (and is told so), adds a page, and its Save turns into a Save As
+// that says why; Cancel there saves nothing. It then waits to be killed.
+void secondOpensAndCancels(const QString& work, const QString& meeting)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    const QString saved = work + "Demo";
+    const QStringList before = ContentListing(saved);
+    user.openPaths = {saved + "/Demo.vz9"};
+    frame->Router().Route(32792);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(openProject().m_strWorkFolderName, "Demo_1.tmp");
+    const QString told = "box:" + GetProjectText(ProjectText::OpenInAnotherEditor,
+                                                 {saved, work + "Demo_0.tmp",
+                                                  GetProjectText(ProjectText::HeldByProcess,
+                                                                 qEnvironmentVariable("VELQUIN_FIRST_PID"))});
+    EXPECT_EQ(user.log, (std::vector<QString>{"open", told}));
+
+    addPage(*frame);
+    ASSERT_TRUE(openProject().m_bModified);
+    frame->m_wndOutput->List()->clear();
+    frame->Router().Route(32945);
+    EXPECT_EQ(user.saveCaptions, std::vector<QString>{GetProjectText(ProjectText::SaveAsOtherEditor)});
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_EQ(lines, QStringList{"> " + GetProjectText(ProjectText::SaveAsCancelled)});
+    EXPECT_TRUE(openProject().m_bModified) << "still to be saved";
+    EXPECT_EQ(ContentListing(saved), before) << "nothing was saved";
+    EXPECT_TRUE(QFileInfo::exists(work + "Demo_1.tmp/Resource/Pages/PG0001"));
+    writeFile(meetingFile(meeting, "second-cancelled"), testing::Test::HasFailure() ? "failed" : "ok");
+    // Killed here, its working copy left behind.
+    for (;;)
+        QThread::msleep(100);
+}
+
+// The second editor started again: it takes its left-over copy back; the
+// saved folder has changed since that copy was opened, so its Save asks,
+// and Yes saves under another name.
+void secondTakesBackAndSavesAs(const QString& work, const QString& meeting)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    const QString saved = work + "Demo";
+    int changedAsked = 0;
+    user.onBox = [&](const fw::DialogRequest& r) {
+        if ((r.type & 0xF) == MB_YESNO)
+            return IDYES; // the left-over copy: taken back
+        if (r.text == GetProjectText(ProjectText::ChangedElsewhereAsk, saved, saved + ".bak")) {
+            ++changedAsked;
+            return IDYES; // Save As
+        }
+        return 0;
+    };
+    auto frame = f.openFrame();
+    frame->show();
+    // The lines as they come: the open that follows a Save As empties the
+    // output pane.
+    OutputRecorder output;
+    const QStringList before = ContentListing(saved);
+    user.openPaths = {saved + "/Demo.vz9"};
+    frame->Router().Route(32792);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(openProject().m_strWorkFolderName, "Demo_1.tmp") << "its own copy";
+    ASSERT_TRUE(openProject().m_bModified);
+
+    output.lines.clear();
+    user.savePaths = {work + "DemoB.vz9"};
+    frame->Router().Route(32945);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changedAsked, 1);
+    EXPECT_EQ(user.saveCaptions, std::vector<QString>{GetProjectText(ProjectText::SaveAsChangedElsewhere)});
+    const QStringList lines = output.all();
+    EXPECT_TRUE(lines.contains(GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved)))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(count(lines, kSucceed.mid(2)), 1) << "once, for the Save As: " << lines.join('\n').toStdString();
+    EXPECT_EQ(ContentListing(saved), before) << "the first editor's save is kept";
+    EXPECT_EQ(openProject().m_strProjectName, "DemoB");
+    EXPECT_FALSE(openProject().m_bModified);
+    frame->CloseProjectNoSave();
+    EXPECT_FALSE(QFileInfo::exists(work + "Demo_1.tmp"));
+    writeFile(meetingFile(meeting, "second-saved"), testing::Test::HasFailure() ? "failed" : "ok");
+}
+
+} // namespace
+
+TEST(TwoEditors, NothingEitherSavedIsLost)
+{
+    const QString role = qEnvironmentVariable("VELQUIN_SECOND_ROLE");
+    const QString secondWork = qEnvironmentVariable("VELQUIN_SECOND_WORK");
+    const QString secondMeeting = qEnvironmentVariable("VELQUIN_SECOND_MEETING");
+    if (role == "open")
+        return secondOpensAndCancels(secondWork, secondMeeting);
+    if (role == "return")
+        return secondTakesBackAndSavesAs(secondWork, secondMeeting);
+
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    const QString saved = f.work + "Demo";
+    const QString meeting = f.dir.path() + "meeting";
+    QDir().mkpath(meeting);
+    qputenv("VELQUIN_FIRST_PID", QByteArray::number(::getpid()));
+
+    // The first editor makes and saves the project, and keeps it open.
+    user.newProjectLocation = f.work;
+    frame->Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    frame->Router().Route(32945);
+    ASSERT_TRUE(QFileInfo::exists(saved + "/Demo.vz9"));
+
+    // The second editor opens it too, and cancels its Save As.
+    std::unique_ptr<QProcess> second(startSecond("open", f.work, meeting));
+    const bool cancelled = waitForFile(meetingFile(meeting, "second-cancelled"), 120000);
+    if (!cancelled || readFile(meetingFile(meeting, "second-cancelled")) != "ok") {
+        second->kill();
+        second->waitForFinished();
+        FAIL() << second->readAll().constData();
+    }
+
+    // The first editor's Save while the second has the project open is a
+    // Save As too; cancelled, it saves nothing.
+    addPage(*frame);
+    addPage(*frame);
+    const QStringList first = ContentListing(saved);
+    frame->m_wndOutput->List()->clear();
+    frame->Router().Route(32945);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(user.saveCaptions, std::vector<QString>{GetProjectText(ProjectText::SaveAsOtherEditor)});
+    EXPECT_EQ(CommandsFixture::outputLines(*frame), QStringList{"> " + GetProjectText(ProjectText::SaveAsCancelled)});
+    EXPECT_TRUE(openProject().m_bModified);
+    EXPECT_EQ(ContentListing(saved), first);
+
+    // The second editor ends as a crash ends it, its copy left behind; the
+    // first one's Save now saves in place.
+    second->kill();
+    second->waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(f.work + "Demo_1.tmp/Resource/Pages/PG0001"));
+    frame->m_wndOutput->List()->clear();
+    frame->Router().Route(32945);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(openProject().m_bModified);
+    EXPECT_EQ(count(CommandsFixture::outputLines(*frame), kSucceed), 1);
+    for (const char* page : {"PG0000", "PG0001", "PG0002"})
+        EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/Pages/" + page)) << page;
+    const QStringList firstSaved = ContentListing(saved);
+    frame->CloseProjectNoSave();
+
+    // The second editor comes back, takes its copy back and saves it under
+    // another name, as it is asked to.
+    second.reset(startSecond("return", f.work, meeting));
+    ASSERT_TRUE(second->waitForFinished(120000));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAll().constData();
+    EXPECT_EQ(readFile(meetingFile(meeting, "second-saved")), "ok") << second->readAll().constData();
+
+    // Both are there: the first editor's two pages in the project, the
+    // second one's page in its copy.
+    EXPECT_EQ(ContentListing(saved), firstSaved);
+    const QString other = f.work + "DemoB";
+    EXPECT_TRUE(QFileInfo::exists(other + "/DemoB.vz9"));
+    EXPECT_TRUE(QFileInfo::exists(other + "/Resource/Pages/PG0001"));
+    EXPECT_FALSE(QFileInfo::exists(other + "/Resource/Pages/PG0002"));
+    EXPECT_FALSE(QFileInfo::exists(f.work + "Demo_1.tmp"));
+}
+
+} // namespace two_editors_test
