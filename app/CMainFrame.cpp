@@ -369,7 +369,7 @@ void CMainFrame::ApplyLanguage(int language)
     fillElementFilter();
     m_wndFileView->setWindowTitle(texts.Tree(TreeText::ProjectResources));
     m_wndFileView->RelabelRoots();
-    m_wndOutput->setWindowTitle(texts.Output(OutputText::PromptOutput));
+    m_wndOutput->Relabel(texts.Output(OutputText::PromptOutput));
     m_wndProperties->setWindowTitle(texts.Grid(GridText::Properties));
     if (m_wndProperties->ArePropertyGridsBuilt())
         m_wndProperties->RelabelAllPropertyGrids();
@@ -377,7 +377,8 @@ void CMainFrame::ApplyLanguage(int language)
         m_pDlgUsb->ApplyLanguage();
     for (CPageDocumentLink* document : theApp.GetPageDocuments())
         document->ApplyElementDefaults();
-    ClearOutput();
+    // The lines printed before the switch stay: what a compile or a
+    // download reported is not lost by changing the language.
     if (m_wndStatusBar && m_wndStatusBar->HasPane(kStatusInfo))
         m_wndStatusBar->SetPaneText(kStatusInfo, QString());
     // The thread locale and user-interface language of the program.

@@ -17,6 +17,7 @@
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
+#include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
 
 #include <QDir>
@@ -105,6 +106,10 @@ bool CMainFrame::saveFontConfig() { return theApp.m_fontLibrary.SaveFontConfig()
 
 int CMainFrame::closeAskingToSave(bool recordHistory)
 {
+    // The script editor's changes first: saving them changes the project,
+    // whose own question follows.
+    if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
+        return IDCANCEL;
     const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
@@ -131,6 +136,9 @@ bool CMainFrame::closeProject(bool save)
     if (save && !OnSaveProject())
         return false;
     m_wndFileView->ResetToEmptyProject();
+    // The editor's script and its files belong to the project that goes.
+    if (g_pScriptEditor)
+        g_pScriptEditor->OnProjectClosed();
     p.DeleteWorkingCopy();
     p.Reset();
     resetFontLibrary();
@@ -460,7 +468,10 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // name, so that a kill from here on leaves it a left-over of this
         // project and of nothing else: the new project is made under a
         // hidden name beside its folder, gets its files of the new name
-        // there, and appears whole under its name.
+        // there, and appears whole under its name. The script editor's
+        // changes go with it when the user wants them.
+        if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
+            return false;
         if (!SaveProjectFiles())
             return false;
         const QString oldName = p.m_strProjectName;

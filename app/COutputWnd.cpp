@@ -71,4 +71,10 @@ void COutputWnd::Clear()
     m_wndOutputList->update();
 }
 
+void COutputWnd::Relabel(const QString& caption)
+{
+    setWindowTitle(caption);
+    m_wndTabs->setTabText(0, caption);
+}
+
 void COutputWnd::UpdateFonts() { m_wndOutputList->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont)); }

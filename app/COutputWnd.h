@@ -28,6 +28,9 @@ public:
     void AppendLines(const QStringList& texts);
     void Clear();
     void UpdateFonts();
+    // The pane's caption and its tab's label, in the language in force;
+    // the lines stay.
+    void Relabel(const QString& caption);
 
     COutputList* List() const { return m_wndOutputList; }
 

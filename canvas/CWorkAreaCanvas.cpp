@@ -68,7 +68,7 @@ std::vector<std::pair<UINT, QString>> CanvasMenuEntries(int submenu)
         return {{32895, properties},
                 {33105, t.Toolbar(38)},
                 {32929, t.Context(10)},
-                {32896, QStringLiteral("Set VP Value")}};
+                {32896, t.Context(ContextText::SetVpValue)}};
     case 1:
         return {{32994, t.Context(33)}, {33090, t.Context(34)}, {33091, t.Context(35)}, {32885, t.Context(8)},
                 {32887, properties}};

@@ -244,22 +244,35 @@ bool CAniProperty::CheckFrameSize(const QString& path)
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk())
         return false;
-    QImage first;
-    const QSize size = pictureSize(reader, &first);
-    if (!size.isValid())
+    QImage first = reader.Next();
+    const QSize size = reader.Size().isValid() ? reader.Size() : first.size();
+    if (!size.isValid()) {
+        // A picture file whose pixels could not be decoded.
+        theApp.PrintOutput(ResourceText(kTextCannotImport) + PictureCutShortText(path));
         return false;
+    }
     const int w = size.width();
     const int h = size.height();
     const qint64 p = qint64(w) * h;
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    qint64 limit = qint64(sw) * sh;
+    if (!m_bNoSizeLimit)
+        limit = IconPixelLimit(int(limit));
     const QString refused = ResourceText(kTextCannotImport);
+    const QString tooLarge = refused + ImageTooLargeText(path, size, sw, sh, limit);
     // The module's animation file counts its frames in one byte: a file
     // whose frames would pass that is refused whole.
     if (m_wndFrames->count() + qint64(reader.FrameCount()) > CAniPackage::kMaxFrames) {
         theApp.PrintOutput(refused + ResourceText(kTextTooManyFrames) + path);
         return false;
     }
-    if (w > m_pHost->GetScreenWidth() || h > m_pHost->GetScreenHeight()) {
-        theApp.PrintOutput(refused + ResourceText(kTextImageTooLarge) + path);
+    if (w > sw || h > sh) {
+        theApp.PrintOutput(tooLarge);
+        return false;
+    }
+    if (IsCutShortPicture(path, first)) {
+        theApp.PrintOutput(refused + PictureCutShortText(path));
         return false;
     }
     if (m_nWidth > 0 && m_nHeight > 0 && (w != m_nWidth || h != m_nHeight)) {
@@ -267,11 +280,8 @@ bool CAniProperty::CheckFrameSize(const QString& path)
         return false;
     }
     if (m_nFramePixels == 0) {
-        qint64 limit = qint64(m_pHost->GetScreenWidth()) * m_pHost->GetScreenHeight();
-        if (!m_bNoSizeLimit)
-            limit = IconPixelLimit(int(limit));
         if (p > limit) {
-            theApp.PrintOutput(refused + ResourceText(kTextImageTooLarge) + path);
+            theApp.PrintOutput(tooLarge);
             return false;
         }
         m_nFramePixels = int(p);

@@ -215,5 +215,6 @@ void CDlgLanSetting::SaveSettings(QList<CIniConfigFile::Entry>* into)
         return;
     }
     if (!CIniConfigFile(c.ConfigIniPath()).WriteStrings(entries))
-        theApp.PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, c.ConfigIniPath()));
+        theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
+                                         theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
 }

@@ -4,7 +4,6 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/DialogHook.h"
-#include "project/ProjectTexts.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -21,28 +20,22 @@ namespace {
 enum : int {
     kTextOk = 7, kTextCancel = 8, kTextNewVpArray = 92, kTextNewPageArray = 93, kTextArrayName = 94,
     kTextFirstNo = 95, kTextSize = 96, kTextFirstAddr = 97, kTextFirstPage = 98, kTextNote = 99,
-    kTextArrayMax = 100, kTextNotContinuous = 212, kTextBadFirstAddress = 214, kTextNameEmpty = 259,
-    kTextPageIdTaken = 260,
+    kTextArrayMax = 100, kTextNotContinuous = 212, kTextPageNotContinuous = 213, kTextBadFirstAddress = 214,
+    kTextBadFirstPage = 215,
 };
+// "WARNING:Page ID ( 0 - 999 )", of the output texts.
+constexpr int kTextPageIdRange = 11;
+constexpr int kLastPage = 999;
 
 // The number of eight built-in timer records at the top of the 32-bit list:
 // with only those, no user variable is allocated.
 constexpr int kTimerRecords = 8;
 } // namespace
 
-CDlgNewVpArray::CDlgNewVpArray(int mode, std::function<bool(int)> isPageIdFree, QWidget* parent)
-    : QDialog(parent), m_nMode(mode), m_isPageIdFree(std::move(isPageIdFree)), m_wndName(new QLineEdit(this)),
-      m_wndFirstNumber(new QSpinBox(this)), m_wndSize(new QSpinBox(this)), m_wndFirstId(new QSpinBox(this)),
-      m_wndFirstAddress(new QLineEdit(this))
-{
-    build();
-}
-
-CDlgNewVpArray::CDlgNewVpArray(int mode, QList<int> usedAddresses, QWidget* parent)
+CDlgNewVpArray::CDlgNewVpArray(int mode, QList<int> used, QWidget* parent)
     : QDialog(parent), m_nMode(mode), m_strName(QStringLiteral("ARRAY")), m_nSize(10),
-      m_usedAddresses(std::move(usedAddresses)), m_wndName(new QLineEdit(this)),
-      m_wndFirstNumber(new QSpinBox(this)), m_wndSize(new QSpinBox(this)), m_wndFirstId(new QSpinBox(this)),
-      m_wndFirstAddress(new QLineEdit(this))
+      m_usedAddresses(std::move(used)), m_wndName(new QLineEdit(this)), m_wndFirstNumber(new QSpinBox(this)),
+      m_wndSize(new QSpinBox(this)), m_wndFirstAddress(new QLineEdit(this))
 {
     std::sort(m_usedAddresses.begin(), m_usedAddresses.end());
     build();
@@ -54,28 +47,21 @@ void CDlgNewVpArray::build()
     const CMultilingual& t = theApp.m_Multilingual;
     setWindowTitle(t.Dialog(isVpMode() ? kTextNewVpArray : kTextNewPageArray));
     m_wndName->setMaxLength(32);
-    m_wndFirstNumber->setRange(0, isVpMode() ? 99 : 9999);
+    m_wndFirstNumber->setRange(0, kMaxSize - 1);
     m_wndSize->setRange(1, kMaxSize);
-    m_wndFirstId->setRange(0, 999);
     m_wndFirstAddress->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_wndFirstAddress));
-    m_wndFirstAddress->setMaxLength(areaForm() ? 4 : 6);
+    m_wndFirstAddress->setMaxLength(isVpMode() && !areaForm() ? 6 : 4);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(t.Dialog(kTextArrayName), m_wndName);
     form->addRow(t.Dialog(kTextFirstNo), m_wndFirstNumber);
     form->addRow(t.Dialog(kTextSize), m_wndSize);
-    if (isVpMode()) {
-        m_wndFirstId->hide();
-        form->addRow(t.Dialog(kTextFirstAddr), m_wndFirstAddress);
-        form->addRow(t.Dialog(kTextNote), new QLabel(t.Dialog(kTextArrayMax), this));
-        connect(m_wndFirstNumber, &QSpinBox::valueChanged, this, &CDlgNewVpArray::onFirstNumberChanged);
-        connect(m_wndSize, &QSpinBox::valueChanged, this, &CDlgNewVpArray::onSizeChanged);
-        connect(m_wndFirstAddress, &QLineEdit::textEdited, this, &CDlgNewVpArray::onFirstAddressEdited);
-    } else {
-        m_wndFirstAddress->hide();
-        form->addRow(t.Dialog(kTextFirstPage), m_wndFirstId);
-    }
+    form->addRow(t.Dialog(isVpMode() ? kTextFirstAddr : kTextFirstPage), m_wndFirstAddress);
+    form->addRow(t.Dialog(kTextNote), new QLabel(t.Dialog(kTextArrayMax), this));
+    connect(m_wndFirstNumber, &QSpinBox::valueChanged, this, &CDlgNewVpArray::onFirstNumberChanged);
+    connect(m_wndSize, &QSpinBox::valueChanged, this, &CDlgNewVpArray::onSizeChanged);
+    connect(m_wndFirstAddress, &QLineEdit::textEdited, this, &CDlgNewVpArray::onFirstAddressEdited);
     layout->addLayout(form);
     const auto [ok, cancel] = AddButtonRow(this, layout, t.Dialog(kTextOk), t.Dialog(kTextCancel));
     connect(ok, &QPushButton::clicked, this, &CDlgNewVpArray::OnOk);
@@ -84,6 +70,19 @@ void CDlgNewVpArray::build()
 
 bool CDlgNewVpArray::areaForm() const { return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea; }
 
+bool CDlgNewVpArray::areaOf(Area* area) const
+{
+    if (!isVpMode()) {
+        *area = {0, 1, kLastPage};
+        return true;
+    }
+    const VpAreaRule* rule = VpAreaRuleOf(m_nMode);
+    if (!rule)
+        return false;
+    *area = {static_cast<int>(rule->base), static_cast<int>(rule->step), static_cast<int>(rule->last)};
+    return true;
+}
+
 void CDlgNewVpArray::showEvent(QShowEvent* event)
 {
     {
@@ -91,9 +90,8 @@ void CDlgNewVpArray::showEvent(QShowEvent* event)
         m_wndName->setText(m_strName);
         m_wndFirstNumber->setValue(m_nFirstNumber);
         m_wndSize->setValue(m_nSize);
-        m_wndFirstId->setValue(m_nFirstId);
     }
-    if (isVpMode() && !m_bShown)
+    if (!m_bShown)
         SuggestFirstAddress();
     m_bShown = true;
     QDialog::showEvent(event);
@@ -101,19 +99,18 @@ void CDlgNewVpArray::showEvent(QShowEvent* event)
 
 int CDlgNewVpArray::FindFreeRun() const
 {
-    const VpAreaRule* rule = VpAreaRuleOf(m_nMode);
-    if (!rule)
+    Area area;
+    if (!areaOf(&area))
         return 0;
-    int start = static_cast<int>(rule->base);
+    int start = area.base;
     if (m_nMode == kModeNumber32 && m_usedAddresses.size() == kTimerRecords)
         return start;
-    const int step = static_cast<int>(rule->step);
     for (int used : m_usedAddresses) {
         if (used < start)
             continue;
-        if ((used - start) / step >= m_nSize)
+        if ((used - start) / area.step >= m_nSize)
             return start;
-        start = used + step;
+        start = used + area.step;
     }
     return start;
 }
@@ -121,24 +118,28 @@ int CDlgNewVpArray::FindFreeRun() const
 void CDlgNewVpArray::SuggestFirstAddress()
 {
     m_nFirstAddress = FindFreeRun();
-    const VpAreaRule* rule = VpAreaRuleOf(m_nMode);
-    const uint32_t base = rule && m_nMode != kModeString ? rule->base : 0;
-    const auto address = static_cast<uint32_t>(m_nFirstAddress);
-    m_strFirstAddress = areaForm() ? QString::asprintf("%04x", (address - base) >> 1)
-                                   : QString::asprintf("%06x", address);
+    if (!isVpMode()) {
+        m_strFirstAddress = QString::asprintf("%04d", m_nFirstAddress);
+    } else {
+        const VpAreaRule* rule = VpAreaRuleOf(m_nMode);
+        const uint32_t base = rule && m_nMode != kModeString ? rule->base : 0;
+        const auto address = static_cast<uint32_t>(m_nFirstAddress);
+        m_strFirstAddress = areaForm() ? QString::asprintf("%04x", (address - base) >> 1)
+                                       : QString::asprintf("%06x", address);
+    }
     m_wndFirstAddress->setText(m_strFirstAddress);
 }
 
 bool CDlgNewVpArray::IsRunFree(int first, int size) const
 {
-    const VpAreaRule* rule = VpAreaRuleOf(m_nMode);
-    if (!rule || size < 1)
+    Area area;
+    if (!areaOf(&area) || size < 1 || first < 0)
         return false;
-    const qint64 step = rule->step;
+    const qint64 step = area.step;
     for (int i = 0; i < size; ++i)
-        if (m_usedAddresses.contains(static_cast<int>(first + i * step)))
+        if (std::binary_search(m_usedAddresses.cbegin(), m_usedAddresses.cend(), static_cast<int>(first + i * step)))
             return false;
-    return first + (size - 1) * step <= static_cast<qint64>(rule->last);
+    return first + (size - 1) * step <= static_cast<qint64>(area.last);
 }
 
 void CDlgNewVpArray::onFirstNumberChanged(int value)
@@ -166,7 +167,7 @@ void CDlgNewVpArray::onFirstAddressEdited(const QString& edited)
 {
     QString text = edited;
     // In the VP form the area's prefix stays in front.
-    if (!areaForm() && text.size() < 2) {
+    if (isVpMode() && !areaForm() && text.size() < 2) {
         if (m_nMode == kModeNumber32)
             text = QStringLiteral("02");
         else if (m_nMode == kModeNumber16)
@@ -231,19 +232,29 @@ void CDlgNewVpArray::onOkVp()
 void CDlgNewVpArray::onOkPages()
 {
     const CMultilingual& t = theApp.m_Multilingual;
-    const QString name = m_wndName->text().trimmed();
-    if (name.isEmpty()) {
-        fw::MessageBox(this, t.Dialog(kTextNameEmpty));
-        return;
-    }
-    const int firstId = m_wndFirstId->value();
-    if (m_isPageIdFree && !m_isPageIdFree(firstId)) {
-        fw::MessageBox(this, FillTextMarkers(t.Dialog(kTextPageIdTaken), {QString::number(firstId)}));
-        return;
-    }
-    m_strName = name;
+    m_strName = m_wndName->text();
     m_nFirstNumber = m_wndFirstNumber->value();
     m_nSize = m_wndSize->value();
-    m_nFirstId = firstId;
+    m_strFirstAddress = m_wndFirstAddress->text();
+    if (m_strFirstAddress.isEmpty()) {
+        fw::MessageBox(this, t.Dialog(kTextBadFirstPage));
+        return;
+    }
+    // The decimal digits at the start of the text.
+    int page = 0;
+    for (const QChar c : m_strFirstAddress) {
+        if (!c.isDigit())
+            break;
+        page = page * 10 + c.digitValue();
+    }
+    if (page > kLastPage) {
+        fw::MessageBox(this, t.Output(kTextPageIdRange));
+        return;
+    }
+    m_nFirstAddress = page;
+    if (!IsRunFree(page, m_nSize)) {
+        fw::MessageBox(this, t.Dialog(kTextPageNotContinuous));
+        return;
+    }
     done(IDOK);
 }

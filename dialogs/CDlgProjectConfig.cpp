@@ -714,7 +714,8 @@ bool CDlgProjectConfig::Apply(const std::function<void(QList<CIniConfigFile::Ent
     if (more)
         more(entries);
     if (!CIniConfigFile(c.ConfigIniPath()).WriteStrings(entries))
-        theApp.PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, c.ConfigIniPath()));
+        theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
+                                          theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
     // The tree's branches, the property grids and their option lists follow
     // the model.
     theApp.ApplyModelChange(c.m_strDeviceModel);

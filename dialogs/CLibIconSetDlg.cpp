@@ -170,13 +170,21 @@ void CLibIconSetDlg::appendItem(const QString& text, const QImage& thumbnail)
     m_wndIcons->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), text));
 }
 
+qint64 CLibIconSetDlg::pixelLimit() const
+{
+    const int screen = m_pHost->GetScreenWidth() * m_pHost->GetScreenHeight();
+    return m_pHost->GetIconSizeLimitDisable() ? screen : IconPixelLimit(screen);
+}
+
 bool CLibIconSetDlg::fitsScreen(const QSize& size) const
 {
-    const int sw = m_pHost->GetScreenWidth();
-    const int sh = m_pHost->GetScreenHeight();
-    const int screen = sw * sh;
-    const qint64 limit = m_pHost->GetIconSizeLimitDisable() ? screen : IconPixelLimit(screen);
-    return size.width() <= sw && size.height() <= sh && qint64(size.width()) * size.height() <= limit;
+    return size.width() <= m_pHost->GetScreenWidth() && size.height() <= m_pHost->GetScreenHeight() &&
+           qint64(size.width()) * size.height() <= pixelLimit();
+}
+
+QString CLibIconSetDlg::tooLargeText(const QString& path, const QSize& size) const
+{
+    return ImageTooLargeText(path, size, m_pHost->GetScreenWidth(), m_pHost->GetScreenHeight(), pixelLimit());
 }
 
 void CLibIconSetDlg::removeIconById(int id)
@@ -258,16 +266,23 @@ void CLibIconSetDlg::OnImportIcons()
             continue;
         QImage frame;
         const QSize size = sizeOf(reader, &frame);
-        if (frame.isNull())
+        if (!size.isValid()) {
+            // A picture file whose pixels could not be decoded.
+            theApp.PrintOutput(PictureCutShortText(path));
             continue;
+        }
+        if (!fitsScreen(size)) {
+            theApp.PrintOutput(tooLargeText(path, size));
+            continue;
+        }
+        if (IsCutShortPicture(path, frame)) {
+            theApp.PrintOutput(PictureCutShortText(path));
+            continue;
+        }
         QString extension = path.right(4);
         const bool gif = extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0;
         if (!gif && frame.hasAlphaChannel() && frame.depth() == 32)
             extension = QStringLiteral(".png");
-        if (!fitsScreen(size)) {
-            theApp.PrintOutput(ResourceText(kTextImageTooLarge) + QLatin1Char('"') + path + QLatin1Char('"'));
-            continue;
-        }
         const QString fileName = QFileInfo(path).fileName();
         for (int k = 0; k < kMaxFramesOfOneFile && !frame.isNull(); ++k, frame = reader.Next()) {
             const QImage picture = fw::gfx::DrawStretched(frame, size, QImage::Format_ARGB32);
@@ -342,10 +357,16 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     QImage frame;
     const QSize size = sizeOf(reader, &frame);
-    if (frame.isNull())
+    if (!size.isValid()) {
+        theApp.PrintOutput(PictureCutShortText(path));
         return 0;
+    }
     if (!fitsScreen(size)) {
-        theApp.PrintOutput(ResourceText(kTextImageTooLarge) + QLatin1Char('"') + path + QLatin1Char('"'));
+        theApp.PrintOutput(tooLargeText(path, size));
+        return 0;
+    }
+    if (IsCutShortPicture(path, frame)) {
+        theApp.PrintOutput(PictureCutShortText(path));
         return 0;
     }
     // Every frame goes to the same file, so the last one remains.

@@ -69,6 +69,9 @@ private:
     void appendItem(const QString& text, const QImage& thumbnail);
     void removeIconById(int id);
     bool fitsScreen(const QSize& size) const;
+    qint64 pixelLimit() const;
+    // The refusal line of a picture too large for an icon of this project.
+    QString tooLargeText(const QString& path, const QSize& size) const;
     void setFormat(int mode); // 0 toggle, 1 compressed, 2 normal
     QList<QListWidgetItem*> selectedInOrder() const;
     void deliver(int generation, const QList<CThumbnailLoader::Thumbnail>& batch, bool last);

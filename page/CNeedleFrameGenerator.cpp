@@ -1,5 +1,6 @@
 #include "page/CNeedleFrameGenerator.h"
 
+#include "app/core/CMultilingual.h"
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
 #include "page/GaugeNotice.h"
@@ -468,10 +469,7 @@ bool CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
     const QString saved = PageServices().SavedPath(file.fileName());
     const QString why = file.errorString();
     file.close();
-    PageServices().PrintOutput(PageServices().Language() == 1
-                                   ? QStringLiteral("错误:无法写入表盘指针帧文件%1:%2").arg(saved, why)
-                                   : QStringLiteral("ERROR:The needle frame file %1 could not be written: %2")
-                                         .arg(saved, why));
+    PageServices().PrintOutput(PageOutputLine(OutputText::NeedleFrameNotWritten, {saved, why}));
     return false;
 }
 

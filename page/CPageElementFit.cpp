@@ -200,8 +200,7 @@ int CPageElement::CheckQrCodeFits(int modules, int scale)
     const uint64_t sw = uint32_t(services.ScreenWidth());
     const uint64_t sh = uint32_t(services.ScreenHeight());
     if (d < 0 || sw < uint64_t(uint32_t(m_rect.left)) + uint64_t(d) || sh < uint64_t(uint32_t(m_rect.top)) + uint64_t(d)) {
-        services.PrintOutput(services.Language() == 1 ? QStringLiteral("警告:超出页面区域!")
-                                                      : QStringLiteral("WARNING:Outside the page area!"));
+        services.PrintOutput(services.OutputText(OutputText::OutsidePageArea));
         return 0;
     }
     placeRect(*this, CRect(m_rect.left, m_rect.top, m_rect.left + int(d), m_rect.top + int(d)));

@@ -2,6 +2,7 @@
 // part of a full-size picture under a rectangle.
 #include "page/CPageElement.h"
 
+#include "app/core/CMultilingual.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -49,9 +50,7 @@ void reportUnreadable(const QString& path)
         return;
     reported.insert(path);
     const CPageServices& services = PageServices();
-    services.PrintOutput(QStringLiteral("WARNING:") +
-                         (services.Language() == 1 ? QStringLiteral("无法读取图片 ") : QStringLiteral("Cannot read the picture ")) +
-                         services.SavedPath(path));
+    services.PrintOutput(PageOutputLine(OutputText::CannotReadPicture, {services.SavedPath(path)}));
 }
 
 } // namespace

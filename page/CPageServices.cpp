@@ -18,7 +18,26 @@ uint32_t CPageServices::ProjectVersion() const { return static_cast<uint32_t>(th
 
 int CPageServices::Language() const { return theApp.m_editorState.m_nLanguage; }
 
+QString CPageServices::OutputText(int number) const { return theApp.m_Multilingual.Output(number); }
+
 CPageServices& PageServices() { return g_pServices ? *g_pServices : g_defaultServices; }
+
+QString PageOutputLine(int number, const QStringList& values)
+{
+    const QString text = PageServices().OutputText(number);
+    QString line;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        line += QStringView(text).mid(from, at - from);
+        line += value;
+        from = at + 2;
+    }
+    line += QStringView(text).mid(from);
+    return line;
+}
 
 CPageServices* SetPageServices(CPageServices* services)
 {

@@ -103,10 +103,16 @@ public:
 
     // UI language: 0 English, 1 Simplified Chinese.
     virtual int Language() const;
+    // A text of the UI text table's output messages, in the language the
+    // table holds.
+    virtual QString OutputText(int number) const;
 };
 
 // The installed services (the empty-project answers when none is).
 CPageServices& PageServices();
+// The services' output text with its "%s" markers filled in order by the
+// values (taken as they are).
+QString PageOutputLine(int number, const QStringList& values = {});
 // Installs services that outlive their use; nullptr restores the default.
 // Returns the services installed before, for a caller that restores them.
 CPageServices* SetPageServices(CPageServices* services);

@@ -33,6 +33,8 @@ constexpr Text kTexts[] = {
     {ProjectText::PageNotCompiled, "ERROR:The page file %s cannot be read, the page was not compiled: %s",
      "错误:无法读取页面文件%s，该页面未编译:%s"},
     {ProjectText::PagesBinNotWritten, "ERROR:%s could not be written", "错误:%s无法写入"},
+    {ProjectText::ConfigIniNotWritten, "ERROR:The project settings %s could not be written",
+     "错误:工程设置%s无法写入"},
     {ProjectText::ModbusNotCopied, "ERROR:%s could not be copied: %s", "错误:%s无法复制:%s"},
     {ProjectText::PictureNotDeleted, "ERROR:The unused page picture %s could not be deleted",
      "错误:无法删除未使用的页面图片%s"},

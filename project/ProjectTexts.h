@@ -17,6 +17,7 @@ enum class ProjectText {
     PageNotCompiled,       // output line: %s the page file, %s why
     FontNotRenamedInPage,  // output line: %s the page file, %s the font name, %s why
     PagesBinNotWritten,    // output line: %s the file
+    ConfigIniNotWritten,   // output line: %s the project's settings file
     ModbusNotCopied,       // output line: %s the target, %s why
     PictureNotDeleted,     // output line: %s the file
     // The recovery of a save cut short in a folder.

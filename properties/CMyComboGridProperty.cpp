@@ -31,15 +31,12 @@ void CMyComboGridProperty::SetPropertyResourceFolder(const QString& folder)
 }
 
 namespace {
-// A line naming a file, in the language in force.
-QString fileLine(const char* english, const char* chinese, const QString& path)
+// An output line naming a file.
+QString fileLine(int text, const QString& path)
 {
-    return QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? chinese : english).arg(path);
+    return QString(theApp.m_Multilingual.Output(text)).replace(QLatin1String("%s"), path);
 }
-QString notProjectPicture(const QString& path)
-{
-    return fileLine("ERROR:%1 is not a picture of the project", "错误:%1不是工程中的图片", path);
-}
+QString notProjectPicture(const QString& path) { return fileLine(OutputText::NotAProjectPicture, path); }
 } // namespace
 
 QString CMyComboGridProperty::PictureNameOfFile(const QString& folder, const QString& path)
@@ -73,7 +70,7 @@ QString CMyComboGridProperty::PictureNameOfFile(const QString& folder, const QSt
                                 : (icons ? project.m_iconTable.GetEntryNameById(id)
                                          : project.m_bkgImageTable.GetEntryNameById(id));
     if (name.isEmpty())
-        theApp.PrintOutput(fileLine("ERROR:The picture %1 could not be imported", "错误:无法导入图片%1", path));
+        theApp.PrintOutput(fileLine(OutputText::PictureNotImported, path));
     return name;
 }
 

@@ -103,11 +103,6 @@ bool IsChooserLibrary(const QString& library)
     return !CProjectManager::IsNoneResourceRef(library) || library.left(6) == QLatin1String("ICO000");
 }
 
-QString IconRowsText(const char* english, const char* chinese)
-{
-    return QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? chinese : english);
-}
-
 QString ShownIconName(const QString& stored) { return IsNoIconName(stored) ? NoneText() : stored; }
 
 void RegisterIconRows(IconRows rows) { registry()[rows.kind] = std::move(rows); }
@@ -334,7 +329,7 @@ bool ChosenIconName(const QString& library, const QString& shown, QString* store
         // A number the names cannot carry is refused, never cut.
         name = IconNameOfNumber(library, ParseDecimalText(name));
         if (name.isEmpty()) {
-            theApp.PrintOutput(IconRowsText("WARNING:Icon number range ( 0 - 9999 )", "警告:图标编号范围(0-9999)"));
+            theApp.PrintOutput(theApp.m_Multilingual.Output(OutputText::IconNumberRange));
             return false;
         }
     }

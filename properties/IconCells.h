@@ -95,8 +95,6 @@ const IconPicture* PictureOfCell(const IconRows& rows, int cell);
 // "True(Auto)": the key colour found again in the picture's corners and
 // shown.
 void DetectAutoKeyColour(CCellContext& ctx);
-// A line of the icon rows in the language in force.
-QString IconRowsText(const char* english, const char* chinese);
 // The text a cell shows for a stored icon.
 QString ShownIconName(const QString& stored);
 // After a build: the lists browse the project's icon folder; the last

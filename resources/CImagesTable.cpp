@@ -131,30 +131,32 @@ void CImagesTable::ImportImage(const QString& source)
         print(QStringLiteral("PathFileExists failed"));
         return;
     }
+    const int sw = m_pHost->GetScreenWidth();
+    const int sh = m_pHost->GetScreenHeight();
+    const qint64 pixelLimit = iconPixelLimit();
+    auto tooLarge = [&](const QSize& size) { print(ImageTooLargeText(source, size, sw, sh, pixelLimit)); };
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk() && reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size())) {
-        print(ResourceText(kTextImageTooLarge));
+        tooLarge(reader.Size());
         return;
     }
     if (!reader.IsOk()) {
         print(pictureNotRead(source));
         return;
     }
-    const int sw = m_pHost->GetScreenWidth();
-    const int sh = m_pHost->GetScreenHeight();
     QSize size = reader.Size();
-    QImage frame;
-    if (!size.isValid()) {
-        // No size in the header: the first frame tells it.
-        frame = reader.Next();
-        if (frame.isNull()) {
-            print(pictureNotRead(source));
-            return;
-        }
+    // The first frame is decoded before anything is taken, so that a file
+    // cut short after its header is refused as such.
+    QImage frame = reader.Next();
+    if (!size.isValid())
         size = frame.size();
+    if (size.isValid() &&
+        (size.width() > sw || size.height() > sh || qint64(size.width()) * size.height() > pixelLimit)) {
+        tooLarge(size);
+        return;
     }
-    if (size.width() > sw || size.height() > sh || qint64(size.width()) * size.height() > iconPixelLimit()) {
-        print(ResourceText(kTextImageTooLarge));
+    if (IsCutShortPicture(source, frame)) {
+        print(PictureCutShortText(source));
         return;
     }
     const int frames = reader.FrameCount();
@@ -168,13 +170,13 @@ void CImagesTable::ImportImage(const QString& source)
     }
     const QString title = FileTitleFromPath(source);
     for (int k = 0; k < frames; ++k) {
-        if (frame.isNull() || k > 0)
+        if (k > 0)
             frame = reader.Next();
         if (frame.isNull())
             break;
         // Every frame must fit as the first did (GIF frames may not).
         if (frame.width() > sw || frame.height() > sh) {
-            print(ResourceText(kTextImageTooLarge));
+            tooLarge(frame.size());
             break;
         }
         const QImage picture = redraw32(frame);
@@ -300,14 +302,17 @@ void CImagesTable::ImportPicture(const QString& source)
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
         if (reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size()))
-            print(ResourceText(kTextCannotImport) + ResourceText(kTextImageTooLarge) + source);
+            print(ResourceText(kTextCannotImport) +
+                  ImageTooLargeText(source, reader.Size(), fw::gfx::kMaxImageSide, fw::gfx::kMaxImageSide,
+                                    fw::gfx::kMaxImagePixels));
         else
             print(ResourceText(kTextCannotImport) + source);
         return;
     }
     QImage frame = reader.Next();
-    if (frame.isNull()) {
-        print(ResourceText(kTextCannotImport) + source);
+    if (IsCutShortPicture(source, frame)) {
+        // The header was read: the pixels after it are not all there.
+        print(ResourceText(kTextCannotImport) + PictureCutShortText(source));
         return;
     }
     const int sw = m_pHost->GetScreenWidth();

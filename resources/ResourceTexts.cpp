@@ -1,6 +1,7 @@
 #include "resources/ResourceTexts.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/gfx/ImageIO.h"
 #include "project/ProjectTexts.h"
 
 QString ResourceText(OutputTextSlot slot) { return theApp.m_Multilingual.Output(slot); }
@@ -8,4 +9,18 @@ QString ResourceText(OutputTextSlot slot) { return theApp.m_Multilingual.Output(
 QString ResourceText(OutputTextSlot slot, const QString& argument)
 {
     return FillTextMarkers(ResourceText(slot), {argument});
+}
+
+QString ImageTooLargeText(const QString& path, const QSize& size, int maxWidth, int maxHeight, qint64 maxPixels)
+{
+    return FillTextMarkers(ResourceText(kTextImageTooLargeNamed),
+                           {path, QString::number(size.width()), QString::number(size.height()),
+                            QString::number(maxWidth), QString::number(maxHeight), QString::number(maxPixels)});
+}
+
+QString PictureCutShortText(const QString& path) { return ResourceText(kTextPictureCutShort, path); }
+
+bool IsCutShortPicture(const QString& path, const QImage& first)
+{
+    return first.isNull() || fw::gfx::IsCutShortBitmap(path);
 }

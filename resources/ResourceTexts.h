@@ -1,6 +1,8 @@
 #pragma once
 // The output lines of the resource tables, by their number among the
 // output messages of the UI text table, in the language in force.
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 enum OutputTextSlot : int {
@@ -23,8 +25,21 @@ enum OutputTextSlot : int {
     kTextImageNotMatch = 83,      // "Image size does not match."
     kTextTooManyFrames = 123,     // "An animation holds at most 255 frames."
     kTextAnimationTooLong = 124,  // "ERROR:The animation %s has %d frames; its module file holds at most 255"
+    kTextImageTooLargeNamed = 142, // "Image size is too large: %s is %d x %d pixels; at most ..."
+    kTextPictureCutShort = 143,   // "The picture %s cannot be read: it is cut short or damaged."
 };
 
 QString ResourceText(OutputTextSlot slot);
 // The same with its one "%s" or "%d" filled in.
 QString ResourceText(OutputTextSlot slot, const QString& argument);
+
+// The refusal of a picture of `size` read from `path`, with the limits it
+// passes: the largest width and height and the most pixels in all.
+QString ImageTooLargeText(const QString& path, const QSize& size, int maxWidth, int maxHeight, qint64 maxPixels);
+// The refusal of a picture whose header is sound but whose pixels are not
+// all there.
+QString PictureCutShortText(const QString& path);
+// True when `first`, the first frame decoded from `path`, is missing, or
+// the file is a bitmap that ends before its last row (the decoder makes
+// such rows up without a word).
+bool IsCutShortPicture(const QString& path, const QImage& first);

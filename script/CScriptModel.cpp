@@ -2,6 +2,8 @@
 
 #include "script/ScriptCodes.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -117,6 +119,25 @@ bool CScriptModel::AddMapObject(int64_t afterId, const _tScriptMapObj& record)
         return false;
     m_mapObjects.insert(at, record);
     return true;
+}
+
+qsizetype CScriptModel::AddMapObjects(const QList<_tScriptMapObj>& records)
+{
+    QSet<uint32_t> free;
+    free.reserve(m_freeVps.size());
+    for (const _tScriptMapObj& e : m_freeVps)
+        free.insert(e.id);
+    QSet<uint32_t> taken;
+    const qsizetype before = m_mapObjects.size();
+    m_mapObjects.reserve(before + records.size());
+    for (const _tScriptMapObj& r : records)
+        if (free.remove(r.id)) {
+            taken.insert(r.id);
+            m_mapObjects.append(r);
+        }
+    if (!taken.isEmpty())
+        m_freeVps.removeIf([&taken](const _tScriptMapObj& e) { return taken.contains(e.id); });
+    return m_mapObjects.size() - before;
 }
 
 bool CScriptModel::RemoveMapObject(uint32_t id)

@@ -23,6 +23,7 @@
 namespace fw {
 struct XmlNode;
 }
+class ModbusSpanIndex;
 
 // What a read of a script file found.
 struct ScriptReadReport {
@@ -66,6 +67,12 @@ public:
     // m_freeVps; false, with nothing changed, when that entry is not free
     // or no map object has afterId.
     bool AddMapObject(int64_t afterId, const _tScriptMapObj& record);
+    // Appends copies of the records in order, taking their VP entries out of
+    // m_freeVps in one pass over it: the way to add many at once, since each
+    // AddMapObject looks through the free list. A record whose entry is not
+    // free, or was taken by a record before it, is left out. The number of
+    // records added.
+    qsizetype AddMapObjects(const QList<_tScriptMapObj>& records);
     // Gives the map object's VP back to the end of m_freeVps, as a fresh VP
     // entry.
     bool RemoveMapObject(uint32_t id);
@@ -125,13 +132,25 @@ public:
     QByteArray ScriptXmlBytes(const QList<int>& sections = {}) const;
     // Writes the file whole or not at all.
     bool SaveScriptXml(const QString& path, QString* error = nullptr, const QList<int>& sections = {}) const;
-    // "Modbus.xml": map spans cut into pieces of 255 VPs, Reads grouped,
-    // merged when m_bMergeReads is on and cut into runs of 64; a Read whose
-    // Modbus address lies in no map object is left out with a line in
+    // "Modbus.xml": map spans cut into pieces of 255 VPs (CutMapObject),
+    // Reads grouped, merged when m_bMergeReads is on and cut into runs of
+    // 64; a map object whose span cannot be cut, and a Read whose Modbus
+    // address lies in no exported map object, are left out with a line in
     // `messages`. Marks the exported flags of the logic objects.
     QByteArray ModbusXmlBytes(QStringList* messages, const QList<int>& sections = {});
     // Writes m_strModbusPath whole or not at all.
     bool ExportModbusXml(QStringList* messages, QString* error = nullptr, const QList<int>& sections = {});
+
+    // The "relative" elements of a map object in "Modbus.xml": pieces of at
+    // most 255 VPs in VP order, each taking the next part of the object's
+    // Modbus span (cut where its area ends), as much as its own VPs fill;
+    // an object of up to 255 VPs is one piece with its whole span. False,
+    // with no pieces, when the span leaves some piece without length (an
+    // mblen of 0, or too short for the VPs before the last piece) or lies in
+    // no area; true without pieces for an object of no VPs.
+    static bool CutMapObject(const _tScriptMapObj& object, QList<_tScriptMapObj>* pieces);
+    // The export's message for such an object.
+    static QString UncoveredMapText(const _tScriptMapObj& object);
 
     // The sections in the default file order.
     QList<int> DefaultSectionOrder() const;
@@ -161,10 +180,12 @@ private:
     bool ReadLogicObjects(const fw::XmlNode* section, QString& report, int page, const ReadIndex& index);
 
     void SaveMapObjects(fw::XmlNode& config, bool labels) const;
-    void ExportMapObjects(fw::XmlNode& config, bool labels) const;
+    // The map objects exported; those CutMapObject refuses get a message.
+    QList<_tScriptMapObj> ExportMapObjects(fw::XmlNode& config, bool labels, QStringList* messages) const;
     void SaveLogicObjects(fw::XmlNode& root, const QList<int>& sections) const;
-    void ExportLogicObjects(fw::XmlNode& root, const QList<int>& sections, QStringList* messages);
-    bool CheckReadGroup(QList<_tScriptLgcObj>& group, QStringList* messages) const;
+    void ExportLogicObjects(fw::XmlNode& root, const QList<int>& sections, const ModbusSpanIndex& spans,
+                            QStringList* messages);
+    bool CheckReadGroup(QList<_tScriptLgcObj>& group, const ModbusSpanIndex& spans, QStringList* messages) const;
     void MergeReadGroup(const QList<_tScriptLgcObj>& group, QList<_tScriptLgcObj>& out) const;
     static void MergeReadRuns(QList<_tScriptLgcObj> reads, QList<_tScriptLgcObj>& out);
     void ClearExportedFlags();

@@ -227,7 +227,16 @@ bool CScriptModel::ReadMapObjects(const XmlNode& config, QString& report, ReadIn
         }
         object.mbType = static_cast<uint8_t>(area);
         object.mbaddr = mbaddr;
-        object.mblen = static_cast<uint16_t>(ScriptNumber(textOf(attribute(element, QLatin1StringView("mblen")))));
+        const QString mblen = textOf(attribute(element, QLatin1StringView("mblen")));
+        object.mblen = static_cast<uint16_t>(ScriptNumber(mblen));
+        // A span the module could not be given whole: some piece of it
+        // would have no Modbus length.
+        if (!CutMapObject(object, nullptr)) {
+            report += FormatElementText(element) + QLatin1String("ERROR:") + mblen +
+                      QStringLiteral(" cannot cover %1 VPs\r\n").arg(object.vplen);
+            ok = false;
+            continue;
+        }
         object.mblenMax = 0;
         object.label = ScriptLabel(textOf(attribute(element, QLatin1StringView("label"))));
         // The entry leaves the free VPs (all at once below: one pass for

@@ -132,35 +132,84 @@ void CScriptModel::SaveMapObjects(XmlNode& config, bool labels) const
         appendMapElement(config, m, labels);
 }
 
-void CScriptModel::ExportMapObjects(XmlNode& config, bool labels) const
+bool CScriptModel::CutMapObject(const _tScriptMapObj& m, QList<_tScriptMapObj>* pieces)
 {
-    for (const _tScriptMapObj& m : m_mapObjects) {
-        if (m.vplen <= kMaxVpsPerSpan) {
-            if (m.vplen > 0)
-                appendMapElement(config, m, labels);
-            continue;
-        }
-        // Pieces of 255 VPs in VP order, the remainder last; each piece
-        // starts where the one before ends, in VPs and in the Modbus span,
-        // and takes what is left of the object's Modbus length, up to what
-        // its own VPs fill.
-        const uint32_t bytesPerVp = 2u * static_cast<uint32_t>(ScriptUnitsPerVp(m.type));
-        const int fullLength = ModbusLengthFor(m.type, m.mbType, kMaxVpsPerSpan);
-        int64_t lengthLeft = m.mblen;
-        for (int done = 0; done < m.vplen; done += kMaxVpsPerSpan) {
+    if (pieces)
+        pieces->clear();
+    if (m.vplen == 0)
+        return true;
+    const int area = ModbusAreaOf(m.mbaddr);
+    if (area < 0)
+        return false;
+    // The object's Modbus span, cut where its area ends: no piece may
+    // reach into the next area.
+    const int64_t areaEnd = int64_t(ModbusAreaBase(area)) + 0x10000;
+    const int64_t span = std::min<int64_t>(m.mblen, areaEnd - m.mbaddr);
+    if (m.vplen <= kMaxVpsPerSpan) {
+        // One element keeps the length it was given, up to its area's end.
+        if (span <= 0)
+            return false;
+        if (pieces) {
             _tScriptMapObj piece = m;
-            const int count = std::min<int>(kMaxVpsPerSpan, m.vplen - done);
+            piece.mblen = static_cast<uint16_t>(span);
+            pieces->append(piece);
+        }
+        return true;
+    }
+    // Pieces of 255 VPs in VP order, the remainder last; each takes the
+    // next part of the span, as much as its own VPs fill, so that the
+    // pieces lie one after the other inside the span.
+    const uint32_t bytesPerVp = 2u * static_cast<uint32_t>(ScriptUnitsPerVp(m.type));
+    int64_t used = 0;
+    for (int done = 0; done < m.vplen; done += kMaxVpsPerSpan) {
+        const int count = std::min<int>(kMaxVpsPerSpan, m.vplen - done);
+        const int64_t length = std::min<int64_t>(ModbusLengthFor(m.type, area, count), span - used);
+        if (length <= 0) {
+            if (pieces)
+                pieces->clear();
+            return false;
+        }
+        if (pieces) {
+            _tScriptMapObj piece = m;
             piece.vplen = static_cast<uint16_t>(count);
             piece.vpaddr = m.vpaddr + static_cast<uint32_t>(done) * bytesPerVp;
-            const int pieceLength = ModbusLengthFor(m.type, m.mbType, count);
-            if (fullLength >= 0) {
-                piece.mbaddr = m.mbaddr + static_cast<uint32_t>(done / kMaxVpsPerSpan * fullLength);
-                piece.mblen = static_cast<uint16_t>(std::clamp<int64_t>(lengthLeft, 0, pieceLength));
-                lengthLeft -= pieceLength;
-            }
-            appendMapElement(config, piece, labels);
+            piece.mbType = static_cast<uint8_t>(area);
+            piece.mbaddr = m.mbaddr + static_cast<uint32_t>(used);
+            piece.mblen = static_cast<uint16_t>(length);
+            pieces->append(piece);
         }
+        used += length;
     }
+    return true;
+}
+
+QString CScriptModel::UncoveredMapText(const _tScriptMapObj& m)
+{
+    return QStringLiteral("Relative[%1,%2]:mblen[%3] cannot cover vplen[%4]!")
+        .arg(VpAddressText(m.vpaddr), ModbusAddressText(m.mbaddr))
+        .arg(m.mblen)
+        .arg(m.vplen);
+}
+
+QList<_tScriptMapObj> CScriptModel::ExportMapObjects(XmlNode& config, bool labels, QStringList* messages) const
+{
+    QList<_tScriptMapObj> exported;
+    QList<_tScriptMapObj> pieces;
+    for (const _tScriptMapObj& m : m_mapObjects) {
+        if (m.vplen == 0)
+            continue;
+        // A span that leaves a piece without Modbus length is not the
+        // module's to guess at: the object is left out, with a message.
+        if (!CutMapObject(m, &pieces)) {
+            if (messages)
+                messages->append(UncoveredMapText(m));
+            continue;
+        }
+        for (const _tScriptMapObj& piece : pieces)
+            appendMapElement(config, piece, labels);
+        exported.append(m);
+    }
+    return exported;
 }
 
 void CScriptModel::SaveLogicObjects(XmlNode& root, const QList<int>& sections) const
@@ -181,9 +230,9 @@ void CScriptModel::ClearExportedFlags()
         o.exported = false;
 }
 
-bool CScriptModel::CheckReadGroup(QList<_tScriptLgcObj>& group, QStringList* messages) const
+bool CScriptModel::CheckReadGroup(QList<_tScriptLgcObj>& group, const ModbusSpanIndex& spans,
+                                  QStringList* messages) const
 {
-    const ModbusSpanIndex spans(m_mapObjects);
     group.removeIf([&](const _tScriptLgcObj& r) {
         if (spans.Contains(r.addr))
             return false;
@@ -241,7 +290,8 @@ void CScriptModel::MergeReadGroup(const QList<_tScriptLgcObj>& group, QList<_tSc
         MergeReadRuns(ofPage(entry.page), out);
 }
 
-void CScriptModel::ExportLogicObjects(XmlNode& root, const QList<int>& sections, QStringList* messages)
+void CScriptModel::ExportLogicObjects(XmlNode& root, const QList<int>& sections, const ModbusSpanIndex& spans,
+                                      QStringList* messages)
 {
     SectionElements elements(root);
     for (const int page : sections)
@@ -295,7 +345,7 @@ void CScriptModel::ExportLogicObjects(XmlNode& root, const QList<int>& sections,
                 group.append(p);
             }
         }
-        CheckReadGroup(group, messages);
+        CheckReadGroup(group, spans, messages);
         if (m_bMergeReads) {
             QList<_tScriptLgcObj> merged;
             MergeReadGroup(group, merged);
@@ -322,8 +372,9 @@ bool CScriptModel::SaveScriptXml(const QString& path, QString* error, const QLis
 QByteArray CScriptModel::ModbusXmlBytes(QStringList* messages, const QList<int>& sections)
 {
     XmlNode root = rootElement(m_config);
-    ExportMapObjects(root.AddChild(QStringLiteral("config")), false);
-    ExportLogicObjects(root, sectionsOrDefault(sections, DefaultSectionOrder()), messages);
+    // Reads are checked against the map objects the module gets.
+    const ModbusSpanIndex spans(ExportMapObjects(root.AddChild(QStringLiteral("config")), false, messages));
+    ExportLogicObjects(root, sectionsOrDefault(sections, DefaultSectionOrder()), spans, messages);
     return fw::WriteXmlTreeUtf16(root, fw::XmlDeclaration::Omitted);
 }
 

@@ -62,28 +62,27 @@ void CFileView::OnNewPageArray()
     if (!p.m_bLoaded || (kind != NODE_PAGES_ROOT && kind != NODE_PAGE_FOLDER))
         return;
     CPagesTable& pages = p.m_pageTable;
-    auto isFree = [&pages](int id) {
-        return id >= 0 && id <= CPagesTable::kHighestPageId && !pages.GetPages().FindById(id);
-    };
-    CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, isFree, this);
-    dialog.m_nFirstId = std::max(pages.PeekNextPageId(), 0);
+    QList<int> used;
+    for (const CUnit* page : pages.GetPages().GetList())
+        if (page)
+            used.append(page->m_nId);
+    // The dialog has checked that the whole run is free: it is made without
+    // gaps, and a page that cannot be made ends it with a line.
+    CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, used, this);
     bool made = false;
-    if (fw::DoModal(dialog) == IDOK) {
+    if (fw::DoModal(dialog) == IDOK && dialog.IsRunFree(dialog.m_nFirstAddress, dialog.m_nSize)) {
         for (int i = 0; i < dialog.m_nSize; ++i) {
-            const int id = dialog.m_nFirstId + i;
-            if (!isFree(id))
-                continue;
+            const int id = dialog.m_nFirstAddress + i;
             const QString title = dialog.m_strName + QStringLiteral("%1").arg(dialog.m_nFirstNumber + i, 2, 10, QLatin1Char('0'));
             pages.ReservePageId(id);
-            if (pages.AddPageWithId(id, title) != id)
-                continue;
+            pages.AddPageWithId(id, title);
             const QString text = CPagesTable::PageKey(id) + QLatin1Char('-') + title;
             p.m_strLastNewPage = text;
             QString error;
             if (!storeEmptyPage(p.GetPagesDir() + text.left(6), text, &error)) {
                 pages.DeletePageById(id);
                 theApp.PrintOutput(output(66) + QLatin1Char(' ') + error);
-                continue;
+                break;
             }
             AddResourceNode(parent, 6, text);
             made = true;

@@ -51,13 +51,15 @@ enum : int { NoProject = 1, ProjectResources = 2 };
 }
 namespace OutputText {
 enum : int {
-    PromptOutput = 1, ProjectBackedUp = 74, TachometerIconsExceeded = 78, WarningPage = 84, TouchKey, Overlap,
+    PromptOutput = 1, OutsidePageArea = 62, ProjectBackedUp = 74, TachometerIconsExceeded = 78,
+    ImageSizeTooLarge = 82, WarningPage = 84, TouchKey, Overlap,
     LeftOverCopyFound = 87, LeftOverCopyOpened, LeftOverCopySetAside,
     MirrorFailed, PageEntryDropped, CompileFailed, CompileFailedStatus, CompileStepFirst,
     CompileStepOutputInPlace = 116,
     TreeFileDamaged = 125, TreeFileMissing, PictureLeftOut, PictureNameNotPlain, PictureNotInPackage,
     PictureUnreadable, PictureTooLarge, PictureNotAdded, PageNotSaved, ProjectNotClosed, NameNotTaken,
-    PlainNameRule,
+    PlainNameRule, NeedleFrameNotWritten, CannotReadPicture, IconNumberRange, NotAProjectPicture,
+    PictureNotImported, ImageSizeTooLargeNamed, PictureCutShort,
 };
 }
 namespace GridText {
@@ -71,7 +73,7 @@ enum : int {
 };
 }
 namespace ContextText {
-enum : int { MoveToTop = 34, MoveToBottom = 35, Clear = 40 };
+enum : int { MoveToTop = 34, MoveToBottom = 35, Clear = 40, SetVpValue = 44 };
 }
 
 class CMultilingual {
@@ -92,9 +94,15 @@ public:
     // page-array and sound-duration texts, the question before a model
     // change drops the project's Lua scripts, and the lines of a tree file
     // rebuilt, of pictures left out of an imported page, of a page that
-    // could not be saved and of a name refused.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 136, 321, 261, 43, 51};
-    static constexpr int kTextCount = 990;
+    // could not be saved and of a name refused; the lines of the page
+    // model and of the picture cells, and the page menu's "Set VP Value".
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 143, 321, 261, 44, 51};
+    static constexpr int kTextCount = [] {
+        int n = 0;
+        for (int size : kAreaSizes)
+            n += size;
+        return n;
+    }();
 
     // Every slot empty, then filled in `language`.
     explicit CMultilingual(int language);

@@ -48,6 +48,7 @@ const CMultilingual::TextRow kRows[] = {
     {41, "Copy", "复制"},
     {42, "Paste", "粘贴"},
     {43, "Preview", "预览"},
+    {44, "Set VP Value", "设置VP值"},
 };
 // clang-format on
 } // namespace

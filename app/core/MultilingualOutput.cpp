@@ -140,6 +140,13 @@ const CMultilingual::TextRow kRows[] = {
     {134, "ERROR:The project was not closed, since a page could not be saved; its working copy %s is kept", "错误:由于页面无法保存,工程未关闭;其工作副本%s被保留"},
     {135, "ERROR:The name \"%s\" was not taken: %s", "错误:名称\"%s\"未被采用:%s"},
     {136, "a name is one plain file name: not empty, not \".\" or \"..\", and without \"/\", \"\\\" or NUL", "名称必须是单纯的文件名:不能为空,不能是\".\"或\"..\",且不能含有\"/\"、\"\\\"或NUL"},
+    {137, "ERROR:The needle frame file %s could not be written: %s", "错误:无法写入表盘指针帧文件%s:%s"},
+    {138, "WARNING:Cannot read the picture %s", "警告:无法读取图片%s"},
+    {139, "WARNING:Icon number range ( 0 - 9999 )", "警告:图标编号范围(0-9999)"},
+    {140, "ERROR:%s is not a picture of the project", "错误:%s不是工程中的图片"},
+    {141, "ERROR:The picture %s could not be imported", "错误:无法导入图片%s"},
+    {142, "Image size is too large: %s is %d x %d pixels; at most %d x %d and %d pixels in all are taken.", "图像尺寸太大:%s为%d x %d像素;最多允许%d x %d,总共%d像素。"},
+    {143, "The picture %s cannot be read: it is cut short or damaged.", "无法读取图片%s:该图片不完整或已损坏。"},
 };
 // clang-format on
 } // namespace

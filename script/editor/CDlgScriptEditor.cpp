@@ -183,6 +183,17 @@ void CDlgScriptEditor::ReloadFromProject()
     SetCaption();
 }
 
+bool CDlgScriptEditor::CanCloseProject() { return m_doc.AskToSave(); }
+
+void CDlgScriptEditor::OnProjectClosed()
+{
+    hide();
+    m_bOpen = 0;
+    m_bReloadOnShow = 1;
+    m_doc.CloseScript();
+    SplitGridColumns();
+}
+
 void CDlgScriptEditor::SetCaption() { setWindowTitle(theApp.m_Multilingual.Dialog(kTextEditorCaption)); }
 
 void CDlgScriptEditor::SplitGridColumns()

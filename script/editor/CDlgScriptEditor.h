@@ -47,6 +47,14 @@ public:
     void ReloadFromProject();
     void SetCaption();
     void SplitGridColumns();
+    // The open project is about to close: asks whether to save a changed
+    // script (Yes saves it into the project); false for Cancel, or when the
+    // save failed, and then the project stays open.
+    bool CanCloseProject();
+    // The project has closed: the window is hidden and lets go of its
+    // script and of the files it was read from; the next show reads the
+    // script of the project open then.
+    void OnProjectClosed();
 
     CScriptDocument m_doc;
     int m_bReloadOnShow = 0;

@@ -71,6 +71,17 @@ bool CScriptDocument::LoadScript(const QString& path)
     return read;
 }
 
+void CScriptDocument::CloseScript()
+{
+    m_bModified = 0;
+    ResetScript();
+    m_strScriptPath.clear();
+    m_strModbusPath.clear();
+    RebuildTree();
+    BuildEmptyGrid();
+    resetUndo();
+}
+
 // ---- The tree ----
 
 int CScriptDocument::KindOf(const QStandardItem* item) { return item ? item->data(kRoleKind).toInt() : 0; }

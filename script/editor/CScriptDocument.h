@@ -109,6 +109,9 @@ public:
     bool LoadScript(const QString& path);
     // Empties the lists and forgets the selection and the copy memory.
     void ResetScript();
+    // Lets go of the script and of its files, as when its project closes:
+    // an empty script, no file paths, no undo steps, not modified.
+    void CloseScript();
 
     // ---- The tree ----
     QStandardItemModel m_tree;

@@ -1,3 +1,5 @@
+#include "MainWindowTesting.h"
+
 #include "app/CImageViewDockable.h"
 #include "app/CMainFrame.h"
 #include "app/CMyRibbonStatusBar.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -87,15 +90,21 @@ TEST(MainFrame, FirstStartLayout)
     EXPECT_TRUE(frame->HasTimer(CMainFrame::kZoomTimer));
 }
 
-TEST(MainFrame, LanguageSwitchEmptiesTheOutputResetsTheFilterAndMovesTheCheckMark)
+TEST(MainFrame, LanguageSwitchKeepsTheOutputRelabelsItsTabResetsTheFilterAndMovesTheCheckMark)
 {
     auto frame = openFrame();
     frame->AppendOutput("before");
     frame->m_wndElementFilter->setCurrentIndex(5);
     frame->m_wndStatusBar->SetPaneText(kStatusInfo, "Compiling...");
+    QTabWidget* outputTabs = frame->m_wndOutput->findChild<QTabWidget*>();
+    ASSERT_NE(outputTabs, nullptr);
+    frame->Router().Route(33111);
+    EXPECT_EQ(outputTabs->tabText(0), QString::fromUtf8("输出(提示)"));
     frame->Router().Route(33110);
     EXPECT_EQ(theApp.m_editorState.m_nLanguage, 0);
-    EXPECT_EQ(frame->m_wndOutput->List()->count(), 0);
+    ASSERT_EQ(frame->m_wndOutput->List()->count(), 1) << "the lines stay";
+    EXPECT_EQ(frame->m_wndOutput->List()->item(0)->text(), "> before");
+    EXPECT_EQ(outputTabs->tabText(0), "Prompt Output");
     EXPECT_EQ(frame->m_wndElementFilter->currentIndex(), 0);
     EXPECT_EQ(frame->m_wndElementFilter->currentText(), "All");
     EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(kStatusInfo), "");
@@ -133,9 +142,19 @@ TEST(MainFrame, ViewCommandsToggleBarsAndPanes)
         frame->Router().UpdateAll();
         EXPECT_TRUE(frame->MenuAction(id)->isChecked()) << id;
     }
-    // Commands of later parts of the program are there but not enabled yet.
-    EXPECT_FALSE(frame->MenuAction(33058)->isEnabled());
-    EXPECT_FALSE(frame->ToolBar(408)->actions().first()->isEnabled());
+    // The compile commands wait for a project: disabled without one,
+    // enabled once one is open.
+    QAction* compileItem = frame->MenuAction(33058);
+    QAction* compileButton = frame->ToolBar(408)->actions().first();
+    EXPECT_FALSE(compileItem->isEnabled());
+    EXPECT_FALSE(compileButton->isEnabled());
+    CommandsFixture f;
+    ScriptedUser user;
+    ProjectCloser closer{*frame};
+    ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work));
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(compileItem->isEnabled());
+    EXPECT_TRUE(compileButton->isEnabled());
 }
 
 TEST(MainFrame, PropertiesPaneComesBackWhenAskedFor)

@@ -5,24 +5,24 @@
 
 namespace multilingual_test {
 
-// 916 texts, eleven tips of the keyboard and list tools that had none, and
-// seven of the crash-safe save.
-TEST(Multilingual, TheTableHas934SlotsInNineAreas)
+// Every row of an area's table names one slot of its area, and together
+// the rows fill every slot but the one number never used.
+TEST(Multilingual, EveryRowNamesOneSlotOfItsAreaAndTheRowsFillTheTable)
 {
-    int total = 0;
-    for (int size : CMultilingual::kAreaSizes)
-        total += size;
-    EXPECT_EQ(total, CMultilingual::kTextCount);
-    // Every row of every area's table names a slot of its area, once.
+    int rows = 0;
     for (int a = 0; a < kTextAreaCount; ++a) {
-        std::vector<bool> seen(static_cast<size_t>(CMultilingual::kAreaSizes[static_cast<size_t>(a)]) + 1);
+        const int size = CMultilingual::kAreaSizes[static_cast<size_t>(a)];
+        std::vector<bool> seen(static_cast<size_t>(size) + 1);
         for (const CMultilingual::TextRow& row : CMultilingual::Rows(static_cast<TextArea>(a))) {
             ASSERT_GE(row.number, 1) << a;
-            ASSERT_LE(row.number, CMultilingual::kAreaSizes[static_cast<size_t>(a)]) << a;
+            ASSERT_LE(row.number, size) << a;
             EXPECT_FALSE(seen[static_cast<size_t>(row.number)]) << "area " << a << " text " << row.number;
             seen[static_cast<size_t>(row.number)] = true;
+            ++rows;
         }
     }
+    // Output text 63 is not used.
+    EXPECT_EQ(rows + 1, CMultilingual::kTextCount);
 }
 
 namespace {
@@ -42,7 +42,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 136, 321, 261, 43, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 143, 321, 261, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -133,6 +133,9 @@ TEST(Multilingual, TextsKeepTheirExactFormInBothLanguages)
         {A::ContextMenus, 25, "New VP(Manual)", "新建VP(手动指定)"},
         {A::ContextMenus, ContextText::MoveToTop, "Move To Top", "置顶"},
         {A::ContextMenus, ContextText::Clear, "Clear", "清空"},
+        {A::ContextMenus, ContextText::SetVpValue, "Set VP Value", "设置VP值"},
+        {A::Output, OutputText::OutsidePageArea, "WARNING:Outside the page area!", "警告:超出页面区域!"},
+        {A::Output, OutputText::IconNumberRange, "WARNING:Icon number range ( 0 - 9999 )", "警告:图标编号范围(0-9999)"},
         {A::Keyboards, 1, "PIP Menu", "PIP菜单"},
         {A::Keyboards, 19, "Keyboard RTC(PIP)", "RTC键盘(PIP)"},
         {A::Keyboards, 20, "VP := Value", "VP := Value"},

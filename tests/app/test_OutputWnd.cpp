@@ -93,19 +93,36 @@ TEST(OutputWnd, ALinePrintedWhileTheWindowGoesIsDroppedSafely)
     auto frame = std::make_unique<CMainFrame>();
     ASSERT_TRUE(frame->LoadFrame());
     std::atomic<bool> stop{false};
+    std::atomic<int> printed{0};
     std::thread worker([&] {
-        while (!stop)
+        while (!stop) {
             theApp.PrintOutput("busy");
+            ++printed;
+        }
     });
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 50)
         QCoreApplication::processEvents();
     frame.reset();
-    QCoreApplication::processEvents();
+    // The worker goes on printing into no window.
+    const int atReset = printed;
+    t.restart();
+    while (printed < atReset + 100 && t.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    EXPECT_GE(printed, atReset + 100) << "printing goes on without a window";
     stop = true;
     worker.join();
-    SUCCEED() << "no line reached a window that was gone";
+    // What was queued for the window that went is dropped: a new window
+    // starts empty and gets only its own lines.
+    CMainFrame next;
+    ASSERT_TRUE(next.LoadFrame());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(next.m_wndOutput->List()->count(), 0);
+    theApp.PrintOutput("after");
+    ASSERT_EQ(next.m_wndOutput->List()->count(), 1);
+    EXPECT_EQ(next.m_wndOutput->List()->item(0)->text(), "> after");
 }
 
 } // namespace output_wnd_test

@@ -243,4 +243,91 @@ TEST(ScriptEditorWindow, OnARealXServer)
     }
 }
 
+// The editor belongs to the project it was opened on: closing the project
+// asks about the editor's changes and closes the editor, which then shows
+// the next project's script and writes into that project only. Yes saves
+// the script into the project before the project's own question.
+TEST(ScriptEditorWindow, AProjectCloseClosesTheEditorAndTheNextProjectGetsItsOwnScript)
+{
+    constexpr UINT kCloseProjectCommand = 33047;
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorCloser editorCloser;
+    ASSERT_TRUE(projectWithVps(*frame, user, f.work));
+    const QString firstResources = openProject().GetResourceDir();
+    frame->Router().Route(kScriptEditorCommand);
+    ASSERT_NE(g_pScriptEditor, nullptr);
+    CDlgScriptEditor* editor = g_pScriptEditor;
+    CScriptDocument& doc = editor->m_doc;
+    doc.OnTreeSelChanged(doc.MapBranch());
+    editor->RunCommand(CDlgScriptEditor::kCmdAdd);
+    ASSERT_EQ(doc.m_mapObjects.size(), 1);
+    ASSERT_TRUE(doc.m_bModified);
+
+    // Cancel at the editor's question keeps the project and the changes.
+    user.log.clear();
+    user.saveAnswer = IDCANCEL;
+    frame->Router().Route(kCloseProjectCommand);
+    EXPECT_EQ(user.count("prompt"), 1);
+    EXPECT_TRUE(openProject().m_bLoaded);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(doc.m_mapObjects.size(), 1);
+
+    // No to both: the project closes, and the editor with it.
+    user.log.clear();
+    user.saveAnswer = IDNO;
+    frame->Router().Route(kCloseProjectCommand);
+    EXPECT_EQ(user.count("prompt"), 2) << "the editor's question and the project's";
+    ASSERT_FALSE(openProject().m_bLoaded);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->m_bOpen, 0);
+    EXPECT_TRUE(doc.m_mapObjects.isEmpty());
+    EXPECT_TRUE(doc.m_allVps.isEmpty());
+    EXPECT_FALSE(doc.m_bModified);
+    EXPECT_TRUE(doc.m_strScriptPath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(firstResources)) << "the closed project's working copy is gone";
+
+    // The next project: the editor reads its script and saves into it.
+    user.newProjectName = "Second";
+    ASSERT_TRUE(projectWithVps(*frame, user, f.work));
+    const QString secondResources = openProject().GetResourceDir();
+    ASSERT_NE(secondResources, firstResources);
+    openProject().m_bModified = 0;
+    frame->Router().Route(kScriptEditorCommand);
+    EXPECT_EQ(g_pScriptEditor, editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(doc.m_strScriptPath, secondResources + "Script.xml");
+    EXPECT_TRUE(doc.m_mapObjects.isEmpty());
+    const ScriptProjectData vps = ScriptProjectDataOf(openProject());
+    EXPECT_EQ(doc.m_allVps.size(), vps.n16.size() + vps.n32.size() + vps.n64.size() + vps.arrays.size());
+    EXPECT_EQ(openProject().m_bModified, 0) << "showing the editor changes nothing";
+    doc.OnTreeSelChanged(doc.MapBranch());
+    editor->RunCommand(CDlgScriptEditor::kCmdAdd);
+    editor->RunCommand(CDlgScriptEditor::kCmdSave);
+    EXPECT_TRUE(QFileInfo::exists(secondResources + "Script.xml"));
+    EXPECT_FALSE(QFileInfo::exists(firstResources));
+
+    // Yes: the script is saved into the project, which is then saved with
+    // it before it closes.
+    editor->RunCommand(CDlgScriptEditor::kCmdAdd);
+    ASSERT_EQ(doc.m_mapObjects.size(), 2);
+    const QString savedScript = openProject().GetOriginalProjectDir() + "/Resource/Script.xml";
+    user.log.clear();
+    user.saveAnswer = IDYES;
+    frame->Router().Route(kCloseProjectCommand);
+    EXPECT_EQ(user.count("prompt"), 2);
+    ASSERT_FALSE(openProject().m_bLoaded);
+    QFile file(savedScript);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << savedScript.toStdString();
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_EQ(text.count("<relative "), 2) << "the saved project holds both objects";
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(doc.m_mapObjects.isEmpty());
+}
+
 } // namespace script_editor_window_test

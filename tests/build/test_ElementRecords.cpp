@@ -582,24 +582,32 @@ TEST_F(PageRecordBuilderTest, ProjectWritesTheNeedleFramesOfStyleFour)
 // A frame whose file cannot be opened, or takes only part of its bytes,
 // fails the compile with the file named (an error line fails the compile's
 // step), and is not taken for a project out of icon numbers. The frames
-// are DI0002.bin to DI0005.bin.
-void ExpectFrameNotWritten(CProjectManager& p, CWorkArea& area, const QString& blocked)
+// are DI0002.bin to DI0005.bin. The line is the text table's, in the
+// table's language.
+void ExpectFrameNotWritten(CProjectManager& p, CWorkArea& area, const QString& blocked, int tableLanguage = 0)
 {
     OutputRecorder output;
     const int language = theApp.m_editorState.m_nLanguage;
-    theApp.m_editorState.m_nLanguage = 0; // the line in English
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(tableLanguage);
     CPageRecordBuilder& compiler = p.m_compiledPage;
     compiler.Reset();
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
     compiler.BuildPage(&area, 2);
     EXPECT_GT(CCorvaneApp::ErrorLinesOfThisThread(), errorsBefore);
-    const QStringList errors = output.all().filter("ERROR:");
+    QStringList errors;
+    for (const QString& line : output.all())
+        if (CCorvaneApp::IsErrorLine(line))
+            errors << line;
     ASSERT_EQ(errors.size(), 1) << output.all().join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith("ERROR:The needle frame file ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(tableLanguage == 1 ? QString::fromUtf8("错误:无法写入表盘指针帧文件")
+                                                        : QStringLiteral("ERROR:The needle frame file ")))
+        << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QFileInfo(blocked).fileName())) << errors[0].toStdString();
     EXPECT_TRUE(output.all().filter("10000").isEmpty()) << "no word of icon numbers";
     compiler.Reset();
     theApp.m_editorState.m_nLanguage = language;
+    theApp.m_Multilingual.SetLanguage(0);
 }
 
 TEST_F(PageRecordBuilderTest, ANeedleFrameFileThatDoesNotOpenFailsTheCompile)
@@ -608,6 +616,14 @@ TEST_F(PageRecordBuilderTest, ANeedleFrameFileThatDoesNotOpenFailsTheCompile)
     const QString blocked = p.GetModuleOutputDir() + "DI0002.bin";
     ASSERT_TRUE(QDir().mkpath(blocked));
     ExpectFrameNotWritten(p, area, blocked);
+}
+
+TEST_F(PageRecordBuilderTest, TheNeedleFrameLineFollowsTheTextTable)
+{
+    CWorkArea& area = needleGaugePage();
+    const QString blocked = p.GetModuleOutputDir() + "DI0002.bin";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    ExpectFrameNotWritten(p, area, blocked, 1);
 }
 
 TEST_F(PageRecordBuilderTest, ANeedleFrameFileWrittenShortFailsTheCompile)

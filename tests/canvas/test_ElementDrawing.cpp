@@ -43,6 +43,9 @@ struct Project : CPageServices {
         QDir(dir.path()).mkpath(QStringLiteral("Background Images"));
         QDir(dir.path()).mkpath(QStringLiteral("Animations/ANI001"));
         previous = SetPageServices(this);
+        // The model's lines come from the text table: English unless a
+        // test says otherwise.
+        theApp.m_Multilingual.SetLanguage(0);
     }
     CPageServices* previous = nullptr;
     ~Project() override
@@ -612,6 +615,29 @@ TEST(ElementDrawing, UnreadablePictureShowsThePlaceholderAndOneLine)
     ASSERT_EQ(page.project.output.size(), 1);
     EXPECT_TRUE(page.project.output[0].startsWith("WARNING:Cannot read the picture "));
     EXPECT_TRUE(page.project.output[0].endsWith("DI0003.bmp"));
+}
+
+// The page model's lines are the text table's, in the language the table
+// holds, whatever language the page's services report.
+TEST(ElementDrawing, TheModelsLinesFollowTheTextTable)
+{
+    struct TableLanguage {
+        ~TableLanguage() { theApp.m_Multilingual.SetLanguage(0); }
+    } restore;
+    Page page;
+    theApp.m_Multilingual.SetLanguage(1);
+    CPageElement* qr = page.add(kTypeQrCode, CRect(400, 100, 410, 110), "x");
+    EXPECT_EQ(qr->CheckQrCodeFits(29, 4), 0);
+    ASSERT_TRUE(testsupport::writeFile(page.project.GetIconsDir() + "DI0004.bmp", QByteArray("BM cut")));
+    CPageElement* e = page.add(kTypeIndexedIcon, CRect(10, 10, 60, 50), "0");
+    e->m_strIcon = "DI0004";
+    e->m_iMaxValue = 0;
+    page.paint();
+    ASSERT_EQ(page.project.output.size(), 2);
+    EXPECT_EQ(page.project.output[0], QString::fromUtf8("警告:超出页面区域!"));
+    EXPECT_TRUE(page.project.output[1].startsWith(QString::fromUtf8("警告:无法读取图片")))
+        << page.project.output[1].toStdString();
+    EXPECT_TRUE(page.project.output[1].endsWith("DI0004.bmp"));
 }
 
 } // namespace element_drawing_test

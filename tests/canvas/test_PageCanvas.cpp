@@ -415,6 +415,7 @@ TEST(PageCanvas, RightClickDeselectsFirstAndMenusFollowTheKind)
     EXPECT_EQ(texts(0).second, "Properties|Paste|Page Function|Set VP Value");
     theApp.m_Multilingual.SetLanguage(1);
     EXPECT_EQ(texts(4).second, QString::fromUtf8("选择下一个|置顶|置底|添加触摸键|删除|属性"));
+    EXPECT_EQ(texts(0).second, QString::fromUtf8("属性|粘贴|页面功能|设置VP值"));
     theApp.m_Multilingual.SetLanguage(0);
 }
 

@@ -50,7 +50,8 @@ TEST(AniProperty, SizeRulesOfTheFirstAndLaterFrames)
     CAniProperty dialog(f.package, &f.host);
     const QString big = writePicture(f.host.dir.file("big.png"), 400, 400);
     EXPECT_FALSE(dialog.CheckFrameSize(big));
-    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size is too large." + big);
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size is too large: " + big +
+                                   " is 400 x 400 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
     dialog.OnNoSizeLimitation(true);
     EXPECT_TRUE(dialog.WarningShown());
     EXPECT_TRUE(dialog.CheckFrameSize(big)) << "allowed with No Size Limitation";
@@ -61,8 +62,35 @@ TEST(AniProperty, SizeRulesOfTheFirstAndLaterFrames)
     const QString turned = writePicture(f.host.dir.file("t.bmp"), 60, 100);
     EXPECT_FALSE(other.CheckFrameSize(turned));
     EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size does not match." + turned);
-    EXPECT_FALSE(other.CheckFrameSize(writePicture(f.host.dir.file("wide.bmp"), 900, 10)));
+    const QString wide = writePicture(f.host.dir.file("wide.bmp"), 900, 10);
+    EXPECT_FALSE(other.CheckFrameSize(wide));
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.Image size is too large: " + wide +
+                                   " is 900 x 10 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
     EXPECT_FALSE(other.CheckFrameSize(f.host.dir.file("missing.bmp")));
+}
+
+TEST(AniProperty, AFrameFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
+{
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    const QString whole = writePicture(f.host.dir.file("whole.bmp"), 100, 60);
+    const QByteArray bytes = testsupport::readFile(whole);
+    // A bitmap's header and half its rows; a PNG's signature, header chunk
+    // and a few bytes more.
+    const QString cutBmp = f.host.dir.file("cut.bmp");
+    ASSERT_TRUE(testsupport::writeFile(cutBmp, bytes.left(54 + (bytes.size() - 54) / 2)));
+    const QString cutPng = f.host.dir.file("cut.png");
+    ASSERT_TRUE(testsupport::writeFile(
+        cutPng, testsupport::readFile(writePicture(f.host.dir.file("whole.png"), 100, 60)).left(45)));
+    CAniProperty dialog(f.package, &f.host);
+    for (const QString& cut : {cutBmp, cutPng}) {
+        ui.lines.clear();
+        EXPECT_FALSE(dialog.CheckFrameSize(cut));
+        EXPECT_EQ(ui.lines, QStringList{"ERROR:Can not import.The picture " + cut +
+                                        " cannot be read: it is cut short or damaged."});
+    }
+    // The refused file fixed no size: the whole one is still taken.
+    EXPECT_TRUE(dialog.CheckFrameSize(whole));
 }
 
 TEST(AniProperty, ImportReorderDeleteAndOk)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -110,7 +111,17 @@ TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
     const QString wide = writePicture(f.host.dir.file("wide.bmp"), 900, 10);
     ui.files = {wide};
     dialog.OnImportIcons();
-    EXPECT_EQ(ui.lines.back(), "Image size is too large.\"" + wide + "\"");
+    EXPECT_EQ(ui.lines.back(), "Image size is too large: " + wide +
+                                   " is 900 x 10 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
+    EXPECT_EQ(f.library->GetIcons().size(), 2);
+
+    // A file cut short after its header is named as unreadable.
+    const QByteArray bytes = testsupport::readFile(writePicture(f.host.dir.file("whole.bmp"), 40, 30));
+    const QString cut = f.host.dir.file("cut.bmp");
+    ASSERT_TRUE(testsupport::writeFile(cut, bytes.left(54 + (bytes.size() - 54) / 2)));
+    ui.files = {cut};
+    dialog.OnImportIcons();
+    EXPECT_EQ(ui.lines.back(), "The picture " + cut + " cannot be read: it is cut short or damaged.");
     EXPECT_EQ(f.library->GetIcons().size(), 2);
     dialog.OnOk();
     EXPECT_EQ(dialog.result(), IDOK);
@@ -312,17 +323,41 @@ TEST(LibIconSetDlg, FiveThousandIconsOpenResponsively)
 
 TEST(LibIconSetDlg, DestroyedWhileThumbnailsLoad)
 {
+    // The threads of this process, from /proc.
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    // A thread that has been joined leaves /proc at once or very soon.
+    const auto settledAt = [&](qsizetype count) {
+        QElapsedTimer t;
+        t.start();
+        while (threads() != count && t.elapsed() < 2000)
+            QThread::msleep(5);
+        return threads();
+    };
     LibraryFixture f;
     for (int id = 0; id < 300; ++id)
         f.addIcon(id, 4, 4);
+    // One dialog first, so that the threads Qt keeps for itself are there.
+    {
+        CLibIconSetDlg warm(f.library, &f.host);
+        warm.show();
+        warm.WaitForThumbnailLoader();
+        QApplication::processEvents();
+    }
+    const qsizetype before = threads();
     for (int round = 0; round < 3; ++round) {
         auto* dialog = new CLibIconSetDlg(f.library, &f.host);
         dialog->show();
         QApplication::processEvents();
+        ASSERT_TRUE(dialog->IsLoading()) << "destroyed while its worker runs";
         delete dialog;
+        // The worker has stopped with its dialog, and the batches it had
+        // queued are dropped without reaching anything.
+        EXPECT_EQ(settledAt(before), before) << round;
         QApplication::processEvents();
     }
-    SUCCEED();
+    EXPECT_EQ(threads(), before);
 }
 
 TEST(IconLibPropertyDlg, PicksFromALibraryOrTheProjectIcons)

@@ -6,11 +6,10 @@
 #include "dialogs/CDlgLanSetting.h"
 #include "dialogs/CDlgProjectConfig.h"
 #include "dialogs/CDlgProjectSetting.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "project/CIniConfigFile.h"
-#include "fw/files/AtomicFile.h"
-
-#include <cstring>
+#include "project/ProjectTexts.h"
 
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
@@ -18,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace project_setting_test {
 
@@ -857,6 +860,27 @@ TEST(ProjectSetting, OkReplacesConfigIniOnceWithBothSections)
     const CIniConfigFile ini(t.ini());
     EXPECT_EQ(ini.GetString("PROJECT SETTING", "SLAVE_ADR", ""), "21");
     EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "503");
+}
+
+// A "Config.ini" that cannot be written is named in a line of its own, by
+// its place in the saved project: once, as OK writes both pages' sections
+// in one replacement of the file.
+TEST(ProjectSetting, ASettingsFileThatCannotBeWrittenIsNamedInTheOutput)
+{
+    SettingProject t;
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    struct Sink {
+        ~Sink() { theApp.SetOutputSink({}); }
+    } sink;
+    ASSERT_TRUE(QFile::remove(t.ini()));
+    ASSERT_TRUE(QDir().mkpath(t.ini()));
+    CDlgProjectSetting dialog;
+    dialog.OnBnClickedOk();
+    const QString saved = t.dir.path() + "Demo/Resource/Config.ini";
+    const QString line = "ERROR:The project settings " + saved + " could not be written";
+    EXPECT_EQ(lines.filter("ERROR:"), QStringList{line});
+    EXPECT_EQ(GetProjectText(ProjectText::ConfigIniNotWritten, saved), line);
 }
 
 } // namespace project_setting_test

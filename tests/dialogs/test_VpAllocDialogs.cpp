@@ -194,6 +194,61 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
     }
 }
 
+TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
+{
+    struct Case {
+        const char* name;
+        const char* first; // empty: the suggestion
+        int size;
+        QString box; // empty: accepted
+        int firstPage;
+    } cases[] = {
+        {"the suggestion: the first gap that holds the run", "", 5, "", 12},
+        {"a run meeting a taken page", "0010", 3, "Please allocate at other page for continuity!", 0},
+        {"a taken first page", "0011", 1, "Please allocate at other page for continuity!", 0},
+        {"a free run between taken pages", "0007", 3, "", 7},
+        {"a run passing page 999", "0995", 10, "Please allocate at other page for continuity!", 0},
+        {"a run ending at page 999", "0990", 10, "", 990},
+        {"beyond page 999", "1000", 1, "WARNING:Page ID ( 0 - 999 )", 0},
+        {"no first page", "-", 1, "Please enter a correct first page!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(kVpDisplayHex);
+        CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, QList<int>{0, 1, 2, 3, 4, 11, 5, 6});
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "New Page Array");
+        dialog.SizeSpin()->setValue(c.size);
+        if (QByteArray(c.first) == "-")
+            dialog.FirstAddressEdit()->clear();
+        else if (*c.first)
+            dialog.FirstAddressEdit()->setText(c.first);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
+        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(dialog.m_nFirstAddress, c.firstPage);
+        }
+        dialog.hide();
+    }
+}
+
+TEST(NewVpArrayDialog, PageRunsSuggestTheirFirstPageAsFourDigits)
+{
+    VpProject project(kVpDisplayArea);
+    CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, QList<int>{0, 1, 2, 4});
+    dialog.show();
+    EXPECT_EQ(dialog.FirstAddressEdit()->maxLength(), 4);
+    EXPECT_EQ(dialog.SizeSpin()->value(), 10);
+    EXPECT_EQ(dialog.FirstAddressEdit()->text(), "0005");
+    dialog.SizeSpin()->setValue(1);
+    EXPECT_EQ(dialog.FirstAddressEdit()->text(), "0003");
+    dialog.FirstNumberSpin()->setValue(95);
+    EXPECT_EQ(dialog.SizeSpin()->value(), 1);
+    dialog.SizeSpin()->setValue(30);
+    EXPECT_EQ(dialog.FirstNumberSpin()->value(), 70);
+}
+
 TEST(SetPasswordDialog, ConfirmationRules)
 {
     ScriptedDialogs user;

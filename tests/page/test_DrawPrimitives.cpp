@@ -4,6 +4,7 @@
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 #include "fw/gfx/CDC.h"
+#include "fw/gfx/PictureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -455,23 +456,46 @@ TEST(DrawPrimitives, KeyedPictureFillsFromColourOrSecondPicture)
 
 TEST(DrawPrimitives, NullContextDrawsNothing)
 {
+    // Real pictures and spans that would draw: without a context no picture
+    // is decoded, the shared row crossings stay and no spec is normalised.
+    testsupport::TempFolder dir;
+    const QString picture = writePicture(dir, "p.bmp", 8, 8, [](int, int) { return 0xFF0000u; });
     RotatedPictureSpec r;
+    r.path = picture;
+    r.angle = -900;
+    r.clipRight = r.clipBottom = 50;
     SectorPictureSpec s;
+    s.path = picture;
+    s.endAngle = 900;
+    s.clipBottom = 50;
     ArcGradient g;
-    CPoint p[1] = {{1, 1}};
-    FillHorizontalGradient(nullptr, 0, 0, 5, 5, 0, 0);
-    FillVerticalGradient(nullptr, 0, 0, 5, 5, 0, 0);
-    DrawKeyedPicture(0, 0, QString(), QString(), 0, 0, CRect(), nullptr);
+    CPoint p[3] = {{1, 1}, {5, 1}, {3, 4}};
+    const uint32_t row[4] = {1, 2, 3, 4};
+    ClearRowCrossings();
+    AddRowCrossing(7);
+    const long long decodes = fw::gfx::PictureCacheDecodes();
+    FillHorizontalGradient(nullptr, 0, 0, 5, 5, 0, 0xFFFFFF);
+    FillVerticalGradient(nullptr, 0, 0, 5, 5, 0, 0xFFFFFF);
+    DrawKeyedPicture(0, 0, picture, picture, 0, 0, CRect(0, 0, 4, 4), nullptr);
     DrawRingArc(nullptr, CRect(0, 0, 9, 9), 5, 5, 1, 3, 0, 900);
     DrawThickArc(nullptr, 2, CRect(0, 0, 9, 9), 5, 5, 3, 0, 900);
     DrawGradientRingArc(nullptr, g, 1, 3, 0, 900);
     DrawRowSpan(nullptr, 0, 0, 3);
     DrawLine(nullptr, 0, 0, 3, 3);
-    DrawPolygonAt(nullptr, p, 1, 0, 0);
+    DrawPolygonAt(nullptr, p, 3, 0, 0);
     DrawRotatedPicture(nullptr, r);
-    DrawSectorPicture(nullptr, s, 0, 0);
-    DrawRowSpans(nullptr, nullptr, 0, 0, 0, 0);
-    SUCCEED();
+    DrawSectorPicture(nullptr, s, 10, 10);
+    DrawRowSpans(nullptr, row, 0, 0, 0, 0);
+    EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes) << "no picture was read";
+    EXPECT_EQ(r.angle, -900) << "the spec is left as it was";
+    ASSERT_EQ(CurrentRowCrossings().count, 1) << "the row being drawn is left as it was";
+    EXPECT_EQ(CurrentRowCrossings().x[0], 7);
+    ClearRowCrossings();
+    // The same calls with a context do draw (so the above was not empty).
+    QImage img = blankImage();
+    fw::gfx::CDC dc(img);
+    DrawRotatedPicture(&dc, r);
+    EXPECT_EQ(r.angle, 2700);
 }
 
 } // namespace draw_primitives_test

@@ -262,4 +262,29 @@ TEST_F(IconCells, APickInTheChooserIsCommittedAsAChange)
     EXPECT_EQ(committed.size(), 1);
 }
 
+// The icon rows' lines are the text table's, in the language the table
+// holds.
+TEST_F(IconCells, TheLinesOfTheIconRowsFollowTheTextTable)
+{
+    struct TableLanguage {
+        ~TableLanguage() { theApp.m_Multilingual.SetLanguage(0); }
+    } restore;
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(1);
+    QString stored;
+    lines.clear();
+    EXPECT_FALSE(ChosenIconName(QStringLiteral("ICO000"), QStringLiteral("10000"), &stored));
+    EXPECT_EQ(lines, QStringList{QString::fromUtf8("警告:图标编号范围(0-9999)")});
+    lines.clear();
+    const QString icons = CProjectManager::GetIconsRelDir();
+    const QString stray = theApp.m_projectManager.GetIconsDir() + QStringLiteral("stray.bmp");
+    ASSERT_TRUE(QImage(3, 3, QImage::Format_RGB32).save(stray, "BMP"));
+    EXPECT_EQ(CMyComboGridProperty::PictureNameOfFile(icons, stray), "");
+    const QString junk = folder.file(QStringLiteral("junk.bmp"));
+    ASSERT_TRUE(testsupport::writeFile(junk, "not a picture"));
+    EXPECT_EQ(CMyComboGridProperty::PictureNameOfFile(icons, junk), "");
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("错误:%1不是工程中的图片").arg(stray),
+                                  QString::fromUtf8("错误:无法导入图片%1").arg(junk)}));
+}
+
 } // namespace icon_cells_test

@@ -108,11 +108,20 @@ TEST(CImageRotator, DegenerateGeometryDrawsNothing)
         r.RotateScale(dst, src, c.angle, c.zoomX, c.zoomY, c.moveX, c.moveY);
         EXPECT_EQ(dst.pixels, filled(8, 8, 0x11223344).pixels) << c.zoomX << " " << c.moveX;
     }
-    // A picture moved far out of a small destination stays inside it.
+    // A picture moved far out of a small destination stays inside it: the
+    // words behind the destination's pixels keep their guard value, and a
+    // picture moved wholly away leaves the destination as it was.
+    constexpr uint32_t kGuard = 0xDEADBEEF;
     Image32Buffer dst = filled(4, 4, 0);
+    dst.pixels.resize(32, kGuard);
+    const std::vector<uint32_t> guard(16, kGuard);
     r.RotateScale(dst, src, 17, 3.5, 0.25, -50, 70);
+    EXPECT_EQ(std::vector<uint32_t>(dst.pixels.begin(), dst.pixels.begin() + 16), std::vector<uint32_t>(16, 0));
+    EXPECT_EQ(std::vector<uint32_t>(dst.pixels.begin() + 16, dst.pixels.end()), guard);
     r.RotateScale(dst, src, 200, 0.01, 40, 3, -3);
-    SUCCEED();
+    EXPECT_EQ(std::vector<uint32_t>(dst.pixels.begin() + 16, dst.pixels.end()), guard);
+    EXPECT_EQ(dst.width, 4);
+    EXPECT_EQ(dst.height, 4);
 }
 
 TEST(CImageRotator, SamplingFormulas)

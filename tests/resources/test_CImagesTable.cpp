@@ -147,8 +147,10 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     QImage first;
     EXPECT_EQ(table.LoadFirstFrame32(host.dir.file("junk.png"), first), 0);
     EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + host.dir.file("junk.png"));
-    table.ImportImage(picture("wide.png", 900, 10));
-    EXPECT_EQ(lines.takeLast(), "Image size is too large.");
+    const QString wide = picture("wide.png", 900, 10);
+    table.ImportImage(wide);
+    EXPECT_EQ(lines.takeLast(), "Image size is too large: " + wide +
+                                    " is 900 x 10 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
 
     // A bitmap whose header claims 40000 × 40000 pixels is refused from its
     // header, before anything is decoded.
@@ -158,9 +160,12 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     const QString hugePath = host.dir.file("huge.bmp");
     writeFile(hugePath, fixtures::bmpFile(huge, {}, 0));
     table.ImportImage(hugePath);
-    EXPECT_EQ(lines.takeLast(), "Image size is too large.");
+    EXPECT_EQ(lines.takeLast(), "Image size is too large: " + hugePath +
+                                    " is 40000 x 40000 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
     table.ImportPicture(hugePath);
-    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import.Image size is too large." + hugePath);
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import.Image size is too large: " + hugePath +
+                                    " is 40000 x 40000 pixels; at most 32767 x 32767 and 67108864 pixels in all are "
+                                    "taken.");
     table.ImportPicture(host.dir.file("junk.png"));
     EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + host.dir.file("junk.png"));
     EXPECT_EQ(table.AddPicture(hugePath), -1);
@@ -174,6 +179,48 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     EXPECT_TRUE(QDir(host.bkg).isEmpty());
     // The next icon still gets identifier 0.
     EXPECT_EQ(table.AddImage(picture("ok.png", 4, 4)), 0);
+}
+
+TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
+{
+    // Bitmaps whose header is whole but whose rows stop half-way, and a PNG
+    // cut after its header chunk: each import names the file as unreadable
+    // and adds nothing.
+    auto cutBitmap = [&](const QString& name, int w, int h) {
+        fixtures::BmpFields f;
+        f.width = w;
+        f.height = h;
+        const QString path = host.dir.file(name);
+        EXPECT_TRUE(writeFile(path, fixtures::bmpFile(f, std::vector<uint32_t>(size_t(w) * h, 0xFF102030u), h / 2)));
+        return path;
+    };
+    const QString png = picture("whole.png", 20, 10);
+    const QString cutPng = host.dir.file("cut.png");
+    ASSERT_TRUE(writeFile(cutPng, readFile(png).left(45)));
+    const QString unreadable = " cannot be read: it is cut short or damaged.";
+
+    for (const QString& path : {cutBitmap("icon.bmp", 20, 10), cutPng}) {
+        table.ImportImage(path);
+        EXPECT_EQ(lines, QStringList{"The picture " + path + unreadable}) << path.toStdString();
+        lines.clear();
+    }
+    for (const QString& path : {cutBitmap("screen.bmp", 800, 480), cutPng}) {
+        table.ImportPicture(path);
+        EXPECT_EQ(lines, QStringList{"ERROR:Can not import.The picture " + path + unreadable}) << path.toStdString();
+        lines.clear();
+    }
+    EXPECT_EQ(table.GetEntryCount(), 0);
+    EXPECT_TRUE(QDir(host.icons).isEmpty());
+    EXPECT_TRUE(QDir(host.bkg).isEmpty());
+    EXPECT_TRUE(host.iconNodes.isEmpty());
+
+    // In Chinese the same lines come from the text table.
+    theApp.m_Multilingual.SetLanguage(1);
+    table.ImportImage(cutPng);
+    table.ImportImage(picture("wide.png", 900, 10));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "无法读取图片" + cutPng + ":该图片不完整或已损坏。");
+    EXPECT_TRUE(lines[1].startsWith("图像尺寸太大:")) << lines[1].toStdString();
 }
 
 TEST_F(ImagesTableTest, PicturesAreStretchedToTheScreen)

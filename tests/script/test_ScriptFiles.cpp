@@ -227,39 +227,101 @@ TEST(ScriptFiles, ExportedSpansAndRunsReadBackAsSeparateObjectsWithoutLabels)
     EXPECT_EQ(back.m_logicObjects[0].label, QString());
 }
 
-TEST(ScriptFiles, ALongMapSpanIsCutInto255VpPieces)
+TEST(ScriptFiles, ALongMapSpanIsCutInto255VpPiecesInsideItsSpanAndArea)
 {
     struct Case {
+        const char* what;
         uint32_t vpaddr;
         uint16_t vplen;
         uint32_t mbaddr;
         uint16_t mblen;
-        QStringList pieces; // vpaddr vplen mbaddr mblen
+        QStringList pieces; // vpaddr vplen mbaddr mblen; none: refused
     };
     const Case cases[] = {
-        {0x080000, 255, 0x40000, 255, {"0x080000 255 0x40000 255"}},
-        {0x080000, 256, 0x40000, 256, {"0x080000 255 0x40000 255", "0x0801FE 1 0x400FF 1"}},
-        // N16 on coils: 16 bits a VP.
-        {0x080000, 300, 0x00000, 4800, {"0x080000 255 0x00000 4080", "0x0801FE 45 0x00FF0 720"}},
-        // A shorter Modbus length is shared out in VP order.
-        {0x080000, 600, 0x40000, 300, {"0x080000 255 0x40000 255", "0x0801FE 255 0x400FF 45",
-                                       "0x0803FC 90 0x401FE 0"}},
-        // N64: 8 bytes and 4 registers a VP.
-        {0x030000, 510, 0x30000, 2040, {"0x030000 255 0x30000 1020", "0x0307F8 255 0x303FC 1020"}},
-        {0x080000, 0, 0x40000, 0, {}},
+        {"255 VPs, one element", 0x080000, 255, 0x40000, 255, {"0x080000 255 0x40000 255"}},
+        {"256 VPs", 0x080000, 256, 0x40000, 256, {"0x080000 255 0x40000 255", "0x0801FE 1 0x400FF 1"}},
+        {"N16 on coils, 16 bits a VP", 0x080000, 300, 0x00000, 4800,
+         {"0x080000 255 0x00000 4080", "0x0801FE 45 0x00FF0 720"}},
+        {"N64, 8 bytes and 4 registers a VP", 0x030000, 510, 0x30000, 2040,
+         {"0x030000 255 0x30000 1020", "0x0307F8 255 0x303FC 1020"}},
+        {"a short span shared out in VP order", 0x020000, 600, 0x40000, 1100,
+         {"0x020000 255 0x40000 510", "0x0203FC 255 0x401FE 510", "0x0207F8 90 0x403FC 80"}},
+        {"a span cut at its area's end", 0x080000, 300, 0x0F000, 8000,
+         {"0x080000 255 0x0F000 4080", "0x0801FE 45 0x0FFF0 16"}},
+        {"one element cut at its area's end", 0x080000, 10, 0x0FFF0, 160, {"0x080000 10 0x0FFF0 16"}},
+        {"one element keeps the length it was given", 0x080000, 10, 0x40000, 4, {"0x080000 10 0x40000 4"}},
+        {"no VPs", 0x080000, 0, 0x40000, 0, {}},
     };
     for (const Case& c : cases) {
         CScriptModel m = EmptyScript();
         ASSERT_TRUE(m.AddMapObject(-1, MapObject(m, c.vpaddr, c.vplen, c.mbaddr, c.mblen, 7, "no label")));
         QStringList pieces;
-        for (const QString& line : exportedElements(m, "relative")) {
+        QStringList messages;
+        for (const QString& line : exportedElements(m, "relative", &messages)) {
             const QStringList f = line.split(u'"');
             ASSERT_EQ(f.size(), 11) << line.toStdString();
             EXPECT_EQ(f[5], "7") << "every piece keeps the slave";
             pieces.append(QStringList{f[1], f[3], f[7], f[9]}.join(u' '));
+            // Inside the object's span and inside its area.
+            const uint32_t start = f[7].toUInt(nullptr, 16);
+            const uint32_t length = f[9].toUInt();
+            EXPECT_GT(length, 0u) << c.what;
+            EXPECT_GE(start, c.mbaddr) << c.what;
+            EXPECT_LE(start + length, c.mbaddr + c.mblen) << c.what;
+            EXPECT_EQ(ModbusAreaOf(start + length - 1), ModbusAreaOf(c.mbaddr)) << c.what;
         }
-        EXPECT_EQ(pieces, c.pieces) << c.vplen;
+        EXPECT_EQ(pieces, c.pieces) << c.what;
+        EXPECT_TRUE(messages.isEmpty()) << c.what;
         EXPECT_EQ(m.m_mapObjects[0].vplen, c.vplen) << "the model keeps the whole span";
+    }
+}
+
+TEST(ScriptFiles, AMapSpanTooShortForItsPiecesIsLeftOutOfTheExportWithAMessage)
+{
+    struct Case {
+        const char* what;
+        uint32_t vpaddr;
+        uint16_t vplen;
+        uint32_t mbaddr;
+        uint16_t mblen;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 1366 VPs need 21 856 bits; the coils from 0x0F000 hold 4 096.
+        {"G16 on coils near the area's end", 0x060000, 1366, 0x0F000, 4096,
+         "Relative[0x060000,0x:0xF000]:mblen[4096] cannot cover vplen[1366]!"},
+        {"600 N32 VPs on 1000 registers", 0x020000, 600, 0x40000, 1000,
+         "Relative[0x020000,4x:0x0000]:mblen[1000] cannot cover vplen[600]!"},
+        {"600 N16 VPs on 300 registers", 0x080000, 600, 0x40000, 300,
+         "Relative[0x080000,4x:0x0000]:mblen[300] cannot cover vplen[600]!"},
+        {"no Modbus length", 0x080000, 2, 0x40000, 0, "Relative[0x080000,4x:0x0000]:mblen[0] cannot cover vplen[2]!"},
+    };
+    for (const Case& c : cases) {
+        CScriptModel m = EmptyScript();
+        ASSERT_TRUE(m.AddMapObject(-1, MapObject(m, c.vpaddr, c.vplen, c.mbaddr, c.mblen)));
+        ASSERT_TRUE(m.AddMapObject(-1, MapObject(m, 0x080010, 1, 0x40100, 1)));
+        // A Read of the object left out has no map object in the module.
+        _tScriptLgcObj left = scripttest::Read(-1, c.mbaddr, 1);
+        _tScriptLgcObj kept = scripttest::Read(-1, 0x40100, 1);
+        m.AddLogicObject(-1, left);
+        m.AddLogicObject(-1, kept);
+        QStringList messages;
+        const QByteArray bytes = m.ModbusXmlBytes(&messages);
+        QStringList maps, reads;
+        for (const QString& line : linesOf(bytes)) {
+            if (line.startsWith("<relative "))
+                maps.append(line);
+            if (line.startsWith("<Read "))
+                reads.append(line);
+        }
+        EXPECT_EQ(maps, QStringList{"<relative vpaddr=\"0x080010\" vplen=\"1\" slaveID=\"1\" mbaddr=\"0x40100\" "
+                                    "mblen=\"1\"/>"})
+            << c.what;
+        EXPECT_EQ(reads, QStringList{exportedRead(0x40100, 1)}) << c.what;
+        ASSERT_GE(messages.size(), 1) << c.what;
+        EXPECT_EQ(messages.first(), c.message) << c.what;
+        EXPECT_EQ(messages.size(), 2) << "and the Read of its span: " << c.what;
+        EXPECT_EQ(m.m_mapObjects.size(), 2) << "the model keeps it";
     }
 }
 

@@ -109,6 +109,30 @@ TEST(ScriptModel, MapObjectsTakeAndGiveBackTheirVpEntries)
     EXPECT_EQ(m.FindMapObject(c.id), nullptr);
 }
 
+TEST(ScriptModel, ManyMapObjectsAreAddedInOnePassAsOneByOne)
+{
+    CScriptModel m = EmptyScript();
+    CScriptModel one = EmptyScript();
+    const _tScriptMapObj a = MapObject(m, 0x080000, 2, 0x40001, 2);
+    const _tScriptMapObj b = MapObject(m, 0x080004, 1, 0x40003, 1);
+    const _tScriptMapObj c = MapObject(m, 0x020000, 1, 0x40010, 2);
+    _tScriptMapObj stranger = a;
+    stranger.id = 4242; // no entry of the project has it
+    // The second a finds its entry taken by the first.
+    const QList<_tScriptMapObj> records = {a, b, a, stranger, c};
+    EXPECT_EQ(m.AddMapObjects(records), 3);
+    for (const _tScriptMapObj& r : records)
+        one.AddMapObject(-1, r);
+    EXPECT_EQ(addressesOf(m.m_mapObjects), (QList<uint32_t>{0x080000, 0x080004, 0x020000}));
+    EXPECT_EQ(addressesOf(m.m_mapObjects), addressesOf(one.m_mapObjects));
+    EXPECT_EQ(addressesOf(m.m_freeVps), addressesOf(one.m_freeVps)) << "the free VPs keep their order";
+    EXPECT_EQ(m.m_freeVps.size(), 7);
+    EXPECT_EQ(m.FindMapObject(c.id)->mbaddr, 0x40010u);
+    EXPECT_EQ(m.AddMapObjects({}), 0);
+    EXPECT_EQ(m.AddMapObjects({b}), 0) << "taken already";
+    EXPECT_EQ(m.m_mapObjects.size(), 3);
+}
+
 TEST(ScriptModel, LogicObjectsGetNewIdentifiersAndGoBehindTheGivenOne)
 {
     CScriptModel m = EmptyScript();

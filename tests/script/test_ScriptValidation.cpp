@@ -41,6 +41,19 @@ TEST(ScriptValidation, RefusedObjectsAndTheirReportLines)
          {"<relative mbaddr=\"0x40000\" />ERROR:"}, 0, 0},
         {"a Modbus address in no area", "<config><relative vpaddr=\"0x080002\" mbaddr=\"0x25000\"/></config><global/>",
          {"<relative vpaddr=\"0x080002\" mbaddr=\"0x25000\" />ERROR:0x25000"}, 0, 0},
+        {"a map span its Modbus length cannot cover",
+         "<config><relative vpaddr=\"0x060000\" vplen=\"1366\" slaveID=\"1\" mbaddr=\"0x0F000\" mblen=\"4096\"/>"
+         "<relative vpaddr=\"0x020000\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40010\" mblen=\"1000\"/>"
+         "<relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40400\" mblen=\"1100\"/>"
+         "</config><global/>",
+         {"<relative vpaddr=\"0x060000\" vplen=\"1366\" slaveID=\"1\" mbaddr=\"0x0F000\" mblen=\"4096\" />"
+          "ERROR:4096 cannot cover 1366 VPs",
+          "<relative vpaddr=\"0x020000\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40010\" mblen=\"1000\" />"
+          "ERROR:1000 cannot cover 600 VPs"},
+         1, 0},
+        {"a map object without Modbus length",
+         "<config><relative vpaddr=\"0x080002\" vplen=\"1\" mbaddr=\"0x40000\"/></config><global/>",
+         {"<relative vpaddr=\"0x080002\" vplen=\"1\" mbaddr=\"0x40000\" />ERROR: cannot cover 1 VPs"}, 0, 0},
         {"other children of config", "<config><relation vpaddr=\"0x080002\"/></config><global/>", {}, 0, 0},
         {"a Read one past every map span", one + "<global><Read mbaddr=\"0x40002\" mblen=\"1\"/></global>",
          {"Global:<Read mbaddr=\"0x40002\" mblen=\"1\" />ERROR:0x40002 not exist!"}, 1, 1},
@@ -123,7 +136,7 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
     CScriptModel m = EmptyScript();
     ASSERT_TRUE(m.ReadScriptBytes(
         "<Modbus><config><relative vpaddr=\"0x030000\" vplen=\"300\" slaveID=\"258\" mbaddr=\"0x10004\" "
-        "mblen=\"70000\" label=\"wide\"/></config><global><Read condition=\"!=\" vpaddr_condition=\"0x030000\" "
+        "mblen=\"82000\" label=\"wide\"/></config><global><Read condition=\"!=\" vpaddr_condition=\"0x030000\" "
         "value_condition=\"-0x10\" slaveID=\"7\" vplen=\"3\" mbaddr=\"0x10005\" mblen=\"9\" label=\"r\"/>"
         "<Write value_type=\"VARIABLE\" vpaddr_val=\"0x080004\" vpaddr=\"0x060000\"/></global></Modbus>",
         nullptr));
@@ -133,7 +146,7 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
     EXPECT_EQ(map.vplen, 300) << "no range checks while reading";
     EXPECT_EQ(map.slaveID, 2) << "low 8 bits";
     EXPECT_EQ(map.mbType, kModbusInput);
-    EXPECT_EQ(map.mblen, 70000 & 0xFFFF);
+    EXPECT_EQ(map.mblen, 82000 & 0xFFFF) << "enough for both pieces of its 300 VPs";
     EXPECT_EQ(map.label, "wide");
     EXPECT_EQ(map.id, m.m_allVps[2].id);
     const _tScriptLgcObj& read = m.m_logicObjects[0];
@@ -149,6 +162,50 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
     EXPECT_EQ(write.value_type, kValueVariable);
     EXPECT_EQ(write.vpaddr_val, 0x080004u);
     EXPECT_EQ(write.addr, 0x060000u);
+}
+
+TEST(ScriptValidation, AScriptWithASpanItsLengthCannotCoverReadsBackWithoutIt)
+{
+    // A grid may make such an object (1366 array VPs on coils near their
+    // end); its "Script.xml" read back leaves it out, its VP free, and
+    // changes nothing else.
+    CScriptModel made = EmptyScript();
+    ASSERT_TRUE(made.AddMapObject(-1, scripttest::MapObject(made, 0x060000, 1366, 0x0F000, 4096)));
+    ASSERT_TRUE(made.AddMapObject(-1, scripttest::MapObject(made, 0x080000, 2, 0x40000, 2)));
+    _tScriptLgcObj read = scripttest::Read(-1, 0x40000, 2);
+    made.AddLogicObject(-1, read);
+    CScriptModel back = EmptyScript();
+    ScriptReadReport report;
+    ASSERT_TRUE(back.ReadScriptBytes(made.ScriptXmlBytes(), &report));
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(report.lines.endsWith("ERROR:4096 cannot cover 1366 VPs\r\n")) << report.lines.toStdString();
+    ASSERT_EQ(back.m_mapObjects.size(), 1);
+    EXPECT_EQ(back.m_mapObjects[0].vpaddr, 0x080000u);
+    EXPECT_EQ(back.m_logicObjects.size(), 1);
+    EXPECT_TRUE(CScriptModel::FindMapEntry(u"0x060000", back.m_freeVps, CScriptModel::kByVpAddress));
+}
+
+TEST(ScriptValidation, AnExportedLongSpanReadsBackPieceByPiece)
+{
+    ScriptProjectData project = scripttest::SmallProject();
+    project.n16.clear();
+    for (int i = 0; i < 300; ++i)
+        project.n16.append(0x080000 + 2 * i);
+    CScriptModel m = EmptyScript(project);
+    ASSERT_TRUE(m.AddMapObject(-1, scripttest::MapObject(m, 0x080000, 300, 0x40000, 300)));
+    QStringList messages;
+    const QByteArray exported = m.ModbusXmlBytes(&messages);
+    EXPECT_TRUE(messages.isEmpty());
+    CScriptModel back = EmptyScript(project);
+    ScriptReadReport report;
+    ASSERT_TRUE(back.ReadScriptBytes(exported, &report));
+    EXPECT_FALSE(report.failed) << report.lines.toStdString();
+    ASSERT_EQ(back.m_mapObjects.size(), 2);
+    EXPECT_EQ(back.m_mapObjects[0].vplen, 255);
+    EXPECT_EQ(back.m_mapObjects[0].mblen, 255);
+    EXPECT_EQ(back.m_mapObjects[1].vpaddr, 0x0801FEu);
+    EXPECT_EQ(back.m_mapObjects[1].mbaddr, 0x400FFu);
+    EXPECT_EQ(back.m_mapObjects[1].mblen, 45);
 }
 
 } // namespace script_validation_test

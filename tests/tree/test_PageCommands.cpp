@@ -46,7 +46,7 @@ TEST(PageCommands, NewPageWithEveryNumberUsedWarnsAndAddsNothing)
     EXPECT_TRUE(theApp.GetPageDocuments().empty());
 }
 
-TEST(PageCommands, APageArraySkipsAUsedNumberWithoutAMessage)
+TEST(PageCommands, APageArrayOverATakenPageIsRefusedAndAFreeRunIsMadeWhole)
 {
     TreeProject t;
     // Page 11 is taken already.
@@ -64,33 +64,33 @@ TEST(PageCommands, APageArraySkipsAUsedNumberWithoutAMessage)
         array->NameEdit()->setText("Key");
         array->FirstNumberSpin()->setValue(1);
         array->SizeSpin()->setValue(3);
-        // A taken first page is refused by the dialog.
-        array->FirstIdSpin()->setValue(11);
+        // A run of pages 10 to 12 meets page 11: refused, the dialog stays.
+        array->FirstAddressEdit()->setText("0010");
         array->OnOk();
         EXPECT_EQ(array->result(), 0);
-        array->FirstIdSpin()->setValue(10);
+        array->FirstAddressEdit()->setText("0012");
         array->OnOk();
         return array->result();
     };
     t.p.m_bModified = 0;
     t.view->OnNewPageArray();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(texts(folder), (QStringList{"PG0010-Key01", "PG0012-Key03"}));
-    for (const char* key : {"PG0010", "PG0012"})
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0], "Please allocate at other page for continuity!");
+    EXPECT_EQ(texts(folder), (QStringList{"PG0012-Key01", "PG0013-Key02", "PG0014-Key03"}));
+    for (const char* key : {"PG0012", "PG0013", "PG0014"})
         EXPECT_TRUE(QFileInfo(t.pagePath(key)).isFile()) << key;
+    EXPECT_FALSE(QFileInfo(t.pagePath("PG0010")).exists());
     EXPECT_EQ(t.p.GetPageName("PG0011"), "PG0011-Taken");
-    EXPECT_EQ(t.p.GetPageName("PG0012"), "PG0012-Key03");
     CWorkArea stored;
-    ASSERT_TRUE(t.readPage(t.pagePath("PG0012"), stored));
-    EXPECT_EQ(stored.m_strPageName, "PG0012-Key03");
+    ASSERT_TRUE(t.readPage(t.pagePath("PG0014"), stored));
+    EXPECT_EQ(stored.m_strPageName, "PG0014-Key03");
     EXPECT_TRUE(theApp.GetPageDocuments().empty());
     EXPECT_TRUE(t.p.m_bModified);
-    EXPECT_EQ(t.boxes.size(), 1u); // the dialog's refusal
-    // The numbers below the row are not freed by it: the next New Page
-    // follows the row.
+    // The next New Page follows the row.
     t.select(t.root(NODE_PAGES_ROOT));
     t.view->OnNewPage();
-    EXPECT_TRUE(childWithText(t.root(NODE_PAGES_ROOT), "PG0013"));
+    EXPECT_TRUE(childWithText(t.root(NODE_PAGES_ROOT), "PG0015"));
 }
 
 TEST(PageCommands, CopyAndPasteIntoAFolderMakeANewNumberedCopy)
