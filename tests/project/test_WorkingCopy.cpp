@@ -887,9 +887,11 @@ TEST_F(WorkingCopyTest, TakingACopyBackFinishesAChangeOfSeveralFilesCutShort)
     const QString copy = tmp.path() + "Demo_0.tmp";
     EXPECT_TRUE(output.all().contains(GetProjectText(ProjectText::FileGroupFinished, copy)))
         << output.all().join('|').toStdString();
+    // Nothing of the group (its journal, markers and staged files) is left;
+    // the copy's note of its saved folder is the copy's own.
     QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
-        EXPECT_FALSE(fw::IsTransientFileName(it.next().section('/', -1))) << it.filePath().toStdString();
+        EXPECT_FALSE(it.next().section('/', -1).startsWith(".velquin-group-")) << it.filePath().toStdString();
     project.DeleteWorkingCopy();
 }
 
