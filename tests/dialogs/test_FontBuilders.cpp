@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -733,9 +734,12 @@ TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
         writeFile(userFolder + name, "earlier");
         writeFile(projectFolder + name, "earlier");
     };
+    // The builder's work on the files: the worker's run, up to its end
+    // (what the dialog does after it touches no file).
     const auto run = [&] {
         d->OnGenerate();
-        d->WaitForResult();
+        while (d->IsRunning())
+            QThread::usleep(100);
     };
     int uses = 0;
     const auto verify = [&](bool* staging) {

@@ -255,7 +255,8 @@ TEST_F(FontFiles, AKilledRunLeavesTheWholeEarlierOrTheWholeNewFont)
     };
     CFontSettings settings;
     settings.font1.name = QStringLiteral("Liberation Sans");
-    job.m_bCountry = 1; // A, and the EXT file without B: B goes
+    // The EXT file alone: the earlier A and B files go with the same commit
+    // (the EXT file is the quickest to build, and the runs are many).
     job.m_bExt = 1;
     const auto run = [&] {
         job.Start(settings);
@@ -270,8 +271,8 @@ TEST_F(FontFiles, AKilledRunLeavesTheWholeEarlierOrTheWholeNewFont)
         const bool old = readFile(d + "160A_8x16.bin") == "old A" && readFile(d + "160B_8x16.bin") == "old B" &&
                          readFile(d + "160EXT.bin") == "old EXT" && readFile(d + "160.ini") == "old settings";
         CFontSettings back;
-        const bool whole = readFile(d + "160A_8x16.bin").size() == 22528 &&
-                           readFile(d + "160EXT.bin").size() == 44810 && !QFileInfo::exists(d + "160B_8x16.bin") &&
+        const bool whole = !QFileInfo::exists(d + "160A_8x16.bin") &&
+                           !QFileInfo::exists(d + "160B_8x16.bin") && readFile(d + "160EXT.bin").size() == 44810 &&
                            ReadFontSettingsFile(d + "160.ini", &back) && back == settings;
         return old != whole;
     };

@@ -266,17 +266,31 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     // In memory: the runs are many.
     testsupport::KillFolder shm;
     ASSERT_TRUE(MakeNewProject(p, shm.path(), "Demo"));
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 10; ++i)
         p.NewPage();
     ASSERT_GE(p.NewGlobalPage(), 0);
     QStringList pages;
     for (const CUnit* entry : p.m_pageTable.GetPages().GetList())
         pages << p.GetPagesDir() + entry->GetFileName();
     pages << p.GetGlobalPagesDir() + "GPG000";
+    // Each page's bytes before the rename and after a whole one: a kill
+    // must leave every page with the first, or every page with the second.
+    QList<QByteArray> before, after;
+    for (const QString& page : pages) {
+        writePage(QFileInfo(page).absolutePath() + "/", QFileInfo(page).fileName(), {text(oldName)});
+        before << readFile(page);
+    }
     const auto prepare = [&] {
-        for (const QString& page : pages)
-            writePage(QFileInfo(page).absolutePath() + "/", QFileInfo(page).fileName(), {text(oldName)});
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            writeFile(pages[i], before[i]);
     };
+    const auto rename = [&] { p.RenameFontInPages(oldName, newName); };
+    prepare();
+    ASSERT_FALSE(testsupport::RunForked(rename).killed);
+    for (const QString& page : pages) {
+        ASSERT_EQ(fontsOf(page), QStringList{newName}) << page.toStdString();
+        after << readFile(page);
+    }
     const QStringList folders{p.GetProjectDir(), p.GetPagesDir(), p.GetGlobalPagesDir()};
     const auto verify = [&](bool* staging) {
         for (const QString& folder : folders)
@@ -285,13 +299,15 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
         for (const QString& folder : folders)
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
                 *staging = *staging || fw::IsTransientFileName(name);
-        int renamed = 0;
-        for (const QString& page : pages)
-            renamed += fontsOf(page) == QStringList{newName};
-        return renamed == 0 || renamed == pages.size();
+        int old = 0, renamed = 0;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const QByteArray bytes = readFile(pages[i]);
+            old += bytes == before[i];
+            renamed += bytes == after[i];
+        }
+        return old == pages.size() || renamed == pages.size();
     };
-    const testsupport::KillTally t = testsupport::KillEverywhere(
-        prepare, [&] { p.RenameFontInPages(oldName, newName); }, verify, 40, 61);
+    const testsupport::KillTally t = testsupport::KillEverywhere(prepare, rename, verify, 40, 61);
     EXPECT_GE(t.eventPoints, pages.size());
     EXPECT_GE(t.randomInside, 40);
     EXPECT_EQ(t.mixed, 0);

@@ -5,8 +5,10 @@
 //
 //   - at every durability event (each sync and rename the file layer does,
 //     fw::SetDurabilityObserver): the child kills itself at the k-th event;
-//   - at seeded random instants: the parent kills the child after a delay
-//     drawn from the measured length of one run of the operation.
+//   - at seeded random instants: the child is killed after a delay drawn
+//     from the measured length of one run of the operation, by a timer set
+//     in the child as the operation begins (so that the parent's own
+//     scheduling never shifts the instant).
 //
 // The child never returns into the test: it ends with _exit.
 #include "fw/files/AtomicFile.h"
@@ -26,6 +28,7 @@
 #include <random>
 
 #include <csignal>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -98,7 +101,7 @@ struct ForkRun {
 // Runs `operation` in a child. `killAtEvent` > 0: the child kills itself
 // at that durability event (syncs and renames of the file layer, and the
 // steps of a group commit); 0: it runs to its end and reports its events
-// and its length. `killAfterMicros` >= 0: the parent kills it that long
+// and its length. `killAfterMicros` >= 0: the child is killed that long
 // after the operation began.
 inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent = 0, qint64 killAfterMicros = -1)
 {
@@ -113,8 +116,18 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
         g_eventsLeft = killAtEvent > 0 ? killAtEvent : -1;
         fw::SetDurabilityObserver(&onEvent);
         fw::SetFileGroupStepHook(&onStep);
-        const char start = 's';
-        writeAll(pipeFd[1], &start, 1);
+        if (killAfterMicros >= 0) {
+            // SIGKILL from the kernel's timer: every thread of the child
+            // stops at that instant, whatever it is doing.
+            struct sigevent event = {};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = SIGKILL;
+            timer_t timer;
+            const struct itimerspec when = {
+                {0, 0}, {time_t(killAfterMicros / 1000000), long(killAfterMicros % 1000000) * 1000 + 1}};
+            if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || ::timer_settime(timer, 0, &when, nullptr) != 0)
+                ::_exit(2);
+        }
         QElapsedTimer timer;
         timer.start();
         operation();
@@ -124,13 +137,6 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
     }
     ::close(pipeFd[1]);
     ForkRun run;
-    char start = 0;
-    readAll(pipeFd[0], &start, 1);
-    if (killAfterMicros >= 0) {
-        const struct timespec delay = {time_t(killAfterMicros / 1000000), long(killAfterMicros % 1000000) * 1000};
-        ::nanosleep(&delay, nullptr);
-        ::kill(pid, SIGKILL);
-    }
     int64_t report[2] = {0, 0};
     const bool reported = readAll(pipeFd[0], report, sizeof report);
     ::close(pipeFd[0]);
@@ -144,7 +150,8 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
 }
 
 // The events of one whole run of `operation` (made on a fresh fixture by
-// `prepare`), and its length: the longest of three runs.
+// `prepare`), and its length: the shortest of three runs, so that a delay
+// drawn from it lands inside nearly every run.
 struct OperationShape {
     int events = 0;
     qint64 micros = 0;
@@ -156,7 +163,7 @@ inline OperationShape MeasureOperation(const std::function<void()>& prepare, con
         prepare();
         const ForkRun run = RunForked(operation);
         shape.events = std::max(shape.events, run.events);
-        shape.micros = std::max(shape.micros, run.micros);
+        shape.micros = i == 0 ? run.micros : std::min(shape.micros, run.micros);
     }
     return shape;
 }
