@@ -58,6 +58,16 @@ QString whyFolderCannotBeMade(const QString& path)
     return error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("it exists already");
 }
 
+// The form the project's model shows VP addresses in: the area form on the
+// models that are Modbus slaves, the hex form on the others.
+void showVpAddressesAsModelAsks(CFileView& tree, const QString& model)
+{
+    if (CDeviceModelTable::IsModbusSlaveModel(model))
+        tree.ShowVpAddressesInAreaForm();
+    else
+        tree.ShowVpAddressesInHexForm();
+}
+
 } // namespace
 
 void CMainFrame::mapProjectCommands()
@@ -213,6 +223,8 @@ void CMainFrame::OnNewProject()
     // No saved folder yet: its first save compares against none.
     p.RememberSavedFolderStamp(CProjectFileSync::SavedFolderStamp(location + dialog.m_strProjectName));
     m_wndFileView->BuildDefaultTree();
+    // Before the first VPs and the first save, as an opened project has it.
+    showVpAddressesAsModelAsks(*m_wndFileView, model);
     loadProjectFonts();
     fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
                     static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(model, p.m_nRotation)), 0);
@@ -283,10 +295,7 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
     p.m_usrBinTable.LoadUsrBinIndex();
     if (variant != OpenVariant::Dialog || theApp.m_devModels.GetModelUserBin(model, p.m_nRotation))
         p.m_luaScriptTable.LoadLuaIndex();
-    if (CDeviceModelTable::IsModbusSlaveModel(model))
-        m_wndFileView->ShowVpAddressesInAreaForm();
-    else
-        m_wndFileView->ShowVpAddressesInHexForm();
+    showVpAddressesAsModelAsks(*m_wndFileView, model);
     // Rebuilt from the tables, so after the user files and scripts are read
     // and the display form is chosen.
     m_wndFileView->RecoverTreeFile(treeFile, treeState, treeDamage);

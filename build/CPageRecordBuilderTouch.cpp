@@ -509,6 +509,7 @@ int CPageRecordBuilder::BuildElementRecords(const CPageElement* element)
     // compile, and nothing of that may reach the page.
     const std::unique_ptr<CPageElement> copy = element->Clone();
     CPageElement& e = *copy;
+    const CompiledVpCheck check(*element, m_wPageNumber);
     switch (e.m_elementType) {
     case kTouchKey:
     case kVirtualKey: addKeyRecords(e); break;

@@ -2,6 +2,7 @@
 // Field encodings and field groups the element records of the page builder
 // share. Only the builder's own sources include this.
 #include "build/CPageRecordBuilder.h"
+#include "build/CompiledVpCheck.h"
 
 #include "page/CPageElement.h"
 #include "page/Color565.h"
@@ -11,7 +12,12 @@
 
 namespace record {
 
-inline uint32_t vp(const QString& address) { return uint32_t(HexIdFromName(address)); }
+// A VP field; the check of the element being built sees it.
+inline uint32_t vp(const QString& address)
+{
+    CompiledVpCheck::Note(address);
+    return uint32_t(HexIdFromName(address));
+}
 inline uint16_t rgb(uint32_t colour) { return ColorToRgb565(colour); }
 inline uint16_t bgr(uint32_t colour) { return ColorToBgr565(colour); }
 inline uint16_t flagOf(int16_t field) { return field == -1 ? 1 : 0; }

@@ -4,6 +4,7 @@
 #include "canvas/CWorkArea.h"
 #include "fw/ui/DialogHook.h"
 #include "page/CPageServices.h"
+#include "project/VpAddressForms.h"
 #include "script/dialogs/CExListCtrl.h"
 
 #include <QComboBox>
@@ -38,6 +39,13 @@ const VpType* typeOfCode(int code)
         if (t.code == code)
             return &t;
     return nullptr;
+}
+
+// A VP text in the form the resource tree shows it; the page keeps the hex
+// form.
+QString shownVp(const QString& text)
+{
+    return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(text) : text;
 }
 
 } // namespace
@@ -122,7 +130,7 @@ void CDlgVPInfo::fillPageVps()
 
 void CDlgVPInfo::appendPageRow(CVPElement* record)
 {
-    m_lstPageVps->AppendRow({TypeText(record->m_nKind), record->m_strVP, record->m_strValue});
+    m_lstPageVps->AppendRow({TypeText(record->m_nKind), shownVp(record->m_strVP), record->m_strValue});
     m_rowRecords.push_back(record);
 }
 
@@ -137,6 +145,7 @@ CVPElement* CDlgVPInfo::recordOfRow(int row) const
 void CDlgVPInfo::OnCbnSelchangeType()
 {
     m_lstAvailable->DeleteAllItems();
+    m_availableVps.clear();
     const CProjectManager& p = theApp.m_projectManager;
     const QList<CAddress*>* vps = nullptr;
     switch (TypeCodeAt(m_cbType->currentIndex())) {
@@ -145,15 +154,18 @@ void CDlgVPInfo::OnCbnSelchangeType()
     case CVPElement::kNumber64: vps = &p.GetVpN64List(); break;
     default: return;
     }
-    for (const CAddress* vp : *vps)
-        m_lstAvailable->AppendRow({vp->GetName()});
+    const bool area = p.g_VpDisplayMode == kVpDisplayArea;
+    for (const CAddress* vp : *vps) {
+        m_lstAvailable->AppendRow({area ? vp->GetDisplayName() : vp->GetName()});
+        m_availableVps << vp->GetName();
+    }
 }
 
 void CDlgVPInfo::OnUseVp()
 {
     const int row = m_lstAvailable->GetFirstSelectedRow();
     const int code = TypeCodeAt(m_cbType->currentIndex());
-    if (row < 0 || code < 0 || !m_pWorkArea)
+    if (row < 0 || row >= m_availableVps.size() || code < 0 || !m_pWorkArea)
         return;
     CSequenceFactory& ids = code == CVPElement::kNumber32 ? m_pWorkArea->m_int32VpIds
                             : code == CVPElement::kString ? m_pWorkArea->m_stringVpIds
@@ -161,7 +173,7 @@ void CDlgVPInfo::OnUseVp()
     auto* record = new CVPElement;
     record->m_nTag = ids.ProduceSequenceID();
     record->m_nKind = code;
-    record->m_strVP = m_lstAvailable->GetItemText(row, 0);
+    record->m_strVP = m_availableVps[row];
     m_pWorkArea->m_vpManager.AddValue(record);
     appendPageRow(record);
     NoteProjectModified();

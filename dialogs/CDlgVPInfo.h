@@ -5,9 +5,11 @@
 // empty value, newest first in the page's list. The upper list shows the
 // page's entries; their values are edited in place and "Delete" (its
 // context menu) removes one. A VP may be used more than once; each row
-// edits and deletes its own entry. Edits go straight to the page; the
-// opener makes them one undo step.
+// edits and deletes its own entry. Both lists show the VPs in the form the
+// resource tree shows them; the page keeps the hex form. Edits go straight
+// to the page; the opener makes them one undo step.
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -62,4 +64,7 @@ private:
     QPushButton* m_btnClose;
     // The entry of each row of the page list, in row order.
     std::vector<CVPElement*> m_rowRecords;
+    // The VP of each row of the available list, in the hex form the page
+    // keeps.
+    QStringList m_availableVps;
 };

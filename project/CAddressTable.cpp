@@ -43,6 +43,13 @@ CAddressTable::~CAddressTable() { RemoveAll(); }
 
 int CAddressTable::displayMode() const { return m_pProject ? m_pProject->g_VpDisplayMode : kVpDisplayHex; }
 
+void CAddressTable::changed()
+{
+    // One counter for every table, so that two tables never share a number.
+    static uint64_t revisions = 0;
+    m_revision = ++revisions;
+}
+
 QList<CAddress*>* CAddressTable::list(VpKind kind)
 {
     switch (kind) {
@@ -73,6 +80,7 @@ int CAddressTable::newFixed(VpKind kind, int type)
     if (address < 0)
         return -1;
     list(kind)->append(new CAddress(address, VpHexText(static_cast<uint32_t>(address))));
+    changed();
     return address;
 }
 
@@ -88,6 +96,7 @@ int CAddressTable::NewArray(int length)
         return -1;
     const QString name = QString::asprintf("0x%06x_(array=%d)", static_cast<unsigned>(start), length);
     m_graphList.append(new CAddress(start, name, length, 0));
+    changed();
     return start;
 }
 
@@ -101,12 +110,14 @@ int CAddressTable::NewBitmap(unsigned width, int height)
         return -1;
     const QString name = QString::asprintf("0x%06X_(%ux%d)", static_cast<unsigned>(start), width, height);
     m_bitmapList.append(new CAddress(start, name, static_cast<int>(width), height));
+    changed();
     return start;
 }
 
 int CAddressTable::AddBufferVp()
 {
     m_stringList.append(new CAddress(kBufferAddress, QStringLiteral("0x000000-BUFF")));
+    changed();
     return AddTimerVps();
 }
 
@@ -116,6 +127,7 @@ int CAddressTable::AddTimerVps()
         const int address = kTimerBase + 4 * n;
         m_n32List.append(new CAddress(address, QString::asprintf("0x%06X_Timer%d", address, n)));
     }
+    changed();
     return 1;
 }
 
@@ -134,6 +146,7 @@ int CAddressTable::AddVpRecord(int type, int address)
     default: return 1;
     }
     target->append(new CAddress(address, VpHexText(static_cast<uint32_t>(address))));
+    changed();
     return 1;
 }
 
@@ -188,6 +201,7 @@ int CAddressTable::rename(VpKind kind, const QString& address, const QString& ne
     if (!r)
         return 0;
     r->SetName(name);
+    changed();
     return 1;
 }
 
@@ -215,6 +229,7 @@ int CAddressTable::release(VpKind kind, const QString& text)
     case VpKind::Graph: m_factory.FreeGraphBlock(address); break;
     }
     delete r;
+    changed();
     return 1;
 }
 
@@ -232,6 +247,7 @@ void CAddressTable::RemoveAll()
         l->clear();
     }
     m_factory.Reset();
+    changed();
 }
 
 // Blocks of VPs that a file holds without the allocator's block lists:
@@ -310,4 +326,5 @@ void CAddressTable::Serialize(CArchive& ar)
     }
     if (version < 316)
         rebuildBlocks();
+    changed();
 }

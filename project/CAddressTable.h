@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 class CProjectManager;
 
 class CAddressTable : public CObject {
@@ -107,6 +109,12 @@ public:
     // lists again; the bitmap and graph blocks are rebuilt from the records.
     void RebuildFreeLists();
 
+    // A number that changes with every change of the lists (a record made,
+    // renamed or released, the lists emptied or read); never the same for
+    // two states of any table of the run. What is built from the lists may
+    // be kept while it stays.
+    uint64_t Revision() const { return m_revision; }
+
     // The allocator, read by the tests and the upgrade of older projects.
     CAddressFactory& GetFactory() { return m_factory; }
     const CAddressFactory& GetFactory() const { return m_factory; }
@@ -125,6 +133,7 @@ private:
     void rebuildBlocks();
     void checkRecords(CArchive& ar, VpKind kind);
     int displayMode() const;
+    void changed();
 
     CAddressFactory m_factory;
     QList<CAddress*> m_n32List;
@@ -134,4 +143,5 @@ private:
     QList<CAddress*> m_graphList;
     QList<CAddress*> m_n16List;
     const CProjectManager* m_pProject = nullptr;
+    uint64_t m_revision = 0;
 };

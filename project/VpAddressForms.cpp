@@ -2,6 +2,8 @@
 
 #include "fw/text/StrToL.h"
 
+#include <algorithm>
+
 namespace {
 
 // The area of each kind: its area-form digit, the fourth characters of the
@@ -135,4 +137,64 @@ bool IsSystemRegisterName(const QString& text)
         if (text == QLatin1String(name))
             return true;
     return false;
+}
+
+void VpAreaBounds(VpKind kind, uint32_t* first, uint32_t* last, uint32_t* step)
+{
+    struct Bounds {
+        VpKind kind;
+        uint32_t first, last, step;
+    };
+    // A bitmap or graph block ends at 0x05DFFE or 0x06EFFF at the most.
+    static constexpr Bounds kBounds[] = {
+        {VpKind::String, 0x000080, 0x01FF80, 128}, {VpKind::Number32, 0x020000, 0x02FFBC, 4},
+        {VpKind::Number64, 0x030000, 0x03FFF8, 8}, {VpKind::Bitmap, 0x040000, 0x05DFFD, 1},
+        {VpKind::Graph, 0x060000, 0x06EFFE, 1},    {VpKind::Number16, 0x080000, 0x08FFFE, 2},
+    };
+    for (const Bounds& b : kBounds)
+        if (b.kind == kind) {
+            *first = b.first;
+            *last = b.last;
+            *step = b.step;
+            return;
+        }
+}
+
+VpPlace PlaceOfVp(QStringView text, VpKind* kind)
+{
+    if (text.isEmpty() || text == QLatin1String("None") || text == QString::fromUtf8("无"))
+        return VpPlace::NoVp;
+    const QStringView head = text.left(8);
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (head.size() != 8 || (head.left(2) != QLatin1String("0x") && head.left(2) != QLatin1String("0X")) ||
+        !std::all_of(head.begin() + 2, head.end(), isHex))
+        return VpPlace::NoHexForm;
+    const auto address = static_cast<uint32_t>(StrToL(head, 16));
+    constexpr uint32_t kBuffer = 0x000000, kFirstTimer = 0x02FFE0, kLastTimer = 0x02FFFC, kRegisters = 0xFFFF00;
+    if (address >= kRegisters)
+        return VpPlace::InArea;
+    if (address == kBuffer) {
+        if (kind)
+            *kind = VpKind::String;
+        return VpPlace::InArea;
+    }
+    if (address >= kFirstTimer && address <= kLastTimer) {
+        if (kind)
+            *kind = VpKind::Number32;
+        return address % 4 == 0 ? VpPlace::InArea : VpPlace::OffStep;
+    }
+    for (VpKind k : {VpKind::String, VpKind::Number32, VpKind::Number64, VpKind::Bitmap, VpKind::Graph,
+                     VpKind::Number16}) {
+        uint32_t first = 0, last = 0, step = 1;
+        VpAreaBounds(k, &first, &last, &step);
+        // The area runs on to the end of its last VP.
+        if (address < first || address > last + step - 1)
+            continue;
+        if (kind)
+            *kind = k;
+        return (address - first) % step == 0 ? VpPlace::InArea : VpPlace::OffStep;
+    }
+    return VpPlace::NoArea;
 }

@@ -49,3 +49,20 @@ QString VpAreaForm(QStringView prefix, uint32_t address);
 
 // True for exactly the twelve names of the module's system registers.
 bool IsSystemRegisterName(const QString& text);
+
+// Where the address a stored VP text names lies in the module's VP memory.
+enum class VpPlace {
+    NoVp,      // "None", "无" or an empty text
+    InArea,    // on the step of its kind's area, or one of the fixed addresses
+    OffStep,   // within a kind's area, off the step of its VPs
+    NoArea,    // in no area
+    NoHexForm, // a text whose first 8 characters are no hex form: it names no address
+};
+// The place of the text's address and, when it lies in a kind's area or is
+// the buffer or a timer, that kind. The fixed addresses are the string
+// buffer 0x000000, the timers 0x02FFE0 to 0x02FFFC and the module's
+// registers from 0xFFFF00.
+VpPlace PlaceOfVp(QStringView text, VpKind* kind = nullptr);
+// The first and last address a VP of the kind may have in its area and the
+// step between two of them (1 for the bitmap and graph blocks).
+void VpAreaBounds(VpKind kind, uint32_t* first, uint32_t* last, uint32_t* step);

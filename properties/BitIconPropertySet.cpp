@@ -179,8 +179,9 @@ CCellSpec pictureChooser(int id, int name, bool bit1)
 }
 
 // The bit's place kept within the VP: 15 at most in the 16-bit area, 31
-// in the 32-bit one, with the warning; another VP keeps what was typed.
-int keepBitInVp(const QString& address, int64_t bit)
+// in the 32-bit one, with the warning; another VP keeps what was typed (as
+// far as the field holds it).
+int keepBitInVp(const QString& address, uint32_t bit)
 {
     const QString area = address.left(4);
     if (area == QLatin1String("0x08") && bit >= 16) {
@@ -191,7 +192,7 @@ int keepBitInVp(const QString& address, int64_t bit)
         theApp.PrintOutput(Output(kOutBitRange31));
         return 31;
     }
-    return int(std::clamp<int64_t>(bit, 0, 0xFFFF));
+    return int(std::min<uint32_t>(bit, 0xFFFF));
 }
 
 std::shared_ptr<const CCellSet> bitIconSet()
@@ -202,7 +203,7 @@ std::shared_ptr<const CCellSet> bitIconSet()
                                    {kList0, kChooser0, &CPageElement::m_strTitle}},
                       .transparent = kTransparent,
                       .colour = kColour,
-                      .autoInPressType = true});
+                      .autoKey = AutoKeyField::PressType});
     auto set = std::make_shared<CCellSet>();
     set->kind = kBitIcon;
     CCellSpec library = IconLibraryCell(kLibrary, kEffect, "Icon Library", "ICON LIBRARY");
@@ -258,7 +259,8 @@ std::shared_ptr<const CCellSet> bitIconSet()
          .bind = Field<&CPageElement::m_wVPMode>(),
          .apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
              CPageElement* e = ctx.model;
-             e->m_wVPMode = uint16_t(keepBitInVp(e->m_strAddress, p->GetValue().toLongLong()));
+             // Read unsigned: a negative position is one beyond every VP.
+             e->m_wVPMode = uint16_t(keepBitInVp(e->m_strAddress, uint32_t(p->GetValue().toLongLong())));
              ctx.Reload(p);
          }},
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),

@@ -119,6 +119,12 @@ public:
     void ApplyElementGeometry(CPageElement* element, int which, int64_t value);
     void ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId);
     static QString NormalizeVpAddressText(const QString& text);
+    // A warning line when the address of a stored VP text lies in no VP
+    // area or off its area's step; the text is kept as it is all the same.
+    static void WarnOfVpPlace(const QString& stored);
+    // A VP text a user typed or chose in a grid, in its stored form
+    // (NormalizeVpAddressText), with the warning of WarnOfVpPlace.
+    static QString StoredVpOfGrid(const QString& shown);
     static int GetVpWidthOfArea(const QString& area);
     QString FillVpOptionsAndGetText(CMFCPropertyGridProperty* property, const QString& address);
     void FillN16VpOptions(CMFCPropertyGridProperty* property, const QString& address);

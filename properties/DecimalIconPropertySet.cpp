@@ -95,7 +95,10 @@ std::shared_ptr<const CCellSet> decimalIconSet()
                       .library = kLibrary,
                       .pictures = {{kList, kChooser, &CPageElement::m_strIcon}},
                       .transparent = kTransparent,
-                      .colour = kColour});
+                      .colour = kColour,
+                      // m_wVPMode is the compile width.
+                      .autoKey = AutoKeyField::None,
+                      .fixedListAtLoad = true});
     auto set = std::make_shared<CCellSet>();
     set->kind = kDecimalIcon;
     CCellSpec library = IconLibraryCell(kLibrary, kContent, "Icon", "ICON lib");

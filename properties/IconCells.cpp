@@ -30,15 +30,21 @@ const IconRows* rowsOf(const CCellContext& ctx) { return IconRowsOf(ctx.set.kind
 
 int autoKey(const IconRows& rows, const CPageElement& e)
 {
-    return rows.autoInPressType ? e.m_uPressType : int(e.m_wVPMode);
+    switch (rows.autoKey) {
+    case AutoKeyField::PressType: return e.m_uPressType;
+    case AutoKeyField::VpMode: return e.m_wVPMode;
+    case AutoKeyField::None: break;
+    }
+    return 0;
 }
 
 void setAutoKey(const IconRows& rows, CPageElement& e, int value)
 {
-    if (rows.autoInPressType)
-        e.m_uPressType = value;
-    else
-        e.m_wVPMode = uint16_t(value);
+    switch (rows.autoKey) {
+    case AutoKeyField::PressType: e.m_uPressType = value; break;
+    case AutoKeyField::VpMode: e.m_wVPMode = uint16_t(value); break;
+    case AutoKeyField::None: break;
+    }
 }
 
 // The project's icons as the list's options after "None", the icon shown.
@@ -285,8 +291,12 @@ void LoadIconRows(CCellContext& ctx)
         }
     }
     const bool libraryMode = libraries && !IsNoIconName(e->m_strIconLibrary);
-    for (const IconPicture& picture : rows->pictures)
+    for (const IconPicture& picture : rows->pictures) {
         LoadIconPicture(ctx, picture, libraryMode);
+        if (libraries && !libraryMode && rows->fixedListAtLoad)
+            if (CMFCPropertyGridProperty* list = ctx.Cell(picture.list))
+                list->AllowEdit(false);
+    }
 }
 
 void ApplyIconLibrary(CCellContext& ctx, CMFCPropertyGridProperty* changed)

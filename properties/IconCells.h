@@ -45,6 +45,11 @@ struct IconPicture {
     QString CPageElement::*icon = &CPageElement::m_strIcon;
 };
 
+// Where a kind keeps whether its key colour is found in the picture
+// ("True(Auto)"): none for a kind without "True(Auto)", whose m_wVPMode
+// means something else.
+enum class AutoKeyField { None, VpMode, PressType };
+
 // How the icon rows of a kind hang together.
 struct IconRows {
     int kind = 0;
@@ -52,8 +57,10 @@ struct IconRows {
     std::vector<IconPicture> pictures;
     int transparent = kNoCell; // "Transparent"
     int colour = kNoCell;      // "Transparent Color"
-    // "True(Auto)" is kept in m_uPressType (else in m_wVPMode).
-    bool autoInPressType = false;
+    AutoKeyField autoKey = AutoKeyField::VpMode;
+    // A load that shows the project's icons on a model with icon libraries
+    // makes their lists fixed lists.
+    bool fixedListAtLoad = false;
 };
 // Made known once per kind, by the kind's set; the rules find it by kind.
 void RegisterIconRows(IconRows rows);

@@ -64,6 +64,17 @@ void showGeometry(CCellContext& ctx)
         ctx.Reload(id);
 }
 
+// A value above the maximum becomes the maximum, else one below the
+// minimum the minimum: a page file may hold a minimum above the maximum.
+int64_t keptInRange(int64_t value, int minimum, int maximum)
+{
+    if (value > maximum)
+        return maximum;
+    if (value < minimum)
+        return minimum;
+    return value;
+}
+
 // The preview value kept within the range, and the element sized to the
 // largest icon of its run.
 void afterRange(CCellContext& ctx)
@@ -71,7 +82,7 @@ void afterRange(CCellContext& ctx)
     CPageElement* e = ctx.model;
     bool ok = false;
     const int preview = e->m_elementName.toInt(&ok);
-    const int kept = std::clamp(ok ? preview : 0, e->m_iMinValue, e->m_iMaxValue);
+    const int kept = int(keptInRange(ok ? preview : 0, e->m_iMinValue, e->m_iMaxValue));
     if (!ok || kept != preview) {
         e->m_nPreviewValue = kept;
         e->m_elementName = QString::number(kept);
@@ -117,7 +128,8 @@ std::shared_ptr<const CCellSet> indexedIconSet()
                       .library = kLibrary,
                       .pictures = {{kList, kChooser, &CPageElement::m_strIcon}},
                       .transparent = kTransparent,
-                      .colour = kColour});
+                      .colour = kColour,
+                      .fixedListAtLoad = true});
     auto set = std::make_shared<CCellSet>();
     set->kind = kIndexedIcon;
     CCellSpec library = IconLibraryCell(kLibrary, kContent, "Icon", "ICON lib");
@@ -202,7 +214,7 @@ std::shared_ptr<const CCellSet> indexedIconSet()
          },
          .apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
              CPageElement* e = ctx.model;
-             const int64_t v = std::clamp<int64_t>(p->GetValue().toLongLong(), e->m_iMinValue, e->m_iMaxValue);
+             const int64_t v = keptInRange(p->GetValue().toLongLong(), e->m_iMinValue, e->m_iMaxValue);
              e->m_nPreviewValue = int(v);
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));

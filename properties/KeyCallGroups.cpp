@@ -241,6 +241,7 @@ void applyVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     } else {
         e->m_strAddress = text;
     }
+    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
     const int after = addressWidth(e->m_strAddress);
     if (after == before)
         return;

@@ -8,6 +8,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "properties/KeyCallGroups.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <limits>
 
@@ -206,15 +207,7 @@ void CPropertiesWnd::LoadKeyContentProperties(CMFCPropertyGridProperty* content,
         if (refill) {
             address->RemoveAllOptions();
             address->AddOption(NoneText());
-            const bool area = project.g_VpDisplayMode == kVpDisplayArea;
-            const auto add = [&](const QList<CAddress*>& list) {
-                std::vector<const CAddress*> sorted(list.begin(), list.end());
-                std::stable_sort(sorted.begin(), sorted.end(), [](const CAddress* a, const CAddress* b) {
-                    return a->GetAddress() < b->GetAddress();
-                });
-                for (const CAddress* a : sorted)
-                    address->AddOption(area ? a->GetDisplayName() : a->GetName());
-            };
+            const auto add = [address](const QList<CAddress*>& list) { vpoptions::AddVps(address, list); };
             if (s)
                 add(project.GetVpStringList());
             if (n) {
@@ -223,7 +216,7 @@ void CPropertiesWnd::LoadKeyContentProperties(CMFCPropertyGridProperty* content,
                 add(project.GetVpN16List());
             }
         }
-        address->SetValue(vpShown(project.GetVpName(element->m_strAddress)));
+        address->SetValue(vpShown(vpoptions::VpName(element->m_strAddress)));
         address->Enable(vp);
     }
     if (CMFCPropertyGridProperty* compileAs = content->GetSubItem(1)) {

@@ -139,7 +139,7 @@ void applyResource(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 
 void applyAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    ctx.model->m_strAddress = CPropertiesWnd::NormalizeVpAddressText(p->GetValue().toString());
+    ctx.model->m_strAddress = CPropertiesWnd::StoredVpOfGrid(p->GetValue().toString());
     followDataType(ctx);
 }
 

@@ -8,6 +8,7 @@
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <algorithm>
 
@@ -95,7 +96,7 @@ const CellOption* optionWithText(const std::vector<CellOption>& options, const Q
 QString shownVp(const QString& address)
 {
     const CProjectManager& project = theApp.m_projectManager;
-    const QString name = project.GetVpName(address);
+    const QString name = vpoptions::VpName(address);
     if (name.isEmpty() || name == QLatin1String("None"))
         return panetext::NoneText();
     return project.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
@@ -296,7 +297,7 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
         *stored = s.isEmpty() || s == panetext::NoneText() ? QStringLiteral("None") : s;
         return true;
     }
-    case ValueMap::VpAddress: *stored = CPropertiesWnd::NormalizeVpAddressText(shown.toString()); return true;
+    case ValueMap::VpAddress: *stored = CPropertiesWnd::StoredVpOfGrid(shown.toString()); return true;
     }
     return false;
 }
@@ -597,8 +598,7 @@ void AddVpOptions(CMFCPropertyGridProperty* property, const QList<CAddress*>& li
 {
     if (!property)
         return;
-    CellOptionTarget target(property);
-    theApp.m_projectManager.FillVpOptions(list, target);
+    vpoptions::AddVps(property, list);
 }
 
 CCellSpec TargetPageCell(int id, int parent, const char* description)

@@ -5,10 +5,12 @@
 #include "page/CPageElement.h"
 #include "project/BitmapKeyMark.h"
 #include "project/CProjectConfig.h"
+#include "project/ProjectTexts.h"
 #include "project/VpAddressForms.h"
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <QFile>
 
@@ -145,6 +147,38 @@ QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
     return text;
 }
 
+void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
+{
+    VpKind kind = VpKind::String;
+    const VpPlace place = PlaceOfVp(stored, &kind);
+    if (place == VpPlace::NoArea) {
+        theApp.PrintOutput(FillTextMarkers(Output(OutputText::VpInNoArea), {stored}));
+    } else if (place == VpPlace::OffStep) {
+        // The kinds' names as the resource tree shows their VP folders.
+        int folder = 34;
+        switch (kind) {
+        case VpKind::String: folder = 34; break;
+        case VpKind::Number16: folder = 35; break;
+        case VpKind::Number32: folder = 36; break;
+        case VpKind::Number64: folder = 37; break;
+        case VpKind::Graph: folder = 38; break;
+        case VpKind::Bitmap: folder = 39; break;
+        }
+        uint32_t first = 0, last = 0, step = 1;
+        VpAreaBounds(kind, &first, &last, &step);
+        theApp.PrintOutput(FillTextMarkers(Output(OutputText::VpOffStep),
+                                           {stored, theApp.m_Multilingual.Tree(folder), VpHexText(first),
+                                            VpHexText(last), QString::number(step)}));
+    }
+}
+
+QString CPropertiesWnd::StoredVpOfGrid(const QString& shown)
+{
+    const QString stored = NormalizeVpAddressText(shown);
+    WarnOfVpPlace(stored);
+    return stored;
+}
+
 int CPropertiesWnd::GetVpWidthOfArea(const QString& area)
 {
     if (area == QLatin1String("0x00") || area == QLatin1String("0x01"))
@@ -161,15 +195,7 @@ int CPropertiesWnd::GetVpWidthOfArea(const QString& area)
 namespace {
 // The project's VPs of a list as options, sorted by address, each once;
 // in area display mode by their area form.
-void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list)
-{
-    std::vector<const CAddress*> sorted(list.begin(), list.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const CAddress* a, const CAddress* b) { return a->GetAddress() < b->GetAddress(); });
-    const bool area = theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea;
-    for (const CAddress* a : sorted)
-        p->AddOption(area ? a->GetDisplayName() : a->GetName());
-}
+void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list) { vpoptions::AddVps(p, list); }
 
 QString shownVpName(const QString& name)
 {
@@ -186,7 +212,7 @@ QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* proper
     property->RemoveAllOptions();
     property->AddOption(NoneText());
     fillVpOptions(property, theApp.m_projectManager.GetVpN16List());
-    return shownVpName(theApp.m_projectManager.GetVpName(address));
+    return shownVpName(vpoptions::VpName(address));
 }
 
 void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QString& address, int family)
@@ -194,27 +220,16 @@ void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QStr
     if (!property)
         return;
     CProjectManager& project = theApp.m_projectManager;
-    const CAddressTable& table = project.m_addressTable;
     const QString key = address.left(8);
-    const CAddress* found = nullptr;
+    const QList<CAddress*>* list = &project.GetVpStringList();
     switch (family) {
-    case 16:
-        fillVpOptions(property, project.GetVpN16List());
-        found = table.FindN16(key);
-        break;
-    case 32:
-        fillVpOptions(property, project.GetVpN32List());
-        found = table.FindN32(key);
-        break;
-    case 64:
-        fillVpOptions(property, project.GetVpN64List());
-        found = table.FindN64(key);
-        break;
-    default:
-        fillVpOptions(property, project.GetVpStringList());
-        found = table.FindString(key);
-        break;
+    case 16: list = &project.GetVpN16List(); break;
+    case 32: list = &project.GetVpN32List(); break;
+    case 64: list = &project.GetVpN64List(); break;
+    default: break;
     }
+    fillVpOptions(property, *list);
+    const CAddress* found = vpoptions::Find(*list, key);
     QString value = NoneText();
     if (found)
         value = project.g_VpDisplayMode == kVpDisplayArea ? found->GetDisplayName() : found->GetName();
@@ -336,7 +351,16 @@ void CPropertiesWnd::RefreshAllFontOptions()
                        (w == 240 && h == 320);
     bool seen16 = false;
     bool seen24 = false;
-    const auto walk = [&](const CFontLibrary::FontList& list) {
+    // The keyboards take fonts of the cell height their screen's keyboards
+    // are drawn in: the system and module fonts of 24, and of 16 too on the
+    // small screens; the user's fonts of 16 on the small screens, of 24 on
+    // the others.
+    const auto keyboardHeight = [small](bool user, int height) {
+        if (user)
+            return height == (small ? 16 : 24);
+        return height == 24 || (small && height == 16);
+    };
+    const auto walk = [&](const CFontLibrary::FontList& list, bool user) {
         for (const auto& f : list) {
             if (f.name.isEmpty())
                 continue;
@@ -347,16 +371,16 @@ void CPropertiesWnd::RefreshAllFontOptions()
                 seen16 = true;
             if (f.height == 24)
                 seen24 = true;
-            if (f.height == 24 || (small && f.height == 16))
+            if (keyboardHeight(user, f.height))
                 for (auto* p : keys)
                     if (p)
                         p->AddOption(f.name);
         }
     };
     if (project.ModelSupports(QStringLiteral("SysFont")))
-        walk(fonts.GetSystemFontList());
-    walk(fonts.GetModuleFontList());
-    walk(fonts.GetUserFontList());
+        walk(fonts.GetSystemFontList(), false);
+    walk(fonts.GetModuleFontList(), false);
+    walk(fonts.GetUserFontList(), true);
     if (project.ModelHasTtf())
         for (const auto& f : fonts.GetExtFontList())
             if (!f.name.isEmpty())

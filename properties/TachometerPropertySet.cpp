@@ -12,6 +12,7 @@
 #include "properties/CPropertiesWnd.h"
 #include "properties/GaugeCells.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 #include <algorithm>
 
@@ -665,7 +666,7 @@ void loadVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
         AddVpOptions(p, project.GetVpN32List());
     else if (reg)
         ctx.pane.FillSystemVpOptions(p, QStringLiteral("None"));
-    const QString text = reg ? e->m_strAddress : project.GetVpName(e->m_strAddress);
+    const QString text = reg ? e->m_strAddress : vpoptions::VpName(e->m_strAddress);
     if (text.isEmpty() || text == QLatin1String("None"))
         p->SetValue(NoneText());
     else
@@ -683,6 +684,7 @@ void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
         e->m_strAddress = text;
     else if (mode == kVpDisplayArea)
         e->m_strAddress = VpDisplayToAddress(text);
+    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
 }
 
 // Style 4 stores the "Enable VP" text as typed.
@@ -690,7 +692,7 @@ void applyEnableVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 {
     const QString text = p->GetValue().toString();
     ctx.model->m_strAddressEnableVP = ctx.model->m_wVPMode == 4 ? StoredPictureName(text)
-                                                                 : CPropertiesWnd::NormalizeVpAddressText(text);
+                                                                 : CPropertiesWnd::StoredVpOfGrid(text);
 }
 
 void loadPreview(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

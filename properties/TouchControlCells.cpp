@@ -5,6 +5,7 @@
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
+#include "properties/VpOptionCache.h"
 
 using namespace panetext;
 
@@ -21,7 +22,7 @@ QString vpTypeOf(const CPageElement& e) { return e.m_strAddressType; }
 QString shownAddress(const CPageElement& e)
 {
     QString text =
-        vpTypeOf(e) == QLatin1String("VP_REG") ? e.m_strAddress : theApp.m_projectManager.GetVpName(e.m_strAddress);
+        vpTypeOf(e) == QLatin1String("VP_REG") ? e.m_strAddress : vpoptions::VpName(e.m_strAddress);
     if (text.isEmpty() || text == QLatin1String("None"))
         return NoneText();
     return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(text) : text;

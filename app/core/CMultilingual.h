@@ -59,7 +59,8 @@ enum : int {
     TreeFileDamaged = 125, TreeFileMissing, PictureLeftOut, PictureNameNotPlain, PictureNotInPackage,
     PictureUnreadable, PictureTooLarge, PictureNotAdded, PageNotSaved, ProjectNotClosed, NameNotTaken,
     PlainNameRule, NeedleFrameNotWritten, CannotReadPicture, IconNumberRange, NotAProjectPicture,
-    PictureNotImported, ImageSizeTooLargeNamed, PictureCutShort,
+    PictureNotImported, ImageSizeTooLargeNamed, PictureCutShort, VpInNoArea, VpOffStep, CompiledVpInNoArea,
+    CompiledVpOffStep,
 };
 }
 namespace GridText {
@@ -95,8 +96,9 @@ public:
     // change drops the project's Lua scripts, and the lines of a tree file
     // rebuilt, of pictures left out of an imported page, of a page that
     // could not be saved and of a name refused; the lines of the page
-    // model and of the picture cells, and the page menu's "Set VP Value".
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 143, 321, 261, 44, 51};
+    // model and of the picture cells, and the page menu's "Set VP Value";
+    // the warnings of a VP outside the VP areas or off its area's step.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 147, 321, 261, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)

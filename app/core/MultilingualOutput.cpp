@@ -147,6 +147,10 @@ const CMultilingual::TextRow kRows[] = {
     {141, "ERROR:The picture %s could not be imported", "错误:无法导入图片%s"},
     {142, "Image size is too large: %s is %d x %d pixels; at most %d x %d and %d pixels in all are taken.", "图像尺寸太大:%s为%d x %d像素;最多允许%d x %d,总共%d像素。"},
     {143, "The picture %s cannot be read: it is cut short or damaged.", "无法读取图片%s:该图片不完整或已损坏。"},
+    {144, "WARNING:The VP %s lies in no VP area; it is kept as typed. The areas: strings 0x000080 to 0x01FF80 every 128, 32-bit numbers 0x020000 to 0x02FFBC every 4, 64-bit numbers 0x030000 to 0x03FFF8 every 8, bitmaps 0x040000 to 0x05DFFD, graphs 0x060000 to 0x06EFFE, 16-bit numbers 0x080000 to 0x08FFFE every 2", "警告:VP %s不在任何VP区内,已按输入保存。各区:字符串0x000080至0x01FF80,间隔128;32位数字0x020000至0x02FFBC,间隔4;64位数字0x030000至0x03FFF8,间隔8;位图0x040000至0x05DFFD;曲线0x060000至0x06EFFE;16位数字0x080000至0x08FFFE,间隔2"},
+    {145, "WARNING:The VP %s is off the step of its area; it is kept as typed. The area of %s: %s to %s, every %d", "警告:VP %s未落在其所在区的间隔上,已按输入保存。%s区:%s至%s,间隔%d"},
+    {146, "WARNING:Page %d, %s %d: the VP %s lies in no VP area", "警告:页面%d,%s %d:VP %s不在任何VP区内"},
+    {147, "WARNING:Page %d, %s %d: the VP %s is off the step of its area", "警告:页面%d,%s %d:VP %s未落在其所在区的间隔上"},
 };
 // clang-format on
 } // namespace

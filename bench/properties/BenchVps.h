@@ -1,6 +1,7 @@
 #pragma once
 // The project of the property benchmarks: 30 000 16-bit VPs, made once
-// for the whole program, and their names in the project's order.
+// for the whole program, and their names in the project's order; or a
+// project of another count of them.
 #include "app/core/CCorvaneApp.h"
 
 #include <QStringList>
@@ -13,6 +14,16 @@ inline void MakeN16Vps()
 {
     while (theApp.m_projectManager.GetVpN16List().size() < kVps)
         theApp.m_projectManager.NewVpN16();
+}
+
+// A project of exactly `count` 16-bit VPs.
+inline void SetN16Vps(int count)
+{
+    CProjectManager& project = theApp.m_projectManager;
+    if (project.GetVpN16List().size() > count)
+        project.m_addressTable.RemoveAll();
+    while (project.GetVpN16List().size() < count)
+        project.NewVpN16();
 }
 
 inline QStringList N16VpNames()

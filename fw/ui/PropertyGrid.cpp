@@ -48,24 +48,30 @@ void CMFCPropertyGridProperty::ResetOriginalValue()
 
 bool CMFCPropertyGridProperty::IsModified() const { return !m_bGroup && m_value != m_original; }
 
+bool COptionList::Add(const QString& option, bool noDuplicates)
+{
+    if (noDuplicates && index.contains(option))
+        return false;
+    index.insert(option, static_cast<int>(texts.size()));
+    texts.append(option);
+    return true;
+}
+
 bool CMFCPropertyGridProperty::AddOption(const QString& option, bool noDuplicates)
 {
-    if (noDuplicates && m_optionIndex.contains(option))
-        return false;
-    m_optionIndex.insert(option, static_cast<int>(m_options.size()));
-    m_options.append(option);
-    return true;
+    return m_options.Add(option, noDuplicates);
 }
 
 void CMFCPropertyGridProperty::RemoveAllOptions()
 {
-    m_options.clear();
-    m_optionIndex.clear();
+    // Let go of a shared list rather than clear it (which would keep its
+    // room).
+    m_options = COptionList();
 }
 
 QString CMFCPropertyGridProperty::GetOption(int index) const
 {
-    return index >= 0 && index < m_options.size() ? m_options[index] : QString();
+    return index >= 0 && index < m_options.texts.size() ? m_options.texts[index] : QString();
 }
 
 void CMFCPropertyGridProperty::EnableSpinControl(bool enable, int min, int max)

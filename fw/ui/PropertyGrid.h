@@ -33,6 +33,16 @@ using COLORREF_T = uint32_t;
 class CMFCPropertyGridCtrl;
 class CPropertyGridView;
 
+// The options of a property as one value: the texts in order and where
+// each stands. Copies share their data until one of them changes, so that
+// a long list made once can be given to many properties at no cost.
+struct COptionList {
+    QStringList texts;
+    QHash<QString, int> index;
+    // Adds the option; false when it was present already.
+    bool Add(const QString& option, bool noDuplicates = true);
+};
+
 class CMFCPropertyGridProperty {
 public:
     // A group (no value of its own).
@@ -76,10 +86,13 @@ public:
     // Options: each added at most once. False when it was present already.
     bool AddOption(const QString& option, bool noDuplicates = true);
     void RemoveAllOptions();
-    int GetOptionCount() const { return static_cast<int>(m_options.size()); }
+    int GetOptionCount() const { return static_cast<int>(m_options.texts.size()); }
     QString GetOption(int index) const;
-    const QStringList& GetOptions() const { return m_options; }
-    bool HasOption(const QString& option) const { return m_optionIndex.contains(option); }
+    const QStringList& GetOptions() const { return m_options.texts; }
+    bool HasOption(const QString& option) const { return m_options.index.contains(option); }
+    // All options at once, in place of those the property has.
+    void SetOptions(const COptionList& options) { m_options = options; }
+    const COptionList& GetOptionList() const { return m_options; }
     // With options: true lets the user type a value, false makes the
     // property a pure drop-down list.
     void AllowEdit(bool allow = true) { m_bAllowEdit = allow; }
@@ -139,8 +152,7 @@ private:
     QString m_strDescription;
     DWORD_PTR m_dwData = 0;
     int m_nKey = -1;
-    QStringList m_options;
-    QHash<QString, int> m_optionIndex;
+    COptionList m_options;
     bool m_bAllowEdit = true;
     bool m_bSpin = false;
     int m_nMinSpin = 0;

@@ -90,35 +90,56 @@ void CPropertyGridView::rebuild()
     if (!m_pGrid)
         return;
     header()->setVisible(m_pGrid->IsHeaderCtrlEnabled());
+    // The rows are made apart from the view and given to it at once: a row
+    // put into the view first and filled there tells the view of each step.
+    QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < m_pGrid->GetPropertyCount(); ++i)
-        addRows(nullptr, m_pGrid->GetProperty(i));
+        if (QTreeWidgetItem* item = makeRows(m_pGrid->GetProperty(i)))
+            rows << item;
+    addTopLevelItems(rows);
+    // Expanded once they are in the view, which keeps that state (rows get
+    // sub-rows at a rebuild only, so a row without any needs none).
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it.key()->IsExpanded() && it.value()->childCount() > 0)
+            it.value()->setExpanded(true);
 }
 
-void CPropertyGridView::addRows(QTreeWidgetItem* parentItem, CMFCPropertyGridProperty* property)
+QTreeWidgetItem* CPropertyGridView::makeRows(CMFCPropertyGridProperty* property)
 {
     if (!property || !property->IsVisible())
-        return;
-    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
+        return nullptr;
+    auto* item = new QTreeWidgetItem;
     m_items.insert(property, item);
     m_props.insert(item, property);
     refreshRow(item, property);
+    QList<QTreeWidgetItem*> children;
     for (int i = 0; i < property->GetSubItemsCount(); ++i)
-        addRows(item, property->GetSubItem(i));
-    item->setExpanded(property->IsExpanded());
+        if (QTreeWidgetItem* child = makeRows(property->GetSubItem(i)))
+            children << child;
+    item->addChildren(children);
+    return item;
 }
 
 void CPropertyGridView::refreshRow(QTreeWidgetItem* item, CMFCPropertyGridProperty* property)
 {
     item->setText(0, property->GetName());
     item->setText(1, property->FormatProperty());
-    item->setToolTip(0, property->GetDescription());
-    item->setDisabled(!property->IsEnabled());
-    QFont f = font();
-    f.setBold(property->IsGroup() && !property->GetParent() ? true
-                                                           : m_pGrid && m_pGrid->IsMarkModifiedProperties() &&
-                                                                 property->IsModified());
-    item->setFont(0, f);
-    item->setFont(1, f);
+    // What a row holds already (a new row: no tooltip, enabled, the view's
+    // font) is not set again.
+    const QString& description = property->GetDescription();
+    if (!description.isEmpty() || item->data(0, Qt::ToolTipRole).isValid())
+        item->setToolTip(0, description);
+    if (item->isDisabled() == property->IsEnabled())
+        item->setDisabled(!property->IsEnabled());
+    const bool bold = property->IsGroup() && !property->GetParent()
+                          ? true
+                          : m_pGrid && m_pGrid->IsMarkModifiedProperties() && property->IsModified();
+    if (bold || item->data(0, Qt::FontRole).isValid()) {
+        QFont f = font();
+        f.setBold(bold);
+        item->setFont(0, f);
+        item->setFont(1, f);
+    }
     if (auto* colour = dynamic_cast<CMFCPropertyGridColorProperty*>(property)) {
         const COLORREF_T c = colour->GetShownColor();
         QPixmap swatch(14, 14);

@@ -40,7 +40,9 @@ public:
 
 private:
     void rebuild();
-    void addRows(QTreeWidgetItem* parentItem, CMFCPropertyGridProperty* property);
+    // The rows of a visible property and its visible sub-items, made apart
+    // from the view; null for a hidden property.
+    QTreeWidgetItem* makeRows(CMFCPropertyGridProperty* property);
     void refreshRow(QTreeWidgetItem* item, CMFCPropertyGridProperty* property);
     void onItemClicked(QTreeWidgetItem* item, int column);
 

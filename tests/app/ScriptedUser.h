@@ -31,6 +31,8 @@ struct ScriptedUser {
     int newProjectOks = -1;          // OK that many times, then Cancel; -1 always
     QString newProjectName = "Demo";
     QString newProjectLocation;      // chosen with the dialog's "..." button
+    // The screen and model chosen in the new-project dialog; none: its defaults.
+    std::function<void(CDlgCreateProject&)> chooseNewProjectModel;
     // The name and location the new-project dialog showed each time it
     // opened, as "name|location".
     std::vector<QString> newProjectShown;
@@ -102,6 +104,8 @@ struct ScriptedUser {
                     --newProjectOks;
                 create->OnBnClickedBrowse();
                 create->NameEdit()->setText(newProjectName);
+                if (chooseNewProjectModel)
+                    chooseNewProjectModel(*create);
                 create->OnBnClickedOk();
                 a.result = create->result() == QDialog::Accepted ? IDOK : IDCANCEL;
             } else if (auto* progress = dynamic_cast<CDlgLoading*>(r.dialog)) {

@@ -1,13 +1,16 @@
 // The resource and VP commands of the tree in the main window, chosen from
-// the nodes' context menus: the new project's VPs, New VP(Auto) in both
-// display forms, and the VP export, which saves the open pages first.
+// the nodes' context menus: the new project's VPs (in the form its model
+// shows them in), New VP(Auto) in both display forms, and the VP export,
+// which saves the open pages first.
 #include "MainWindowTesting.h"
 
 #include "canvas/CWorkArea.h"
 #include "page/CPageElement.h"
+#include "project/VpAddressForms.h"
 #include "tree/CFileView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -104,6 +107,49 @@ TEST(ResourceTreeCommands, VpCommandsFromTheMenusOfANewProject)
     EXPECT_EQ(rows[1].toArray().at(0).toString(), "0x020004");
     EXPECT_EQ(rows[1].toArray().at(2).toString(), "PG0000");
     EXPECT_EQ(rows[1].toArray().at(5).toString(), "VP");
+}
+
+// A new project shows its VPs in the form its model asks for from the
+// start, as the project does when it is opened again: the area form on the
+// models that are Modbus slaves, the hex form on the others.
+TEST(ResourceTreeCommands, ANewProjectShowsItsVpsInTheFormOfItsModel)
+{
+    const struct {
+        int screen;
+        const char* model;
+        int mode;
+        QStringList vp16;
+        QStringList vp32;
+    } cases[] = {
+        {18, "LM1024x600-04", kVpDisplayArea, {"4:0x0000", "4:0x0001"}, {"1:0x0000", "1:0x0002"}},
+        {18, "LM1024x600-02", kVpDisplayHex, {"0x080000", "0x080002"}, {"0x020000", "0x020004"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        CommandsFixture f;
+        ScriptedUser user;
+        user.newProjectLocation = f.work;
+        user.chooseNewProjectModel = [&c](CDlgCreateProject& dialog) {
+            dialog.ScreenSizeList()->setCurrentIndex(c.screen);
+            dialog.OnCbnSelendokScreenSize(c.screen);
+            const int model = dialog.DeviceModelList()->findText(QString::fromLatin1(c.model));
+            ASSERT_GE(model, 0);
+            dialog.DeviceModelList()->setCurrentIndex(model);
+        };
+        auto frame = f.openFrame();
+        ProjectCloser closer{*frame};
+        // The other form than the model's, left by an earlier project.
+        frame->m_wndFileView->ShowVpAddressesInHexForm();
+        if (c.mode == kVpDisplayHex)
+            frame->m_wndFileView->ShowVpAddressesInAreaForm();
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        EXPECT_EQ(openProject().m_config.m_strDeviceModel, c.model);
+        EXPECT_EQ(openProject().g_VpDisplayMode, c.mode);
+        CFileView& view = *frame->m_wndFileView;
+        EXPECT_EQ(childTexts(view.Root(NODE_VP16_ROOT), NODE_VP16), c.vp16);
+        EXPECT_EQ(childTexts(view.Root(NODE_VP32_ROOT), NODE_VP32), c.vp32);
+    }
 }
 
 } // namespace resource_tree_commands_test

@@ -1,8 +1,9 @@
 // The page context dialog: the page's initial VP values listed, added from
 // the project's VPs of a type, edited in place and deleted, each row acting
-// on its own entry.
+// on its own entry, in the form the resource tree shows VPs in.
 #include "dialogs/CDlgVPInfo.h"
 #include "canvas/CWorkArea.h"
+#include "project/VpAddressForms.h"
 #include "script/dialogs/CExListCtrl.h"
 
 #include "../script/ListTesting.h"
@@ -194,6 +195,41 @@ TEST(PageContextDialog, WithoutAPageNothingIsAdded)
     dialog.AvailableList()->selectRow(0);
     dialog.OnUseVp();
     EXPECT_EQ(dialog.PageList()->rowCount(), 0);
+}
+
+// In the area display form both lists show the VPs in that form, as the
+// resource tree does; the page keeps the hex form.
+TEST(PageContextDialog, TheAreaFormShowsWhereTheTreeShowsIt)
+{
+    ContextProject project;
+    const int mode = project.p.g_VpDisplayMode;
+    project.p.g_VpDisplayMode = kVpDisplayArea;
+    CWorkArea area;
+    auto* kept = new CVPElement;
+    kept->m_nKind = CVPElement::kNumber32;
+    kept->m_strVP = "0x020004";
+    kept->m_strValue = "7";
+    area.m_vpManager.AddValue(kept);
+    CDlgVPInfo dialog(&area);
+    EXPECT_EQ(rows(*dialog.PageList()), QStringList{"32bit Numberical Variables|1:0x0002|7"});
+    QStringList shown;
+    for (const CAddress* a : project.p.GetVpN32List())
+        shown << a->GetDisplayName();
+    EXPECT_EQ(rows(*dialog.AvailableList()), shown);
+    EXPECT_TRUE(shown.contains("1:0x7FF0_Timer0"));
+    const QString vp = project.p.GetVpN32List().value(1)->GetName();
+    useVp(dialog, 0, 1);
+    EXPECT_EQ(area.m_vpManager.GetValues().first()->m_strVP, vp);
+    EXPECT_EQ(rows(*dialog.PageList()).last(), "32bit Numberical Variables|" + VpAddressToDisplay(vp) + "|");
+    dialog.TypeBox()->setCurrentIndex(1);
+    useVp(dialog, 1, 0);
+    EXPECT_EQ(area.m_vpManager.GetValues().first()->m_strVP, project.p.GetVpStringList().value(0)->GetName());
+    // In the hex form the lists show the page's texts.
+    project.p.g_VpDisplayMode = kVpDisplayHex;
+    CDlgVPInfo hex(&area);
+    EXPECT_EQ(rows(*hex.PageList()).last(), "32bit Numberical Variables|0x020004|7");
+    EXPECT_EQ(rows(*hex.AvailableList()), names(project.p.GetVpN32List()));
+    project.p.g_VpDisplayMode = mode;
 }
 
 } // namespace c_dlgvp_info_test

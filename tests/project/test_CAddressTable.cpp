@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace c_address_table_test {
 
 using testsupport::hex;
@@ -344,6 +347,57 @@ TEST(CAddressTable, BadRecordsAreRefused)
         EXPECT_EQ(records(t), 0);
         EXPECT_EQ(t.NewN16(), 0x80000);
     }
+}
+
+// The revision changes with every change of the lists, and only then; two
+// tables never share one.
+TEST(CAddressTable, TheRevisionFollowsEveryChange)
+{
+    CAddressTable t;
+    CAddressTable other;
+    std::vector<uint64_t> seen{t.Revision()};
+    const auto changes = [&](const char* what, bool expected) {
+        const uint64_t now = t.Revision();
+        EXPECT_EQ(now != seen.back(), expected) << what;
+        if (expected)
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << what;
+        seen.push_back(now);
+    };
+    t.AddBufferVp();
+    changes("buffer and timers", true);
+    t.NewN16();
+    changes("a 16-bit VP", true);
+    t.NewN32();
+    changes("a 32-bit VP", true);
+    t.NewN64();
+    changes("a 64-bit VP", true);
+    t.NewString();
+    changes("a string VP", true);
+    t.NewBitmap(16, 8);
+    changes("a bitmap", true);
+    t.NewArray(5);
+    changes("a graph", true);
+    t.AddVpRecord(CAddressFactory::kNumber16, 0x080100);
+    changes("a record", true);
+    EXPECT_EQ(t.RenameN16(QStringLiteral("0x080000"), QStringLiteral("0x080000-Level")), 1);
+    changes("a rename", true);
+    EXPECT_EQ(t.RenameN16(QStringLiteral("0x080200"), QStringLiteral("0x080200-x")), 0);
+    changes("a refused rename", false);
+    EXPECT_EQ(t.ReleaseN16(QStringLiteral("0x080000")), 1);
+    changes("a release", true);
+    EXPECT_EQ(t.ReleaseN16(QStringLiteral("0x080000")), 0);
+    changes("a refused release", false);
+    t.FindN16(QStringLiteral("0x080100"));
+    t.RebuildFreeLists();
+    changes("a look-up and the free lists rebuilt", false);
+    other.NewN16();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), other.Revision()), 0) << "another table";
+    changes("a change of another table", false);
+    t.RemoveAll();
+    changes("emptied", true);
+    CArchive ar(tableRecord(kCurrent), kCurrent);
+    t.Serialize(ar);
+    changes("read", true);
 }
 
 } // namespace c_address_table_test

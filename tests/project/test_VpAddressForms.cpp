@@ -145,4 +145,75 @@ TEST(VpAddressForms, DisplayNameOfARecord)
             << c.name;
 }
 
+TEST(VpAddressForms, PlaceOfAStoredVp)
+{
+    const struct {
+        const char* text;
+        VpPlace place;
+        VpKind kind;
+    } cases[] = {
+        {"", VpPlace::NoVp, VpKind::Number16},
+        {"None", VpPlace::NoVp, VpKind::Number16},
+        {"无", VpPlace::NoVp, VpKind::Number16},
+        {"0x080000", VpPlace::InArea, VpKind::Number16},
+        {"0x08FFFE-Speed", VpPlace::InArea, VpKind::Number16},
+        {"0x080003", VpPlace::OffStep, VpKind::Number16},
+        {"0x08FFFF", VpPlace::OffStep, VpKind::Number16},
+        {"0x020000", VpPlace::InArea, VpKind::Number32},
+        {"0x020002", VpPlace::OffStep, VpKind::Number32},
+        {"0x02FFBC", VpPlace::InArea, VpKind::Number32},
+        {"0x02FFBF", VpPlace::OffStep, VpKind::Number32},
+        {"0x02FFC0", VpPlace::NoArea, VpKind::Number16},
+        {"0x01FFFF", VpPlace::OffStep, VpKind::String},
+        {"0x020000-x", VpPlace::InArea, VpKind::Number32},
+        {"0x02FFE0_Timer0", VpPlace::InArea, VpKind::Number32},
+        {"0x02FFE2", VpPlace::OffStep, VpKind::Number32},
+        {"0x030008", VpPlace::InArea, VpKind::Number64},
+        {"0x030004", VpPlace::OffStep, VpKind::Number64},
+        {"0x000000-BUFF", VpPlace::InArea, VpKind::String},
+        {"0x000040", VpPlace::NoArea, VpKind::Number16},
+        {"0x000100", VpPlace::InArea, VpKind::String},
+        {"0x000101", VpPlace::OffStep, VpKind::String},
+        {"0x040003_(16x8)", VpPlace::InArea, VpKind::Bitmap},
+        {"0x05DFFE", VpPlace::NoArea, VpKind::Number16},
+        {"0x06a000_(array=5)", VpPlace::InArea, VpKind::Graph},
+        {"0x06F000", VpPlace::NoArea, VpKind::Number16},
+        {"0x070000", VpPlace::NoArea, VpKind::Number16},
+        {"0x999999", VpPlace::NoArea, VpKind::Number16},
+        {"0xFFFF21-Backlight", VpPlace::InArea, VpKind::Number16},
+        // The hex form alone names a place.
+        {"4:0x0008", VpPlace::NoHexForm, VpKind::Number16},
+        {"0x0800", VpPlace::NoHexForm, VpKind::Number16},
+        {"0xFFFF", VpPlace::NoHexForm, VpKind::Number16},
+        {"0x08zz10", VpPlace::NoHexForm, VpKind::Number16},
+        {"0X080010", VpPlace::InArea, VpKind::Number16},
+        {"Speed", VpPlace::NoHexForm, VpKind::Number16},
+    };
+    for (const auto& c : cases) {
+        VpKind kind = VpKind::Number16;
+        EXPECT_EQ(PlaceOfVp(QString::fromUtf8(c.text), &kind), c.place) << c.text;
+        EXPECT_EQ(kind, c.kind) << c.text;
+    }
+    EXPECT_EQ(PlaceOfVp(QStringLiteral("0x080010")), VpPlace::InArea);
+}
+
+TEST(VpAddressForms, BoundsOfEachArea)
+{
+    const struct {
+        VpKind kind;
+        uint32_t first, last, step;
+    } cases[] = {
+        {VpKind::String, 0x000080, 0x01FF80, 128}, {VpKind::Number32, 0x020000, 0x02FFBC, 4},
+        {VpKind::Number64, 0x030000, 0x03FFF8, 8}, {VpKind::Bitmap, 0x040000, 0x05DFFD, 1},
+        {VpKind::Graph, 0x060000, 0x06EFFE, 1},    {VpKind::Number16, 0x080000, 0x08FFFE, 2},
+    };
+    for (const auto& c : cases) {
+        uint32_t first = 0, last = 0, step = 0;
+        VpAreaBounds(c.kind, &first, &last, &step);
+        EXPECT_EQ(first, c.first) << int(c.kind);
+        EXPECT_EQ(last, c.last) << int(c.kind);
+        EXPECT_EQ(step, c.step) << int(c.kind);
+    }
+}
+
 } // namespace vp_address_forms_test

@@ -16,7 +16,7 @@ namespace settest {
 
 // Models of the model table: one with icon libraries, one without.
 inline const char* const kLibraryModel = "LM800x480-12";
-inline const char* const kPlainModel = "LM800x480-01";
+inline const char* const kNoLibraryModel = "LM800x480-01";
 
 class IconSetTest : public SetTest {
 protected:

@@ -62,6 +62,11 @@ TEST_F(BitIconSet, TheBitIsKeptWithinItsVp)
         {"0x020010", 40, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
         {"0x020010", 20, 20, {}},
         {"None", 40, 40, {}},
+        // Read unsigned, a negative position lies beyond every VP.
+        {"0x080010", -1, 15, {"WARNING:Bit position range ( 0 - 15 )", "警告:Bit的位置范围为(0-15)"}},
+        {"0x020010", -1, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
+        {"0x020010", -20, 31, {"WARNING:Bit position range ( 0 - 31 )", "警告:Bit的位置范围为(0-31)"}},
+        {"None", -1, 0xFFFF, {}},
     };
     for (int language : {0, 1}) {
         setLanguage(language);
@@ -165,7 +170,7 @@ TEST_F(BitIconSet, AutomaticTransparencyAndThePreviewBit)
         }
     }
     // A model without libraries: no library row, no choosers.
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     show();
     EXPECT_FALSE(visible(kBitIcon, LIBRARY_ROW));
     EXPECT_FALSE(visible(kBitIcon, CHOOSER1_ROW));
@@ -175,3 +180,16 @@ TEST_F(BitIconSet, AutomaticTransparencyAndThePreviewBit)
 }
 
 } // namespace bit_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef LIBRARY_ROW
+#undef DISPLAY1_ROW
+#undef LIST1_ROW
+#undef CHOOSER1_ROW
+#undef DISPLAY0_ROW
+#undef LIST0_ROW
+#undef CHOOSER0_ROW
+#undef VP_ROW
+#undef BIT_ROW
+#undef PREVIEW_ROW

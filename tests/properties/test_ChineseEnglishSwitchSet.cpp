@@ -81,3 +81,6 @@ TEST_F(SwitchSet, TheEnglishModeIconSizesTheSwitch)
 }
 
 } // namespace chinese_english_switch_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef ICON_ROW

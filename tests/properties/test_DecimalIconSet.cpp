@@ -1,6 +1,8 @@
 // The Decimal Icon's property set on the model: the preview kept within a
 // 16-bit VP instead of wrapped, the format rows stored language-free, the
-// older type names rewritten, and the rows shown by the model.
+// older type names rewritten, the rows shown by the model, the project's
+// icons a fixed list after a load, the compile width left alone by the
+// transparency, and a typed VP outside the VP areas warned of.
 #include "IconSetTesting.h"
 
 namespace decimal_icon_set_test {
@@ -117,7 +119,7 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
     EXPECT_EQ(decimal.m_strIcon, own);
     EXPECT_EQ(decimal.m_strFirstIcon, own);
     EXPECT_EQ(decimal.m_rect, CRect(20, 20, 80, 40)) << "the digits do not size the element";
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     decimal.m_strIconLibrary = QStringLiteral("ICO000");
     show();
     EXPECT_FALSE(visible(kDecimalIcon, LIBRARY_ROW));
@@ -128,4 +130,91 @@ TEST_F(DecimalIconSet, OlderTypeNamesAreRewrittenAndTheRowsFollowTheModel)
     EXPECT_EQ(decimal.m_strIcon, "None");
 }
 
+TEST_F(DecimalIconSet, AfterALoadTheProjectsIconsAreAFixedListOnModelsWithLibraries)
+{
+    const QString icon = addIcon(QSize(8, 12), qRgb(1, 2, 3), "digit");
+    struct Case {
+        const char* model;
+        bool typing;
+    } cases[] = {{settest::kLibraryModel, false}, {settest::kNoLibraryModel, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        setModel(c.model);
+        decimal.m_strIconLibrary = QStringLiteral("None");
+        decimal.m_strIcon = icon;
+        show();
+        ASSERT_TRUE(visible(kDecimalIcon, LIST_ROW));
+        EXPECT_EQ(at(kDecimalIcon, LIST_ROW)->IsAllowEdit(), c.typing);
+    }
+}
+
+// The Decimal Icon keeps no automatic key colour: making it transparent or
+// opaque, or picking its key colour, leaves the compile width as set.
+TEST_F(DecimalIconSet, TransparencyLeavesTheCompileWidthAsSet)
+{
+    struct Case {
+        const char* what;
+        int16_t transparentBefore;
+        std::initializer_list<int> cell;
+        QVariant value;
+        int16_t transparentAfter;
+    } cases[] = {
+        {"made transparent", 0, TRANSPARENT_ROW, QStringLiteral("True"), -1},
+        {"made opaque", -1, TRANSPARENT_ROW, QStringLiteral("False"), 0},
+        {"a key colour while opaque", 0, {1, 1}, QVariant::fromValue<uint>(0x00FF00), -1},
+    };
+    for (const char* width : {"I16", "I32"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(width) + ": " + c.what);
+            decimal.m_bTransBkg = c.transparentBefore;
+            show();
+            change(COMPILE_ROW, QString::fromLatin1(width));
+            const int set = decimal.m_wVPMode;
+            ASSERT_EQ(set, width == std::string("I16") ? 16 : 32);
+            change(c.cell, c.value);
+            EXPECT_EQ(decimal.m_bTransBkg, c.transparentAfter);
+            EXPECT_EQ(decimal.m_wVPMode, set);
+            show();
+            EXPECT_EQ(shown(kDecimalIcon, COMPILE_ROW), QString::fromLatin1(width));
+        }
+    }
+}
+
+TEST_F(DecimalIconSet, AVpTypedOutsideTheAreasIsKeptWithAWarning)
+{
+    const struct {
+        const char* typed;
+        const char* line;
+    } cases[] = {
+        {"0x999999", "WARNING:The VP 0x999999 lies in no VP area"},
+        {"0x08FFFF", "WARNING:The VP 0x08FFFF is off the step of its area"},
+        {"0x040001", nullptr},
+        {"0x080010", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        decimal.m_strAddress = QStringLiteral("None");
+        show();
+        lines.clear();
+        commit(kDecimalIcon, {3, 1}, QString::fromLatin1(c.typed));
+        EXPECT_EQ(decimal.m_strAddress, c.typed);
+        ASSERT_EQ(lines.size(), c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(c.line))) << lines[0].toStdString();
+        }
+    }
+}
+
 } // namespace decimal_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef ALIGN_ROW
+#undef INTEGER_ROW
+#undef VP_TYPE_ROW
+#undef LIBRARY_ROW
+#undef LIST_ROW
+#undef CHOOSER_ROW
+#undef COMPILE_ROW
+#undef ICON_PACK_VP_ROW
+#undef PREVIEW_ROW

@@ -605,7 +605,15 @@ TEST_F(DisplaySets, TheDrawPadStaysOnASixteenBitVp)
         } cases[] = {
             {{1, 1}, both("None", "无", language), "None", "0x000030", {10, 10, 110, 110}, {}},
             {{1, 1}, QString(), "None", "0x000030", {10, 10, 110, 110}, {}},
-            {{1, 1}, QStringLiteral("0x000040"), "0x000040", "0x000030", {10, 10, 110, 110}, {}},
+            // Kept as typed, with the warning that it lies in no VP area.
+            {{1, 1}, QStringLiteral("0x000040"), "0x000040", "0x000030", {10, 10, 110, 110},
+             {"WARNING:The VP 0x000040 lies in no VP area; it is kept as typed. The areas: strings 0x000080 to "
+              "0x01FF80 every 128, 32-bit numbers 0x020000 to 0x02FFBC every 4, 64-bit numbers 0x030000 to "
+              "0x03FFF8 every 8, bitmaps 0x040000 to 0x05DFFD, graphs 0x060000 to 0x06EFFE, 16-bit numbers "
+              "0x080000 to 0x08FFFE every 2",
+              "警告:VP 0x000040不在任何VP区内,已按输入保存。各区:字符串0x000080至0x01FF80,间隔128;32位数字"
+              "0x020000至0x02FFBC,间隔4;64位数字0x030000至0x03FFF8,间隔8;位图0x040000至0x05DFFD;曲线0x060000至"
+              "0x06EFFE;16位数字0x080000至0x08FFFE,间隔2"}},
             {{2, 0}, both("None", "无", language), "0x000020", "None", {10, 10, 110, 110}, {}},
             {{0, 4}, 9, "0x000020", "0x000030", {10, 10, 110, 110}, {}},
             {{0, 4}, 300, "0x000020", "0x000030", {10, 10, 310, 110}, {}},

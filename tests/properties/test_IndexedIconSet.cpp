@@ -1,6 +1,7 @@
 // The Indexed Icon's property set on the model: the minimum and maximum
-// within 0 to 32767 moving each other, the preview kept within them, the
-// run of icons from the project or a library and its size.
+// within 0 to 32767 moving each other, the preview kept within them (a
+// crossed pair too), the run of icons from the project or a library and its
+// size, and the project's icons a fixed list after a load.
 #include "IconSetTesting.h"
 
 #include "fw/ui/DialogHook.h"
@@ -76,6 +77,11 @@ TEST_F(IndexedIconSet, MinimumAndMaximumStayWithinTheRangeAndMoveEachOther)
         {"min above the max and the range is refused", 2, 10, 5, MIN_ROW, 40000, 2, 10, 5, true},
         {"preview above the max", 0, 10, 0, PREVIEW_ROW, 70, 0, 10, 10, false},
         {"preview below the min", 4, 10, 5, PREVIEW_ROW, 1, 4, 10, 4, false},
+        // A page file may hold a minimum above its maximum: the maximum is
+        // tested first.
+        {"preview between a crossed range", 10, 5, 5, PREVIEW_ROW, 7, 10, 5, 5, false},
+        {"preview below a crossed range", 10, 5, 5, PREVIEW_ROW, 3, 10, 5, 10, false},
+        {"preview above a crossed range", 10, 5, 5, PREVIEW_ROW, 12, 10, 5, 5, false},
     };
     for (int language : {0, 1}) {
         setLanguage(language);
@@ -138,4 +144,37 @@ TEST_F(IndexedIconSet, TheRunOfIconsSizesTheElement)
     EXPECT_TRUE(visible(kIndexedIcon, LIST_ROW));
 }
 
+TEST_F(IndexedIconSet, AfterALoadTheProjectsIconsAreAFixedList)
+{
+    const QString icon = addIcon(QSize(8, 8), qRgb(9, 9, 9), "one");
+    struct Case {
+        const char* model;
+        bool typing; // after the load
+    } cases[] = {
+        {settest::kLibraryModel, false},
+        // Without libraries the load leaves the list as the build made it.
+        {settest::kNoLibraryModel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        setModel(c.model);
+        indexed.m_strIconLibrary = QStringLiteral("None");
+        indexed.m_strIcon = icon;
+        show();
+        ASSERT_TRUE(visible(kIndexedIcon, LIST_ROW));
+        EXPECT_EQ(at(kIndexedIcon, LIST_ROW)->IsAllowEdit(), c.typing);
+        EXPECT_EQ(shown(kIndexedIcon, LIST_ROW), icon);
+    }
+}
+
 } // namespace indexed_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef VP_TYPE_ROW
+#undef VP_ROW
+#undef LIBRARY_ROW
+#undef LIST_ROW
+#undef CHOOSER_ROW
+#undef MIN_ROW
+#undef MAX_ROW
+#undef PREVIEW_ROW

@@ -598,6 +598,53 @@ TEST_F(PaneTest, FontListWarnings)
         saved;
 }
 
+// The keyboard font of both key kinds offers the system and module fonts
+// of 24 and, on the four small screens, of 16 as well; the user's fonts of
+// 16 on the small screens and of 24 on the others.
+TEST_F(PaneTest, KeyboardFontsFollowTheScreenAndTheFontsList)
+{
+    CPropertiesWnd& p = pane();
+    CFontLibrary& fonts = theApp.m_fontLibrary;
+    const auto saved = std::make_tuple(fonts.GetSystemFontList(), fonts.GetModuleFontList(), fonts.GetUserFontList(),
+                                       fonts.GetExtFontList());
+    for (CFontLibrary::FontList* list : {&fonts.GetSystemFontList(), &fonts.GetModuleFontList(),
+                                         &fonts.GetUserFontList(), &fonts.GetExtFontList()})
+        list->clear();
+    const auto add = [](CFontLibrary::FontList& list, const char* name, int height) {
+        __Font_Library_Info f;
+        f.name = QString::fromLatin1(name);
+        f.height = static_cast<uint16_t>(height);
+        list.append(f);
+    };
+    add(fonts.GetModuleFontList(), "Mod16", 16);
+    add(fonts.GetModuleFontList(), "Mod24", 24);
+    add(fonts.GetModuleFontList(), "Mod32", 32);
+    add(fonts.GetUserFontList(), "User16", 16);
+    add(fonts.GetUserFontList(), "User24", 24);
+    struct Case {
+        int w, h;
+        QStringList offered;
+    } cases[] = {
+        {480, 272, {"Mod16", "Mod24", "User16"}}, {272, 480, {"Mod16", "Mod24", "User16"}},
+        {320, 240, {"Mod16", "Mod24", "User16"}}, {240, 320, {"Mod16", "Mod24", "User16"}},
+        {800, 480, {"Mod24", "User24"}},          {1024, 600, {"Mod24", "User24"}},
+    };
+    for (const Case& c : cases) {
+        theApp.m_projectManager.m_nScreenWidth = c.w;
+        theApp.m_projectManager.m_nScreenHeight = c.h;
+        p.RefreshAllFontOptions();
+        for (CMFCPropertyGridCtrl* grid : {&p.m_wndPropListTouchKey, &p.m_wndPropListVirtualKey}) {
+            CMFCPropertyGridProperty* font = grid->GetProperty(3)->GetSubItem(2)->GetSubItem(0);
+            EXPECT_EQ(font->GetOptions(), c.offered) << c.w << "x" << c.h;
+            EXPECT_FALSE(font->IsAllowEdit());
+        }
+        // The text fonts take every font.
+        EXPECT_EQ(p.m_wndPropListStaticString.GetProperty(1)->GetSubItem(0)->GetOptionCount(), 5);
+    }
+    std::tie(fonts.GetSystemFontList(), fonts.GetModuleFontList(), fonts.GetUserFontList(), fonts.GetExtFontList()) =
+        saved;
+}
+
 TEST_F(PaneTest, RegisteredSetsFollowTheBuildOrder)
 {
     const CPropertySetTable& table = CPropertySetTable::Instance();

@@ -195,3 +195,10 @@ TEST_F(QrCodeSet, ThePreviewTextIsTheSymbolsContent)
 }
 
 } // namespace qr_code_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef SCALE_ROW
+#undef SIZE_ROW
+#undef VP_TYPE_ROW
+#undef VP_ROW
+#undef PREVIEW_ROW

@@ -130,7 +130,7 @@ TEST_F(StaticIconSet, TheLibraryRowSwitchesBetweenTheProjectsIconsAndALibrary)
     }
     // A model without libraries: no library row, no Icon Pack VP, and a
     // chosen icon stores no library.
-    setModel(settest::kPlainModel);
+    setModel(settest::kNoLibraryModel);
     icon.m_strIconLibrary = library;
     show();
     EXPECT_FALSE(visible(kStaticIcon, LIBRARY_ROW));
@@ -298,3 +298,11 @@ TEST_F(StaticIconSet, ALibraryIconChosenThroughTheSetCompilesWithItsNumberAndLib
 }
 
 } // namespace static_icon_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef TRANSPARENT_ROW
+#undef COLOUR_ROW
+#undef LIBRARY_ROW
+#undef CHOOSER_ROW
+#undef LIST_ROW
+#undef ICON_PACK_VP_ROW

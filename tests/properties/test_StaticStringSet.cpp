@@ -349,3 +349,17 @@ TEST_F(StaticStringSet, ALoadShowsTheElementAndAScalableSizeOf0As32)
 }
 
 } // namespace static_string_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef X_ROW
+#undef Y_ROW
+#undef HEIGHT_ROW
+#undef FONT_ROW
+#undef SIZE_ROW
+#undef BACK_ROW
+#undef TRANSPARENT_ROW
+#undef ALIGN_ROW
+#undef SPACING_ROW
+#undef TEXT_ROW
+#undef ENABLE_VP_ROW
+#undef FONT_VP_ROW

@@ -511,3 +511,17 @@ TEST_F(TouchKeySet, AnIconSizesTheKeyAndAPictureWiderThanTheScreenStaysAtTheLeft
 }
 
 } // namespace touch_key_set_test
+
+// These names are this file's own: the files compiled with it define theirs.
+#undef CALL_KEYBOARD
+#undef INTEGER_DIGITS
+#undef CALL_OPERATION
+#undef CALL_KEY
+#undef VP_ADDRESS
+#undef ATTRIBUTES
+#undef MIN_VALUE
+#undef MAX_VALUE
+#undef INPUT_LENGTH
+#undef BIT_POSITION
+#undef BIT_VALUE
+#undef RETURN_VALUE

@@ -403,4 +403,57 @@ TEST_F(VariableTextSets, ANumberLoadRewritesAnOlderVpTypeAndShowsTheDataTypesIts
     EXPECT_EQ(shown(kNumber, {3, 1}), "0xFFFF21-Backlight");
 }
 
+// A VP typed into the grid is stored as typed; one that lies in no VP area
+// or off the step of its area prints a warning naming the areas at once.
+TEST_F(VariableTextSets, AVpTypedOutsideTheAreasIsKeptWithAWarning)
+{
+    const char* const noArea =
+        "WARNING:The VP %s lies in no VP area; it is kept as typed. The areas: strings 0x000080 to 0x01FF80 "
+        "every 128, 32-bit numbers 0x020000 to 0x02FFBC every 4, 64-bit numbers 0x030000 to 0x03FFF8 every 8, "
+        "bitmaps 0x040000 to 0x05DFFD, graphs 0x060000 to 0x06EFFE, 16-bit numbers 0x080000 to 0x08FFFE every 2";
+    struct Case {
+        const char* type;
+        int mode;
+        const char* typed;
+        const char* stored;
+        QString line;
+    } cases[] = {
+        {"VP_N16", kVpDisplayHex, "0x999999", "0x999999", QString::fromLatin1(noArea).replace("%s", "0x999999")},
+        {"VP_N16", kVpDisplayHex, "0x070000", "0x070000", QString::fromLatin1(noArea).replace("%s", "0x070000")},
+        {"VP_N16", kVpDisplayHex, "0x080003", "0x080003",
+         "WARNING:The VP 0x080003 is off the step of its area; it is kept as typed. The area of 16 Bit Number "
+         "Variables: 0x080000 to 0x08FFFE, every 2"},
+        {"VP_N32", kVpDisplayHex, "0x020002", "0x020002",
+         "WARNING:The VP 0x020002 is off the step of its area; it is kept as typed. The area of 32 Bit Number "
+         "Variables: 0x020000 to 0x02FFBC, every 4"},
+        // In the area form the stored hex form is checked.
+        {"VP_N16", kVpDisplayArea, "4:0x0008", "0x080010", {}},
+        {"VP_N16", kVpDisplayHex, "0x080030", "0x080030", {}},
+        {"VP_N16", kVpDisplayHex, "0x080032", "0x080032", {}},
+        {"VP_N32", kVpDisplayHex, "0x020010", "0x020010", {}},
+        {"VP_N16", kVpDisplayHex, "None", "None", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        theApp.m_projectManager.g_VpDisplayMode = c.mode;
+        reset(number, kNumber);
+        number.m_strAddressType = QString::fromLatin1(c.type);
+        thePane().ShowElementProperties(kNumber, &number);
+        lines.clear();
+        commit(kNumber, {3, 1}, QString::fromLatin1(c.typed));
+        EXPECT_EQ(number.m_strAddress, c.stored);
+        EXPECT_EQ(lines, c.line.isEmpty() ? QStringList() : QStringList{c.line});
+    }
+    // The warning in Chinese names the area in Chinese.
+    theApp.m_projectManager.g_VpDisplayMode = kVpDisplayHex;
+    setLanguage(1);
+    reset(number, kNumber);
+    thePane().ShowElementProperties(kNumber, &number);
+    lines.clear();
+    commit(kNumber, {3, 1}, QStringLiteral("0x020002"));
+    EXPECT_EQ(number.m_strAddress, "0x020002");
+    EXPECT_EQ(lines, QStringList{QString::fromUtf8(
+                         "警告:VP 0x020002未落在其所在区的间隔上,已按输入保存。32位数字变量区:0x020000至0x02FFBC,间隔4")});
+}
+
 } // namespace variable_text_sets_test

@@ -1,0 +1,32 @@
+#pragma once
+// The VPs the records of one element take, checked against the module's
+// VP areas while the element is built: each VP that lies in no area or off
+// its area's step is named once in a warning line with the page and the
+// element. The records keep the VP as the element has it.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class CPageElement;
+
+class CompiledVpCheck {
+public:
+    // The check of the element being built on the page, for the time it
+    // lives; checks made inside one another report to the innermost.
+    CompiledVpCheck(const CPageElement& element, uint16_t page);
+    // The warning lines of what was noted.
+    ~CompiledVpCheck();
+    CompiledVpCheck(const CompiledVpCheck&) = delete;
+    CompiledVpCheck& operator=(const CompiledVpCheck&) = delete;
+
+    // A VP text a record takes; nothing while no check is made.
+    static void Note(const QString& address);
+
+private:
+    int m_kind;
+    int m_id;
+    uint16_t m_page;
+    QStringList m_noted;
+    CompiledVpCheck* m_outer;
+};

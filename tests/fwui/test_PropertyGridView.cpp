@@ -1,0 +1,116 @@
+// The view of a property grid: a row for each visible property, nested as
+// the grid nests them and expanded as they are; a row redrawn takes its
+// property's state again (disabled, bold, tooltip).
+#include "fw/ui/PropertyGridView.h"
+
+#include <gtest/gtest.h>
+
+namespace property_grid_view_test {
+
+namespace {
+
+using fw::CMFCPropertyGridCtrl;
+using fw::CMFCPropertyGridProperty;
+using fw::CPropertyGridView;
+
+QStringList texts(const QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0) + "=" + item->child(i)->text(1);
+    return out;
+}
+
+struct Grid {
+    CMFCPropertyGridCtrl grid;
+    CMFCPropertyGridProperty* general = new CMFCPropertyGridProperty(QStringLiteral("General"));
+    CMFCPropertyGridProperty* name =
+        new CMFCPropertyGridProperty(QStringLiteral("Name"), QVariant(QStringLiteral("Key")), "its name");
+    CMFCPropertyGridProperty* secret = new CMFCPropertyGridProperty(QStringLiteral("Secret"), QVariant(1));
+    CMFCPropertyGridProperty* inner = new CMFCPropertyGridProperty(QStringLiteral("Inner"));
+    CMFCPropertyGridProperty* deep = new CMFCPropertyGridProperty(QStringLiteral("Deep"), QVariant(2));
+    CMFCPropertyGridProperty* off = new CMFCPropertyGridProperty(QStringLiteral("Off"));
+    CMFCPropertyGridProperty* child = new CMFCPropertyGridProperty(QStringLiteral("Child"), QVariant(3));
+    CMFCPropertyGridProperty* hidden = new CMFCPropertyGridProperty(QStringLiteral("Hidden"));
+
+    Grid()
+    {
+        general->AddSubItem(name);
+        general->AddSubItem(secret);
+        general->AddSubItem(inner);
+        inner->AddSubItem(deep);
+        off->AddSubItem(child);
+        grid.AddProperty(general);
+        grid.AddProperty(hidden);
+        grid.AddProperty(off);
+        secret->Show(false);
+        hidden->Show(false);
+        inner->Expand(false);
+        off->Enable(false);
+    }
+};
+
+} // namespace
+
+TEST(PropertyGridView, TheRowsAreTheVisiblePropertiesAsTheGridHasThem)
+{
+    Grid g;
+    CPropertyGridView view;
+    view.SetGrid(&g.grid);
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    QTreeWidgetItem* general = view.topLevelItem(0);
+    QTreeWidgetItem* off = view.topLevelItem(1);
+    EXPECT_EQ(general->text(0), "General");
+    EXPECT_EQ(off->text(0), "Off");
+    EXPECT_EQ(texts(general), (QStringList{"Name=Key", "Inner="}));
+    EXPECT_EQ(texts(view.ItemOf(g.inner)), QStringList{"Deep=2"});
+    EXPECT_EQ(view.ItemOf(g.secret), nullptr);
+    EXPECT_EQ(view.PropertyOf(general->child(0)), g.name);
+    EXPECT_TRUE(general->isExpanded());
+    EXPECT_FALSE(view.ItemOf(g.inner)->isExpanded());
+    EXPECT_TRUE(off->isExpanded());
+    // A disabled group's rows are disabled with it.
+    EXPECT_TRUE(off->isDisabled());
+    EXPECT_TRUE(view.ItemOf(g.child)->isDisabled());
+    EXPECT_FALSE(general->isDisabled());
+    // Top-level groups are bold; the description is the name's tooltip.
+    EXPECT_TRUE(general->font(0).bold());
+    EXPECT_TRUE(general->font(1).bold());
+    EXPECT_FALSE(view.ItemOf(g.name)->font(0).bold());
+    EXPECT_FALSE(view.ItemOf(g.inner)->font(0).bold());
+    EXPECT_EQ(view.ItemOf(g.name)->toolTip(0), "its name");
+    EXPECT_EQ(view.ItemOf(g.deep)->toolTip(0), "");
+    // Shown again: the same rows.
+    g.secret->Show(true, false);
+    view.SetGrid(&g.grid);
+    EXPECT_EQ(texts(view.topLevelItem(0)), (QStringList{"Name=Key", "Secret=1", "Inner="}));
+    EXPECT_FALSE(view.ItemOf(g.inner)->isExpanded());
+}
+
+TEST(PropertyGridView, ARedrawnRowTakesItsPropertysStateAgain)
+{
+    Grid g;
+    g.grid.MarkModifiedProperties(true);
+    CPropertyGridView view;
+    view.SetGrid(&g.grid);
+    QTreeWidgetItem* name = view.ItemOf(g.name);
+    ASSERT_NE(name, nullptr);
+    g.name->SetOriginalValue(QStringLiteral("Key"));
+    g.name->SetValue(QStringLiteral("Door"));
+    EXPECT_EQ(name->text(1), "Door");
+    EXPECT_TRUE(name->font(0).bold()) << "modified";
+    g.name->SetValue(QStringLiteral("Key"));
+    EXPECT_FALSE(name->font(0).bold());
+    EXPECT_FALSE(name->font(1).bold());
+    g.name->Enable(false);
+    EXPECT_TRUE(name->isDisabled());
+    g.name->SetDescription(QString());
+    g.name->Enable(true);
+    EXPECT_FALSE(name->isDisabled());
+    EXPECT_EQ(name->toolTip(0), "");
+    g.off->Enable(true);
+    EXPECT_FALSE(view.ItemOf(g.off)->isDisabled());
+    EXPECT_FALSE(view.ItemOf(g.child)->isDisabled());
+}
+
+} // namespace property_grid_view_test
