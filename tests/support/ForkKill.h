@@ -20,7 +20,6 @@
 #include <QString>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <algorithm>
@@ -94,6 +93,7 @@ private:
 // What one forked run ended with.
 struct ForkRun {
     bool killed = false; // ended by the kill, not by itself
+    bool broken = false; // neither killed nor run to its end (a crash)
     int events = 0;      // durability events the child saw (a run to its end)
     qint64 micros = 0;   // length of the operation (a run to its end)
 };
@@ -110,6 +110,13 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
     if (::pipe(pipeFd) != 0)
         return {};
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFd[0]);
+        ::close(pipeFd[1]);
+        ForkRun none;
+        none.broken = true;
+        return none;
+    }
     if (pid == 0) {
         ::close(pipeFd[0]);
         g_events = 0;
@@ -143,7 +150,8 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.killed = WIFSIGNALED(status) || !reported;
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    run.broken = !run.killed && !reported;
     run.events = int(report[0]);
     run.micros = report[1];
     return run;
@@ -194,7 +202,8 @@ inline KillTally KillEverywhere(const std::function<void()>& prepare, const std:
         if (run.killed)
             ++tally.inside;
         bool staging = false;
-        if (!verify(&staging))
+        // A child that crashed left no state a kill would: counted as mixed.
+        if (!verify(&staging) || run.broken)
             ++tally.mixed;
         if (staging)
             ++tally.leftStaging;
