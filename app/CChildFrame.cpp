@@ -4,11 +4,45 @@
 #include "app/core/CCorvaneApp.h"
 
 #include <QCloseEvent>
+#include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QStyle>
+
+namespace {
+
+// Every page window makes its own copies of the same few title-bar
+// pictures (its menu's and its own), some 35 KB a window; with hundreds of
+// pages open the windows share one set instead, made by the first.
+template <class Make> QIcon sharedIcon(const QString& key, Make make)
+{
+    static QHash<QString, QIcon> shared;
+    auto it = shared.find(key);
+    if (it == shared.end())
+        it = shared.insert(key, make());
+    return *it;
+}
+
+void shareTitleBarIcons(QMdiSubWindow* frame)
+{
+    QStyle* style = frame->style();
+    const QString prefix = style->name() + QLatin1Char('\n');
+    // The title bar shows the window's icon, or this picture while it has
+    // none of its own.
+    frame->setWindowIcon(sharedIcon(
+        prefix, [&] { return style->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, frame); }));
+    if (QMenu* menu = frame->systemMenu())
+        for (QAction* action : menu->actions())
+            if (!action->icon().isNull())
+                action->setIcon(sharedIcon(prefix + action->text(), [&] { return action->icon(); }));
+}
+
+} // namespace
 
 CChildFrame::CChildFrame(QWidget* view, QSize screenSize, CMainFrame* mainFrame) : m_pMainFrame(mainFrame)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    shareTitleBarIcons(this);
     if (view)
         setWidget(view);
     resize(FrameSizeFor(screenSize));

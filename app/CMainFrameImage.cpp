@@ -171,7 +171,9 @@ void CMainFrame::MakeProjectImage()
     }
     m_hImageWriter = std::move(writer);
     CreateImageFunction* create = nullptr;
-    if (!m_hImageWriter->Bind(create, "Start_Creating_ImageEx")) {
+    // Only the used part of the image reaches the file, so the builder
+    // leaves the buffer past it untouched.
+    if (!m_hImageWriter->Bind(create, "Start_Creating_ImageUsedEx")) {
         // Kept loaded until the next image step.
         stop();
         return;

@@ -70,7 +70,7 @@ public:
                BindOne(m_physicalDrive, "GetPhysicalDriveFromPartitionHandle") &&
                BindOne(m_openUdiskphy, "OpenUdiskphy") && BindOne(m_diskInfo, "GetUDiskInfo") &&
                BindOne(m_writeSector, "WriteSector") && BindOne(m_readSector, "ReadSector") &&
-               BindOne(m_createImage, "Start_Creating_ImageEx") && BindOne(m_flush, "FlushUdisk") &&
+               BindOne(m_createImage, "Start_Creating_ImageUsedEx") && BindOne(m_flush, "FlushUdisk") &&
                BindOne(m_close, "CloseUdisk") && BindOne(m_openDescriptor, "OpenUdiskDescriptor");
     }
 

@@ -88,6 +88,9 @@ public:
     virtual int GetUDiskInfo(void* handle, int* sizeMiB) = 0;
     virtual int WriteSector(void* handle, const void* buffer, uint32_t lba, uint32_t count) = 0;
     virtual int ReadSector(void* handle, void* buffer, uint32_t lba, uint32_t count) = 0;
+    // The library's image of the used part only (its export
+    // "Start_Creating_ImageUsedEx"): the download writes no more of it, and
+    // the buffer past it is left untouched.
     virtual int Start_Creating_ImageEx(unsigned char* image, uint64_t imageBytes, const char* folder,
                                        unsigned char writeImageFile) = 0;
     virtual int FlushUdisk(void* handle) = 0;

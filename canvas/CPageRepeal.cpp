@@ -258,9 +258,9 @@ void CPageRepeal::Undo()
         NoteProjectModified();
         replay(*record, single, false);
     }
+    // Each record redrew its element where it was and where it is: the
+    // page is painted again only there.
     g_bCanvasPaintEnabled = 1;
-    if (m_pWorkArea)
-        m_pWorkArea->InvalidateAll();
 }
 
 void CPageRepeal::Redo()
@@ -286,8 +286,6 @@ void CPageRepeal::Redo()
     }
     g_bCanvasPaintEnabled = 1;
     m_bKeepRedo = false;
-    if (m_pWorkArea)
-        m_pWorkArea->InvalidateAll();
 }
 
 void CPageRepeal::replay(COperation& record, bool single, bool redo)

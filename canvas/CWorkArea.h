@@ -50,6 +50,9 @@ public:
     // Moves and sizes the canvas to the rectangle and centres it in the view.
     virtual void PlaceCanvas(const CRect& canvas) = 0;
     virtual void ShowCanvas(bool show) = 0;
+    // Whether any of the canvas shows on the screen; false while other
+    // windows cover all of it.
+    virtual bool CanvasShows() const { return true; }
     // Timer 0 of the canvas, every 100 ms, while on.
     virtual void SetClockTimer(bool on) = 0;
     // Posts WM_ZOOM_CHANGED for this canvas to the main window.
@@ -180,10 +183,12 @@ public:
     // bulk changes hold painting back.
     bool PaintPage(const CRect& clip);
     const QImage& PageImage() const { return m_pageImage; }
-    // Frees the page picture (2.4 MB at 1024 x 600); the next paint composes
-    // the whole page again. The canvas drops it when it is hidden, and only
-    // the pages painted last keep theirs (kPagePicturesKept): a page window
-    // that others cover gets no paints and gives its picture up.
+    // Frees the page picture (2.4 MB at 1024 x 600), and the decoded
+    // background with it unless a page that keeps its picture shows it
+    // too; the next paint composes the whole page again. The canvas drops
+    // it when it is hidden, and only the pages painted last keep theirs
+    // (kPagePicturesKept), those whose canvas other windows cover wholly
+    // not even then.
     void DropPageImage();
     static constexpr int kPagePicturesKept = 4;
     // What the canvas shows of the part `exposed` (canvas pixels): the page
@@ -319,6 +324,11 @@ private:
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
     void collectChanges(const QRect& painting);
+    // Takes the states of the elements the page picture shows over to the
+    // element list as it is now, when elements were only added or removed:
+    // `found` grows by where removed ones were. False when the elements
+    // that stayed were restacked.
+    bool reconcileElements(QRect& found);
     // The keyboard previews that a selected key shows, drawn over the page.
     void paintKeyboardPreviews(fw::gfx::CDC& dc, const CRect& pageArea);
 
@@ -331,7 +341,8 @@ private:
     // pixels.
     QRegion m_toldCanvas;
     // This page's picture is the one painted last: the oldest kept picture
-    // beyond kPagePicturesKept is dropped.
+    // beyond kPagePicturesKept is dropped, and those of pages covered
+    // wholly.
     void keepPageImage();
     // The page and its elements as the page picture shows them.
     struct PaintedPage {

@@ -5,6 +5,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
+#include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "page/CPageServices.h"
 #include "project/KeyboardBitmaps.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 int g_bCanvasPaintEnabled = 1;
 int g_nLastClockSecond = -1;
@@ -122,6 +124,17 @@ void CWorkArea::DetachView()
 void CWorkArea::DropPageImage()
 {
     forgetKeptPicture(this);
+    if (m_bShowImage && !m_pageImage.isNull()) {
+        bool shared = false;
+        {
+            KeptPictures& kept = keptPictures();
+            std::lock_guard<std::mutex> hold(kept.lock);
+            for (const CWorkArea* page : kept.pages)
+                shared = shared || (page->m_bShowImage && page->m_strBkgImagePath == m_strBkgImagePath);
+        }
+        if (!shared)
+            fw::gfx::ForgetCachedPicture(m_strBkgImagePath);
+    }
     m_pageImage = QImage();
     m_dirty = QRegion();
     m_painted = PaintedPage();
@@ -131,21 +144,29 @@ void CWorkArea::DropPageImage()
 
 void CWorkArea::keepPageImage()
 {
-    CWorkArea* dropped = nullptr;
+    std::vector<CWorkArea*> dropped;
     {
         KeptPictures& kept = keptPictures();
         std::lock_guard<std::mutex> hold(kept.lock);
         if (!kept.pages.empty() && kept.pages.back() == this)
             return;
         std::erase(kept.pages, this);
+        // A page that shows nothing now paints nothing until it shows
+        // again, and then it may as well compose anew.
+        std::erase_if(kept.pages, [&](CWorkArea* page) {
+            const bool covered = page->m_pWnd && !page->m_pWnd->CanvasShows();
+            if (covered)
+                dropped.push_back(page);
+            return covered;
+        });
         kept.pages.push_back(this);
         if (kept.pages.size() > size_t(kPagePicturesKept)) {
-            dropped = kept.pages.front();
+            dropped.push_back(kept.pages.front());
             kept.pages.erase(kept.pages.begin());
         }
     }
-    if (dropped)
-        dropped->DropPageImage();
+    for (CWorkArea* page : dropped)
+        page->DropPageImage();
 }
 
 namespace {
@@ -433,17 +454,59 @@ void CWorkArea::ApplyElementDefaults()
     InvalidateAll();
 }
 
+bool CWorkArea::reconcileElements(QRect& found)
+{
+    const QList<CPageElement*>& elements = m_elementTable.GetElementList();
+    PaintedPage& painted = m_painted;
+    std::unordered_map<const CPageElement*, size_t> before;
+    before.reserve(painted.elements.size());
+    for (size_t i = 0; i < painted.elements.size(); ++i)
+        before.emplace(painted.elements[i], i);
+    std::vector<ElementDrawState> states(size_t(elements.size()));
+    std::vector<bool> kept(painted.elements.size(), false);
+    size_t last = 0;
+    bool first = true;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const auto it = before.find(elements[i]);
+        if (it == before.end())
+            continue; // new: a fresh state, drawn where it is
+        // The elements that stay must keep their order; restacked ones
+        // change what covers what anywhere.
+        if (!first && it->second <= last)
+            return false;
+        first = false;
+        last = it->second;
+        kept[it->second] = true;
+        states[size_t(i)] = std::move(painted.states[it->second]);
+    }
+    const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] || !painted.states[i].IsSet())
+            continue;
+        // Gone: what lay under it is drawn again.
+        CRect r = painted.states[i].Rect();
+        r.InflateRect(2, 2);
+        found |= r.ToQRect() & page;
+    }
+    painted.elements.assign(elements.begin(), elements.end());
+    painted.states = std::move(states);
+    return true;
+}
+
 void CWorkArea::collectChanges(const QRect& painting)
 {
     const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
     const QList<CPageElement*>& elements = m_elementTable.GetElementList();
     PaintedPage& painted = m_painted;
-    // Another background, or elements added, removed or restacked: the
-    // whole page is drawn again.
-    const bool all = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
-                     painted.bkgImagePath != m_strBkgImagePath || size_t(elements.size()) != painted.elements.size() ||
-                     !std::equal(elements.begin(), elements.end(), painted.elements.begin());
+    // Another background, or elements restacked: the whole page is drawn
+    // again. Elements only added or removed are drawn again where they are
+    // or were.
+    const bool background = painted.bkgColor != m_bkgColor || painted.showImage != m_bShowImage ||
+                            painted.bkgImagePath != m_strBkgImagePath;
+    const bool sameElements = size_t(elements.size()) == painted.elements.size() &&
+                              std::equal(elements.begin(), elements.end(), painted.elements.begin());
     QRect found;
+    const bool all = background || (!sameElements && !reconcileElements(found));
     if (all) {
         painted.bkgColor = m_bkgColor;
         painted.showImage = m_bShowImage;
@@ -454,13 +517,16 @@ void CWorkArea::collectChanges(const QRect& painting)
     }
     for (size_t i = 0; i < painted.elements.size(); ++i) {
         CRect before;
+        const bool known = painted.states[i].IsSet();
         if (painted.states[i].Update(*painted.elements[i], &before) && !all) {
             // Where it was and where it is now.
-            before.InflateRect(2, 2);
             CRect now = painted.elements[i]->m_rect;
             now.InflateRect(2, 2);
-            found |= before.ToQRect() & page;
             found |= now.ToQRect() & page;
+            if (known) {
+                before.InflateRect(2, 2);
+                found |= before.ToQRect() & page;
+            }
         }
     }
     if (found.isEmpty())
@@ -486,7 +552,8 @@ bool CWorkArea::PaintPage(const CRect& clip)
     if (size.isEmpty())
         return false;
     if (m_pageImage.size() != size) {
-        m_pageImage = QImage(size, QImage::Format_RGB32);
+        // Its memory goes back to the system once the page gives it up.
+        m_pageImage = fw::gfx::NewReleasableImage(size, QImage::Format_RGB32);
         m_pageImage.fill(Qt::black);
         m_dirty = QRect(QPoint(0, 0), size);
     }

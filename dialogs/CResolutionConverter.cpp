@@ -25,6 +25,9 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -345,14 +348,64 @@ bool CResolutionConverter::writeNewFile(const QString& path, const QByteArray& b
     return true;
 }
 
-bool CResolutionConverter::convertPicture(const Picture& picture, QString* error) const
+struct CResolutionConverter::Scratch {
+    QByteArray bytes;
+    QImage decoded;
+};
+
+namespace {
+
+// The scratch memory of the threads of one pass, handed from picture to
+// picture. A picture of the same size and format is decoded into the memory
+// of the last one: fresh memory for every picture (a few MB each, cleared
+// by the system page by page, and given back with every thread held up)
+// would cost the threads more than the decoding.
+template <class Scratch> class ScratchPool {
+public:
+    std::unique_ptr<Scratch> Take()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_free.empty())
+            return std::make_unique<Scratch>();
+        std::unique_ptr<Scratch> scratch = std::move(m_free.back());
+        m_free.pop_back();
+        return scratch;
+    }
+    void Give(std::unique_ptr<Scratch> scratch)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_free.push_back(std::move(scratch));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Scratch>> m_free;
+};
+
+// The whole file into `bytes`, whose memory is reused.
+bool readWhole(QFile& file, QByteArray& bytes)
+{
+    const qint64 size = file.size();
+    if (size < 0 || size > std::numeric_limits<int>::max())
+        return false;
+    bytes.resize(qsizetype(size));
+    const qint64 got = size > 0 ? file.read(bytes.data(), size) : 0;
+    if (got < 0)
+        return false;
+    bytes.resize(qsizetype(got));
+    return true;
+}
+
+} // namespace
+
+bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scratch, QString* error) const
 {
     QFile file(picture.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || !readWhole(file, scratch.bytes)) {
         *error = QStringLiteral("\"%1\" cannot be read: %2").arg(picture.source, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = scratch.bytes;
     file.close();
     QByteArray out;
     const bool bmp = bytes.size() >= 30 && bytes.startsWith("BM");
@@ -378,8 +431,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, QString* error
             *error = QStringLiteral("\"%1\" does not load: its size is out of range").arg(picture.source);
             return false;
         }
-        QImage image = reader.read();
-        if (image.isNull()) {
+        QImage& image = scratch.decoded;
+        if (!reader.read(&image) || image.isNull()) {
             *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
             return false;
         }
@@ -442,8 +495,13 @@ bool CResolutionConverter::convertPages(const QStringList& keys, const QString& 
 
 bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
 {
-    if (!forEachInParallel(
-            pictures.size(), [&](qsizetype i, QString* error) { return convertPicture(pictures[i], error); }))
+    ScratchPool<Scratch> scratches;
+    if (!forEachInParallel(pictures.size(), [&](qsizetype i, QString* error) {
+            std::unique_ptr<Scratch> scratch = scratches.Take();
+            const bool ok = convertPicture(pictures[i], *scratch, error);
+            scratches.Give(std::move(scratch));
+            return ok;
+        }))
         return false;
     for (const Picture& picture : pictures)
         m_written.append(picture.target);

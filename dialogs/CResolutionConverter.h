@@ -95,6 +95,9 @@ private:
         QSize fixedSize; // the new screen for backgrounds; empty: scale the picture's own size
         bool frame = false;
     };
+    // The memory a picture is read and decoded into, handed on to the next
+    // picture of the same pass.
+    struct Scratch;
 
     // A step's result: failed too when the conversion was asked to stop.
     bool step(bool ok) const { return ok && m_keepGoing->load(); }
@@ -105,7 +108,7 @@ private:
     bool convertPages(const QStringList& keys, const QString& folder);
     bool convertPage(const QString& source, const QString& target, QString* error) const;
     bool convertPictures(const QList<Picture>& pictures);
-    bool convertPicture(const Picture& picture, QString* error) const;
+    bool convertPicture(const Picture& picture, Scratch& scratch, QString* error) const;
     static bool writeNewFile(const QString& path, const QByteArray& bytes, QString* error);
     bool copyFonts();
     bool copyListed(const QString& folder, const QStringList& names, const QString& index);

@@ -1,6 +1,8 @@
 #include "DiskDevice.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -102,7 +104,75 @@ bool CDiskDevice::WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, 
     return true;
 }
 
+namespace {
+
+// Direct reads move whole logical sectors between the device and memory
+// aligned to a page, the strictest alignment a block device asks.
+constexpr uintptr_t directAlignment = 4096;
+
+bool IsAligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % directAlignment == 0; }
+
+} // namespace
+
 bool CDiskDevice::ReadAt(uint64_t offset, uint8_t* data, uint64_t bytes, int& error)
+{
+    // A read-back must tell what the disk holds, not what the system's cache
+    // of it does: the read goes past the cache (O_DIRECT, as dd iflag=direct
+    // reads). Where the descriptor takes no direct reads (a file system
+    // without them, an offset or length not on a sector), the cached pages
+    // of the range are dropped and it is read through the cache.
+    bool direct = false;
+    if (ReadDirect(offset, data, bytes, error, direct))
+        return true;
+    if (direct)
+        return false;
+    return ReadUncached(offset, data, bytes, error);
+}
+
+bool CDiskDevice::ReadDirect(uint64_t offset, uint8_t* data, uint64_t bytes, int& error, bool& tried)
+{
+    tried = false;
+    if (bytes == 0 || offset % 512 != 0 || bytes % 512 != 0)
+        return false;
+    const int flags = fcntl(m_fd, F_GETFL);
+    if (flags < 0 || fcntl(m_fd, F_SETFL, flags | O_DIRECT) != 0)
+        return false;
+    // A buffer off the alignment is read through one of the library's own.
+    uint8_t* target = data;
+    if (!IsAligned(data)) {
+        if (m_bounceBytes < bytes) {
+            m_bounce.reset(static_cast<uint8_t*>(std::aligned_alloc(directAlignment, (bytes + directAlignment - 1) /
+                                                                                      directAlignment * directAlignment)));
+            m_bounceBytes = m_bounce ? bytes : 0;
+        }
+        target = m_bounce.get();
+    }
+    bool read = target != nullptr;
+    uint64_t done = 0;
+    while (read && done < bytes) {
+        const ssize_t n = pread(m_fd, target + done, bytes - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EINVAL && done == 0) {
+            // The device wants another alignment: read through the cache.
+            read = false;
+            break;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            tried = true;
+            read = false;
+            break;
+        }
+        done += uint64_t(n);
+    }
+    fcntl(m_fd, F_SETFL, flags);
+    if (read && target != data)
+        std::memcpy(data, target, bytes);
+    return read;
+}
+
+bool CDiskDevice::ReadUncached(uint64_t offset, uint8_t* data, uint64_t bytes, int& error)
 {
     // Clean pages only: what is still dirty stays, and is what a flush
     // would write.

@@ -5,6 +5,7 @@
 #include "ScsiTransport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -47,9 +48,10 @@ public:
     // Writes `bytes` at byte `offset`; false with the count written so far
     // and the error when not all of it could be written.
     bool WriteAt(uint64_t offset, const uint8_t* data, uint64_t bytes, uint64_t& written, int& error);
-    // Reads `bytes` at byte `offset` from the device itself: the cached
-    // pages of that range are dropped first (they were written through
-    // already), so that a read-back tells what the disk holds.
+    // Reads `bytes` at byte `offset` from the device itself, past the
+    // system's cache (a direct read; where the descriptor takes none, the
+    // cached pages of the range are dropped first), so that a read-back
+    // tells what the disk holds.
     bool ReadAt(uint64_t offset, uint8_t* data, uint64_t bytes, int& error);
     // The size and logical sector size the block layer gives the disk
     // (BLKGETSIZE64, BLKSSZGET); a disk image file has its file size and
@@ -71,6 +73,18 @@ public:
 
 private:
     CDiskDevice(int fd, std::string path, std::string name, const CTransportFactory& transports);
+    // The direct read; false with `tried` clear when the descriptor, the
+    // range or the device's alignment rules out one.
+    bool ReadDirect(uint64_t offset, uint8_t* data, uint64_t bytes, int& error, bool& tried);
+    bool ReadUncached(uint64_t offset, uint8_t* data, uint64_t bytes, int& error);
+
+    struct FreeBuffer {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // The aligned buffer a direct read into a caller's unaligned one goes
+    // through.
+    std::unique_ptr<uint8_t[], FreeBuffer> m_bounce;
+    uint64_t m_bounceBytes = 0;
 
     int m_fd;
     std::string m_path;

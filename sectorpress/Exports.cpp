@@ -15,12 +15,13 @@ sectorpress::CRawDiskApi& Disks()
 }
 
 int BuildImage(unsigned char* image, const uint32_t* partitionBytes, int count, const char* folder,
-               unsigned char writeImageFile, uint64_t imageBytes)
+               unsigned char writeImageFile, uint64_t imageBytes,
+               sectorpress::ImageFill fill = sectorpress::ImageFill::WholeImage)
 {
     if (!image || !folder)
         return 0;
     sectorpress::CImageBuilder builder(image, imageBytes);
-    return int(builder.Build(partitionBytes, count, folder, writeImageFile != 0));
+    return int(builder.Build(partitionBytes, count, folder, writeImageFile != 0, fill));
 }
 
 } // namespace
@@ -38,6 +39,15 @@ int Start_Creating_ImageEx(unsigned char* image, uint64_t imageBytes, const char
         return 0;
     const uint32_t size = uint32_t(imageBytes);
     return BuildImage(image, &size, 1, folder, writeImageFile, imageBytes);
+}
+
+int Start_Creating_ImageUsedEx(unsigned char* image, uint64_t imageBytes, const char* folder,
+                               unsigned char writeImageFile)
+{
+    if (imageBytes > 0xFFFFFFFFu)
+        return 0;
+    const uint32_t size = uint32_t(imageBytes);
+    return BuildImage(image, &size, 1, folder, writeImageFile, imageBytes, sectorpress::ImageFill::UsedPart);
 }
 
 int Start_Creating_ImagePartEx(unsigned char* image, const uint32_t* partitionBytes, int count, const char* folder,

@@ -5,6 +5,8 @@
 #include "LongName.h"
 #include "PartitionTable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,9 +15,12 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace sectorpress {
 
@@ -77,7 +82,7 @@ bool CImageBuilder::Fail(const std::string& reason)
 }
 
 uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const std::string& folder,
-                              bool writeImageFile)
+                              bool writeImageFile, ImageFill fill)
 {
     if (!m_image || !partitionBytes || count < 1 || count > 4) {
         Fail("no image buffer or partition sizes");
@@ -92,12 +97,16 @@ uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const s
         return 0;
     }
     m_imageBytes = total;
-
-    // The parts of the image that nothing is written to read 0xFF, like
-    // erased flash.
     AdviseHugePages(m_image, total);
-    std::memset(m_image, 0xFF, total);
+    const uint32_t used = BuildVolume(partitionBytes, count, folder, writeImageFile, fill);
+    if (used == 0 && fill == ImageFill::WholeImage)
+        std::memset(m_image, 0xFF, total);
+    return used;
+}
 
+uint32_t CImageBuilder::BuildVolume(const uint32_t* partitionBytes, int count, const std::string& folder,
+                                    bool writeImageFile, ImageFill fill)
+{
     // Probe.
     m_root = CVolumeNode();
     std::string error;
@@ -108,7 +117,7 @@ uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const s
 
     // Format.
     if (!Format(partitionBytes, count)) {
-        Fail("an image of " + std::to_string(total) + " bytes is too small for a FAT volume");
+        Fail("an image of " + std::to_string(m_imageBytes) + " bytes is too small for a FAT volume");
         return 0;
     }
 
@@ -123,18 +132,25 @@ uint32_t CImageBuilder::Build(const uint32_t* partitionBytes, int count, const s
     if (!AllocateClusters(m_root))
         return 0;
 
-    // Write.
+    // Write. The files are read straight into their clusters first; then
+    // everything else up to the end of the fill reads 0xFF, and the
+    // volume's own structures are written over that. The image's fresh
+    // memory is touched once, and past the used size not at all with
+    // ImageFill::UsedPart.
     if (!CopyFiles(m_root))
         return 0;
+    const uint32_t highest = HighestCluster(m_root);
+    const uint32_t used = UsedBytes(highest);
+    FillOutsideFileData(fill == ImageFill::UsedPart ? used : m_imageBytes);
+    if (m_partitioned)
+        WriteMasterBootRecord(m_image, m_table, uint32_t(m_imageBytes / sectorBytes));
     CFatTable fat(m_image, m_layout);
     WriteFat(m_root, fat);
     fat.Mirror();
     WriteFolders(m_root, 0, true);
-    const uint32_t highest = HighestCluster(m_root);
     WriteSystemArea(highest);
 
     // Finish.
-    const uint32_t used = UsedBytes(highest);
     if (writeImageFile && !WriteImageFile(folder, m_image, used, error)) {
         Fail(error);
         return 0;
@@ -176,9 +192,10 @@ bool CImageBuilder::Format(const uint32_t* partitionBytes, int count)
         if (!layout)
             continue;
         m_layout = *layout;
+        m_partitioned = a.partitioned;
         if (a.partitioned) {
             table[0].type = PartitionTypeFor(m_layout);
-            WriteMasterBootRecord(m_image, table, diskSectors);
+            m_table = table;
         }
         return true;
     }
@@ -252,16 +269,69 @@ bool CImageBuilder::AllocateClusters(CVolumeNode& folder)
     return true;
 }
 
-bool CImageBuilder::CopyFiles(CVolumeNode& folder)
+namespace {
+
+void CollectFiles(CVolumeNode& folder, std::vector<CVolumeNode*>& files)
 {
     for (CVolumeNode& c : folder.children) {
-        if (!(c.isDirectory ? CopyFiles(c) : CopyFile(c)))
-            return false;
+        if (c.isDirectory)
+            CollectFiles(c, files);
+        else if (c.size > 0)
+            files.push_back(&c);
+    }
+}
+
+// Threads that read files into the image: reading from the system's cache
+// into fresh memory is bound by the memory of one core (the kernel clears
+// each new page before the copy into it), and every file has its own
+// clusters.
+unsigned CopyThreads(size_t files)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<size_t>({files, cores, 8}));
+}
+
+} // namespace
+
+bool CImageBuilder::CopyFiles(CVolumeNode& folder)
+{
+    std::vector<CVolumeNode*> files;
+    CollectFiles(folder, files);
+    // What each file's copy found, told in the tree's order whatever
+    // thread copied it, so that the same folder gives the same lines.
+    struct Outcome {
+        bool ok = true;
+        std::string error;
+        std::string note;
+    };
+    std::vector<Outcome> outcomes(files.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (size_t i = next++; i < files.size() && !failed.load(); i = next++) {
+            Outcome& o = outcomes[i];
+            o.ok = CopyFile(*files[i], o.error, o.note);
+            if (!o.ok)
+                failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = CopyThreads(files.size());
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    for (const Outcome& o : outcomes) {
+        if (!o.note.empty() && m_diagnostics)
+            std::fputs(o.note.c_str(), m_diagnostics);
+        if (!o.ok)
+            return Fail(o.error);
     }
     return true;
 }
 
-bool CImageBuilder::CopyFile(CVolumeNode& file)
+bool CImageBuilder::CopyFile(CVolumeNode& file, std::string& error, std::string& note) const
 {
     if (file.size == 0)
         return true;
@@ -270,9 +340,8 @@ bool CImageBuilder::CopyFile(CVolumeNode& file)
     const int fd = open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A file that cannot be opened is stored empty.
-        if (m_diagnostics)
-            std::fprintf(m_diagnostics, "sectorpress: %s cannot be read (%s); stored as an empty file\n",
-                         file.hostPath.c_str(), std::strerror(errno));
+        note = "sectorpress: " + file.hostPath + " cannot be read (" + std::strerror(errno) +
+               "); stored as an empty file\n";
         file.size = 0;
         file.firstCluster = 0;
         file.clusterCount = 0;
@@ -281,7 +350,8 @@ bool CImageBuilder::CopyFile(CVolumeNode& file)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != file.size) {
         close(fd);
-        return Fail(file.hostPath + " changed while the image was built");
+        error = file.hostPath + " changed while the image was built";
+        return false;
     }
     // The clusters of a file are contiguous, so it is read straight into
     // its place in the image.
@@ -294,7 +364,8 @@ bool CImageBuilder::CopyFile(CVolumeNode& file)
         if (n <= 0) {
             const std::string why = n < 0 ? std::strerror(errno) : "it ended early";
             close(fd);
-            return Fail(file.hostPath + " could not be read: " + why);
+            error = file.hostPath + " could not be read: " + why;
+            return false;
         }
         done += uint64_t(n);
     }
@@ -303,6 +374,42 @@ bool CImageBuilder::CopyFile(CVolumeNode& file)
     const uint64_t tail = (sectorBytes - file.size % sectorBytes) % sectorBytes;
     std::memset(dst + file.size, 0, tail);
     return true;
+}
+
+namespace {
+
+// The bytes of the image that a file's data fills: its clusters up to the
+// end of its last sector.
+void CollectFileData(const CVolumeNode& folder, const CFatLayout& layout,
+                     std::vector<std::pair<uint64_t, uint64_t>>& ranges)
+{
+    for (const CVolumeNode& c : folder.children) {
+        if (c.isDirectory) {
+            CollectFileData(c, layout, ranges);
+        } else if (c.clusterCount > 0 && c.size > 0) {
+            const uint64_t begin = layout.ClusterOffset(c.firstCluster);
+            ranges.emplace_back(begin, begin + (c.size + sectorBytes - 1) / sectorBytes * sectorBytes);
+        }
+    }
+}
+
+} // namespace
+
+void CImageBuilder::FillOutsideFileData(uint64_t end) const
+{
+    std::vector<std::pair<uint64_t, uint64_t>> data;
+    CollectFileData(m_root, m_layout, data);
+    std::sort(data.begin(), data.end());
+    uint64_t at = 0;
+    for (const auto& [begin, stop] : data) {
+        if (at >= end)
+            break;
+        if (begin > at)
+            std::memset(m_image + at, 0xFF, std::min(begin, end) - at);
+        at = std::max(at, stop);
+    }
+    if (at < end)
+        std::memset(m_image + at, 0xFF, end - at);
 }
 
 void CImageBuilder::WriteFat(const CVolumeNode& folder, CFatTable& fat) const

@@ -7,7 +7,8 @@
 //   probe    read the host folder tree (names, sizes)
 //   format   choose the partition rule, the cluster size and the layout
 //   lay out  short names, directory sizes, the clusters of every entry
-//   write    file data, FAT, directories, boot sectors, partition table
+//   write    file data, the 0xFF fill around it, partition table, FAT,
+//            directories, boot sectors
 //   finish   the used size, the image file
 // Any failure stops the build with result 0 and a line on the diagnostics
 // stream; a result other than 0 means every file is on the volume in full,
@@ -15,6 +16,7 @@
 // diagnostics stream says so.
 #include "BootSector.h"
 #include "HostFolder.h"
+#include "PartitionTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,14 @@ constexpr char volumeLabel[12] = "QUOREL     ";
 // The image file, in the folder's image subfolder.
 constexpr char imageFileName[] = "Project_Image.img";
 
+// What of the caller's buffer a build writes. Every byte that holds no
+// data reads 0xFF, like erased flash; the used part is the same either way.
+enum class ImageFill {
+    WholeImage, // the whole buffer: past the used size it reads 0xFF
+    UsedPart,   // only up to the used size: the bytes past it stay as they
+                // were, and pages of a fresh buffer there are never touched
+};
+
 class CImageBuilder {
 public:
     // `image` holds `imageBytes` bytes and stays the caller's.
@@ -36,20 +46,29 @@ public:
     // Builds the image from `folder` with a partition table of `count`
     // partitions of the given byte sizes (a single volume when `count` is 1),
     // and with `writeImageFile` stores its used part as the image file.
-    // Returns the used size in bytes, or 0 on failure.
-    uint32_t Build(const uint32_t* partitionBytes, int count, const std::string& folder, bool writeImageFile);
+    // Returns the used size in bytes, or 0 on failure (the whole buffer then
+    // reads 0xFF with ImageFill::WholeImage).
+    uint32_t Build(const uint32_t* partitionBytes, int count, const std::string& folder, bool writeImageFile,
+                   ImageFill fill = ImageFill::WholeImage);
 
     // The layout of the volume once formatted (tests).
     const CFatLayout& Layout() const { return m_layout; }
 
 private:
     bool Fail(const std::string& reason);
+    uint32_t BuildVolume(const uint32_t* partitionBytes, int count, const std::string& folder, bool writeImageFile,
+                         ImageFill fill);
     bool Format(const uint32_t* partitionBytes, int count);
     bool AssignShortNames(CVolumeNode& folder);
     bool SizeFolder(CVolumeNode& folder, bool isRoot);
     bool AllocateClusters(CVolumeNode& folder);
+    // Reads every file into its clusters, on several threads.
     bool CopyFiles(CVolumeNode& folder);
-    bool CopyFile(CVolumeNode& file);
+    // One file; false with why in `error`. A file that cannot be opened is
+    // stored empty, `note` saying so.
+    bool CopyFile(CVolumeNode& file, std::string& error, std::string& note) const;
+    // 0xFF over the bytes below `end` that no file's data covers.
+    void FillOutsideFileData(uint64_t end) const;
     void WriteFat(const CVolumeNode& folder, class CFatTable& fat) const;
     void WriteFolders(const CVolumeNode& folder, uint32_t parentCluster, bool isRoot);
     void WriteSystemArea(uint32_t highestCluster);
@@ -61,6 +80,9 @@ private:
     uint64_t m_imageBytes;
     FILE* m_diagnostics;
     CFatLayout m_layout;
+    // The partition table, written with the system area when partitioned.
+    bool m_partitioned = false;
+    CPartitionTable m_table{};
     CVolumeNode m_root;
     uint32_t m_nextCluster = 2;
 };

@@ -25,7 +25,15 @@ extern "C" {
 SECTORPRESS_API int Start_Creating_ImageEx(unsigned char* image, uint64_t imageBytes, const char* folder,
                                            unsigned char writeImageFile);
 
-// The same with a partition table of `count` (1 to 4) partitions of the given
+// The same, but only the used part of `image` is written: the bytes past
+// the used size stay as the caller had them, so that a fresh buffer's memory
+// past it is never touched. The used part is byte for byte that of
+// Start_Creating_ImageEx. For callers that use only the used part (a
+// download writes it, the image file holds it).
+SECTORPRESS_API int Start_Creating_ImageUsedEx(unsigned char* image, uint64_t imageBytes, const char* folder,
+                                               unsigned char writeImageFile);
+
+// The same as Start_Creating_ImageEx with a partition table of `count` (1 to 4) partitions of the given
 // sizes in bytes; the volume is made in the first one. `image` holds their sum.
 SECTORPRESS_API int Start_Creating_ImagePartEx(unsigned char* image, const uint32_t* partitionBytes, int count,
                                                const char* folder, unsigned char writeImageFile);

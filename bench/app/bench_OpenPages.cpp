@@ -1,9 +1,11 @@
 // The memory of a project of 200 pages on a 1024 x 600 screen (20 touch
-// keys each) with every page open in the main window, against the same
-// project with only the pages open that are shown when all 200 are (the
-// windows not covered whole by others). Each figure is a whole process:
-// this program run again with --open-pages, its resident memory once the
-// windows have painted. Goal: at most 1.2 times.
+// keys and a background picture of its own each) with every page open in
+// the main window, against the same project with only the pages open that
+// are shown when all 200 are (the windows not covered whole by others).
+// Each figure is a whole process as the user runs it: this program run
+// again with --open-pages, its resident memory once the windows have
+// painted, nothing given back to the system beforehand. Goal: at most 1.2
+// times.
 //
 //   bench_app [benchmark flags]
 //   bench_app --make-project FOLDER   makes the project in FOLDER
@@ -104,8 +106,11 @@ int openPages(int pages, const QString& folder)
         shown += doc->View()->Canvas()->visibleRegion().isEmpty() ? 0 : 1;
         pictures += doc->m_area.PageImage().isNull() ? 0 : 1;
     }
-    malloc_trim(0);
-    std::printf("%ld %d %d\n", residentKiB(), shown, pictures);
+    // Beside the resident memory: what the allocator hands out now and what
+    // it holds in its heaps (in use or free), in KiB.
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%ld %d %d %zu %zu\n", residentKiB(), shown, pictures, (heap.uordblks + heap.hblkhd) / 1024,
+                (heap.arena + heap.hblkhd) / 1024);
     std::fflush(stdout);
     // The figures are out; the windows need no tidy end, the working copy
     // goes so that the next run opens the project the same way.
@@ -117,6 +122,8 @@ struct Child {
     long kib = -1;
     int shown = 0;
     int pictures = 0;
+    double inUseKiB = 0;  // handed out by the allocator
+    double heldKiB = 0;   // held by the allocator, in use or free
 };
 
 Child runChild(const QString& folder, int pages)
@@ -127,10 +134,12 @@ Child runChild(const QString& folder, int pages)
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         return c;
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() == 3) {
+    if (parts.size() == 5) {
         c.kib = parts[0].toLong();
         c.shown = parts[1].toInt();
         c.pictures = parts[2].toInt();
+        c.inUseKiB = parts[3].toDouble();
+        c.heldKiB = parts[4].toDouble();
     }
     return c;
 }
@@ -140,11 +149,12 @@ void BM_MemoryOfAllPagesOpen(benchmark::State& state)
     QTemporaryDir tmp;
     const QString folder = tmp.path() + QLatin1Char('/');
     fw::SetProgramFolder(folder);
-    if (!benchproject::makeProject(theApp.m_projectManager, folder, kScreen)) {
+    if (!benchproject::makeProject(theApp.m_projectManager, folder, kScreen, benchproject::kPages,
+                                   benchproject::kResourceFiles, true)) {
         state.SkipWithError("the project could not be made");
         return;
     }
-    double all = 0, shownOnly = 0;
+    double all = 0, shownOnly = 0, inUse[2] = {}, held[2] = {};
     Child last, lastShown;
     for (auto _ : state) {
         last = runChild(folder, kPages);
@@ -155,12 +165,22 @@ void BM_MemoryOfAllPagesOpen(benchmark::State& state)
         }
         all += double(last.kib);
         shownOnly += double(lastShown.kib);
+        inUse[0] += last.inUseKiB;
+        inUse[1] += lastShown.inUseKiB;
+        held[0] += last.heldKiB;
+        held[1] += lastShown.heldKiB;
     }
     const double n = double(state.iterations());
     state.counters["all_open_MiB"] = all / n / 1024;
+    state.counters["per_hidden_page_KiB"] =
+        last.shown < kPages ? (all - shownOnly) / n / double(kPages - last.shown) : 0;
     state.counters["shown_open_MiB"] = shownOnly / n / 1024;
     state.counters["ratio"] = all / shownOnly;
     state.counters["goal"] = 1.2;
+    state.counters["all_heap_in_use_MiB"] = inUse[0] / n / 1024;
+    state.counters["shown_heap_in_use_MiB"] = inUse[1] / n / 1024;
+    state.counters["all_heap_held_MiB"] = held[0] / n / 1024;
+    state.counters["shown_heap_held_MiB"] = held[1] / n / 1024;
     state.counters["shown"] = last.shown;
     state.counters["pictures_all"] = last.pictures;
     state.counters["pictures_shown"] = lastShown.pictures;
@@ -187,7 +207,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--make-project") == 0) {
         const QString folder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
         fw::SetProgramFolder(folder);
-        return benchproject::makeProject(theApp.m_projectManager, folder, kScreen) ? 0 : 1;
+        return benchproject::makeProject(theApp.m_projectManager, folder, kScreen, benchproject::kPages,
+                                         benchproject::kResourceFiles, true)
+                   ? 0
+                   : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

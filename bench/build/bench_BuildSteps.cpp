@@ -271,29 +271,54 @@ void BM_CompileAgainstPictures(benchmark::State& state)
     const QString reference = f.dir.path() + QStringLiteral("/reference/");
     benchreport::Pair pair;
     double removal = 0;
-    for (auto _ : state) {
+    double referencePictures = 0;
+    // F7, its last output's removal apart; true when it compiled.
+    const auto compile = [&](benchreport::Lap& lap) {
         benchreport::Stopwatch watch;
         last = Clock::now();
         frame.OnCompile();
-        const benchreport::Lap ours = watch.Next();
+        lap = watch.Next();
         const bool compiled = frame.m_lastFailedStep == Step::Count;
         fw::WaitForFoldersDeleted();
         removal += watch.Next().wall;
-
-        // The same pictures converted into a folder of their own, their
-        // files made durable in one flush.
+        return compiled;
+    };
+    // The same pictures converted into a folder of their own, their files
+    // made durable in one flush.
+    const auto convertAlone = [&](benchreport::Lap& lap) {
         QDir().mkpath(reference);
         f.p.SetOutputBuildFolder(reference);
-        watch.Restart();
+        benchreport::Stopwatch watch;
         bool converted = false;
         {
             fw::DeferDurabilityBelow once(reference);
             converted = f.p.m_bkgImageTable.CompilePictures();
+            const benchreport::Lap conversion = watch.Next();
+            referencePictures += conversion.wall;
             converted = fw::SyncFolderTree(reference) && converted;
+            const benchreport::Lap flush = watch.Next();
+            lap = benchreport::Lap{conversion.wall + flush.wall, conversion.cpu + flush.cpu};
         }
-        const benchreport::Lap ref = watch.Next();
         f.p.SetOutputBuildFolder(QString());
+        // The bench's own removal reaches the disk now: the next flush of
+        // either side would carry it otherwise.
         QDir(reference).removeRecursively();
+        fw::SyncFolderEntries(f.dir.path());
+        return converted;
+    };
+    int round = 0;
+    for (auto _ : state) {
+        // Each side goes first every other time: neither always finds what
+        // the other left in the caches.
+        benchreport::Lap ours, ref;
+        bool compiled = false, converted = false;
+        if (round++ % 2 == 0) {
+            compiled = compile(ours);
+            converted = convertAlone(ref);
+        } else {
+            converted = convertAlone(ref);
+            compiled = compile(ours);
+        }
         if (!compiled || !converted) {
             const std::string why = "the compile (step " + std::to_string(int(frame.m_lastFailedStep)) + ": " +
                                     lastError.toStdString() + ") or the conversion failed";
@@ -311,6 +336,10 @@ void BM_CompileAgainstPictures(benchmark::State& state)
         return sum / n * 1e3;
     };
     state.counters["of_which_pictures_ms"] = phase({Step::PagePictures});
+    // F7's picture step beside the same conversion in the reference, before
+    // its flush.
+    state.counters["ref_pictures_ms"] = referencePictures / n * 1e3;
+    state.counters["pictures_step_ratio"] = referencePictures > 0 ? phase({Step::PagePictures}) / (referencePictures / n * 1e3) : 0;
     state.counters["of_which_pages_ms"] = phase({Step::Pages, Step::GlobalPages, Step::PagesBin});
     state.counters["of_which_fonts_ms"] = phase({Step::Fonts});
     state.counters["of_which_output_in_place_ms"] = phase({Step::OutputInPlace});
@@ -323,6 +352,6 @@ void BM_CompileAgainstPictures(benchmark::State& state)
     fw::SetProgramFolder(QString());
     theApp.SetOutputSink([](const QString&) {});
 }
-BENCHMARK(BM_CompileAgainstPictures)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAgainstPictures)->Arg(0)->Arg(1)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,24 +1,40 @@
-// Editing a selection of 500 (and 1000) elements on a 1024 x 600 page:
-//  - BM_SelectionDrag: a drag of 30 mouse moves, each followed by the paint
-//    it asks of a real canvas widget (the page stretched, the dotted
-//    feedback rectangles over it), against a widget that stretches the same
-//    page and draws the same number of dotted rectangles on every move, in
-//    the same run. Goal: at most 2 times, and at most 2 ms per move at 500.
-//  - BM_SelectionUndoRedo: select all, one undo and one redo of that drag,
-//    each with its paint, against composing the whole page again.
+// Editing the elements of a 1024 x 600 page (500 and 1000 elements, half of
+// them static icons that show a picture of their own, half touch keys) in
+// the page window as the editor shows it (the page view and its canvas
+// widget), every figure beside a reference that does the same work on the
+// same page in the same run:
+//  - BM_SelectionDrag: a drag of the whole selection, 30 mouse moves, each
+//    followed by the paint it asks of the page window, against a widget of
+//    the same size that stretches the same page picture and draws the same
+//    dotted rectangles, shifted by the move, on every move. Goal: at most 2
+//    times, and at most 2 ms per move at 500.
+//  - BM_SelectionUndoRedo: one undo and one redo of a drag of the whole
+//    selection, each with its paint, against setting the same rectangles of
+//    the same elements directly, each time with its paint; the floor (the
+//    whole page composed and shown again) beside it. Goal: at most 2 times.
+//  - BM_UndoEachEdit: every element moved once, one edit each; then the
+//    edits undone one by one and redone one by one, each step with its
+//    paint, against setting the same rectangles directly one by one, each
+//    with its paint. Goal: at most 2 times per step.
 //
-//   bench_canvas --benchmark_filter=Selection [benchmark flags]
+//   bench_canvas --benchmark_filter='Selection|Undo' [benchmark flags]
 #include "bench/BenchPage.h"
 #include "bench/BenchReport.h"
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "canvas/view/CWorkAreaWnd.h"
+#include "canvas/view/CorvaneDoc.h"
+#include "canvas/view/CorvaneView.h"
 #include "page/CPageServices.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QEvent>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +47,7 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
 constexpr int kMoves = 30;
+constexpr int kIcons = 16;
 
 CRect elementRect(int i)
 {
@@ -39,36 +56,54 @@ CRect elementRect(int i)
     return CRect(x, y, x + 40 + i % 50, y + 20 + i % 30);
 }
 
-double secondsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// Lets the widget paint what was asked of it.
+// Lets the widgets paint what was asked of them.
 void paintNow() { QCoreApplication::processEvents(); }
 
-// The canvas widget as the page window has it: it shows what its work area
-// paints and counts its paints.
-class CanvasWidget : public QWidget, public CCanvasWindow {
+// The screen, and icon pictures "DI%04d" in a temporary folder.
+struct Pictures : benchpage::Screen {
+    QTemporaryDir dir;
+    Pictures() : Screen(kWidth, kHeight)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Icons"));
+        for (int id = 0; id < kIcons; ++id) {
+            QImage icon(48, 32, QImage::Format_RGB32);
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    icon.setPixel(x, y, qRgb(x * 5 + id * 13, y * 7 + id * 3, (x ^ y) * 4 + id));
+            icon.save(GetIconsDir() + QString::asprintf("DI%04d.bmp", id), "BMP");
+        }
+        SetPageServices(this);
+    }
+    ~Pictures() override { SetPageServices(nullptr); }
+    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
+    QString GetIconFileName(const QString& name) const override
+    {
+        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
+    }
+    int GetIconIdByName(const QString&, const QString& icon) const override
+    {
+        return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
+    }
+    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
 public:
-    CWorkArea* area = nullptr;
     int paints = 0;
-    CanvasWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
-    void InvalidateView(const CRect& rect) override { update(rect.ToQRect()); }
-    void PlaceCanvas(const CRect& canvas) override { resize(canvas.Width(), canvas.Height()); }
-    void ShowCanvas(bool) override {}
-    void SetClockTimer(bool) override {}
-    void PostZoomChanged() override {}
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        ++paints;
-        QPainter painter(this);
-        if (!area || !area->PaintCanvas(painter, CRect::FromQRect(event->rect())))
-            painter.fillRect(event->rect(), Qt::gray);
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
     }
 };
 
-// The reference: on every move the same page stretched onto a widget of the
-// same size and the same rectangles drawn dotted, shifted by the move.
+// The reference of a drag: on every move the same page stretched onto a
+// widget of the same size and the same rectangles drawn dotted, shifted by
+// the move.
 class ReferenceWidget : public QWidget {
 public:
     QImage page;
@@ -91,40 +126,72 @@ protected:
     }
 };
 
+// A main window that does nothing, installed while it lives.
+struct MainWindow : benchpage::MainWindow {
+    MainWindow() { theApp.SetMainWindowLink(this); }
+    ~MainWindow() override { theApp.SetMainWindowLink(nullptr); }
+};
+
+// A page of `elements` elements in its page window, shown.
 struct Page {
-    benchpage::Screen screen{kWidth, kHeight};
-    benchpage::MainWindow main;
-    CanvasWidget canvas;
-    CWorkArea area;
+    Pictures pictures;
+    MainWindow main;
+    CorvaneView view{std::make_unique<CorvaneDoc>()};
+    CWorkArea& area = view.GetDocument()->m_area;
+    PaintCounter counter;
     explicit Page(int elements)
     {
-        SetPageServices(&screen);
-        theApp.SetMainWindowLink(&main);
         for (int i = 0; i < elements; ++i) {
             auto* e = new CPageElement;
-            e->m_elementType = i % 2 ? kTypeTouchKey : kTypeStaticString;
+            e->m_elementType = i % 2 ? kTypeTouchKey : kTypeStaticIcon;
+            e->InitDefaultNames();
             e->m_elementID = i;
             e->m_rect = elementRect(i);
+            if (e->m_elementType == kTypeStaticIcon) {
+                e->m_strIcon = QString::asprintf("DI%04d", i % kIcons);
+                e->m_bShowImage = 1;
+            }
             area.m_elementTable.GetElementList().append(e);
         }
-        canvas.area = &area;
-        area.AttachToView(&canvas);
+        area.AttachToView(view.Canvas());
+        view.m_bInitialized = 1;
+        view.Canvas()->installEventFilter(&counter);
+        view.resize(kWidth + 40, kHeight + 40);
+        view.show();
         theApp.m_projectManager.g_CurrentWorkArea = &area;
-        canvas.show();
         paintNow();
     }
     ~Page()
     {
         theApp.m_projectManager.g_CurrentWorkArea = nullptr;
-        area.DetachView();
-        canvas.area = nullptr;
-        theApp.SetMainWindowLink(nullptr);
-        SetPageServices(nullptr);
+        view.Canvas()->removeEventFilter(&counter);
     }
     CPoint grip() const
     {
         const CPageElement* first = area.m_elementTable.GetElementList().front();
         return CPoint(first->m_viewRect.left + 5, first->m_viewRect.top + 5);
+    }
+    std::vector<CRect> rects() const
+    {
+        std::vector<CRect> r;
+        for (const CPageElement* e : area.m_elementTable.GetElementList())
+            r.push_back(e->m_rect);
+        return r;
+    }
+    // Sets the rectangles directly, as an element's own move does, and
+    // paints once.
+    void setRects(const std::vector<CRect>& r)
+    {
+        const QList<CPageElement*>& list = area.m_elementTable.GetElementList();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            list[i]->SetPageRect(r[size_t(i)]);
+        paintNow();
+    }
+    // The whole page composed and shown again.
+    void composeAll()
+    {
+        area.InvalidateAll();
+        paintNow();
     }
 };
 
@@ -138,7 +205,7 @@ void BM_SelectionDrag(benchmark::State& state)
     reference.page = page.area.PageImage();
     for (const CPageElement* e : page.area.m_elementTable.GetElementList())
         reference.rects.push_back(e->m_viewRect.ToQRect());
-    reference.resize(page.canvas.size());
+    reference.resize(page.view.Canvas()->size());
     reference.show();
     paintNow();
 
@@ -151,15 +218,15 @@ void BM_SelectionDrag(benchmark::State& state)
             state.SkipWithError("the selection did not start a drag");
             return;
         }
-        const int paintsBefore = page.canvas.paints;
+        const int paintsBefore = page.counter.paints;
         benchreport::Stopwatch t;
         for (int m = 1; m <= kMoves; ++m) {
             page.area.OnMouseMove(MK_LBUTTON, CPoint(at.x + direction * m, at.y));
             paintNow();
         }
         const benchreport::Lap ours = t.Next();
-        if (page.canvas.paints - paintsBefore != kMoves) {
-            state.SkipWithError("not one paint per move");
+        if (page.counter.paints - paintsBefore != kMoves) {
+            state.SkipWithError("not one paint of the page window per move");
             return;
         }
         page.area.OnLButtonUp(0, CPoint(at.x + direction * kMoves, at.y));
@@ -174,57 +241,128 @@ void BM_SelectionDrag(benchmark::State& state)
         times.Add(ours, t.Next());
         direction = -direction;
     }
-    benchreport::Report(state, times, "stretch of the page and the dotted rectangles, every move",
-                        "the same stretch and rectangles", 2.0, kMoves);
+    benchreport::Report(state, times, "stretch of the same page and the same dotted rectangles, every move",
+                        "the reference", 2.0, kMoves);
     state.counters["elements"] = elements;
 }
 BENCHMARK(BM_SelectionDrag)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SelectionUndoRedo(benchmark::State& state)
 {
-    Page page(500);
-    double select = 0, drag = 0, undo = 0, redo = 0;
+    const int elements = int(state.range(0));
+    Page page(elements);
     benchreport::Pair times;
+    double floor = 0;
     int step = 3;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
         page.area.SelectAll();
         paintNow();
-        select += secondsOf(t);
+        const std::vector<CRect> before = page.rects();
         const CPoint at = page.grip();
-        t.restart();
         page.area.OnLButtonDown(MK_LBUTTON, at);
         page.area.OnMouseMove(MK_LBUTTON, CPoint(at.x + step, at.y));
         page.area.OnLButtonUp(0, CPoint(at.x + step, at.y));
         paintNow();
-        drag += secondsOf(t);
-        t.restart();
+        const std::vector<CRect> after = page.rects();
+        if (after == before) {
+            state.SkipWithError("the drag moved nothing");
+            return;
+        }
+
         benchreport::Stopwatch w;
         page.area.Undo();
         paintNow();
-        const benchreport::Lap u = w.Next();
         page.area.Redo();
         paintNow();
-        const benchreport::Lap r = w.Next();
-        undo += u.wall;
-        redo += r.wall;
-        step = -step;
+        const benchreport::Lap ours = w.Next();
+        if (page.rects() != after) {
+            state.SkipWithError("undo and redo did not end where the drag did");
+            return;
+        }
+        // The same rectangles set directly, back and forth.
+        w.Restart();
+        page.setRects(before);
+        page.setRects(after);
+        const benchreport::Lap reference = w.Next();
+        times.Add(ours, reference);
+
+        w.Restart();
+        page.composeAll();
+        page.composeAll();
+        floor += w.Next().wall;
         page.area.DeselectAllExcept(nullptr);
         paintNow();
-        // The reference: the whole page composed and shown again.
-        w.Restart();
-        page.area.InvalidateAll();
-        paintNow();
-        times.Add({(u.wall + r.wall) / 2, (u.cpu + r.cpu) / 2}, w.Next());
+        step = -step;
     }
-    const auto n = double(state.iterations());
-    benchreport::Report(state, times, "the whole page composed and shown", "one whole composition per step");
-    state.counters["select_ms"] = select / n * 1e3;
-    state.counters["drag_ms"] = drag / n * 1e3;
-    state.counters["undo_ms"] = undo / n * 1e3;
-    state.counters["redo_ms"] = redo / n * 1e3;
+    const auto steps = double(state.iterations()) * 2;
+    benchreport::Report(state, times, "the same rectangles set directly, with the same paint",
+                        "floor_ms: the whole page composed and shown", 2.0, 2);
+    state.counters["floor_ms"] = floor / steps * 1e3;
+    state.counters["elements"] = elements;
 }
-BENCHMARK(BM_SelectionUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SelectionUndoRedo)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_UndoEachEdit(benchmark::State& state)
+{
+    const int elements = int(state.range(0));
+    Page page(elements);
+    const std::vector<CRect> before = page.rects();
+    std::vector<CRect> after = before;
+    for (CRect& r : after)
+        r.OffsetRect(3, 2);
+    // One edit per element: its move, as the element's tracker makes it.
+    const QList<CPageElement*> list = page.area.m_elementTable.GetElementList();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        CPageElement* e = list[i];
+        e->m_rectBeforeEdit = e->m_rect;
+        e->SetPageRect(after[size_t(i)]);
+        page.area.m_repeal.RecordMove(e);
+        paintNow();
+    }
+    benchreport::Pair undo, redo;
+    for (auto _ : state) {
+        // The reference first, from where the edits left the page: the same
+        // rectangles set one by one, back and forth, each with its paint.
+        benchreport::Stopwatch w;
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            list[i]->SetPageRect(before[size_t(i)]);
+            paintNow();
+        }
+        const benchreport::Lap setBack = w.Next();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            list[i]->SetPageRect(after[size_t(i)]);
+            paintNow();
+        }
+        const benchreport::Lap setAgain = w.Next();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            page.area.Undo();
+            paintNow();
+        }
+        const benchreport::Lap undone = w.Next();
+        if (page.rects() != before) {
+            state.SkipWithError("the undos did not bring every element back");
+            return;
+        }
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            page.area.Redo();
+            paintNow();
+        }
+        const benchreport::Lap redone = w.Next();
+        if (page.rects() != after) {
+            state.SkipWithError("the redos did not move every element again");
+            return;
+        }
+        undo.Add(undone, setBack);
+        redo.Add(redone, setAgain);
+    }
+    benchreport::Report(state, undo, "the same rectangles set directly one by one, each with its paint",
+                        "the reference", 2.0, double(elements));
+    const double steps = double(state.iterations()) * double(elements);
+    state.counters["redo_ms"] = redo.ours / steps * 1e3;
+    state.counters["redo_ref_ms"] = redo.reference / steps * 1e3;
+    state.counters["redo_ratio"] = redo.ours / redo.reference;
+    state.counters["elements"] = elements;
+}
+BENCHMARK(BM_UndoEachEdit)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -3,7 +3,10 @@
 // resampled on every core, files copied, all made durable and moved into
 // place), against resampling the same pictures alone with QImage::scaled on
 // the same number of threads, each read from its file and written as a BMP
-// file made durable the same way, in the same run.
+// file made durable the same way, in the same run. Two projects: argument 0
+// an 800 x 480 one with 40 backgrounds, 200 icons and 10 animations of 10
+// frames; argument 1 a 1024 x 600 one with a background of its own on
+// every page (200 pictures of 1024 x 600). Goal: at most 1.5 times.
 #include "bench/BenchEmptyProject.h"
 #include "bench/BenchPage.h"
 #include "bench/BenchReport.h"
@@ -29,10 +32,16 @@ namespace {
 
 constexpr int kPages = 200;
 constexpr int kElementsPerPage = 20;
-constexpr int kBackgrounds = 40;
-constexpr int kIcons = 200;
-constexpr int kAnimations = 10;
 constexpr int kFramesEach = 10;
+
+// What the project holds.
+struct Shape {
+    QSize screen;
+    int backgrounds;
+    int icons;
+    int animations;
+};
+const Shape kShapes[] = {{QSize(800, 480), 40, 200, 10}, {QSize(1024, 600), 200, 0, 0}};
 
 int threadCount() { return fw::ProcessorCount(); }
 
@@ -56,12 +65,14 @@ struct BenchProject {
     QString out = location + QStringLiteral("out/");
     bool made = false;
 
-    BenchProject()
+    explicit BenchProject(const Shape& shape)
     {
         fw::SetProgramFolder(location);
         CProjectManager& p = theApp.m_projectManager;
         if (!benchproject::CreateEmptyProject(p, location))
             return;
+        p.m_nScreenWidth = shape.screen.width();
+        p.m_nScreenHeight = shape.screen.height();
         p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
         QDir().mkpath(out);
         for (int i = 0; i < kPages; ++i) {
@@ -80,17 +91,17 @@ struct BenchProject {
         }
         const QString src = location + QStringLiteral("src/");
         QDir().mkpath(src);
-        for (int i = 0; i < kBackgrounds; ++i) {
+        for (int i = 0; i < shape.backgrounds; ++i) {
             const QString path = src + QStringLiteral("bg%1.bmp").arg(i);
-            if (!picture(800, 480, i).save(path, "BMP") || p.AddBkgImage(path) < 0)
+            if (!picture(shape.screen.width(), shape.screen.height(), i).save(path, "BMP") || p.AddBkgImage(path) < 0)
                 return;
         }
-        for (int i = 0; i < kIcons; ++i) {
+        for (int i = 0; i < shape.icons; ++i) {
             const QString path = src + QStringLiteral("icon%1.bmp").arg(i);
             if (!picture(64 + i % 32, 48 + i % 16, i).save(path, "BMP") || p.AddIcon(path) < 0)
                 return;
         }
-        for (int a = 0; a < kAnimations; ++a) {
+        for (int a = 0; a < shape.animations; ++a) {
             if (p.NewAnimation() < 0)
                 return;
             CAniPackage* animation = p.GetAnimationList().back();
@@ -109,6 +120,10 @@ struct BenchProject {
                tree.write("<Project><TNode name=\"Bench\" type=\"1\"><TNode name=\"Pages\" type=\"2\"/></TNode></Project>") >
                    0 &&
                p.SaveProjectFile();
+        tree.close();
+        // What making the project wrote reaches the disk now, not in the
+        // first conversion's flush.
+        made = made && fw::SyncFolderTree(location);
     }
     ~BenchProject()
     {
@@ -156,7 +171,7 @@ void resampleAlone(const ResolutionConversionPlan& plan, const QString& target)
 
 void BM_ConvertProjectAgainstResamplingItsPictures(benchmark::State& state)
 {
-    BenchProject project;
+    BenchProject project(kShapes[state.range(0)]);
     if (!project.made) {
         state.SkipWithError("the project could not be made");
         return;
@@ -168,6 +183,7 @@ void BM_ConvertProjectAgainstResamplingItsPictures(benchmark::State& state)
         const QString name = QStringLiteral("Bench@320x240_%1").arg(round++);
         benchreport::Stopwatch watch;
         ResolutionConversionPlan plan = PlanResolutionConversion(p, project.out, name, 320, 240, 0);
+        plan.threads = threadCount();
         CResolutionConverter converter(plan);
         std::atomic<bool> keepGoing{true};
         const bool ok = converter.Run(keepGoing);
@@ -184,6 +200,8 @@ void BM_ConvertProjectAgainstResamplingItsPictures(benchmark::State& state)
         pair.Add(ours, reference);
         QDir(project.out + name).removeRecursively();
         QDir(alone).removeRecursively();
+        // Neither side's next flush carries these removals.
+        fw::SyncFolderEntries(project.out);
     }
     benchreport::Report(state, pair,
                         "QImage::scaled of the same pictures read and written as BMP on " +
@@ -193,6 +211,6 @@ void BM_ConvertProjectAgainstResamplingItsPictures(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ConvertProjectAgainstResamplingItsPictures)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertProjectAgainstResamplingItsPictures)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return benchpage::RunOffscreen(argc, argv); }

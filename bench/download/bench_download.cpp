@@ -11,7 +11,7 @@
 //    64 KiB blocks (conv=fsync);
 //  - BM_VerifyReadAgainstPlainRead: the read-back (reads and comparisons)
 //    against dd reading the same bytes, beside an in-process read loop and
-//    a read-and-compare loop (the floor).
+//    a read-and-compare loop (the floor), both reading as dd does.
 // The disk is a loop device over a file where the benchmark runs as root
 // (the library reaches it through SG_IO, which a loop device refuses, so
 // its size comes from the block layer), otherwise the file itself with
@@ -313,26 +313,24 @@ struct Machine {
         return times;
     }
     // The read-back reads a block device from the disk, not from the
-    // system's cache of it: the references drop the cache of each block
-    // before reading it, as the library does (dd reads with O_DIRECT).
-    void uncached(int fd, uint64_t at) const
+    // system's cache of it: on a loop device the in-process loops read past
+    // the cache (O_DIRECT), as the library and dd iflag=direct do.
+    int openForReading() const
     {
-        if (onLoopDevice())
-            posix_fadvise(fd, off_t(at), blockBytes, POSIX_FADV_DONTNEED);
+        return open(disk.toUtf8().constData(), O_RDONLY | O_CLOEXEC | (onLoopDevice() ? O_DIRECT : 0));
     }
     // Seconds of a plain pread loop over the disk's first `bytes` in the
     // same blocks, in this process.
     double preadLoop(uint64_t bytes)
     {
-        const int fd = open(disk.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-        std::vector<uint8_t> buffer(blockBytes);
+        const int fd = openForReading();
+        void* raw = std::aligned_alloc(4096, blockBytes);
         const auto start = Clock::now();
-        for (uint64_t at = 0; at < bytes; at += blockBytes) {
-            uncached(fd, at);
-            if (pread(fd, buffer.data(), blockBytes, off_t(at)) <= 0)
+        for (uint64_t at = 0; at + blockBytes <= bytes; at += blockBytes)
+            if (pread(fd, raw, blockBytes, off_t(at)) != ssize_t(blockBytes))
                 break;
-        }
         const double s = secondsOf(Clock::now() - start);
+        std::free(raw);
         close(fd);
         return s;
     }
@@ -340,13 +338,12 @@ struct Machine {
     // page-aligned buffer, each block compared with the image in memory.
     double readCompareLoop(const std::vector<uint8_t>& image, uint64_t bytes)
     {
-        const int fd = open(disk.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = openForReading();
         void* raw = std::aligned_alloc(4096, blockBytes);
         auto* buffer = static_cast<uint8_t*>(raw);
         bool same = true;
         const auto start = Clock::now();
         for (uint64_t at = 0; at + blockBytes <= bytes; at += blockBytes) {
-            uncached(fd, at);
             if (pread(fd, buffer, blockBytes, off_t(at)) != ssize_t(blockBytes))
                 break;
             same = std::memcmp(buffer, image.data() + at, blockBytes) == 0 && same;

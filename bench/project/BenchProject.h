@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -39,22 +40,45 @@ inline QStringList resourceFolders(CProjectManager& p)
     return {p.GetIconsDir(), p.GetBkgImagesDir(), p.GetAnimationsDir(), p.GetUserBinDir()};
 }
 
+// A 24-bit picture of the size with gradients, different for every seed.
+inline QImage backgroundPicture(QSize size, int seed)
+{
+    QImage picture(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            row[3 * x] = uchar(x + seed * 7);
+            row[3 * x + 1] = uchar(y * 3 + seed);
+            row[3 * x + 2] = uchar((x ^ y) + seed * 13);
+        }
+    }
+    return picture;
+}
+
 // The saved project "<folder>/Bench": pages with touch keys, resource files
 // of 1 to 16 KB spread over the resource folders; its screen 800 x 480
-// unless given.
+// unless given. With `backgrounds` every page shows a background picture
+// of its own, of the screen's size.
 inline bool makeProject(CProjectManager& p, const QString& location, QSize screen = QSize(800, 480),
-                        int pages = kPages, int resourceFiles = kResourceFiles)
+                        int pages = kPages, int resourceFiles = kResourceFiles, bool backgrounds = false)
 {
     if (!CreateEmptyProject(p, location))
         return false;
     p.m_nScreenWidth = screen.width();
     p.m_nScreenHeight = screen.height();
     p.AdoptWorkingCopy(location + QStringLiteral("Bench_0.tmp"));
+    const QString picture = location + QStringLiteral("background.bmp");
     for (int i = 0; i < pages; ++i) {
         p.NewPage();
         CWorkArea area;
         area.ResetPage();
         area.m_strPageName = QStringLiteral("PG%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (backgrounds) {
+            if (!backgroundPicture(screen, i).save(picture, "BMP") || p.AddBkgImage(picture) < 0)
+                return false;
+            area.m_strBkgImage = p.GetBkgImageList().back()->GetName();
+            area.m_bShowImage = 1;
+        }
         for (int e = 0; e < kElementsPerPage; ++e) {
             auto* key = new CPageElement;
             key->m_elementType = kTypeTouchKey;

@@ -1,7 +1,13 @@
-// The FAT image of a project output against the outside tools that make the
-// same image: mkfs.fat and mcopy of the same folder, measured in the same
-// run. The folder: 300 files, 100 MiB in all, in two subfolders; the image:
-// 250 MiB, the size of the module's disk.
+// The FAT image of a project output as the editor has it built (a fresh
+// buffer of the module's 250 MiB for every image, only its used part
+// written), against `cp -r` of the same folder in the same run: the least
+// a copy of the folder costs. mkfs.fat and mcopy making the same image as
+// a file are timed beside it. The folder: 100 MiB in 300 files, or in
+// 10 000 files, in two subfolders. Every iteration counts, the first one
+// too (it pays for the kernel's first setting up of memory, as the
+// editor's first image does). Goal: at most 1.0 times `cp -r`.
+//
+//   bench_sectorpress [benchmark flags]
 #include "sectorpress/ImageBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -9,8 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,23 +27,37 @@ namespace {
 
 constexpr uint64_t imageBytes = 250ull << 20;
 constexpr uint64_t folderBytes = 100ull << 20;
-constexpr int fileCount = 300;
+constexpr uint64_t hugePageBytes = 2ull << 20;
+
+double LoadAverage()
+{
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
 
 struct Workspace {
     std::string root;   // temporary folder
     std::string folder; // the output folder to copy, ending in "/"
+    std::string copy;   // where cp -r copies it
     std::string image;  // the reference tools' image file
 
-    Workspace()
+    explicit Workspace(int fileCount)
     {
         char pattern[] = "/tmp/velquin-bench-XXXXXX";
         root = mkdtemp(pattern);
         folder = root + "/Output/";
+        copy = root + "/Copy";
         image = root + "/reference.img";
         mkdir(folder.c_str(), 0755);
         mkdir((folder + "KDRV").c_str(), 0755);
         mkdir((folder + "Font").c_str(), 0755);
-        // Files of many sizes: weights 1 to 23 spread the 100 MiB.
+        // Files of many sizes: weights 1 to 23 spread the 100 MiB; two in
+        // three are page pictures, the rest fonts.
         std::vector<uint64_t> weights;
         uint64_t sum = 0;
         for (int i = 0; i < fileCount; ++i) {
@@ -46,7 +68,7 @@ struct Workspace {
         uint32_t x = 2463534242u;
         std::vector<char> data;
         for (int i = 0; i < fileCount; ++i) {
-            const uint64_t size = i + 1 == fileCount ? left : folderBytes * weights[i] / sum;
+            const uint64_t size = i + 1 == fileCount ? left : folderBytes * weights[size_t(i)] / sum;
             left -= size;
             data.resize(size);
             for (char& c : data) {
@@ -56,7 +78,8 @@ struct Workspace {
                 c = char(x);
             }
             char name[64];
-            std::snprintf(name, sizeof name, i < 200 ? "KDRV/DP%04d.bin" : "Font/%d_ASCII_Arial (8x16).bin", i);
+            std::snprintf(name, sizeof name, i < fileCount * 2 / 3 ? "KDRV/DP%04d.bin" : "Font/%d_ASCII_Arial (8x16).bin",
+                          i);
             FILE* f = std::fopen((folder + name).c_str(), "wb");
             std::fwrite(data.data(), 1, data.size(), f);
             std::fclose(f);
@@ -72,72 +95,112 @@ struct Workspace {
     }
 };
 
-Workspace& Work()
+Workspace& Work(int fileCount)
 {
-    static Workspace w;
-    return w;
+    static std::map<int, std::unique_ptr<Workspace>> spaces;
+    std::unique_ptr<Workspace>& w = spaces[fileCount];
+    if (!w)
+        w = std::make_unique<Workspace>(fileCount);
+    return *w;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The reference: a FAT32 file system of the same size and cluster size
-// made by mkfs.fat, and the folder copied into it by mcopy.
-bool Reference(const Workspace& w)
+// The reference: cp -r of the folder; the copy is removed afterwards,
+// untimed.
+double CopyFolder(const Workspace& w)
+{
+    const std::string cp = "cp -r '" + w.folder + "' '" + w.copy + "'";
+    const auto start = Clock::now();
+    const int result = std::system(cp.c_str());
+    const double seconds = Seconds(Clock::now() - start);
+    const std::string rm = "rm -rf '" + w.copy + "'";
+    return result == 0 && std::system(rm.c_str()) == 0 ? seconds : -1;
+}
+
+// Beside it: a FAT32 file system of the same size and cluster size made by
+// mkfs.fat, and the folder copied into it by mcopy.
+double ToolsImage(const Workspace& w)
 {
     unlink(w.image.c_str());
     const std::string mkfs = "mkfs.fat -C -F 32 -S 512 -s 4 -n QUOREL '" + w.image + "' " +
                              std::to_string(imageBytes / 1024) + " >/dev/null";
     const std::string mcopy = "mcopy -s -i '" + w.image + "' '" + w.folder + "KDRV' '" + w.folder + "Font' ::";
-    return std::system(mkfs.c_str()) == 0 && std::system(mcopy.c_str()) == 0;
+    const auto start = Clock::now();
+    const bool ok = std::system(mkfs.c_str()) == 0 && std::system(mcopy.c_str()) == 0;
+    const double seconds = Seconds(Clock::now() - start);
+    unlink(w.image.c_str());
+    return ok ? seconds : -1;
 }
+
+struct FreeImage {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
 
 void BM_ImageOfOutputFolder(benchmark::State& state)
 {
-    const Workspace& w = Work();
-    const bool writeImageFile = state.range(0) != 0;
-    std::vector<double> ours;
-    std::vector<double> reference;
+    const int fileCount = int(state.range(0));
+    const bool writeImageFile = state.range(1) != 0;
+    const Workspace& w = Work(fileCount);
+    double ours = 0, copy = 0, tools = 0;
     for (auto _ : state) {
-        // A new buffer for every image, as the editor allocates one for
-        // every download: the builder is the first to touch its memory.
-        std::unique_ptr<uint8_t[]> image(new uint8_t[imageBytes]);
-        const auto start = std::chrono::steady_clock::now();
+        // The image file's folder goes first, as the editor's image step
+        // deletes it before each image (untimed, as the copy's removal).
+        if (writeImageFile && std::system(("rm -rf '" + w.folder + "IMG'").c_str()) != 0) {
+            state.SkipWithError("the last image file could not be removed");
+            return;
+        }
+        // A new buffer for every image, page-aligned and advised onto huge
+        // pages, as the editor allocates one for every download; the
+        // builder is the first to touch its memory.
+        const auto start = Clock::now();
+        std::unique_ptr<uint8_t, FreeImage> image(static_cast<uint8_t*>(std::aligned_alloc(hugePageBytes, imageBytes)));
+        if (!image) {
+            state.SkipWithError("no memory for the image");
+            return;
+        }
+        madvise(image.get(), imageBytes, MADV_HUGEPAGE);
         const uint32_t size = uint32_t(imageBytes);
         const uint32_t used = sectorpress::CImageBuilder(image.get(), imageBytes, stderr)
-                                  .Build(&size, 1, w.folder, writeImageFile);
-        const auto middle = std::chrono::steady_clock::now();
-        if (used == 0 || !Reference(w)) {
-            state.SkipWithError("an image could not be built");
-            break;
+                                  .Build(&size, 1, w.folder, writeImageFile, sectorpress::ImageFill::UsedPart);
+        image.reset();
+        const double o = Seconds(Clock::now() - start);
+        const double c = CopyFolder(w);
+        const double t = ToolsImage(w);
+        if (used == 0 || c < 0 || t < 0) {
+            state.SkipWithError("an image or a copy could not be made");
+            return;
         }
-        const auto end = std::chrono::steady_clock::now();
-        ours.push_back(Seconds(middle - start));
-        reference.push_back(Seconds(end - middle));
+        ours += o;
+        copy += c;
+        tools += t;
         benchmark::DoNotOptimize(used);
     }
-    if (ours.size() < 2)
-        return;
-    // The first build of a process also pays for the kernel's first setting
-    // up of the memory it fills; it is shown apart.
-    const auto mean = [](const std::vector<double>& v, size_t from) {
-        double sum = 0;
-        for (size_t i = from; i < v.size(); ++i)
-            sum += v[i];
-        return sum / double(v.size() - from);
-    };
-    state.counters["first_sectorpress_ms"] = ours[0] * 1000;
-    state.counters["first_mkfs_mcopy_ms"] = reference[0] * 1000;
-    state.counters["sectorpress_ms"] = mean(ours, 1) * 1000;
-    state.counters["mkfs_mcopy_ms"] = mean(reference, 1) * 1000;
-    state.counters["ratio"] = mean(ours, 1) / mean(reference, 1); // below 1: ours is faster
-    state.counters["ratio_all"] = mean(ours, 0) / mean(reference, 0);
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["ref_cp_r_ms"] = copy / n * 1e3;
+    state.counters["ratio"] = ours / copy;
+    state.counters["goal"] = 1.0;
+    state.counters["mkfs_mcopy_ms"] = tools / n * 1e3;
+    state.counters["ratio_to_mkfs_mcopy"] = ours / tools;
+    state.counters["files"] = fileCount;
+    state.counters["load"] = LoadAverage();
+    state.SetLabel(std::string("ref: cp -r of the folder | floor: the same") +
+                   (writeImageFile ? " (ours also writes the image file)" : ""));
     state.SetBytesProcessed(int64_t(folderBytes) * state.iterations());
 }
 
 } // namespace
 
-// 0: the image in memory (the download); 1: also stored as the image file
-// (the disk-image output).
-BENCHMARK(BM_ImageOfOutputFolder)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+// Files, and 0: the image in memory (the download) or 1: also stored as
+// the image file (the disk-image output).
+BENCHMARK(BM_ImageOfOutputFolder)
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

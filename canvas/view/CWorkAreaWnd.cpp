@@ -243,6 +243,8 @@ void CWorkAreaWnd::PlaceCanvas(const CRect& canvas)
 
 void CWorkAreaWnd::ShowCanvas(bool show) { setVisible(show); }
 
+bool CWorkAreaWnd::CanvasShows() const { return isVisible() && !visibleRegion().isEmpty(); }
+
 void CWorkAreaWnd::SetClockTimer(bool on)
 {
     if (on)

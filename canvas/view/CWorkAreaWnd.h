@@ -31,6 +31,7 @@ public:
     void InvalidateView(const CRect& rect) override;
     void PlaceCanvas(const CRect& canvas) override;
     void ShowCanvas(bool show) override;
+    bool CanvasShows() const override;
     void SetClockTimer(bool on) override;
     void PostZoomChanged() override;
     CPoint ScreenToCanvas(CPoint screen) override;

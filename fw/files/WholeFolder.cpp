@@ -139,6 +139,10 @@ struct Remover {
             queue.pop_front();
             guard.unlock();
             DeleteFolder(folder, parent);
+            // The removal reaches the disk here, off the user's way: left
+            // to itself it would weigh on the next flush of this file
+            // system, the next compile's.
+            SyncFolderEntries(parent);
             guard.lock();
         }
         running = false;

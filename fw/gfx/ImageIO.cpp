@@ -11,10 +11,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <limits>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace fw::gfx {
 
@@ -150,6 +153,67 @@ QImage LoadImageFrame(const QString& path, int frame, QString* error)
         return QImage();
     }
     return image;
+}
+
+namespace {
+
+constexpr qsizetype kReleasableFrom = qsizetype(1) << 20;
+
+struct Mapping {
+    void* address;
+    size_t bytes;
+};
+
+void unmap(void* info)
+{
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->bytes);
+    delete mapping;
+}
+
+QImage releasableImage(const QSize& size, QImage::Format format, qsizetype bytesPerLine)
+{
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return QImage();
+    auto* mapping = new Mapping{address, bytes};
+    QImage image(static_cast<uchar*>(address), size.width(), size.height(), bytesPerLine, format, unmap, mapping);
+    if (image.isNull())
+        unmap(mapping);
+    return image;
+}
+
+} // namespace
+
+QImage NewReleasableImage(const QSize& size, QImage::Format format)
+{
+    if (!IsDecodableSize(size) || format == QImage::Format_Invalid)
+        return QImage();
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    // Rows of whole 32-bit words, as the image itself lays them out.
+    const qsizetype bytesPerLine = ((qsizetype(size.width()) * depth + 31) / 32) * 4;
+    if (bytesPerLine * size.height() < kReleasableFrom) {
+        QImage image(size, format);
+        if (!image.isNull())
+            std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+        return image;
+    }
+    return releasableImage(size, format, bytesPerLine);
+}
+
+QImage ReleasableCopy(const QImage& image)
+{
+    if (image.isNull() || image.sizeInBytes() < kReleasableFrom)
+        return image;
+    QImage copy = releasableImage(image.size(), image.format(), image.bytesPerLine());
+    if (copy.isNull())
+        return image;
+    std::memcpy(copy.bits(), image.constBits(), size_t(image.sizeInBytes()));
+    copy.setColorTable(image.colorTable());
+    copy.setDotsPerMeterX(image.dotsPerMeterX());
+    copy.setDotsPerMeterY(image.dotsPerMeterY());
+    return copy;
 }
 
 ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader(path)

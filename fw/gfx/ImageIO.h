@@ -56,6 +56,14 @@ private:
 // frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
 
+// A picture of `size` in `format`, its pixels 0, in a mapping of its own
+// once it takes 1 MiB or more: when its last copy goes the memory goes
+// back to the system at once, where the allocator would keep a freed
+// buffer of that size for itself. A null image when it cannot be made.
+QImage NewReleasableImage(const QSize& size, QImage::Format format);
+// The same pixels (and colour table) in a picture made so.
+QImage ReleasableCopy(const QImage& image);
+
 // The bitmap decoder drops the fourth bytes of an uncompressed 32-bit
 // bitmap file's pixels. When `image` was decoded from such a file `path`
 // without an alpha channel and those bytes are not all 0 (unused ones), it

@@ -16,11 +16,18 @@ struct Entry {
     FileStamp status;
     QImage picture;
     quint64 checkedPass = 0; // the pass whose status read this is
+    quint64 lastUse = 0;     // when it was asked for last
 };
 
-// A few pages' pictures; the oldest go first once there are more.
-constexpr int kMaxEntries = 64;
+// The pictures of the few pages that keep their page picture (their
+// backgrounds, 2.4 MB each at 1024 x 600) and icons; the ones asked for
+// longest ago go first once the pictures hold more bytes than that, or the
+// entries are more.
+constexpr qint64 kMaxBytes = 12ll << 20;
+constexpr int kMaxEntries = 256;
 QHash<QString, Entry> g_cache;
+qint64 g_cachedBytes = 0;
+quint64 g_uses = 0;
 long long g_decodes = 0;
 long long g_statusReads = 0;
 int g_passDepth = 0;
@@ -40,6 +47,29 @@ FileStamp readStatus(const QString& path)
 }
 
 bool inPass() { return g_passDepth > 0; }
+
+qint64 bytesOf(const QImage& picture) { return picture.sizeInBytes(); }
+
+void forget(QHash<QString, Entry>::iterator it)
+{
+    g_cachedBytes -= bytesOf(it->picture);
+    g_cache.erase(it);
+}
+
+// Drops the entries asked for longest ago, but `keep`, until the cache is
+// within its limits.
+void trim(const QString& keep)
+{
+    while (g_cachedBytes > kMaxBytes || g_cache.size() > kMaxEntries) {
+        auto oldest = g_cache.end();
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+            if (it.key() != keep && (oldest == g_cache.end() || it->lastUse < oldest->lastUse))
+                oldest = it;
+        if (oldest == g_cache.end())
+            return;
+        forget(oldest);
+    }
+}
 
 } // namespace
 
@@ -66,6 +96,7 @@ QImage CachedPicture(const QString& path, bool* isFile)
     if (it != g_cache.end() && inPass() && it->checkedPass == g_pass) {
         if (isFile)
             *isFile = it->status.isFile;
+        it->lastUse = ++g_uses;
         return it->picture;
     }
     const FileStamp status = readStatus(path);
@@ -73,16 +104,21 @@ QImage CachedPicture(const QString& path, bool* isFile)
         *isFile = status.isFile;
     if (it != g_cache.end() && it->status == status) {
         it->checkedPass = inPass() ? g_pass : 0;
+        it->lastUse = ++g_uses;
         return it->picture;
     }
-    if (g_cache.size() >= kMaxEntries)
-        g_cache.clear();
-    Entry entry{status, {}, inPass() ? g_pass : 0};
+    if (it != g_cache.end())
+        forget(it);
+    Entry entry{status, {}, inPass() ? g_pass : 0, ++g_uses};
     if (status.isFile) {
         ++g_decodes;
-        entry.picture = LoadImageFrame(path);
+        // Pictures that go again (a page's background once the page gives
+        // its picture up) give their memory back.
+        entry.picture = ReleasableCopy(LoadImageFrame(path));
     }
+    g_cachedBytes += bytesOf(entry.picture);
     g_cache.insert(path, entry);
+    trim(path);
     return entry.picture;
 }
 
@@ -94,7 +130,7 @@ QSize CachedPictureSize(const QString& path)
     auto it = g_sizes.find(path);
     if (it != g_sizes.end() && it->stamp == stamp)
         return it->size;
-    if (g_sizes.size() >= 4 * kMaxEntries)
+    if (g_sizes.size() >= kMaxEntries)
         g_sizes.clear();
     ++g_sizeReads;
     QImageReader reader(path);
@@ -107,9 +143,16 @@ QSize CachedPictureSize(const QString& path)
 
 long long PictureSizeReads() { return g_sizeReads; }
 
+void ForgetCachedPicture(const QString& path)
+{
+    if (auto it = g_cache.find(path); it != g_cache.end())
+        forget(it);
+}
+
 void ClearPictureCache()
 {
     g_cache.clear();
+    g_cachedBytes = 0;
     g_sizes.clear();
 }
 
@@ -128,6 +171,7 @@ PictureCachePass::PictureCachePass()
             ++it;
         } else {
             m_changed = true;
+            g_cachedBytes -= bytesOf(it->picture);
             it = g_cache.erase(it);
         }
     }

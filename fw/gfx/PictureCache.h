@@ -32,6 +32,8 @@ QImage CachedPicture(const QString& path, bool* isFile);
 QSize CachedPictureSize(const QString& path);
 // How many picture headers the size cache has read since the start.
 long long PictureSizeReads();
+// Forgets the picture of that path, when the cache holds it.
+void ForgetCachedPicture(const QString& path);
 // Forgets every picture and size.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.

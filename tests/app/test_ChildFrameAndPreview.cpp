@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace child_frame_and_preview_test {
@@ -32,6 +33,34 @@ TEST(ChildFrame, APageWindowIsTheScreenSizeAndClosingItEmptiesTheProperties)
     page->close();
     EXPECT_EQ(theApp.GetPropertiesKind(), 0);
     EXPECT_EQ(theApp.GetPropertiesElement(), nullptr);
+}
+
+// Hundreds of page windows may be open: their title bars show the same
+// pictures from one shared set, not each from a set of its own.
+TEST(ChildFrame, PageWindowsShareTheirTitleBarPictures)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.show();
+    CChildFrame* first = frame.AddPageWindow(new QLabel("one"), QSize(480, 272));
+    CChildFrame* second = frame.AddPageWindow(new QLabel("two"), QSize(480, 272));
+    EXPECT_FALSE(first->windowIcon().isNull());
+    EXPECT_EQ(first->windowIcon().cacheKey(), second->windowIcon().cacheKey());
+    ASSERT_NE(first->systemMenu(), nullptr);
+    ASSERT_NE(second->systemMenu(), nullptr);
+    const QList<QAction*> a = first->systemMenu()->actions(), b = second->systemMenu()->actions();
+    ASSERT_EQ(a.size(), b.size());
+    int pictures = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->text(), b[i]->text());
+        if (a[i]->icon().isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(a[i]->icon().cacheKey(), b[i]->icon().cacheKey()) << a[i]->text().toStdString();
+    }
+    EXPECT_GE(pictures, 4);
+    first->close();
+    second->close();
 }
 
 TEST(ImagePreview, TheImageIsFittedAndCentred)

@@ -29,10 +29,13 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/resource.h>
 
 namespace resolution_resize_test {
 
@@ -502,6 +505,62 @@ TEST(ResolutionResize, TheOutputDoesNotDependOnTheNumberOfThreads)
         listings << listing.join('\n');
     }
     EXPECT_EQ(listings[0], listings[1]);
+}
+
+namespace {
+
+long minorFaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+} // namespace
+
+// Pictures of one size converted one after another on a thread are read
+// and decoded into the memory of the one before: each further background
+// costs the system far fewer fresh pages than its file and its decoded
+// pixels take (some 650 at 800 x 480), and the results stay those of a
+// picture converted alone.
+TEST(ResolutionResize, PicturesOneAfterAnotherAreDecodedIntoTheSameMemory)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    constexpr int kMore = 9;
+    for (int i = 1; i <= kMore; ++i) {
+        const QString path = f.src + QString("sky%1.bmp").arg(i);
+        ASSERT_TRUE(writePicture(path, 800, 480, qRgb(10 * i, 120, 200)));
+        ASSERT_EQ(f.p.AddBkgImage(path), i);
+    }
+    const auto convert = [&](const QString& name, int backgrounds, long* faults) {
+        ResolutionConversionPlan plan = f.plan(name, 80, 48);
+        plan.threads = 1;
+        plan.backgroundImages = plan.backgroundImages.mid(0, backgrounds);
+        CResolutionConverter converter(plan);
+        std::atomic<bool> keepGoing{true};
+        const long before = minorFaults();
+        ASSERT_TRUE(converter.Run(keepGoing)) << converter.Error().toStdString();
+        *faults = minorFaults() - before;
+    };
+    // A first conversion makes what every conversion keeps.
+    long one = 0, all = 0;
+    ASSERT_NO_FATAL_FAILURE(convert("First", 1, &one));
+    ASSERT_NO_FATAL_FAILURE(convert("One", 1, &one));
+    ASSERT_NO_FATAL_FAILURE(convert("All", 1 + kMore, &all));
+    EXPECT_LT(all - one, kMore * 300) << one << " page faults with one background, " << all << " with all";
+    // Each as if converted alone: the sky of its own colour.
+    const QString backgrounds = f.out + "All/Resource/Background Images/";
+    QStringList names = QDir(backgrounds).entryList({"*.bmp"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 1 + kMore);
+    for (const QString& name : names) {
+        const QImage picture(backgrounds + name);
+        ASSERT_EQ(picture.size(), QSize(80, 48)) << name.toStdString();
+        const QRegularExpressionMatch sky = QRegularExpression("sky(\\d*)\\.bmp$").match(name);
+        ASSERT_TRUE(sky.hasMatch()) << name.toStdString();
+        const int i = std::max(1, sky.captured(1).toInt()); // the first sky is of the first colour
+        EXPECT_EQ(picture.pixel(40, 24), qRgb(10 * i, 120, 200)) << name.toStdString();
+    }
 }
 
 TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)

@@ -15,9 +15,13 @@
 #include <QDir>
 #include <QImage>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace canvas_repaint_test {
 
@@ -337,6 +341,191 @@ TEST(CanvasRepaint, OnlyThePagesPaintedLastKeepTheirPictures)
     areas[4]->PaintPage(areas[4]->m_rectCanvas);
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(areas[i]->PageImage().isNull()) << i;
+}
+
+namespace {
+
+// A module screen of 1024 x 600, whose page pictures and backgrounds take
+// 2.4 MB each.
+struct LargeScreen : Project {
+    int ScreenWidth() const override { return 1024; }
+    int ScreenHeight() const override { return 600; }
+    // A background picture file of that size in one colour.
+    QString background(const QString& name, uint32_t colour)
+    {
+        const QString path = dir.file(name + QStringLiteral(".bmp"));
+        EXPECT_TRUE(testsupport::writeFile(path, fixtures::bmpFile(1024, 600, 24,
+                                                                   std::vector<uint32_t>(1024 * 600, colour))));
+        return path;
+    }
+};
+
+// A canvas that others may cover wholly.
+struct CoverableCanvas : Canvas {
+    bool shows = true;
+    bool CanvasShows() const override { return shows; }
+};
+
+// Whether any of the memory of that picture's pixels is still mapped.
+bool mapped(const uchar* pixels, qsizetype bytes)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(pixels) & ~(page - 1);
+    const size_t length = uintptr_t(pixels) + size_t(bytes) - start;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    return mincore(reinterpret_cast<void*>(start), length, resident.data()) == 0 || errno != ENOMEM;
+}
+
+} // namespace
+
+// A page that gives its picture up gives its memory back to the system,
+// and lets its decoded background go unless a page that keeps its picture
+// shows the same; a page whose canvas others cover wholly gives its
+// picture up when another page paints.
+TEST(CanvasRepaint, APageThatGivesItsPictureUpGivesItsMemoryAndItsBackgroundBack)
+{
+    LargeScreen project;
+    const QString sea = project.background(QStringLiteral("sea"), 0x0000FF);
+    const QString sand = project.background(QStringLiteral("sand"), 0xFFFF00);
+    constexpr int kPages = 3;
+    CoverableCanvas canvases[kPages];
+    std::vector<std::unique_ptr<CWorkArea>> areas;
+    const QString backgrounds[kPages] = {sea, sea, sand};
+    for (int i = 0; i < kPages; ++i) {
+        areas.push_back(std::make_unique<CWorkArea>());
+        areas[i]->AttachToView(&canvases[i]);
+        areas[i]->m_bShowImage = 1;
+        areas[i]->m_strBkgImagePath = backgrounds[i];
+        ASSERT_TRUE(areas[i]->PaintPage(areas[i]->m_rectCanvas));
+        ASSERT_EQ(areas[i]->PageImage().size(), QSize(1024, 600));
+    }
+    EXPECT_EQ(areas[0]->PageImage().pixel(5, 5), kBlue);
+    EXPECT_EQ(areas[2]->PageImage().pixel(5, 5), 0xFFFFFF00u);
+    const auto decodesOf = [](const QString& path) {
+        const long long before = fw::gfx::PictureCacheDecodes();
+        EXPECT_FALSE(fw::gfx::CachedPicture(path).isNull());
+        return fw::gfx::PictureCacheDecodes() - before;
+    };
+    const auto givesMemoryBack = [&](CWorkArea& area) {
+        const uchar* pixels = area.PageImage().constBits();
+        const qsizetype bytes = area.PageImage().sizeInBytes();
+        area.DropPageImage();
+        return !mapped(pixels, bytes);
+    };
+
+    // Page 1 still shows the sea: it stays decoded.
+    EXPECT_TRUE(givesMemoryBack(*areas[0]));
+    EXPECT_EQ(decodesOf(sea), 0);
+    // No kept page shows the sand: it goes, and with it its memory.
+    const uchar* sandPixels = fw::gfx::CachedPicture(sand).constBits();
+    EXPECT_TRUE(givesMemoryBack(*areas[2]));
+    EXPECT_FALSE(mapped(sandPixels, 1024 * 600 * 4));
+    EXPECT_EQ(decodesOf(sand), 1);
+
+    // Page 1 covered wholly: the next page to paint takes its picture.
+    ASSERT_TRUE(areas[2]->PaintPage(areas[2]->m_rectCanvas));
+    canvases[1].shows = false;
+    const uchar* covered = areas[1]->PageImage().constBits();
+    ASSERT_TRUE(areas[0]->PaintPage(areas[0]->m_rectCanvas));
+    EXPECT_TRUE(areas[1]->PageImage().isNull());
+    EXPECT_FALSE(mapped(covered, 1024 * 600 * 4));
+    EXPECT_FALSE(areas[2]->PageImage().isNull());
+    // Shown again, it composes its page anew.
+    canvases[1].shows = true;
+    ASSERT_TRUE(areas[1]->PaintPage(areas[1]->m_rectCanvas));
+    EXPECT_EQ(areas[1]->PageImage().pixel(1000, 590), kBlue);
+    EXPECT_FALSE(areas[0]->PageImage().isNull());
+}
+
+TEST(CanvasRepaint, UndoAndRedoComposeOnlyWhatTheirStepChanged)
+{
+    // Each step: the change it records and makes, where the icon shows red
+    // before the step (and after its undo), where it shows red after the
+    // step (and its redo), and where the page shows green when the icon is
+    // gone.
+    struct Case {
+        const char* name;
+        std::function<void(Page&, CPageElement*)> step;
+        QPoint before, after;
+    };
+    const Case cases[] = {
+        {"moved",
+         [](Page& page, CPageElement* e) {
+             e->m_rectBeforeEdit = e->m_rect;
+             e->SetPageRect(CRect(60, 20, 70, 30));
+             page.area.m_repeal.RecordMove(e);
+         },
+         QPoint(25, 25), QPoint(65, 25)},
+        {"another icon",
+         [](Page& page, CPageElement* e) {
+             page.area.m_repeal.RecordPropertyChange(e);
+             e->m_strIcon = QStringLiteral("DI0002");
+             e->Redraw();
+         },
+         QPoint(25, 25), QPoint(-1, -1)},
+        {"deleted", [](Page& page, CPageElement* e) { page.area.DeleteElement(e); }, QPoint(25, 25),
+         QPoint(-1, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvastesting::MainWindow main;
+        Page page;
+        CPageElement* e = page.addIcon();
+        page.addIcon(CRect(90, 60, 100, 70));
+        page.paint();
+        c.step(page, e);
+        page.paint();
+        ASSERT_NE(page.area.PageImage().pixel(25, 25), kRed);
+        // Far from the step: a pixel that only a composition there would
+        // take away, and one on the other icon.
+        const auto untouched = [&](const char* when) {
+            EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble) << when;
+            EXPECT_EQ(page.area.PageImage().pixel(95, 65), kScribble) << when;
+        };
+        page.scribble(5, 5);
+        page.scribble(95, 65);
+        // The step undone or redone may select its element; its handles
+        // would cover so small an icon.
+        page.area.Undo();
+        page.area.DeselectAllExcept(nullptr);
+        page.paint();
+        EXPECT_EQ(page.area.PageImage().pixel(c.before), kRed);
+        untouched("undo");
+        page.area.Redo();
+        page.area.DeselectAllExcept(nullptr);
+        page.paint();
+        EXPECT_NE(page.area.PageImage().pixel(c.before), kRed);
+        if (c.after.x() >= 0) {
+            EXPECT_EQ(page.area.PageImage().pixel(c.after), kRed);
+        }
+        untouched("redo");
+    }
+}
+
+TEST(CanvasRepaint, ElementsAddedOrRemovedAreComposedWhereTheyAreOrWereAndRestackedOnesEverywhere)
+{
+    Page page;
+    CPageElement* a = page.addIcon();
+    page.addIcon(CRect(60, 40, 70, 50));
+    page.paint();
+    page.scribble(5, 5);
+    // Removed: what lay under it shows again.
+    page.area.m_elementTable.GetElementList().removeAll(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kGreen);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble);
+    // Added on top: drawn where it is.
+    page.area.m_elementTable.GetElementList().append(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble);
+    // Restacked (a back below b): the whole page is composed again.
+    page.area.m_elementTable.GetElementList().removeAll(a);
+    page.area.m_elementTable.GetElementList().prepend(a);
+    page.paint();
+    EXPECT_EQ(page.area.PageImage().pixel(25, 25), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(65, 45), kRed);
+    EXPECT_EQ(page.area.PageImage().pixel(5, 5), kGreen);
 }
 
 } // namespace canvas_repaint_test

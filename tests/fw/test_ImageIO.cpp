@@ -5,6 +5,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace imageio_test {
@@ -164,6 +171,73 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+}
+
+namespace {
+
+// Whether any page of the `bytes` from `address` is mapped.
+bool mapped(const void* address, size_t bytes)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(address) & ~(page - 1);
+    std::vector<unsigned char> resident((uintptr_t(address) + bytes - start + page - 1) / page);
+    return mincore(reinterpret_cast<void*>(start), uintptr_t(address) + bytes - start, resident.data()) == 0 ||
+           errno != ENOMEM;
+}
+
+} // namespace
+
+// A picture of a page's size has its memory back in the system as soon as
+// its last copy goes; small ones are plain pictures. Either way the pixels
+// are what they were.
+TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
+{
+    struct Case {
+        QSize size;
+        QImage::Format format;
+        bool ownMapping;
+    };
+    const Case cases[] = {
+        {{1024, 600}, QImage::Format_RGB32, true},
+        {{800, 480}, QImage::Format_ARGB32, true},
+        {{1023, 1100}, QImage::Format_RGB888, true}, // rows padded to whole words
+        {{2000, 600}, QImage::Format_Indexed8, true},
+        {{100, 60}, QImage::Format_RGB32, false},
+    };
+    for (const Case& c : cases) {
+        QImage made = fw::gfx::NewReleasableImage(c.size, c.format);
+        ASSERT_EQ(made.size(), c.size);
+        ASSERT_EQ(made.format(), c.format);
+        const uchar* zeros = made.constBits();
+        EXPECT_TRUE(std::all_of(zeros, zeros + made.sizeInBytes(), [](uchar b) { return b == 0; }));
+
+        QImage source(c.size, c.format);
+        if (c.format == QImage::Format_Indexed8) {
+            source.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50)});
+            source.fill(1);
+            source.setPixel(5, 7, 0);
+        } else {
+            source.fill(QColor(10, 200, 30));
+            source.setPixel(5, 7, qRgb(250, 5, 128));
+        }
+        QImage copy = fw::gfx::ReleasableCopy(source);
+        EXPECT_EQ(copy, source);
+        EXPECT_EQ(copy.constBits() != source.constBits(), c.ownMapping);
+
+        // The copy is painted on in place and shared like any picture.
+        copy.setPixel(0, 0, c.format == QImage::Format_Indexed8 ? 0 : qRgb(1, 1, 1));
+        QImage shared = copy;
+        const uchar* pixels = copy.constBits();
+        const size_t bytes = size_t(copy.sizeInBytes());
+        copy = QImage();
+        made = QImage();
+        EXPECT_TRUE(mapped(pixels, bytes));
+        EXPECT_EQ(shared.constBits(), pixels);
+        if (c.ownMapping) {
+            shared = QImage();
+            EXPECT_FALSE(mapped(pixels, bytes)) << c.size.width();
+        }
+    }
 }
 
 } // namespace imageio_test

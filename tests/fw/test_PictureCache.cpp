@@ -153,4 +153,38 @@ TEST(PictureCache, SizesAreReadOncePerStateOfTheFile)
     EXPECT_TRUE(fw::gfx::CachedPictureSize(dir.path()).isEmpty());
 }
 
+TEST(PictureCache, ThePicturesAskedForLongestAgoGoFirstOnceTheyHoldMoreThanAFewPagesOfThem)
+{
+    CacheReset reset;
+    testsupport::TempFolder dir;
+    // Page backgrounds of 1024 x 600: 2.4 MB each decoded; a few pages'
+    // worth stay (12 MiB: five of them).
+    std::vector<QString> paths;
+    const QByteArray bmp = fixtures::bmpFile(1024, 600, 24, std::vector<uint32_t>(1024 * 600, 0x336699));
+    for (int i = 0; i < 7; ++i) {
+        paths.push_back(dir.file(QStringLiteral("bg%1.bmp").arg(i)));
+        ASSERT_TRUE(testsupport::writeFile(paths.back(), bmp));
+    }
+    const auto decodesOf = [](const QString& path) {
+        const long long before = fw::gfx::PictureCacheDecodes();
+        EXPECT_FALSE(fw::gfx::CachedPicture(path).isNull());
+        return fw::gfx::PictureCacheDecodes() - before;
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(decodesOf(paths[size_t(i)]), 1) << i;
+    EXPECT_EQ(decodesOf(paths[0]), 0); // asked for again: the newest now
+    EXPECT_EQ(decodesOf(paths[5]), 1);
+    EXPECT_EQ(decodesOf(paths[6]), 1);
+    // Kept: the last ones asked for, 0 among them; gone: those asked for
+    // longest ago.
+    EXPECT_EQ(decodesOf(paths[6]), 0);
+    EXPECT_EQ(decodesOf(paths[0]), 0);
+    EXPECT_EQ(decodesOf(paths[3]), 0);
+    EXPECT_EQ(decodesOf(paths[1]), 1);
+    // One forgotten is decoded again at its next use, the others stay.
+    fw::gfx::ForgetCachedPicture(paths[6]);
+    EXPECT_EQ(decodesOf(paths[0]), 0);
+    EXPECT_EQ(decodesOf(paths[6]), 1);
+}
+
 } // namespace picture_cache_test

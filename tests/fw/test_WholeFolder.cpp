@@ -335,4 +335,19 @@ TEST(WholeFolder, DeletionsLaterRunOneAfterTheOtherAndAreWaitedFor)
     fw::WaitForFoldersDeleted(); // nothing to wait for
 }
 
+TEST(WholeFolder, ADeletionLaterReachesTheDiskOnItsOwnThread)
+{
+    TempFolder dir;
+    const QString old = dir.path() + "old";
+    ASSERT_NO_FATAL_FAILURE(fillState(old + "/", "old"));
+    g_synced.clear();
+    fw::SetDurabilityObserver(recordSync);
+    fw::DeleteFolderLater(old, dir.path().chopped(1));
+    fw::WaitForFoldersDeleted();
+    fw::SetDurabilityObserver(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    // The folder that held it, once it is gone, before the wait ends.
+    EXPECT_EQ(g_synced, QStringList{dir.path().chopped(1)});
+}
+
 } // namespace whole_folder_test

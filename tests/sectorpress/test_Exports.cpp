@@ -9,10 +9,12 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <set>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +25,7 @@ using namespace testsupport;
 namespace {
 
 const char* const cExports[] = {
-    "Start_Creating_ImageEx", "Start_Creating_ImagePartEx", "OpenUdisk", "OpenUdiskphy",
+    "Start_Creating_ImageEx", "Start_Creating_ImageUsedEx", "Start_Creating_ImagePartEx", "OpenUdisk", "OpenUdiskphy",
     "GetPhysicalDriveFromPartitionLetter", "GetPhysicalDriveFromPartitionHandle", "GetUDiskInquiryInfo",
     "GetUDiskInfo", "SearchQuorelDisk", "SearchNextQuorelDisk", "ReadSector", "WriteSector", "LockVolume",
     "DismountVolume", "UnlockVolume", "FlushUdisk", "CloseUdisk", "OpenUdiskDescriptor", "fnsectorpress", "nsectorpress",
@@ -135,6 +137,59 @@ TEST(Exports, ImagesThroughTheExports)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(readFile(tmp.file("back.bin")), pages);
     }
+}
+
+// Whether all `bytes` from `at` hold `value`.
+bool allAre(const uint8_t* at, uint64_t bytes, uint8_t value)
+{
+    static const std::vector<uint8_t> run(1 << 16, value);
+    for (uint64_t done = 0; done < bytes; done += run.size())
+        if (std::memcmp(at + done, run.data(), size_t(std::min<uint64_t>(run.size(), bytes - done))) != 0)
+            return false;
+    return true;
+}
+
+TEST(Exports, AnImageOfItsUsedPartIsTheSameThereAndLeavesTheRestOfTheBufferUntouched)
+{
+    using BuildFn = int (*)(unsigned char*, uint64_t, const char*, unsigned char);
+    SectorpressLibrary lib;
+    ASSERT_TRUE(lib.loaded());
+    const auto whole = lib.function<BuildFn>("Start_Creating_ImageEx");
+    const auto usedPart = lib.function<BuildFn>("Start_Creating_ImageUsedEx");
+    ASSERT_NE(usedPart, nullptr);
+    TempFolder tmp;
+    const QString src = tmp.file("Output/");
+    treesupport::makeFile(src, "KDRV/pages.bin", 30000);
+    treesupport::makeFile(src, "KDRV/DP0001.bin", 5000);
+    treesupport::makeFile(src, "Font/a long font name.bin", 70001);
+    const QByteArray folder = src.toUtf8();
+
+    // Both layouts: a single volume, and a partition table from 64 MiB on.
+    for (const uint64_t bytes : {32ull << 20, 64ull << 20}) {
+        SCOPED_TRACE(bytes);
+        std::vector<uint8_t> reference(bytes, 0x33);
+        std::vector<uint8_t> image(bytes, 0x5A);
+        const int used = whole(reference.data(), bytes, folder.constData(), 0);
+        ASSERT_GT(used, 0);
+        ASSERT_EQ(usedPart(image.data(), bytes, folder.constData(), 0), used);
+        EXPECT_EQ(std::memcmp(image.data(), reference.data(), size_t(used)), 0);
+        EXPECT_TRUE(allAre(image.data() + used, bytes - uint64_t(used), 0x5A));
+    }
+
+    // The module's disk size in fresh memory: only about the used part of
+    // it is ever touched (huge pages round it up to 2 MiB at each end).
+    constexpr uint64_t disk = 250ull << 20;
+    void* fresh = mmap(nullptr, disk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    const int used = usedPart(static_cast<unsigned char*>(fresh), disk, folder.constData(), 0);
+    ASSERT_GT(used, 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((disk + uint64_t(page) - 1) / uint64_t(page)));
+    ASSERT_EQ(mincore(fresh, disk, resident.data()), 0);
+    const uint64_t touched = uint64_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) *
+                             uint64_t(page);
+    EXPECT_LE(touched, uint64_t(used) + (4ull << 20)) << "of " << disk << " bytes, " << used << " used";
+    munmap(fresh, disk);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -496,6 +497,74 @@ TEST(RawDisk, DownloadToALoopDevice)
     const QByteArray written = readFile(backing);
     ASSERT_EQ(uint64_t(written.size()), 64 * MiB);
     EXPECT_EQ(std::memcmp(written.constData(), image.data(), used), 0);
+}
+
+TEST(RawDisk, AReadBackOfALoopDeviceReadsTheDiskAndLeavesNothingInTheCache)
+{
+    FakeMachine m;
+    const QString backing = m.tmp.file("backing.img");
+    {
+        QFile f(backing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(qint64(16 * MiB));
+    }
+    LoopDevice loop(backing);
+    if (loop.path.isEmpty())
+        GTEST_SKIP() << loop.why;
+    struct stat st {};
+    ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
+    // A loop device takes no SCSI commands: its sectors go through the
+    // block layer.
+    EmulatedDisk& disk = m.addDisk("sdb", 16, true, true, lumio, 0);
+    disk.takesNoScsi = true;
+    writeFile(m.sys + "/block/sdb/size", QByteArray::number(16 * MiB / 512) + "\n");
+    writeFile(m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
+    ASSERT_TRUE(QFile::link(loop.path, m.dev + "sdb"));
+    m.disks[QFileInfo(loop.path).fileName().toStdString()] = disk;
+    CRawDiskApi api(m.environment());
+    void* h = api.OpenUdisk('b');
+    ASSERT_NE(h, nullptr);
+    int sizeMiB = 0;
+    ASSERT_EQ(api.GetUDiskInfo(h, &sizeMiB), SECTORPRESS_INFO_BLOCK_LAYER);
+    ASSERT_EQ(sizeMiB, 16);
+
+    // The system's cache of sector 10 holds what the disk held before the
+    // disk changed behind it.
+    const int cached = open(loop.path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(cached, 0);
+    char stale[512];
+    ASSERT_EQ(pread(cached, stale, 512, 10 * 512), 512);
+    const QByteArray now(512, 'n');
+    {
+        const int b = open(backing.toUtf8().constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(b, 0);
+        ASSERT_EQ(pwrite(b, now.constData(), 512, 10 * 512), 512);
+        ASSERT_EQ(fsync(b), 0);
+        close(b);
+    }
+    // The read-back gives what the disk holds: in a buffer of the caller's
+    // on any alignment.
+    std::vector<uint8_t> back(128 * 512 + 1);
+    for (uint8_t* into : {back.data(), back.data() + 1}) {
+        ASSERT_EQ(api.ReadSector(h, into, 10, 1), 1);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(into), 512), now);
+    }
+
+    // Sectors read back are not kept in the system's cache: it is passed by.
+    ASSERT_EQ(api.ReadSector(h, back.data(), 2048, 128), 1);
+    ASSERT_EQ(api.ReadSector(h, back.data() + 1, 2048 + 128, 128), 1);
+    void* map = mmap(nullptr, 16 * MiB, PROT_READ, MAP_SHARED, cached, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t(16 * MiB / uint64_t(page)));
+    ASSERT_EQ(mincore(map, 16 * MiB, resident.data()), 0);
+    const size_t first = size_t(2048 * 512 / page), last = size_t((2048 + 256) * 512 / page);
+    EXPECT_EQ(std::count_if(resident.begin() + std::ptrdiff_t(first), resident.begin() + std::ptrdiff_t(last),
+                            [](unsigned char r) { return r & 1; }),
+              0);
+    munmap(map, 16 * MiB);
+    close(cached);
+    api.CloseUdisk(h);
 }
 
 } // namespace
