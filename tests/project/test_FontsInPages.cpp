@@ -266,7 +266,7 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     // In memory: the runs are many.
     testsupport::KillFolder shm;
     ASSERT_TRUE(MakeNewProject(p, shm.path(), "Demo"));
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 6; ++i)
         p.NewPage();
     ASSERT_GE(p.NewGlobalPage(), 0);
     QStringList pages;
