@@ -68,7 +68,9 @@ bool CCorvaneApp::InitInstance()
     QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));
 
     LoadElementLimits();
-    m_editorState.Load(GetUserFolder());
+    // Values set back to their defaults are told once the output pane is
+    // there.
+    const QStringList settingNotes = m_editorState.Load(GetUserFolder());
     m_bEditorStateLoaded = true;
 
     auto* frame = new CMainFrame;
@@ -78,6 +80,8 @@ bool CCorvaneApp::InitInstance()
     }
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
+    for (const QString& line : settingNotes)
+        PrintOutput(line);
     RefreshFileAssociation();
     frame->raise();
     frame->activateWindow();

@@ -1,7 +1,6 @@
 #include "dialogs/CDlgResolutionResize.h"
 
 #include "app/core/CCorvaneApp.h"
-#include "fw/files/PlainFileName.h"
 #include "fw/ui/DialogHook.h"
 
 #include <QCloseEvent>
@@ -194,8 +193,8 @@ void CDlgResolutionResize::OnResize()
         return; // a cancelled worker has not shown its result yet
     exchangeFromControls();
     const QString name = m_strNewName.trimmed();
-    if (!fw::IsPlainFileName(name)) {
-        fw::MessageBox(this, fw::NotPlainFileNameMessage(QStringLiteral("The project name"), name), QString(), MB_OK);
+    if (const QString problem = CResolutionConverter::NewNameProblem(name); !problem.isEmpty()) {
+        fw::MessageBox(this, problem, QString(), MB_OK);
         return;
     }
     m_strTargetDir = ResolutionTargetDir(m_strOutputPath, name);

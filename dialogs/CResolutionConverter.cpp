@@ -7,6 +7,7 @@
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "fw/files/PlainFileName.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/sys/ForEachIndex.h"
 #include "fw/xml/XmlNodeTree.h"
@@ -55,6 +56,26 @@ void putLe32(QByteArray& b, int at, uint32_t v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
+// The picture size a BMP file's information header states, its height
+// without the sign that marks a top-down file. Needs the first 26 bytes.
+struct BmpSize {
+    qint64 width = 0, height = 0;
+    bool topDown = false;
+
+    bool decodable() const
+    {
+        return width > 0 && height > 0 && width <= fw::gfx::kMaxImageSide && height <= fw::gfx::kMaxImageSide &&
+               fw::gfx::IsDecodableSize(QSize(int(width), int(height)));
+    }
+    QString text() const { return QStringLiteral("%1x%2").arg(width).arg(height); }
+};
+
+BmpSize bmpSize(const QByteArray& b)
+{
+    const qint64 height = int32_t(le32(b, 22));
+    return {int32_t(le32(b, 18)), height < 0 ? -height : height, height < 0};
+}
+
 // Where the bilinear rule samples along one side: for target position `t`
 // of a side of `target` pixels taken from `source` pixels, the first source
 // index, the second, and the remainder weighting the second (out of the
@@ -73,6 +94,16 @@ Sample sampleAt(int t, int source, int target)
     const int first = int((qint64(t) * (source - 1)) / divisor);
     const int remainder = int((qint64(t) * (source - 1)) % divisor);
     return {first, remainder ? first + 1 : first, remainder, divisor};
+}
+
+QString scaledOutOfRange(const QString& source, const QSize& own, const QSize& scaled)
+{
+    return QStringLiteral("\"%1\" cannot be scaled: its size %2x%3 would become %4x%5, which is out of range")
+        .arg(source)
+        .arg(own.width())
+        .arg(own.height())
+        .arg(scaled.width())
+        .arg(scaled.height());
 }
 
 // The tree file with the project node renamed, written in the form the tree
@@ -134,10 +165,33 @@ ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, cons
     return plan;
 }
 
+QString CResolutionConverter::NewNameProblem(const QString& name)
+{
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::any_of(name.begin(), name.end(), isControl)) {
+        QString shown;
+        for (const QChar c : name)
+            shown += isControl(c) ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper()
+                                  : QString(c);
+        return QStringLiteral("The project name \"%1\" holds a control character (a line break, a tab or the "
+                              "like), which a project name may not hold")
+            .arg(shown);
+    }
+    if (!fw::IsPlainFileName(name))
+        return fw::NotPlainFileNameMessage(QStringLiteral("The project name"), name);
+    return {};
+}
+
 CRect CResolutionConverter::ScaleRect(const CRect& rect, float scaleX, float scaleY)
 {
     return CRect(RoundHalfAway(float(rect.left) * scaleX), RoundHalfAway(float(rect.top) * scaleY),
                  RoundHalfAway(float(rect.right) * scaleX), RoundHalfAway(float(rect.bottom) * scaleY));
+}
+
+bool CResolutionConverter::FitsScaled(const CRect& rect, float scaleX, float scaleY)
+{
+    return RoundHalfAwayFits(float(rect.left) * scaleX) && RoundHalfAwayFits(float(rect.top) * scaleY) &&
+           RoundHalfAwayFits(float(rect.right) * scaleX) && RoundHalfAwayFits(float(rect.bottom) * scaleY);
 }
 
 QSize CResolutionConverter::ScaleSize(const QSize& size, float scaleX, float scaleY)
@@ -157,18 +211,23 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
         return fail(QStringLiteral("not a BMP file"));
     const uint32_t pixelsAt = le32(bmp, 10);
     const uint32_t headerSize = le32(bmp, 14);
-    const int w0 = int(le32(bmp, 18));
-    const int rawHeight = int(le32(bmp, 22));
+    const BmpSize stated = bmpSize(bmp);
     const int bits = uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8;
     const uint32_t compression = le32(bmp, 30);
     // Uncompressed, or bit fields (the masks follow the header; the bytes are
     // taken as they are, as the uncompressed layout holds them).
     if (bits != 32 || (compression != 0 && compression != 3))
         return fail(QStringLiteral("not an uncompressed 32-bit BMP file"));
-    const int h0 = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (headerSize < 40 || pixelsAt < 14 + headerSize || w0 <= 0 || h0 <= 0 ||
-        !fw::gfx::IsDecodableSize(QSize(w0, h0)) || qint64(pixelsAt) + qint64(w0) * h0 * 4 > bmp.size())
+    if (!stated.decodable())
+        return fail(QStringLiteral("its size %1 is out of range").arg(stated.text()));
+    const int w0 = int(stated.width), h0 = int(stated.height);
+    if (headerSize < 40 || pixelsAt < 14 + headerSize || qint64(pixelsAt) + qint64(w0) * h0 * 4 > bmp.size())
         return fail(QStringLiteral("the BMP file is cut short or its size is wrong"));
+    // Bit-field masks follow a header shorter than 108 bytes (one that long
+    // holds them) and belong before the pixels: the new pixels, written from
+    // where the old ones start, would overwrite them.
+    if (compression == 3 && headerSize < 108 && pixelsAt < 14 + headerSize + 12)
+        return fail(QStringLiteral("its bit-field masks lie among its pixels, where the new pixels would overwrite them"));
     const int w1 = size.width(), h1 = size.height();
     if (!fw::gfx::IsDecodableSize(size))
         return fail(QStringLiteral("the new size is out of range"));
@@ -209,7 +268,7 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     // pixels (a top-down file stays top-down).
     putLe32(out, 2, uint32_t(out.size()));
     putLe32(out, 18, uint32_t(w1));
-    putLe32(out, 22, uint32_t(rawHeight < 0 ? -h1 : h1));
+    putLe32(out, 22, uint32_t(stated.topDown ? -h1 : h1));
     if (le32(bmp, 34) != 0)
         putLe32(out, 34, uint32_t(pixelBytes));
     return out;
@@ -320,6 +379,29 @@ bool CResolutionConverter::convertPage(const QString& source, const QString& tar
     CWorkArea page;
     if (!LoadPageFile(source, m_plan.projectVersion, page, error))
         return false;
+    // A coordinate whose scaled value no int holds is refused, not cut.
+    const auto fits = [&](const CPageElement* e) {
+        return !e || FitsScaled(e->m_rect, fx, fy);
+    };
+    for (const CPageElement* e : page.m_elementTable.GetElementList()) {
+        const bool pip = (e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey) && e->HasPipChildren();
+        const CPageElement* window = pip ? e->PipWindow() : nullptr;
+        if (!fits(e) || (pip && (!fits(e->PipTitle()) || !fits(window))) ||
+            (window && (!RoundHalfAwayFits(float(window->m_iMaxValue) * fx) ||
+                        !RoundHalfAwayFits(float(window->m_iMinValue) * fy)))) {
+            *error = QStringLiteral("The page file \"%1\" holds the element %2 (ID %3), whose place (%4, %5, %6, %7) "
+                                    "or that of its pop-up parts cannot be scaled by %8 x %9")
+                         .arg(source, e->m_elementName)
+                         .arg(e->m_elementID)
+                         .arg(e->m_rect.left)
+                         .arg(e->m_rect.top)
+                         .arg(e->m_rect.right)
+                         .arg(e->m_rect.bottom)
+                         .arg(double(fx))
+                         .arg(double(fy));
+            return false;
+        }
+    }
     for (CPageElement* e : page.m_elementTable.GetElementList()) {
         e->m_rect = ScaleRect(e->m_rect, fx, fy);
         if ((e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey) && e->HasPipChildren()) {
@@ -410,10 +492,36 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
     QByteArray out;
     const bool bmp = bytes.size() >= 30 && bytes.startsWith("BM");
     const int bits = bmp ? uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8 : 0;
+    // What the header states is checked before anything is scaled by it:
+    // the decoder makes up the rows a file cut short lacks.
+    if (bmp && !bmpSize(bytes).decodable()) {
+        *error = QStringLiteral("\"%1\" does not load: its size %2 is out of range")
+                     .arg(picture.source, bmpSize(bytes).text());
+        return false;
+    }
+    if (bmp && fw::gfx::IsCutShortBitmapData(bytes)) {
+        *error = QStringLiteral("\"%1\" does not load: it ends before the last row of its pixels").arg(picture.source);
+        return false;
+    }
     if (picture.frame && bits == 32) {
-        const QSize own(int(le32(bytes, 18)), std::abs(int(le32(bytes, 22))));
+        // Scaled from its bytes, but shown in the editor through the picture
+        // reader: a file the reader refuses (planes other than one, masks
+        // it cannot take) is no frame to carry over.
+        QBuffer whole;
+        whole.setData(bytes);
+        QImageReader reader(&whole, "bmp");
+        if (reader.read().isNull()) {
+            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
+            return false;
+        }
+        const QSize own(int(bmpSize(bytes).width), int(bmpSize(bytes).height));
+        const QSize size = ScaleSize(own, m_plan.scaleX, m_plan.scaleY);
+        if (!fw::gfx::IsDecodableSize(size)) {
+            *error = scaledOutOfRange(picture.source, own, size);
+            return false;
+        }
         QString why;
-        out = ScaleBitmap32(bytes, ScaleSize(own, m_plan.scaleX, m_plan.scaleY), &why);
+        out = ScaleBitmap32(bytes, size, &why);
         if (out.isEmpty()) {
             *error = QStringLiteral("\"%1\": %2").arg(picture.source, why);
             return false;
@@ -440,6 +548,10 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         const bool alpha = !picture.frame && bits == 32 && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image);
         const QSize size =
             picture.fixedSize.isEmpty() ? ScaleSize(image.size(), m_plan.scaleX, m_plan.scaleY) : picture.fixedSize;
+        if (!fw::gfx::IsDecodableSize(size)) {
+            *error = scaledOutOfRange(picture.source, image.size(), size);
+            return false;
+        }
         // Smooth resampling over the whole picture, edges taken from the
         // picture's own edge pixels.
         if (alpha)
@@ -582,6 +694,10 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     const QString target = QDir::cleanPath(p.targetDir);
     const QString parent = QFileInfo(target).absolutePath();
 
+    if (const QString problem = NewNameProblem(p.newName); !problem.isEmpty()) {
+        m_error = problem;
+        return false;
+    }
     m_total = countTotal();
     advance(0);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {

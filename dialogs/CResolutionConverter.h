@@ -77,11 +77,33 @@ public:
     const ResolutionConversionPlan& Plan() const { return m_plan; }
 
     // A page rectangle scaled by the factors, each edge rounded with halves
-    // away from zero.
+    // away from zero (an edge beyond an int's range at its nearest end).
     static CRect ScaleRect(const CRect& rect, float scaleX, float scaleY);
+    // True when every edge of the scaled rectangle is an int, without
+    // being cut to one.
+    static bool FitsScaled(const CRect& rect, float scaleX, float scaleY);
     // The size a picture of `size` takes: each side scaled and rounded, at
-    // least one pixel.
+    // least one pixel (a side beyond an int's range is INT_MAX).
     static QSize ScaleSize(const QSize& size, float scaleX, float scaleY);
+    // Why a new project name cannot be taken, or an empty text when it can:
+    // a plain file name without control characters (a line break in it
+    // would reach every file and line that names the project).
+    static QString NewNameProblem(const QString& name);
+
+    // One page file or one picture of the conversion, by the plan's
+    // factors and stamps: read from `source`, written to `target` (a new
+    // file). A picture is scaled to `fixedSize` or, when that is empty, by
+    // the factors; `frame` for an animation frame. False with the reason in
+    // `error`.
+    bool ConvertPage(const QString& source, const QString& target, QString* error) const
+    {
+        return convertPage(source, target, error);
+    }
+    bool ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize, bool frame,
+                        QString* error) const
+    {
+        return convertPicture({source, target, fixedSize, frame}, error);
+    }
     // A 32-bit BMP file resampled to `size` by the integer bilinear rule:
     // the source's headers with the new width, height and sizes, then the
     // new pixels; the fourth byte of each pixel is 0 unless it is 255. An

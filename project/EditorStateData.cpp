@@ -1,6 +1,7 @@
 #include "project/EditorStateData.h"
 
 #include "fw/files/AtomicFile.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 
@@ -122,14 +123,73 @@ void EditorStateData::FromBytes(const QByteArray& bytes)
     std::memcpy(m_reserved, b.constData() + kOffReserved, sizeof m_reserved);
 }
 
-void EditorStateData::Load(const QString& folder)
+QStringList EditorStateData::Load(const QString& folder)
 {
-    QFile f(folder + QLatin1String(kFileName));
+    const QString path = folder + QLatin1String(kFileName);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return;
+        return {};
     FromBytes(f.read(kFileSize));
-    if (m_nMagic != kMagic)
+    if (m_nMagic != kMagic) {
         SetDefaults();
+        return {};
+    }
+    return ApplyRanges(path);
+}
+
+QStringList EditorStateData::ApplyRanges(const QString& path)
+{
+    const EditorStateData defaults;
+    // What was set back: the field, its value, the default.
+    QList<QStringList> corrected;
+    const auto fieldText = [](const char* name, int offset) {
+        return QStringLiteral("%1 (offset %2)").arg(QLatin1String(name)).arg(offset);
+    };
+    // Flags and the language are 0 or 1.
+    const struct {
+        const char* name;
+        int offset;
+        int32_t EditorStateData::*field;
+    } choices[] = {
+        {"m_bSaveBeforeCompile", kOffSaveBeforeCompile, &EditorStateData::m_bSaveBeforeCompile},
+        {"m_bRememberSaveChoice", kOffRememberSaveChoice, &EditorStateData::m_bRememberSaveChoice},
+        {"m_bOutputImageFile", kOffOutputImageFile, &EditorStateData::m_bOutputImageFile},
+        {"m_bOpenOutputFolder", kOffOpenOutputFolder, &EditorStateData::m_bOpenOutputFolder},
+        {"m_bCompileBeforeDownload", kOffCompileBeforeDownload, &EditorStateData::m_bCompileBeforeDownload},
+        {"m_nLanguage", kOffLanguage, &EditorStateData::m_nLanguage},
+        {"m_bCompileOrphanBackgrounds", kOffCompileOrphanBackgrounds, &EditorStateData::m_bCompileOrphanBackgrounds},
+    };
+    for (const auto& c : choices) {
+        if (this->*c.field == 0 || this->*c.field == 1)
+            continue;
+        corrected.append({fieldText(c.name, c.offset), QString::number(this->*c.field),
+                          QString::number(defaults.*c.field)});
+        this->*c.field = defaults.*c.field;
+    }
+    // A gamma outside the settings' 0.5 to 1.5 (NaN included) would turn
+    // a channel of every compiled picture to 0 or 255.
+    const struct {
+        const char* name;
+        int offset;
+        float EditorStateData::*field;
+    } gammas[] = {
+        {"m_fGammaRed", kOffGammaRed, &EditorStateData::m_fGammaRed},
+        {"m_fGammaGreen", kOffGammaGreen, &EditorStateData::m_fGammaGreen},
+        {"m_fGammaBlue", kOffGammaBlue, &EditorStateData::m_fGammaBlue},
+    };
+    for (const auto& g : gammas) {
+        const float value = this->*g.field;
+        if (value >= kMinGamma && value <= kMaxGamma)
+            continue;
+        corrected.append({fieldText(g.name, g.offset), QString::number(double(value)),
+                          QString::number(double(defaults.*g.field))});
+        this->*g.field = defaults.*g.field;
+    }
+    // The texts once the language itself is settled.
+    QStringList lines;
+    for (const QStringList& c : corrected)
+        lines << GetProjectText(ProjectText::EditorSettingOutOfRange, QStringList{path} + c);
+    return lines;
 }
 
 void EditorStateData::Save(const QString& folder)

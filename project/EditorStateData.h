@@ -2,12 +2,16 @@
 // The editor's own settings, kept as the 312-byte record "data.bin" in the
 // user's configuration folder: read at start-up, written at exit.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 struct EditorStateData {
     static constexpr uint32_t kMagic = 0xA111A111u;
     static constexpr int kFileSize = 312;
+    // The gamma values the settings offer run from 0.5 to 1.5.
+    static constexpr float kMinGamma = 0.5f;
+    static constexpr float kMaxGamma = 1.5f;
 
     uint32_t m_nMagic;
     uint32_t m_nSize;
@@ -30,7 +34,12 @@ struct EditorStateData {
     void SetDefaults();
     // Reads folder + "data.bin" (folder ends in "/"); a missing or unreadable
     // file keeps the current values, a wrong magic restores the defaults.
-    void Load(const QString& folder);
+    // A flag or language other than 0 or 1, or a gamma outside 0.5 to 1.5,
+    // takes its default; the lines returned say which, for the output.
+    QStringList Load(const QString& folder);
+    // Sets every value outside its range back to its default; the lines
+    // name the file `path`, the field, its value and the default.
+    QStringList ApplyRanges(const QString& path);
     // Writes folder + "data.bin"; a failure is ignored, as at exit nothing
     // can be done about it.
     void Save(const QString& folder);

@@ -119,6 +119,19 @@ constexpr Text kTexts[] = {
      "those changes (the other editor's state is kept in %s until the next save).\n\nYes: save under another name "
      "(Save As)\nNo: replace the other editor's changes\nCancel: save nothing",
      "自本编辑器打开以来，保存的工程%s已被其它编辑器更改。\n在此保存将覆盖这些更改(其它编辑器的状态保留在%s中，直到下次保存)。\n\n是:以其它名称保存(另存为)\n否:覆盖其它编辑器的更改\n取消:不保存"},
+    {ProjectText::EditorSettingOutOfRange,
+     "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
+     "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
+    {ProjectText::FontSlotNameNotPlain,
+     "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
+     "slot was left free",
+     "警告:字体配置文件%s中字体槽%d的名称\"%s\"不是单纯的文件名:该字体槽保持空闲"},
+    {ProjectText::PackageFontNotPlain,
+     "WARNING:The page package names the font \"%s\" for the element %s, which is no plain file name: the element "
+     "takes the font %s",
+     "警告:页面包中的字体名称\"%s\"(元素%s)不是单纯的文件名:该元素使用字体%s"},
+    {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
+     "错误:TrueType文件%s未被采用:%s"},
 };
 
 } // namespace

@@ -52,6 +52,11 @@ enum class ProjectText {
     SaveAsCancelled,             // output line
     ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
     ProjectNotSaved,             // output line
+    // Values and names read from files that are refused.
+    EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
+    FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
+    PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
+    TrueTypeFileRefused,     // output line: %s the file, %s why
 };
 
 QString GetProjectText(ProjectText text);

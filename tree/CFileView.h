@@ -290,6 +290,13 @@ private:
     void readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level);
     void writeTreeNodes(QXmlStreamWriter& xml, QTreeWidgetItem* item);
     static bool isKnownRootName(const QString& name);
+    // The kind a root node stored under `name` has; -1 for a name no root
+    // is stored under.
+    static int knownRootKind(const QString& name);
+    // Why a tree file read as the project node `projectNode` is damaged, or
+    // an empty text: a kind that is no number, a project node of another
+    // kind, a root with an unknown name or not of its name's kind.
+    static QString treeFileProblem(const XmlNode& projectNode);
     // The text the tree file stores for a node: a fixed root's English
     // name, a VP node in the hex form, any other node's text as it is.
     static QString storedText(int kind, const QString& text);

@@ -57,18 +57,66 @@ int modelSupport(bool libIcon)
 
 } // namespace
 
-bool CFileView::isKnownRootName(const QString& name)
+int CFileView::knownRootKind(const QString& name)
 {
-    static const char* const kFixed[] = {"IconLibrary", "Icon Library", "图标库", "USR.BIN", "Pages",
-                                         "Global Pages", "Background Images", "Icons", "Animations",
-                                         "Variables(VP)", "USB Access Lock", "Lua"};
-    for (const char* fixed : kFixed)
-        if (name == QString::fromUtf8(fixed))
-            return true;
-    for (int slot : {3, 4, 5, 6, 32, 33, 41, 51})
-        if (name == theApp.m_Multilingual.Tree(slot))
-            return true;
-    return false;
+    static const struct {
+        const char* name;
+        int kind;
+    } kFixed[] = {{"IconLibrary", NODE_ICONLIB_ROOT},      {"Icon Library", NODE_ICONLIB_ROOT},
+                  {"图标库", NODE_ICONLIB_ROOT},           {"USR.BIN", NODE_USRBIN_ROOT},
+                  {"Pages", NODE_PAGES_ROOT},              {"Global Pages", NODE_GLOBAL_PAGES_ROOT},
+                  {"Background Images", NODE_BACKGROUNDS_ROOT}, {"Icons", NODE_ICONS_ROOT},
+                  {"Animations", NODE_ANIMATIONS_ROOT},    {"Variables(VP)", NODE_VP_ROOT},
+                  {"USB Access Lock", NODE_USB_LOCK},      {"Lua", NODE_LUA_ROOT}};
+    for (const auto& fixed : kFixed)
+        if (name == QString::fromUtf8(fixed.name))
+            return fixed.kind;
+    static const struct {
+        int slot;
+        int kind;
+    } kShown[] = {{3, NODE_PAGES_ROOT},      {4, NODE_GLOBAL_PAGES_ROOT}, {5, NODE_BACKGROUNDS_ROOT},
+                  {6, NODE_ICONS_ROOT},      {32, NODE_ANIMATIONS_ROOT},  {33, NODE_VP_ROOT},
+                  {41, NODE_USB_LOCK},       {51, NODE_LUA_ROOT}};
+    for (const auto& shown : kShown)
+        if (name == theApp.m_Multilingual.Tree(shown.slot))
+            return shown.kind;
+    return -1;
+}
+
+bool CFileView::isKnownRootName(const QString& name) { return knownRootKind(name) >= 0; }
+
+QString CFileView::treeFileProblem(const XmlNode& projectNode)
+{
+    // The writer puts every kind as a decimal number and every root under
+    // one of the names its kind is stored with: anything else is damage,
+    // and reading past it would drop or misplace whole branches.
+    const auto kindOf = [](const XmlNode& node, bool* ok) { return node.type.trimmed().toInt(ok); };
+    bool ok = false;
+    if (kindOf(projectNode, &ok) != NODE_PROJECT || !ok)
+        return QStringLiteral("its project node \"%1\" has the kind \"%2\"").arg(projectNode.name, projectNode.type);
+    for (const XmlNode& root : projectNode.children) {
+        const int kind = kindOf(root, &ok);
+        const int expected = knownRootKind(root.name);
+        if (expected < 0)
+            return QStringLiteral("its root node \"%1\" has a name no root node has").arg(root.name);
+        if (!ok || kind != expected)
+            return QStringLiteral("its root node \"%1\" has the kind \"%2\" in place of %3")
+                .arg(root.name, root.type)
+                .arg(expected);
+    }
+    // Kinds below the roots, without recursion: the file may nest deeply.
+    QList<const XmlNode*> pending;
+    for (const XmlNode& root : projectNode.children)
+        pending.append(&root);
+    while (!pending.isEmpty()) {
+        const XmlNode* node = pending.takeLast();
+        kindOf(*node, &ok);
+        if (!ok)
+            return QStringLiteral("its node \"%1\" has the kind \"%2\", which is no number").arg(node->name, node->type);
+        for (const XmlNode& child : node->children)
+            pending.append(&child);
+    }
+    return {};
 }
 
 CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
@@ -95,6 +143,8 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
         return damaged(xml.hasError() ? xmlError() : QStringLiteral("nested too deeply"));
     if (document.children.isEmpty())
         return damaged(QStringLiteral("it holds no project node"));
+    if (const QString problem = treeFileProblem(document.children.first()); !problem.isEmpty())
+        return damaged(problem);
 
     m_roots.clear();
     m_hInsertTarget = nullptr;

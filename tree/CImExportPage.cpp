@@ -4,6 +4,7 @@
 #include "canvas/CPagesTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/files/PlainFileName.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
@@ -482,6 +483,17 @@ int CImExportPage::ReadElementNode(const fw::XmlNode& node, CPageElement* elemen
             continue;
         if (const ElementKey* k = findElementKey(child.AttributeAt(0)))
             k->set(*element, child.AttributeAt(1));
+    }
+    // A font name is looked up, stored and compiled like the project's own
+    // font names, which are plain file names: any other takes the font of
+    // a new element.
+    if (!element->m_strFont.isEmpty() && !fw::IsPlainFileName(element->m_strFont)) {
+        const QString fallback = CPageElement().m_strFont;
+        // The element as the package names it.
+        const QString which = node.AttributeAt(0).isEmpty() ? QString::number(element->m_elementType)
+                                                            : node.AttributeAt(0);
+        m_leftOut << GetProjectText(ProjectText::PackageFontNotPlain, {element->m_strFont, which, fallback});
+        element->m_strFont = fallback;
     }
     if (element->m_uPressType == 2)
         element->m_strIcon = ImportIcon(element->m_strIcon);

@@ -77,7 +77,8 @@ public:
     void AddImported(int kind, const QString& packageName, const QString& projectName);
     void ClearImported() { m_imported.clear(); }
     // The output lines of the pictures the last import left out, each
-    // with its reason; the import of a page goes on without them.
+    // with its reason, and of the font names it did not take; the import
+    // of a page goes on without them.
     const QStringList& LeftOutPictures() const { return m_leftOut; }
     const QList<__TRes_Impt_Info>& Imported() const { return m_imported; }
 

@@ -36,10 +36,21 @@ bool isFolderKind(int kind)
 
 CProjectManager& project() { return theApp.m_projectManager; }
 
-// Names the project file stores and its loader takes as file names: a
-// name entered for them follows the loader's rule, or the saved project
-// would not open again.
-bool isFileNamedKind(int kind) { return kind == NODE_PROJECT || kind == NODE_ANIMATION || kind == NODE_ICONLIB_ICON; }
+// Names that become file names: the project file's loader takes those of
+// the project, animations and icon libraries as file names (a name that
+// breaks its rule would keep the saved project from opening again), and a
+// page package stores the names of pages and pictures as entry names,
+// pictures also as files of their own ("<name>.bmp").
+bool isFileNamedKind(int kind)
+{
+    switch (kind) {
+    case NODE_PROJECT: case NODE_ANIMATION: case NODE_ICONLIB_ICON: case NODE_PAGE: case NODE_ICON:
+    case NODE_BACKGROUND:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void printNameRefused(const QString& name)
 {

@@ -2,6 +2,8 @@
 // font file names.
 #include "fonts/maker/CFontLibrary.h"
 
+#include "fw/files/PlainFileName.h"
+
 #include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/CProjectManager.h"
@@ -465,10 +467,7 @@ QString CFontLibrary::FindFontFile(const QString& fileName) const
     return {};
 }
 
-bool CFontLibrary::IsPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
-}
+bool CFontLibrary::IsPlainFileName(const QString& name) { return fw::IsPlainFileName(name); }
 
 QString CFontLibrary::SubText(const QString& text, int first, int last)
 {

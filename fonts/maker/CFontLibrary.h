@@ -160,8 +160,10 @@ public:
     // missing) for an extension slot under its own file name and names the
     // slot after it. A source that does not exist, a name that is not a
     // plain file name, or a file of that name already in the folder: nothing
-    // happens and an empty text is returned. Otherwise the file name, or an
-    // empty text (with the reason in `error`) when the copy failed.
+    // happens and an empty text is returned. A file that FreeType cannot
+    // read whole is refused with an output line saying why. Otherwise the
+    // file name, or an empty text (with the reason in `error`) when the copy
+    // failed.
     QString ImportTrueTypeFont(uint16_t id, const QString& sourcePath, QString* error = nullptr);
     static QString SubText(const QString& text, int first, int last);
 
@@ -172,9 +174,17 @@ public:
     bool SaveFontConfig();
     // The bytes SaveFontConfig writes.
     QByteArray BuildFontConfig() const;
+    // A slot record of "fconfg.qxf" left out: its name or file is no plain
+    // file name.
+    struct RefusedSlotName {
+        uint16_t id;
+        QString name;
+    };
     // Fills the slots from the bytes of a "fconfg.qxf"; false (nothing
-    // changed) for bytes beyond the largest file the layout allows.
-    bool ParseFontConfig(const QByteArray& bytes);
+    // changed) for bytes beyond the largest file the layout allows. A record
+    // whose name (or, for a module slot, file) is no plain file name leaves
+    // its slot free and is added to `refused`.
+    bool ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused = nullptr);
     int AssignModuleFont(uint16_t id, const QString& name);
     void ClearModuleFont(uint16_t id);
     void UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
@@ -203,7 +213,8 @@ public:
     // The settings file of a user font.
     static QString SettingsFileName(uint16_t id);
     // True for a name that stays inside the folder it is joined to: not
-    // empty, no "/", not "." or "..". Slot texts come from project files.
+    // empty, no "/", "\" or NUL, not "." or "..". Slot texts come from
+    // project files.
     static bool IsPlainFileName(const QString& name);
 
     // ---- Compilation into the output ----

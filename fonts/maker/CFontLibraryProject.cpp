@@ -7,8 +7,10 @@
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
+#include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,10 +196,14 @@ void CFontLibrary::ReadFontConfig()
         theApp.PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
         return;
     }
-    ParseFontConfig(file.read(kMaxConfigBytes));
+    QList<RefusedSlotName> refused;
+    ParseFontConfig(file.read(kMaxConfigBytes), &refused);
+    for (const RefusedSlotName& r : refused)
+        theApp.PrintOutput(
+            GetProjectText(ProjectText::FontSlotNameNotPlain, {path, QString::number(r.id), r.name}));
 }
 
-bool CFontLibrary::ParseFontConfig(const QByteArray& bytes)
+bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused)
 {
     if (bytes.size() > kMaxConfigBytes)
         return false;
@@ -213,25 +219,39 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes)
         const uint16_t id = get16(record);
         const QString text1 = getText(record + 2);
         const QString text2 = getText(record + 258);
+        __Font_Library_Info* slot = id >= 224   ? FindExtFontSlotById(id)
+                                    : id >= 160 ? FindUserFontSlotById(id)
+                                                : FindModuleFontById(id);
+        if (!slot)
+            continue;
+        // Names are looked up, stored again and joined to font folders: one
+        // that is no plain file name leaves its slot free. A module slot's
+        // text 1 is its file; a user or extension slot's holds numbers and
+        // face names.
+        const bool moduleSlot = id < 160;
+        const QString* wrong = !text2.isEmpty() && !IsPlainFileName(text2)                  ? &text2
+                               : moduleSlot && !text1.isEmpty() && !IsPlainFileName(text1) ? &text1
+                                                                                             : nullptr;
+        if (wrong) {
+            if (refused)
+                refused->append({id, *wrong});
+            continue;
+        }
         if (id >= 224) {
-            if (__Font_Library_Info* slot = FindExtFontSlotById(id)) {
-                slot->name = text2;
-                decodeSlotText(text1, slot);
-            }
+            slot->name = text2;
+            decodeSlotText(text1, slot);
         } else if (id >= 160) {
-            if (__Font_Library_Info* slot = FindUserFontSlotById(id)) {
-                CFontSettings settings;
-                settings.dbcsWidthOn = 0;
-                settings.dbcsWidth = 32;
-                if (!fontFolder.isEmpty())
-                    ReadFontSettingsFile(fontFolder + SettingsFileName(id), &settings);
-                slot->dbcsWidthOn = static_cast<uint32_t>(settings.dbcsWidthOn);
-                slot->dbcsWidth = static_cast<uint16_t>(settings.dbcsWidth);
-                slot->name = text2;
-                if (!slot->name.isEmpty())
-                    decodeSlotText(text1, slot);
-            }
-        } else if (__Font_Library_Info* slot = FindModuleFontById(id)) {
+            CFontSettings settings;
+            settings.dbcsWidthOn = 0;
+            settings.dbcsWidth = 32;
+            if (!fontFolder.isEmpty())
+                ReadFontSettingsFile(fontFolder + SettingsFileName(id), &settings);
+            slot->dbcsWidthOn = static_cast<uint32_t>(settings.dbcsWidthOn);
+            slot->dbcsWidth = static_cast<uint16_t>(settings.dbcsWidth);
+            slot->name = text2;
+            if (!slot->name.isEmpty())
+                decodeSlotText(text1, slot);
+        } else {
             slot->file = text1;
             slot->name = text2;
         }
@@ -372,6 +392,13 @@ QString CFontLibrary::ImportTrueTypeFont(uint16_t id, const QString& sourcePath,
     // A file of that name is already the project's: nothing is taken.
     if (QFileInfo::exists(target))
         return {};
+    // The module and the editor render from the file: one FreeType cannot
+    // read whole would compile into fonts without glyphs.
+    QString why;
+    if (!fw::gfx::CheckTrueTypeFile(sourcePath, &why)) {
+        theApp.PrintOutput(GetProjectText(ProjectText::TrueTypeFileRefused, sourcePath, why));
+        return {};
+    }
     if (!fw::CopyFileTo(sourcePath, target, error))
         return {};
     UpdateExtFontSlot(id, fileName, 0, 0, 0, 0, 0, QString(), QString());

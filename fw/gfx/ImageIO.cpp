@@ -105,12 +105,11 @@ bool IsDecodableSize(const QSize& size)
            qint64(size.width()) * size.height() <= kMaxImagePixels;
 }
 
-bool IsCutShortBitmap(const QString& path)
+namespace {
+
+// `h`: at least the first 34 bytes of a file of `fileSize` bytes.
+bool isCutShortBitmap(const QByteArray& h, qint64 fileSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray h = file.read(34);
     if (h.size() < 34 || !h.startsWith("BM"))
         return false;
     const auto* p = reinterpret_cast<const uchar*>(h.constData());
@@ -126,8 +125,20 @@ bool IsCutShortBitmap(const QString& path)
     if (infoSize < 40 || (compression != kRgb && compression != kBitFields) || width <= 0 || bitsPerPixel == 0)
         return false;
     const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return qint64(dataOffset) + rowBytes * height > file.size();
+    return qint64(dataOffset) + rowBytes * height > fileSize;
 }
+
+} // namespace
+
+bool IsCutShortBitmap(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return isCutShortBitmap(file.read(34), file.size());
+}
+
+bool IsCutShortBitmapData(const QByteArray& bytes) { return isCutShortBitmap(bytes, bytes.size()); }
 
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {

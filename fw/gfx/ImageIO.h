@@ -23,6 +23,8 @@ bool IsDecodableSize(const QSize& size);
 // ends before the last row its header states. The decoder reads such a file
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);
+// The same for the bytes of a whole file.
+bool IsCutShortBitmapData(const QByteArray& bytes);
 
 // Reads the frames of a file one after another, so that an animation of
 // many frames is never held whole. The header is checked on opening.

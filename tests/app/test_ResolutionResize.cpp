@@ -16,6 +16,7 @@
 #include "page/CPageElement.h"
 #include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
+#include "fw/ui/DialogHook.h"
 #include "project/ProjectStamp.h"
 
 #include <QComboBox>
@@ -34,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <limits>
 
 #include <sys/resource.h>
 
@@ -627,6 +630,267 @@ TEST(ResolutionResize, TheNextConversionRemovesWhatAKilledOneLeft)
     EXPECT_FALSE(left.contains(".velquin-resize-Ab12Cd")) << left.join(' ').toStdString();
     EXPECT_TRUE(left.contains(".velquin-resize-Live01"));
     EXPECT_TRUE(left.contains("Demo@320x240"));
+}
+
+namespace {
+
+// A BMP file from the format's tables with the width and height fields as
+// given (a negative height marks a top-down file), `bits` a pixel, and
+// `pixelBytes` bytes of pixels after the 54 bytes of headers.
+QByteArray bmpFields(uint32_t width, uint32_t height, int bits, qsizetype pixelBytes)
+{
+    QByteArray b("BM");
+    le(b, uint32_t(54 + pixelBytes), 4);
+    le(b, 0, 4);
+    le(b, 54, 4);
+    le(b, 40, 4);
+    le(b, width, 4);
+    le(b, height, 4);
+    le(b, 1, 2);
+    le(b, uint32_t(bits), 2);
+    le(b, 0, 4); // uncompressed
+    le(b, uint32_t(pixelBytes), 4);
+    le(b, 2835, 4);
+    le(b, 2835, 4);
+    le(b, 0, 4);
+    le(b, 0, 4);
+    for (qsizetype i = 0; i < pixelBytes; ++i)
+        b.append(char(i * 7));
+    return b;
+}
+
+// The whole file of a w x h picture: rows padded to four bytes.
+QByteArray bmpWhole(int w, int h, int bits) { return bmpFields(w, h, bits, qsizetype((w * bits + 31) / 32 * 4) * h); }
+
+QByteArray withByte(QByteArray b, int at, uint8_t value)
+{
+    b[at] = char(value);
+    return b;
+}
+
+// A 40x30 32-bit frame of bit fields: the masks of eight bits per colour
+// or, when not `takeable`, all bits set, which the reader takes for no
+// mask; right after the header, before the pixels or, `amongPixels`, as
+// the first of them.
+QByteArray bitFields(bool takeable, bool amongPixels)
+{
+    QByteArray b = bmpWhole(40, 30, 32);
+    b[30] = 3;
+    QByteArray masks;
+    for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+        le(masks, takeable ? mask : 0xFFFFFFFFu, 4);
+    if (amongPixels) {
+        b.replace(54, 12, masks);
+        return b;
+    }
+    b.insert(54, masks);
+    QByteArray head;
+    le(head, uint32_t(b.size()), 4);
+    b.replace(2, 4, head);
+    head.clear();
+    le(head, 66, 4);
+    b.replace(10, 4, head);
+    return b;
+}
+
+// A converter by the factors alone, for its page and picture steps.
+CResolutionConverter converterScaling(float scaleX, float scaleY)
+{
+    ResolutionConversionPlan plan;
+    plan.scaleX = scaleX;
+    plan.scaleY = scaleY;
+    plan.projectVersion = plan.newProjectVersion = stamp::kCurrent;
+    return CResolutionConverter(plan);
+}
+
+} // namespace
+
+// Values no int holds round to its nearest end (NaN to 0), never by a
+// conversion the language leaves undefined; the checks tell them.
+TEST(ResolutionResize, RoundingBeyondAnIntsRange)
+{
+    EXPECT_EQ(RoundHalfAway(3e9f), INT_MAX);
+    EXPECT_EQ(RoundHalfAway(-3e9f), INT_MIN);
+    EXPECT_EQ(RoundHalfAway(std::numeric_limits<float>::infinity()), INT_MAX);
+    EXPECT_EQ(RoundHalfAway(std::numeric_limits<float>::quiet_NaN()), 0);
+    // The largest float below 2^31, rounded in single precision.
+    EXPECT_EQ(RoundHalfAway(2147483520.0f), 2147483392);
+    EXPECT_TRUE(RoundHalfAwayFits(2147483520.0f));
+    EXPECT_TRUE(RoundHalfAwayFits(-2147483648.0f));
+    EXPECT_FALSE(RoundHalfAwayFits(2147483648.0f));
+    EXPECT_FALSE(RoundHalfAwayFits(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(CResolutionConverter::ScaleSize(QSize(INT_MAX, 8), 2.0f, 0.5f), QSize(INT_MAX, 4));
+    EXPECT_TRUE(CResolutionConverter::FitsScaled(CRect(-5, 0, 1000000, 7), 2.0f, 2.0f));
+    EXPECT_FALSE(CResolutionConverter::FitsScaled(CRect(0, 0, 2000000000, 7), 2.0f, 1.0f));
+    EXPECT_FALSE(CResolutionConverter::FitsScaled(CRect(0, INT_MIN, 8, 7), 1.0f, 1.5f));
+}
+
+// What a picture's header states is checked before anything is scaled by
+// it, and a picture whose pixels end early is refused: each with a reason,
+// nothing written.
+TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
+{
+    testsupport::TempFolder dir;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool frame;
+        float scale;
+        const char* why; // null: converted
+    } cases[] = {
+        {"a 32-bit frame 0x80000000 high", bmpFields(40, 0x80000000u, 32, 4800), true, 0.5f,
+         "does not load: its size 40x2147483648 is out of range"},
+        {"a 32-bit frame 0x7FFFFFFF wide", bmpFields(0x7FFFFFFFu, 30, 32, 4800), true, 2.0f,
+         "does not load: its size 2147483647x30 is out of range"},
+        {"a 24-bit frame 0x80000000 high", bmpFields(40, 0x80000000u, 24, 3600), true, 0.5f,
+         "does not load: its size 40x2147483648 is out of range"},
+        {"a 24-bit frame cut to 200 bytes", bmpWhole(40, 30, 24).left(200), true, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        {"a 32-bit frame cut to 200 bytes", bmpWhole(40, 30, 32).left(200), true, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        {"an icon cut to 200 bytes", bmpWhole(40, 30, 24).left(200), false, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        {"a 32-bit frame that would grow past the limits", bmpWhole(20000, 1, 32), true, 2.0f,
+         "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
+        {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
+         "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
+        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
+         "does not load: Unable to read image data"},
+        {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
+         "does not load: Unable to read image data"},
+        {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,
+         ": its bit-field masks lie among its pixels, where the new pixels would overwrite them"},
+        {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
+        {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
+        {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = dir.file("in.bmp"), target = dir.file("out.bmp");
+        ASSERT_TRUE(writeFile(source, c.bytes));
+        QFile::remove(target);
+        QString error;
+        const bool ok = converterScaling(c.scale, c.scale).ConvertPicture(source, target, QSize(), c.frame, &error);
+        EXPECT_EQ(ok, c.why == nullptr) << error.toStdString();
+        if (c.why) {
+            // A reason of the scaling itself follows a colon.
+            EXPECT_EQ(error, "\"" + source + (c.why[0] == ':' ? "\"" : "\" ") + c.why);
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else {
+            EXPECT_EQ(QImage(target).size(), QSize(20, 15));
+        }
+    }
+}
+
+// A page whose element would be placed beyond an int's range is refused
+// with the element named, not written with its edges cut.
+TEST(ResolutionResize, APageWhosePlacesCannotBeScaledIsRefused)
+{
+    testsupport::TempFolder dir;
+    const struct {
+        const char* what;
+        CRect rect;
+        int popX;
+        const char* why; // null: scaled
+    } cases[] = {
+        {"a right edge far out", CRect(0, 0, 2000000000, 10), 0,
+         "holds the element Far (ID 1), whose place (0, 0, 2000000000, 10) or that of its pop-up parts cannot be "
+         "scaled by 2 x 2"},
+        {"a top edge far out", CRect(0, -1500000000, 10, 10), 0,
+         "holds the element Far (ID 1), whose place (0, -1500000000, 10, 10) or that of its pop-up parts cannot "
+         "be scaled by 2 x 2"},
+        {"a pop-up position far out", CRect(0, 0, 10, 10), 1500000000,
+         "holds the element Far (ID 1), whose place (0, 0, 10, 10) or that of its pop-up parts cannot be scaled "
+         "by 2 x 2"},
+        {"a place in range", CRect(1, 2, 30, 40), 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = "PG0000";
+        auto* e = new CPageElement;
+        e->m_elementType = 100;
+        e->m_elementID = 1;
+        e->m_rect = c.rect;
+        CElementTable::ApplyCreationDefaults(*e, 100);
+        e->m_elementName = "Far";
+        e->CreatePipWindows(1, 1);
+        ASSERT_TRUE(e->PipWindow());
+        e->PipWindow()->m_iMaxValue = c.popX;
+        area.m_elementTable.GetElementList().append(e);
+        const QString source = dir.file("PG0000"), target = dir.file("out");
+        ASSERT_TRUE(StorePageFile(source, stamp::kCurrent, area));
+        QFile::remove(target);
+        QString error;
+        const bool ok = converterScaling(2.0f, 2.0f).ConvertPage(source, target, &error);
+        EXPECT_EQ(ok, c.why == nullptr) << error.toStdString();
+        if (c.why) {
+            EXPECT_EQ(error.toStdString(), ("The page file \"" + source + "\" " + c.why).toStdString());
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else {
+            EXPECT_EQ(ResizeFixture::rects(target, stamp::kCurrent), QList<CRect>{CRect(2, 4, 60, 80)});
+        }
+    }
+}
+
+// A new project name with a control character in it is refused by the
+// converter and by the dialog, before anything is made.
+TEST(ResolutionResize, ANewNameWithALineBreakIsRefused)
+{
+    EXPECT_TRUE(CResolutionConverter::NewNameProblem("Demo@320x240").isEmpty());
+    EXPECT_EQ(CResolutionConverter::NewNameProblem("De\nmo"),
+              "The project name \"De\\x0Amo\" holds a control character (a line break, a tab or the like), which a "
+              "project name may not hold");
+    EXPECT_FALSE(CResolutionConverter::NewNameProblem("De\tmo").isEmpty());
+    EXPECT_FALSE(CResolutionConverter::NewNameProblem("a/b").isEmpty());
+
+    testsupport::TempFolder dir;
+    ResolutionConversionPlan plan;
+    plan.sourceDir = dir.file("src/");
+    plan.newName = "De\nmo";
+    plan.targetDir = ResolutionTargetDir(dir.file("out"), plan.newName);
+    CResolutionConverter converter(plan);
+    std::atomic<bool> keepGoing{true};
+    EXPECT_FALSE(converter.Run(keepGoing));
+    EXPECT_EQ(converter.Error(), CResolutionConverter::NewNameProblem("De\nmo"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("out")));
+
+    // The dialog says so and starts nothing.
+    QStringList boxes;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        boxes << r.text;
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
+    {
+        CDlgResolutionResize dialog;
+        dialog.OutputEdit()->setText(dir.path());
+        dialog.NameEdit()->setText("De\nmo");
+        ASSERT_EQ(dialog.NameEdit()->text(), "De\nmo");
+        dialog.OnResize();
+        EXPECT_FALSE(dialog.IsConverting());
+    }
+    fw::SetDialogHook({});
+    EXPECT_EQ(boxes, QStringList{CResolutionConverter::NewNameProblem("De\nmo")});
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{}) << "nothing made";
+}
+
+// The whole conversion of a project with a frame cut short fails with the
+// frame named, and leaves nothing.
+TEST(ResolutionResize, AProjectWithAFrameCutShortIsNotConverted)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    const QString frame = f.p.GetAnimationsDir() + "ANI000/a.bmp";
+    ASSERT_TRUE(writeFile(frame, readFile(frame).left(200)));
+    CResolutionConverter converter(f.plan());
+    std::atomic<bool> keepGoing{true};
+    EXPECT_FALSE(converter.Run(keepGoing));
+    EXPECT_TRUE(converter.Error().contains("ANI000/a.bmp\" does not load: it ends before the last row of its pixels"))
+        << converter.Error().toStdString();
+    EXPECT_TRUE(entriesOf(f.out).isEmpty()) << entriesOf(f.out).join(' ').toStdString();
 }
 
 } // namespace resolution_resize_test

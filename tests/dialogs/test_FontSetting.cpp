@@ -647,7 +647,7 @@ TEST(FontSetting, TrueTypeSelectAndRemove)
     FontSettingProject f(kTrueTypeModel, 0);
     QDir().mkpath(f.dir.path() + "fonts");
     const QString source = f.dir.path() + "fonts/Demo Face.ttf";
-    ASSERT_TRUE(writeFile(source, QByteArray("\x00\x01\x00\x00", 4) + QByteArray(60, 'T')));
+    ASSERT_TRUE(writeFile(source, readFile(testsupport::sourcePath("tests/fonts/data/DejaVuSansMono.ttf"))));
     f.openPath = source;
     CDlgFontExt3 page;
     ASSERT_EQ(page.List()->rowCount(), 8);

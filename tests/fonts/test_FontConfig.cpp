@@ -157,6 +157,61 @@ TEST_F(FontConfig, ReaderSkipsUnknownIdsShortFilesAndLongTexts)
     EXPECT_TRUE(again.FindModuleFontById(31)->name.isEmpty());
 }
 
+// Font names, and module slot files, are joined to font folders, stored
+// again and compiled: one that is no plain file name leaves its slot free,
+// and the output names the file, the slot and the name.
+TEST_F(FontConfig, NamesThatAreNoPlainFileNamesLeaveTheirSlotFree)
+{
+    const struct {
+        uint16_t id;
+        const char* text1;
+        const char* text2;
+        const char* refused; // null: taken
+    } records[] = {
+        {33, "../x.bin", "../x", "../x"},
+        {17, "../../outside/y.bin", "y", "../../outside/y.bin"},
+        {19, "z.bin", "a\\b", "a\\b"},
+        {160, "   8,16,1538,Face", "../u", "../u"},
+        {224, "   0,0,0,", "../../keep.ttf", "../../keep.ttf"},
+        {225, "   0,0,0,", "sub/x.ttf", "sub/x.ttf"},
+        {226, "   0,0,0,", "..", ".."},
+        {227, "   0,0,0,", "fine.ttf", nullptr},
+        {20, "w.bin", "w", nullptr},
+    };
+    QByteArray file = header(int(std::size(records)));
+    for (const auto& r : records)
+        file += record(r.id, QString::fromUtf8(r.text1), QString::fromUtf8(r.text2));
+    ASSERT_TRUE(writeFile(configPath(), file));
+    QStringList lines;
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    fp.fonts.LoadProjectFonts();
+    theApp.SetOutputSink({});
+    QStringList expected;
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.id);
+        const __Font_Library_Info* slot = r.id >= 224   ? fp.fonts.FindExtFontSlotById(r.id)
+                                          : r.id >= 160 ? fp.fonts.FindUserFontSlotById(r.id)
+                                                        : fp.fonts.FindModuleFontById(r.id);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->name, r.refused ? QString() : QString::fromUtf8(r.text2));
+        if (r.refused)
+            expected << QStringLiteral("WARNING:The font configuration file %1 gives font slot %2 the name \"%3\", "
+                                       "which is no plain file name: the slot was left free")
+                            .arg(configPath())
+                            .arg(r.id)
+                            .arg(QString::fromUtf8(r.refused));
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(fp.fonts.FindModuleFontById(17)->file, QString()) << "no file of a refused record is kept";
+    // Saved again, the file holds none of the refused names.
+    ASSERT_TRUE(fp.fonts.SaveFontConfig());
+    const QByteArray saved = readFile(configPath());
+    for (const auto& r : records)
+        if (r.refused)
+            EXPECT_FALSE(saved.contains(utf16Field(QString::fromUtf8(r.refused), int(qstrlen(r.refused))))) << r.refused;
+}
+
 // A configuration file this user may not write is read all the same, and
 // the output says that changes will not be saved.
 TEST_F(FontConfig, AReadOnlyConfigurationIsReadAndSaidSo)

@@ -1,6 +1,7 @@
 // Where the font library finds a font file (the shipped folder, then the
 // user's, then the project's), and a TrueType file taken into the project
 // for an extension slot and removed with it.
+#include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/sys/ProgramFolder.h"
 
@@ -34,6 +35,9 @@ protected:
     testsupport::ConfigHome config;
     FontProject fp;
 };
+
+// A real TrueType face.
+QByteArray trueType() { return readFile(testsupport::sourcePath(QStringLiteral("tests/fonts/data/DejaVuSansMono.ttf"))); }
 
 } // namespace
 
@@ -71,7 +75,8 @@ TEST_F(FontFolders, AnImportedFontIsLoadedAndCompiledForItsSlot)
 TEST_F(FontFolders, ATrueTypeFileIsTakenOnceAndRemovedWithItsSlot)
 {
     fp.fonts.FillExtFontSlots();
-    const QString ttf = source(QStringLiteral("Face.ttf"), "ttf-bytes");
+    const QByteArray face = trueType();
+    const QString ttf = source(QStringLiteral("Face.ttf"), face);
     const struct {
         const char* what;
         uint16_t id;
@@ -81,14 +86,14 @@ TEST_F(FontFolders, ATrueTypeFileIsTakenOnceAndRemovedWithItsSlot)
         {"a file for slot 224", 224, ttf, QStringLiteral("Face.ttf")},
         {"the same file for slot 225: already in the folder", 225, ttf, QString()},
         {"a file that does not exist", 226, fp.dir.file(QStringLiteral("missing.ttf")), QString()},
-        {"an id without a slot", 160, source(QStringLiteral("Other.ttf"), "x"), QString()},
+        {"an id without a slot", 160, source(QStringLiteral("Other.ttf"), face), QString()},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_EQ(fp.fonts.ImportTrueTypeFont(c.id, c.path, &error), c.taken) << c.what;
         EXPECT_TRUE(error.isEmpty()) << c.what;
     }
-    EXPECT_EQ(readFile(fp.fontFolder() + QStringLiteral("Face.ttf")), QByteArray("ttf-bytes"));
+    EXPECT_EQ(readFile(fp.fontFolder() + QStringLiteral("Face.ttf")), face);
     EXPECT_EQ(fp.fonts.FindExtFontSlotById(224)->name, QStringLiteral("Face.ttf"));
     for (uint16_t id : {225, 226})
         EXPECT_TRUE(fp.fonts.FindExtFontSlotById(id)->name.isEmpty()) << id;
@@ -99,11 +104,47 @@ TEST_F(FontFolders, ATrueTypeFileIsTakenOnceAndRemovedWithItsSlot)
     QDir().mkpath(fp.dir.file(QStringLiteral("sub")));
     ASSERT_TRUE(writeFile(fp.dir.file(QStringLiteral("sub/Face.ttf")), "other-bytes"));
     EXPECT_TRUE(fp.fonts.ImportTrueTypeFont(227, fp.dir.file(QStringLiteral("sub/Face.ttf"))).isEmpty());
-    EXPECT_EQ(readFile(fp.fontFolder() + QStringLiteral("Face.ttf")), QByteArray("ttf-bytes"));
+    EXPECT_EQ(readFile(fp.fontFolder() + QStringLiteral("Face.ttf")), face);
 
     fp.fonts.DeleteExtFont(224);
     EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("Face.ttf")));
     EXPECT_TRUE(fp.fonts.FindExtFontSlotById(224)->name.isEmpty());
+}
+
+// A TrueType file is read before it is taken: every one of 27 damaged
+// files (empty, cut at 26 places from inside the header to inside the last
+// table) is refused with a line saying why, and nothing is copied or
+// assigned; the whole file is taken.
+TEST_F(FontFolders, ADamagedTrueTypeFileIsRefusedWithALine)
+{
+    fp.fonts.FillExtFontSlots();
+    const QByteArray face = trueType();
+    ASSERT_EQ(face.size(), 343140);
+    QList<qsizetype> cuts = {0, 1, 11, 12 + 16 * 18 - 1};
+    for (int k = 1; k <= 23; ++k)
+        cuts << face.size() * k / 24;
+    ASSERT_EQ(cuts.size(), 27);
+    QStringList lines;
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    for (qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString path = source(QStringLiteral("Cut.ttf"), face.left(cut));
+        lines.clear();
+        QString error;
+        EXPECT_TRUE(fp.fonts.ImportTrueTypeFont(224, path, &error).isEmpty());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ERROR:The TrueType file ") + path + QStringLiteral(" was not "
+                                                                                                       "taken: ")))
+            << lines[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("Cut.ttf")));
+        EXPECT_TRUE(fp.fonts.FindExtFontSlotById(224)->name.isEmpty());
+    }
+    lines.clear();
+    EXPECT_EQ(fp.fonts.ImportTrueTypeFont(224, source(QStringLiteral("Cut.ttf"), face)), QStringLiteral("Cut.ttf"));
+    theApp.SetOutputSink({});
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(readFile(fp.fontFolder() + QStringLiteral("Cut.ttf")), face);
 }
 
 } // namespace font_folders_test

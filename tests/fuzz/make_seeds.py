@@ -205,3 +205,58 @@ put('fuzz_thumbnail', 'thumb_gif.bin', bytes([8 | 2]) + gif)
 put('fuzz_thumbnail', 'preview_bmp32_alpha.bin', bytes([0]) + bmp(4, 2, 32, 128))
 put('fuzz_thumbnail', 'preview_png_no_suffix.bin', bytes([7]) + png(3, 3))
 put('fuzz_thumbnail', 'preview_gif.bin', bytes([2]) + gif)
+
+
+# ---- the resolution converter's picture step: the first byte picks the
+# factors (bits 0-2), a frame (bit 3) or a page picture stretched to the new
+# screen (bit 4); then the file.
+def keep(target, name, data):
+    """A kept reproducer of a finding, replayed by the test suite."""
+    folder = os.path.join(HERE, 'crashes', target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def bmp_fields(width, height, bits, pixel_bytes):
+    """BMP headers with the width and height fields as unsigned words."""
+    header = struct.pack('<IIIHHIIiiII', 40, width, height, 1, bits, 0, pixel_bytes, 2835, 2835, 0, 0)
+    return b'BM' + struct.pack('<IHHI', 14 + 40 + pixel_bytes, 0, 0, 54) + header + \
+        bytes(i * 7 % 256 for i in range(pixel_bytes))
+
+
+put('fuzz_resizepicture', 'frame24_40x30.bin', bytes([8 | 0]) + bmp(40, 30))
+put('fuzz_resizepicture', 'frame32_40x30_grow.bin', bytes([8 | 2]) + bmp(40, 30, 32, 128))
+put('fuzz_resizepicture', 'frame32_top_down.bin', bytes([8 | 4]) + bmp_fields(6, 0xFFFFFFFB, 32, 6 * 5 * 4))
+put('fuzz_resizepicture', 'icon24_9x7.bin', bytes([1]) + bmp(9, 7))
+put('fuzz_resizepicture', 'background_png.bin', bytes([16 | 3]) + png(8, 6))
+put('fuzz_resizepicture', 'frame24_cut_200.bin', bytes([8 | 0]) + bmp(40, 30)[:200])
+keep('fuzz_resizepicture', 'frame32_height_0x80000000.bin', bytes([8 | 0]) + bmp_fields(40, 0x80000000, 32, 64))
+keep('fuzz_resizepicture', 'frame32_width_0x7fffffff.bin', bytes([8 | 2]) + bmp_fields(0x7FFFFFFF, 30, 32, 64))
+planes = bytearray(bmp(6, 5, 32, 255))
+planes[26] = 254  # a plane count the picture reader refuses
+keep('fuzz_resizepicture', 'frame32_254_planes.bin', bytes([8 | 4]) + bytes(planes))
+masks = bytearray(bmp(4, 1, 32, 255))
+masks[30] = 3  # bit fields, the masks read from the first pixels: all bits set
+masks[54:70] = b'\xff' * 16
+keep('fuzz_resizepicture', 'frame32_bit_field_masks_over_pixels.bin', bytes([8 | 1]) + bytes(masks))
+
+
+# ---- the converter's page step: the first byte picks the factors; then
+# the page file (the page-file target's seed of the current version, one
+# touch key at 0, 0, 50, 40).
+with open(os.path.join(HERE, 'seeds', 'fuzz_pagefile', 'current.bin'), 'rb') as f:
+    page = f.read()[1:]
+key = page.index(b'CPageElement') + len(b'CPageElement')
+assert struct.unpack_from('<iiiiii', page, key) == (0, 100, 0, 0, 50, 40)
+put('fuzz_resizepage', 'key_shrunk.bin', bytes([0]) + page)
+put('fuzz_resizepage', 'key_grown.bin', bytes([2]) + page)
+far = bytearray(page)
+struct.pack_into('<i', far, key + 16, 0x7FFFFFF0)  # the right edge
+keep('fuzz_resizepage', 'right_edge_scaled_beyond_int.bin', bytes([2]) + bytes(far))
+
+
+# ---- the TrueType import: the file as it is.
+put('fuzz_fontimport', 'square.ttf', truetype())
+put('fuzz_fontimport', 'no_os2.ttf', truetype(with_os2=False))
+put('fuzz_fontimport', 'cut_in_glyf.ttf', truetype()[:300])

@@ -1,5 +1,7 @@
 #include "project/EditorStateData.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,78 @@ TEST(EditorStateData, SaveIntoMissingFolderIsIgnored)
     EditorStateData s;
     s.Save(dir.file("missing/"));
     EXPECT_FALSE(QFile::exists(dir.file("missing/data.bin")));
+}
+
+// A value outside its range behind a valid header takes its default, and
+// each one set back is told with the field, the value and the default; the
+// values the settings can hold are taken as they are.
+TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
+{
+    const auto withWord = [](int offset, const char* word) {
+        QByteArray b = defaultFileBytes();
+        b.replace(offset, 4, hex(word));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* line; // null: nothing to tell
+    };
+    const Case cases[] = {
+        {"red gamma NaN", withWord(28, "0000C07F"), "m_fGammaRed (offset 28) the value nan, which is out of range: the "
+                                                    "default 1 is used"},
+        {"green gamma 0", withWord(32, "00000000"), "m_fGammaGreen (offset 32) the value 0,"},
+        {"blue gamma -1", withWord(36, "000080BF"), "m_fGammaBlue (offset 36) the value -1,"},
+        {"red gamma infinite", withWord(28, "0000807F"), "m_fGammaRed (offset 28) the value inf,"},
+        {"green gamma 1.6", withWord(32, "CDCCCC3F"), "m_fGammaGreen (offset 32) the value 1.6,"},
+        {"language -1", withWord(40, "FFFFFFFF"), "m_nLanguage (offset 40) the value -1, which is out of range: the "
+                                                  "default 1 is used"},
+        {"language 2", withWord(40, "02000000"), "m_nLanguage (offset 40) the value 2,"},
+        {"save flag 7", withWord(8, "07000000"), "m_bSaveBeforeCompile (offset 8) the value 7,"},
+        {"image flag -1", withWord(16, "FFFFFFFF"), "m_bOutputImageFile (offset 16) the value -1, which is out of "
+                                                    "range: the default 0 is used"},
+        {"orphan flag 256", withWord(44, "00010000"), "m_bCompileOrphanBackgrounds (offset 44) the value 256,"},
+        {"gamma 0.5", withWord(28, "0000003F"), nullptr},
+        {"gamma 1.5", withWord(36, "0000C03F"), nullptr},
+        {"English, image on", withWord(40, "00000000").replace(16, 4, hex("01000000")), nullptr},
+    };
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
+        EditorStateData s;
+        const QStringList lines = s.Load(dir.path());
+        if (!c.line) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            EXPECT_EQ(s.ToBytes(), c.file);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The editor settings file " + dir.file("data.bin") + " gives " +
+                                        c.line))
+            << lines[0].toStdString();
+        // Everything else as the file has it: here, the defaults.
+        EXPECT_EQ(s.ToBytes(), defaultFileBytes());
+    }
+
+    // Several at once are told one by one, in the record's order.
+    TempFolder dir;
+    QByteArray file = withWord(40, "05000000");
+    file.replace(28, 4, hex("0000C0FF"));
+    file.replace(20, 4, hex("02000000"));
+    ASSERT_TRUE(writeFile(dir.file("data.bin"), file));
+    EditorStateData s;
+    const QStringList lines = s.Load(dir.path());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("m_bOpenOutputFolder")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("m_nLanguage"));
+    EXPECT_TRUE(lines[2].contains("m_fGammaRed"));
+    EXPECT_EQ(s.ToBytes(), defaultFileBytes());
+    // A wrong magic is no settings file at all: nothing to tell.
+    file[0] = 0;
+    ASSERT_TRUE(writeFile(dir.file("data.bin"), file));
+    EXPECT_TRUE(EditorStateData().Load(dir.path()).isEmpty());
 }
 
 } // namespace editor_state_data_test

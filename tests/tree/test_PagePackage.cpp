@@ -782,4 +782,53 @@ TEST(PagePackage, EachPictureLeftOutIsNamedWithWhyAndTheImportEndsAsFailed)
         EXPECT_EQ(list[i]->m_strIcon, "None") << i;
 }
 
+// Font names of a package are looked up, stored and compiled as the
+// project's own, which are plain file names: any other is named in the
+// output and the element takes a new element's font, its pop-up title too.
+TEST(PagePackage, AFontNameThatIsNoPlainFileNameTakesANewElementsFont)
+{
+    if (!testsupport::haveProgram("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    TreeProject t(480, 272);
+    TempDirEnv tmp(t.dir.file("tmp"));
+    theApp.m_editorState.m_nLanguage = 0;
+    // A new element's font: the project's default in slot 51.
+    theApp.m_fontLibrary.FillModuleFonts();
+    ASSERT_EQ(theApp.m_fontLibrary.AssignModuleFont(51, "24_ASCII_SimSun-ExtB (12x24)"), 1);
+    const auto font = [](const QString& name) { return property("m_strFont", name); };
+    const QString elements =
+        element("A", 100, font("../../fonts/x")) + element("B", 100, font("a/b")) + element("C", 100, font("c\\d")) +
+        element("D", 100, font("16_ASCII_Sys")) +
+        element("E", 100, property("m_bPIPAlive", "1") + font("16_ASCII_Sys"),
+                element("Head", 113, font("..")) + element("Body", 114));
+    const QString package =
+        zipPackage(t.dir.path(), "fonts.kbd", {{"page.xml", utf16Document(document("480x272", elements))}});
+    answer(t, package);
+    t.select(t.root(NODE_PAGES_ROOT));
+    t.view->OnImportPage();
+
+    const QString fallback = CPageElement().m_strFont;
+    ASSERT_EQ(fallback, "24_ASCII_SimSun-ExtB (12x24)");
+    const QString head = "WARNING:The page package names the font \"%1\" for the element %2, which is no plain file "
+                         "name: the element takes the font %3";
+    QStringList got;
+    for (const QString& line : t.lines)
+        if (line.startsWith("WARNING:The page package names the font"))
+            got << line;
+    EXPECT_EQ(got, (QStringList{head.arg("../../fonts/x", "A", fallback), head.arg("a/b", "B", fallback),
+                                head.arg("c\\d", "C", fallback), head.arg("..", "Head", fallback)}));
+    ASSERT_FALSE(t.lines.empty());
+    EXPECT_EQ(t.lines.back(), "ERROR:Import failed!");
+
+    CWorkArea page;
+    ASSERT_TRUE(readPage(t, "PG0000", page));
+    const auto& list = page.m_elementTable.GetElementList();
+    ASSERT_EQ(list.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list[i]->m_strFont, fallback) << i;
+    EXPECT_EQ(list[3]->m_strFont, "16_ASCII_Sys");
+    ASSERT_TRUE(list[4]->PipTitle());
+    EXPECT_EQ(list[4]->PipTitle()->m_strFont, fallback);
+}
+
 } // namespace page_package_test

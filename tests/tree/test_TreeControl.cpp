@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -343,6 +344,63 @@ TEST(TreeControl, AnimationAndIconLibraryNamesFollowTheReadersRule)
                 t.p.FindAnimation(c.text)->SetName(c.text);
             else
                 t.p.FindIconLibrary(c.text)->SetName(c.text);
+        }
+    }
+}
+
+// Pages, icons and page pictures travel in page packages under their
+// names (pictures also as "<name>.bmp" files of their own): a rename
+// follows the plain-name rule of the other names, with the reason.
+TEST(TreeControl, PageAndPictureNamesFollowThePlainNameRule)
+{
+    TreeProject t;
+    for (const QSize& size : {QSize(8, 8), QSize(480, 272)}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(t.dir.file(QString("dot%1.bmp").arg(size.width())), "BMP"));
+    }
+    ASSERT_EQ(t.p.AddIcon(t.dir.file("dot8.bmp")), 0);
+    ASSERT_EQ(t.p.AddBkgImage(t.dir.file("dot480.bmp")), 0);
+    t.newPages(1);
+    const QString icon = t.p.GetIconList().front()->GetName();
+    const QString background = t.p.GetBkgImageList().front()->GetName();
+    ASSERT_EQ(icon.left(6), "DI0000");
+    ASSERT_EQ(background.left(6), "DP0000");
+    QTreeWidgetItem* iconNode = addNode(t.root(NODE_ICONS_ROOT), icon, NODE_ICON);
+    QTreeWidgetItem* backgroundNode = addNode(t.root(NODE_BACKGROUNDS_ROOT), background, NODE_BACKGROUND);
+    QTreeWidgetItem* pageNode = t.root(NODE_PAGES_ROOT)->child(0);
+    const auto stored = [&t](int kind) {
+        return kind == NODE_PAGE ? t.p.GetPageName("PG0000")
+               : kind == NODE_ICON ? t.p.GetIconList().front()->GetName()
+                                   : t.p.GetBkgImageList().front()->GetName();
+    };
+    const struct {
+        QTreeWidgetItem* node;
+        const char* entry;
+        bool taken;
+    } cases[] = {
+        {pageNode, "a/b", false},        {pageNode, "../up", false},        {pageNode, "x\\y", false},
+        {iconNode, "a/b", false},        {iconNode, "../../etc", false},    {backgroundNode, "sky/x", false},
+        {backgroundNode, "..\\up", false}, {pageNode, "Main", true},      {iconNode, "arrow", true},
+        {backgroundNode, "sky", true},
+    };
+    for (const auto& c : cases) {
+        const int kind = CFileView::KindOf(c.node);
+        SCOPED_TRACE(std::to_string(kind) + " " + c.entry);
+        const QString before = c.node->text(0);
+        const QString wanted = before.left(6) + "-" + c.entry;
+        t.lines.clear();
+        t.p.m_bModified = 0;
+        renameTo(t, c.node, c.entry);
+        if (c.taken) {
+            EXPECT_EQ(c.node->text(0), wanted);
+            EXPECT_EQ(stored(kind), wanted);
+            EXPECT_TRUE(t.p.m_bModified);
+        } else {
+            EXPECT_EQ(c.node->text(0), before);
+            EXPECT_EQ(stored(kind), before);
+            EXPECT_FALSE(t.p.m_bModified);
+            EXPECT_EQ(t.lines, std::vector<QString>{refusalOf(wanted)});
         }
     }
 }

@@ -93,7 +93,7 @@ TEST(TreeFile, AreaFormIsStoredAsHexAndReadBack)
 }
 
 // Reading repairs what older files lack and drops what the project no
-// longer holds: a page whose file is gone, an unknown root.
+// longer holds: a page whose file is gone.
 TEST(TreeFile, ReadingRepairsAndDrops)
 {
     OpenProject o;
@@ -105,7 +105,6 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     writeFile(file, "<Project><TNode name=\"Demo\" type=\"0\">"
                     "<TNode name=\"Pages\" type=\"256\"><TNode name=\"PG0000\" type=\"258\"/>"
                     "<TNode name=\"PG0001\" type=\"258\"/></TNode>"
-                    "<TNode name=\"Strange\" type=\"512\"><TNode name=\"x\" type=\"514\"/></TNode>"
                     "<TNode name=\"Variables(VP)\" type=\"1280\">"
                     "<TNode name=\"String Variables\" type=\"1287\"/>"
                     "<TNode name=\"32 Bit Number Variables\" type=\"1281\"/></TNode>"
@@ -121,7 +120,6 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     EXPECT_EQ(lines, QStringList{"WARNING:The page PG0001 was left out of the project: its file " +
                                  o.p.GetPagesDir() + "PG0001 is missing"});
     QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
-    EXPECT_EQ(childOfKind(root, NODE_ICONS_ROOT), nullptr);
     QTreeWidgetItem* vp = view.Root(NODE_VP_ROOT);
     EXPECT_EQ(texts(vp), (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables"}));
     EXPECT_EQ(texts(root).mid(1), (QStringList{"Variables(VP)", "USR.BIN"}));
@@ -240,6 +238,123 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
             EXPECT_EQ(testsupport::run("xmllint", {"--noout", file}).exitCode, 0);
         }
     }
+}
+
+namespace {
+
+// The tree file of a project with one page in a folder, as SaveTree writes
+// it.
+struct SavedTree {
+    OpenProject o;
+    QString file = o.p.GetProjectDir() + "Demo.xml";
+    QByteArray bytes;
+    SavedTree()
+    {
+        EXPECT_EQ(o.p.NewPage(), 0);
+        writeFile(o.p.GetPagesDir() + "PG0000", "");
+        CFileView view("tree");
+        view.BuildDefaultTree();
+        auto* folder = new QTreeWidgetItem(QStringList{"Menus"});
+        folder->setData(0, Qt::UserRole, NODE_PAGE_FOLDER);
+        view.Root(NODE_PAGES_ROOT)->addChild(folder);
+        auto* page = new QTreeWidgetItem(QStringList{"PG0000"});
+        page->setData(0, Qt::UserRole, NODE_PAGE);
+        folder->addChild(page);
+        EXPECT_TRUE(view.SaveTree(file));
+        bytes = readFile(file);
+    }
+};
+
+} // namespace
+
+// A root whose name or kind is not one a root is stored with, a project
+// node of another kind or a kind that is no number is damage: the file is
+// reported and rebuilt from the project as a damaged one is, never read
+// with whole branches dropped or misplaced.
+TEST(TreeFile, AMisspeltRootIsDamage)
+{
+    SavedTree t;
+    ASSERT_TRUE(t.bytes.contains("<TNode name=\"Pages\" type=\"256\">"));
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* why;
+    } cases[] = {
+        {"a root's name", "name=\"Pages\"", "name=\"Pagas\"", "its root node \"Pagas\" has a name no root node has"},
+        {"a root's kind", "type=\"256\"", "type=\"25v\"", "its root node \"Pages\" has the kind \"25v\" in place of 256"},
+        {"a root of another kind", "name=\"Icons\" type=\"512\"", "name=\"Icons\" type=\"768\"",
+         "its root node \"Icons\" has the kind \"768\" in place of 512"},
+        {"the project node's kind", "name=\"Demo\" type=\"0\"", "name=\"Demo\" type=\"1\"",
+         "its project node \"Demo\" has the kind \"1\""},
+        {"a page's kind", "name=\"PG0000\" type=\"258\"", "name=\"PG0000\" type=\"2:8\"",
+         "its node \"PG0000\" has the kind \"2:8\", which is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(t.bytes.count(c.from), 1);
+        writeFile(t.file, QByteArray(t.bytes).replace(c.from, c.to));
+        CFileView view("tree");
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        QString why;
+        EXPECT_EQ(view.LoadTree(t.file, &why), CFileView::TreeFileState::Damaged);
+        EXPECT_EQ(why, QString::fromUtf8(c.why));
+        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
+        view.RecoverTreeFile(t.file, CFileView::TreeFileState::Damaged, why);
+        theApp.SetOutputSink({});
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The tree file " + t.o.p.SavedPath(t.file) + " is damaged (" +
+                                        QString::fromUtf8(c.why) + ")"))
+            << lines[0].toStdString();
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"}) << "rebuilt from the project";
+    }
+
+    // The other spellings a root is stored under still read.
+    for (const char* name : {"Icon Library", "图标库"}) {
+        writeFile(t.file, QByteArray(t.bytes).replace("</TNode></Project>", QByteArray("<TNode name=\"") + name +
+                                                                               "\" type=\"2306\"/></TNode></Project>"));
+        CFileView view("tree");
+        EXPECT_EQ(view.LoadTree(t.file), CFileView::TreeFileState::Read) << name;
+    }
+}
+
+// Every single-bit flip in the name or the kind of any root node of a
+// saved tree is told as damage.
+TEST(TreeFile, EveryBitFlipInARootNodeIsDamage)
+{
+    SavedTree t;
+    QList<QPair<int, int>> values; // the bytes of each root's name and kind: start, length
+    for (const char* root : {"Pages", "Global Pages", "Background Images", "Icons", "Animations", "Variables(VP)",
+                             "USR.BIN", "USB Access Lock"}) {
+        const QByteArray head = QByteArray("<TNode name=\"") + root + "\" type=\"";
+        const int at = int(t.bytes.indexOf(head));
+        ASSERT_GE(at, 0) << root;
+        const int type = at + int(head.size());
+        values.append({at + 13, int(qstrlen(root))});
+        values.append({type, int(t.bytes.indexOf('"', type)) - type});
+    }
+    int flips = 0;
+    // One view for every flip: a damaged file leaves it as it was.
+    CFileView view("tree");
+    for (const auto& [start, length] : values) {
+        for (int i = start; i < start + length; ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray flipped = t.bytes;
+                flipped[i] = char(flipped[i] ^ (1 << bit));
+                // A new file each time: rewriting one in place waits for the
+                // disk on some file systems.
+                const QString file = t.file + QString::number(flips);
+                writeFile(file, flipped);
+                QString why;
+                ASSERT_EQ(view.LoadTree(file, &why), CFileView::TreeFileState::Damaged)
+                    << "byte " << i << " bit " << bit << ": " << flipped.mid(start - 13, 40).toStdString();
+                QFile::remove(file);
+                ++flips;
+            }
+        }
+    }
+    EXPECT_EQ(flips, 8 * (5 + 12 + 17 + 5 + 10 + 13 + 7 + 15 + 3 + 3 + 3 + 3 + 4 + 4 + 4 + 4));
 }
 
 } // namespace tree_file_test

@@ -1,0 +1,95 @@
+// Feeds arbitrary bytes, as a picture of a project, to the resolution
+// converter's picture step: an animation frame (24- or 32-bit BMP), or an
+// icon or page picture (any picture file), read, scaled and written as a
+// new file. The first byte picks the factors (bits 0-2), whether the
+// picture is a frame (bit 3) and whether it is stretched to the new screen
+// as a page picture is (bit 4); the rest is the file. Any crash, overflow
+// or leak is a finding, and so is a picture converted to a file that does
+// not read back at the size the step gives, or one refused without a
+// reason or with a file left behind.
+#include "FuzzSupport.h"
+#include "dialogs/CResolutionConverter.h"
+#include "fw/gfx/ImageIO.h"
+#include "project/ProjectStamp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cstdlib>
+
+namespace {
+
+// Old size to new size of the converter's own screen sizes.
+constexpr struct {
+    float x, y;
+} kFactors[] = {{320.0f / 800, 240.0f / 480}, {1.0f, 1.0f},          {800.0f / 320, 600.0f / 240},
+                {160.0f / 1366, 320.0f / 480}, {1366.0f / 320, 480.0f / 160}, {480.0f / 480, 800.0f / 480},
+                {272.0f / 1024, 480.0f / 600}, {1024.0f / 376, 768.0f / 960}};
+
+uint32_t le32(const QByteArray& b, int at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1 << 18))
+        return 0;
+    fuzz::Setup();
+    static const QString folder = fuzz::FreshFolder();
+    const QString source = folder + QStringLiteral("in.bmp"), target = folder + QStringLiteral("out.bmp");
+    const QByteArray bytes = fuzz::Bytes(data + 1, size - 1);
+    fuzz::WriteFile(source, bytes);
+    QFile::remove(target);
+
+    const auto factors = kFactors[data[0] & 7];
+    const bool frame = data[0] & 8;
+    // Page pictures are stretched to the new screen; frames never are.
+    const QSize screen = !frame && data[0] & 16 ? QSize(320, 240) : QSize();
+    // A picture whose header states more than this is skipped: decoding
+    // it would take most of a run's time and prove nothing more.
+    {
+        QFile file(source);
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file);
+        const QSize stated = reader.size();
+        if (stated.isValid() && qint64(stated.width()) * stated.height() > (1 << 22))
+            return 0;
+    }
+    ResolutionConversionPlan plan;
+    plan.scaleX = factors.x;
+    plan.scaleY = factors.y;
+    plan.projectVersion = plan.newProjectVersion = stamp::kCurrent;
+    const CResolutionConverter converter(plan);
+    QString error;
+    if (!converter.ConvertPicture(source, target, screen, frame, &error)) {
+        if (error.isEmpty() || QFileInfo::exists(target))
+            abort();
+        return 0;
+    }
+    // What was written reads back at the size the step gives it.
+    const QByteArray out = fuzz::ReadFile(target);
+    QImage image;
+    if (!image.loadFromData(out, "BMP"))
+        abort();
+    QSize expected = screen;
+    if (expected.isEmpty()) {
+        const bool bmp32 = bytes.size() >= 30 && bytes.startsWith("BM") && uint8_t(bytes[28]) == 32 && bytes[29] == 0;
+        QSize own;
+        if (frame && bmp32) {
+            own = QSize(int(le32(bytes, 18)), int(std::abs(qint64(int32_t(le32(bytes, 22))))));
+        } else {
+            QImage in;
+            in.loadFromData(bytes);
+            own = in.size();
+        }
+        expected = CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY);
+    }
+    if (image.size() != expected || !fw::gfx::IsDecodableSize(image.size()))
+        abort();
+    return 0;
+}
