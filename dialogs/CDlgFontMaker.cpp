@@ -5,6 +5,7 @@
 #include "fonts/maker/CFontLibrary.h"
 #include "fonts/maker/FontCodeTables.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
@@ -731,8 +732,8 @@ void CDlgFontMaker::OnGenerate()
     if (m_worker.joinable())
         m_worker.join();
     m_worker = std::thread([this, s] {
-        // The file goes to both folders under staged names first; both take
-        // their names only when both are whole.
+        // The file goes to both folders as one group: both copies take the
+        // new file, or neither does.
         QString error;
         const QByteArray bytes = m_maker.BuildMultiByteFile();
         int outcome = kFailed;
@@ -740,26 +741,17 @@ void CDlgFontMaker::OnGenerate()
             outcome = kCancelled;
         } else if (!bytes.isNull() && !s.projectFolder.isEmpty() && QDir().mkpath(s.userFolder)) {
             const QString file = s.name + QStringLiteral(".bin");
-            const QStringList folders{s.projectFolder, s.userFolder};
-            const QString staged = QLatin1String(fw::kTransientPrefix) + QStringLiteral("font-") + file;
-            bool ok = true;
-            for (const QString& folder : folders)
-                ok = ok && !QFileInfo(folder + file).isDir() && fw::CanReplaceFileAtomic(folder + file) &&
-                     fw::WriteFileAtomic(folder + staged, bytes, &error);
-            if (ok && !m_bStop.load()) {
-                for (const QString& folder : folders) {
-                    const QByteArray from = QFile::encodeName(folder + staged);
-                    const QByteArray to = QFile::encodeName(folder + file);
-                    ok = std::rename(from.constData(), to.constData()) == 0 && ok;
-                    fw::SyncFolderEntries(folder);
-                }
-                outcome = ok ? kWritten : kFailed;
-            } else if (m_bStop.load()) {
+            // What killed runs left in either folder goes first.
+            fw::SweepAbandonedEntries(s.projectFolder);
+            fw::SweepAbandonedEntries(s.userFolder);
+            fw::FileGroup group(s.projectFolder);
+            const bool staged =
+                group.Write(s.projectFolder + file, bytes, &error) && group.Write(s.userFolder + file, bytes, &error);
+            if (m_bStop.load())
                 outcome = kCancelled;
-            }
-            for (const QString& folder : folders)
-                if (QFileInfo::exists(folder + staged))
-                    QFile::remove(folder + staged);
+            else if (staged && group.Commit(&error))
+                outcome = kWritten;
+            group.Abandon();
         }
         m_strWorkerName = outcome == kWritten ? s.name : QString();
         m_strWorkerError = error;

@@ -197,7 +197,7 @@ void CDlgLanSetting::OnBnClickedDefault()
     exchangeToControls();
 }
 
-void CDlgLanSetting::SaveSettings()
+void CDlgLanSetting::SaveSettings(QList<CIniConfigFile::Entry>* into)
 {
     exchangeFromControls();
     CProjectConfig& c = config();
@@ -210,6 +210,10 @@ void CDlgLanSetting::SaveSettings()
     QList<CIniConfigFile::Entry> entries;
     for (const LanKey& k : kKeys)
         entries.append({kSection, QString::fromLatin1(k.key), c.*k.text});
+    if (into) {
+        into->append(entries);
+        return;
+    }
     if (!CIniConfigFile(c.ConfigIniPath()).WriteStrings(entries))
         theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
                                          theApp.m_projectManager.SavedPath(c.ConfigIniPath())));

@@ -5,6 +5,8 @@
 // configuration and in section "projectLanSetCfg" of the project's
 // "Config.ini". The page is enabled only for a model with a network
 // interface; OK stores it either way.
+#include "project/CIniConfigFile.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -28,8 +30,10 @@ public:
     // Enables the page's controls when the model has a network interface.
     void UpdateEnableState();
     // The page into the configuration's six texts and into the section of
-    // "Config.ini", whether or not the page is enabled.
-    void SaveSettings();
+    // "Config.ini", whether or not the page is enabled; with `entries`
+    // given, the section's entries are appended there for the caller's one
+    // write of the file instead.
+    void SaveSettings(QList<CIniConfigFile::Entry>* entries = nullptr);
     void OnBnClickedDefault();
     // A port edit changed: cut to 5 characters; a value above 65535 is
     // refused with a message and replaced by the port's default.

@@ -6,6 +6,7 @@
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
 #include "project/CIniConfigFile.h"
+#include "project/ConfigIniEntries.h"
 #include "project/ProjectTexts.h"
 
 #include <QCheckBox>
@@ -663,7 +664,7 @@ bool CDlgProjectConfig::confirmModelChange(const QString& model)
     return fw::MessageBox(this, question, texts().Dialog(134), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-bool CDlgProjectConfig::Apply()
+bool CDlgProjectConfig::Apply(const std::function<void(QList<CIniConfigFile::Entry>&)>& more)
 {
     if (!exchangeFromControls(true))
         return false;
@@ -707,9 +708,14 @@ bool CDlgProjectConfig::Apply()
         c.m_nCmdPrompt = 2;
     c.m_nSlaveAddress = m_cbSlaveAddress->currentIndex() + 1;
 
-    if (!c.WriteConfigIni())
+    // Both sections in one replacement of the file: a kill leaves the old
+    // file or the new one, never one section changed.
+    QList<CIniConfigFile::Entry> entries = ConfigIniEntries(c, p);
+    if (more)
+        more(entries);
+    if (!CIniConfigFile(c.ConfigIniPath()).WriteStrings(entries))
         theApp.PrintOutput(GetProjectText(ProjectText::ConfigIniNotWritten,
-                                         theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
+                                          theApp.m_projectManager.SavedPath(c.ConfigIniPath())));
     // The tree's branches, the property grids and their option lists follow
     // the model.
     theApp.ApplyModelChange(c.m_strDeviceModel);

@@ -9,7 +9,11 @@
 // Four controls act at once and stay in effect whatever closes the dialog:
 // the touch-lock and upside-down boxes (the project configuration) and the
 // country and code-page lists (the font library, every open page redrawn).
+#include "project/CIniConfigFile.h"
+
 #include <QString>
+
+#include <functional>
 #include <QWidget>
 
 class CDlgLanSetting;
@@ -32,8 +36,9 @@ public:
     void OnInitDialog();
     // The page into the project: false (nothing applied) when a delay is
     // refused or the user declines a model change that drops the project's
-    // Lua scripts.
-    bool Apply();
+    // Lua scripts. "Config.ini" is written once, with the entries `more`
+    // adds (the network page's) after the project section's.
+    bool Apply(const std::function<void(QList<CIniConfigFile::Entry>&)>& more = {});
 
     void OnCbnSelchangeDeviceModel();
     void OnCbnSelchangeRtcMode();

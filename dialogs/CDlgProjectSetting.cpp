@@ -55,9 +55,8 @@ void CDlgProjectSetting::OnTcnSelchangeTab(int index)
 
 void CDlgProjectSetting::OnBnClickedOk()
 {
-    if (!m_pConfigPage->Apply())
+    if (!m_pConfigPage->Apply([this](QList<CIniConfigFile::Entry>& entries) { m_pLanPage->SaveSettings(&entries); }))
         return;
-    m_pLanPage->SaveSettings();
     done(IDOK);
 }
 

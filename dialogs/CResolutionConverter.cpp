@@ -4,6 +4,7 @@
 #include "canvas/PageFile.h"
 #include "dialogs/RoundHalfAway.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/PlainFileName.h"
@@ -714,6 +715,9 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
         m_error = QStringLiteral("\"%1\" cannot be made").arg(parent);
         return false;
     }
+    // A conversion killed earlier left its staging folder here, up to a
+    // whole converted project: it goes now, unless a running one holds it.
+    fw::SweepAbandonedEntries(parent);
     fw::FolderLock lock;
     const QString stage = fw::MakeStagingFolder(parent, QStringLiteral("resize"), &lock);
     if (stage.isEmpty()) {

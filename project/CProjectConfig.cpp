@@ -1,5 +1,7 @@
 #include "project/CProjectConfig.h"
 
+#include "project/ConfigIniEntries.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "fw/archive/CArchive.h"
 #include "fw/files/FolderListing.h"
@@ -110,30 +112,33 @@ bool CProjectConfig::WriteConfigIni()
 {
     if (!m_pProject)
         return true;
-    const CProjectManager& p = *m_pProject;
+    return CIniConfigFile(ConfigIniPath()).WriteStrings(ConfigIniEntries(*this, *m_pProject)) != 0;
+}
+
+QList<CIniConfigFile::Entry> ConfigIniEntries(const CProjectConfig& c, const CProjectManager& p)
+{
     const auto number = [](const QString& section, const char* key, int value) {
         return CIniConfigFile::Entry{section, QString::fromLatin1(key), QString::number(value)};
     };
-    const QList<CIniConfigFile::Entry> entries = {
-        number(kSettings, "BACKOPTIMIZATION", m_nBackOptimization),
-        {kSettings, QStringLiteral("PROJECT_DeviceModel"), m_strDeviceModel},
-        number(kSettings, "CMD_PROMPT", m_nCmdPrompt),
-        number(kSettings, "SLAVE_ADR", m_nSlaveAddress),
+    return {
+        number(kSettings, "BACKOPTIMIZATION", c.m_nBackOptimization),
+        {kSettings, QStringLiteral("PROJECT_DeviceModel"), c.m_strDeviceModel},
+        number(kSettings, "CMD_PROMPT", c.m_nCmdPrompt),
+        number(kSettings, "SLAVE_ADR", c.m_nSlaveAddress),
         number(kSettings, "ADR_DIS_MODE", p.g_VpDisplayMode),
         number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
         number(kSettings, "GUI_FONT", p.m_nGuiFont),
         number(kSettings, "EN_WAVE", p.m_nEnableWave),
         number(kSettings, "COUNTRY", theApp.m_fontLibrary.GetCountry()),
         number(kSettings, "CODEPAGE", theApp.m_fontLibrary.GetCodePage()),
-        number(kSettings, "SSMODE", m_nSaverMode),
-        number(kSettings, "SSTIME1", m_nSaverTime1),
-        number(kSettings, "SSPAGE", m_nSaverPage),
-        number(kSettings, "CMD_FORMAT", m_nCmdFormat),
-        number(kSettings, "CMD_TIMEOUT", m_nCmdTimeout),
+        number(kSettings, "SSMODE", c.m_nSaverMode),
+        number(kSettings, "SSTIME1", c.m_nSaverTime1),
+        number(kSettings, "SSPAGE", c.m_nSaverPage),
+        number(kSettings, "CMD_FORMAT", c.m_nCmdFormat),
+        number(kSettings, "CMD_TIMEOUT", c.m_nCmdTimeout),
         number(kIconSizeSection, "IconSizeLimit_Disable", p.m_nIconSizeLimitDisable),
         number(kIconConvertSection, "IconConvert_Enable", p.m_nIconConvertEnable),
     };
-    return CIniConfigFile(ConfigIniPath()).WriteStrings(entries) != 0;
 }
 
 void CProjectConfig::ReadConfigIni()

@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileCompare.h"
+#include "fw/files/FileJournal.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSysInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -120,19 +119,12 @@ struct JournalEntry {
 // copy of it or one unpacked from an archive), by the user and on the
 // machine that wrote it.
 struct JournalOwner {
-    QByteArray machine;
-    qulonglong user = 0;
+    QByteArray writer; // the writer line (fw::JournalWriterLine)
     qulonglong device = 0;
     qulonglong inode = 0;
     int depth = 0;
     bool operator==(const JournalOwner&) const = default;
 };
-
-QByteArray machineIdentity()
-{
-    const QByteArray id = QSysInfo::machineUniqueId();
-    return id.isEmpty() ? QByteArrayLiteral("-") : QUrl::toPercentEncoding(QString::fromLatin1(id));
-}
 
 // The owner a journal written now into `root` carries; false when the
 // folder cannot be looked at.
@@ -141,8 +133,7 @@ bool currentOwner(const QString& root, int depth, JournalOwner* owner)
     struct stat st;
     if (::stat(QFile::encodeName(root).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    owner->machine = machineIdentity();
-    owner->user = qulonglong(::geteuid());
+    owner->writer = fw::JournalWriterLine();
     owner->device = qulonglong(st.st_dev);
     owner->inode = qulonglong(st.st_ino);
     owner->depth = depth;
@@ -152,14 +143,14 @@ bool currentOwner(const QString& root, int depth, JournalOwner* owner)
 QByteArray journalBytes(const JournalOwner& owner, const QList<JournalEntry>& entries)
 {
     QByteArray out = kJournalHead + '\n';
-    out += "writer " + owner.machine + ' ' + QByteArray::number(owner.user) + '\n';
+    out += owner.writer + '\n';
     out += "folder " + QByteArray::number(owner.device) + ' ' + QByteArray::number(owner.inode) + ' ' +
            QByteArray::number(owner.depth) + '\n';
     for (const JournalEntry& e : entries) {
         if (e.rename)
-            out += "R " + QUrl::toPercentEncoding(e.staged) + ' ' + QUrl::toPercentEncoding(e.target) + '\n';
+            out += "R " + fw::JournalWord(e.staged) + ' ' + fw::JournalWord(e.target) + '\n';
         else
-            out += "D " + QUrl::toPercentEncoding(e.target) + '\n';
+            out += "D " + fw::JournalWord(e.target) + '\n';
     }
     out += "END " + QByteArray::number(entries.size()) + '\n';
     return out;
@@ -183,10 +174,10 @@ bool parseJournal(const QByteArray& bytes, JournalOwner* owner, QList<JournalEnt
     const QList<QByteArray> folder = lines[2].split(' ');
     qulonglong depth = 0;
     if (writer.size() != 3 || writer[0] != "writer" || folder.size() != 4 || folder[0] != "folder" ||
-        !readNumber(writer[2], &owner->user) || !readNumber(folder[1], &owner->device) ||
-        !readNumber(folder[2], &owner->inode) || !readNumber(folder[3], &depth) || depth > 64)
+        !readNumber(folder[1], &owner->device) || !readNumber(folder[2], &owner->inode) ||
+        !readNumber(folder[3], &depth) || depth > 64)
         return false;
-    owner->machine = writer[1];
+    owner->writer = lines[1];
     owner->depth = int(depth);
     for (qsizetype i = 3; i + 1 < lines.size(); ++i) {
         const QList<QByteArray> parts = lines[i].split(' ');
@@ -195,10 +186,10 @@ bool parseJournal(const QByteArray& bytes, JournalOwner* owner, QList<JournalEnt
         JournalEntry e;
         if (parts.size() == 3 && parts[0] == "R") {
             e.rename = true;
-            e.staged = QUrl::fromPercentEncoding(parts[1]);
-            e.target = QUrl::fromPercentEncoding(parts[2]);
+            e.staged = fw::FromJournalWord(parts[1]);
+            e.target = fw::FromJournalWord(parts[2]);
         } else if (parts.size() == 2 && parts[0] == "D") {
-            e.target = QUrl::fromPercentEncoding(parts[1]);
+            e.target = fw::FromJournalWord(parts[1]);
         } else {
             return false;
         }
@@ -739,32 +730,12 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
 
 namespace {
 
-// Reads the journal of `root` when it is a plain file of this user (never
-// through a link) of a size a journal can have; false otherwise.
-bool readOwnJournal(const QString& path, QByteArray* bytes)
-{
-    constexpr qint64 kLargestJournal = 256 * 1024 * 1024;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    QFile file;
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                       st.st_nlink == 1 && st.st_size <= kLargestJournal;
-    if (!plain || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 // Why the journal in `root` may not be carried out, or an empty text.
 QString journalRefusal(const QString& root, const QString& journal, QList<JournalEntry>* entries)
 {
     QByteArray bytes;
     JournalOwner owner, current;
-    if (!readOwnJournal(journal, &bytes) || !parseJournal(bytes, &owner, entries))
+    if (!fw::ReadOwnJournal(journal, &bytes) || !parseJournal(bytes, &owner, entries))
         return GetProjectText(ProjectText::JournalNotOurs);
     if (!currentOwner(root, owner.depth, &current) || !(owner == current))
         return GetProjectText(ProjectText::JournalOfAnotherFolder);

@@ -335,11 +335,14 @@ public:
     FontUse FontUsedInPages(const QString& name, QString* page = nullptr, QString* error = nullptr);
     // Gives every element (and pop-up child) that names the old font the new
     // name, in the open pages (CWorkArea::ReplaceFontName) and in the page
-    // files of both tables. Each page file is written whole or not at all
-    // (beside it, then renamed). A page file that cannot be read or written
-    // keeps what it held, is named in an output line, and the walk goes on
-    // with the other pages; false when any such page was met, their names
-    // (as the project shows them) in `failedPages`.
+    // files of both tables. The changed page files are one group replaced
+    // as a whole (fw::FileGroup, journal in the working copy): a kill
+    // leaves every page renamed or none, once the copy's next open or
+    // taking it back has finished the group; the open pages follow when it
+    // is in place. A page file that cannot be read or staged keeps what it
+    // held and is named in an output line, and the walk goes on with the
+    // other pages; false when any such page was met, their names (as the
+    // project shows them) in `failedPages`.
     bool RenameFontInPages(const QString& oldName, const QString& newName, QStringList* failedPages = nullptr);
 
     // ---- Build steps and what the build asks of the project ----

@@ -8,6 +8,7 @@
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/text/CodePage.h"
 #include "project/ProjectTexts.h"
@@ -140,10 +141,23 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
     const NameForms forms(oldName);
     const uint32_t version = m_config.m_nProjectVersion;
     bool ok = true;
+    const auto failed = [&](const QString& path, const QString& why) {
+        ok = false;
+        const QString shown = SavedPath(path);
+        if (failedPages)
+            failedPages->append(shown);
+        theApp.PrintOutput(GetProjectText(ProjectText::FontNotRenamedInPage, {shown, oldName, why}));
+    };
+    // Every closed page that changes is one file of a group, which takes
+    // its place as a whole (a kill leaves all pages renamed or none, and
+    // taking the working copy back finishes or undoes it); open pages
+    // follow once it is in place.
+    fw::FileGroup group(GetProjectDir());
+    QList<CWorkArea*> openPages;
     forEachPageFile(*this, [&](const CUnit& entry, const QString& folder) {
         if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
             // The open page writes its file when it closes.
-            open->ReplaceFontName(oldName, newName);
+            openPages.append(open);
             return;
         }
         QString path, why;
@@ -154,15 +168,19 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
         if (read == ClosedPage::Loaded) {
             if (area->ReplaceFontName(oldName, newName) == 0)
                 return;
-            // Written beside the old file and put in its place whole.
-            if (fw::WriteFileAtomic(path, StorePageBytes(*area, version), &why))
+            if (group.Write(path, StorePageBytes(*area, version), &why))
                 return;
         }
-        ok = false;
-        const QString shown = SavedPath(path);
-        if (failedPages)
-            failedPages->append(shown);
-        theApp.PrintOutput(GetProjectText(ProjectText::FontNotRenamedInPage, {shown, oldName, why}));
+        failed(path, why);
     });
+    const QStringList staged = group.Targets();
+    QString why;
+    if (!group.Commit(&why)) {
+        for (const QString& path : staged)
+            failed(path, why);
+        return false;
+    }
+    for (CWorkArea* open : openPages)
+        open->ReplaceFontName(oldName, newName);
     return ok;
 }

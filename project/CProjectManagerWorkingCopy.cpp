@@ -6,6 +6,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -212,6 +213,28 @@ unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
     return ar.IsOk() ? config.m_nProjectVersion : 0;
 }
 
+// Finishes or undoes, in a working copy that is taken back, the changes of
+// several files at once (fw::FileGroup) that its program was killed in:
+// a rename of a font carried into the pages, a font run, a script saved
+// with its export. Each one finished is said in an output line.
+static void recoverFileGroups(const QString& copy)
+{
+    QStringList folders{copy};
+    QDirIterator it(copy, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        const QString relative = folder.mid(copy.size() + 1);
+        if (!it.fileInfo().isSymLink() && relative.count(u'/') < 3 && !fw::IsTransientFileName(it.fileName()) &&
+            !relative.startsWith(QLatin1String("Output")))
+            folders.append(folder);
+    }
+    QStringList finished;
+    for (const QString& folder : folders)
+        fw::SweepAbandonedEntries(folder, &finished);
+    for (const QString& home : finished)
+        theApp.PrintOutput(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(home)));
+}
+
 // Removes the hidden folders in `location` that a copy cut short by a kill
 // left (their lock is free): they hold only copies of saved files.
 static void removeAbandonedStaging(const QString& location)
@@ -286,6 +309,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             if (!lock.TryLock(copy))
                 continue;
             setWorkingCopy(location, copy, std::move(lock));
+            recoverFileGroups(copy);
             // A copy that cannot be loaded stays where it is, for the user;
             // the message names its own file.
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))

@@ -22,6 +22,7 @@ enum class ProjectText {
     PictureNotDeleted,     // output line: %s the file
     // The recovery of a save cut short in a folder.
     JournalFinished,        // output line: %s the folder
+    FileGroupFinished,      // output line: %s the folder of its journal
     JournalNotFinished,     // output line: %s the folder, %s the first entry not done
     JournalRefused,         // output line: %s the journal, %s why (one of the three below)
     JournalNotOurs,         // reason

@@ -253,8 +253,13 @@ bool CScriptModel::ReadMapObjects(const XmlNode& config, QString& report, ReadIn
 
 bool CScriptModel::ReadLogicObjects(const XmlNode* section, QString& report, int page, const ReadIndex& index)
 {
-    if (!section)
+    // A file without its global section (such as "<Modbus/>") is no whole
+    // script: the report says so rather than failing without a word.
+    if (!section) {
+        if (page == kScriptGlobalSection)
+            report += QStringLiteral("Global:ERROR:the file has no <global> element\r\n");
         return false;
+    }
     const QString prefix = page == kScriptGlobalSection ? QStringLiteral("Global:") : QStringLiteral("Page[%1]:").arg(page);
     bool ok = true;
     for (const XmlNode& element : section->children) {

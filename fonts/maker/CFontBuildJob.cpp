@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,6 @@ const DbcsFile kDbcsFiles[] = {
     {&CFontBuildJob::m_bKorean, 'F', kEncodingKorean, 32, 8836},
     {&CFontBuildJob::m_bShiftJis, 'E', kEncodingShiftJis, 33, 11280},
 };
-
-// The transient name a file of a run is written under until the run ends.
-QString stagedName(const QString& name) { return QLatin1String(fw::kTransientPrefix) + QStringLiteral("font-") + name; }
 
 } // namespace
 
@@ -64,7 +62,9 @@ int CFontBuildJob::ExpectedProgress() const
     return total;
 }
 
-bool CFontBuildJob::Run()
+bool CFontBuildJob::Run() { return run(nullptr); }
+
+bool CFontBuildJob::run(const CFontSettings* settings)
 {
     m_singleByteMaker.ResetCounter();
     m_dbcsMaker.ResetCounter();
@@ -75,17 +75,19 @@ bool CFontBuildJob::Run()
     const QString face1 = m_singleByteMaker.GetFaceName();
     const QString face2 = m_dbcsMaker.GetFaceName();
     const CMultilingual& texts = theApp.m_Multilingual;
-    bool allWritten = true;
-    QStringList written; // final names whose staged file is whole
-    // Each file goes to its staged name; one whose final name cannot be
-    // replaced (a folder or a read-only file there) counts as failed.
+    // What killed runs left in the font folder goes first.
+    if (!dir.isEmpty())
+        fw::SweepAbandonedEntries(dir);
+    bool allWritten = !dir.isEmpty();
+    QStringList written;
+    // The files of the run, the removal of the earlier files it does not
+    // replace and its settings file take their places together, or none
+    // does.
+    fw::FileGroup group(dir);
     const auto write = [&](const QString& name, const std::function<bool(const QString&)>& writer, int failedText) {
         if (StopRequested())
             return;
-        const QString target = dir + name;
-        const bool ok = !dir.isEmpty() && !QFileInfo(target).isDir() && fw::CanReplaceFileAtomic(target) &&
-                        writer(dir + stagedName(name));
-        if (ok) {
+        if (!dir.isEmpty() && group.Produce(dir + name, writer)) {
             written << name;
         } else if (!StopRequested()) {
             theApp.PrintOutput(texts.Output(failedText));
@@ -114,32 +116,29 @@ bool CFontBuildJob::Run()
     }
 
     const bool stopped = StopRequested();
-    if (allWritten && !stopped && !dir.isEmpty()) {
-        // Every file is whole: each takes its name in one rename, then the
-        // files of an earlier run that this one did not write go.
-        for (const QString& name : written) {
-            const QByteArray from = QFile::encodeName(dir + stagedName(name));
-            const QByteArray to = QFile::encodeName(dir + name);
-            if (std::rename(from.constData(), to.constData()) != 0) {
-                theApp.PrintOutput(QStringLiteral("ERROR:Cannot create font file ") + dir + name);
-                allWritten = false;
-            }
+    if (allWritten && !stopped) {
+        // The files of an earlier run that this one did not write go with
+        // the same commit.
+        QStringList old;
+        for (char letter : {'A', 'B', 'C', 'D', 'E'})
+            old << CFontLibrary::UserFontFileName(letter, id, m_nWidth, m_nHeight);
+        old << CFontLibrary::ExtMetricsFileName(id);
+        for (const QString& name : old)
+            if (!written.contains(name) && QFileInfo(dir + name).isFile())
+                allWritten = group.Remove(dir + name) && allWritten;
+        QString why;
+        if (allWritten && settings &&
+            !group.Write(dir + CFontLibrary::SettingsFileName(id), BuildFontSettings(*settings), &why)) {
+            theApp.PrintOutput(QStringLiteral("ERROR:") + why);
+            allWritten = false;
         }
-        if (allWritten) {
-            QStringList old;
-            for (char letter : {'A', 'B', 'C', 'D', 'E'})
-                old << CFontLibrary::UserFontFileName(letter, id, m_nWidth, m_nHeight);
-            old << CFontLibrary::ExtMetricsFileName(id);
-            for (const QString& name : old)
-                if (!written.contains(name) && QFileInfo(dir + name).isFile())
-                    QFile::remove(dir + name);
+        if (allWritten && !group.Commit(&why)) {
+            theApp.PrintOutput(QStringLiteral("ERROR:Cannot create font file ") + why);
+            allWritten = false;
         }
-        fw::SyncFolderEntries(dir);
     }
-    // What a failed or stopped run staged goes again.
-    for (const QString& name : written)
-        if (QFileInfo::exists(dir + stagedName(name)))
-            QFile::remove(dir + stagedName(name));
+    // A failed or stopped run's staged files go with the group.
+    group.Abandon();
     m_bSucceeded.store(allWritten && !stopped);
     if (stopped)
         return false;
@@ -166,12 +165,9 @@ bool CFontBuildJob::Start(const CFontSettings& settings)
     m_bSucceeded.store(false);
     m_bStop.store(false);
     m_worker = std::thread([this, settings] {
-        const bool selected = Run();
-        const QString dir = folder();
-        // The settings describe the files: they are kept only with a whole run.
-        if (m_bSucceeded.load() && !dir.isEmpty() &&
-            !WriteFontSettingsFile(dir + CFontLibrary::SettingsFileName(static_cast<uint16_t>(m_nFontId)), settings))
-            m_bSucceeded.store(false);
+        // The settings describe the files: they are written with them, in
+        // one commit.
+        const bool selected = run(&settings);
         if (!selected)
             m_bSucceeded.store(false);
         m_bRunning.store(false);

@@ -5,9 +5,11 @@
 // font folder. The run goes on a worker thread (Start); the builder dialog
 // polls GetProgress and IsRunning and touches no window from the worker.
 //
-// The files of a run are written beside the slot's files under transient
-// names and take their names only once every one of them is whole, so a
-// run that fails or is stopped leaves the slot's earlier files as they were.
+// The files of a run, with the removal of the slot's earlier files it does
+// not replace and (from Start) the settings file, are one group replaced as
+// a whole (fw::FileGroup): a run that fails, is stopped or is killed leaves
+// the slot's earlier files and settings as they were, and the next run
+// finishes or undoes what a killed one left in the font folder.
 #include "fonts/maker/CFontMaker.h"
 #include "fonts/maker/CFontSettings.h"
 
@@ -67,6 +69,8 @@ public:
 
 private:
     QString folder() const;
+    // Run, with the settings file in the same commit when given.
+    bool run(const CFontSettings* settings);
 
     std::thread m_worker;
     std::atomic<bool> m_bRunning{false};

@@ -6,6 +6,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroup.h"
 #include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
@@ -260,6 +261,12 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
 
 void CFontLibrary::LoadProjectFonts()
 {
+    // What killed font runs left in the font folders is finished or
+    // removed before their files are read.
+    const QString projectFolder = GetProjectFontFolder();
+    if (!projectFolder.isEmpty())
+        fw::SweepAbandonedEntries(projectFolder);
+    fw::SweepAbandonedEntries(GetUserFontFolder());
     FillSystemFonts();
     FillModuleFonts();
     FillUserFontSlots();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,8 +142,21 @@ int openTempBeside(const QByteArray& path, mode_t mode, QByteArray* temp)
                                 QByteArray::number(counter++);
         *temp = folder + '/' + name;
         const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             return fd;
+        // Held until it is closed, so that a sweep of the folder by another
+        // program (RemoveUnheldFile) leaves it alone; one that a sweep took
+        // away between the open and the lock is made again.
+        struct stat st;
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -234,6 +248,8 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
     // the next ones are copied, so that the sync finds less left to write.
     if (durability == Durability::Deferred)
         ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The lock on a temporary file stays until it has its name.
+    Fd holder(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
     if (!out.close())
         return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
     // rename() replaces the destination in one step, a symbolic link included.
@@ -470,6 +486,26 @@ bool MoveIntoFolderAt(int folder, const char* name, const struct stat& st, int i
 }
 
 void SetDurabilityObserver(DurabilityObserver observer) { g_observer = observer; }
+
+void NotifyDurabilityObserver(const char* event, const QString& path) { observe(event, QFile::encodeName(path)); }
+
+bool RemoveUnheldFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    Fd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT;
+    struct stat held, named;
+    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // Still the file that was opened, under that name: then it is removed
+    // while held, so no writer can take it meanwhile.
+    if (::lstat(native.constData(), &named) != 0)
+        return errno == ENOENT;
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return false;
+    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
 
 DeferDurabilityBelow::DeferDurabilityBelow(const QString& folder)
     : m_prefix(QFile::encodeName(folder.endsWith(u'/') ? folder : folder + u'/'))

@@ -141,5 +141,13 @@ bool ExchangePaths(const QString& a, const QString& b, bool* unsupported = nullp
 // new name), in their order. Empty to stop.
 using DurabilityObserver = void (*)(const char* event, const QString& path);
 void SetDurabilityObserver(DurabilityObserver observer);
+// Tells the observer of a sync or rename done elsewhere in this layer.
+void NotifyDurabilityObserver(const char* event, const QString& path);
+
+// Removes the file `path` that a run of this program made under a transient
+// name, unless a running program holds it (the files WriteFileAtomic and
+// CopyFileAtomic write are held until they have their names); true when it
+// is gone.
+bool RemoveUnheldFile(const QString& path);
 
 } // namespace fw

@@ -2,10 +2,15 @@
 
 #include "fw/sys/Profile.h"
 
+#include "fw/files/FileGroup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace fw {
 
@@ -70,6 +75,17 @@ QString UserConfigFolder()
     const QString folder = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
                            QLatin1String(kProfileCompany) + '/' + QLatin1String(kProfileApplication) + '/';
     QDir().mkpath(folder);
+    // Writes of this program that a kill cut short left temporary files
+    // here: they go at the folder's first use by this program.
+    static std::mutex lock;
+    static QSet<QString> swept;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (swept.contains(folder))
+            return folder;
+        swept.insert(folder);
+    }
+    SweepAbandonedEntries(folder);
     return folder;
 }
 

@@ -55,6 +55,12 @@ bool CScriptDocument::LoadScript(const QString& path)
     LoadProjectVps(project);
     LoadProjectPages(project);
     const bool read = ReadScriptXml(path, &report);
+    if (path == m_strScriptPath) {
+        m_bScriptFileUnreadable = !report.error.isEmpty();
+        m_bScriptImported = false;
+    } else if (read) {
+        m_bScriptImported = true;
+    }
     if (!report.error.isEmpty())
         showMessage(GetScriptText(ScriptText::FileUnreadable, path, report.error));
     else if (report.failed && !report.lines.isEmpty())

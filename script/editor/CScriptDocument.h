@@ -265,6 +265,17 @@ private:
     int m_nClip = 0;
     bool m_bClipValid = false;
 
+    // Save's and Export's writing: "Script.xml" and, with `modbus` given,
+    // that export as "Modbus.xml", replaced together (and an unreadable
+    // "Script.xml" kept beside as its last copy). False with the reason
+    // when nothing was written.
+    bool writeScriptFiles(const QByteArray* modbus, QString* error);
+    // The project's "Script.xml" could not be read at the last load: it is
+    // not written over until the editor holds a script of the user's (an
+    // edit, or an import).
+    bool m_bScriptFileUnreadable = false;
+    bool m_bScriptImported = false;
+
     std::vector<Step> m_undo;
     size_t m_nUndoIndex = 0;
     // Where the script was last loaded or saved; -1 once out of reach.

@@ -8,9 +8,11 @@
 #include "script/editor/ScriptEditorTexts.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FileGroup.h"
 #include "fw/ui/DialogHook.h"
 #include "script/ScriptCodes.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 void CScriptDocument::showMessage(const QString& message) const { fw::MessageBox(m_pDialogParent, message); }
@@ -44,10 +46,43 @@ void CScriptDocument::OnImport()
     LoadScript(path);
 }
 
+bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
+{
+    if (m_strScriptPath.isEmpty()) {
+        *error = QStringLiteral("no project is open");
+        return false;
+    }
+    // An unreadable file stays as it was while the editor holds only the
+    // empty script its failed read left: saving that would lose it.
+    const bool madeHere = !m_undo.empty() || m_bModified || m_bScriptImported;
+    if (m_bScriptFileUnreadable && !madeHere) {
+        *error = GetScriptText(ScriptText::UnreadableKept, m_strScriptPath);
+        return false;
+    }
+    const QFileInfo script(m_strScriptPath);
+    // The files go in place together: the module never reads an export
+    // that is older or newer than the script beside it.
+    fw::SweepAbandonedEntries(script.absolutePath());
+    fw::FileGroup group(script.absolutePath());
+    QString lastCopy;
+    if (m_bScriptFileUnreadable && script.exists()) {
+        lastCopy = script.absolutePath() + u'/' + script.completeBaseName() + QStringLiteral(".unreadable.xml");
+        if (!group.Copy(m_strScriptPath, lastCopy, error))
+            return false;
+    }
+    if (!group.Write(m_strScriptPath, ScriptXmlBytes(TreeSectionOrder()), error) ||
+        (modbus && !group.Write(m_strModbusPath, *modbus, error)) || !group.Commit(error))
+        return false;
+    if (!lastCopy.isEmpty())
+        theApp.PrintOutput(GetScriptText(ScriptText::UnreadableSetAside, m_strScriptPath, lastCopy));
+    m_bScriptFileUnreadable = false;
+    return true;
+}
+
 bool CScriptDocument::OnSave()
 {
     QString error;
-    if (!SaveScriptXml(m_strScriptPath, &error, TreeSectionOrder())) {
+    if (!writeScriptFiles(nullptr, &error)) {
         showMessage(GetScriptText(ScriptText::SaveFailed, m_strScriptPath, error));
         return false;
     }
@@ -66,10 +101,18 @@ void CScriptDocument::OnExport()
     if (busy)
         return;
     busy = 1;
-    OnSave();
+    // Save and export in one group: both files new, or both as they were.
     QStringList leftOut;
     QString error;
-    const bool written = ExportModbusXml(&leftOut, &error, TreeSectionOrder());
+    const QByteArray modbus = ModbusXmlBytes(&leftOut, TreeSectionOrder());
+    const bool written = writeScriptFiles(&modbus, &error);
+    if (written) {
+        if (m_markProjectModified)
+            m_markProjectModified();
+        m_bModified = 0;
+        m_nCleanIndex = static_cast<long long>(m_nUndoIndex);
+        WriteRootText();
+    }
     busy = 0;
     // The Reads left out, in one box.
     if (!leftOut.isEmpty())

@@ -17,6 +17,11 @@ constexpr Text kTexts[] = {
     {ScriptText::NotAScript, "%s is not a Modbus script file:\n%s", "%s不是Modbus脚本文件:\n%s"},
     {ScriptText::SaveFailed, "The script could not be saved as %s:\n%s", "脚本无法保存为%s:\n%s"},
     {ScriptText::ExportFailed, "%s could not be written:\n%s", "%s无法写入:\n%s"},
+    {ScriptText::UnreadableKept,
+     "%s could not be read when the editor opened it; it is kept as it is until a script made here is saved",
+     "打开编辑器时无法读取%s；在保存此处编辑的脚本之前保持原样"},
+    {ScriptText::UnreadableSetAside, "WARNING:%s could not be read; its last copy is kept as %s",
+     "警告:无法读取%s；其最后副本保存为%s"},
 };
 
 } // namespace

@@ -47,6 +47,8 @@ enum class ScriptText {
     NotAScript,     // %s the file, %s why
     SaveFailed,     // %s the file, %s why
     ExportFailed,   // %s the file, %s why
+    UnreadableKept, // %s the file
+    UnreadableSetAside, // %s the file, %s its last copy
 };
 
 // The text with its "%s" filled in order.

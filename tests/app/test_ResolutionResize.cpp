@@ -14,6 +14,7 @@
 #include "dialogs/CResolutionConverter.h"
 #include "dialogs/RoundHalfAway.h"
 #include "page/CPageElement.h"
+#include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectStamp.h"
@@ -608,6 +609,27 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
     EXPECT_EQ(f.user.count("box:路径:" + f.out + "Demo@320x240/已经存在"), 1)
         << "the second Resize names the existing folder";
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
+}
+
+// A conversion killed earlier left its staging folder, up to a whole
+// converted project, in the output folder: the next conversion there
+// removes it, and leaves one that a running conversion holds.
+TEST(ResolutionResize, TheNextConversionRemovesWhatAKilledOneLeft)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    ASSERT_TRUE(QDir().mkpath(f.out + ".velquin-resize-Ab12Cd/Resource/Pages"));
+    ASSERT_TRUE(writeFile(f.out + ".velquin-resize-Ab12Cd/Resource/Pages/PG0000", "half a conversion"));
+    ASSERT_TRUE(QDir().mkpath(f.out + ".velquin-resize-Live01"));
+    fw::FolderLock running;
+    ASSERT_TRUE(running.TryLock(f.out + ".velquin-resize-Live01"));
+    CResolutionConverter converter(f.plan());
+    std::atomic<bool> keepGoing{true};
+    ASSERT_TRUE(converter.Run(keepGoing)) << converter.Error().toStdString();
+    const QStringList left = QDir(f.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(left.contains(".velquin-resize-Ab12Cd")) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains(".velquin-resize-Live01"));
+    EXPECT_TRUE(left.contains("Demo@320x240"));
 }
 
 namespace {

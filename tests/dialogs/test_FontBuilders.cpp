@@ -4,6 +4,8 @@
 // return, the settings kept for the next opening, the common baseline,
 // stopping and failing runs that leave the earlier files, and a generated
 // glyph against a bare FreeType rendering of the same character.
+#include "ForkKill.h"
+#include "fw/files/FileGroup.h"
 #include "DialogTestSupport.h"
 
 #include "dialogs/CDlgFontMake2.h"
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -709,5 +712,55 @@ TEST_F(FontBuilders, GeneratedGlyphAgainstABareFreeTypeRendering)
 }
 
 } // namespace
+
+// The module-slot builder's two copies (per-user and project) are one
+// group: a run killed at any instant, at every sync and rename and at 40
+// random instants inside it, leaves both earlier files or both new ones
+// once either folder has been used again, and nothing staged in either.
+TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
+{
+    testsupport::KillFolder shm;
+    const QString userFolder = shm.path() + "user/";
+    const QString projectFolder = shm.path() + "project/";
+    auto d = maker(8, 16, 1);
+    d->m_strUserFontFolder = userFolder;
+    d->m_strProjectFontFolder = projectFolder;
+    const QString name = QStringLiteral("16_ASCII_USA_CP437 (8x16).bin");
+    const auto prepare = [&] {
+        QDir(userFolder).removeRecursively();
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(userFolder);
+        QDir().mkpath(projectFolder);
+        writeFile(userFolder + name, "earlier");
+        writeFile(projectFolder + name, "earlier");
+    };
+    // The builder's work on the files: the worker's run, up to its end
+    // (what the dialog does after it touches no file).
+    const auto run = [&] {
+        d->OnGenerate();
+        while (d->IsRunning())
+            QThread::usleep(100);
+    };
+    int uses = 0;
+    const auto verify = [&](bool* staging) {
+        // Either folder may be the first used again.
+        const bool userFirst = uses++ % 2;
+        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? userFolder : projectFolder));
+        const QByteArray user = readFile(userFolder + name);
+        const QByteArray project = readFile(projectFolder + name);
+        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? projectFolder : userFolder));
+        *staging = !filesIn(userFolder).filter(QLatin1String(".velquin-")).isEmpty() ||
+                   !filesIn(projectFolder).filter(QLatin1String(".velquin-")).isEmpty();
+        const bool same = user == readFile(userFolder + name) && project == readFile(projectFolder + name);
+        return same && user == project && (user == "earlier" || user.size() == 128 * 16);
+    };
+    const testsupport::KillTally t = testsupport::KillEverywhere(prepare, run, verify, 40, 376);
+    EXPECT_GE(t.eventPoints, 6);
+    EXPECT_GE(t.randomInside, 40);
+    EXPECT_EQ(t.mixed, 0);
+    EXPECT_EQ(t.leftStaging, 0);
+    std::printf("slot builder kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
+                t.randomInside, t.mixed, t.leftStaging);
+}
 
 } // namespace font_builders_test

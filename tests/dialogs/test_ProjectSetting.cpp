@@ -6,12 +6,14 @@
 #include "dialogs/CDlgLanSetting.h"
 #include "dialogs/CDlgProjectConfig.h"
 #include "dialogs/CDlgProjectSetting.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "project/CIniConfigFile.h"
 #include "project/ProjectTexts.h"
 
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
+#include "ForkKill.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace project_setting_test {
 
@@ -834,9 +838,70 @@ TEST(LanSetting, PortEditsAreCutAndChecked)
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
 }
 
+// OK replaces "Config.ini" once, with both sections: a kill can leave the
+// old file or the new one, never one section changed.
+TEST(ProjectSetting, OkReplacesConfigIniOnceWithBothSections)
+{
+    SettingProject t(2, kSlaveModel);
+    t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\nSLAVE_ADR=12\r\n"
+               "[projectLanSetCfg]\r\nIPADDR=192.168.0.7\r\nTCPPort=502\r\n");
+    CDlgProjectSetting dialog;
+    dialog.ConfigPage().SlaveAddressList()->setCurrentIndex(20);
+    dialog.LanPage().TcpPortEdit()->setText("503");
+    static QStringList s_renames;
+    s_renames.clear();
+    fw::SetDurabilityObserver([](const char* event, const QString& path) {
+        if (std::strcmp(event, "rename") == 0)
+            s_renames << path;
+    });
+    dialog.OnBnClickedOk();
+    fw::SetDurabilityObserver(nullptr);
+    ASSERT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(s_renames.filter("Config.ini").size(), 1) << s_renames.join(' ').toStdString();
+    const CIniConfigFile ini(t.ini());
+    EXPECT_EQ(ini.GetString("PROJECT SETTING", "SLAVE_ADR", ""), "21");
+    EXPECT_EQ(ini.GetString("projectLanSetCfg", "TCPPort", ""), "503");
+}
+
+// OK killed at any instant (at every sync and rename, and at 40 random
+// instants inside it) leaves "Config.ini" as it was or with both pages'
+// sections new, never one section changed.
+TEST(ProjectSetting, AKilledOkLeavesTheOldOrTheNewConfigIni)
+{
+    SettingProject t(2, kSlaveModel);
+    const QByteArray old = "[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\nSLAVE_ADR=12\r\n"
+                           "[projectLanSetCfg]\r\nIPADDR=192.168.0.7\r\nTCPPort=502\r\n";
+    t.writeIni(old);
+    CDlgProjectSetting dialog;
+    dialog.ConfigPage().SlaveAddressList()->setCurrentIndex(20);
+    dialog.LanPage().TcpPortEdit()->setText("503");
+    const QString folder = QFileInfo(t.ini()).absolutePath();
+    const auto verify = [&](bool* staging) {
+        // Taking the working copy back sweeps its folders.
+        EXPECT_TRUE(fw::SweepAbandonedEntries(folder));
+        QStringList transient = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        transient.removeIf([](const QString& n) { return !fw::IsTransientFileName(n); });
+        *staging = !transient.isEmpty();
+        const CIniConfigFile ini(t.ini());
+        const QString slave = ini.GetString("PROJECT SETTING", "SLAVE_ADR", "");
+        const QString port = ini.GetString("projectLanSetCfg", "TCPPort", "");
+        if (readFile(t.ini()) == old)
+            return true;
+        return slave == "21" && port == "503" && ini.GetString("projectLanSetCfg", "IPADDR", "") == "192.168.0.7";
+    };
+    const testsupport::KillTally k = testsupport::KillEverywhere(
+        [&] { t.writeIni(old); }, [&] { dialog.OnBnClickedOk(); }, verify, 40, 2107);
+    EXPECT_GE(k.eventPoints, 2);
+    EXPECT_GE(k.randomInside, 40);
+    EXPECT_EQ(k.mixed, 0);
+    EXPECT_EQ(k.leftStaging, 0);
+    std::printf("Project Setting OK kills: %d at events, %d random inside, %d mixed, %d left staging\n",
+                k.eventPoints, k.randomInside, k.mixed, k.leftStaging);
+}
+
 // A "Config.ini" that cannot be written is named in a line of its own, by
-// its place in the saved project: once for the module settings, once for
-// the network settings.
+// its place in the saved project: once, as OK writes both pages' sections
+// in one replacement of the file.
 TEST(ProjectSetting, ASettingsFileThatCannotBeWrittenIsNamedInTheOutput)
 {
     SettingProject t;
@@ -851,7 +916,7 @@ TEST(ProjectSetting, ASettingsFileThatCannotBeWrittenIsNamedInTheOutput)
     dialog.OnBnClickedOk();
     const QString saved = t.dir.path() + "Demo/Resource/Config.ini";
     const QString line = "ERROR:The project settings " + saved + " could not be written";
-    EXPECT_EQ(lines.filter("ERROR:"), (QStringList{line, line}));
+    EXPECT_EQ(lines.filter("ERROR:"), QStringList{line});
     EXPECT_EQ(GetProjectText(ProjectText::ConfigIniNotWritten, saved), line);
 }
 

@@ -2,12 +2,20 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontSettings.h"
+#include "fw/files/FileGroup.h"
 #include "fw/sys/ProgramFolder.h"
+
+#include "ForkKill.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace font_config_test {
 
@@ -355,5 +363,51 @@ TEST_F(FontConfig, DeletingFonts)
 }
 
 } // namespace
+
+// Font runs killed earlier left their staging in the font folders: loading
+// the fonts (the next use of both folders) finishes a run whose journal
+// was written, undoes one whose journal was not, and removes the files an
+// older run staged; the slots' own files stay.
+TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
+{
+    const QString project = fp.fontFolder();
+    const QString user = CFontLibrary::GetUserFontFolder();
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(writeFile(project + "160A_8x16.bin", "earlier A"));
+    ASSERT_TRUE(writeFile(project + "161A_8x16.bin", "earlier A"));
+    ASSERT_TRUE(writeFile(project + ".velquin-font-162A_8x16.bin", "an older run's"));
+    ASSERT_TRUE(writeFile(user + ".velquin-font-16_ASCII (8x16).bin", "an older run's"));
+    // Killed at `step`: "staged" before its journal, "journal" after it.
+    const auto killedRun = [&](const QString& file, const char* step) {
+        static const char* s_step;
+        s_step = step;
+        return testsupport::RunForked([&] {
+            fw::SetFileGroupStepHook([](const char* at) {
+                if (std::strcmp(at, s_step) == 0)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            fw::FileGroup group(project);
+            group.Write(project + file, "new A");
+            group.Write(user + file, "new A");
+            group.Commit();
+        });
+    };
+    ASSERT_TRUE(killedRun("160A_8x16.bin", "staged").killed);
+    ASSERT_TRUE(killedRun("161A_8x16.bin", "journal").killed);
+    const auto staging = [](const QString& folder) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& n) { return !n.startsWith(".velquin-"); });
+        return names;
+    };
+    ASSERT_FALSE(staging(project).isEmpty());
+
+    fp.fonts.LoadProjectFonts();
+    EXPECT_EQ(staging(project), QStringList()) << staging(project).join(' ').toStdString();
+    EXPECT_EQ(staging(user), QStringList()) << staging(user).join(' ').toStdString();
+    EXPECT_EQ(readFile(project + "160A_8x16.bin"), "earlier A") << "undone";
+    EXPECT_FALSE(QFileInfo::exists(user + "160A_8x16.bin"));
+    EXPECT_EQ(readFile(project + "161A_8x16.bin"), "new A") << "finished";
+    EXPECT_EQ(readFile(user + "161A_8x16.bin"), "new A");
+}
 
 } // namespace font_config_test

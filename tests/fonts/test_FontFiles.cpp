@@ -2,11 +2,14 @@
 #include "fonts/maker/CFontLibrary.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "ForkKill.h"
 #include "TestSupport.h"
+#include "fw/files/FileGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <mutex>
 #include <thread>
@@ -232,5 +235,54 @@ TEST_F(FontFiles, SlotAsPbm)
 }
 
 } // namespace
+
+// A font run killed at any instant, at every sync and rename of its commit
+// and at 40 random instants inside it: after the next use of the font
+// folder the slot holds its whole earlier font (files and settings) or the
+// whole new one, and nothing staged is left.
+TEST_F(FontFiles, AKilledRunLeavesTheWholeEarlierOrTheWholeNewFont)
+{
+    testsupport::KillFolder shm;
+    job.m_strFolder = shm.path();
+    const QString d = shm.path();
+    const auto prepare = [&] {
+        for (const QString& name : QDir(d).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(d + name);
+        writeFile(d + "160A_8x16.bin", "old A");
+        writeFile(d + "160B_8x16.bin", "old B");
+        writeFile(d + "160EXT.bin", "old EXT");
+        writeFile(d + "160.ini", "old settings");
+    };
+    CFontSettings settings;
+    settings.font1.name = QStringLiteral("Liberation Sans");
+    // The EXT file alone: the earlier A and B files go with the same commit
+    // (the EXT file is the quickest to build, and the runs are many).
+    job.m_bExt = 1;
+    const auto run = [&] {
+        job.Start(settings);
+        job.Wait();
+    };
+    const auto verify = [&](bool* staging) {
+        // The next use of the folder: the library's load, or the next run.
+        EXPECT_TRUE(fw::SweepAbandonedEntries(d));
+        QStringList transient = QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        transient.removeIf([](const QString& n) { return !fw::IsTransientFileName(n); });
+        *staging = !transient.isEmpty();
+        const bool old = readFile(d + "160A_8x16.bin") == "old A" && readFile(d + "160B_8x16.bin") == "old B" &&
+                         readFile(d + "160EXT.bin") == "old EXT" && readFile(d + "160.ini") == "old settings";
+        CFontSettings back;
+        const bool whole = !QFileInfo::exists(d + "160A_8x16.bin") &&
+                           !QFileInfo::exists(d + "160B_8x16.bin") && readFile(d + "160EXT.bin").size() == 44810 &&
+                           ReadFontSettingsFile(d + "160.ini", &back) && back == settings;
+        return old != whole;
+    };
+    const testsupport::KillTally t = testsupport::KillEverywhere(prepare, run, verify, 40, 160);
+    EXPECT_GE(t.eventPoints, 6);
+    EXPECT_GE(t.randomInside, 40);
+    EXPECT_EQ(t.mixed, 0);
+    EXPECT_EQ(t.leftStaging, 0);
+    std::printf("font run kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
+                t.randomInside, t.mixed, t.leftStaging);
+}
 
 } // namespace font_files_test

@@ -9,9 +9,12 @@
 #include "page/ElementType.h"
 #include "project/CProjectManager.h"
 
+#include "ForkKill.h"
 #include "ProjectFolderSupport.h"
+#include "fw/files/FileGroup.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -250,6 +253,67 @@ TEST_F(FontsInPages, APageThatCannotBeWrittenIsReportedAndLeftWhole)
     // No file of the attempt is left beside the page.
     QStringList files = QDir(p.GetPagesDir()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList({"PG0000", "PG0001", "PG0002", "PG0003"}));
+}
+
+// A rename carried into many pages is one group: killed at any instant
+// (every sync and rename, 40 random instants inside), the pages are all
+// renamed or none once the working copy's folders have been recovered (as
+// taking the copy back does); nothing staged is left.
+TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
+{
+    const QString oldName = "24_GB2312_SONG (24x24)";
+    const QString newName = "24_GB2312_KAI (24x24)";
+    // In memory: the runs are many.
+    testsupport::KillFolder shm;
+    ASSERT_TRUE(MakeNewProject(p, shm.path(), "Demo"));
+    for (int i = 0; i < 6; ++i)
+        p.NewPage();
+    ASSERT_GE(p.NewGlobalPage(), 0);
+    QStringList pages;
+    for (const CUnit* entry : p.m_pageTable.GetPages().GetList())
+        pages << p.GetPagesDir() + entry->GetFileName();
+    pages << p.GetGlobalPagesDir() + "GPG000";
+    // Each page's bytes before the rename and after a whole one: a kill
+    // must leave every page with the first, or every page with the second.
+    QList<QByteArray> before, after;
+    for (const QString& page : pages) {
+        writePage(QFileInfo(page).absolutePath() + "/", QFileInfo(page).fileName(), {text(oldName)});
+        before << readFile(page);
+    }
+    const auto prepare = [&] {
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            writeFile(pages[i], before[i]);
+    };
+    const auto rename = [&] { p.RenameFontInPages(oldName, newName); };
+    prepare();
+    ASSERT_FALSE(testsupport::RunForked(rename).killed);
+    for (const QString& page : pages) {
+        ASSERT_EQ(fontsOf(page), QStringList{newName}) << page.toStdString();
+        after << readFile(page);
+    }
+    const QStringList folders{p.GetProjectDir(), p.GetPagesDir(), p.GetGlobalPagesDir()};
+    const auto verify = [&](bool* staging) {
+        for (const QString& folder : folders)
+            EXPECT_TRUE(fw::SweepAbandonedEntries(folder));
+        *staging = false;
+        for (const QString& folder : folders)
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                *staging = *staging || fw::IsTransientFileName(name);
+        int old = 0, renamed = 0;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const QByteArray bytes = readFile(pages[i]);
+            old += bytes == before[i];
+            renamed += bytes == after[i];
+        }
+        return old == pages.size() || renamed == pages.size();
+    };
+    const testsupport::KillTally t = testsupport::KillEverywhere(prepare, rename, verify, 40, 61);
+    EXPECT_GE(t.eventPoints, pages.size());
+    EXPECT_GE(t.randomInside, 40);
+    EXPECT_EQ(t.mixed, 0);
+    EXPECT_EQ(t.leftStaging, 0);
+    std::printf("font rename kills (%lld pages): %d at events, %d random inside, %d mixed, %d left staging\n",
+                static_cast<long long>(pages.size()), t.eventPoints, t.randomInside, t.mixed, t.leftStaging);
 }
 
 } // namespace fonts_in_pages_test

@@ -1,5 +1,12 @@
 // Opening a project through a working copy beside its folder, the copies'
 // numbers, closing, backups, and damaged projects.
+#include "ForkKill.h"
+#include "fw/files/FileGroup.h"
+#include "project/ProjectTexts.h"
+
+#include <QDirIterator>
+
+#include <cstring>
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderLock.h"
@@ -846,6 +853,46 @@ TEST_F(WorkingCopyTest, PiledUpSetAsideCopiesAreNamedAndMayGo)
         p.DeleteWorkingCopy();
         p.Reset();
     }
+}
+
+// A change of several files of the copy (a font rename carried into the
+// pages) killed after its journal: taking the copy back finishes it, says
+// so, and leaves nothing of it behind.
+TEST_F(WorkingCopyTest, TakingACopyBackFinishesAChangeOfSeveralFilesCutShort)
+{
+    const QString saved = makeSaved();
+    {
+        CProjectManager crashed;
+        ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const QString copy = tmp.path() + "Demo_0.tmp/";
+        const testsupport::ForkRun run = testsupport::RunForked([&] {
+            fw::SetFileGroupStepHook([](const char* step) {
+                if (std::strcmp(step, "journal") == 0)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            fw::FileGroup group(copy);
+            group.Write(copy + "Resource/Pages/PG0000", "renamed page");
+            group.Write(copy + "Resource/Global Pages/GPG000", "renamed global page");
+            group.Commit();
+        });
+        ASSERT_TRUE(run.killed);
+        EXPECT_EQ(readFile(copy + "Resource/Pages/PG0000"), "page") << "killed before the renames";
+        crashed.Reset();
+    }
+    AnsweringDialogs answers(IDYES);
+    CProjectManager project;
+    ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    EXPECT_EQ(readFile(project.GetPagesDir() + "PG0000"), "renamed page");
+    EXPECT_EQ(readFile(project.GetGlobalPagesDir() + "GPG000"), "renamed global page");
+    const QString copy = tmp.path() + "Demo_0.tmp";
+    EXPECT_TRUE(output.all().contains(GetProjectText(ProjectText::FileGroupFinished, copy)))
+        << output.all().join('|').toStdString();
+    // Nothing of the group (its journal, markers and staged files) is left;
+    // the copy's note of its saved folder is the copy's own.
+    QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_FALSE(it.next().section('/', -1).startsWith(".velquin-group-")) << it.filePath().toStdString();
+    project.DeleteWorkingCopy();
 }
 
 } // namespace working_copy_test

@@ -103,13 +103,14 @@ TEST(ScriptValidation, RefusedObjectsAndTheirReportLines)
     }
 }
 
-TEST(ScriptValidation, AMissingGlobalSectionFailsTheReadWithoutALine)
+// A file without its global section fails the read, and its report says why.
+TEST(ScriptValidation, AMissingGlobalSectionFailsTheReadAndSaysWhy)
 {
     CScriptModel m = EmptyScript();
     ScriptReadReport report;
     ASSERT_TRUE(m.ReadScriptBytes("<Modbus><config/></Modbus>", &report));
     EXPECT_TRUE(report.failed);
-    EXPECT_TRUE(report.lines.isEmpty());
+    EXPECT_EQ(report.lines, "Global:ERROR:the file has no <global> element\r\n");
 }
 
 TEST(ScriptValidation, AnUnconditionalObjectComparesTheLowestProjectVp)

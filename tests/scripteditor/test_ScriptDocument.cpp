@@ -3,7 +3,12 @@
 // switch, and the files of the toolbar (import, save, export).
 #include "ScriptEditorTestSupport.h"
 
+#include "ForkKill.h"
 #include "TestSupport.h"
+#include "fw/files/FileGroup.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +243,101 @@ TEST(ScriptDocument, AFileWithRefusedObjectsIsReportedInOneBox)
     ASSERT_EQ(dialogs.texts.size(), 1);
     EXPECT_TRUE(dialogs.texts[0].contains("Script.xml")) << dialogs.texts[0].toStdString();
     EXPECT_EQ(testsupport::readFile(e.doc.m_strScriptPath), "<Modbus><config>") << "the file is left as it is";
+}
+
+// Export saves the script and writes its export as one group: a kill at
+// any instant (every sync and rename, 40 random instants inside) leaves
+// both files as they were or both new, never a new script beside the old
+// export the module reads.
+TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
+{
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    testsupport::KillFolder shm;
+    d.SetResourceFolder(shm.path());
+    e.addMap(0x080000, 1, 0x40000, 1);
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    const QByteArray oldScript = "old script";
+    const QByteArray oldModbus = "old export";
+    const auto prepare = [&] {
+        testsupport::writeFile(d.m_strScriptPath, oldScript);
+        testsupport::writeFile(d.m_strModbusPath, oldModbus);
+    };
+    const auto verify = [&](bool* staging) {
+        // The next save or export of the editor sweeps the folder first.
+        EXPECT_TRUE(fw::SweepAbandonedEntries(shm.path()));
+        QStringList transient = QDir(shm.path()).entryList(QDir::Files | QDir::Hidden);
+        transient.removeIf([](const QString& n) { return !fw::IsTransientFileName(n); });
+        *staging = !transient.isEmpty();
+        const QByteArray script = testsupport::readFile(d.m_strScriptPath);
+        const QByteArray modbus = testsupport::readFile(d.m_strModbusPath);
+        if (script == oldScript)
+            return modbus == oldModbus;
+        return scripttest::TextOf(script).contains("label=") && scripttest::TextOf(modbus).contains("<Read ") &&
+               !scripttest::TextOf(modbus).contains("label=");
+    };
+    const testsupport::KillTally t =
+        testsupport::KillEverywhere(prepare, [&] { d.OnExport(); }, verify, 40, 3853);
+    EXPECT_GE(t.eventPoints, 6);
+    EXPECT_GE(t.randomInside, 40);
+    EXPECT_EQ(t.mixed, 0);
+    EXPECT_EQ(t.leftStaging, 0);
+    std::printf("script export kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
+                t.randomInside, t.mixed, t.leftStaging);
+}
+
+// A "Script.xml" the editor could not read is not written over by the
+// empty script its failed read left: it stays until a script made in the
+// editor is saved, and then it is kept beside as its last copy, named in
+// the output.
+TEST(ScriptDocument, AnUnreadableScriptIsKeptUntilAScriptMadeHereIsSaved)
+{
+    Language english(0);
+    Dialogs dialogs;
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    Editor e;
+    D& d = e.doc;
+    const QByteArray broken = "<Modbus interval=\"5\"><config><relative";
+    testsupport::writeFile(d.m_strScriptPath, broken);
+    d.LoadScript(d.m_strScriptPath);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("cannot be read")) << dialogs.texts[0].toStdString();
+
+    // Save and Export of the empty script write nothing over it.
+    EXPECT_FALSE(d.OnSave());
+    d.OnExport();
+    EXPECT_EQ(testsupport::readFile(d.m_strScriptPath), broken);
+    EXPECT_FALSE(QFile::exists(d.m_strModbusPath));
+    ASSERT_EQ(dialogs.texts.size(), 3);
+    EXPECT_TRUE(dialogs.texts[1].contains("kept as it is")) << dialogs.texts[1].toStdString();
+
+    // A script made here is saved; the unreadable file is its last copy.
+    e.select(D::kItemMapBranch);
+    d.OnAddObject();
+    ASSERT_TRUE(d.OnSave());
+    const QString lastCopy = e.folder.file("Script.unreadable.xml");
+    EXPECT_EQ(testsupport::readFile(lastCopy), broken);
+    EXPECT_TRUE(scripttest::TextOf(testsupport::readFile(d.m_strScriptPath)).contains("<relative "));
+    EXPECT_EQ(lines.filter(lastCopy).size(), 1) << lines.join('|').toStdString();
+    // From then on a save is an ordinary one.
+    d.OnAddObject();
+    ASSERT_TRUE(d.OnSave());
+    EXPECT_EQ(testsupport::readFile(lastCopy), broken);
+    EXPECT_EQ(lines.filter(lastCopy).size(), 1);
+    theApp.SetOutputSink({});
+}
+
+// "<Modbus/>" has no global section: the read says so in its report.
+TEST(ScriptDocument, AScriptWithoutItsGlobalSectionSaysWhy)
+{
+    Dialogs dialogs;
+    Editor e;
+    testsupport::writeFile(e.doc.m_strScriptPath, "<Modbus/>");
+    e.doc.LoadScript(e.doc.m_strScriptPath);
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("no <global> element")) << dialogs.texts[0].toStdString();
 }
 
 } // namespace script_document_test

@@ -1,0 +1,119 @@
+#pragma once
+// Replacing a group of files as a whole: files that only make sense
+// together (a font's glyph files and its settings, a script and its export,
+// a rename carried into many page files) take their new contents all at
+// once, so that a kill or a power loss at any instant leaves the whole old
+// group or the whole new one, after the next recovery.
+//
+//   1. stage: every new file is written beside its target under a staged
+//      name (".velquin-group-<id>-<n>"); each folder the group touches holds
+//      a marker (".velquin-group-<id>"), locked while the group lives, that
+//      names the folder of the group's journal;
+//   2. commit: the staged files and their folders are made durable, then
+//      the journal (".velquin-group-<id>.journal", in the journal folder)
+//      lists every rename and removal, and is made durable: from here on
+//      the group is the new one;
+//   3. apply: the renames and removals are carried out and the folders made
+//      durable; then the journal goes, and the markers last.
+//
+// RecoverFileGroups, at the next use of a folder or the next open, finishes
+// a group whose journal is there (roll forward) and removes what a group
+// without one staged (roll back), for groups whose markers no running
+// program holds. The journal carries its writer and its folders' identity,
+// as the project save's journal does: one found in a copied folder, or
+// written by another user or machine, is never carried out.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace fw {
+
+class FileGroup {
+public:
+    // `journalFolder`: where the journal goes (a folder that holds, or lies
+    // above, the group's files, such as the project's working copy); empty:
+    // the folder of the first file staged.
+    explicit FileGroup(const QString& journalFolder = QString());
+    // Abandons a group not committed: what it staged goes.
+    ~FileGroup();
+    FileGroup(const FileGroup&) = delete;
+    FileGroup& operator=(const FileGroup&) = delete;
+
+    // Stages `bytes` as the next content of `target`. False, with the
+    // reason, when the target cannot be replaced (a folder, a read-only
+    // file, a folder that takes no files) or the bytes cannot be written.
+    bool Write(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+    // Stages a copy of the file `source` as the next content of `target`.
+    bool Copy(const QString& source, const QString& target, QString* error = nullptr);
+    // Stages what `writer` writes into the path it is given (a new file
+    // beside `target`) as the next content of `target`; `writer` returns
+    // whether it wrote the whole file.
+    bool Produce(const QString& target, const std::function<bool(const QString& path)>& writer,
+                 QString* error = nullptr);
+    // The file `target` goes with the commit (nothing happens when it is
+    // not there then).
+    bool Remove(const QString& target, QString* error = nullptr);
+
+    bool IsEmpty() const { return m_entries.isEmpty(); }
+    // The targets staged or removed, in order.
+    QStringList Targets() const;
+
+    // Puts the whole group in place. False, with the reason, when it could
+    // not be: before the journal was written nothing changed (the staged
+    // files are gone); after it, the group is finished by the next
+    // recovery of its folders.
+    bool Commit(QString* error = nullptr);
+    // Removes what was staged; the targets stay as they are.
+    void Abandon();
+
+private:
+    struct Folder {
+        QString path; // ending in "/"
+        int lock = -1; // the marker, open and locked
+        qulonglong device = 0;
+        qulonglong inode = 0;
+    };
+    struct Entry {
+        int folder = 0;
+        QString staged; // empty for a removal
+        QString target; // the name in its folder
+    };
+    // The folder of `target` (made part of the group), and its name in it;
+    // -1 with the reason when it cannot take part.
+    int folderFor(const QString& target, QString* name, QString* error);
+    int addFolder(const QString& path, QString* error);
+    bool stageChecked(const QString& target, int* folder, QString* name, QString* staged, QString* error);
+    void release();
+
+    QString m_journalFolder;
+    QString m_id;
+    QList<Folder> m_folders;
+    QList<Entry> m_entries;
+    int m_nextStaged = 0;
+    bool m_journalWritten = false;
+};
+
+// Finishes or undoes, in `folder`, every group that no running program
+// holds: a group whose journal is whole and this program's is finished in
+// all its folders, and what a group without one staged is removed. Each
+// group finished adds the folder of its journal to *finished. False when
+// something could not be done.
+bool RecoverFileGroups(const QString& folder, QStringList* finished = nullptr);
+
+// RecoverFileGroups, then removes what runs of this program that were
+// killed left in `folder`: temporary files of a write cut short, font files
+// staged by an older run, and the staging folders of a copy, an open, a
+// close or a conversion, each only when no running program holds it.
+// Other entries (the project save's journal and staged files, which its own
+// recovery handles) stay. False when something could not be removed.
+bool SweepAbandonedEntries(const QString& folder, QStringList* finished = nullptr);
+
+// For tests, which stop a commit as a kill would: told after each step of
+// a commit ("staged", "journal", "applied", "done").
+using FileGroupStepHook = void (*)(const char* step);
+void SetFileGroupStepHook(FileGroupStepHook hook);
+
+} // namespace fw
