@@ -84,24 +84,33 @@ struct Phases {
     }
 };
 
+// Opens the project's working copy and saves it once, which makes the
+// mirror (from then on both sides are equal); false, with the benchmark
+// skipped for its reason, when a step fails.
+bool openAndSaveOnce(benchmark::State& state, const SavedProject& project, CProjectManager& p, CProjectFileSync& sync)
+{
+    if (!project.made) {
+        state.SkipWithError("the project could not be made");
+        return false;
+    }
+    if (!p.OpenWorkingCopy(project.saved + QStringLiteral("/Bench.vz9"))) {
+        state.SkipWithError("the project did not open");
+        return false;
+    }
+    if (!p.SaveProjectFile() || !sync.SaveToSavedFolder(0)) {
+        state.SkipWithError("the first save failed");
+        return false;
+    }
+    return true;
+}
+
 void saveAgainstCopy(benchmark::State& state, bool changeAll)
 {
     SavedProject project;
-    if (!project.made) {
-        state.SkipWithError("the project could not be made");
-        return;
-    }
     CProjectManager& p = theApp.m_projectManager;
-    if (!p.OpenWorkingCopy(project.saved + QStringLiteral("/Bench.vz9"))) {
-        state.SkipWithError("the project did not open");
-        return;
-    }
     CProjectFileSync sync(&p);
-    // The first save makes the mirror; from then on both sides are equal.
-    if (!p.SaveProjectFile() || !sync.SaveToSavedFolder(0)) {
-        state.SkipWithError("the first save failed");
+    if (!openAndSaveOnce(state, project, p, sync))
         return;
-    }
     Phases phases;
     sync.m_stepHook = [&phases](CProjectFileSync::Step s, int) {
         phases.record(s);
@@ -180,20 +189,10 @@ void BM_SaveRightAfterASave(benchmark::State& state)
 {
     const int pages = static_cast<int>(state.range(0));
     SavedProject project(pages, 10 * pages);
-    if (!project.made) {
-        state.SkipWithError("the project could not be made");
-        return;
-    }
     CProjectManager& p = theApp.m_projectManager;
-    if (!p.OpenWorkingCopy(project.saved + QStringLiteral("/Bench.vz9"))) {
-        state.SkipWithError("the project did not open");
-        return;
-    }
     CProjectFileSync sync(&p);
-    if (!p.SaveProjectFile() || !sync.SaveToSavedFolder(0)) {
-        state.SkipWithError("the first save failed");
+    if (!openAndSaveOnce(state, project, p, sync))
         return;
-    }
     sync.WaitForReplacedFiles();
     int round = 1;
     const auto save = [&](double* t) {

@@ -17,20 +17,9 @@ namespace clipboard_between_editors_test {
 
 using testsupport::haveProgram;
 using testsupport::run;
+using testsupport::waitForFile;
 
 namespace {
-
-bool waitForFile(const QString& path, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(path)) {
-        if (t.elapsed() > ms)
-            return false;
-        settle(50);
-    }
-    return true;
-}
 
 CWorkArea* newProjectPage(CMainFrame& frame, ScriptedUser& user, const QString& work)
 {

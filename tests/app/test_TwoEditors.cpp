@@ -26,25 +26,13 @@ namespace two_editors_test {
 
 using testsupport::readFile;
 using testsupport::writeFile;
+using testsupport::waitForFile;
 
 namespace {
 
 const char kTest[] = "TwoEditors.NothingEitherSavedIsLost";
 
 QString meetingFile(const QString& meeting, const char* name) { return meeting + '/' + QLatin1String(name); }
-
-bool waitForFile(const QString& path, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(path)) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // The second editor, as the role says, in a process of its own.
 QProcess* startSecond(const QString& role, const QString& work, const QString& meeting)

@@ -755,12 +755,7 @@ TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
         return same && user == project && (user == "earlier" || user.size() == 128 * 16);
     };
     const testsupport::KillTally t = testsupport::KillEverywhere(prepare, run, verify, 40, 376);
-    EXPECT_GE(t.eventPoints, 6);
-    EXPECT_GE(t.randomInside, 40);
-    EXPECT_EQ(t.mixed, 0);
-    EXPECT_EQ(t.leftStaging, 0);
-    std::printf("slot builder kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
-                t.randomInside, t.mixed, t.leftStaging);
+    testsupport::ExpectEveryKillWhole(t, 6, "slot builder kills");
 }
 
 } // namespace font_builders_test

@@ -277,12 +277,7 @@ TEST_F(FontFiles, AKilledRunLeavesTheWholeEarlierOrTheWholeNewFont)
         return old != whole;
     };
     const testsupport::KillTally t = testsupport::KillEverywhere(prepare, run, verify, 40, 160);
-    EXPECT_GE(t.eventPoints, 6);
-    EXPECT_GE(t.randomInside, 40);
-    EXPECT_EQ(t.mixed, 0);
-    EXPECT_EQ(t.leftStaging, 0);
-    std::printf("font run kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
-                t.randomInside, t.mixed, t.leftStaging);
+    testsupport::ExpectEveryKillWhole(t, 6, "font run kills");
 }
 
 } // namespace font_files_test

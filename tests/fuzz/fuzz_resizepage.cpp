@@ -5,6 +5,7 @@
 // or leak is a finding, and so is a page written whose places are not the
 // scaled places of the page read, or one refused without a reason or with
 // a file left behind.
+#include "FuzzResize.h"
 #include "FuzzSupport.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -19,12 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr struct {
-    float x, y;
-} kFactors[] = {{320.0f / 800, 240.0f / 480}, {1.0f, 1.0f},          {800.0f / 320, 600.0f / 240},
-                {160.0f / 1366, 320.0f / 480}, {1366.0f / 320, 480.0f / 160}, {480.0f / 480, 800.0f / 480},
-                {272.0f / 1024, 480.0f / 600}, {1024.0f / 376, 768.0f / 960}};
 
 // Every place the step scales, in order.
 QList<CRect> places(CWorkArea& page)
@@ -56,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile::remove(target);
 
     ResolutionConversionPlan plan;
-    plan.scaleX = kFactors[data[0] & 7].x;
-    plan.scaleY = kFactors[data[0] & 7].y;
+    plan.scaleX = fuzz::kResizeFactors[data[0] & 7].x;
+    plan.scaleY = fuzz::kResizeFactors[data[0] & 7].y;
     plan.projectVersion = plan.newProjectVersion = stamp::kCurrent;
     const CResolutionConverter converter(plan);
     QString error;

@@ -7,6 +7,7 @@
 // or leak is a finding, and so is a picture converted to a file that does
 // not read back at the size the step gives, or one refused without a
 // reason or with a file left behind.
+#include "FuzzResize.h"
 #include "FuzzSupport.h"
 #include "dialogs/CResolutionConverter.h"
 #include "fw/gfx/ImageIO.h"
@@ -19,13 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Old size to new size of the converter's own screen sizes.
-constexpr struct {
-    float x, y;
-} kFactors[] = {{320.0f / 800, 240.0f / 480}, {1.0f, 1.0f},          {800.0f / 320, 600.0f / 240},
-                {160.0f / 1366, 320.0f / 480}, {1366.0f / 320, 480.0f / 160}, {480.0f / 480, 800.0f / 480},
-                {272.0f / 1024, 480.0f / 600}, {1024.0f / 376, 768.0f / 960}};
 
 uint32_t le32(const QByteArray& b, int at)
 {
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteFile(source, bytes);
     QFile::remove(target);
 
-    const auto factors = kFactors[data[0] & 7];
+    const auto factors = fuzz::kResizeFactors[data[0] & 7];
     const bool frame = data[0] & 8;
     // Page pictures are stretched to the new screen; frames never are.
     const QSize screen = !frame && data[0] & 16 ? QSize(320, 240) : QSize();

@@ -151,12 +151,7 @@ TEST(FileGroup, AKilledCommitLeavesTheWholeOldOrTheWholeNewGroup)
     };
     const testsupport::KillTally t =
         testsupport::KillEverywhere([&] { f.prepare(); }, [&] { f.change(); }, verify, 40, 20240611);
-    EXPECT_GE(t.eventPoints, 10) << "syncs and renames of a whole run";
-    EXPECT_GE(t.randomInside, 40);
-    EXPECT_EQ(t.mixed, 0);
-    EXPECT_EQ(t.leftStaging, 0);
-    std::printf("FileGroup kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
-                t.randomInside, t.mixed, t.leftStaging);
+    testsupport::ExpectEveryKillWhole(t, 10, "FileGroup kills");
 }
 
 // A journal is carried out only in the folder it was written for: one in

@@ -308,12 +308,7 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
         return old == pages.size() || renamed == pages.size();
     };
     const testsupport::KillTally t = testsupport::KillEverywhere(prepare, rename, verify, 40, 61);
-    EXPECT_GE(t.eventPoints, pages.size());
-    EXPECT_GE(t.randomInside, 40);
-    EXPECT_EQ(t.mixed, 0);
-    EXPECT_EQ(t.leftStaging, 0);
-    std::printf("font rename kills (%lld pages): %d at events, %d random inside, %d mixed, %d left staging\n",
-                static_cast<long long>(pages.size()), t.eventPoints, t.randomInside, t.mixed, t.leftStaging);
+    testsupport::ExpectEveryKillWhole(t, int(pages.size()), "font rename kills");
 }
 
 } // namespace fonts_in_pages_test

@@ -83,8 +83,9 @@ struct FunctionPage : ListProject {
     {
         dialog = std::make_unique<CDlgPageEvent>(&area);
         dialog->List()->selectRow(0);
-        if (call)
+        if (call) {
             EXPECT_TRUE(commit(*dialog, CDlgPageEvent::kRowCall, QString(call)));
+        }
         return *dialog;
     }
 };
@@ -210,7 +211,6 @@ TEST(PageEventDialog, TheBitNOperationOnABitNModelHasABitPosition)
 TEST(PageEventDialog, AVpSetsTheValueRangeOfItsArea)
 {
     FunctionPage project;
-    CWorkArea& area = project.area;
     CDlgPageEvent& dialog = project.open("VP := Value");
     CPageEvent* f = project.f;
     const CProjectManager& p = project.p;
@@ -260,7 +260,6 @@ TEST(PageEventDialog, TheAreaFormIsShownAndTheHexFormStored)
 TEST(PageEventDialog, AValueTheEscapeRulesChangeIsWarnedAboutAndKeptCorrected)
 {
     FunctionPage project;
-    CWorkArea& area = project.area;
     CDlgPageEvent& dialog = project.open("VP := Value");
     CPageEvent* f = project.f;
     ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowValue, QString("12#41")));

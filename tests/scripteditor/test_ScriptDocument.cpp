@@ -279,12 +279,7 @@ TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
     };
     const testsupport::KillTally t =
         testsupport::KillEverywhere(prepare, [&] { d.OnExport(); }, verify, 40, 3853);
-    EXPECT_GE(t.eventPoints, 6);
-    EXPECT_GE(t.randomInside, 40);
-    EXPECT_EQ(t.mixed, 0);
-    EXPECT_EQ(t.leftStaging, 0);
-    std::printf("script export kills: %d at events, %d random inside, %d mixed, %d left staging\n", t.eventPoints,
-                t.randomInside, t.mixed, t.leftStaging);
+    testsupport::ExpectEveryKillWhole(t, 6, "script export kills");
 }
 
 // A "Script.xml" the editor could not read is not written over by the

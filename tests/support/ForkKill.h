@@ -14,6 +14,8 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include <csignal>
@@ -222,6 +225,20 @@ inline KillTally KillEverywhere(const std::function<void()>& prepare, const std:
     }
     tally.randomInside = tally.inside - before;
     return tally;
+}
+
+// The checks of a group change's kill test: every event of a whole run and
+// at least 40 random instants inside it were killed, each leaving one
+// whole state and nothing staged after the next use. The tally goes to the
+// log.
+inline void ExpectEveryKillWhole(const KillTally& t, int leastEvents, const char* what)
+{
+    EXPECT_GE(t.eventPoints, leastEvents) << what << ": syncs and renames of a whole run";
+    EXPECT_GE(t.randomInside, 40) << what;
+    EXPECT_EQ(t.mixed, 0) << what;
+    EXPECT_EQ(t.leftStaging, 0) << what;
+    std::printf("%s: %d at events, %d random inside, %d mixed, %d left staging\n", what, t.eventPoints,
+                t.randomInside, t.mixed, t.leftStaging);
 }
 
 } // namespace testsupport

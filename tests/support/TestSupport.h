@@ -82,4 +82,8 @@ bool hasChineseCharacters(const QString& text);
 // True when the program is on PATH.
 bool haveProgram(const QString& program);
 
+// Waits up to `ms` milliseconds for a file to appear (another process
+// writes it), serving this process's events meanwhile.
+bool waitForFile(const QString& path, int ms);
+
 } // namespace testsupport
