@@ -3,6 +3,7 @@
 // for the whole program, and their names in the project's order; or a
 // project of another count of them.
 #include "app/core/CCorvaneApp.h"
+#include "properties/CPropertiesWnd.h"
 
 #include <QStringList>
 
@@ -32,6 +33,17 @@ inline QStringList N16VpNames()
     for (const CAddress* a : theApp.m_projectManager.GetVpN16List())
         out << a->GetName();
     return out;
+}
+
+// The properties pane of an 800x480 project with every grid built and
+// labelled, as the main window shows it.
+inline void SetUpPane(CPropertiesWnd& pane)
+{
+    theApp.m_projectManager.m_nScreenWidth = 800;
+    theApp.m_projectManager.m_nScreenHeight = 480;
+    pane.resize(300, 800);
+    pane.BuildAllPropertyGrids();
+    pane.RelabelAllPropertyGrids();
 }
 
 } // namespace benchvps

@@ -112,12 +112,8 @@ void BM_SwitchBetweenKindsAgainstTreeWidget(benchmark::State& state)
     const int vps = int(state.range(0));
     benchvps::SetN16Vps(vps);
     CProjectManager& project = theApp.m_projectManager;
-    project.m_nScreenWidth = 800;
-    project.m_nScreenHeight = 480;
     CPropertiesWnd pane(QStringLiteral("Properties"));
-    pane.resize(300, 800);
-    pane.BuildAllPropertyGrids();
-    pane.RelabelAllPropertyGrids();
+    benchvps::SetUpPane(pane);
     const QList<CAddress*>& n16 = project.GetVpN16List();
     std::vector<std::unique_ptr<CPageElement>> elements;
     int n = 0;

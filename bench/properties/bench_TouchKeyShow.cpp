@@ -33,12 +33,8 @@ void BM_ShowTouchKeyAgainstComboBoxFill(benchmark::State& state)
 {
     benchvps::MakeN16Vps();
     CProjectManager& project = theApp.m_projectManager;
-    project.m_nScreenWidth = 800;
-    project.m_nScreenHeight = 480;
     CPropertiesWnd pane(QStringLiteral("Properties"));
-    pane.resize(300, 800);
-    pane.BuildAllPropertyGrids();
-    pane.RelabelAllPropertyGrids();
+    benchvps::SetUpPane(pane);
     CPageElement key;
     key.m_elementType = kTypeTouchKey;
     key.m_rect = CRect(10, 10, 110, 60);

@@ -8,6 +8,7 @@
 // editor's first image does). Goal: at most 1.0 times `cp -r`.
 //
 //   bench_sectorpress [benchmark flags]
+#include "bench/BenchReport.h"
 #include "sectorpress/ImageBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,17 +29,6 @@ namespace {
 constexpr uint64_t imageBytes = 250ull << 20;
 constexpr uint64_t folderBytes = 100ull << 20;
 constexpr uint64_t hugePageBytes = 2ull << 20;
-
-double LoadAverage()
-{
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
 
 struct Workspace {
     std::string root;   // temporary folder
@@ -185,7 +175,7 @@ void BM_ImageOfOutputFolder(benchmark::State& state)
     state.counters["mkfs_mcopy_ms"] = tools / n * 1e3;
     state.counters["ratio_to_mkfs_mcopy"] = ours / tools;
     state.counters["files"] = fileCount;
-    state.counters["load"] = LoadAverage();
+    state.counters["load"] = benchreport::LoadAverage();
     state.SetLabel(std::string("ref: cp -r of the folder | floor: the same") +
                    (writeImageFile ? " (ours also writes the image file)" : ""));
     state.SetBytesProcessed(int64_t(folderBytes) * state.iterations());
