@@ -195,7 +195,7 @@ int keepBitInVp(const QString& address, uint32_t bit)
     return int(std::min<uint32_t>(bit, 0xFFFF));
 }
 
-std::shared_ptr<const CCellSet> bitIconSet()
+std::shared_ptr<const CCellSet> BuildBitIconProperties()
 {
     RegisterIconRows({.kind = kBitIcon,
                       .library = kLibrary,
@@ -311,4 +311,4 @@ std::shared_ptr<const CCellSet> bitIconSet()
 
 } // namespace
 
-void RegisterBitIconPropertySet(CPropertySetTable& table) { table.Register(kBitIcon, MakePropertySet(bitIconSet())); }
+void RegisterBitIconPropertySet(CPropertySetTable& table) { table.Register(kBitIcon, MakePropertySet(BuildBitIconProperties())); }

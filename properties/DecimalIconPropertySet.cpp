@@ -89,7 +89,7 @@ void showByModel(CCellContext& ctx)
 
 bool is16Bit(const QString& type) { return type == QLatin1String("VP_N16") || type == QLatin1String("16 bit number"); }
 
-std::shared_ptr<const CCellSet> decimalIconSet()
+std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
 {
     RegisterIconRows({.kind = kDecimalIcon,
                       .library = kLibrary,
@@ -237,5 +237,5 @@ std::shared_ptr<const CCellSet> decimalIconSet()
 
 void RegisterDecimalIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kDecimalIcon, MakePropertySet(decimalIconSet()));
+    table.Register(kDecimalIcon, MakePropertySet(BuildDecimalIconProperties()));
 }

@@ -122,7 +122,7 @@ CCellSpec rangeCell(int id, const char* literal, int name, const char* descripti
             .spin = {true, 0, kRangeTop}};
 }
 
-std::shared_ptr<const CCellSet> indexedIconSet()
+std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
 {
     RegisterIconRows({.kind = kIndexedIcon,
                       .library = kLibrary,
@@ -236,5 +236,5 @@ std::shared_ptr<const CCellSet> indexedIconSet()
 
 void RegisterIndexedIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kIndexedIcon, MakePropertySet(indexedIconSet()));
+    table.Register(kIndexedIcon, MakePropertySet(BuildIndexedIconProperties()));
 }

@@ -13,8 +13,8 @@
 // ----------------------------------------
 // 1. One file per kind, properties/<Kind>PropertySet.cpp. In it an enum of
 //    cell ids (any numbers, unique within the grid; the key-call cells of
-//    KeyCallGroups.h use 1000 and up) and a function that returns the
-//    table, a CCellSet:
+//    KeyCallGroups.h use 1000 and up) and the kind's builder,
+//    Build<Kind>Properties(), which returns the table, a CCellSet:
 //
 //      auto set = std::make_shared<CCellSet>();
 //      set->kind = 102;

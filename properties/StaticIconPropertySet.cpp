@@ -69,7 +69,7 @@ void applyIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     DetectAutoKeyColour(ctx);
 }
 
-std::shared_ptr<const CCellSet> staticIconSet()
+std::shared_ptr<const CCellSet> BuildStaticIconProperties()
 {
     RegisterIconRows({.kind = kStaticIcon,
                       .library = kLibrary,
@@ -126,5 +126,5 @@ std::shared_ptr<const CCellSet> staticIconSet()
 
 void RegisterStaticIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kStaticIcon, MakePropertySet(staticIconSet()));
+    table.Register(kStaticIcon, MakePropertySet(BuildStaticIconProperties()));
 }

@@ -31,7 +31,7 @@ CCellSpec group(int id, const char* literal, UiText name, fw::DWORD_PTR tag)
     return g;
 }
 
-std::shared_ptr<const CCellSet> dragSet()
+std::shared_ptr<const CCellSet> BuildTpkDragProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 132;
@@ -86,5 +86,5 @@ std::shared_ptr<const CCellSet> dragSet()
 
 void RegisterTpkDragPropertySet(CPropertySetTable& table)
 {
-    table.Register(132, MakePropertySet(dragSet(), CPropertySet::Rebuild::Always));
+    table.Register(132, MakePropertySet(BuildTpkDragProperties(), CPropertySet::Rebuild::Always));
 }

@@ -134,7 +134,7 @@ CCellSpec shortCell(int id, int parent, const char* literal, UiText name, fw::DW
             .bind = bind};
 }
 
-std::shared_ptr<const CCellSet> repeatSet()
+std::shared_ptr<const CCellSet> BuildTpkRepeatProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 130;
@@ -225,5 +225,5 @@ std::shared_ptr<const CCellSet> repeatSet()
 
 void RegisterTpkRepeatPropertySet(CPropertySetTable& table)
 {
-    table.Register(130, MakePropertySet(repeatSet(), CPropertySet::Rebuild::Always));
+    table.Register(130, MakePropertySet(BuildTpkRepeatProperties(), CPropertySet::Rebuild::Always));
 }

@@ -126,7 +126,7 @@ CCellSpec group(int id, int parent, const char* literal, UiText name, fw::DWORD_
     return g;
 }
 
-std::shared_ptr<const CCellSet> toggleSet()
+std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 131;
@@ -208,5 +208,5 @@ std::shared_ptr<const CCellSet> toggleSet()
 
 void RegisterTpkTogglePropertySet(CPropertySetTable& table)
 {
-    table.Register(131, MakePropertySet(toggleSet(), CPropertySet::Rebuild::Always));
+    table.Register(131, MakePropertySet(BuildTpkToggleProperties(), CPropertySet::Rebuild::Always));
 }
