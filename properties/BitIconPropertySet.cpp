@@ -227,7 +227,8 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
             ctx.Reload(kBitPosition);
         }
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Bit Icon", ToolbarSlot(13), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kBitIcon),
@@ -264,18 +265,15 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
              ctx.Reload(p);
          }},
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIcon1Vp, kControl, "ICON1 VP", GridSlot(121), "ICON1 Address",
-                  Field<&CPageElement::m_strAddressICON1VP>()),
-        N16VpCell(kIcon0Vp, kControl, "ICON0 VP", GridSlot(120), "ICON0 Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "Transparent color Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
+    };
+    AppendIconVpCells(cells, kControl,
+                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
+                      {N16VpCell(kIcon1Vp, kControl, "ICON1 VP", GridSlot(121), "ICON1 Address",
+                                 Field<&CPageElement::m_strAddressICON1VP>()),
+                       N16VpCell(kIcon0Vp, kControl, "ICON0 VP", GridSlot(120), "ICON0 Address",
+                                 Field<&CPageElement::m_strAddressICON0VP>())},
+                      "Transparent color Address");
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -296,7 +294,7 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, v);
          }},
-    };
+    });
     set->afterBuild = [](CCellContext& ctx) {
         IconRowsAfterBuild(ctx);
         ctx.Show(kIconPackVp, ModelHasIconLibraries());

@@ -117,7 +117,8 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
             ctx.Change(type, QStringLiteral("VP_N32"));
         p->SetValue(type);
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Decimal Icon", ToolbarSlot(16), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kDecimalIcon),
@@ -186,18 +187,13 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
         N16VpCell(kLocation, kAdvance, "Location pointer", GridSlot(144), "Location pointer",
                   Field<&CPageElement::m_strMask>()),
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
-        N16VpCell(kDigitsVp, kControl, "DecimalDigits VP", GridSlot(98), "DecimalDigits Address",
-                  Field<&CPageElement::m_strAddressAniVP>()),
+    };
+    AppendIconVpCells(cells, kControl,
+                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
+                      {IconVpCell(kIconVp, kControl)});
+    cells.push_back(N16VpCell(kDigitsVp, kControl, "DecimalDigits VP", GridSlot(98), "DecimalDigits Address",
+                              Field<&CPageElement::m_strAddressAniVP>()));
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -220,7 +216,7 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));
          }},
-    };
+    });
     set->afterBuild = [](CCellContext& ctx) {
         IconRowsAfterBuild(ctx);
         showByModel(ctx);

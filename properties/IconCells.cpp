@@ -427,3 +427,22 @@ CCellSpec IconVpAddressCell(int id, int parent, const char* description)
                     ctx.pane.FillSystemVpOptions(p, e->m_strAddress);
             }};
 }
+
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const IconVpIds& ids,
+                       const std::vector<CCellSpec>& iconVps, const char* colourDescription)
+{
+    cells.push_back(N16VpCell(ids.enable, parent, "Enable VP", GridSlot(53), "Enable Address",
+                              Field<&CPageElement::m_strAddressEnableVP>()));
+    cells.push_back(N16VpCell(ids.library, parent, "IconLibrary VP", {TextArea::ResourceTree, 10},
+                              "IconLibrary Address", Field<&CPageElement::m_strIconPackVP>()));
+    cells.insert(cells.end(), iconVps.begin(), iconVps.end());
+    cells.push_back(N16VpCell(ids.colour, parent, "Transparent color VP", GridSlot(122), colourDescription,
+                              Field<&CPageElement::m_strAddressBgVP>()));
+    cells.push_back(N16VpCell(ids.transparent, parent, "Transparent VP", GridSlot(88), "Transparent Address",
+                              Field<&CPageElement::m_strAddressTspVP>()));
+}
+
+CCellSpec IconVpCell(int id, int parent)
+{
+    return N16VpCell(id, parent, "ICON VP", GridSlot(116), "ICON Address", Field<&CPageElement::m_strAddressICON0VP>());
+}

@@ -117,3 +117,19 @@ CCellSpec IconVpTypeCell(int id, int parent, const char* value, const char* desc
 // "VP Address": the VPs of the element's type (16-bit, 32-bit or the
 // system registers) after "None", bound to m_strAddress.
 CCellSpec IconVpAddressCell(int id, int parent, const char* description);
+
+// The ids a kind gives the control rows every icon set has.
+struct IconVpIds {
+    int enable = 0;
+    int library = 0;
+    int colour = 0;
+    int transparent = 0;
+};
+// The icon sets' control rows, each the project's 16-bit VPs: "Enable VP",
+// "IconLibrary VP", the kind's own icon VP rows (`iconVps`), "Transparent
+// color VP" (described as `colourDescription`) and "Transparent VP".
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const IconVpIds& ids,
+                       const std::vector<CCellSpec>& iconVps,
+                       const char* colourDescription = "BackgroundColor Address");
+// "ICON VP", the icon VP row of the sets that show one icon.
+CCellSpec IconVpCell(int id, int parent);

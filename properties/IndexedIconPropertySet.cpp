@@ -169,7 +169,8 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
         ctx.Reload(p);
         afterRange(ctx);
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Indexed Icon", ToolbarSlot(14), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kIndexedIcon),
@@ -189,16 +190,11 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
         min,
         max,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
+    };
+    AppendIconVpCells(cells, kControl,
+                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
+                      {IconVpCell(kIconVp, kControl)});
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -219,7 +215,7 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));
          }},
-    };
+    });
     set->afterBuild = [](CCellContext& ctx) {
         IconRowsAfterBuild(ctx);
         ctx.Show(kIconPackVp, ModelHasIconLibraries());

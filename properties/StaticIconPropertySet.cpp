@@ -82,9 +82,8 @@ std::shared_ptr<const CCellSet> BuildStaticIconProperties()
     chooser.apply = applyIcon;
     CCellSpec list = IconListCell(kList, kContent, "Icon", GridSlot(108), "ICON file");
     list.apply = applyIcon;
-    CCellSpec iconPackVp = N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10},
-                                     "IconLibrary Address", Field<&CPageElement::m_strIconPackVP>());
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Static Icon", ToolbarSlot(21), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "Element id~~", kStaticIcon),
@@ -100,16 +99,10 @@ std::shared_ptr<const CCellSet> BuildStaticIconProperties()
         chooser,
         list,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        iconPackVp,
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
     };
+    AppendIconVpCells(cells, kControl,
+                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
+                      {IconVpCell(kIconVp, kControl)});
     set->afterBuild = [](CCellContext& ctx) {
         IconRowsAfterBuild(ctx);
         ctx.Show(kIconPackVp, ModelHasIconLibraries());
