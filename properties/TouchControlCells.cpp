@@ -244,3 +244,56 @@ bool LoadPressPicture(CCellContext& ctx, CMFCPropertyGridProperty* picture, int 
     default: return false;
     }
 }
+
+CCellSpec PressEffectCell(int id, int parent, const char* literal, UiText name, std::vector<CellOption> options,
+                          fw::DWORD_PTR tag, int pictureCell)
+{
+    const CellOption first = options.front();
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .literal = literal,
+            .name = name,
+            .value = QString::fromUtf8(first.literal),
+            .tag = tag,
+            .param = pictureCell,
+            .options = std::move(options),
+            .optionsAtRelabel = OptionsAtRelabel::Texts,
+            .valueText = first.text,
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                const int type = ctx.model->m_uPressType;
+                if (LoadPressPicture(ctx, ctx.Cell(c.param), type, true))
+                    p->SetValue(PressEffectText(type));
+            },
+            .apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                const QString text = p->GetValue().toString();
+                for (const CellOption& o : c.options)
+                    if (text == o.Shown()) {
+                        ctx.model->m_uPressType = o.code;
+                        // The picture is kept until the next show for the
+                        // effects without one.
+                        LoadPressPicture(ctx, ctx.Cell(c.param), o.code, false);
+                        return;
+                    }
+            }};
+}
+
+CCellSpec PressPictureCell(int id, int parent, fw::DWORD_PTR tag)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .literal = "Icon/BgImg",
+            .name = GridSlot(9),
+            .value = QStringLiteral("None"),
+            .tag = tag,
+            .options = {{"None", GridSlot(panetext::None)}},
+            .valueText = GridSlot(panetext::None)};
+}
+
+CCellSpec TaggedGroupCell(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
+{
+    CCellSpec g = GroupCell(id, parent, literal, name);
+    g.tag = tag;
+    return g;
+}

@@ -107,3 +107,13 @@ void FillPressPictures(CMFCPropertyGridProperty* picture, int pressType);
 // longer holds is reset to "None") and on. False for any other effect:
 // the cell is left as it is.
 bool LoadPressPicture(CCellContext& ctx, CMFCPropertyGridProperty* picture, int pressType, bool resetIcon);
+// A press-effect list offering `options` (codes of TouchPressType), shown
+// from m_uPressType; a choice stores its code. The picture cell
+// `pictureCell` follows the effect as LoadPressPicture says.
+CCellSpec PressEffectCell(int id, int parent, const char* literal, UiText name, std::vector<CellOption> options,
+                          fw::DWORD_PTR tag, int pictureCell);
+// The "Icon/BgImg" picture cell of a press effect; the kind gives its load
+// and apply rules.
+CCellSpec PressPictureCell(int id, int parent, fw::DWORD_PTR tag);
+// A group whose data word is `tag`.
+CCellSpec TaggedGroupCell(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag);

@@ -73,24 +73,6 @@ void applyBitPosition(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPrope
     ctx.Reload(p);
 }
 
-void loadDisplay(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* display)
-{
-    const int type = ctx.model->m_uPressType;
-    if (LoadPressPicture(ctx, ctx.Cell(kPicture), type, true))
-        display->SetValue(PressEffectText(type));
-}
-
-void applyDisplay(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const QString text = p->GetValue().toString();
-    for (const CellOption& o : c.options)
-        if (text == o.Shown()) {
-            ctx.model->m_uPressType = o.code;
-            LoadPressPicture(ctx, ctx.Cell(kPicture), o.code, false);
-            return;
-        }
-}
-
 void loadPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     const QString& icon = ctx.model->m_strIcon;
@@ -119,13 +101,6 @@ void applyPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty*
         ctx.Reload(id);
 }
 
-CCellSpec group(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
-{
-    CCellSpec g = GroupCell(id, parent, literal, name);
-    g.tag = tag;
-    return g;
-}
-
 std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
 {
     auto set = std::make_shared<CCellSet>();
@@ -136,9 +111,12 @@ std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
         TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
     const CCellSpec status =
         TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
+    CCellSpec picture = PressPictureCell(kPicture, kContent, 0);
+    picture.load = loadPicture;
+    picture.apply = applyPicture;
     cells.insert(
         cells.end(),
-        {group(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
+        {TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
          {.id = kMode,
           .parent = kStyle,
           .type = CellType::List,
@@ -152,7 +130,7 @@ std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
           .bind = Field<&CPageElement::m_DotHeight>(),
           .map = ValueMap::OptionCode,
           .load = loadMode},
-         group(kContent, kTopLevel, "Content", GridSlot(Content), 64),
+         TaggedGroupCell(kContent, kTopLevel, "Content", GridSlot(Content), 64),
          VpResourceCell(kVpResource, kContent, 65, kVpAddress),
          VpAddressCell(kVpAddress, kContent, 66),
          {.id = kBitPosition,
@@ -165,39 +143,22 @@ std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
           .bind = Field<&CPageElement::m_DotWidth>(),
           .fill = fillBitPosition,
           .apply = applyBitPosition},
-         {.id = kDisplay,
-          .parent = kContent,
-          .type = CellType::List,
-          .literal = "Display",
-          .name = GridSlot(Display),
-          .value = QStringLiteral("Show Icon"),
-          .options = {{"Show Icon", GridSlot(7), kPressIcon}, {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
-          .optionsAtRelabel = OptionsAtRelabel::Texts,
-          .valueText = GridSlot(7),
-          .load = loadDisplay,
-          .apply = applyDisplay},
-         {.id = kPicture,
-          .parent = kContent,
-          .type = CellType::EditList,
-          .literal = "Icon/BgImg",
-          .name = GridSlot(9),
-          .value = QStringLiteral("None"),
-          .options = {{"None", GridSlot(None)}},
-          .valueText = GridSlot(None),
-          .load = loadPicture,
-          .apply = applyPicture},
-         group(kReturn, kTopLevel, "Return", GridSlot(39), 80),
-         group(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
+         PressEffectCell(kDisplay, kContent, "Display", GridSlot(Display),
+                         {{"Show Icon", GridSlot(7), kPressIcon}, {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
+                         0, kPicture),
+         picture,
+         TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80),
+         TaggedGroupCell(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
          TouchReturnCell(kUpPage, kReturnValue, kReturnUpPage, 1297),
          TouchReturnCell(kDownPage, kReturnValue, kReturnDownPage, 1298),
-         group(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
+         TaggedGroupCell(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
          TouchReturnCell(kUpVp, kReturnVp, kReturnUpVp, 1313),
          TouchReturnCell(kDownVp, kReturnVp, kReturnDownVp, 1314),
          TouchReturnCell(kCyclingVp, kReturnVp, kReturnCyclingVp, 1329),
-         group(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328),
+         TaggedGroupCell(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328),
          TouchReturnCell(kUpStatus, kReturnStatus, kReturnUpStatus, 1330),
          TouchReturnCell(kDownStatus, kReturnStatus, kReturnDownStatus, 1331),
-         group(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
+         TaggedGroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
          enable,
          status});
     TouchControlTexts(*set);
