@@ -295,10 +295,7 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
              ctx.ShowValue(p, v);
          }},
     });
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
     set->afterLoad = [](CCellContext& ctx) {
         loadPictures(ctx);
         ctx.Show(kIconPackVp, ModelHasIconLibraries());

@@ -65,17 +65,10 @@ std::vector<CellOption> digitOptions(int from, bool withAuto)
 
 void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
-    p->SetValue(ShownIconName(icon));
+    CPageElement* e = ctx.model;
+    p->SetValue(ShownIconName(e->m_strIcon));
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
 }
 

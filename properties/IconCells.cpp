@@ -446,3 +446,18 @@ CCellSpec IconVpCell(int id, int parent)
 {
     return N16VpCell(id, parent, "ICON VP", GridSlot(116), "ICON Address", Field<&CPageElement::m_strAddressICON0VP>());
 }
+
+bool TakeChosenIcon(CCellContext& ctx, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    if (!ModelHasIconLibraries())
+        e->m_strIconLibrary = QStringLiteral("None");
+    QString icon;
+    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
+        p->SetValue(ShownIconName(e->m_strIcon));
+        return false;
+    }
+    e->m_strIcon = icon;
+    e->m_strFirstIcon = icon;
+    return true;
+}

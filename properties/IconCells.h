@@ -97,6 +97,11 @@ void ApplyIconLibrary(CCellContext& ctx, CMFCPropertyGridProperty* changed);
 // none, a number typed while a library is in use named after it. False,
 // with a warning line, when the number does not fit the naming.
 bool ChosenIconName(const QString& library, const QString& shown, QString* stored);
+// The icon chosen in the cell `p` taken as the element's icon and first
+// icon, named in the element's library (none on a model without icon
+// libraries). False when the choice is refused: the cell shows the
+// element's icon again.
+bool TakeChosenIcon(CCellContext& ctx, CMFCPropertyGridProperty* p);
 // The picture whose cell this is, null when none.
 const IconPicture* PictureOfCell(const IconRows& rows, int cell);
 // "True(Auto)": the key colour found again in the picture's corners and
@@ -133,3 +138,19 @@ void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const IconVpId
                        const char* colourDescription = "BackgroundColor Address");
 // "ICON VP", the icon VP row of the sets that show one icon.
 CCellSpec IconVpCell(int id, int parent);
+// The after-build and after-load rules of an icon set whose "IconLibrary
+// VP" row is `LibraryVp`: the icon rows' own (IconRowsAfterBuild,
+// LoadIconRows), then the library VP row shown only where the model has
+// icon libraries.
+template <int LibraryVp>
+void IconSetAfterBuild(CCellContext& ctx)
+{
+    IconRowsAfterBuild(ctx);
+    ctx.Show(LibraryVp, ModelHasIconLibraries());
+}
+template <int LibraryVp>
+void IconSetAfterLoad(CCellContext& ctx)
+{
+    LoadIconRows(ctx);
+    ctx.Show(LibraryVp, ModelHasIconLibraries());
+}

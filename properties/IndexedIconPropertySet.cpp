@@ -94,17 +94,10 @@ void afterRange(CCellContext& ctx)
 
 void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
-    p->SetValue(ShownIconName(icon));
+    CPageElement* e = ctx.model;
+    p->SetValue(ShownIconName(e->m_strIcon));
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
     e->FitToIconRange();
     showGeometry(ctx);
@@ -216,14 +209,8 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
              ctx.ShowValue(p, int(v));
          }},
     });
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
-    set->afterLoad = [](CCellContext& ctx) {
-        LoadIconRows(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
+    set->afterLoad = IconSetAfterLoad<kIconPackVp>;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }

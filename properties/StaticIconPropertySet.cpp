@@ -50,16 +50,9 @@ CCellSpec sizeCell(int id, int which, const char* description)
 // element sized to it and its key colour found again.
 void applyIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
+    CPageElement* e = ctx.model;
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
     e->FitToIcon(e->m_strIcon, e->m_strIconLibrary);
     e->m_strFirstIcon = e->m_strIcon;
@@ -103,14 +96,8 @@ std::shared_ptr<const CCellSet> BuildStaticIconProperties()
     AppendIconVpCells(cells, kControl,
                       {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
                       {IconVpCell(kIconVp, kControl)});
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
-    set->afterLoad = [](CCellContext& ctx) {
-        LoadIconRows(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
+    set->afterLoad = IconSetAfterLoad<kIconPackVp>;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }
