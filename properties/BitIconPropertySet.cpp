@@ -44,12 +44,8 @@ enum BitIconCell : int {
     kVpAddress,
     kBitPosition,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIcon1Vp,
     kIcon0Vp,
-    kColourVp,
-    kTransparentVp,
     kPreview,
     kPreviewValue,
 };
@@ -57,14 +53,6 @@ enum BitIconCell : int {
 // The display of a picture: an icon, or the page picture cut under the
 // element.
 enum Display : int { kShowIcon = 0, kShowCutout = 1 };
-
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 int& displayOf(CPageElement& e, bool bit1) { return bit1 ? e.m_nReturnFlag : e.m_uValue; }
 QString& pictureOf(CPageElement& e, bool bit1) { return bit1 ? e.m_strIcon : e.m_strTitle; }
@@ -234,8 +222,8 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
         IdCell(kId, kGeneral, "ID", kBitIcon),
         GeometryCell(kX, kGeneral, 1, "X"),
         GeometryCell(kY, kGeneral, 2, "Y"),
-        sizeCell(kWidth, 3, "W"),
-        sizeCell(kHeight, 4, "H"),
+        IconSizeCell(kWidth, kGeneral, 3, "W"),
+        IconSizeCell(kHeight, kGeneral, 4, "H"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Transparent", true),
         TransparentColourCell(kColour, kStyle, "font bkg color"),
@@ -267,7 +255,6 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
     };
     AppendIconVpCells(cells, kControl,
-                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
                       {N16VpCell(kIcon1Vp, kControl, "ICON1 VP", GridSlot(121), "ICON1 Address",
                                  Field<&CPageElement::m_strAddressICON1VP>()),
                        N16VpCell(kIcon0Vp, kControl, "ICON0 VP", GridSlot(120), "ICON0 Address",
@@ -295,10 +282,10 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
              ctx.ShowValue(p, v);
          }},
     });
-    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
+    set->afterBuild = IconSetAfterBuild;
     set->afterLoad = [](CCellContext& ctx) {
         loadPictures(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
+        ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
     };
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;

@@ -42,11 +42,7 @@ enum DecimalIconCell : int {
     kCompileAs,
     kLocation,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
     kDigitsVp,
     kPreview,
     kPreviewValue,
@@ -76,7 +72,7 @@ void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
 // on the one model of a one-entry model list.
 void showByModel(CCellContext& ctx)
 {
-    ctx.Show(kIconPackVp, ModelHasIconLibraries());
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
     ctx.Show(kDigitsVp, CDeviceModelTable::IsSingleListedModel(theApp.m_projectManager.m_config.m_strDeviceModel));
 }
 
@@ -181,9 +177,7 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
                   Field<&CPageElement::m_strMask>()),
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
     };
-    AppendIconVpCells(cells, kControl,
-                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
-                      {IconVpCell(kIconVp, kControl)});
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
     cells.push_back(N16VpCell(kDigitsVp, kControl, "DecimalDigits VP", GridSlot(98), "DecimalDigits Address",
                               Field<&CPageElement::m_strAddressAniVP>()));
     cells.insert(cells.end(), {

@@ -428,17 +428,17 @@ CCellSpec IconVpAddressCell(int id, int parent, const char* description)
             }};
 }
 
-void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const IconVpIds& ids,
-                       const std::vector<CCellSpec>& iconVps, const char* colourDescription)
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const std::vector<CCellSpec>& iconVps,
+                       const char* colourDescription)
 {
-    cells.push_back(N16VpCell(ids.enable, parent, "Enable VP", GridSlot(53), "Enable Address",
+    cells.push_back(N16VpCell(kIconEnableVp, parent, "Enable VP", GridSlot(53), "Enable Address",
                               Field<&CPageElement::m_strAddressEnableVP>()));
-    cells.push_back(N16VpCell(ids.library, parent, "IconLibrary VP", {TextArea::ResourceTree, 10},
+    cells.push_back(N16VpCell(kIconLibraryVp, parent, "IconLibrary VP", {TextArea::ResourceTree, 10},
                               "IconLibrary Address", Field<&CPageElement::m_strIconPackVP>()));
     cells.insert(cells.end(), iconVps.begin(), iconVps.end());
-    cells.push_back(N16VpCell(ids.colour, parent, "Transparent color VP", GridSlot(122), colourDescription,
+    cells.push_back(N16VpCell(kIconColourVp, parent, "Transparent color VP", GridSlot(122), colourDescription,
                               Field<&CPageElement::m_strAddressBgVP>()));
-    cells.push_back(N16VpCell(ids.transparent, parent, "Transparent VP", GridSlot(88), "Transparent Address",
+    cells.push_back(N16VpCell(kIconTransparentVp, parent, "Transparent VP", GridSlot(88), "Transparent Address",
                               Field<&CPageElement::m_strAddressTspVP>()));
 }
 
@@ -460,4 +460,24 @@ bool TakeChosenIcon(CCellContext& ctx, CMFCPropertyGridProperty* p)
     e->m_strIcon = icon;
     e->m_strFirstIcon = icon;
     return true;
+}
+
+void IconSetAfterBuild(CCellContext& ctx)
+{
+    IconRowsAfterBuild(ctx);
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
+}
+
+void IconSetAfterLoad(CCellContext& ctx)
+{
+    LoadIconRows(ctx);
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
+}
+
+CCellSpec IconSizeCell(int id, int parent, int which, const char* description)
+{
+    CCellSpec c = GeometryCell(id, parent, which, description);
+    c.spin.on = false;
+    c.enabled = false;
+    return c;
 }

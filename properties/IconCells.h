@@ -123,34 +123,21 @@ CCellSpec IconVpTypeCell(int id, int parent, const char* value, const char* desc
 // system registers) after "None", bound to m_strAddress.
 CCellSpec IconVpAddressCell(int id, int parent, const char* description);
 
-// The ids a kind gives the control rows every icon set has.
-struct IconVpIds {
-    int enable = 0;
-    int library = 0;
-    int colour = 0;
-    int transparent = 0;
-};
+// The control rows every icon set has have fixed ids; a kind's own ids
+// stay below them.
+enum IconVpCell : int { kIconEnableVp = 3000, kIconLibraryVp, kIconColourVp, kIconTransparentVp };
 // The icon sets' control rows, each the project's 16-bit VPs: "Enable VP",
 // "IconLibrary VP", the kind's own icon VP rows (`iconVps`), "Transparent
 // color VP" (described as `colourDescription`) and "Transparent VP".
-void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const IconVpIds& ids,
-                       const std::vector<CCellSpec>& iconVps,
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const std::vector<CCellSpec>& iconVps,
                        const char* colourDescription = "BackgroundColor Address");
+// "Width" or "Height" (`which` 3 or 4) of an element sized by its
+// pictures: shown, never edited.
+CCellSpec IconSizeCell(int id, int parent, int which, const char* description);
 // "ICON VP", the icon VP row of the sets that show one icon.
 CCellSpec IconVpCell(int id, int parent);
-// The after-build and after-load rules of an icon set whose "IconLibrary
-// VP" row is `LibraryVp`: the icon rows' own (IconRowsAfterBuild,
-// LoadIconRows), then the library VP row shown only where the model has
-// icon libraries.
-template <int LibraryVp>
-void IconSetAfterBuild(CCellContext& ctx)
-{
-    IconRowsAfterBuild(ctx);
-    ctx.Show(LibraryVp, ModelHasIconLibraries());
-}
-template <int LibraryVp>
-void IconSetAfterLoad(CCellContext& ctx)
-{
-    LoadIconRows(ctx);
-    ctx.Show(LibraryVp, ModelHasIconLibraries());
-}
+// The after-build and after-load rules of an icon set: the icon rows'
+// own (IconRowsAfterBuild, LoadIconRows), then "IconLibrary VP" shown only
+// where the model has icon libraries.
+void IconSetAfterBuild(CCellContext& ctx);
+void IconSetAfterLoad(CCellContext& ctx);

@@ -41,22 +41,10 @@ enum IndexedIconCell : int {
     kMin,
     kMax,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
     kPreview,
     kPreviewValue,
 };
-
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 void showGeometry(CCellContext& ctx)
 {
@@ -169,8 +157,8 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
         IdCell(kId, kGeneral, "ID", kIndexedIcon),
         GeometryCell(kX, kGeneral, 1, "X"),
         GeometryCell(kY, kGeneral, 2, "Y"),
-        sizeCell(kWidth, 3, "W"),
-        sizeCell(kHeight, 4, "H"),
+        IconSizeCell(kWidth, kGeneral, 3, "W"),
+        IconSizeCell(kHeight, kGeneral, 4, "H"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Font Alpha", true),
         TransparentColourCell(kColour, kStyle, "font bkg color"),
@@ -184,9 +172,7 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
         max,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
     };
-    AppendIconVpCells(cells, kControl,
-                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
-                      {IconVpCell(kIconVp, kControl)});
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
     cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
@@ -209,8 +195,8 @@ std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
              ctx.ShowValue(p, int(v));
          }},
     });
-    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
-    set->afterLoad = IconSetAfterLoad<kIconPackVp>;
+    set->afterBuild = IconSetAfterBuild;
+    set->afterLoad = IconSetAfterLoad;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }

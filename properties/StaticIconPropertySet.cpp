@@ -30,21 +30,8 @@ enum StaticIconCell : int {
     kChooser,
     kList,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
 };
-
-// "Width" and "Height" follow the picture: shown, never edited.
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 // The icon chosen in either icon cell: named, checked for its mark, the
 // element sized to it and its key colour found again.
@@ -82,8 +69,8 @@ std::shared_ptr<const CCellSet> BuildStaticIconProperties()
         IdCell(kId, kGeneral, "Element id~~", kStaticIcon),
         GeometryCell(kX, kGeneral, 1, "x"),
         GeometryCell(kY, kGeneral, 2, "y"),
-        sizeCell(kWidth, 3, "w"),
-        sizeCell(kHeight, 4, "h"),
+        IconSizeCell(kWidth, kGeneral, 3, "w"),
+        IconSizeCell(kHeight, kGeneral, 4, "h"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Transparent", true),
         TransparentColourCell(kColour, kStyle, "字体背景色"),
@@ -93,11 +80,9 @@ std::shared_ptr<const CCellSet> BuildStaticIconProperties()
         list,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
     };
-    AppendIconVpCells(cells, kControl,
-                      {.enable = kEnableVp, .library = kIconPackVp, .colour = kColourVp, .transparent = kTransparentVp},
-                      {IconVpCell(kIconVp, kControl)});
-    set->afterBuild = IconSetAfterBuild<kIconPackVp>;
-    set->afterLoad = IconSetAfterLoad<kIconPackVp>;
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
+    set->afterBuild = IconSetAfterBuild;
+    set->afterLoad = IconSetAfterLoad;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }
