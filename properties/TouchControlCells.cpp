@@ -297,3 +297,44 @@ CCellSpec TaggedGroupCell(int id, int parent, const char* literal, UiText name, 
     g.tag = tag;
     return g;
 }
+
+void AppendTouchControlCells(std::vector<CCellSpec>& cells, int group, int enable, int status, fw::DWORD_PTR tag)
+{
+    cells.push_back(TaggedGroupCell(group, kTopLevel, "Properties Control", GridSlot(52), tag));
+    cells.push_back(
+        TouchVpCell(enable, group, "Enable VP", 53, tag + 1, Field<&CPageElement::m_strAddressEnableVP>()));
+    cells.push_back(TouchVpCell(status, group, "Status VP", 56, tag + 2, Field<&CPageElement::m_strAddressTspVP>()));
+}
+
+void AppendKeyReturnCells(std::vector<CCellSpec>& cells, const std::array<int, 7>& ids, int pages, int vps,
+                          int statuses)
+{
+    struct Row {
+        TouchReturnFlag flag;
+        int parent;
+        fw::DWORD_PTR tag;
+    };
+    const Row rows[] = {{kReturnUpPage, pages, 1297},  {kReturnDownPage, pages, 1298},
+                        {kReturnUpVp, vps, 1313},      {kReturnDownVp, vps, 1314},
+                        {kReturnCyclingVp, vps, 1329}, {kReturnUpStatus, statuses, 1330},
+                        {kReturnDownStatus, statuses, 1331}};
+    for (const Row& r : rows)
+        cells.push_back(TouchReturnCell(ids[size_t(r.flag)], r.parent, r.flag, r.tag));
+}
+
+CCellSpec KeyModeCell(int id, int parent, int downCode, TBinding<CPageElement> bind)
+{
+    constexpr int kDownAction = 204, kUpAction = 205, kDlgMode = 124;
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .literal = "Mode",
+            .name = DialogSlot(kDlgMode),
+            .value = QStringLiteral("Down Action"),
+            .tag = 49,
+            .options = {{"Down Action", GridSlot(kDownAction), downCode}, {"Up Action", GridSlot(kUpAction), 0}},
+            .optionsAtRelabel = OptionsAtRelabel::Texts,
+            .valueText = GridSlot(kDownAction),
+            .bind = bind,
+            .map = ValueMap::OptionCode};
+}

@@ -42,9 +42,7 @@ enum RepeatCell : int {
 };
 
 // Grid texts.
-enum : int { DownAction = 204, UpAction = 205, LongTime = 206, LongPress = 207, ShortPress = 208, Cycle = 209 };
-// Dialog text.
-enum : int { DlgMode = 124 };
+enum : int { LongTime = 206, LongPress = 207, ShortPress = 208, Cycle = 209 };
 
 // Sizes the element to its icon (a name of the icon table) when the icon's
 // size is not the element's; false when nothing changed.
@@ -119,10 +117,6 @@ std::shared_ptr<const CCellSet> BuildTpkRepeatProperties()
     CCellSpec shortValue =
         shortCell(kShortValue, kShortPress, "Value", GridSlot(36), 0, Low32Of<&CPageElement::m_i64Param1>());
     shortValue.apply = applyPressValue;
-    const CCellSpec enable =
-        TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
-    const CCellSpec status =
-        TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
     CCellSpec picture = PressPictureCell(kPicture, kEffect, 34);
     picture.enabled = false;
     picture.load = loadPicture;
@@ -137,18 +131,7 @@ std::shared_ptr<const CCellSet> BuildTpkRepeatProperties()
                                   33, kPicture),
                   picture,
                   TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
-                  {.id = kMode,
-                   .parent = kStyle,
-                   .type = CellType::List,
-                   .literal = "Mode",
-                   .name = DialogSlot(DlgMode),
-                   .value = QStringLiteral("Down Action"),
-                   .tag = 49,
-                   .options = {{"Down Action", GridSlot(DownAction), 1}, {"Up Action", GridSlot(UpAction), 0}},
-                   .optionsAtRelabel = OptionsAtRelabel::Texts,
-                   .valueText = GridSlot(DownAction),
-                   .bind = Field<&CPageElement::m_bUnfixedChar>(),
-                   .map = ValueMap::OptionCode},
+                  KeyModeCell(kMode, kStyle, 1, Field<&CPageElement::m_bUnfixedChar>()),
                   shortCell(kLongTime, kStyle, "Long Press Time(ms)", GridSlot(LongTime), 50,
                             Field<&CPageElement::m_DotWidth>()),
                   TaggedGroupCell(kLongPress, kStyle, "Long Press ", GridSlot(LongPress), 0),
@@ -163,17 +146,10 @@ std::shared_ptr<const CCellSet> BuildTpkRepeatProperties()
                                   Low32Of<&CPageElement::m_i64MinValue>()),
                   WideIntegerCell(kMaxValue, kContent, "Max Value", GridSlot(MaxValue), 68,
                                   Low32Of<&CPageElement::m_i64MaxValue>()),
-                  TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80),
-                  TouchReturnCell(kUpPage, kReturn, kReturnUpPage, 1297),
-                  TouchReturnCell(kDownPage, kReturn, kReturnDownPage, 1298),
-                  TouchReturnCell(kUpVp, kReturn, kReturnUpVp, 1313),
-                  TouchReturnCell(kDownVp, kReturn, kReturnDownVp, 1314),
-                  TouchReturnCell(kCyclingVp, kReturn, kReturnCyclingVp, 1329),
-                  TouchReturnCell(kUpStatus, kReturn, kReturnUpStatus, 1330),
-                  TouchReturnCell(kDownStatus, kReturn, kReturnDownStatus, 1331),
-                  TaggedGroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
-                  enable,
-                  status});
+                  TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80)});
+    AppendKeyReturnCells(cells, {kUpPage, kDownPage, kUpVp, kDownVp, kCyclingVp, kUpStatus, kDownStatus}, kReturn,
+                         kReturn, kReturn);
+    AppendTouchControlCells(cells, kControl, kEnableVp, kStatusVp, 96);
     TouchControlTexts(*set);
     return set;
 }

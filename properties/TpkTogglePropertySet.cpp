@@ -40,8 +40,6 @@ enum ToggleCell : int {
 
 // Grid texts.
 enum : int { DownAction = 204, UpAction = 205, Display = 123 };
-// Dialog text.
-enum : int { DlgMode = 124 };
 
 // The trigger edge in m_DotHeight: 2 down, 0 up, any other shown empty.
 void loadMode(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
@@ -107,29 +105,15 @@ std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
     set->kind = 131;
     std::vector<CCellSpec>& cells = set->cells;
     AppendTouchGeneralCells(cells, 131, ToolbarSlot(30), 1365);
-    const CCellSpec enable =
-        TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
-    const CCellSpec status =
-        TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
+    CCellSpec mode = KeyModeCell(kMode, kStyle, 2, Field<&CPageElement::m_DotHeight>());
+    mode.load = loadMode;
     CCellSpec picture = PressPictureCell(kPicture, kContent, 0);
     picture.load = loadPicture;
     picture.apply = applyPicture;
     cells.insert(
         cells.end(),
         {TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
-         {.id = kMode,
-          .parent = kStyle,
-          .type = CellType::List,
-          .literal = "Mode",
-          .name = DialogSlot(DlgMode),
-          .value = QStringLiteral("Down Action"),
-          .tag = 49,
-          .options = {{"Down Action", GridSlot(DownAction), 2}, {"Up Action", GridSlot(UpAction), 0}},
-          .optionsAtRelabel = OptionsAtRelabel::Texts,
-          .valueText = GridSlot(DownAction),
-          .bind = Field<&CPageElement::m_DotHeight>(),
-          .map = ValueMap::OptionCode,
-          .load = loadMode},
+         mode,
          TaggedGroupCell(kContent, kTopLevel, "Content", GridSlot(Content), 64),
          VpResourceCell(kVpResource, kContent, 65, kVpAddress),
          VpAddressCell(kVpAddress, kContent, 66),
@@ -149,18 +133,11 @@ std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
          picture,
          TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80),
          TaggedGroupCell(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
-         TouchReturnCell(kUpPage, kReturnValue, kReturnUpPage, 1297),
-         TouchReturnCell(kDownPage, kReturnValue, kReturnDownPage, 1298),
          TaggedGroupCell(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
-         TouchReturnCell(kUpVp, kReturnVp, kReturnUpVp, 1313),
-         TouchReturnCell(kDownVp, kReturnVp, kReturnDownVp, 1314),
-         TouchReturnCell(kCyclingVp, kReturnVp, kReturnCyclingVp, 1329),
-         TaggedGroupCell(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328),
-         TouchReturnCell(kUpStatus, kReturnStatus, kReturnUpStatus, 1330),
-         TouchReturnCell(kDownStatus, kReturnStatus, kReturnDownStatus, 1331),
-         TaggedGroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
-         enable,
-         status});
+         TaggedGroupCell(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328)});
+    AppendKeyReturnCells(cells, {kUpPage, kDownPage, kUpVp, kDownVp, kCyclingVp, kUpStatus, kDownStatus},
+                         kReturnValue, kReturnVp, kReturnStatus);
+    AppendTouchControlCells(cells, kControl, kEnableVp, kStatusVp, 96);
     TouchControlTexts(*set);
     return set;
 }
