@@ -75,8 +75,6 @@ bool autoCentre(const CPageElement& e);
 int levelCount(const CPageElement& e);
 void placeElement(CPageElement* e, const CRect& r);
 CCellSpec VariantGroup(int id, const char* literal, UiText name, int variant);
-CCellSpec intCell(int id, int parent, int slot, const char* description, int min, int max, int value,
-                  TBinding<CPageElement> bind, int variant = 0);
 CCellSpec listCell(int id, int parent, UiText name, const char* description, std::vector<CellOption> options,
                    TBinding<CPageElement> bind, int variant = 0);
 // "True" / "False" stored as the codes given.

@@ -17,7 +17,7 @@ namespace {
 template <auto Member>
 CCellSpec degreeCell(int id, int slot)
 {
-    CCellSpec c = intCell(id, kFore1, slot, "", id == kStepWidth ? 1 : 0, 32767, 5, Field<Member>(), kDonutGrid);
+    CCellSpec c = GaugeIntCell(id, kFore1, slot, "", id == kStepWidth ? 1 : 0, 32767, 5, Field<Member>(), kDonutGrid);
     c.load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
         CPageElement* e = ctx.model;
         if (uint32_t(e->*Member) > 360)
@@ -67,7 +67,6 @@ void loadLevels(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* l
             colour->SetColor(uint32_t(ctx.model->m_nParam[size_t(i)]));
 }
 
-
 } // namespace
 
 QString levelName(int i) { return Grid(Color) + QStringLiteral(" %1").arg(i); }
@@ -85,12 +84,12 @@ StyleRows BuildTachometerDonutProperties()
         }(),
         GaugeColourCell(kBaseColour1, kBack1, 256, "", kRed, Field<&CPageElement::m_BkgColor>(), kDonutGrid),
         [] {
-            CCellSpec c =
-                intCell(kInternalRadius, kBack1, 202, "", 1, 32767, 5, LowHalf<&CPageElement::m_i64Param1>(), kDonutGrid);
+            CCellSpec c = GaugeIntCell(kInternalRadius, kBack1, 202, "", 1, 32767, 5,
+                                       LowHalf<&CPageElement::m_i64Param1>(), kDonutGrid);
             c.apply = applyRadius;
             return c;
         }(),
-        intCell(kEdgeWidth, kBack1, 264, "", 0, 32767, 1, Field<&CPageElement::m_ColorA>(), kDonutGrid),
+        GaugeIntCell(kEdgeWidth, kBack1, 264, "", 0, 32767, 1, Field<&CPageElement::m_ColorA>(), kDonutGrid),
         VariantGroup(kFore1, "Foreground", GridSlot(131), kDonutGrid),
         degreeCell<&CPageElement::m_ColorGap>(kStepWidth, 113),
         degreeCell<&CPageElement::m_ColorB>(kGapWidth, 112),

@@ -165,8 +165,8 @@ StyleRows BuildTachometerIconProperties()
              p->SetValue(c.options[ctx.model->m_strImageDataFormat == kIconCenter ? 0 : 1].Shown());
          },
          .apply = applyIconCentre},
-        intCell(kIconCentreX, kFore2, 244, "", 0, 32767, 0, LowHalf<&CPageElement::m_i64Param1>(), kIconGrid),
-        intCell(kIconCentreY, kFore2, 245, "", 0, 32767, 0, LowHalf<&CPageElement::m_i64Param2>(), kIconGrid),
+        GaugeIntCell(kIconCentreX, kFore2, 244, "", 0, 32767, 0, LowHalf<&CPageElement::m_i64Param1>(), kIconGrid),
+        GaugeIntCell(kIconCentreY, kFore2, 245, "", 0, 32767, 0, LowHalf<&CPageElement::m_i64Param2>(), kIconGrid),
     };
     s.controls = {
         vp(kTransparentVp, 88, Field<&CPageElement::m_strAddressTspVP>(), kIconGrid),

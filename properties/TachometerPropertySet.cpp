@@ -35,18 +35,11 @@ void placeElement(CPageElement* e, const CRect& r)
         e->m_rect = r;
 }
 
-
 CCellSpec VariantGroup(int id, const char* literal, UiText name, int variant)
 {
     CCellSpec g = GroupCell(id, kTopLevel, literal, name);
     g.variant = variant;
     return g;
-}
-
-CCellSpec intCell(int id, int parent, int slot, const char* description, int min, int max, int value,
-                  TBinding<CPageElement> bind, int variant)
-{
-    return GaugeIntCell(id, parent, slot, description, min, max, value, bind, variant);
 }
 
 CCellSpec listCell(int id, int parent, UiText name, const char* description, std::vector<CellOption> options,
@@ -66,7 +59,6 @@ CCellSpec listCell(int id, int parent, UiText name, const char* description, std
             .map = ValueMap::OptionCode};
 }
 
-
 std::vector<CellOption> trueFalse(int trueCode, int falseCode)
 {
     return {{"True", GridSlot(True), trueCode}, {"False", GridSlot(False), falseCode}};
@@ -76,8 +68,7 @@ std::vector<CellOption> autoAdvance() { return {{"Auto", GridSlot(Auto)}, {"Adva
 
 CCellSpec vp(int id, int slot, TBinding<CPageElement> bind, int variant)
 {
-    CCellSpec c = GaugeVpCell(id, kControl, slot, "", bind, variant);
-    return c;
+    return GaugeVpCell(id, kControl, slot, "", bind, variant);
 }
 
 } // namespace tachometer
@@ -147,7 +138,6 @@ void applySize(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* 
     e->UpdateGaugeGeometry();
     showRadiiAndCentre(ctx);
 }
-
 
 // The value range of style 4: minimum 0..9998, maximum 1..9999, the other
 // bound moved to keep the span within 1..180.
@@ -408,7 +398,7 @@ std::shared_ptr<const CCellSet> tachometerTable()
          .apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
              ctx.model->m_bUnfixedChar = p->GetValue().toString() == c.options[1].Shown() ? 0 : 1;
          }},
-        intCell(kStartAngle, kStyle, 139, "", 0, 360, 0, Field<&CPageElement::m_iMinValue>()),
+        GaugeIntCell(kStartAngle, kStyle, 139, "", 0, 360, 0, Field<&CPageElement::m_iMinValue>()),
         {.id = kSweepAngle,
          .parent = kStyle,
          .name = GridSlot(201),
@@ -448,12 +438,14 @@ std::shared_ptr<const CCellSet> tachometerTable()
          },
          .apply = applyPivotMode},
         [] {
-            CCellSpec c = intCell(kPivotX, kPivot, RotationCenterX, "", 0, 32767, 0, Field<&CPageElement::m_DotWidth>());
+            CCellSpec c = GaugeIntCell(kPivotX, kPivot, RotationCenterX, "", 0, 32767, 0,
+                                       Field<&CPageElement::m_DotWidth>());
             c.apply = applyPivot;
             return c;
         }(),
         [] {
-            CCellSpec c = intCell(kPivotY, kPivot, RotationCenterY, "", 0, 32767, 0, Field<&CPageElement::m_DotHeight>());
+            CCellSpec c = GaugeIntCell(kPivotY, kPivot, RotationCenterY, "", 0, 32767, 0,
+                                       Field<&CPageElement::m_DotHeight>());
             c.apply = applyPivot;
             return c;
         }(),
@@ -477,13 +469,13 @@ std::shared_ptr<const CCellSet> tachometerTable()
          .load = loadVpAddress,
          .apply = applyVpAddress},
         [] {
-            CCellSpec c = intCell(kMin, kContent, MinValue, "", -2147483647, 2147483647, 0,
+            CCellSpec c = GaugeIntCell(kMin, kContent, MinValue, "", -2147483647, 2147483647, 0,
                                   SignedLowHalf<&CPageElement::m_i64MinValue>());
             c.apply = applyPseudoRange;
             return c;
         }(),
         [] {
-            CCellSpec c = intCell(kMax, kContent, MaxValue, "", -2147483647, 2147483647, 0,
+            CCellSpec c = GaugeIntCell(kMax, kContent, MaxValue, "", -2147483647, 2147483647, 0,
                                   SignedLowHalf<&CPageElement::m_i64MaxValue>());
             c.apply = applyPseudoRange;
             return c;
