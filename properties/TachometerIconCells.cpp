@@ -133,6 +133,23 @@ void applyTransparentColour(CCellContext& ctx, const CCellSpec&, CMFCPropertyGri
     }
 }
 
+// A picture of the composed frames.
+CCellSpec framePicture(int id, int parent, const char* description, TBinding<CPageElement> bind)
+{
+    CCellSpec c = GaugePictureCell(id, parent, 108, description, bind, kPseudoGrid);
+    c.apply = applyPseudoPicture;
+    return c;
+}
+
+// A "Transparent Color" row, its key colour `value` at build.
+CCellSpec keyColour(int id, int parent, const char* description, COLORREF value, TBinding<CPageElement> bind,
+                    int variant)
+{
+    CCellSpec c = GaugeColourCell(id, parent, TransparentColor, description, value, bind, variant);
+    c.apply = applyTransparentColour;
+    return c;
+}
+
 } // namespace
 
 StyleRows BuildTachometerIconProperties()
@@ -147,12 +164,7 @@ StyleRows BuildTachometerIconProperties()
         }(),
         listCell(kTransparent, kFore2, GridSlot(Transparent), "Transparent", trueFalse(1, 0),
                  Field<&CPageElement::m_bTransBkg>(), kIconGrid),
-        [] {
-            CCellSpec c = GaugeColourCell(kTransparentColour, kFore2, TransparentColor, "", kRed,
-                                          Field<&CPageElement::m_BkgColor>(), kIconGrid);
-            c.apply = applyTransparentColour;
-            return c;
-        }(),
+        keyColour(kTransparentColour, kFore2, "", kRed, Field<&CPageElement::m_BkgColor>(), kIconGrid),
         {.id = kIconCentre,
          .parent = kFore2,
          .type = CellType::List,
@@ -181,12 +193,7 @@ StyleRows BuildTachometerPseudoIconProperties()
     StyleRows s;
     s.rows = {
         VariantGroup(kBack4, "Background", GridSlot(130), kPseudoGrid),
-        [] {
-            CCellSpec c = GaugePictureCell(kBackIcon, kBack4, 108, "Background Icon", Field<&CPageElement::m_strIcon>(),
-                                           kPseudoGrid);
-            c.apply = applyPseudoPicture;
-            return c;
-        }(),
+        framePicture(kBackIcon, kBack4, "Background Icon", Field<&CPageElement::m_strIcon>()),
         {.id = kBackTransparent,
          .parent = kBack4,
          .type = CellType::List,
@@ -198,19 +205,10 @@ StyleRows BuildTachometerPseudoIconProperties()
          .valueText = GridSlot(False),
          .load = loadPseudoTransparent,
          .apply = applyPseudoTransparent},
-        [] {
-            CCellSpec c = GaugeColourCell(kBackTransparentColour, kBack4, TransparentColor, "Tranparent color", kWhite,
-                                          Field<&CPageElement::m_BkgColor>(), kPseudoGrid);
-            c.apply = applyTransparentColour;
-            return c;
-        }(),
+        keyColour(kBackTransparentColour, kBack4, "Tranparent color", kWhite, Field<&CPageElement::m_BkgColor>(),
+                  kPseudoGrid),
         VariantGroup(kFore4, "Foreground", GridSlot(131), kPseudoGrid),
-        [] {
-            CCellSpec c = GaugePictureCell(kForeIcon, kFore4, 108, "Foreground Icon", Field<&CPageElement::m_strTitle>(),
-                                           kPseudoGrid);
-            c.apply = applyPseudoPicture;
-            return c;
-        }(),
+        framePicture(kForeIcon, kFore4, "Foreground Icon", Field<&CPageElement::m_strTitle>()),
         {.id = kBlend,
          .parent = kFore4,
          .type = CellType::List,
@@ -228,12 +226,8 @@ StyleRows BuildTachometerPseudoIconProperties()
                  ctx.model->m_strDateFormat = stored.toString();
              ctx.Enable(kForeTransparentColour, ctx.model->m_strDateFormat == QLatin1String("Normal"));
          }},
-        [] {
-            CCellSpec c = GaugeColourCell(kForeTransparentColour, kFore4, TransparentColor, "Tranparent color", kWhite,
-                                          Field<&CPageElement::m_FontColor>(), kPseudoGrid);
-            c.apply = applyTransparentColour;
-            return c;
-        }(),
+        keyColour(kForeTransparentColour, kFore4, "Tranparent color", kWhite, Field<&CPageElement::m_FontColor>(),
+                  kPseudoGrid),
     };
     return s;
 }
