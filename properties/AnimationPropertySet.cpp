@@ -110,7 +110,7 @@ CCellSpec trueFalseCell(int id, int parent, const char* literal, UiText name, co
             .map = ValueMap::OptionCode};
 }
 
-std::shared_ptr<const CCellSet> animationSet()
+std::shared_ptr<const CCellSet> BuildAnimationProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 105;
@@ -187,4 +187,4 @@ std::shared_ptr<const CCellSet> animationSet()
 
 } // namespace
 
-void RegisterAnimationPropertySet(CPropertySetTable& table) { table.Register(105, MakePropertySet(animationSet())); }
+void RegisterAnimationPropertySet(CPropertySetTable& table) { table.Register(105, MakePropertySet(BuildAnimationProperties())); }

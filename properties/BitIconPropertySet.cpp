@@ -44,12 +44,8 @@ enum BitIconCell : int {
     kVpAddress,
     kBitPosition,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIcon1Vp,
     kIcon0Vp,
-    kColourVp,
-    kTransparentVp,
     kPreview,
     kPreviewValue,
 };
@@ -57,14 +53,6 @@ enum BitIconCell : int {
 // The display of a picture: an icon, or the page picture cut under the
 // element.
 enum Display : int { kShowIcon = 0, kShowCutout = 1 };
-
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 int& displayOf(CPageElement& e, bool bit1) { return bit1 ? e.m_nReturnFlag : e.m_uValue; }
 QString& pictureOf(CPageElement& e, bool bit1) { return bit1 ? e.m_strIcon : e.m_strTitle; }
@@ -195,7 +183,7 @@ int keepBitInVp(const QString& address, uint32_t bit)
     return int(std::min<uint32_t>(bit, 0xFFFF));
 }
 
-std::shared_ptr<const CCellSet> bitIconSet()
+std::shared_ptr<const CCellSet> BuildBitIconProperties()
 {
     RegisterIconRows({.kind = kBitIcon,
                       .library = kLibrary,
@@ -227,14 +215,15 @@ std::shared_ptr<const CCellSet> bitIconSet()
             ctx.Reload(kBitPosition);
         }
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Bit Icon", ToolbarSlot(13), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kBitIcon),
         GeometryCell(kX, kGeneral, 1, "X"),
         GeometryCell(kY, kGeneral, 2, "Y"),
-        sizeCell(kWidth, 3, "W"),
-        sizeCell(kHeight, 4, "H"),
+        IconSizeCell(kWidth, kGeneral, 3, "W"),
+        IconSizeCell(kHeight, kGeneral, 4, "H"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Transparent", true),
         TransparentColourCell(kColour, kStyle, "font bkg color"),
@@ -264,18 +253,14 @@ std::shared_ptr<const CCellSet> bitIconSet()
              ctx.Reload(p);
          }},
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIcon1Vp, kControl, "ICON1 VP", GridSlot(121), "ICON1 Address",
-                  Field<&CPageElement::m_strAddressICON1VP>()),
-        N16VpCell(kIcon0Vp, kControl, "ICON0 VP", GridSlot(120), "ICON0 Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "Transparent color Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
+    };
+    AppendIconVpCells(cells, kControl,
+                      {N16VpCell(kIcon1Vp, kControl, "ICON1 VP", GridSlot(121), "ICON1 Address",
+                                 Field<&CPageElement::m_strAddressICON1VP>()),
+                       N16VpCell(kIcon0Vp, kControl, "ICON0 VP", GridSlot(120), "ICON0 Address",
+                                 Field<&CPageElement::m_strAddressICON0VP>())},
+                      "Transparent color Address");
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -296,14 +281,11 @@ std::shared_ptr<const CCellSet> bitIconSet()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, v);
          }},
-    };
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    });
+    set->afterBuild = IconSetAfterBuild;
     set->afterLoad = [](CCellContext& ctx) {
         loadPictures(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
+        ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
     };
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
@@ -311,4 +293,4 @@ std::shared_ptr<const CCellSet> bitIconSet()
 
 } // namespace
 
-void RegisterBitIconPropertySet(CPropertySetTable& table) { table.Register(kBitIcon, MakePropertySet(bitIconSet())); }
+void RegisterBitIconPropertySet(CPropertySetTable& table) { table.Register(kBitIcon, MakePropertySet(BuildBitIconProperties())); }

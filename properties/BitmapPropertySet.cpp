@@ -55,7 +55,7 @@ CCellSpec sizeCell(int id, int which, const char* description)
     return c;
 }
 
-std::shared_ptr<const CCellSet> bitmapSet()
+std::shared_ptr<const CCellSet> BuildBitmapProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 107;
@@ -130,4 +130,4 @@ std::shared_ptr<const CCellSet> bitmapSet()
 
 } // namespace
 
-void RegisterBitmapPropertySet(CPropertySetTable& table) { table.Register(107, MakePropertySet(bitmapSet())); }
+void RegisterBitmapPropertySet(CPropertySetTable& table) { table.Register(107, MakePropertySet(BuildBitmapProperties())); }

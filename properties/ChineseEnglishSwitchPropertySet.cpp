@@ -26,7 +26,7 @@ CCellSpec placeCell(int id, int which, const char* description)
     return c;
 }
 
-std::shared_ptr<const CCellSet> switchSet()
+std::shared_ptr<const CCellSet> BuildChineseEnglishSwitchProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = kSwitch;
@@ -77,5 +77,5 @@ std::shared_ptr<const CCellSet> switchSet()
 
 void RegisterChineseEnglishSwitchPropertySet(CPropertySetTable& table)
 {
-    table.Register(kSwitch, MakePropertySet(switchSet(), CPropertySet::Rebuild::Always));
+    table.Register(kSwitch, MakePropertySet(BuildChineseEnglishSwitchProperties(), CPropertySet::Rebuild::Always));
 }

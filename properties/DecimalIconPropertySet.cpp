@@ -42,11 +42,7 @@ enum DecimalIconCell : int {
     kCompileAs,
     kLocation,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
     kDigitsVp,
     kPreview,
     kPreviewValue,
@@ -65,17 +61,10 @@ std::vector<CellOption> digitOptions(int from, bool withAuto)
 
 void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
-    p->SetValue(ShownIconName(icon));
+    CPageElement* e = ctx.model;
+    p->SetValue(ShownIconName(e->m_strIcon));
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
 }
 
@@ -83,13 +72,13 @@ void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
 // on the one model of a one-entry model list.
 void showByModel(CCellContext& ctx)
 {
-    ctx.Show(kIconPackVp, ModelHasIconLibraries());
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
     ctx.Show(kDigitsVp, CDeviceModelTable::IsSingleListedModel(theApp.m_projectManager.m_config.m_strDeviceModel));
 }
 
 bool is16Bit(const QString& type) { return type == QLatin1String("VP_N16") || type == QLatin1String("16 bit number"); }
 
-std::shared_ptr<const CCellSet> decimalIconSet()
+std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
 {
     RegisterIconRows({.kind = kDecimalIcon,
                       .library = kLibrary,
@@ -117,7 +106,8 @@ std::shared_ptr<const CCellSet> decimalIconSet()
             ctx.Change(type, QStringLiteral("VP_N32"));
         p->SetValue(type);
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Decimal Icon", ToolbarSlot(16), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kDecimalIcon),
@@ -186,18 +176,11 @@ std::shared_ptr<const CCellSet> decimalIconSet()
         N16VpCell(kLocation, kAdvance, "Location pointer", GridSlot(144), "Location pointer",
                   Field<&CPageElement::m_strMask>()),
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
-        N16VpCell(kDigitsVp, kControl, "DecimalDigits VP", GridSlot(98), "DecimalDigits Address",
-                  Field<&CPageElement::m_strAddressAniVP>()),
+    };
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
+    cells.push_back(N16VpCell(kDigitsVp, kControl, "DecimalDigits VP", GridSlot(98), "DecimalDigits Address",
+                              Field<&CPageElement::m_strAddressAniVP>()));
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -220,7 +203,7 @@ std::shared_ptr<const CCellSet> decimalIconSet()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));
          }},
-    };
+    });
     set->afterBuild = [](CCellContext& ctx) {
         IconRowsAfterBuild(ctx);
         showByModel(ctx);
@@ -237,5 +220,5 @@ std::shared_ptr<const CCellSet> decimalIconSet()
 
 void RegisterDecimalIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kDecimalIcon, MakePropertySet(decimalIconSet()));
+    table.Register(kDecimalIcon, MakePropertySet(BuildDecimalIconProperties()));
 }

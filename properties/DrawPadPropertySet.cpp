@@ -24,7 +24,7 @@ enum DrawPadCell : int {
     kEnableVp,
 };
 
-std::shared_ptr<const CCellSet> drawPadSet()
+std::shared_ptr<const CCellSet> BuildDrawPadProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 118;
@@ -76,4 +76,4 @@ std::shared_ptr<const CCellSet> drawPadSet()
 
 } // namespace
 
-void RegisterDrawPadPropertySet(CPropertySetTable& table) { table.Register(118, MakePropertySet(drawPadSet())); }
+void RegisterDrawPadPropertySet(CPropertySetTable& table) { table.Register(118, MakePropertySet(BuildDrawPadProperties())); }

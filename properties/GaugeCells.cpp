@@ -119,3 +119,90 @@ void ApplyHandsType(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridPrope
     const QString text = p->GetValue().toString();
     ctx.model->m_nReturnFlag = text == c.options[0].Shown() ? 0 : text == c.options[2].Shown() ? 2 : 1;
 }
+
+std::shared_ptr<CCellSet> NewGaugeSet(int kind)
+{
+    auto set = std::make_shared<CCellSet>();
+    set->kind = kind;
+    set->relabels = false;
+    set->clearsAtBuild = false;
+    return set;
+}
+
+std::vector<CCellSpec> GaugeGeneralCells(int first, int kind, const char* name, int nameSlot,
+                                         CCellSpec::Rule widthApply, CCellSpec::Rule heightApply)
+{
+    const int general = first;
+    CCellSpec x = GeometryCell(first + 3, general, 1, "X");
+    CCellSpec y = GeometryCell(first + 4, general, 2, "Y");
+    x.spin.max = y.spin.max = 1365;
+    CCellSpec width = GeometryCell(first + 5, general, 3, "W");
+    CCellSpec height = GeometryCell(first + 6, general, 4, "H");
+    width.apply = widthApply;
+    height.apply = heightApply;
+    return {GroupCell(general, kTopLevel, "General", GridSlot(panetext::General)),
+            NameCell(first + 1, general, "name", name, ToolbarSlot(nameSlot), ValueTextAt::Load),
+            IdCell(first + 2, general, "ID Sequence", kind),
+            x,
+            y,
+            width,
+            height};
+}
+
+CCellSpec GaugeModeCell(int id, int parent, std::vector<CellOption> options, CCellSpec::Rule load,
+                        CCellSpec::Rule apply)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .name = DialogSlot(124),
+            .description = "mode",
+            .value = QStringLiteral("Hand"),
+            .options = std::move(options),
+            .load = load,
+            .apply = apply};
+}
+
+CCellSpec GaugeIntCell(int id, int parent, int slot, const char* description, int min, int max, int value,
+                       TBinding<CPageElement> bind, int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .name = GridSlot(slot),
+            .description = description,
+            .value = QVariant(value),
+            .spin = {true, min, max},
+            .variant = variant,
+            .bind = bind};
+}
+
+CCellSpec GaugeFontCell(int id, int parent, UiText name, int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .name = name,
+            .description = "font",
+            .value = QStringLiteral("24 ASCII/GB2312 (FW*)"),
+            .variant = variant,
+            .bind = Field<&CPageElement::m_strFont>(),
+            .apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+                ctx.model->m_strFont = p->GetValue().toString();
+                ctx.model->ApplyFont();
+            }};
+}
+
+CCellSpec GaugeHandsTypeCell(int id, int parent, int variant)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .name = GridSlot(222),
+            .description = "Pointer Type",
+            .value = QStringLiteral("Quadrangle"),
+            .variant = variant,
+            .options = {{"Line", GridSlot(287)}, {"Quadrangle", GridSlot(288)}, {"Trangle", GridSlot(289)}},
+            .valueText = GridSlot(288),
+            .load = LoadHandsType,
+            .apply = ApplyHandsType};
+}

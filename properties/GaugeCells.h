@@ -63,3 +63,25 @@ void CheckGaugeImageMark(CCellContext& ctx, int16_t trueValue);
 CPropertySet MakeGaugePropertySet(std::shared_ptr<const CCellSet> set, CPropertySet::Rebuild rebuild,
                                   int buildAllVariant,
                                   bool (*keepsNegative)(const CPageElement&, const QString& name) = nullptr);
+
+// A gauge's table: no relabeler (the builder takes the texts of the
+// language in force) and a grid that the pane empties before each build.
+std::shared_ptr<CCellSet> NewGaugeSet(int kind);
+// A gauge's "General" group. The ids `first` to `first + 6` are, in this
+// order, the group, "Name" (`name`, shown in the toolbar's text
+// `nameSlot`), "ID", X and Y (each up to 1365), width and height (with the
+// appliers given).
+std::vector<CCellSpec> GaugeGeneralCells(int first, int kind, const char* name, int nameSlot,
+                                         CCellSpec::Rule widthApply, CCellSpec::Rule heightApply);
+// The "Mode" row of a gauge's style group.
+CCellSpec GaugeModeCell(int id, int parent, std::vector<CellOption> options, CCellSpec::Rule load,
+                        CCellSpec::Rule apply);
+// An integer row with a spin range.
+CCellSpec GaugeIntCell(int id, int parent, int slot, const char* description, int min, int max, int value,
+                       TBinding<CPageElement> bind, int variant = 0);
+// A font of the project's, bound to m_strFont; a choice is applied to the
+// element's text at once. The set's after-build rule fills the options.
+CCellSpec GaugeFontCell(int id, int parent, UiText name, int variant);
+// The hands type of both gauges ("Line", "Quadrangle", "Trangle"), with
+// LoadHandsType and ApplyHandsType.
+CCellSpec GaugeHandsTypeCell(int id, int parent, int variant);

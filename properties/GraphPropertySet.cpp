@@ -244,7 +244,7 @@ CCellSpec pixelCell(int id, const char* literal, UiText name, TBinding<CPageElem
             .apply = apply};
 }
 
-std::shared_ptr<const CCellSet> graphSet()
+std::shared_ptr<const CCellSet> BuildGraphProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 109;
@@ -362,4 +362,4 @@ std::shared_ptr<const CCellSet> graphSet()
 
 } // namespace
 
-void RegisterGraphPropertySet(CPropertySetTable& table) { table.Register(109, MakePropertySet(graphSet())); }
+void RegisterGraphPropertySet(CPropertySetTable& table) { table.Register(109, MakePropertySet(BuildGraphProperties())); }

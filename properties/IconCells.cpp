@@ -427,3 +427,57 @@ CCellSpec IconVpAddressCell(int id, int parent, const char* description)
                     ctx.pane.FillSystemVpOptions(p, e->m_strAddress);
             }};
 }
+
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const std::vector<CCellSpec>& iconVps,
+                       const char* colourDescription)
+{
+    cells.push_back(N16VpCell(kIconEnableVp, parent, "Enable VP", GridSlot(53), "Enable Address",
+                              Field<&CPageElement::m_strAddressEnableVP>()));
+    cells.push_back(N16VpCell(kIconLibraryVp, parent, "IconLibrary VP", {TextArea::ResourceTree, 10},
+                              "IconLibrary Address", Field<&CPageElement::m_strIconPackVP>()));
+    cells.insert(cells.end(), iconVps.begin(), iconVps.end());
+    cells.push_back(N16VpCell(kIconColourVp, parent, "Transparent color VP", GridSlot(122), colourDescription,
+                              Field<&CPageElement::m_strAddressBgVP>()));
+    cells.push_back(N16VpCell(kIconTransparentVp, parent, "Transparent VP", GridSlot(88), "Transparent Address",
+                              Field<&CPageElement::m_strAddressTspVP>()));
+}
+
+CCellSpec IconVpCell(int id, int parent)
+{
+    return N16VpCell(id, parent, "ICON VP", GridSlot(116), "ICON Address", Field<&CPageElement::m_strAddressICON0VP>());
+}
+
+bool TakeChosenIcon(CCellContext& ctx, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    if (!ModelHasIconLibraries())
+        e->m_strIconLibrary = QStringLiteral("None");
+    QString icon;
+    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
+        p->SetValue(ShownIconName(e->m_strIcon));
+        return false;
+    }
+    e->m_strIcon = icon;
+    e->m_strFirstIcon = icon;
+    return true;
+}
+
+void IconSetAfterBuild(CCellContext& ctx)
+{
+    IconRowsAfterBuild(ctx);
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
+}
+
+void IconSetAfterLoad(CCellContext& ctx)
+{
+    LoadIconRows(ctx);
+    ctx.Show(kIconLibraryVp, ModelHasIconLibraries());
+}
+
+CCellSpec IconSizeCell(int id, int parent, int which, const char* description)
+{
+    CCellSpec c = GeometryCell(id, parent, which, description);
+    c.spin.on = false;
+    c.enabled = false;
+    return c;
+}

@@ -97,6 +97,11 @@ void ApplyIconLibrary(CCellContext& ctx, CMFCPropertyGridProperty* changed);
 // none, a number typed while a library is in use named after it. False,
 // with a warning line, when the number does not fit the naming.
 bool ChosenIconName(const QString& library, const QString& shown, QString* stored);
+// The icon chosen in the cell `p` taken as the element's icon and first
+// icon, named in the element's library (none on a model without icon
+// libraries). False when the choice is refused: the cell shows the
+// element's icon again.
+bool TakeChosenIcon(CCellContext& ctx, CMFCPropertyGridProperty* p);
 // The picture whose cell this is, null when none.
 const IconPicture* PictureOfCell(const IconRows& rows, int cell);
 // "True(Auto)": the key colour found again in the picture's corners and
@@ -117,3 +122,22 @@ CCellSpec IconVpTypeCell(int id, int parent, const char* value, const char* desc
 // "VP Address": the VPs of the element's type (16-bit, 32-bit or the
 // system registers) after "None", bound to m_strAddress.
 CCellSpec IconVpAddressCell(int id, int parent, const char* description);
+
+// The control rows every icon set has have fixed ids; a kind's own ids
+// stay below them.
+enum IconVpCell : int { kIconEnableVp = 3000, kIconLibraryVp, kIconColourVp, kIconTransparentVp };
+// The icon sets' control rows, each the project's 16-bit VPs: "Enable VP",
+// "IconLibrary VP", the kind's own icon VP rows (`iconVps`), "Transparent
+// color VP" (described as `colourDescription`) and "Transparent VP".
+void AppendIconVpCells(std::vector<CCellSpec>& cells, int parent, const std::vector<CCellSpec>& iconVps,
+                       const char* colourDescription = "BackgroundColor Address");
+// "Width" or "Height" (`which` 3 or 4) of an element sized by its
+// pictures: shown, never edited.
+CCellSpec IconSizeCell(int id, int parent, int which, const char* description);
+// "ICON VP", the icon VP row of the sets that show one icon.
+CCellSpec IconVpCell(int id, int parent);
+// The after-build and after-load rules of an icon set: the icon rows'
+// own (IconRowsAfterBuild, LoadIconRows), then "IconLibrary VP" shown only
+// where the model has icon libraries.
+void IconSetAfterBuild(CCellContext& ctx);
+void IconSetAfterLoad(CCellContext& ctx);

@@ -41,22 +41,10 @@ enum IndexedIconCell : int {
     kMin,
     kMax,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
     kPreview,
     kPreviewValue,
 };
-
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 void showGeometry(CCellContext& ctx)
 {
@@ -94,17 +82,10 @@ void afterRange(CCellContext& ctx)
 
 void applyFirstIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
-    p->SetValue(ShownIconName(icon));
+    CPageElement* e = ctx.model;
+    p->SetValue(ShownIconName(e->m_strIcon));
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
     e->FitToIconRange();
     showGeometry(ctx);
@@ -122,7 +103,7 @@ CCellSpec rangeCell(int id, const char* literal, int name, const char* descripti
             .spin = {true, 0, kRangeTop}};
 }
 
-std::shared_ptr<const CCellSet> indexedIconSet()
+std::shared_ptr<const CCellSet> BuildIndexedIconProperties()
 {
     RegisterIconRows({.kind = kIndexedIcon,
                       .library = kLibrary,
@@ -169,14 +150,15 @@ std::shared_ptr<const CCellSet> indexedIconSet()
         ctx.Reload(p);
         afterRange(ctx);
     };
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Indexed Icon", ToolbarSlot(14), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "ID", kIndexedIcon),
         GeometryCell(kX, kGeneral, 1, "X"),
         GeometryCell(kY, kGeneral, 2, "Y"),
-        sizeCell(kWidth, 3, "W"),
-        sizeCell(kHeight, 4, "H"),
+        IconSizeCell(kWidth, kGeneral, 3, "W"),
+        IconSizeCell(kHeight, kGeneral, 4, "H"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Font Alpha", true),
         TransparentColourCell(kColour, kStyle, "font bkg color"),
@@ -189,16 +171,9 @@ std::shared_ptr<const CCellSet> indexedIconSet()
         min,
         max,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10}, "IconLibrary Address",
-                  Field<&CPageElement::m_strIconPackVP>()),
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
+    };
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
+    cells.insert(cells.end(), {
         GroupCell(kPreview, kTopLevel, "Character Preview", GridSlot(90)),
         {.id = kPreviewValue,
          .parent = kPreview,
@@ -219,15 +194,9 @@ std::shared_ptr<const CCellSet> indexedIconSet()
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));
          }},
-    };
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
-    set->afterLoad = [](CCellContext& ctx) {
-        LoadIconRows(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    });
+    set->afterBuild = IconSetAfterBuild;
+    set->afterLoad = IconSetAfterLoad;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }
@@ -236,5 +205,5 @@ std::shared_ptr<const CCellSet> indexedIconSet()
 
 void RegisterIndexedIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kIndexedIcon, MakePropertySet(indexedIconSet()));
+    table.Register(kIndexedIcon, MakePropertySet(BuildIndexedIconProperties()));
 }

@@ -208,7 +208,7 @@ QString previewNumber(const QString& typed)
     return out;
 }
 
-std::shared_ptr<const CCellSet> numberVariableSet()
+std::shared_ptr<const CCellSet> BuildNumberVariableProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 103;
@@ -350,5 +350,5 @@ std::shared_ptr<const CCellSet> numberVariableSet()
 
 void RegisterNumberVariablePropertySet(CPropertySetTable& table)
 {
-    table.Register(103, MakePropertySet(numberVariableSet()));
+    table.Register(103, MakePropertySet(BuildNumberVariableProperties()));
 }

@@ -98,7 +98,7 @@ void loadTarget(PageContext& ctx, const PageCell&, CMFCPropertyGridProperty* p)
     }
 }
 
-std::shared_ptr<const TCellSet<CWorkArea>> pageSet()
+std::shared_ptr<const TCellSet<CWorkArea>> BuildPageProperties()
 {
     auto set = std::make_shared<TCellSet<CWorkArea>>();
     set->kind = 108;
@@ -173,4 +173,4 @@ std::shared_ptr<const TCellSet<CWorkArea>> pageSet()
 
 } // namespace
 
-void RegisterPagePropertySet(CPropertySetTable& table) { table.Register(108, MakePropertySet(pageSet())); }
+void RegisterPagePropertySet(CPropertySetTable& table) { table.Register(108, MakePropertySet(BuildPageProperties())); }

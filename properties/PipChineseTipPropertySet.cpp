@@ -13,7 +13,7 @@ namespace {
 
 enum TipCell : int { kGeneral, kName, kId, kX, kY, kWidth, kHeight, kSetting, kWords };
 
-std::shared_ptr<const CCellSet> tipSet()
+std::shared_ptr<const CCellSet> BuildPipChineseTipProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 220;
@@ -46,5 +46,5 @@ std::shared_ptr<const CCellSet> tipSet()
 
 void RegisterPipChineseTipPropertySet(CPropertySetTable& table)
 {
-    table.Register(220, MakePropertySet(tipSet(), CPropertySet::Rebuild::Always));
+    table.Register(220, MakePropertySet(BuildPipChineseTipProperties(), CPropertySet::Rebuild::Always));
 }

@@ -197,7 +197,9 @@ std::vector<CCellSpec> titleCells(bool number)
     return cells;
 }
 
-std::shared_ptr<const CCellSet> titleSet(bool number)
+// The table of both title kinds; the PIP Number Title's (`number`) has
+// its own kind and rows.
+std::shared_ptr<const CCellSet> titleTable(bool number)
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = number ? 115 : 116;
@@ -209,10 +211,13 @@ std::shared_ptr<const CCellSet> titleSet(bool number)
     return set;
 }
 
+std::shared_ptr<const CCellSet> BuildPopTitleProperties() { return titleTable(false); }
+std::shared_ptr<const CCellSet> BuildPipNumberTitleProperties() { return titleTable(true); }
+
 } // namespace
 
 void RegisterPopTitlePropertySets(CPropertySetTable& table)
 {
-    table.Register(116, MakePropertySet(titleSet(false)));
-    table.Register(115, MakePropertySet(titleSet(true)));
+    table.Register(116, MakePropertySet(BuildPopTitleProperties()));
+    table.Register(115, MakePropertySet(BuildPipNumberTitleProperties()));
 }

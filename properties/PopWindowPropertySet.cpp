@@ -138,7 +138,7 @@ CCellSpec popPosition(int id, const char* literal, int slot, const char* descrip
             .apply = applyPopPosition};
 }
 
-std::shared_ptr<const CCellSet> popWindowSet()
+std::shared_ptr<const CCellSet> BuildPopWindowProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 114;
@@ -182,4 +182,4 @@ std::shared_ptr<const CCellSet> popWindowSet()
 
 } // namespace
 
-void RegisterPopWindowPropertySet(CPropertySetTable& table) { table.Register(114, MakePropertySet(popWindowSet())); }
+void RegisterPopWindowPropertySet(CPropertySetTable& table) { table.Register(114, MakePropertySet(BuildPopWindowProperties())); }

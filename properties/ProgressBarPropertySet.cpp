@@ -226,7 +226,7 @@ void applyRange(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty*
     ctx.ShowValue(p, static_cast<int>(v));
 }
 
-std::shared_ptr<const CCellSet> progressBarSet()
+std::shared_ptr<const CCellSet> BuildProgressBarProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 120;
@@ -403,5 +403,5 @@ std::shared_ptr<const CCellSet> progressBarSet()
 
 void RegisterProgressBarPropertySet(CPropertySetTable& table)
 {
-    table.Register(120, MakePropertySet(progressBarSet()));
+    table.Register(120, MakePropertySet(BuildProgressBarProperties()));
 }

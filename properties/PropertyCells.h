@@ -13,8 +13,8 @@
 // ----------------------------------------
 // 1. One file per kind, properties/<Kind>PropertySet.cpp. In it an enum of
 //    cell ids (any numbers, unique within the grid; the key-call cells of
-//    KeyCallGroups.h use 1000 and up) and a function that returns the
-//    table, a CCellSet:
+//    KeyCallGroups.h use 1000 and up) and the kind's builder,
+//    Build<Kind>Properties(), which returns the table, a CCellSet:
 //
 //      auto set = std::make_shared<CCellSet>();
 //      set->kind = 102;
@@ -40,7 +40,9 @@
 //    A grid whose cells depend on the element (a mode, a style) is one
 //    table: cells of one variant carry its number in `variant`, the set's
 //    `variantOf` names the element's variant, and a show that rebuilds
-//    builds that variant.
+//    builds that variant. Where each variant has a builder of its own
+//    (the Tachometer's styles, the RTC Tachometer's modes), that builder
+//    declares the variant's rows and the table is assembled from them.
 // 3. Rules a table cannot say:
 //    - per cell (each gets the context, the cell and the property): `load`
 //      replaces the plain load (the cell's value from its binding), `apply`

@@ -77,7 +77,7 @@ void showSquare(CCellContext& ctx)
         ctx.Reload(id);
 }
 
-std::shared_ptr<const CCellSet> qrCodeSet()
+std::shared_ptr<const CCellSet> BuildQrCodeProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = kQrCode;
@@ -182,4 +182,4 @@ std::shared_ptr<const CCellSet> qrCodeSet()
 
 } // namespace
 
-void RegisterQrCodePropertySet(CPropertySetTable& table) { table.Register(kQrCode, MakePropertySet(qrCodeSet())); }
+void RegisterQrCodePropertySet(CPropertySetTable& table) { table.Register(kQrCode, MakePropertySet(BuildQrCodeProperties())); }

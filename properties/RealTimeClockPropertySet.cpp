@@ -41,7 +41,7 @@ std::vector<CellOption> dateFormats()
             {"ss", GridSlot(192)}};
 }
 
-std::shared_ptr<const CCellSet> clockSet()
+std::shared_ptr<const CCellSet> BuildRealTimeClockProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 104;
@@ -83,4 +83,4 @@ std::shared_ptr<const CCellSet> clockSet()
 
 } // namespace
 
-void RegisterRealTimeClockPropertySet(CPropertySetTable& table) { table.Register(104, MakePropertySet(clockSet())); }
+void RegisterRealTimeClockPropertySet(CPropertySetTable& table) { table.Register(104, MakePropertySet(BuildRealTimeClockProperties())); }

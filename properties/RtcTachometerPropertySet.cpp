@@ -34,14 +34,7 @@ std::vector<CellOption> trueFalse() { return TrueFalseOptions(1); }
 CCellSpec integerCell(int id, int parent, int slot, const char* description, int min, int max,
                       TBinding<CPageElement> bind, int variant)
 {
-    return {.id = id,
-            .parent = parent,
-            .name = GridSlot(slot),
-            .description = description,
-            .value = QVariant(variant == kHandGrid ? 1 : 0),
-            .spin = {true, min, max},
-            .variant = variant,
-            .bind = bind};
+    return GaugeIntCell(id, parent, slot, description, min, max, variant == kHandGrid ? 1 : 0, bind, variant);
 }
 
 // "Width": the dial stays square and on the screen.
@@ -73,12 +66,6 @@ void applyMode(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     ctx.ShowAgainLater();
 }
 
-void applyFont(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
-{
-    ctx.model->m_strFont = p->GetValue().toString();
-    ctx.model->ApplyFont();
-}
-
 // A hand's picture: its pivot goes to the picture's centre (0, 0 for none
 // or a picture the project does not know). The hour hand's picture may
 // carry the transparency mark.
@@ -106,62 +93,23 @@ CCellSpec handPicture(int id, int slot, TBinding<CPageElement> bind)
     return c;
 }
 
-std::shared_ptr<const CCellSet> rtcTachometerSet()
+// A mode's rows: those in the groups every mode has ("Style", "Hands",
+// "Properties Control") and the groups of the mode alone.
+struct ModeRows {
+    std::vector<CCellSpec> style;
+    std::vector<CCellSpec> own;
+    std::vector<CCellSpec> hands;
+    std::vector<CCellSpec> controls;
+};
+
+// "Hand", the drawn dial: rim, marks and hour numbers in colours of their
+// own, three hands and a centre, each colour switchable by a VP.
+ModeRows BuildRtcTachometerHandProperties()
 {
-    auto set = std::make_shared<CCellSet>();
-    set->kind = kTypeRtcTachometer;
-    set->relabels = false;
-    set->clearsAtBuild = false;
-    set->variantOf = [](const CPageElement& e) {
-        return e.m_uPressType == 0 ? int(kHandGrid) : e.m_uPressType == 1 ? int(kIconGrid) : int(kNoGrid);
-    };
-    CCellSpec x = GeometryCell(kX, kGeneral, 1, "X");
-    CCellSpec y = GeometryCell(kY, kGeneral, 2, "Y");
-    x.spin.max = y.spin.max = 1365;
-    CCellSpec width = GeometryCell(kWidth, kGeneral, 3, "W");
-    width.apply = applyWidth;
-    CCellSpec height = GeometryCell(kHeight, kGeneral, 4, "H");
-    // The dial is square: the height always shows the width.
-    height.apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
-        ctx.ShowValue(p, ctx.model->m_rect.Width());
-    };
-    const std::vector<CellOption> hands = {{"Line", GridSlot(287)}, {"Quadrangle", GridSlot(288)},
-                                           {"Trangle", GridSlot(289)}};
-    set->cells = {
-        GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
-        NameCell(kName, kGeneral, "name", "RTC Tachometer", ToolbarSlot(35), ValueTextAt::Load),
-        IdCell(kId, kGeneral, "ID Sequence", kTypeRtcTachometer),
-        x,
-        y,
-        width,
-        height,
-        GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
-        {.id = kMode,
-         .parent = kStyle,
-         .type = CellType::List,
-         .name = DialogSlot(124),
-         .description = "mode",
-         .value = QStringLiteral("Hand"),
-         .options = {{"Hand", GridSlot(247), 0}, {"Icon Rotation", GridSlot(248), 1}},
-         .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
-             p->SetValue(c.options[ctx.model->m_uPressType == 1 ? 1 : 0].Shown());
-         },
-         .apply = applyMode},
-        // A flag of −1 (from the image-mark check) leaves the built "True".
-        {.id = kTransparent,
-         .parent = kStyle,
-         .type = CellType::List,
-         .name = GridSlot(Transparent),
-         .description = "transparent",
-         .value = QStringLiteral("True"),
-         .options = trueFalse(),
-         .valueText = GridSlot(True),
-         .bind = Field<&CPageElement::m_bTransBkg>(),
-         .map = ValueMap::OptionCode},
+    ModeRows rows;
+    rows.style = {
         GaugeColourCell(kBackColour, kStyle, 63, "Background Color", kRed, Field<&CPageElement::m_BkgColor>(),
                         kHandGrid),
-        GaugeColourCell(kTransparentColour, kStyle, TransparentColor, "Transparent Color", kRed,
-                        Field<&CPageElement::m_BkgColor>(), kIconGrid),
         {.id = kFaceShown,
          .parent = kStyle,
          .type = CellType::List,
@@ -172,6 +120,8 @@ std::shared_ptr<const CCellSet> rtcTachometerSet()
          .valueText = GridSlot(True),
          .bind = Field<&CPageElement::m_bLoop>(),
          .map = ValueMap::OptionCode},
+    };
+    rows.own = {
         [] {
             CCellSpec g = GroupCell(kFace, kTopLevel, "Face", GridSlot(219));
             g.variant = kHandGrid;
@@ -185,46 +135,18 @@ std::shared_ptr<const CCellSet> rtcTachometerSet()
                         kHandGrid),
         integerCell(kMinorWidth, kFace, 229, "SubMark Width", 1, 10, LowHalf<&CPageElement::m_i64Param3>(),
                     kHandGrid),
-        {.id = kFont,
-         .parent = kFace,
-         .type = CellType::List,
-         .name = DialogSlot(DlgFont),
-         .description = "font",
-         .value = QStringLiteral("24 ASCII/GB2312 (FW*)"),
-         .variant = kHandGrid,
-         .bind = Field<&CPageElement::m_strFont>(),
-         .apply = applyFont},
+        GaugeFontCell(kFont, kFace, DialogSlot(DlgFont), kHandGrid),
         GaugeColourCell(kFontColour, kFace, 62, "Font Color", kRed, Field<&CPageElement::m_FontColor>(), kHandGrid),
-        GroupCell(kHands, kTopLevel, "Hands", GridSlot(221)),
-        {.id = kHandsType,
-         .parent = kHands,
-         .type = CellType::List,
-         .name = GridSlot(222),
-         .description = "Pointer Type",
-         .value = QStringLiteral("Quadrangle"),
-         .variant = kHandGrid,
-         .options = hands,
-         .valueText = GridSlot(288),
-         .load = LoadHandsType,
-         .apply = ApplyHandsType},
+    };
+    rows.hands = {
+        GaugeHandsTypeCell(kHandsType, kHands, kHandGrid),
         GaugeColourCell(kHourColour, kHands, 266, "Hour Color", kRed, ParamColour<0>(), kHandGrid),
         GaugeColourCell(kMinuteColour, kHands, 267, "Minute Color", kRed, ParamColour<1>(), kHandGrid),
         GaugeColourCell(kSecondColour, kHands, 268, "Second Color", kRed, ParamColour<2>(), kHandGrid),
         GaugeColourCell(kCentreColour, kHands, 224, "Center Color", kRed, ParamColour<3>(), kHandGrid),
-        handPicture(kHourIcon, 269, Field<&CPageElement::m_strIcon>()),
-        integerCell(kHourX, kHands, 272, "", 0, 32767, Field<&CPageElement::m_DotWidth>(), kIconGrid),
-        integerCell(kHourY, kHands, 275, "", 0, 32767, Field<&CPageElement::m_DotHeight>(), kIconGrid),
-        handPicture(kMinuteIcon, 270, Field<&CPageElement::m_strImage>()),
-        integerCell(kMinuteX, kHands, 273, "", 0, 32767, Field<&CPageElement::m_iMinValue>(), kIconGrid),
-        integerCell(kMinuteY, kHands, 276, "", 0, 32767, Field<&CPageElement::m_iMaxValue>(), kIconGrid),
-        handPicture(kSecondIcon, 271, Field<&CPageElement::m_strTitle>()),
-        integerCell(kSecondX, kHands, 274, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MinValue>(), kIconGrid),
-        integerCell(kSecondY, kHands, 277, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MaxValue>(), kIconGrid),
-        GroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52)),
-        GaugeVpCell(kEnableVp, kControl, 53, "Enable Address", Field<&CPageElement::m_strAddressEnableVP>()),
-        GaugeVpCell(kTransparentVp, kControl, 88, "", Field<&CPageElement::m_strAddressTspVP>()),
+    };
+    rows.controls = {
         GaugeVpCell(kBackColourVp, kControl, 87, "", Field<&CPageElement::m_strAddressBgVP>(), kHandGrid),
-        GaugeVpCell(kTransparentColourVp, kControl, 122, "", Field<&CPageElement::m_strAddressBgVP>(), kIconGrid),
         GaugeVpCell(kHandsTypeVp, kControl, 234, "", Field<&CPageElement::m_strAddressICON0VP>(), kHandGrid),
         GaugeVpCell(kHourColourVp, kControl, 278, "", Field<&CPageElement::m_strAddressICON1VP>(), kHandGrid),
         GaugeVpCell(kMinuteColourVp, kControl, 279, "", Field<&CPageElement::m_strAddressFg1VP>(), kHandGrid),
@@ -234,10 +156,86 @@ std::shared_ptr<const CCellSet> rtcTachometerSet()
         GaugeVpCell(kMajorColourVp, kControl, 237, "", Field<&CPageElement::m_strAddressYmaxVP>(), kHandGrid),
         GaugeVpCell(kMinorColourVp, kControl, 238, "", Field<&CPageElement::m_strAddressRule1VP>(), kHandGrid),
         GaugeVpCell(kFontColourVp, kControl, 239, "", Field<&CPageElement::m_strAddressRule2VP>(), kHandGrid),
+    };
+    return rows;
+}
+
+// "Icon Rotation": three hand pictures turned about their pivots.
+ModeRows BuildRtcTachometerIconProperties()
+{
+    ModeRows rows;
+    rows.style = {
+        GaugeColourCell(kTransparentColour, kStyle, TransparentColor, "Transparent Color", kRed,
+                        Field<&CPageElement::m_BkgColor>(), kIconGrid),
+    };
+    rows.hands = {
+        handPicture(kHourIcon, 269, Field<&CPageElement::m_strIcon>()),
+        integerCell(kHourX, kHands, 272, "", 0, 32767, Field<&CPageElement::m_DotWidth>(), kIconGrid),
+        integerCell(kHourY, kHands, 275, "", 0, 32767, Field<&CPageElement::m_DotHeight>(), kIconGrid),
+        handPicture(kMinuteIcon, 270, Field<&CPageElement::m_strImage>()),
+        integerCell(kMinuteX, kHands, 273, "", 0, 32767, Field<&CPageElement::m_iMinValue>(), kIconGrid),
+        integerCell(kMinuteY, kHands, 276, "", 0, 32767, Field<&CPageElement::m_iMaxValue>(), kIconGrid),
+        handPicture(kSecondIcon, 271, Field<&CPageElement::m_strTitle>()),
+        integerCell(kSecondX, kHands, 274, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MinValue>(), kIconGrid),
+        integerCell(kSecondY, kHands, 277, "", 0, 32767, SignedLowHalf<&CPageElement::m_i64MaxValue>(), kIconGrid),
+    };
+    rows.controls = {
+        GaugeVpCell(kTransparentColourVp, kControl, 122, "", Field<&CPageElement::m_strAddressBgVP>(), kIconGrid),
         GaugeVpCell(kHourIconVp, kControl, 282, "", Field<&CPageElement::m_strAddressICON0VP>(), kIconGrid),
         GaugeVpCell(kMinuteIconVp, kControl, 283, "", Field<&CPageElement::m_strAddressICON1VP>(), kIconGrid),
         GaugeVpCell(kSecondIconVp, kControl, 284, "", Field<&CPageElement::m_strAddressAniVP>(), kIconGrid),
     };
+    return rows;
+}
+
+std::shared_ptr<const CCellSet> rtcTachometerTable()
+{
+    std::shared_ptr<CCellSet> set = NewGaugeSet(kTypeRtcTachometer);
+    set->variantOf = [](const CPageElement& e) {
+        return e.m_uPressType == 0 ? int(kHandGrid) : e.m_uPressType == 1 ? int(kIconGrid) : int(kNoGrid);
+    };
+    static_assert(kHeight == kGeneral + 6);
+    // The dial is square: the height always shows the width.
+    set->cells = GaugeGeneralCells(kGeneral, kTypeRtcTachometer, "RTC Tachometer", 35, applyWidth,
+                                   [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
+                                       ctx.ShowValue(p, ctx.model->m_rect.Width());
+                                   });
+    set->cells.insert(set->cells.end(), {
+        GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
+        GaugeModeCell(kMode, kStyle, {{"Hand", GridSlot(247), 0}, {"Icon Rotation", GridSlot(248), 1}},
+                      [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                          p->SetValue(c.options[ctx.model->m_uPressType == 1 ? 1 : 0].Shown());
+                      },
+                      applyMode),
+        // A flag of −1 (from the image-mark check) leaves the built "True".
+        {.id = kTransparent,
+         .parent = kStyle,
+         .type = CellType::List,
+         .name = GridSlot(Transparent),
+         .description = "transparent",
+         .value = QStringLiteral("True"),
+         .options = trueFalse(),
+         .valueText = GridSlot(True),
+         .bind = Field<&CPageElement::m_bTransBkg>(),
+         .map = ValueMap::OptionCode},
+    });
+    const ModeRows modes[] = {BuildRtcTachometerHandProperties(), BuildRtcTachometerIconProperties()};
+    // Each mode's rows after the shared ones of their group; a grid holds
+    // one mode's.
+    const auto append = [&set, &modes](std::vector<CCellSpec> ModeRows::*part) {
+        for (const ModeRows& mode : modes)
+            set->cells.insert(set->cells.end(), (mode.*part).begin(), (mode.*part).end());
+    };
+    append(&ModeRows::style);
+    append(&ModeRows::own);
+    set->cells.push_back(GroupCell(kHands, kTopLevel, "Hands", GridSlot(221)));
+    append(&ModeRows::hands);
+    set->cells.insert(set->cells.end(), {
+        GroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52)),
+        GaugeVpCell(kEnableVp, kControl, 53, "Enable Address", Field<&CPageElement::m_strAddressEnableVP>()),
+        GaugeVpCell(kTransparentVp, kControl, 88, "", Field<&CPageElement::m_strAddressTspVP>()),
+    });
+    append(&ModeRows::controls);
     set->afterBuild = [](CCellContext& ctx) {
         if (ctx.Cell(kFont))
             ctx.pane.FillFontOptions(&ctx.grid, 0);
@@ -251,5 +249,5 @@ std::shared_ptr<const CCellSet> rtcTachometerSet()
 void RegisterRtcTachometerPropertySet(CPropertySetTable& table)
 {
     table.Register(kTypeRtcTachometer,
-                   MakeGaugePropertySet(rtcTachometerSet(), CPropertySet::Rebuild::NeedElement, kHandGrid));
+                   MakeGaugePropertySet(rtcTachometerTable(), CPropertySet::Rebuild::NeedElement, kHandGrid));
 }

@@ -30,36 +30,16 @@ enum StaticIconCell : int {
     kChooser,
     kList,
     kControl,
-    kEnableVp,
-    kIconPackVp,
     kIconVp,
-    kColourVp,
-    kTransparentVp,
 };
-
-// "Width" and "Height" follow the picture: shown, never edited.
-CCellSpec sizeCell(int id, int which, const char* description)
-{
-    CCellSpec c = GeometryCell(id, kGeneral, which, description);
-    c.spin.on = false;
-    c.enabled = false;
-    return c;
-}
 
 // The icon chosen in either icon cell: named, checked for its mark, the
 // element sized to it and its key colour found again.
 void applyIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    if (!ModelHasIconLibraries())
-        e->m_strIconLibrary = QStringLiteral("None");
-    QString icon;
-    if (!ChosenIconName(e->m_strIconLibrary, p->GetValue().toString(), &icon)) {
-        p->SetValue(ShownIconName(e->m_strIcon));
+    if (!TakeChosenIcon(ctx, p))
         return;
-    }
-    e->m_strIcon = icon;
-    e->m_strFirstIcon = icon;
+    CPageElement* e = ctx.model;
     ctx.pane.CheckElementImageMark(e, &ctx.grid);
     e->FitToIcon(e->m_strIcon, e->m_strIconLibrary);
     e->m_strFirstIcon = e->m_strIcon;
@@ -69,7 +49,7 @@ void applyIcon(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     DetectAutoKeyColour(ctx);
 }
 
-std::shared_ptr<const CCellSet> staticIconSet()
+std::shared_ptr<const CCellSet> BuildStaticIconProperties()
 {
     RegisterIconRows({.kind = kStaticIcon,
                       .library = kLibrary,
@@ -82,16 +62,15 @@ std::shared_ptr<const CCellSet> staticIconSet()
     chooser.apply = applyIcon;
     CCellSpec list = IconListCell(kList, kContent, "Icon", GridSlot(108), "ICON file");
     list.apply = applyIcon;
-    CCellSpec iconPackVp = N16VpCell(kIconPackVp, kControl, "IconLibrary VP", {TextArea::ResourceTree, 10},
-                                     "IconLibrary Address", Field<&CPageElement::m_strIconPackVP>());
-    set->cells = {
+    std::vector<CCellSpec>& cells = set->cells;
+    cells = {
         GroupCell(kGeneral, kTopLevel, "General", GridSlot(General)),
         NameCell(kName, kGeneral, "name", "Static Icon", ToolbarSlot(21), ValueTextAt::Relabel),
         IdCell(kId, kGeneral, "Element id~~", kStaticIcon),
         GeometryCell(kX, kGeneral, 1, "x"),
         GeometryCell(kY, kGeneral, 2, "y"),
-        sizeCell(kWidth, 3, "w"),
-        sizeCell(kHeight, 4, "h"),
+        IconSizeCell(kWidth, kGeneral, 3, "w"),
+        IconSizeCell(kHeight, kGeneral, 4, "h"),
         GroupCell(kStyle, kTopLevel, "Style", GridSlot(Style)),
         TransparentCell(kTransparent, kStyle, "Transparent", true),
         TransparentColourCell(kColour, kStyle, "字体背景色"),
@@ -100,24 +79,10 @@ std::shared_ptr<const CCellSet> staticIconSet()
         chooser,
         list,
         GroupCell(kControl, kTopLevel, "Parameter modification", GridSlot(52)),
-        N16VpCell(kEnableVp, kControl, "Enable VP", GridSlot(53), "Enable Address",
-                  Field<&CPageElement::m_strAddressEnableVP>()),
-        iconPackVp,
-        N16VpCell(kIconVp, kControl, "ICON VP", GridSlot(116), "ICON Address",
-                  Field<&CPageElement::m_strAddressICON0VP>()),
-        N16VpCell(kColourVp, kControl, "Transparent color VP", GridSlot(122), "BackgroundColor Address",
-                  Field<&CPageElement::m_strAddressBgVP>()),
-        N16VpCell(kTransparentVp, kControl, "Transparent VP", GridSlot(88), "Transparent Address",
-                  Field<&CPageElement::m_strAddressTspVP>()),
     };
-    set->afterBuild = [](CCellContext& ctx) {
-        IconRowsAfterBuild(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
-    set->afterLoad = [](CCellContext& ctx) {
-        LoadIconRows(ctx);
-        ctx.Show(kIconPackVp, ModelHasIconLibraries());
-    };
+    AppendIconVpCells(cells, kControl, {IconVpCell(kIconVp, kControl)});
+    set->afterBuild = IconSetAfterBuild;
+    set->afterLoad = IconSetAfterLoad;
     set->afterApply = [](CCellContext& ctx, CMFCPropertyGridProperty*, int) { ctx.model->Redraw(); };
     return set;
 }
@@ -126,5 +91,5 @@ std::shared_ptr<const CCellSet> staticIconSet()
 
 void RegisterStaticIconPropertySet(CPropertySetTable& table)
 {
-    table.Register(kStaticIcon, MakePropertySet(staticIconSet()));
+    table.Register(kStaticIcon, MakePropertySet(BuildStaticIconProperties()));
 }

@@ -98,7 +98,7 @@ void applyText(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     e->m_bShowImage = 1;
 }
 
-std::shared_ptr<const CCellSet> staticStringSet()
+std::shared_ptr<const CCellSet> BuildStaticStringProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 102;
@@ -146,5 +146,5 @@ std::shared_ptr<const CCellSet> staticStringSet()
 
 void RegisterStaticStringPropertySet(CPropertySetTable& table)
 {
-    table.Register(102, MakePropertySet(staticStringSet()));
+    table.Register(102, MakePropertySet(BuildStaticStringProperties()));
 }

@@ -90,7 +90,7 @@ void applyLength(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* 
     ctx.ShowValue(p, ctx.model->m_uPressType);
 }
 
-std::shared_ptr<const CCellSet> stringVariableSet()
+std::shared_ptr<const CCellSet> BuildStringVariableProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 101;
@@ -201,5 +201,5 @@ std::shared_ptr<const CCellSet> stringVariableSet()
 
 void RegisterStringVariablePropertySet(CPropertySetTable& table)
 {
-    table.Register(101, MakePropertySet(stringVariableSet(), CPropertySet::Rebuild::WithElement));
+    table.Register(101, MakePropertySet(BuildStringVariableProperties(), CPropertySet::Rebuild::WithElement));
 }

@@ -28,7 +28,7 @@ enum TimerCell : int {
     kControl,
 };
 
-std::shared_ptr<const CCellSet> timerSet()
+std::shared_ptr<const CCellSet> BuildTimerProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 124;
@@ -93,4 +93,4 @@ std::shared_ptr<const CCellSet> timerSet()
 
 } // namespace
 
-void RegisterTimerPropertySet(CPropertySetTable& table) { table.Register(124, MakePropertySet(timerSet())); }
+void RegisterTimerPropertySet(CPropertySetTable& table) { table.Register(124, MakePropertySet(BuildTimerProperties())); }

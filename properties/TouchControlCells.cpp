@@ -244,3 +244,97 @@ bool LoadPressPicture(CCellContext& ctx, CMFCPropertyGridProperty* picture, int 
     default: return false;
     }
 }
+
+CCellSpec PressEffectCell(int id, int parent, const char* literal, UiText name, std::vector<CellOption> options,
+                          fw::DWORD_PTR tag, int pictureCell)
+{
+    const CellOption first = options.front();
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .literal = literal,
+            .name = name,
+            .value = QString::fromUtf8(first.literal),
+            .tag = tag,
+            .param = pictureCell,
+            .options = std::move(options),
+            .optionsAtRelabel = OptionsAtRelabel::Texts,
+            .valueText = first.text,
+            .load = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                const int type = ctx.model->m_uPressType;
+                if (LoadPressPicture(ctx, ctx.Cell(c.param), type, true))
+                    p->SetValue(PressEffectText(type));
+            },
+            .apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                const QString text = p->GetValue().toString();
+                for (const CellOption& o : c.options)
+                    if (text == o.Shown()) {
+                        ctx.model->m_uPressType = o.code;
+                        // The picture is kept until the next show for the
+                        // effects without one.
+                        LoadPressPicture(ctx, ctx.Cell(c.param), o.code, false);
+                        return;
+                    }
+            }};
+}
+
+CCellSpec PressPictureCell(int id, int parent, fw::DWORD_PTR tag)
+{
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::EditList,
+            .literal = "Icon/BgImg",
+            .name = GridSlot(9),
+            .value = QStringLiteral("None"),
+            .tag = tag,
+            .options = {{"None", GridSlot(panetext::None)}},
+            .valueText = GridSlot(panetext::None)};
+}
+
+CCellSpec TaggedGroupCell(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
+{
+    CCellSpec g = GroupCell(id, parent, literal, name);
+    g.tag = tag;
+    return g;
+}
+
+void AppendTouchControlCells(std::vector<CCellSpec>& cells, int group, int enable, int status, fw::DWORD_PTR tag)
+{
+    cells.push_back(TaggedGroupCell(group, kTopLevel, "Properties Control", GridSlot(52), tag));
+    cells.push_back(
+        TouchVpCell(enable, group, "Enable VP", 53, tag + 1, Field<&CPageElement::m_strAddressEnableVP>()));
+    cells.push_back(TouchVpCell(status, group, "Status VP", 56, tag + 2, Field<&CPageElement::m_strAddressTspVP>()));
+}
+
+void AppendKeyReturnCells(std::vector<CCellSpec>& cells, const std::array<int, 7>& ids, int pages, int vps,
+                          int statuses)
+{
+    struct Row {
+        TouchReturnFlag flag;
+        int parent;
+        fw::DWORD_PTR tag;
+    };
+    const Row rows[] = {{kReturnUpPage, pages, 1297},  {kReturnDownPage, pages, 1298},
+                        {kReturnUpVp, vps, 1313},      {kReturnDownVp, vps, 1314},
+                        {kReturnCyclingVp, vps, 1329}, {kReturnUpStatus, statuses, 1330},
+                        {kReturnDownStatus, statuses, 1331}};
+    for (const Row& r : rows)
+        cells.push_back(TouchReturnCell(ids[size_t(r.flag)], r.parent, r.flag, r.tag));
+}
+
+CCellSpec KeyModeCell(int id, int parent, int downCode, TBinding<CPageElement> bind)
+{
+    constexpr int kDownAction = 204, kUpAction = 205, kDlgMode = 124;
+    return {.id = id,
+            .parent = parent,
+            .type = CellType::List,
+            .literal = "Mode",
+            .name = DialogSlot(kDlgMode),
+            .value = QStringLiteral("Down Action"),
+            .tag = 49,
+            .options = {{"Down Action", GridSlot(kDownAction), downCode}, {"Up Action", GridSlot(kUpAction), 0}},
+            .optionsAtRelabel = OptionsAtRelabel::Texts,
+            .valueText = GridSlot(kDownAction),
+            .bind = bind,
+            .map = ValueMap::OptionCode};
+}

@@ -14,6 +14,7 @@
 #include "page/CPageElement.h"
 #include "properties/PropertyCells.h"
 
+#include <array>
 #include <vector>
 
 // The ids of the "General" group's cells; a kind's own cells start at
@@ -92,6 +93,12 @@ enum TouchReturnFlag : int {
     kReturnDownStatus, // "Down,VP Address+Status Value", bit 5
 };
 CCellSpec TouchReturnCell(int id, int parent, TouchReturnFlag flag, fw::DWORD_PTR tag);
+// The seven return cells of the keys (TPK Repeat, TPK Toggle) in
+// TouchReturnFlag order, ids as given, data words 1297, 1298, 1313, 1314,
+// 1329, 1330 and 1331: the pages' under `pages`, the VPs' under `vps`, the
+// status VPs' under `statuses`.
+void AppendKeyReturnCells(std::vector<CCellSpec>& cells, const std::array<int, 7>& ids, int pages, int vps,
+                          int statuses);
 
 // The press effects, by m_uPressType.
 enum TouchPressType : int { kPressNone = 0, kPressInverse = 1, kPressIcon = 2, kPressBgCutout = 3 };
@@ -107,3 +114,19 @@ void FillPressPictures(CMFCPropertyGridProperty* picture, int pressType);
 // longer holds is reset to "None") and on. False for any other effect:
 // the cell is left as it is.
 bool LoadPressPicture(CCellContext& ctx, CMFCPropertyGridProperty* picture, int pressType, bool resetIcon);
+// A press-effect list offering `options` (codes of TouchPressType), shown
+// from m_uPressType; a choice stores its code. The picture cell
+// `pictureCell` follows the effect as LoadPressPicture says.
+CCellSpec PressEffectCell(int id, int parent, const char* literal, UiText name, std::vector<CellOption> options,
+                          fw::DWORD_PTR tag, int pictureCell);
+// The "Icon/BgImg" picture cell of a press effect; the kind gives its load
+// and apply rules.
+CCellSpec PressPictureCell(int id, int parent, fw::DWORD_PTR tag);
+// The "Properties Control" group (data word `tag`) with "Enable VP" and
+// "Status VP" (the data words after it), each the project's VPs.
+void AppendTouchControlCells(std::vector<CCellSpec>& cells, int group, int enable, int status, fw::DWORD_PTR tag);
+// "Mode", the trigger edge of a key (data word 49): "Down Action" stored
+// in the bound field as `downCode`, "Up Action" as 0.
+CCellSpec KeyModeCell(int id, int parent, int downCode, TBinding<CPageElement> bind);
+// A group whose data word is `tag`.
+CCellSpec TaggedGroupCell(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag);

@@ -126,7 +126,7 @@ void applyReturn(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* 
     ctx.model->m_nReturnFlag = flag;
 }
 
-std::shared_ptr<const CCellSet> touchKeySet()
+std::shared_ptr<const CCellSet> BuildTouchKeyProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 100;
@@ -188,4 +188,4 @@ std::shared_ptr<const CCellSet> touchKeySet()
 
 } // namespace
 
-void RegisterTouchKeyPropertySet(CPropertySetTable& table) { table.Register(100, MakePropertySet(touchKeySet())); }
+void RegisterTouchKeyPropertySet(CPropertySetTable& table) { table.Register(100, MakePropertySet(BuildTouchKeyProperties())); }

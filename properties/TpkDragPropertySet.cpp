@@ -24,14 +24,7 @@ enum DragCell : int {
 // Grid texts.
 enum : int { SweepThreshold = 210, LeftPage = 211, RightPage = 212, TargetPageId = 213 };
 
-CCellSpec group(int id, const char* literal, UiText name, fw::DWORD_PTR tag)
-{
-    CCellSpec g = GroupCell(id, kTopLevel, literal, name);
-    g.tag = tag;
-    return g;
-}
-
-std::shared_ptr<const CCellSet> dragSet()
+std::shared_ptr<const CCellSet> BuildTpkDragProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 132;
@@ -49,7 +42,7 @@ std::shared_ptr<const CCellSet> dragSet()
     right.valueText = GridSlot(None);
     const CCellSpec enable =
         TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 81, Field<&CPageElement::m_strAddressEnableVP>());
-    cells.insert(cells.end(), {group(kStyle, "Style", GridSlot(Style), 32),
+    cells.insert(cells.end(), {TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 32),
                                // The threshold is kept within what the grid offers.
                                {.id = kThreshold,
                                 .parent = kStyle,
@@ -60,10 +53,10 @@ std::shared_ptr<const CCellSet> dragSet()
                                 .spin = {true, 0, 32767},
                                 .bind = Field<&CPageElement::m_DotWidth>(),
                                 .limit = {CellLimit::Kind::Clamp, 0, 32767}},
-                               group(kTarget, "Target", GridSlot(Target), 48),
+                               TaggedGroupCell(kTarget, kTopLevel, "Target", GridSlot(Target), 48),
                                left,
                                right,
-                               group(kReturn, "Return", GridSlot(39), 64),
+                               TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 64),
                                {.id = kReturnValue,
                                 .parent = kReturn,
                                 .type = CellType::List,
@@ -76,7 +69,7 @@ std::shared_ptr<const CCellSet> dragSet()
                                 .valueText = GridSlot(None),
                                 .bind = Field<&CPageElement::m_uValue>(),
                                 .map = ValueMap::OptionCode},
-                               group(kControl, "Properties Control", GridSlot(52), 80),
+                               TaggedGroupCell(kControl, kTopLevel, "Properties Control", GridSlot(52), 80),
                                enable});
     TouchControlTexts(*set);
     return set;
@@ -86,5 +79,5 @@ std::shared_ptr<const CCellSet> dragSet()
 
 void RegisterTpkDragPropertySet(CPropertySetTable& table)
 {
-    table.Register(132, MakePropertySet(dragSet(), CPropertySet::Rebuild::Always));
+    table.Register(132, MakePropertySet(BuildTpkDragProperties(), CPropertySet::Rebuild::Always));
 }

@@ -42,29 +42,7 @@ enum RepeatCell : int {
 };
 
 // Grid texts.
-enum : int { DownAction = 204, UpAction = 205, LongTime = 206, LongPress = 207, ShortPress = 208, Cycle = 209 };
-// Dialog text.
-enum : int { DlgMode = 124 };
-
-void loadPress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* press)
-{
-    const int type = ctx.model->m_uPressType;
-    if (LoadPressPicture(ctx, ctx.Cell(kPicture), type, true))
-        press->SetValue(PressEffectText(type));
-}
-
-void applyPress(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const QString text = p->GetValue().toString();
-    for (const CellOption& o : c.options)
-        if (text == o.Shown()) {
-            ctx.model->m_uPressType = o.code;
-            // The picture is kept until the next show for the effects
-            // without one.
-            LoadPressPicture(ctx, ctx.Cell(kPicture), o.code, false);
-            return;
-        }
-}
+enum : int { LongTime = 206, LongPress = 207, ShortPress = 208, Cycle = 209 };
 
 // Sizes the element to its icon (a name of the icon table) when the icon's
 // size is not the element's; false when nothing changed.
@@ -114,13 +92,6 @@ void applyPressValue(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProper
         ctx.model->m_i64Param1 = value;
 }
 
-CCellSpec group(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
-{
-    CCellSpec g = GroupCell(id, parent, literal, name);
-    g.tag = tag;
-    return g;
-}
-
 CCellSpec shortCell(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag,
                     TBinding<CPageElement> bind)
 {
@@ -134,7 +105,7 @@ CCellSpec shortCell(int id, int parent, const char* literal, UiText name, fw::DW
             .bind = bind};
 }
 
-std::shared_ptr<const CCellSet> repeatSet()
+std::shared_ptr<const CCellSet> BuildTpkRepeatProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 130;
@@ -146,77 +117,39 @@ std::shared_ptr<const CCellSet> repeatSet()
     CCellSpec shortValue =
         shortCell(kShortValue, kShortPress, "Value", GridSlot(36), 0, Low32Of<&CPageElement::m_i64Param1>());
     shortValue.apply = applyPressValue;
-    const CCellSpec enable =
-        TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
-    const CCellSpec status =
-        TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
+    CCellSpec picture = PressPictureCell(kPicture, kEffect, 34);
+    picture.enabled = false;
+    picture.load = loadPicture;
+    picture.apply = applyPicture;
     cells.insert(cells.end(),
-                 {group(kEffect, kTopLevel, "Visual Effect", GridSlot(3), 32),
-                  {.id = kPress,
-                   .parent = kEffect,
-                   .type = CellType::List,
-                   .literal = "On Press Down",
-                   .name = GridSlot(4),
-                   .value = QStringLiteral("None"),
-                   .tag = 33,
-                   .options = {{"None", GridSlot(None), kPressNone},
-                               {"Inverse Color", GridSlot(6), kPressInverse},
-                               {"Show Icon", GridSlot(7), kPressIcon},
-                               {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
-                   .optionsAtRelabel = OptionsAtRelabel::Texts,
-                   .valueText = GridSlot(None),
-                   .load = loadPress,
-                   .apply = applyPress},
-                  {.id = kPicture,
-                   .parent = kEffect,
-                   .type = CellType::EditList,
-                   .literal = "Icon/BgImg",
-                   .name = GridSlot(9),
-                   .value = QStringLiteral("None"),
-                   .tag = 34,
-                   .enabled = false,
-                   .options = {{"None", GridSlot(None)}},
-                   .valueText = GridSlot(None),
-                   .load = loadPicture,
-                   .apply = applyPicture},
-                  group(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
-                  {.id = kMode,
-                   .parent = kStyle,
-                   .type = CellType::List,
-                   .literal = "Mode",
-                   .name = DialogSlot(DlgMode),
-                   .value = QStringLiteral("Down Action"),
-                   .tag = 49,
-                   .options = {{"Down Action", GridSlot(DownAction), 1}, {"Up Action", GridSlot(UpAction), 0}},
-                   .optionsAtRelabel = OptionsAtRelabel::Texts,
-                   .valueText = GridSlot(DownAction),
-                   .bind = Field<&CPageElement::m_bUnfixedChar>(),
-                   .map = ValueMap::OptionCode},
+                 {TaggedGroupCell(kEffect, kTopLevel, "Visual Effect", GridSlot(3), 32),
+                  PressEffectCell(kPress, kEffect, "On Press Down", GridSlot(4),
+                                  {{"None", GridSlot(None), kPressNone},
+                                   {"Inverse Color", GridSlot(6), kPressInverse},
+                                   {"Show Icon", GridSlot(7), kPressIcon},
+                                   {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
+                                  33, kPicture),
+                  picture,
+                  TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
+                  KeyModeCell(kMode, kStyle, 1, Field<&CPageElement::m_bUnfixedChar>()),
                   shortCell(kLongTime, kStyle, "Long Press Time(ms)", GridSlot(LongTime), 50,
                             Field<&CPageElement::m_DotWidth>()),
-                  group(kLongPress, kStyle, "Long Press ", GridSlot(LongPress), 0),
+                  TaggedGroupCell(kLongPress, kStyle, "Long Press ", GridSlot(LongPress), 0),
                   shortCell(kCycle, kLongPress, "Cycle(ms)", GridSlot(Cycle), 0, Field<&CPageElement::m_DotHeight>()),
                   longValue,
-                  group(kShortPress, kStyle, "Short Press", GridSlot(ShortPress), 0),
+                  TaggedGroupCell(kShortPress, kStyle, "Short Press", GridSlot(ShortPress), 0),
                   shortValue,
-                  group(kContent, kTopLevel, "Content", GridSlot(Content), 64),
+                  TaggedGroupCell(kContent, kTopLevel, "Content", GridSlot(Content), 64),
                   VpResourceCell(kVpResource, kContent, 65, kVpAddress),
                   VpAddressCell(kVpAddress, kContent, 66),
                   WideIntegerCell(kMinValue, kContent, "Min Value", GridSlot(MinValue), 67,
                                   Low32Of<&CPageElement::m_i64MinValue>()),
                   WideIntegerCell(kMaxValue, kContent, "Max Value", GridSlot(MaxValue), 68,
                                   Low32Of<&CPageElement::m_i64MaxValue>()),
-                  group(kReturn, kTopLevel, "Return", GridSlot(39), 80),
-                  TouchReturnCell(kUpPage, kReturn, kReturnUpPage, 1297),
-                  TouchReturnCell(kDownPage, kReturn, kReturnDownPage, 1298),
-                  TouchReturnCell(kUpVp, kReturn, kReturnUpVp, 1313),
-                  TouchReturnCell(kDownVp, kReturn, kReturnDownVp, 1314),
-                  TouchReturnCell(kCyclingVp, kReturn, kReturnCyclingVp, 1329),
-                  TouchReturnCell(kUpStatus, kReturn, kReturnUpStatus, 1330),
-                  TouchReturnCell(kDownStatus, kReturn, kReturnDownStatus, 1331),
-                  group(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
-                  enable,
-                  status});
+                  TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80)});
+    AppendKeyReturnCells(cells, {kUpPage, kDownPage, kUpVp, kDownVp, kCyclingVp, kUpStatus, kDownStatus}, kReturn,
+                         kReturn, kReturn);
+    AppendTouchControlCells(cells, kControl, kEnableVp, kStatusVp, 96);
     TouchControlTexts(*set);
     return set;
 }
@@ -225,5 +158,5 @@ std::shared_ptr<const CCellSet> repeatSet()
 
 void RegisterTpkRepeatPropertySet(CPropertySetTable& table)
 {
-    table.Register(130, MakePropertySet(repeatSet(), CPropertySet::Rebuild::Always));
+    table.Register(130, MakePropertySet(BuildTpkRepeatProperties(), CPropertySet::Rebuild::Always));
 }

@@ -136,7 +136,8 @@ CCellSpec integerCell(int id, int parent, const char* literal, UiText name, fw::
             .bind = bind};
 }
 
-std::shared_ptr<const CCellSet> ringSet(bool twoFinger)
+// The table of the one-finger kind and of its two-finger twin.
+std::shared_ptr<const CCellSet> ringTable(bool twoFinger)
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = twoFinger ? 134 : 129;
@@ -228,10 +229,13 @@ std::shared_ptr<const CCellSet> ringSet(bool twoFinger)
     return set;
 }
 
+std::shared_ptr<const CCellSet> BuildTpkRingProperties() { return ringTable(false); }
+std::shared_ptr<const CCellSet> BuildTpkRing2Properties() { return ringTable(true); }
+
 } // namespace
 
 void RegisterTpkRingPropertySets(CPropertySetTable& table)
 {
-    table.Register(129, MakePropertySet(ringSet(false), CPropertySet::Rebuild::Always));
-    table.Register(134, MakePropertySet(ringSet(true), CPropertySet::Rebuild::Always));
+    table.Register(129, MakePropertySet(BuildTpkRingProperties(), CPropertySet::Rebuild::Always));
+    table.Register(134, MakePropertySet(BuildTpkRing2Properties(), CPropertySet::Rebuild::Always));
 }

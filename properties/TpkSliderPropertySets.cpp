@@ -76,7 +76,8 @@ CCellSpec listCell(int id, int parent, const char* literal, UiText name, fw::DWO
             .map = ValueMap::OptionCode};
 }
 
-std::shared_ptr<const CCellSet> sliderSet(bool twoFinger)
+// The table of the one-finger kind and of its two-finger twin.
+std::shared_ptr<const CCellSet> sliderTable(bool twoFinger)
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = twoFinger ? 133 : 128;
@@ -134,10 +135,13 @@ std::shared_ptr<const CCellSet> sliderSet(bool twoFinger)
     return set;
 }
 
+std::shared_ptr<const CCellSet> BuildTpkSliderProperties() { return sliderTable(false); }
+std::shared_ptr<const CCellSet> BuildTpkSlider2Properties() { return sliderTable(true); }
+
 } // namespace
 
 void RegisterTpkSliderPropertySets(CPropertySetTable& table)
 {
-    table.Register(128, MakePropertySet(sliderSet(false), CPropertySet::Rebuild::Always));
-    table.Register(133, MakePropertySet(sliderSet(true), CPropertySet::Rebuild::Always));
+    table.Register(128, MakePropertySet(BuildTpkSliderProperties(), CPropertySet::Rebuild::Always));
+    table.Register(133, MakePropertySet(BuildTpkSlider2Properties(), CPropertySet::Rebuild::Always));
 }

@@ -40,8 +40,6 @@ enum ToggleCell : int {
 
 // Grid texts.
 enum : int { DownAction = 204, UpAction = 205, Display = 123 };
-// Dialog text.
-enum : int { DlgMode = 124 };
 
 // The trigger edge in m_DotHeight: 2 down, 0 up, any other shown empty.
 void loadMode(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
@@ -73,24 +71,6 @@ void applyBitPosition(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPrope
     ctx.Reload(p);
 }
 
-void loadDisplay(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* display)
-{
-    const int type = ctx.model->m_uPressType;
-    if (LoadPressPicture(ctx, ctx.Cell(kPicture), type, true))
-        display->SetValue(PressEffectText(type));
-}
-
-void applyDisplay(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
-{
-    const QString text = p->GetValue().toString();
-    for (const CellOption& o : c.options)
-        if (text == o.Shown()) {
-            ctx.model->m_uPressType = o.code;
-            LoadPressPicture(ctx, ctx.Cell(kPicture), o.code, false);
-            return;
-        }
-}
-
 void loadPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     const QString& icon = ctx.model->m_strIcon;
@@ -119,40 +99,22 @@ void applyPicture(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty*
         ctx.Reload(id);
 }
 
-CCellSpec group(int id, int parent, const char* literal, UiText name, fw::DWORD_PTR tag)
-{
-    CCellSpec g = GroupCell(id, parent, literal, name);
-    g.tag = tag;
-    return g;
-}
-
-std::shared_ptr<const CCellSet> toggleSet()
+std::shared_ptr<const CCellSet> BuildTpkToggleProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 131;
     std::vector<CCellSpec>& cells = set->cells;
     AppendTouchGeneralCells(cells, 131, ToolbarSlot(30), 1365);
-    const CCellSpec enable =
-        TouchVpCell(kEnableVp, kControl, "Enable VP", 53, 97, Field<&CPageElement::m_strAddressEnableVP>());
-    const CCellSpec status =
-        TouchVpCell(kStatusVp, kControl, "Status VP", 56, 98, Field<&CPageElement::m_strAddressTspVP>());
+    CCellSpec mode = KeyModeCell(kMode, kStyle, 2, Field<&CPageElement::m_DotHeight>());
+    mode.load = loadMode;
+    CCellSpec picture = PressPictureCell(kPicture, kContent, 0);
+    picture.load = loadPicture;
+    picture.apply = applyPicture;
     cells.insert(
         cells.end(),
-        {group(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
-         {.id = kMode,
-          .parent = kStyle,
-          .type = CellType::List,
-          .literal = "Mode",
-          .name = DialogSlot(DlgMode),
-          .value = QStringLiteral("Down Action"),
-          .tag = 49,
-          .options = {{"Down Action", GridSlot(DownAction), 2}, {"Up Action", GridSlot(UpAction), 0}},
-          .optionsAtRelabel = OptionsAtRelabel::Texts,
-          .valueText = GridSlot(DownAction),
-          .bind = Field<&CPageElement::m_DotHeight>(),
-          .map = ValueMap::OptionCode,
-          .load = loadMode},
-         group(kContent, kTopLevel, "Content", GridSlot(Content), 64),
+        {TaggedGroupCell(kStyle, kTopLevel, "Style", GridSlot(Style), 48),
+         mode,
+         TaggedGroupCell(kContent, kTopLevel, "Content", GridSlot(Content), 64),
          VpResourceCell(kVpResource, kContent, 65, kVpAddress),
          VpAddressCell(kVpAddress, kContent, 66),
          {.id = kBitPosition,
@@ -165,41 +127,17 @@ std::shared_ptr<const CCellSet> toggleSet()
           .bind = Field<&CPageElement::m_DotWidth>(),
           .fill = fillBitPosition,
           .apply = applyBitPosition},
-         {.id = kDisplay,
-          .parent = kContent,
-          .type = CellType::List,
-          .literal = "Display",
-          .name = GridSlot(Display),
-          .value = QStringLiteral("Show Icon"),
-          .options = {{"Show Icon", GridSlot(7), kPressIcon}, {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
-          .optionsAtRelabel = OptionsAtRelabel::Texts,
-          .valueText = GridSlot(7),
-          .load = loadDisplay,
-          .apply = applyDisplay},
-         {.id = kPicture,
-          .parent = kContent,
-          .type = CellType::EditList,
-          .literal = "Icon/BgImg",
-          .name = GridSlot(9),
-          .value = QStringLiteral("None"),
-          .options = {{"None", GridSlot(None)}},
-          .valueText = GridSlot(None),
-          .load = loadPicture,
-          .apply = applyPicture},
-         group(kReturn, kTopLevel, "Return", GridSlot(39), 80),
-         group(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
-         TouchReturnCell(kUpPage, kReturnValue, kReturnUpPage, 1297),
-         TouchReturnCell(kDownPage, kReturnValue, kReturnDownPage, 1298),
-         group(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
-         TouchReturnCell(kUpVp, kReturnVp, kReturnUpVp, 1313),
-         TouchReturnCell(kDownVp, kReturnVp, kReturnDownVp, 1314),
-         TouchReturnCell(kCyclingVp, kReturnVp, kReturnCyclingVp, 1329),
-         group(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328),
-         TouchReturnCell(kUpStatus, kReturnStatus, kReturnUpStatus, 1330),
-         TouchReturnCell(kDownStatus, kReturnStatus, kReturnDownStatus, 1331),
-         group(kControl, kTopLevel, "Properties Control", GridSlot(52), 96),
-         enable,
-         status});
+         PressEffectCell(kDisplay, kContent, "Display", GridSlot(Display),
+                         {{"Show Icon", GridSlot(7), kPressIcon}, {"Show Cropped BgImg", GridSlot(8), kPressBgCutout}},
+                         0, kPicture),
+         picture,
+         TaggedGroupCell(kReturn, kTopLevel, "Return", GridSlot(39), 80),
+         TaggedGroupCell(kReturnValue, kReturn, "Return Value", GridSlot(ReturnValue), 1296),
+         TaggedGroupCell(kReturnVp, kReturn, "Return VP", GridSlot(41), 1312),
+         TaggedGroupCell(kReturnStatus, kReturn, "Return \"Status VP\"", GridSlot(42), 1328)});
+    AppendKeyReturnCells(cells, {kUpPage, kDownPage, kUpVp, kDownVp, kCyclingVp, kUpStatus, kDownStatus},
+                         kReturnValue, kReturnVp, kReturnStatus);
+    AppendTouchControlCells(cells, kControl, kEnableVp, kStatusVp, 96);
     TouchControlTexts(*set);
     return set;
 }
@@ -208,5 +146,5 @@ std::shared_ptr<const CCellSet> toggleSet()
 
 void RegisterTpkTogglePropertySet(CPropertySetTable& table)
 {
-    table.Register(131, MakePropertySet(toggleSet(), CPropertySet::Rebuild::Always));
+    table.Register(131, MakePropertySet(BuildTpkToggleProperties(), CPropertySet::Rebuild::Always));
 }

@@ -28,7 +28,7 @@ enum VirtualKeyCell : int {
     kEnableVp,
 };
 
-std::shared_ptr<const CCellSet> virtualKeySet()
+std::shared_ptr<const CCellSet> BuildVirtualKeyProperties()
 {
     auto set = std::make_shared<CCellSet>();
     set->kind = 123;
@@ -85,5 +85,5 @@ std::shared_ptr<const CCellSet> virtualKeySet()
 
 void RegisterVirtualKeyPropertySet(CPropertySetTable& table)
 {
-    table.Register(123, MakePropertySet(virtualKeySet()));
+    table.Register(123, MakePropertySet(BuildVirtualKeyProperties()));
 }
