@@ -4,6 +4,8 @@
 
 #include "fw/sys/ProgramFolder.h"
 
+#include <atomic>
+
 VQ_IMPLEMENT_SERIAL(CProjectManager, 0)
 
 CProjectManager::CProjectManager()
@@ -97,3 +99,17 @@ void CProjectManager::ShowImage(const QString& path)
     if (CMainWindowLink* link = theApp.GetMainWindowLink())
         link->ShowImage(path, false);
 }
+
+namespace {
+std::atomic<CProjectManager*> g_currentProject{nullptr};
+}
+
+CProjectManager& CurrentProject()
+{
+    if (CProjectManager* project = g_currentProject.load())
+        return *project;
+    static CProjectManager own;
+    return own;
+}
+
+void SetCurrentProject(CProjectManager* project) { g_currentProject.store(project); }
