@@ -1,7 +1,6 @@
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
-
+#include "app/core/CMainWindowLink.h"
 #include "fw/sys/ProgramFolder.h"
 
 #include <atomic>
@@ -86,17 +85,17 @@ QList<int> CProjectManager::GetKeyboardPictureIds() const
 // without one nothing is shown.
 void CProjectManager::AddIconNode(const QString& name)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->AddResourceNode(8, name);
 }
 void CProjectManager::AddBkgImageNode(const QString& name)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->AddResourceNode(7, name);
 }
 void CProjectManager::ShowImage(const QString& path)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->ShowImage(path, false);
 }
 
