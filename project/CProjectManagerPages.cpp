@@ -81,6 +81,10 @@ void upgradeElements(CElementTable& table, uint32_t v)
 
 } // namespace
 
+// The page link's own save goes to the program's project, so that its
+// class's table lies with the model that saves pages.
+bool CPageDocumentLink::SavePage() { return CurrentProject().SavePageDocument(*this); }
+
 bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
 {
     CWorkArea* area = document.GetWorkArea();

@@ -97,8 +97,6 @@ void CCorvaneApp::fillServices(bool fill)
         InstallMainWindowLink(nullptr);
 }
 
-bool CPageDocumentLink::SavePage() { return theApp.m_projectManager.SavePageDocument(*this); }
-
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
 
 QString CCorvaneApp::GetDataFolder() { return fw::ProgramDataFolder(); }

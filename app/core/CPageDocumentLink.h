@@ -20,7 +20,8 @@ public:
     virtual void SetTitle(const QString& title) { (void)title; }
     // A document without a view is passed over by the project's page saves.
     virtual bool HasView() const { return true; }
-    // Stores the page into its page file (CProjectManager::SavePageDocument).
+    // Stores the page into its page file: CProjectManager::SavePageDocument
+    // of the program's project.
     virtual bool SavePage();
     // Destroys the document's window without asking the user.
     virtual void CloseDocument() {}
