@@ -5,7 +5,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
-#include "dialogs/RoundHalfAway.h"
+#include "fw/base/RoundHalfAway.h"
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
 #include "project/BuiltInKeyboard.h"

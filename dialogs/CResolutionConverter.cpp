@@ -2,7 +2,7 @@
 
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
-#include "dialogs/RoundHalfAway.h"
+#include "fw/base/RoundHalfAway.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"

@@ -1,6 +1,5 @@
 #include "fonts/CFontSimulator.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "fonts/GlyphTables.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/gfx/CDC.h"
@@ -139,7 +138,7 @@ CFontSimulator::Glyph entryGlyph(const GlyphEntry& e, const uint8_t* bits)
 CFontSimulator::CFontSimulator() = default;
 CFontSimulator::~CFontSimulator() = default;
 
-CFontLibrary& CFontSimulator::library() const { return m_pLibrary ? *m_pLibrary : theApp.m_fontLibrary; }
+CFontLibrary& CFontSimulator::library() const { return m_pLibrary ? *m_pLibrary : FontLibrary(); }
 
 void CFontSimulator::SetColors(COLORREF text, COLORREF background, int backgroundMode)
 {

@@ -5,13 +5,15 @@
 // selected element.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/CDC.h"
 #include "fw/text/StrToL.h"
 #include "page/CPageServices.h"
 #include "page/ElementDrawContext.h"
 #include "page/GaugeElementDraw.h"
+#include "page/HashEscapes.h"
 #include "page/ProgressBar.h"
 #include "page/QrCode.h"
 #include "page/TextElementDraw.h"
@@ -93,7 +95,7 @@ void CPageElement::drawCaptionBox(fw::gfx::CDC* dc, const QString& text)
 
 const QImage& CPageElement::qrPicture()
 {
-    QByteArray text = CCorvaneApp::ToNarrowString(m_elementName);
+    QByteArray text = ToNarrowString(m_elementName);
     const int version = (m_DotWidth - 17) / 4;
     const int scale = m_uValue;
     QByteArray key = text;
@@ -153,7 +155,7 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
     const int height = m_rect.Height();
     bool showPlaceholder = false;
 
-    if (m_strIcon.isEmpty() || m_strIcon == theApp.m_Multilingual.Grid(5))
+    if (m_strIcon.isEmpty() || m_strIcon == UiTexts().Grid(5))
         m_strIcon = QStringLiteral("None");
     m_dibDC.CreateDib(m_rect);
     if (noLibrary(m_strIconLibrary)) {
@@ -402,7 +404,7 @@ int CPageElement::DrawTracker(fw::gfx::CDC* dc)
     m_tracker.m_rect.DeflateRect(1, 1);
     m_tracker.DrawHandles(dc);
     // Later hit tests use handles that grow with the zoom.
-    if (theApp.HasMainWindow())
-        m_tracker.m_nHandleSize = std::max(4, static_cast<int>(theApp.GetZoom()) * 7);
+    if (HasMainWindow())
+        m_tracker.m_nHandleSize = std::max(4, static_cast<int>(MainWindowZoom()) * 7);
     return 1;
 }

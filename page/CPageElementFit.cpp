@@ -3,7 +3,7 @@
 // corners.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -111,7 +111,7 @@ int CPageElement::FitToIconPicture()
     // No icon in any language's words: nothing to fit, and never the
     // number 0 read out of "None".
     if (m_strIcon.isEmpty() || m_strIcon == QLatin1String("None") || m_strIcon == QString::fromUtf8("无") ||
-        m_strIcon == theApp.m_Multilingual.Grid(5))
+        m_strIcon == UiTexts().Grid(5))
         return 1;
     if (noLibrary(m_strIconLibrary) && m_strIconLibrary == QLatin1String("ICO000")) {
         const QString entry = PageServices().GetIconNameById(StrToL(QStringView(m_strIcon).mid(2, 4), 10));

@@ -3,17 +3,17 @@
 // key faces the keyboard tools paint into a page's background picture.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/gfx/CDC.h"
 #include "fw/text/StrToL.h"
+#include "project/CProjectManager.h"
 
 #include <QFont>
 #include <QPainter>
 
 namespace {
 
-CProjectManager& project() { return theApp.m_projectManager; }
+CProjectManager& project() { return CurrentProject(); }
 
 bool isKey(int kind) { return kind == kTypeTouchKey || kind == kTypeVirtualKey; }
 

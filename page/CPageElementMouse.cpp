@@ -2,12 +2,14 @@
 // and resizing, the context menus and their commands.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "app/core/CMainWindowLink.h"
 #include "canvas/CWorkArea.h"
+#include "project/CProjectManager.h"
 
 namespace {
 
-CProjectManager& project() { return theApp.m_projectManager; }
+CProjectManager& project() { return CurrentProject(); }
 
 bool isPipPart(int kind) { return kind == kTypePipTitle || kind == kTypePipWindow || kind == kTypePipChineseTip; }
 
@@ -22,7 +24,7 @@ void CPageElement::endPlainPress()
         return;
     m_pParent->StartClockTimer();
     if (m_pParent->m_elementTable.GetSelectedCount() == 1)
-        theApp.m_bSingleSelection = 1;
+        SetSingleSelection(1);
 }
 
 void CPageElement::OnLButtonDown(UINT flags, CPoint point)
@@ -42,8 +44,8 @@ void CPageElement::OnLButtonDown(UINT flags, CPoint point)
         area->TrackRubberBand(inArea);
         return;
     }
-    theApp.m_bSingleSelection = 0;
-    theApp.m_bMultiSelection = 0;
+    SetSingleSelection(0);
+    SetMultiSelection(0);
     CMultiRectTracker& multi = area->m_multiTracker;
     CElementTable& table = area->m_elementTable;
 
@@ -59,25 +61,25 @@ void CPageElement::OnLButtonDown(UINT flags, CPoint point)
         }
         const int n = table.GetSelectedCount();
         if (n == 1) {
-            theApp.m_bSingleSelection = 1;
+            SetSingleSelection(1);
             CPageElement* left = table.GetFirstSelected();
-            theApp.ShowElementProperties(left->m_elementType, left);
+            ShowElementProperties(left->m_elementType, left);
             multi.RemoveAll();
         } else {
-            theApp.ShowElementProperties(0, nullptr);
+            ShowElementProperties(0, nullptr);
             if (n >= 2)
-                theApp.m_bMultiSelection = 1;
+                SetMultiSelection(1);
         }
         return;
     }
 
     if (m_bSelected && table.GetSelectedCount() >= 2) {
         TrackSelection(flags, point);
-        theApp.m_bMultiSelection = 1;
+        SetMultiSelection(1);
         return;
     }
 
-    theApp.ShowElementProperties(m_elementType, this);
+    ShowElementProperties(m_elementType, this);
     area->DeselectAllExcept(this);
     ResetTrackerRect();
     const int hit = m_tracker.HitTest(point);
@@ -89,7 +91,7 @@ void CPageElement::OnLButtonDown(UINT flags, CPoint point)
         multi.RemoveAll();
         multi.Add(this);
         TrackSelection(static_cast<UINT>(fw::gfx::CRectTracker::hitMiddle), point, [this] {
-            theApp.ShowElementGeometry(this);
+            ShowElementGeometry(this, m_elementType);
             if (m_rect.left != m_rectBeforeEdit.left || m_rect.top != m_rectBeforeEdit.top)
                 if (m_pParent)
                     m_pParent->m_repeal.RecordMove(this);
@@ -110,7 +112,7 @@ void CPageElement::OnLButtonDown(UINT flags, CPoint point)
                     m_rect = ViewToPageRect(r);
                     Redraw();
                     NoteProjectModified();
-                    theApp.ShowElementGeometry(this);
+                    ShowElementGeometry(this, m_elementType);
                 }
             }
             endPlainPress();
@@ -176,15 +178,15 @@ void CPageElement::OnCommand(UINT id)
     switch (id) {
     case 32887:
         if (first) {
-            theApp.ShowPropertiesPane();
-            theApp.ShowElementProperties(first->m_elementType, first);
+            ShowPropertiesPane();
+            ShowElementProperties(first->m_elementType, first);
         }
         break;
     case 32885:
         if (first) {
             if (area->DeleteElement(first) == 0)
                 DestroyView();
-            theApp.ShowPageProperties(area);
+            ShowPageProperties(area);
         }
         break;
     case 32940:

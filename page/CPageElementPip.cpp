@@ -5,7 +5,8 @@
 // the picture of the page the window shows.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/CPageDocumentLink.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "page/CPageServices.h"
@@ -240,7 +241,7 @@ void CPageElement::LoadPipPage(const QString& name)
     };
     const CRect client = m_viewRect;
     bool found = false;
-    for (CPageDocumentLink* document : theApp.GetPageDocuments()) {
+    for (CPageDocumentLink* document : OpenPageDocuments()) {
         if (!document || document->GetTitle() != name)
             continue;
         if (const CWorkArea* page = document->GetWorkArea()) {
@@ -322,7 +323,7 @@ void CPageElement::AdjustPipOffsets(int hit, const CRect& n)
 
 void CPageElement::PanPipPage(CPoint point)
 {
-    const float zoom = theApp.HasMainWindow() ? theApp.GetZoom() : 1.0f;
+    const float zoom = HasMainWindow() ? MainWindowZoom() : 1.0f;
     const CPageServices& services = PageServices();
     const int sw = services.ScreenWidth(), sh = services.ScreenHeight();
     const auto dx = static_cast<int>(static_cast<float>(point.x - m_ptPanStart.x) / zoom);
@@ -340,7 +341,7 @@ void CPageElement::PanPipPage(CPoint point)
     Redraw();
     // The offsets go to the properties pane at once: a queued message would
     // carry an element that may be gone when it is handled.
-    theApp.ShowElementGeometry(this);
+    ShowElementGeometry(this, m_elementType);
 }
 
 void CPageElement::onPipChildPress(UINT flags, CPoint point)
@@ -348,7 +349,7 @@ void CPageElement::onPipChildPress(UINT flags, CPoint point)
     m_bInPipClick = 1;
     CPageElement* owner = m_pipParent;
     if (!owner)
-        theApp.ShowMessage(QStringLiteral("m_pipParent==NULL"));
+        ShowMainWindowMessage(QStringLiteral("m_pipParent==NULL"));
     if (!m_bSelected && owner) {
         // The key stays selected inside, so that its preview stays up.
         owner->SetSelected(0);
@@ -362,7 +363,7 @@ void CPageElement::onPipChildPress(UINT flags, CPoint point)
         int kind = m_elementType;
         if (kind == kTypePipTitle)
             kind = m_uValue == 3 ? 115 : m_uValue == 4 ? 117 : 116;
-        theApp.ShowElementProperties(kind, this);
+        ShowElementProperties(kind, this);
         Redraw();
     };
     ResetTrackerRect();

@@ -5,7 +5,7 @@
 #include "page/CPageElement.h"
 #include "page/TextElementDraw.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
@@ -76,20 +76,20 @@ void CPageElement::DrawTextContent(fw::gfx::CDC* dc, const CRect& box)
     switch (m_elementType) {
     case kTypeStringVariable:
     case kTypePipTitle:
-        text = CCorvaneApp::ToNarrowString(nameOrMask());
+        text = ToNarrowString(nameOrMask());
         break;
     case kTypeNumberVariable:
-        text = CCorvaneApp::ToNarrowString(nameOrMask());
+        text = ToNarrowString(nameOrMask());
         cap = 20;
         break;
     case kTypeRealTimeClock:
         FormatClockText(RtcFormatCode(m_strDateFormat));
-        text = CCorvaneApp::ToNarrowString(m_elementName);
+        text = ToNarrowString(m_elementName);
         alignment = 1;
         break;
     case kTypeTimer:
         UpdateTimerText(PreviewNow().time());
-        text = CCorvaneApp::ToNarrowString(m_elementName);
+        text = ToNarrowString(m_elementName);
         break;
     case kTypeStaticString:
         if (m_strTitle.isEmpty())
@@ -99,7 +99,7 @@ void CPageElement::DrawTextContent(fw::gfx::CDC* dc, const CRect& box)
         break;
     case kTypeTachometer:
     case kTypeRtcTachometer:
-        text = CCorvaneApp::ToNarrowString(m_elementName);
+        text = ToNarrowString(m_elementName);
         alignment = 0;
         trimmed = 0;
         break;
@@ -117,7 +117,7 @@ void CPageElement::DrawTextContent(fw::gfx::CDC* dc, const CRect& box)
 
 CSize CPageElement::GetFontCellSize()
 {
-    const CFontLibrary& fonts = theApp.m_fontLibrary;
+    const CFontLibrary& fonts = FontLibrary();
     const uint16_t id = fonts.GetFontIdByName(m_strFont);
     if (id > 223) {
         if (m_nFontSize == 0)
@@ -128,7 +128,7 @@ CSize CPageElement::GetFontCellSize()
     return CSize(size.width, size.height);
 }
 
-CRect CPageElement::GetTextRect() { return GetTextRect(theApp.GetZoom(), PageServices().ScreenHeight()); }
+CRect CPageElement::GetTextRect() { return GetTextRect(MainWindowZoom(), PageServices().ScreenHeight()); }
 
 CRect CPageElement::GetTextRect(float zoom, int screenHeight)
 {

@@ -3,9 +3,9 @@
 // message through which the page moves, sizes and selects it.
 #include "page/CPageElement.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
 #include "canvas/CWorkArea.h"
-#include "dialogs/RoundHalfAway.h"
+#include "fw/base/RoundHalfAway.h"
 #include "page/CPageServices.h"
 
 namespace {
@@ -43,12 +43,12 @@ CRect CPageElement::ViewToPageRect(const CRect& rect, float zoom) { return scale
 
 CRect CPageElement::PageToViewRect(const CRect& rect) const
 {
-    return theApp.HasMainWindow() ? PageToViewRect(rect, theApp.GetZoom()) : rect;
+    return HasMainWindow() ? PageToViewRect(rect, MainWindowZoom()) : rect;
 }
 
 CRect CPageElement::ViewToPageRect(const CRect& rect) const
 {
-    return theApp.HasMainWindow() ? ViewToPageRect(rect, theApp.GetZoom()) : rect;
+    return HasMainWindow() ? ViewToPageRect(rect, MainWindowZoom()) : rect;
 }
 
 void CPageElement::CreateElementWindow(CWorkArea* parent)
@@ -361,11 +361,11 @@ bool CPageElement::applyCommand(int code, LPARAM value, uint32_t distance)
 
 LRESULT CPageElement::OnElementCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (!theApp.HasMainWindow())
+    if (!HasMainWindow())
         return 0;
     const int code = static_cast<int>(wParam);
     uint32_t distance = static_cast<uint32_t>(lParam);
-    const float zoom = theApp.GetZoom();
+    const float zoom = MainWindowZoom();
     // Below 100 % one view pixel is more than one page pixel.
     if (zoom < 1.0f && code >= kCmdMoveLeft && code <= kCmdMoveDown)
         distance = static_cast<uint32_t>(static_cast<float>(distance) / zoom);

@@ -1,6 +1,8 @@
 #include "page/CPageServices.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "app/core/TextTable.h"
+#include "project/EditorStateData.h"
 
 namespace {
 
@@ -14,11 +16,11 @@ thread_local CDeferProjectModified* g_pDeferral = nullptr;
 
 CPageServices::~CPageServices() = default;
 
-uint32_t CPageServices::ProjectVersion() const { return static_cast<uint32_t>(theApp.m_nFileVersionStamp); }
+uint32_t CPageServices::ProjectVersion() const { return static_cast<uint32_t>(FileVersionStamp()); }
 
-int CPageServices::Language() const { return theApp.m_editorState.m_nLanguage; }
+int CPageServices::Language() const { return EditorState().m_nLanguage; }
 
-QString CPageServices::OutputText(int number) const { return theApp.m_Multilingual.Output(number); }
+QString CPageServices::OutputText(int number) const { return UiTexts().Output(number); }
 
 CPageServices& PageServices() { return g_pServices ? *g_pServices : g_defaultServices; }
 

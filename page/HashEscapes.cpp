@@ -165,3 +165,14 @@ void DecodeHashEscapes(uint16_t maxBytes, char* buffer, const QString& text)
     if (count > 0)
         std::memcpy(buffer, bytes.constData(), static_cast<size_t>(count));
 }
+
+QByteArray ToNarrowString(const QString& text)
+{
+    if (text.isNull())
+        return QByteArray();
+    // The bytes the module reads: the project code page with the "#"
+    // escapes decoded, at most 127 bytes, zero-padded to 128.
+    QByteArray buffer(128, '\0');
+    DecodeHashEscapes(kMaxDecodedTextBytes, buffer.data(), text);
+    return buffer;
+}

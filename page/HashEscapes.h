@@ -35,3 +35,7 @@ QByteArray DecodeHashEscapedBytes(const QString& text);
 // the buffer, which must hold maxBytes; adds no terminating zero and touches
 // nothing else of the buffer. Nothing for a null buffer or an empty text.
 void DecodeHashEscapes(uint16_t maxBytes, char* buffer, const QString& text);
+
+// The text in the module's bytes: 128 bytes, zero-filled, the encoded text
+// (at most 127 bytes) at the start; a null array for a null text.
+QByteArray ToNarrowString(const QString& text);

@@ -1,5 +1,7 @@
 #include "project/CDeviceModelTable.h"
 
+#include <atomic>
+
 namespace {
 
 // The capability columns of a row, in table order.
@@ -300,3 +302,21 @@ QStringList CDeviceModelTable::ModelNamesForScreen(int width, int height, int ro
             out << row.m_strModelName;
     return out;
 }
+
+namespace {
+std::atomic<const CDeviceModelTable*> g_deviceModels{nullptr};
+}
+
+const CDeviceModelTable& DeviceModels()
+{
+    if (const CDeviceModelTable* table = g_deviceModels.load())
+        return *table;
+    static const CDeviceModelTable own = [] {
+        CDeviceModelTable table;
+        table.BuildDeviceModelTable();
+        return table;
+    }();
+    return own;
+}
+
+void SetDeviceModels(const CDeviceModelTable* table) { g_deviceModels.store(table); }

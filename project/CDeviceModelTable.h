@@ -96,3 +96,10 @@ private:
 
     QList<my_DevModel> m_rows;
 };
+
+// The module models in force: the application object's table, which it
+// builds and installs at start-up; without it, a table of its own, built
+// on first use.
+const CDeviceModelTable& DeviceModels();
+// Installs a table that outlives its use; nullptr goes back to the own one.
+void SetDeviceModels(const CDeviceModelTable* table);

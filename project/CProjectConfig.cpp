@@ -2,9 +2,11 @@
 
 #include "project/ConfigIniEntries.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/ElementLimits.h"
+#include "fonts/maker/CFontLibrary.h"
 #include "fw/archive/CArchive.h"
 #include "fw/files/FolderListing.h"
+#include "fw/text/StrToL.h"
 #include "project/CIniConfigFile.h"
 #include "project/CProjectManager.h"
 #include "project/VpAddressForms.h"
@@ -129,8 +131,8 @@ QList<CIniConfigFile::Entry> ConfigIniEntries(const CProjectConfig& c, const CPr
         number(kSettings, "GUI_KEYBOARD", p.m_nGuiKeyboard),
         number(kSettings, "GUI_FONT", p.m_nGuiFont),
         number(kSettings, "EN_WAVE", p.m_nEnableWave),
-        number(kSettings, "COUNTRY", theApp.m_fontLibrary.GetCountry()),
-        number(kSettings, "CODEPAGE", theApp.m_fontLibrary.GetCodePage()),
+        number(kSettings, "COUNTRY", FontLibrary().GetCountry()),
+        number(kSettings, "CODEPAGE", FontLibrary().GetCodePage()),
         number(kSettings, "SSMODE", c.m_nSaverMode),
         number(kSettings, "SSTIME1", c.m_nSaverTime1),
         number(kSettings, "SSPAGE", c.m_nSaverPage),
@@ -167,8 +169,8 @@ void CProjectConfig::ReadConfigIni()
         p.m_nGuiFont = readInt(kSettings, "GUI_FONT", 0);
         p.m_nEnableWave = readInt(kSettings, "EN_WAVE", 1);
         // The font library owns the country and the code page.
-        theApp.m_fontLibrary.SetCountry(readInt(kSettings, "COUNTRY", kDefaultCountry));
-        theApp.m_fontLibrary.SetCodePage(readInt(kSettings, "CODEPAGE", kDefaultCodePage));
+        FontLibrary().SetCountry(readInt(kSettings, "COUNTRY", kDefaultCountry));
+        FontLibrary().SetCodePage(readInt(kSettings, "CODEPAGE", kDefaultCodePage));
         m_nSaverMode = readInt(kSettings, "SSMODE", 0);
         m_nSaverTime1 = readInt(kSettings, "SSTIME1", 0);
         // A missing key reads 0 here, unlike a missing file.
@@ -188,8 +190,8 @@ void CProjectConfig::ReadConfigIni()
         m_strDeviceModel.clear();
         p.g_VpDisplayMode = kVpDisplayHex;
         p.m_nEnableWave = 1;
-        theApp.m_fontLibrary.SetCountry(kDefaultCountry);
-        theApp.m_fontLibrary.SetCodePage(kDefaultCodePage);
+        FontLibrary().SetCountry(kDefaultCountry);
+        FontLibrary().SetCodePage(kDefaultCodePage);
     }
     // Whatever the file holds, a loaded project starts with both off.
     p.m_nGuiFont = 0;
@@ -231,7 +233,7 @@ int CProjectConfig::ReadKbColorIni()
             if (line.left(2) != QLatin1String(k.key))
                 continue;
             // RRGGBB becomes 0x00BBGGRR.
-            const uint32_t v = static_cast<uint32_t>(CCorvaneApp::HexTextToInt(line.mid(k.valueAt)));
+            const uint32_t v = static_cast<uint32_t>(StrToL(line.mid(k.valueAt), 16));
             *k.colour = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
             break;
         }
@@ -313,5 +315,5 @@ uint16_t CProjectConfig::GetElementLimit(int kind)
     case 135: index = kLimitRtcTachometer; break;
     default: return 0;
     }
-    return theApp.m_elementLimits[static_cast<size_t>(index)];
+    return ElementLimit(static_cast<ElementLimitIndex>(index));
 }

@@ -1,7 +1,8 @@
 // The module configuration file "Config.KXM".
 #include "project/CProjectConfig.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "fonts/maker/CFontLibrary.h"
+#include "project/CDeviceModelTable.h"
 #include "project/CProjectManager.h"
 #include "project/CXmlDocHelper.h"
 
@@ -143,11 +144,11 @@ int CProjectConfig::WriteModuleConfig()
         add(kbc, "UP", keyColours(m_crKbUp));
         add(kbc, "DN", keyColours(m_crKbDown));
     }
-    add(root, "Country", {{"Value", number(theApp.m_fontLibrary.GetCountryTableIndex())}});
-    add(root, "Codepage", {{"Value", number(theApp.m_fontLibrary.GetCodePageTableIndex())}});
+    add(root, "Country", {{"Value", number(FontLibrary().GetCountryTableIndex())}});
+    add(root, "Codepage", {{"Value", number(FontLibrary().GetCodePageTableIndex())}});
     add(root, "CMD_FORMAT", {{"Value", number(m_nCmdFormat)}});
     add(root, "CMD_TIMEOUT", {{"Value", number(m_nCmdTimeout)}});
-    if (theApp.m_devModels.GetModelNetwork(m_strDeviceModel, project.m_nRotation) != 0)
+    if (DeviceModels().GetModelNetwork(m_strDeviceModel, project.m_nRotation) != 0)
         add(root, "NetConfig",
             {{"IPADDR", FormatIpHex(m_strIpAddr)},
              {"GWADDR", FormatIpHex(m_strGateway)},

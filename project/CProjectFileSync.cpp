@@ -1,6 +1,8 @@
 #include "project/CProjectFileSync.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileCompare.h"
 #include "fw/files/FileJournal.h"
@@ -794,13 +796,13 @@ bool CProjectFileSync::RecoverFolder(const QString& folder)
             // below, once its lock is let go.
             TrashFolder trash;
             if (!applyJournal(root, entries, failed, [](Step) { return true; }, trash)) {
-                theApp.PrintOutput(GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root),
+                PrintOutput(GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root),
                                                   failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
             }
-            theApp.PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
+            PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
         } else {
-            theApp.PrintOutput(GetProjectText(ProjectText::JournalRefused, journal, refusal));
+            PrintOutput(GetProjectText(ProjectText::JournalRefused, journal, refusal));
         }
         // The journal's own name is removed, never what a link there names.
         if (::unlink(QFile::encodeName(journal).constData()) != 0 && entryExists(journal))
@@ -877,7 +879,7 @@ bool CProjectFileSync::WaitForReplacedFiles()
     std::unique_lock<std::mutex> lock(m_trashLock);
     if (!m_trashWorking)
         return false;
-    theApp.PrintOutput(GetProjectText(ProjectText::WaitingForReplacedFiles));
+    PrintOutput(GetProjectText(ProjectText::WaitingForReplacedFiles));
     m_trashIdle.wait(lock, [this] { return !m_trashWorking; });
     return true;
 }
@@ -945,7 +947,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
         return false;
     QString saved, working;
     if (!savedAndWorkingCopy(&saved, &working)) {
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0)));
+        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0)));
         return false;
     }
     // The saved folder's lock first, then the mirror's, everywhere: two
@@ -953,7 +955,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
     fw::FolderLock savedLock;
     if (!savedLock.Lock(saved) || !RecoverFolder(saved)) {
         m_failed.append(saved);
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, saved));
+        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, saved));
         return false;
     }
     // Checked under the lock that keeps other editors' saves out until
@@ -961,7 +963,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
     if (!replaceChanges && m_pProject->HasSavedFolderStamp() &&
         SavedFolderStamp(saved) != m_pProject->GetSavedFolderStamp()) {
         m_bChangedElsewhere = true;
-        theApp.PrintOutput(GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved));
+        PrintOutput(GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved));
         return false;
     }
     const QString mirror = saved + QStringLiteral(".bak");
@@ -971,7 +973,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && syncLocked(mirror, saved, 0, true);
         reportLeftOut(0);
         if (!mirrored) {
-            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::MirrorFailed),
+            PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::MirrorFailed),
                                                {mirror, m_failed.value(0, mirror)}));
             return false;
         }
@@ -980,13 +982,13 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
     const bool synced = syncLocked(saved, working, 0, false);
     reportLeftOut(mirrorLinks);
     if (!synced) {
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
+        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
         return false;
     }
     // What this save left is what the next one compares against.
     m_pProject->RememberSavedFolderStamp(SavedFolderStamp(saved));
     if (notify)
-        theApp.PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
+        PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
 }
 
@@ -1002,9 +1004,9 @@ bool CProjectFileSync::SyncResourceTree(int notify)
     }
     const bool ok = checked && SyncFolder(saved + QLatin1Char('/'), working, 0);
     if (!ok)
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, GetFailedPaths().value(0)));
+        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, GetFailedPaths().value(0)));
     else if (notify)
-        theApp.PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
+        PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return ok;
 }
 
@@ -1047,7 +1049,7 @@ QStringList CProjectFileSync::GetLeftOutLinks() const
 void CProjectFileSync::reportLeftOut(qsizetype from)
 {
     for (qsizetype i = from; i < m_leftOut.size(); ++i)
-        theApp.PrintOutput(GetProjectText(ProjectText::LinkLeftOut, m_leftOut[i]));
+        PrintOutput(GetProjectText(ProjectText::LinkLeftOut, m_leftOut[i]));
 }
 
 namespace {

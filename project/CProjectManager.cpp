@@ -1,8 +1,9 @@
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
-
+#include "app/core/CMainWindowLink.h"
 #include "fw/sys/ProgramFolder.h"
+
+#include <atomic>
 
 VQ_IMPLEMENT_SERIAL(CProjectManager, 0)
 
@@ -84,16 +85,30 @@ QList<int> CProjectManager::GetKeyboardPictureIds() const
 // without one nothing is shown.
 void CProjectManager::AddIconNode(const QString& name)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->AddResourceNode(8, name);
 }
 void CProjectManager::AddBkgImageNode(const QString& name)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->AddResourceNode(7, name);
 }
 void CProjectManager::ShowImage(const QString& path)
 {
-    if (CMainWindowLink* link = theApp.GetMainWindowLink())
+    if (CMainWindowLink* link = MainWindowLink())
         link->ShowImage(path, false);
 }
+
+namespace {
+std::atomic<CProjectManager*> g_currentProject{nullptr};
+}
+
+CProjectManager& CurrentProject()
+{
+    if (CProjectManager* project = g_currentProject.load())
+        return *project;
+    static CProjectManager own;
+    return own;
+}
+
+void SetCurrentProject(CProjectManager* project) { g_currentProject.store(project); }

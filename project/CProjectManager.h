@@ -670,3 +670,9 @@ private:
     std::mutex m_backupLock;
     std::vector<std::thread> m_backups;
 };
+
+// The program's project: the application object's, which it installs at
+// start-up; without it, an empty project of its own made on first use.
+CProjectManager& CurrentProject();
+// Installs a project that outlives its use; nullptr goes back to the own one.
+void SetCurrentProject(CProjectManager* project);

@@ -3,7 +3,8 @@
 // output, "PAGES.BIN" written and "Modbus.xml" copied into the output.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
 #include "project/ProjectTexts.h"
@@ -26,7 +27,7 @@ bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder,
 {
     const QString path = folder + entry.GetFileName();
     if (!QFileInfo(path).isFile()) {
-        theApp.PrintOutput(theApp.m_Multilingual.Output(kTextCanNotFind) + entry.GetName());
+        PrintOutput(UiTexts().Output(kTextCanNotFind) + entry.GetName());
         // The entry may be gone after this: its name is copied first.
         const QString name = entry.GetName();
         if (global)
@@ -40,7 +41,7 @@ bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder,
     CWorkArea area;
     QString error;
     if (!LoadPageFile(path, m_config.m_nProjectVersion, area, &error)) {
-        theApp.PrintOutput(GetProjectText(ProjectText::PageNotCompiled, SavedPath(path), error));
+        PrintOutput(GetProjectText(ProjectText::PageNotCompiled, SavedPath(path), error));
         return false;
     }
     if (!global) {
@@ -62,7 +63,7 @@ bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder,
                 m_compiledPage.BuildPage(&area, uint16_t(i));
         }
     }
-    theApp.PrintOutput(entry.GetName() + kPageOk);
+    PrintOutput(entry.GetName() + kPageOk);
     return true;
 }
 
@@ -112,7 +113,7 @@ bool CProjectManager::DeleteUnreferencedBkgBins()
             if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
                 continue;
             if (!QFile::remove(path)) {
-                theApp.PrintOutput(GetProjectText(ProjectText::PictureNotDeleted, SavedPath(path)));
+                PrintOutput(GetProjectText(ProjectText::PictureNotDeleted, SavedPath(path)));
                 ok = false;
             }
         }
@@ -126,7 +127,7 @@ bool CProjectManager::WritePagesBin()
     const QString output = GetModuleOutputDir();
     if (!output.isEmpty() && m_compiledPage.WritePagesBin(output))
         return true;
-    theApp.PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, SavedPath(output + QStringLiteral("PAGES.BIN"))));
+    PrintOutput(GetProjectText(ProjectText::PagesBinNotWritten, SavedPath(output + QStringLiteral("PAGES.BIN"))));
     return false;
 }
 
@@ -146,9 +147,9 @@ bool CProjectManager::CopyModbusXml()
         return true;
     QString error;
     if (!fw::CopyFileAtomic(source, target, &error)) {
-        theApp.PrintOutput(GetProjectText(ProjectText::ModbusNotCopied, SavedPath(source), error));
+        PrintOutput(GetProjectText(ProjectText::ModbusNotCopied, SavedPath(source), error));
         return false;
     }
-    theApp.PrintOutput(OutputPathShown(target) + kPageOk);
+    PrintOutput(OutputPathShown(target) + kPageOk);
     return true;
 }

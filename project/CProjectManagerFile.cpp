@@ -2,7 +2,8 @@
 // archive without header or magic, laid out by the version stamp inside it.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
@@ -37,7 +38,7 @@ void CProjectManager::storeFields(CArchive& ar, const QString& name, int width, 
     ar.SetVersion(static_cast<int>(stamp::kCurrent));
     ar << name << int32_t(width) << int32_t(height) << m_strSysPassword;
     m_config.Serialize(ar);
-    ar << int32_t(rotation) << theApp.m_strProductName;
+    ar << int32_t(rotation) << ProductName();
     m_addressTable.Serialize(ar);
     m_pageTable.Serialize(ar);
     m_bkgImageTable.Serialize(ar);
@@ -80,7 +81,7 @@ void CProjectManager::load(CArchive& ar)
     const uint32_t v = m_config.m_nProjectVersion;
     ar.SetVersion(static_cast<int>(v));
 
-    QString productName = theApp.m_strProductName;
+    QString productName = ProductName();
     if (stamp::HasStoredRotation(v)) {
         int32_t rotation = 0;
         ar >> rotation >> productName;
@@ -136,7 +137,7 @@ void CProjectManager::refuse(const QString& productName, unsigned major, unsigne
     m_bLoaded = 0;
     m_bFileAccepted = 0;
     m_bLoadRefused = true;
-    const QString text = FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::NewerProgramVersion),
+    const QString text = FillTextMarkers(UiTexts().Dialog(DialogText::NewerProgramVersion),
                                          {productName, QString::number(major), QString::number(minor)});
     m_strLoadError = text;
     fw::MessageBox(nullptr, text, QString(), MB_OK);

@@ -2,8 +2,8 @@
 // project's tree and the guarded recursive deletions.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderPath.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/WholeFolder.h"
@@ -191,7 +191,7 @@ bool CProjectManager::ProjectDirExists() { return isFolder(GetProjectDir()); }
 
 bool CProjectManager::PagesDirExists() { return isFolder(GetPagesDir()); }
 
-bool CProjectManager::CreateFolderPath(const QString& path) { return CCorvaneApp::CreateFolderPath(path); }
+bool CProjectManager::CreateFolderPath(const QString& path) { return fw::CreateFolderPath(path); }
 
 bool CProjectManager::CreateProjectDir()
 {

@@ -4,7 +4,8 @@
 // its work area, a closed one through its page file.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CPageDocumentLink.h"
+#include "app/core/OutputSink.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
@@ -109,7 +110,7 @@ CProjectManager::FontUse CProjectManager::FontUsedInPages(const QString& name, Q
     forEachPageFile(*this, [&](const CUnit& entry, const QString& folder) {
         if (use != FontUse::Unused)
             return;
-        if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
+        if (CWorkArea* open = FindPageWorkArea(entry.GetFileName())) {
             if (open->IsFontUsed(name))
                 use = FontUse::Used;
             return;
@@ -146,7 +147,7 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
         const QString shown = SavedPath(path);
         if (failedPages)
             failedPages->append(shown);
-        theApp.PrintOutput(GetProjectText(ProjectText::FontNotRenamedInPage, {shown, oldName, why}));
+        PrintOutput(GetProjectText(ProjectText::FontNotRenamedInPage, {shown, oldName, why}));
     };
     // Every closed page that changes is one file of a group, which takes
     // its place as a whole (a kill leaves all pages renamed or none, and
@@ -155,7 +156,7 @@ bool CProjectManager::RenameFontInPages(const QString& oldName, const QString& n
     fw::FileGroup group(GetProjectDir());
     QList<CWorkArea*> openPages;
     forEachPageFile(*this, [&](const CUnit& entry, const QString& folder) {
-        if (CWorkArea* open = theApp.FindPageWorkArea(entry.GetFileName())) {
+        if (CWorkArea* open = FindPageWorkArea(entry.GetFileName())) {
             // The open page writes its file when it closes.
             openPages.append(open);
             return;

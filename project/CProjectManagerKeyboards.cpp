@@ -2,10 +2,10 @@
 // module's picture format and the keyboard page's records.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
+#include "project/EditorStateData.h"
 #include "project/KeyboardBitmaps.h"
 #include "resources/CImageConverter.h"
 
@@ -84,9 +84,9 @@ static bool buildKeyboardPage(CProjectManager& project, int index)
     (area->m_elementTable.*step.buildKeys)();
 
     CImageConverter converter;
-    converter.m_fGainRed = theApp.m_editorState.m_fGammaRed;
-    converter.m_fGainGreen = theApp.m_editorState.m_fGammaGreen;
-    converter.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
+    converter.m_fGainRed = EditorState().m_fGammaRed;
+    converter.m_fGainGreen = EditorState().m_fGammaGreen;
+    converter.m_fGainBlue = EditorState().m_fGammaBlue;
     // The picture goes through a file of its own folder in the temporary
     // folder, as every page picture goes through the converter.
     bool written = false;

@@ -5,7 +5,11 @@
 
 #include "canvas/CPagesTable.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/CPageDocumentLink.h"
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
@@ -77,6 +81,10 @@ void upgradeElements(CElementTable& table, uint32_t v)
 
 } // namespace
 
+// The page link's own save goes to the program's project, so that its
+// class's table lies with the model that saves pages.
+bool CPageDocumentLink::SavePage() { return CurrentProject().SavePageDocument(*this); }
+
 bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
 {
     CWorkArea* area = document.GetWorkArea();
@@ -86,7 +94,7 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     // Without a project set up there is no folder to write into: the page
     // is not saved, and the caller keeps it.
     if (!QDir::isAbsolutePath(m_strLocation)) {
-        theApp.PrintOutput(GetProjectText(ProjectText::PageWithoutFolder, title, m_strLocation));
+        PrintOutput(GetProjectText(ProjectText::PageWithoutFolder, title, m_strLocation));
         return false;
     }
     // The folder getters make a missing folder.
@@ -97,14 +105,14 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
         error = QStringLiteral("its folder %1 cannot be made").arg(folder);
     else if (StorePageFile(file, m_config.m_nProjectVersion, *area, &error))
         return true;
-    theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageNotSaved), {title, file, error}));
+    PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::PageNotSaved), {title, file, error}));
     return false;
 }
 
 bool CProjectManager::ClosePageDocuments(const QString& title)
 {
     // Closing takes a document out of the application's list.
-    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    const std::vector<CPageDocumentLink*> documents = OpenPageDocuments();
     bool saved = true;
     for (CPageDocumentLink* d : documents) {
         if (!d->HasView())
@@ -124,17 +132,17 @@ bool CProjectManager::ClosePageDocuments(const QString& title)
         }
         saved = saved && ok;
     }
-    theApp.ShowElementProperties(0, nullptr);
+    ShowElementProperties(0, nullptr);
     return saved;
 }
 
 void CProjectManager::DiscardPageDocuments()
 {
-    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    const std::vector<CPageDocumentLink*> documents = OpenPageDocuments();
     for (CPageDocumentLink* d : documents)
         if (d->HasView())
             d->DiscardDocument();
-    theApp.ShowElementProperties(0, nullptr);
+    ShowElementProperties(0, nullptr);
 }
 
 bool CProjectManager::SavePageDocuments(const QString& title)
@@ -142,7 +150,7 @@ bool CProjectManager::SavePageDocuments(const QString& title)
     GetPagesDir();
     GetGlobalPagesDir();
     bool ok = true;
-    for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
+    for (CPageDocumentLink* d : OpenPageDocuments()) {
         if (title.isEmpty()) {
             ok = d->SavePage() && ok;
         } else if (d->GetTitle() == title) {
@@ -163,7 +171,7 @@ void CProjectManager::ClearActiveSelection()
 bool CProjectManager::UpgradeProject()
 {
     const uint32_t v = m_config.m_nProjectVersion;
-    theApp.m_nOriginalProjectVersion = static_cast<int>(v);
+    SetOriginalProjectVersion(static_cast<int>(v));
     if (v <= 304)
         m_addressTable.RebuildFreeLists();
     if (v >= stamp::kCurrent)
@@ -247,7 +255,7 @@ void takeBackground(CProjectManager& project, CWorkArea& area, const QString& na
 void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change)
 {
     std::array<bool, CPagesTable::kHighestPageId + 1> open{};
-    for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
+    for (CPageDocumentLink* d : OpenPageDocuments()) {
         CWorkArea* area = d->GetWorkArea();
         if (!area)
             continue;
@@ -284,14 +292,14 @@ void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDo
         QString error;
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (bytes.isEmpty() || !LoadPageBytes(bytes, version, area, &error)) {
-            theApp.PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, CPagesTable::PageKey(n), error));
+            PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, CPagesTable::PageKey(n), error));
             continue;
         }
         const QByteArray before = StorePageBytes(area, version);
         change(area, nullptr);
         const QByteArray after = StorePageBytes(area, version);
         if (after != before && !fw::WriteFileAtomic(path, after, &error))
-            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
     }
 }
 

@@ -4,12 +4,11 @@
 
 #include "canvas/CPagesTable.h"
 
-#include "app/core/CCorvaneApp.h"
 #include "fw/files/FolderListing.h"
-#include "fw/gfx/PictureCache.h"
 #include "fw/files/PlainFileName.h"
+#include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
-
+#include "project/CDeviceModelTable.h"
 
 int CProjectManager::NewPage()
 {
@@ -122,22 +121,22 @@ int CProjectManager::IsExtendedAttrModel() const
 
 int CProjectManager::ModelHasTtf() const
 {
-    return theApp.m_devModels.GetModelTtf(m_config.m_strDeviceModel, m_nRotation);
+    return DeviceModels().GetModelTtf(m_config.m_strDeviceModel, m_nRotation);
 }
 
 int CProjectManager::GetModelPng() const
 {
-    return theApp.m_devModels.GetModelPng(m_config.m_strDeviceModel, m_nRotation);
+    return DeviceModels().GetModelPng(m_config.m_strDeviceModel, m_nRotation);
 }
 
 int CProjectManager::GetModelUserBin() const
 {
-    return theApp.m_devModels.GetModelUserBin(m_config.m_strDeviceModel, m_nRotation);
+    return DeviceModels().GetModelUserBin(m_config.m_strDeviceModel, m_nRotation);
 }
 
 int CProjectManager::ModelSupports(const QString& feature) const
 {
-    return theApp.m_devModels.ModelSupports(m_config.m_strDeviceModel, m_nRotation, feature);
+    return DeviceModels().ModelSupports(m_config.m_strDeviceModel, m_nRotation, feature);
 }
 
 int CProjectManager::IsNoneResourceRef(const QString& text)

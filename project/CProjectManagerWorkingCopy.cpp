@@ -4,16 +4,18 @@
 // projects of another version go to the documents folder.
 #include "project/CProjectManager.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/WholeFolder.h"
-#include "project/CProjectFileSync.h"
-#include "fw/ui/DialogHook.h"
 #include "fw/text/StrToL.h"
+#include "fw/ui/DialogHook.h"
+#include "project/CProjectFileSync.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
@@ -232,7 +234,7 @@ static void recoverFileGroups(const QString& copy)
     for (const QString& folder : folders)
         fw::SweepAbandonedEntries(folder, &finished);
     for (const QString& home : finished)
-        theApp.PrintOutput(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(home)));
+        PrintOutput(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(home)));
 }
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
@@ -286,7 +288,7 @@ QString CProjectManager::SetWorkingCopyAside(const QString& copy)
 
 int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName)
 {
-    const CMultilingual& texts = theApp.m_Multilingual;
+    const CMultilingual& texts = UiTexts();
     for (const QString& copy : LeftOverWorkingCopies(location, name)) {
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
@@ -297,10 +299,10 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
         if (projectFile.isEmpty()) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
-                theApp.PrintOutput(GetProjectText(ProjectText::ProjectFileOfCopyMissing, {copy, own, aside}));
+                PrintOutput(GetProjectText(ProjectText::ProjectFileOfCopyMissing, {copy, own, aside}));
             continue;
         }
-        theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyFound), {copy}));
+        PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyFound), {copy}));
         const int answer = fw::MessageBox(nullptr, FillTextMarkers(texts.Dialog(DialogText::LeftOverCopyFound), {copy}),
                                           texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES) {
@@ -318,13 +320,13 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             ReadSavedFolderStamp();
             // Its changes were never saved.
             m_bModified = 1;
-            theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
+            PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
             return 1;
         }
         if (answer == IDNO) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
-                theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopySetAside), {copy, aside}));
+                PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopySetAside), {copy, aside}));
         }
     }
     return -1;
@@ -355,13 +357,13 @@ void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const
     if (aside.isEmpty())
         return;
     const QString count = QString::number(aside.size());
-    theApp.PrintOutput(GetProjectText(ProjectText::SetAsideCopiesKept, count, location));
+    PrintOutput(GetProjectText(ProjectText::SetAsideCopiesKept, count, location));
     if (aside.size() <= kKeptSetAsideCopies)
         return;
     const QString kept = QString::number(kKeptSetAsideCopies);
     const int answer =
         fw::MessageBox(nullptr, GetProjectText(ProjectText::RemoveOldSetAsideCopies, {count, name, aside.first(), kept}),
-                       theApp.m_Multilingual.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
+                       UiTexts().Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return;
     for (const QString& copy : aside.mid(0, aside.size() - kKeptSetAsideCopies)) {
@@ -375,7 +377,7 @@ void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const
             if (!r.ok)
                 why = r.refusal.isEmpty() ? r.failedPaths.value(0) : r.refusal;
         }
-        theApp.PrintOutput(why.isEmpty() ? GetProjectText(ProjectText::SetAsideCopyRemoved, copy)
+        PrintOutput(why.isEmpty() ? GetProjectText(ProjectText::SetAsideCopyRemoved, copy)
                                          : GetProjectText(ProjectText::SetAsideCopyNotRemoved, copy, why));
     }
 }
@@ -476,10 +478,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-
     QString unmade;
     if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
-        fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
+        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
         return 0;
     }
     // The copy is made under a hidden name and gets its number once it is
@@ -490,7 +491,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     if (!staging.isEmpty()) {
         m_strCopySource = savedFolder;
         m_strCopyTarget = staging;
-        theApp.PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
+        PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
         fw::CopyFolderOptions options = withoutOutput();
         options.destinationIsNew = true;
         copied = fw::CopyFolder(savedFolder, staging, options);
@@ -513,7 +514,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         if (!unmade.isEmpty())
             fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, unmade));
         else
-            fw::MessageBox(nullptr, theApp.m_Multilingual.Dialog(DialogText::CloseOtherProjects));
+            fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
         return 0;
     }
     m_strCopyTarget = workingCopy;
@@ -561,7 +562,7 @@ bool CProjectManager::bringBackMissingFile(const QString& file, const QString& t
     if (kept.isEmpty() || !fw::CopyFileAtomic(kept, file))
         return false;
     const QString keptIn = kept.left(kept.size() - relative.size() - 1);
-    theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartBroughtBack, relative, keptIn));
+    PrintOutput(GetProjectText(ProjectText::ProjectPartBroughtBack, relative, keptIn));
     return true;
 }
 
@@ -575,7 +576,7 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
     forEachPageEntry([&](const CUnit& entry, const QString& file) {
         if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
             return;
-        theApp.PrintOutput(takenBack ? GetProjectText(ProjectText::PageFileLost, entry.GetFileName())
+        PrintOutput(takenBack ? GetProjectText(ProjectText::PageFileLost, entry.GetFileName())
                                      : GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
     });
     // The pictures of the icons and background images, named from the
@@ -596,11 +597,11 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
                 continue;
             const QString shown = file.startsWith(project) ? file.mid(project.size()) : file;
             if (!takenBack) {
-                theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartMissing, shown));
+                PrintOutput(GetProjectText(ProjectText::ProjectPartMissing, shown));
                 continue;
             }
             const QStringList users = PagesUsingPicture(entry->GetFileName(), table.icons);
-            theApp.PrintOutput(GetProjectText(ProjectText::ProjectPartLost,
+            PrintOutput(GetProjectText(ProjectText::ProjectPartLost,
                                               {shown, users.isEmpty() ? GetProjectText(ProjectText::NoElementUsesIt)
                                                                       : users.join(QStringLiteral(", "))}));
         }
@@ -672,7 +673,7 @@ int CProjectManager::BackupThreadProc(const QString& savedFolder, unsigned versi
     const QString name = nameOf(savedFolder);
     const QString tag = name + QStringLiteral("_Bak") + QString::number(version);
     if (CopyFolderTree(savedFolder, root + tag + QLatin1Char('(') + FormatTimestamp() + QLatin1Char(')')))
-        theApp.PrintOutput(theApp.m_Multilingual.Output(OutputText::ProjectBackedUp) + tag);
+        PrintOutput(UiTexts().Output(OutputText::ProjectBackedUp) + tag);
     return 0;
 }
 
@@ -708,7 +709,7 @@ fw::CopyFolderOptions CProjectManager::ProjectCopyOptions() { return withoutOutp
 void CProjectManager::ReportLeftOutLinks(const fw::FolderResult& copy)
 {
     for (const QString& link : copy.leftOut)
-        theApp.PrintOutput(GetProjectText(ProjectText::LinkLeftOut, link));
+        PrintOutput(GetProjectText(ProjectText::LinkLeftOut, link));
 }
 
 int CProjectManager::CountFilesInTree(const QString& folder)

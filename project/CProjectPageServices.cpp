@@ -1,12 +1,11 @@
 #include "project/CProjectPageServices.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
+#include "fonts/maker/CFontLibrary.h"
 #include "project/CAddress.h"
 #include "project/CProjectManager.h"
 #include "resources/CAnimationTable.h"
 #include "resources/ClibIconTable.h"
-
-#include "app/core/CCorvaneApp.h"
 
 #include <QDir>
 
@@ -42,7 +41,7 @@ void CProjectPageServices::MarkProjectModified() { m_pProject->SetModified(); }
 
 QString CProjectPageServices::SavedPath(const QString& path) const { return m_pProject->SavedPath(path); }
 
-void CProjectPageServices::PrintOutput(const QString& line) const { theApp.PrintOutput(line); }
+void CProjectPageServices::PrintOutput(const QString& line) const { ::PrintOutput(line); }
 
 QString CProjectPageServices::GetIconFileName(const QString& name) const
 {
@@ -150,18 +149,18 @@ bool CProjectPageServices::AddressExists(const QString& address) const
 
 QString CProjectPageServices::GetVpName(const QString& address) const { return m_pProject->GetVpName(address); }
 
-int CProjectPageServices::GetFontCodePage() const { return theApp.m_fontLibrary.GetCodePage(); }
+int CProjectPageServices::GetFontCodePage() const { return FontLibrary().GetCodePage(); }
 
 // The application's font library holds the fonts of its project.
-QString CProjectPageServices::GetFontNameById(uint16_t id) const { return theApp.m_fontLibrary.GetFontNameById(id); }
+QString CProjectPageServices::GetFontNameById(uint16_t id) const { return FontLibrary().GetFontNameById(id); }
 
 uint16_t CProjectPageServices::GetFontIdByName(const QString& name) const
 {
-    return theApp.m_fontLibrary.GetFontIdByName(name);
+    return FontLibrary().GetFontIdByName(name);
 }
 
 CSize CProjectPageServices::GetFontGlyphSize(const QString& name) const
 {
-    const CFontSize size = theApp.m_fontLibrary.GetFontGlyphSize(name);
+    const CFontSize size = FontLibrary().GetFontGlyphSize(name);
     return CSize(size.width, size.height);
 }

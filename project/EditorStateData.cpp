@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -202,3 +203,17 @@ void EditorStateData::Save(const QString& folder)
     // Replaced whole: an interrupted write leaves the previous file.
     fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes());
 }
+
+namespace {
+std::atomic<EditorStateData*> g_editorState{nullptr};
+}
+
+EditorStateData& EditorState()
+{
+    if (EditorStateData* state = g_editorState.load())
+        return *state;
+    static EditorStateData own;
+    return own;
+}
+
+void SetEditorState(EditorStateData* state) { g_editorState.store(state); }

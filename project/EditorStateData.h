@@ -48,3 +48,9 @@ struct EditorStateData {
     QByteArray ToBytes() const;
     void FromBytes(const QByteArray& bytes);
 };
+
+// The editor's settings in force: the application object's record, which
+// it installs at start-up; without it, a record of defaults of its own.
+EditorStateData& EditorState();
+// Installs a record that outlives its use; nullptr goes back to the own one.
+void SetEditorState(EditorStateData* state);

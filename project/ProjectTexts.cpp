@@ -1,6 +1,6 @@
 #include "project/ProjectTexts.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "project/EditorStateData.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ QString GetProjectText(ProjectText id)
 {
     for (const Text& t : kTexts)
         if (t.id == id)
-            return QString::fromUtf8(theApp.m_editorState.m_nLanguage == 1 ? t.chinese : t.english);
+            return QString::fromUtf8(EditorState().m_nLanguage == 1 ? t.chinese : t.english);
     return {};
 }
 

@@ -1,6 +1,6 @@
 #include "resources/CAnimationTable.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "project/ProjectTexts.h"
@@ -53,7 +53,7 @@ void CAniPackage::AddFrame(const QString& fileName)
 bool CAniPackage::BuildModuleFile(CResourceHost& host) const
 {
     if (m_frames.size() > kMaxFrames) {
-        theApp.PrintOutput(FillTextMarkers(ResourceText(kTextAnimationTooLong),
+        PrintOutput(FillTextMarkers(ResourceText(kTextAnimationTooLong),
                                            {m_strName, QString::number(m_frames.size())}));
         return false;
     }
@@ -82,7 +82,7 @@ bool CAniPackage::BuildModuleFile(CResourceHost& host) const
     if (converter.JoinFrameFiles(output, parts) != 0) {
         for (const QString& made : std::as_const(parts))
             QFile::remove(made);
-        theApp.PrintOutput(output);
+        PrintOutput(output);
         return false;
     }
     return true;
@@ -124,9 +124,9 @@ bool CAnimationTable::CompileAll()
     bool ok = true;
     for (const CAniPackage* package : m_list) {
         if (m_pHost && package->BuildModuleFile(*m_pHost)) {
-            theApp.PrintOutput(package->GetName() + QStringLiteral("   OK"));
+            PrintOutput(package->GetName() + QStringLiteral("   OK"));
         } else {
-            theApp.PrintOutput(ResourceText(kTextFailed) + package->GetName());
+            PrintOutput(ResourceText(kTextFailed) + package->GetName());
             ok = false;
         }
     }

@@ -1,10 +1,12 @@
 #include "resources/CImagesTable.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/ElementLimits.h"
+#include "app/core/OutputSink.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/sys/ForEachIndex.h"
-#include "resources/CImageConverter.h"
 #include "page/ResourceNames.h"
+#include "project/EditorStateData.h"
+#include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
 
 #include <QFile>
@@ -31,7 +33,7 @@ QString entryName(const char* prefix, int id, const QString& title)
     return ResourceKey(prefix, id) + QLatin1Char('-') + title;
 }
 
-void print(const QString& line) { theApp.PrintOutput(line); }
+void print(const QString& line) { PrintOutput(line); }
 
 // The frame as a 32-bit picture of its own size, drawn over transparency.
 QImage redraw32(const QImage& frame) { return fw::gfx::DrawStretched(frame, frame.size(), QImage::Format_ARGB32); }
@@ -74,7 +76,7 @@ int CImagesTable::iconPixelLimit() const
     return m_pHost->GetIconSizeLimitDisable() ? screen : IconPixelLimit(screen);
 }
 
-int CImagesTable::maxIcons() const { return theApp.m_elementLimits[kLimitResourceIcons]; }
+int CImagesTable::maxIcons() const { return ElementLimit(kLimitResourceIcons); }
 
 // ---- icons -------------------------------------------------------------
 
@@ -462,9 +464,9 @@ bool CImagesTable::compile(Kind kind)
     if (!m_pHost)
         return false;
     CImageConverter settings;
-    settings.m_fGainRed = theApp.m_editorState.m_fGammaRed;
-    settings.m_fGainGreen = theApp.m_editorState.m_fGammaGreen;
-    settings.m_fGainBlue = theApp.m_editorState.m_fGammaBlue;
+    settings.m_fGainRed = EditorState().m_fGammaRed;
+    settings.m_fGainGreen = EditorState().m_fGammaGreen;
+    settings.m_fGainBlue = EditorState().m_fGammaBlue;
     settings.m_bBackOptimization = kind == Kind::Pictures && m_pHost->GetBackOptimization() != 0;
     settings.m_strIconsDir = m_pHost->GetIconsDir();
     const QString dir = folder(kind);

@@ -1,10 +1,10 @@
 #include "resources/CUsrBinTable.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
-#include "resources/ResourceTexts.h"
 #include "fw/files/PlainFileName.h"
+#include "resources/ResourceTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +86,7 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
         if (record.strName.isEmpty() || fw::IsPlainFileName(record.strName))
             records->append(record);
         else
-            theApp.PrintOutput(QStringLiteral("ERROR:") +
+            PrintOutput(QStringLiteral("ERROR:") +
                                fw::NotPlainFileNameMessage(QStringLiteral("Entry %1 of %2").arg(i + 1).arg(path),
                                                            record.strName) +
                                QStringLiteral("; it is left out"));
@@ -107,7 +107,7 @@ void CUsrBinTable::loadIndex(const char* name, bool userFiles)
     const QString folder = m_pHost->GetUserBinDir();
     for (const __USR_BIN_INFO& info : records) {
         if (userFiles)
-            theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
+            PrintOutput(offsetLine(info.nOffset, info.strName));
         else if (!QFileInfo(fw::ResolvePath(folder, info.strName)).isFile())
             continue;
         m_list.append(info);
@@ -152,7 +152,7 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
     file.close();
     if (readIndex(m_pHost->SavedPath(path), bytes, kOlderLayout, &m_nTotal, &m_list) && userFiles) {
         for (const __USR_BIN_INFO& info : m_list)
-            theApp.PrintOutput(offsetLine(info.nOffset, info.strName));
+            PrintOutput(offsetLine(info.nOffset, info.strName));
     }
     saveIndex(name);
 }
@@ -195,7 +195,7 @@ bool CUsrBinTable::copyIn(const QString& path, const QString& name)
 {
     const QString target = folder() + name;
     if (QFileInfo::exists(target) || !fw::CopyFileAtomic(path, target)) {
-        theApp.PrintOutput(ResourceText(kTextFileExists));
+        PrintOutput(ResourceText(kTextFileExists));
         return false;
     }
     return true;
@@ -215,7 +215,7 @@ static bool nameFitsRecord(const QString& name)
 {
     if (!name.isEmpty() && name.size() < kNameUnits)
         return true;
-    theApp.PrintOutput(ResourceText(kTextFailed) + name);
+    PrintOutput(ResourceText(kTextFailed) + name);
     return false;
 }
 
@@ -225,11 +225,11 @@ QString CUsrBinTable::AddUserBin(const QString& path)
     if (size < 0)
         return {};
     if (size == 0) {
-        theApp.PrintOutput(ResourceText(kTextFileSizeZero));
+        PrintOutput(ResourceText(kTextFileSizeZero));
         return {};
     }
     if (size > kCapacity || m_nTotal + size > kCapacity) {
-        theApp.PrintOutput(ResourceText(kTextFileTooLarge));
+        PrintOutput(ResourceText(kTextFileTooLarge));
         return {};
     }
     const QString name = fileNameOf(path);
@@ -320,12 +320,12 @@ bool CUsrBinTable::buildJoined(const char* outputName)
         QFile in(dir + info.strName);
         // A file left out moves every later one off its recorded offset.
         if (!in.open(QIODevice::ReadOnly)) {
-            theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
+            PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
             ok = false;
             continue;
         }
         if (joined.size() + in.size() > kMaxJoinedOutput) {
-            theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
+            PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
             ok = false;
             break;
         }
@@ -333,7 +333,7 @@ bool CUsrBinTable::buildJoined(const char* outputName)
     }
     const QString output = m_pHost->GetModuleOutputDir() + QLatin1String(outputName);
     if (!fw::WriteFileAtomic(output, joined)) {
-        theApp.PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + output);
+        PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + output);
         ok = false;
     }
     return ok;

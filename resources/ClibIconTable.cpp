@@ -1,6 +1,6 @@
 #include "resources/ClibIconTable.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
@@ -427,7 +427,7 @@ int ClibIconPackage::CompileModuleFile()
         return 0;
     }
     if (converter.JoinFrameFiles(output, QStringList{headPart} + parts) != 0) {
-        theApp.PrintOutput(output);
+        PrintOutput(output);
         QFile::remove(headPart);
         dropParts();
         return 0;
@@ -472,7 +472,7 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
     else
         ParseLicon(in.readAll(), &records, &error);
     if (!error.isEmpty()) {
-        theApp.PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
+        PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
         return 0;
     }
     const QString folder = m_pHost->GetIconLibraryDir() + folderName + QLatin1Char('/');
@@ -482,7 +482,7 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
             extension = QStringLiteral(".bmp");
         const QString file = folder + QString::asprintf("LDI%04d", r.id) + extension;
         if (!fw::WriteFileAtomic(file, r.file, &error)) {
-            theApp.PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
+            PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
             return 0;
         }
         AddIcon(r.id, r.width, r.height, file);
@@ -496,7 +496,7 @@ bool ClibIconTable::CompileAll()
     bool ok = true;
     for (ClibIconPackage* library : m_list) {
         const bool done = library->CompileModuleFile() != 0;
-        theApp.PrintOutput(library->GetName() + (done ? QStringLiteral("   OK") : QStringLiteral("  ERROR")));
+        PrintOutput(library->GetName() + (done ? QStringLiteral("   OK") : QStringLiteral("  ERROR")));
         ok = ok && done;
     }
     return ok;

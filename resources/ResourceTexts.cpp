@@ -1,10 +1,10 @@
 #include "resources/ResourceTexts.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/gfx/ImageIO.h"
 #include "project/ProjectTexts.h"
 
-QString ResourceText(OutputTextSlot slot) { return theApp.m_Multilingual.Output(slot); }
+QString ResourceText(OutputTextSlot slot) { return UiTexts().Output(slot); }
 
 QString ResourceText(OutputTextSlot slot, const QString& argument)
 {

@@ -2,7 +2,10 @@
 
 #include "page/CPageElement.h"
 
+#include "app/core/AppState.h"
 #include "app/core/CRegeditApp.h"
+#include "app/core/TextTable.h"
+#include "fw/files/FolderPath.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/text/StrToL.h"
 #include "page/HashEscapes.h"
@@ -41,20 +44,13 @@ constexpr int kIconLimitHighest = 10000;
 
 } // namespace
 
-const std::array<uint16_t, kElementLimitCount>& CCorvaneApp::DefaultElementLimits()
-{
-    static const std::array<uint16_t, kElementLimitCount> defaults = {
-        256, 64, 128, 120, 8, 32, 128, 128, 8, 8, 32, 64, 32, 8, 8, 64, 8, 8, 8, 10000};
-    return defaults;
-}
-
 CCorvaneApp::CCorvaneApp()
     : m_nAppLook(0),
       m_bHiColorIcons(1),
-      m_nFileVersionStamp(2018941),
+      m_nFileVersionStamp(kFileVersionStamp),
       m_nOriginalProjectVersion(0),
       m_nReleaseNumber(947),
-      m_strProductName(QStringLiteral("Quorel Velquin")),
+      m_strProductName(QString::fromUtf8(kProductName)),
       m_strVersionText(QStringLiteral("V9.47")),
       m_elementLimits(DefaultElementLimits()),
       m_Multilingual(m_editorState.m_nLanguage),
@@ -65,19 +61,41 @@ CCorvaneApp::CCorvaneApp()
 {
     m_devModels.BuildDeviceModelTable();
     m_fontLibrary.SetProject(&m_projectManager);
-    // The page model asks the program's own project; other application
-    // objects (tests) keep theirs to themselves.
+    // Code without windows reaches the program's own state through the
+    // services; other application objects (tests) keep theirs to themselves.
     if (this == &theApp)
-        SetPageServices(&m_projectManager.m_pageServices);
+        fillServices(true);
 }
 
 CCorvaneApp::~CCorvaneApp()
 {
     if (this == &theApp)
-        SetPageServices(nullptr);
+        fillServices(false);
 }
 
-bool CPageDocumentLink::SavePage() { return theApp.m_projectManager.SavePageDocument(*this); }
+void CCorvaneApp::fillServices(bool fill)
+{
+    SetOutputForwarder(fill ? +[](const QString& text) { theApp.PrintOutput(text); } : nullptr);
+    SetUiTexts(fill ? &m_Multilingual : nullptr);
+    SetElementLimits(fill ? &m_elementLimits : nullptr);
+    SetOpenPageDocuments(fill ? &m_pageDocuments : nullptr);
+    SetEditorState(fill ? &m_editorState : nullptr);
+    SetDeviceModels(fill ? &m_devModels : nullptr);
+    SetCurrentProject(fill ? &m_projectManager : nullptr);
+    SetFontLibrary(fill ? &m_fontLibrary : nullptr);
+    SetPageServices(fill ? &m_projectManager.m_pageServices : nullptr);
+    AppStateLink state;
+    if (fill) {
+        state.productName = &m_strProductName;
+        state.fileVersionStamp = &m_nFileVersionStamp;
+        state.originalProjectVersion = &m_nOriginalProjectVersion;
+        state.singleSelection = &m_bSingleSelection;
+        state.multiSelection = &m_bMultiSelection;
+    }
+    SetAppState(state);
+    if (!fill)
+        InstallMainWindowLink(nullptr);
+}
 
 QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
 
@@ -95,8 +113,12 @@ QString CCorvaneApp::GetProgramPath()
 
 void CCorvaneApp::SetMainWindowLink(CMainWindowLink* link)
 {
-    std::lock_guard<std::mutex> lock(m_linkLock);
-    m_pMainLink = link;
+    {
+        std::lock_guard<std::mutex> lock(m_linkLock);
+        m_pMainLink = link;
+    }
+    if (this == &theApp)
+        InstallMainWindowLink(link);
 }
 
 bool CCorvaneApp::PostMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -179,43 +201,12 @@ void CCorvaneApp::RemovePageDocument(CPageDocumentLink* document)
 
 CWorkArea* CCorvaneApp::FindPageWorkArea(const QString& pageName) const
 {
-    const QString key = pageName.left(6);
-    for (CPageDocumentLink* d : m_pageDocuments) {
-        if (d->GetTitle().left(6) == key)
-            return d->GetWorkArea();
-    }
-    return nullptr;
+    return ::FindPageWorkArea(m_pageDocuments, pageName);
 }
 
-bool CCorvaneApp::CreateFolderPath(const QString& path)
-{
-    if (path.isEmpty() || !path.contains('/'))
-        return false;
-    // Each "/" ends a level; the search for the next one resumes two
-    // characters on, so "//" is not two levels. A "/" at position 0 or 1 is
-    // the root's and is not made.
-    for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 2)) {
-        if (slash <= 1)
-            continue;
-        const QString level = path.left(slash + 1);
-        if (!QFileInfo(level).isDir() && !QDir().mkdir(level))
-            return false;
-    }
-    if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
-        return false;
-    return true;
-}
+bool CCorvaneApp::CreateFolderPath(const QString& path) { return fw::CreateFolderPath(path); }
 
-QByteArray CCorvaneApp::ToNarrowString(const QString& text)
-{
-    if (text.isNull())
-        return QByteArray();
-    // The bytes the module reads: the project code page with the "#"
-    // escapes decoded, at most 127 bytes, zero-padded to 128.
-    QByteArray buffer(128, '\0');
-    DecodeHashEscapes(kMaxDecodedTextBytes, buffer.data(), text);
-    return buffer;
-}
+QByteArray CCorvaneApp::ToNarrowString(const QString& text) { return ::ToNarrowString(text); }
 
 long CCorvaneApp::HexTextToInt(const QString& text)
 {
@@ -237,31 +228,14 @@ void CCorvaneApp::RefreshFileAssociation()
     reg.Register(QStringLiteral(".vz9"), GetProgramPath());
 }
 
-namespace {
-thread_local unsigned t_errorLines = 0;
-}
-
-bool CCorvaneApp::IsErrorLine(const QString& text)
-{
-    return text.startsWith(QLatin1String("ERROR")) || text.startsWith(QStringLiteral("错误")) ||
-           text.endsWith(QLatin1String("  ERROR"));
-}
-
-unsigned CCorvaneApp::ErrorLinesOfThisThread() { return t_errorLines; }
-
 void CCorvaneApp::PrintOutput(const QString& text)
 {
-    if (IsErrorLine(text))
-        ++t_errorLines;
     OutputSink sink;
     {
         std::lock_guard<std::mutex> lock(m_outputMutex);
         sink = m_outputSink;
     }
-    if (sink)
-        sink(text);
-    else
-        fprintf(stderr, "> %s\n", text.toUtf8().constData());
+    DeliverOutputLine(sink, text);
 }
 
 void CCorvaneApp::SetOutputSink(OutputSink sink)

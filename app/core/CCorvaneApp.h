@@ -1,11 +1,16 @@
 #pragma once
 // The program's one application object, theApp: identity, the state that
-// lives as long as the program, and the services every subsystem reaches
-// through it. Windows are reached only through CMainWindowLink, which the
-// main window installs, so this library needs no widgets.
+// lives as long as the program, and what it owns. Code without windows
+// reaches that state through the small service headers beside this one,
+// which theApp fills when it is made. Windows are reached only through
+// CMainWindowLink, which the main window installs, so this library needs
+// no widgets.
+#include "app/core/CMainWindowLink.h"
 #include "app/core/CMultilingual.h"
+#include "app/core/CPageDocumentLink.h"
+#include "app/core/ElementLimits.h"
+#include "app/core/OutputSink.h"
 #include "fonts/maker/CFontLibrary.h"
-#include "fw/ui/Messages.h"
 #include "project/CDeviceModelTable.h"
 #include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
@@ -21,97 +26,8 @@
 #include <mutex>
 #include <vector>
 
-class CPageDocumentLink;
 class CPageElement;
 class CWorkArea;
-
-// Indices into CCorvaneApp::m_elementLimits, in the order of "config.ini".
-enum ElementLimitIndex : int {
-    kLimitTouchKey = 0,  // MAX_TPK
-    kLimitVirtualKey,    // MAX_VPK
-    kLimitStringVar,     // MAX_STR
-    kLimitNumberVar,     // MAX_NUM
-    kLimitGraph,         // MAX_Gra
-    kLimitBitmap,        // MAX_Bit
-    kLimitStaticString,  // MAX_SST
-    kLimitStaticIcon,    // MAX_ICO
-    kLimitAnimation,     // MAX_ANI
-    kLimitRtc,           // MAX_RTC
-    kLimitProgressBar,   // MAX_Pro
-    kLimitIndexedIcon,   // MAX_IDX
-    kLimitDecimalIcon,   // MAX_I32
-    kLimitTimer,         // MAX_TIM
-    kLimitDrawPad,       // MAX_PAN
-    kLimitBitIcon,       // MAX_BIT
-    kLimitQrCode,        // MAX_QRC
-    kLimitTachometer,    // MAX_TCH
-    kLimitRtcTachometer, // no key: fixed
-    kLimitResourceIcons, // MAX_RES_ICON: icons of one icon table
-    kElementLimitCount
-};
-
-// What the main window offers code that has no windows of its own. The
-// main window installs it when it is created and removes it before it goes.
-class CMainWindowLink {
-public:
-    virtual ~CMainWindowLink() = default;
-    // Queues a message for the main window; any thread.
-    virtual bool PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-
-    virtual LRESULT ShowElementProperties(int kind, CPageElement* element) = 0;
-    virtual void RefreshElementProperties(int kind, CPageElement* element) = 0;
-    virtual void RefreshProperties() = 0;
-    virtual bool ShowPropertiesPane() = 0;
-    virtual CPageElement* GetPropertiesElement() = 0;
-    virtual int GetPropertiesKind() = 0;
-    virtual void SaveProject() = 0;
-    // WM_ELEMENT_GEOMETRY_SET, sent: the element's new geometry to the
-    // properties pane.
-    virtual void ElementGeometrySet(CPageElement* element, int kind) { (void)element, (void)kind; }
-    // The zoom factor of the page canvas (1.0 = 100 %).
-    virtual float GetZoom() const { return 1.0f; }
-    // Takes a new page view into a page window of the main window.
-    virtual void OpenPageWindow(CPageDocumentLink* document) { (void)document; }
-    // Runs a command of the main window's command table.
-    virtual void RunCommand(UINT id) { (void)id; }
-    // The element tool of a kind code (0 the arrow).
-    virtual void SelectToolByType(int type) { (void)type; }
-    // A plain message box over the main window.
-    virtual void ShowMessage(const QString& text) { (void)text; }
-    // The image preview pane shows the picture file; `activate` also shows
-    // and raises the pane.
-    virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
-    // A resource node into the resource tree: 7 a page picture, 8 an icon,
-    // 9 an animation (under the tree's insertion target), 1 a string VP
-    // (under its root).
-    virtual void AddResourceNode(int kind, const QString& text) { (void)kind, (void)text; }
-    // The project's module model was set (the project setting's OK): the
-    // resource tree's Lua and icon-library branches, the property grids
-    // and their option lists, and the font lists follow the model.
-    virtual void ApplyModelChange(const QString& modelName) { (void)modelName; }
-};
-
-// A page document as the application's page look-up and the language
-// switch see it.
-class CPageDocumentLink {
-public:
-    virtual ~CPageDocumentLink() = default;
-    virtual QString GetTitle() const = 0;
-    virtual CWorkArea* GetWorkArea() = 0;
-    // The page's elements take their per-kind default texts again in the
-    // language in force, and the page repaints.
-    virtual void ApplyElementDefaults() = 0;
-    virtual void SetTitle(const QString& title) { (void)title; }
-    // A document without a view is passed over by the project's page saves.
-    virtual bool HasView() const { return true; }
-    // Stores the page into its page file (CProjectManager::SavePageDocument).
-    virtual bool SavePage();
-    // Destroys the document's window without asking the user.
-    virtual void CloseDocument() {}
-    // The same, and the page is not written on the way: its changes go
-    // with it (a page being deleted, a project closed unsaved).
-    virtual void DiscardDocument() { CloseDocument(); }
-};
 
 class CCorvaneApp {
 public:
@@ -170,7 +86,7 @@ public:
     void RefreshFileAssociation();
 
     // The built-in element limits, before "config.ini" is read.
-    static const std::array<uint16_t, kElementLimitCount>& DefaultElementLimits();
+    static const std::array<uint16_t, kElementLimitCount>& DefaultElementLimits() { return ::DefaultElementLimits(); }
 
     // Raises the per-kind limits and sets the icon limit from "config.ini"
     // in `folder`; by default the one in the user's folder, or when there
@@ -213,9 +129,9 @@ public:
     // lines that begin with "ERROR" or "错误" (either language, as some
     // build steps print theirs in English) or end with "  ERROR". The
     // compile driver tells by it that a step it ran reported a failure.
-    static unsigned ErrorLinesOfThisThread();
-    static bool IsErrorLine(const QString& text);
-    using OutputSink = std::function<void(const QString&)>;
+    static unsigned ErrorLinesOfThisThread() { return ::ErrorLinesOfThisThread(); }
+    static bool IsErrorLine(const QString& text) { return ::IsErrorLine(text); }
+    using OutputSink = ::OutputSink;
     // Installs (or, with an empty function, removes) the output sink.
     void SetOutputSink(OutputSink sink);
 
@@ -245,6 +161,9 @@ public:
     CFontLibrary m_fontLibrary; // the fonts of m_projectManager
 
 private:
+    // Fills the services with this object's members, or empties them.
+    void fillServices(bool fill);
+
     std::mutex m_outputMutex;
     OutputSink m_outputSink;
     mutable std::mutex m_linkLock; // guards m_pMainLink

@@ -1,6 +1,7 @@
 #include "fonts/maker/CFontBuildJob.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
@@ -44,7 +45,7 @@ QString CFontBuildJob::folder() const
 {
     if (!m_strFolder.isEmpty())
         return m_strFolder.endsWith(u'/') ? m_strFolder : m_strFolder + u'/';
-    return theApp.m_fontLibrary.GetProjectFontFolder();
+    return FontLibrary().GetProjectFontFolder();
 }
 
 int CFontBuildJob::ExpectedProgress() const
@@ -74,7 +75,7 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     const uint16_t id = static_cast<uint16_t>(m_nFontId);
     const QString face1 = m_singleByteMaker.GetFaceName();
     const QString face2 = m_dbcsMaker.GetFaceName();
-    const CMultilingual& texts = theApp.m_Multilingual;
+    const CMultilingual& texts = UiTexts();
     // What killed runs left in the font folder goes first.
     if (!dir.isEmpty())
         fw::SweepAbandonedEntries(dir);
@@ -90,7 +91,7 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         if (!dir.isEmpty() && group.Produce(dir + name, writer)) {
             written << name;
         } else if (!StopRequested()) {
-            theApp.PrintOutput(texts.Output(failedText));
+            PrintOutput(texts.Output(failedText));
             allWritten = false;
         }
     };
@@ -129,11 +130,11 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         QString why;
         if (allWritten && settings &&
             !group.Write(dir + CFontLibrary::SettingsFileName(id), BuildFontSettings(*settings), &why)) {
-            theApp.PrintOutput(QStringLiteral("ERROR:") + why);
+            PrintOutput(QStringLiteral("ERROR:") + why);
             allWritten = false;
         }
         if (allWritten && !group.Commit(&why)) {
-            theApp.PrintOutput(QStringLiteral("ERROR:Cannot create font file ") + why);
+            PrintOutput(QStringLiteral("ERROR:Cannot create font file ") + why);
             allWritten = false;
         }
     }

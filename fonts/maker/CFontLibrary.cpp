@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace {
 
 struct SystemFontRow {
@@ -475,3 +477,17 @@ QString CFontLibrary::SubText(const QString& text, int first, int last)
         return {};
     return text.mid(first, last - first + 1);
 }
+
+namespace {
+std::atomic<CFontLibrary*> g_fontLibrary{nullptr};
+}
+
+CFontLibrary& FontLibrary()
+{
+    if (CFontLibrary* library = g_fontLibrary.load())
+        return *library;
+    static CFontLibrary own;
+    return own;
+}
+
+void SetFontLibrary(CFontLibrary* library) { g_fontLibrary.store(library); }

@@ -239,3 +239,10 @@ private:
     QList<_FONT_Ext_File_Data> m_extFontDataList;
     CProjectManager* m_pProject = nullptr;
 };
+
+// The fonts of the open project: the application object's library, which
+// it installs at start-up; without it, a library of its own with no
+// project.
+CFontLibrary& FontLibrary();
+// Installs a library that outlives its use; nullptr goes back to the own one.
+void SetFontLibrary(CFontLibrary* library);

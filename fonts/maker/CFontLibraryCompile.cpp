@@ -3,7 +3,7 @@
 // for models that render TrueType, the TrueType files and "cp2uni.bin".
 #include "fonts/maker/CFontLibrary.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/CProjectManager.h"
@@ -23,7 +23,7 @@ bool copyFont(const QString& source, const QString& target)
     QString why;
     if (fw::CopyFileAtomic(source, target, &why))
         return true;
-    theApp.PrintOutput(QStringLiteral("ERROR:Cannot copy font file ") + source + QStringLiteral(": ") + why);
+    PrintOutput(QStringLiteral("ERROR:Cannot copy font file ") + source + QStringLiteral(": ") + why);
     return false;
 }
 
@@ -50,7 +50,7 @@ bool CFontLibrary::CompileFonts()
             ok = copyFont(source, target) && ok;
     }
     if (!WriteFontTableXml(output)) {
-        theApp.PrintOutput(QStringLiteral("ERROR:Cannot write ") + output + QStringLiteral("fntcfg.kxm"));
+        PrintOutput(QStringLiteral("ERROR:Cannot write ") + output + QStringLiteral("fntcfg.kxm"));
         ok = false;
     }
 
@@ -120,5 +120,5 @@ void CFontLibrary::CopyCodePageTable(const QString& outputFolder)
     if (isFile(source))
         copyFont(source, outputFolder + QStringLiteral("cp2uni.bin"));
     else
-        theApp.PrintOutput(source + QStringLiteral(" Not Exsit"));
+        PrintOutput(source + QStringLiteral(" Not Exsit"));
 }

@@ -3,7 +3,8 @@
 // of the project's fonts in memory.
 #include "fonts/maker/CFontLibrary.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/CMainWindowLink.h"
+#include "app/core/OutputSink.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
@@ -184,22 +185,22 @@ void CFontLibrary::ReadFontConfig()
     // Read only: a file this user may not write is still the project's
     // font configuration.
     if (!file.open(QIODevice::ReadOnly)) {
-        theApp.PrintOutput(QStringLiteral("ERROR:The font configuration file cannot be read: %1 (%2)")
+        PrintOutput(QStringLiteral("ERROR:The font configuration file cannot be read: %1 (%2)")
                                .arg(path, file.errorString()));
         return;
     }
     if (!fw::CanReplaceFileAtomic(path))
-        theApp.PrintOutput(QStringLiteral("WARNING:The font configuration file cannot be written; changes to the "
+        PrintOutput(QStringLiteral("WARNING:The font configuration file cannot be written; changes to the "
                                           "project's fonts will not be saved: %1")
                                .arg(path));
     if (file.size() > kMaxConfigBytes) {
-        theApp.PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
+        PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
         return;
     }
     QList<RefusedSlotName> refused;
     ParseFontConfig(file.read(kMaxConfigBytes), &refused);
     for (const RefusedSlotName& r : refused)
-        theApp.PrintOutput(
+        PrintOutput(
             GetProjectText(ProjectText::FontSlotNameNotPlain, {path, QString::number(r.id), r.name}));
 }
 
@@ -281,7 +282,7 @@ void CFontLibrary::LoadProjectFonts()
         AssignModuleFont(51, QStringLiteral("24_ASCII_SimSun-ExtB (12x24)"));
     if (const auto* slot = FindModuleFontById(35); slot && slot->name.isEmpty())
         AssignModuleFont(35, QStringLiteral("32_ASCII_NewSong (16x32)"));
-    theApp.PostMainWindowMessage(WM_FONT_LIST_CHANGED);
+    PostMainWindowMessage(WM_FONT_LIST_CHANGED);
     LoadFontData();
     CheckExtFontFiles();
 }
@@ -396,7 +397,7 @@ QString CFontLibrary::ImportTrueTypeFont(uint16_t id, const QString& sourcePath,
     // read whole would compile into fonts without glyphs.
     QString why;
     if (!fw::gfx::CheckTrueTypeFile(sourcePath, &why)) {
-        theApp.PrintOutput(GetProjectText(ProjectText::TrueTypeFileRefused, sourcePath, why));
+        PrintOutput(GetProjectText(ProjectText::TrueTypeFileRefused, sourcePath, why));
         return {};
     }
     if (!fw::CopyFileTo(sourcePath, target, error))
@@ -411,7 +412,7 @@ QByteArray CFontLibrary::ReadWholeFile(const QString& path, uint32_t* size)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > kMaxFontFileBytes) {
-        theApp.PrintOutput(QStringLiteral("ERROR:Font file is too large: ") + path);
+        PrintOutput(QStringLiteral("ERROR:Font file is too large: ") + path);
         return {};
     }
     QByteArray data = file.readAll();

@@ -1,6 +1,6 @@
 #include "fonts/maker/CFontSettings.h"
 
-#include "app/core/CCorvaneApp.h"
+#include "app/core/OutputSink.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/text/CodePage.h"
 #include "fw/text/StrToL.h"
@@ -124,7 +124,7 @@ bool ReadFontSettingsFile(const QString& path, CFontSettings* settings)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > kMaxFontSettingsBytes) {
-        theApp.PrintOutput(QStringLiteral("ERROR:Font settings file is too large: ") + path);
+        PrintOutput(QStringLiteral("ERROR:Font settings file is too large: ") + path);
         return false;
     }
     ParseFontSettings(file.read(kMaxFontSettingsBytes), settings);

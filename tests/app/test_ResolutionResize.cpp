@@ -12,7 +12,7 @@
 #include "canvas/PageFile.h"
 #include "dialogs/CDlgResolutionResize.h"
 #include "dialogs/CResolutionConverter.h"
-#include "dialogs/RoundHalfAway.h"
+#include "fw/base/RoundHalfAway.h"
 #include "page/CPageElement.h"
 #include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
