@@ -1,9 +1,9 @@
 #include "project/CProjectManager.h"
 
 #include "app/core/CMainWindowLink.h"
+#include "fw/base/ServiceSlot.h"
 #include "fw/sys/ProgramFolder.h"
 
-#include <atomic>
 
 VQ_IMPLEMENT_SERIAL(CProjectManager, 0)
 
@@ -100,15 +100,9 @@ void CProjectManager::ShowImage(const QString& path)
 }
 
 namespace {
-std::atomic<CProjectManager*> g_currentProject{nullptr};
+fw::ServiceSlot<CProjectManager> g_currentProject;
 }
 
-CProjectManager& CurrentProject()
-{
-    if (CProjectManager* project = g_currentProject.load())
-        return *project;
-    static CProjectManager own;
-    return own;
-}
+CProjectManager& CurrentProject() { return g_currentProject.Get(); }
 
-void SetCurrentProject(CProjectManager* project) { g_currentProject.store(project); }
+void SetCurrentProject(CProjectManager* project) { g_currentProject.Set(project); }

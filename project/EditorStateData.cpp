@@ -1,11 +1,11 @@
 #include "project/EditorStateData.h"
 
+#include "fw/base/ServiceSlot.h"
 #include "fw/files/AtomicFile.h"
 #include "project/ProjectTexts.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -205,15 +205,9 @@ void EditorStateData::Save(const QString& folder)
 }
 
 namespace {
-std::atomic<EditorStateData*> g_editorState{nullptr};
+fw::ServiceSlot<EditorStateData> g_editorState;
 }
 
-EditorStateData& EditorState()
-{
-    if (EditorStateData* state = g_editorState.load())
-        return *state;
-    static EditorStateData own;
-    return own;
-}
+EditorStateData& EditorState() { return g_editorState.Get(); }
 
-void SetEditorState(EditorStateData* state) { g_editorState.store(state); }
+void SetEditorState(EditorStateData* state) { g_editorState.Set(state); }

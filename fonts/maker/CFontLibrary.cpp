@@ -2,6 +2,7 @@
 // font file names.
 #include "fonts/maker/CFontLibrary.h"
 
+#include "fw/base/ServiceSlot.h"
 #include "fw/files/PlainFileName.h"
 
 #include "fw/files/FolderListing.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
 
 namespace {
 
@@ -479,15 +479,9 @@ QString CFontLibrary::SubText(const QString& text, int first, int last)
 }
 
 namespace {
-std::atomic<CFontLibrary*> g_fontLibrary{nullptr};
+fw::ServiceSlot<CFontLibrary> g_fontLibrary;
 }
 
-CFontLibrary& FontLibrary()
-{
-    if (CFontLibrary* library = g_fontLibrary.load())
-        return *library;
-    static CFontLibrary own;
-    return own;
-}
+CFontLibrary& FontLibrary() { return g_fontLibrary.Get(); }
 
-void SetFontLibrary(CFontLibrary* library) { g_fontLibrary.store(library); }
+void SetFontLibrary(CFontLibrary* library) { g_fontLibrary.Set(library); }
