@@ -457,7 +457,7 @@ TEST(DrawPrimitives, KeyedPictureFillsFromColourOrSecondPicture)
 TEST(DrawPrimitives, NullContextDrawsNothing)
 {
     // Real pictures and spans that would draw: without a context no picture
-    // is decoded, the shared row crossings stay and no spec is normalised.
+    // is decoded, the shared row crossings stay and no picture description is normalised.
     testsupport::TempFolder dir;
     const QString picture = writePicture(dir, "p.bmp", 8, 8, [](int, int) { return 0xFF0000u; });
     RotatedPictureSpec r;
@@ -487,7 +487,7 @@ TEST(DrawPrimitives, NullContextDrawsNothing)
     DrawSectorPicture(nullptr, s, 10, 10);
     DrawRowSpans(nullptr, row, 0, 0, 0, 0);
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes) << "no picture was read";
-    EXPECT_EQ(r.angle, -900) << "the spec is left as it was";
+    EXPECT_EQ(r.angle, -900) << "the description is left as it was";
     ASSERT_EQ(CurrentRowCrossings().count, 1) << "the row being drawn is left as it was";
     EXPECT_EQ(CurrentRowCrossings().x[0], 7);
     ClearRowCrossings();
