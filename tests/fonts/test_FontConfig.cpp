@@ -208,8 +208,9 @@ TEST_F(FontConfig, NamesThatAreNoPlainFileNamesLeaveTheirSlotFree)
     ASSERT_TRUE(fp.fonts.SaveFontConfig());
     const QByteArray saved = readFile(configPath());
     for (const auto& r : records)
-        if (r.refused)
+        if (r.refused) {
             EXPECT_FALSE(saved.contains(utf16Field(QString::fromUtf8(r.refused), int(qstrlen(r.refused))))) << r.refused;
+        }
 }
 
 // A configuration file this user may not write is read all the same, and

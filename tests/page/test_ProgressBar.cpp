@@ -195,10 +195,12 @@ TEST(ProgressBar, IconModesPlaceTheIcon)
         const QImage img = draw(p);
         EXPECT_EQ(img.pixel(c.x, c.y), 0xFFFFFFFFu);
         EXPECT_EQ(img.pixel(c.x + 9, c.y + 5), 0xFFFFFFFFu);
-        if (c.x > 0)
+        if (c.x > 0) {
             EXPECT_EQ(img.pixel(c.x - 1, c.y), kPage);
-        if (c.x + 10 < 100)
+        }
+        if (c.x + 10 < 100) {
             EXPECT_EQ(img.pixel(c.x + 10, c.y), kPage);
+        }
     }
     // Without a loadable icon nothing is drawn.
     ProgressBarParams p = bar(4, 100, 40, 50);

@@ -653,10 +653,12 @@ TEST_F(WorkingCopyTest, ATakenBackCopyGetsBackWhatItLacks)
             saver.DeleteWorkingCopy();
         }
         const QString saved = tmp.path() + "Demo";
-        if (c.keeper != Saved)
+        if (c.keeper != Saved) {
             ASSERT_TRUE(QFile::remove(saved + "/" + iconFile));
-        if (c.keeper == Neither)
+        }
+        if (c.keeper == Neither) {
             ASSERT_TRUE(QFile::remove(saved + ".bak/" + iconFile));
+        }
         // The kill: the icon's picture and the page file are gone from the
         // copy, which still lists both.
         leaveCopyBehind(saved, [&](CProjectManager& crashed) {

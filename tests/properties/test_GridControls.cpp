@@ -216,7 +216,7 @@ TEST(GridControls, ColourDialogLanguageAndPicker)
     HookReset reset;
     fw::SetDialogHook([&](const fw::DialogRequest& r) {
         asked = r;
-        return fw::DialogAnswer{IDOK};
+        return fw::DialogAnswer{IDOK, {}, {}};
     });
     CMyColorDialog chinese(RGB(1, 2, 3), 476);
     EXPECT_EQ(chinese.windowTitle(), QString::fromUtf8("颜色"));
@@ -239,7 +239,7 @@ TEST(GridControls, ColourPopupOffersDefaultAndOthers)
         // The program's dialog in the UI language.
         EXPECT_EQ(r.dialog->windowTitle(), "Colors");
         static_cast<CMyColorDialog*>(r.dialog)->SetNewColor(RGB(9, 8, 7));
-        return fw::DialogAnswer{IDOK};
+        return fw::DialogAnswer{IDOK, {}, {}};
     });
     theApp.m_editorState.m_nLanguage = 0;
     CMyColorPopupMenu menu(RGB(255, 0, 0), 0xF0F0F0, QStringLiteral("Default"), QStringLiteral("Others..."), false);

@@ -934,8 +934,9 @@ TEST_F(TouchControlSets, EditsOfEachKindInBothLanguages)
                 c->check(e);
                 EXPECT_EQ(undo.size(), 1u);
                 EXPECT_EQ(theApp.m_projectManager.m_bModified, 1);
-                if (c->shownCell.size() > 0)
+                if (c->shownCell.size() > 0) {
                     EXPECT_EQ(shown(k.kind, c->shownCell), c->shownText.In(language));
+                }
                 EXPECT_EQ(lines, c->line.IsSet() ? QStringList{c->line.In(language)} : QStringList());
             }
         }

@@ -310,8 +310,9 @@ TEST_F(TouchKeySet, EditsInBothLanguages)
             c.check(e);
             EXPECT_EQ(undo.size(), 1u);
             EXPECT_EQ(theApp.m_projectManager.m_bModified, 1);
-            if (c.shownCell.size() > 0)
+            if (c.shownCell.size() > 0) {
                 EXPECT_EQ(shown(kTouchKey, c.shownCell), c.shownText.In(language));
+            }
             EXPECT_EQ(lines, c.line.IsSet() ? QStringList{c.line.In(language)} : QStringList());
         }
     }
@@ -432,8 +433,9 @@ TEST_F(TouchKeySet, TheBitNCallIsOfferedOnTheModelsThatKnowIt)
                 const int bit7 = options.indexOf(CPropertiesWnd::GetCallTextFromKey(QStringLiteral("bit7(VP) := LSB(Value)")));
                 ASSERT_GE(bit7, 0) << kind;
                 EXPECT_EQ(options.contains(text), bitN) << kind;
-                if (bitN)
+                if (bitN) {
                     EXPECT_EQ(options.value(bit7 + 1), text) << kind;
+                }
             }
         }
     }

@@ -135,8 +135,9 @@ TEST_F(VirtualKeySet, EditsInBothLanguages)
             thePane().GridOfKind(kVirtualKey)->CommitValue(cell, text ? QVariant(c.text.In(language)) : c.input);
             c.check(e);
             EXPECT_EQ(undo.size(), 1u);
-            if (c.shownCell.size() > 0)
+            if (c.shownCell.size() > 0) {
                 EXPECT_EQ(shown(kVirtualKey, c.shownCell), c.shownText.In(language));
+            }
         }
     }
 }
