@@ -796,8 +796,8 @@ bool CProjectFileSync::RecoverFolder(const QString& folder)
             // below, once its lock is let go.
             TrashFolder trash;
             if (!applyJournal(root, entries, failed, [](Step) { return true; }, trash)) {
-                PrintOutput(GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root),
-                                                  failed.value(0, root)));
+                PrintOutput(
+                    GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root), failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
             }
             PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
@@ -973,8 +973,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && syncLocked(mirror, saved, 0, true);
         reportLeftOut(0);
         if (!mirrored) {
-            PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::MirrorFailed),
-                                               {mirror, m_failed.value(0, mirror)}));
+            PrintOutput(
+                FillTextMarkers(UiTexts().Output(OutputText::MirrorFailed), {mirror, m_failed.value(0, mirror)}));
             return false;
         }
     }

@@ -378,7 +378,7 @@ void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const
                 why = r.refusal.isEmpty() ? r.failedPaths.value(0) : r.refusal;
         }
         PrintOutput(why.isEmpty() ? GetProjectText(ProjectText::SetAsideCopyRemoved, copy)
-                                         : GetProjectText(ProjectText::SetAsideCopyNotRemoved, copy, why));
+                                  : GetProjectText(ProjectText::SetAsideCopyNotRemoved, copy, why));
     }
 }
 

@@ -53,8 +53,8 @@ void CAniPackage::AddFrame(const QString& fileName)
 bool CAniPackage::BuildModuleFile(CResourceHost& host) const
 {
     if (m_frames.size() > kMaxFrames) {
-        PrintOutput(FillTextMarkers(ResourceText(kTextAnimationTooLong),
-                                           {m_strName, QString::number(m_frames.size())}));
+        PrintOutput(
+            FillTextMarkers(ResourceText(kTextAnimationTooLong), {m_strName, QString::number(m_frames.size())}));
         return false;
     }
     const int count = int(m_frames.size());

@@ -87,9 +87,9 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
             records->append(record);
         else
             PrintOutput(QStringLiteral("ERROR:") +
-                               fw::NotPlainFileNameMessage(QStringLiteral("Entry %1 of %2").arg(i + 1).arg(path),
-                                                           record.strName) +
-                               QStringLiteral("; it is left out"));
+                        fw::NotPlainFileNameMessage(QStringLiteral("Entry %1 of %2").arg(i + 1).arg(path),
+                                                    record.strName) +
+                        QStringLiteral("; it is left out"));
     }
     return true;
 }

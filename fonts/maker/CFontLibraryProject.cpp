@@ -186,13 +186,13 @@ void CFontLibrary::ReadFontConfig()
     // font configuration.
     if (!file.open(QIODevice::ReadOnly)) {
         PrintOutput(QStringLiteral("ERROR:The font configuration file cannot be read: %1 (%2)")
-                               .arg(path, file.errorString()));
+                        .arg(path, file.errorString()));
         return;
     }
     if (!fw::CanReplaceFileAtomic(path))
         PrintOutput(QStringLiteral("WARNING:The font configuration file cannot be written; changes to the "
-                                          "project's fonts will not be saved: %1")
-                               .arg(path));
+                                   "project's fonts will not be saved: %1")
+                        .arg(path));
     if (file.size() > kMaxConfigBytes) {
         PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
         return;
