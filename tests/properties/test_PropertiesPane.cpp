@@ -349,11 +349,16 @@ TEST_F(PaneTest, VpFillersAddEachOptionOnce)
     EXPECT_EQ(vp.GetValue().toString(), first);
     const QString second = project.GetVpN16List()[1]->GetName();
     project.ReleaseVpN16(second);
-    p.FillN16VpOptions(&vp, QStringLiteral("0x0FFFFF"));
-    // No duplicates; a VP deleted in between stays in the list.
+    p.FillN16VpOptions(&vp, second);
+    // No duplicates; a VP deleted in between stays in the list, and the
+    // cell shows no VP for it.
     EXPECT_EQ(vp.GetOptionCount(), 3);
     EXPECT_TRUE(vp.HasOption(second));
     EXPECT_EQ(vp.GetValue().toString(), "None");
+    // A VP outside the VP areas has no record, and the cell shows it.
+    p.FillN16VpOptions(&vp, QStringLiteral("0x0FFFFF"));
+    EXPECT_EQ(vp.GetOptionCount(), 3);
+    EXPECT_EQ(vp.GetValue().toString(), "0x0FFFFF");
     // The twelve system registers, each once.
     p.FillSystemVpOptions(&vp, QStringLiteral("0xFFFF21-Backlight"));
     p.FillSystemVpOptions(&vp, QStringLiteral("None"));
