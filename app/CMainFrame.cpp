@@ -377,8 +377,8 @@ void CMainFrame::ApplyLanguage(int language)
         m_pDlgUsb->ApplyLanguage();
     for (CPageDocumentLink* document : theApp.GetPageDocuments())
         document->ApplyElementDefaults();
-    // The lines printed before the switch stay: what a compile or a
-    // download reported is not lost by changing the language.
+    // Lines printed before the switch are in the other language.
+    m_wndOutput->Clear();
     if (m_wndStatusBar && m_wndStatusBar->HasPane(kStatusInfo))
         m_wndStatusBar->SetPaneText(kStatusInfo, QString());
     // The thread locale and user-interface language of the program.

@@ -78,6 +78,18 @@ void showByModel(CCellContext& ctx)
 
 bool is16Bit(const QString& type) { return type == QLatin1String("VP_N16") || type == QLatin1String("16 bit number"); }
 
+// The preview as a 16-bit VP holds it: within one turn either way of the
+// VP's range by its low 16 bits (32768 is -32768), past that at the nearer
+// end.
+int64_t fittedTo16Bits(int64_t v)
+{
+    if (v < -65536)
+        return -32768;
+    if (v > 65536)
+        return 32767;
+    return int16_t(uint16_t(uint64_t(v) & 0xFFFF));
+}
+
 std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
 {
     RegisterIconRows({.kind = kDecimalIcon,
@@ -195,10 +207,8 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
          .apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
              CPageElement* e = ctx.model;
              int64_t v = p->GetValue().toLongLong();
-             // A 16-bit VP holds -32768 to 32767: a value beyond is kept at
-             // the nearer end, never wrapped round.
              if (is16Bit(e->m_strAddressType))
-                 v = std::clamp<int64_t>(v, -32768, 32767);
+                 v = fittedTo16Bits(v);
              v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
              e->m_elementName = QString::number(v);
              ctx.ShowValue(p, int(v));

@@ -203,6 +203,22 @@ QString shownVpName(const QString& name)
         return NoneText();
     return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
 }
+
+// The text of a VP cell whose VP the project's VP table has no record of.
+// A VP outside the VP areas (in none, or off its area's step) can have no
+// record; the element keeps it as typed and the module gets it, so the
+// cell shows it, in the area form only where that form names the same VP.
+// Any other such VP shows "None".
+QString shownHeldVp(const QString& address)
+{
+    const VpPlace place = PlaceOfVp(address);
+    if (place != VpPlace::NoArea && place != VpPlace::OffStep)
+        return NoneText();
+    if (theApp.m_projectManager.g_VpDisplayMode != kVpDisplayArea)
+        return address;
+    const QString area = VpAddressToDisplay(address);
+    return VpDisplayToAddress(area).compare(address, Qt::CaseInsensitive) == 0 ? area : address;
+}
 } // namespace
 
 QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* property, const QString& address)
@@ -230,9 +246,11 @@ void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QStr
     }
     fillVpOptions(property, *list);
     const CAddress* found = vpoptions::Find(*list, key);
-    QString value = NoneText();
+    QString value;
     if (found)
         value = project.g_VpDisplayMode == kVpDisplayArea ? found->GetDisplayName() : found->GetName();
+    else
+        value = shownHeldVp(address);
     property->SetValue(value);
 }
 

@@ -235,12 +235,17 @@ void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
     CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
 }
 
-// Style 4 stores the "Enable VP" text as typed.
+// Style 4 stores the "Enable VP" text as typed; every style warns of a VP
+// outside the VP areas.
 void applyEnableVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     const QString text = p->GetValue().toString();
-    ctx.model->m_strAddressEnableVP = ctx.model->m_wVPMode == 4 ? StoredPictureName(text)
-                                                                 : CPropertiesWnd::StoredVpOfGrid(text);
+    if (ctx.model->m_wVPMode != 4) {
+        ctx.model->m_strAddressEnableVP = CPropertiesWnd::StoredVpOfGrid(text);
+        return;
+    }
+    ctx.model->m_strAddressEnableVP = StoredPictureName(text);
+    CPropertiesWnd::WarnOfVpPlace(ctx.model->m_strAddressEnableVP);
 }
 
 void loadPreview(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

@@ -3,11 +3,22 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace fw {
+
+namespace {
+// How near the divider a press takes it, and the narrowest the dragged
+// divider leaves either column.
+constexpr int kDividerGrip = 3;
+constexpr int kNarrowestColumn = 24;
+} // namespace
 
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -20,6 +31,8 @@ CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(true);
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     setColumnWidth(0, 120);
+    // Moves over the divider show the resize pointer.
+    viewport()->setMouseTracking(true);
     connect(this, &QTreeWidget::itemClicked, this, &CPropertyGridView::onItemClicked);
 }
 
@@ -146,6 +159,62 @@ void CPropertyGridView::refreshRow(QTreeWidgetItem* item, CMFCPropertyGridProper
         swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         item->setIcon(1, QIcon(swatch));
     }
+}
+
+bool CPropertyGridView::onDivider(int x) const { return std::abs(x - columnViewportPosition(1)) <= kDividerGrip; }
+
+void CPropertyGridView::dragDividerTo(int x)
+{
+    const int widest = std::max(kNarrowestColumn, viewport()->width() - kNarrowestColumn);
+    setColumnWidth(0, std::clamp(x - columnViewportPosition(0), kNarrowestColumn, widest));
+}
+
+void CPropertyGridView::mousePressEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (event->button() == Qt::LeftButton && onDivider(x)) {
+        m_bDraggingDivider = true;
+        m_nDividerGrab = x - columnViewportPosition(1);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CPropertyGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (m_bDraggingDivider) {
+        dragDividerTo(x - m_nDividerGrab);
+        event->accept();
+        return;
+    }
+    if (onDivider(x))
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void CPropertyGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bDraggingDivider && event->button() == Qt::LeftButton) {
+        m_bDraggingDivider = false;
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void CPropertyGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click on the divider drags it too,
+    // rather than folding the row under it.
+    if (event->button() == Qt::LeftButton && onDivider(event->position().toPoint().x())) {
+        mousePressEvent(event);
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void CPropertyGridView::onItemClicked(QTreeWidgetItem* item, int column)

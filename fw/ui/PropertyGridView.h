@@ -38,7 +38,19 @@ public:
     QTreeWidgetItem* ItemOf(const CMFCPropertyGridProperty* property) const { return m_items.value(property); }
     CMFCPropertyGridProperty* PropertyOf(const QTreeWidgetItem* item) const { return m_props.value(item); }
 
+protected:
+    // A press on the divider between the name and the value column drags
+    // it; the name column keeps the width it is given while the view lives.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    // True when a viewport x lies on the divider, within a few pixels.
+    bool onDivider(int x) const;
+    void dragDividerTo(int x);
+
     void rebuild();
     // The rows of a visible property and its visible sub-items, made apart
     // from the view; null for a hidden property.
@@ -52,6 +64,9 @@ private:
     bool m_bRebuildPending = false;
     QPointer<QWidget> m_editor;
     CMFCPropertyGridProperty* m_pEdited = nullptr;
+    // While the divider is dragged: the press point's distance from it.
+    bool m_bDraggingDivider = false;
+    int m_nDividerGrab = 0;
 };
 
 // The editors that a property without an editor of its own gets.

@@ -90,7 +90,7 @@ TEST(MainFrame, FirstStartLayout)
     EXPECT_TRUE(frame->HasTimer(CMainFrame::kZoomTimer));
 }
 
-TEST(MainFrame, LanguageSwitchKeepsTheOutputRelabelsItsTabResetsTheFilterAndMovesTheCheckMark)
+TEST(MainFrame, LanguageSwitchEmptiesTheOutputRelabelsItsTabResetsTheFilterAndMovesTheCheckMark)
 {
     auto frame = openFrame();
     frame->AppendOutput("before");
@@ -100,10 +100,15 @@ TEST(MainFrame, LanguageSwitchKeepsTheOutputRelabelsItsTabResetsTheFilterAndMove
     ASSERT_NE(outputTabs, nullptr);
     frame->Router().Route(33111);
     EXPECT_EQ(outputTabs->tabText(0), QString::fromUtf8("输出(提示)"));
+    EXPECT_EQ(frame->m_wndOutput->List()->count(), 0) << "no line of the language before stays";
+    frame->AppendOutput(QString::fromUtf8("成功:保存成功"));
+    ASSERT_EQ(frame->m_wndOutput->List()->count(), 1);
     frame->Router().Route(33110);
     EXPECT_EQ(theApp.m_editorState.m_nLanguage, 0);
-    ASSERT_EQ(frame->m_wndOutput->List()->count(), 1) << "the lines stay";
-    EXPECT_EQ(frame->m_wndOutput->List()->item(0)->text(), "> before");
+    EXPECT_EQ(frame->m_wndOutput->List()->count(), 0) << "the Chinese line is gone";
+    frame->AppendOutput("after");
+    ASSERT_EQ(frame->m_wndOutput->List()->count(), 1) << "the pane goes on taking lines";
+    EXPECT_EQ(frame->m_wndOutput->List()->item(0)->text(), "> after");
     EXPECT_EQ(outputTabs->tabText(0), "Prompt Output");
     EXPECT_EQ(frame->m_wndElementFilter->currentIndex(), 0);
     EXPECT_EQ(frame->m_wndElementFilter->currentText(), "All");

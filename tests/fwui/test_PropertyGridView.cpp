@@ -1,8 +1,12 @@
 // The view of a property grid: a row for each visible property, nested as
 // the grid nests them and expanded as they are; a row redrawn takes its
-// property's state again (disabled, bold, tooltip).
+// property's state again (disabled, bold, tooltip); the divider between
+// the columns is dragged with the mouse, and the width stays.
 #include "fw/ui/PropertyGridView.h"
 
+#include "MouseSupport.h"
+
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace property_grid_view_test {
@@ -50,7 +54,65 @@ struct Grid {
     }
 };
 
+// A drag on the view's rows, at viewport x positions, on the height of the
+// first group's first row.
+void drag(CPropertyGridView& view, std::initializer_list<int> xs)
+{
+    const int y = view.visualItemRect(view.topLevelItem(0)->child(0)).center().y();
+    QList<QPoint> points;
+    for (int x : xs)
+        points << QPoint(x, y);
+    testsupport::dragWithLeftButton(view.viewport(), points);
+}
+
 } // namespace
+
+TEST(PropertyGridView, TheDividerIsDraggedAndTheNameColumnKeepsItsWidth)
+{
+    Grid g;
+    CPropertyGridView view;
+    view.resize(400, 300);
+    view.show();
+    view.SetGrid(&g.grid);
+    QApplication::processEvents();
+    const int start = view.columnWidth(0);
+    ASSERT_EQ(view.columnViewportPosition(1), start);
+
+    // Over the divider the pointer shows that it can be dragged.
+    testsupport::hover(view.viewport(), QPoint(start + 1, 5));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SplitHCursor);
+
+    drag(view, {start + 2, start + 40, start + 82});
+    EXPECT_EQ(view.columnWidth(0), start + 80) << "widened by the drag";
+    EXPECT_EQ(view.GetInPlaceEditor(), nullptr) << "a press on the divider edits no row";
+    drag(view, {start + 79, start + 30});
+    EXPECT_EQ(view.columnWidth(0), start + 31);
+    // Neither column is dragged away.
+    drag(view, {start + 31, 2000});
+    EXPECT_GE(view.viewport()->width() - view.columnWidth(0), 20);
+    EXPECT_LT(view.columnWidth(0), view.viewport()->width());
+    const int widest = view.columnWidth(0);
+    drag(view, {widest, -500});
+    EXPECT_GE(view.columnWidth(0), 20);
+    EXPECT_LT(view.columnWidth(0), 40);
+
+    // A press away from the divider moves nothing.
+    drag(view, {150, 250});
+    const int set = view.columnWidth(0);
+    drag(view, {set + 60, set + 120});
+    EXPECT_EQ(view.columnWidth(0), set);
+
+    // Another grid shown, and the first again: the width stays.
+    drag(view, {set, 170});
+    ASSERT_EQ(view.columnWidth(0), 170);
+    CMFCPropertyGridCtrl other;
+    other.AddProperty(new CMFCPropertyGridProperty(QStringLiteral("Other"), QVariant(1)));
+    view.SetGrid(&other);
+    EXPECT_EQ(view.columnWidth(0), 170);
+    view.SetGrid(&g.grid);
+    EXPECT_EQ(view.columnWidth(0), 170);
+    view.SetGrid(nullptr);
+}
 
 TEST(PropertyGridView, TheRowsAreTheVisiblePropertiesAsTheGridHasThem)
 {

@@ -1,5 +1,5 @@
-// The Decimal Icon's property set on the model: the preview kept within a
-// 16-bit VP instead of wrapped, the format rows stored language-free, the
+// The Decimal Icon's property set on the model: the preview wrapped as a
+// 16-bit VP holds it, the format rows stored language-free, the
 // older type names rewritten, the rows shown by the model, the project's
 // icons a fixed list after a load, the compile width left alone by the
 // transparency, and a typed VP outside the VP areas warned of.
@@ -51,17 +51,20 @@ protected:
 
 } // namespace
 
-TEST_F(DecimalIconSet, APreviewBeyondA16BitVpIsKeptAtItsEndNotWrapped)
+// A 16-bit VP holds a value beyond it by its low 16 bits, as the module
+// keeps it; only past 65536 either way is the preview held at an end.
+TEST_F(DecimalIconSet, APreviewBeyondA16BitVpWrapsAsTheVpHoldsIt)
 {
     struct Case {
         const char* type;
         int typed;
         int stored;
     } cases[] = {
-        {"VP_N16", 40000, 32767},  {"VP_N16", 65536, 32767}, {"VP_N16", 32768, 32767},
-        {"VP_N16", 65537, 32767},  {"VP_N16", -65537, -32768}, {"VP_N16", -40000, -32768},
-        {"VP_N16", -1, -1},        {"VP_N16", 1234, 1234},   {"VP_N32", 65535, 65535},
-        {"VP_N32", -70000, -70000},
+        {"VP_N16", 32768, -32768},  {"VP_N16", 65535, -1},     {"VP_N16", 65536, 0},
+        {"VP_N16", 40000, -25536},  {"VP_N16", -32769, 32767}, {"VP_N16", -40000, 25536},
+        {"VP_N16", -65536, 0},      {"VP_N16", 65537, 32767},  {"VP_N16", -65537, -32768},
+        {"VP_N16", 100000, 32767},  {"VP_N16", -1, -1},        {"VP_N16", 1234, 1234},
+        {"VP_N32", 65535, 65535},   {"VP_N32", -70000, -70000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.typed));

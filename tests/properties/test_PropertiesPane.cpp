@@ -14,7 +14,9 @@
 #include "properties/PropertySets.h"
 
 #include "GridLayout.h"
+#include "MouseSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <cstdint>
@@ -349,11 +351,16 @@ TEST_F(PaneTest, VpFillersAddEachOptionOnce)
     EXPECT_EQ(vp.GetValue().toString(), first);
     const QString second = project.GetVpN16List()[1]->GetName();
     project.ReleaseVpN16(second);
-    p.FillN16VpOptions(&vp, QStringLiteral("0x0FFFFF"));
-    // No duplicates; a VP deleted in between stays in the list.
+    p.FillN16VpOptions(&vp, second);
+    // No duplicates; a VP deleted in between stays in the list, and the
+    // cell shows no VP for it.
     EXPECT_EQ(vp.GetOptionCount(), 3);
     EXPECT_TRUE(vp.HasOption(second));
     EXPECT_EQ(vp.GetValue().toString(), "None");
+    // A VP outside the VP areas has no record, and the cell shows it.
+    p.FillN16VpOptions(&vp, QStringLiteral("0x0FFFFF"));
+    EXPECT_EQ(vp.GetOptionCount(), 3);
+    EXPECT_EQ(vp.GetValue().toString(), "0x0FFFFF");
     // The twelve system registers, each once.
     p.FillSystemVpOptions(&vp, QStringLiteral("0xFFFF21-Backlight"));
     p.FillSystemVpOptions(&vp, QStringLiteral("None"));
@@ -434,8 +441,9 @@ TEST_F(PaneTest, KeyCallTableBothWaysInBothLanguages)
             const QString key = QString::fromLatin1(k);
             const QString text = CPropertiesWnd::GetCallTextFromKey(key);
             EXPECT_FALSE(text.isEmpty()) << k;
-            if (language == 0)
+            if (language == 0) {
                 EXPECT_EQ(text, key);
+            }
             EXPECT_EQ(CPropertiesWnd::GetCallKeyFromText(text), key) << k << " " << language;
             shown.insert(text);
         }
@@ -678,6 +686,39 @@ TEST_F(PaneTest, LanguageSwitchRelabelsAndShowsTheCurrentPageAgain)
     // The page was shown again: its values and the Chinese "None".
     EXPECT_EQ(pageRow(p, 2, 1)->GetValue(), QVariant(9));
     EXPECT_EQ(pageRow(p, 2, 0)->GetValue().toString(), QString::fromUtf8("无"));
+}
+
+// The name column of the pane is as wide as the user drags its divider,
+// so a long Chinese name can be read whole, and stays so for every grid
+// the pane shows and across a language switch.
+TEST_F(PaneTest, TheNameColumnIsWidenedByItsDividerAndKeepsItsWidth)
+{
+    setLanguage(1);
+    CPropertiesWnd& p = pane();
+    p.resize(360, 500);
+    p.show();
+    CWorkArea page;
+    page.m_strPageName = QStringLiteral("PG0002");
+    p.ShowElementProperties(108, pageAsElement(page));
+    QApplication::processEvents();
+    fw::CPropertyGridView* view = p.GetGridView();
+    const QString longName = QString::fromUtf8("释放的页面ID和触摸键ID");
+    const int needed = view->fontMetrics().horizontalAdvance(longName) + 2 * view->indentation() + 8;
+    ASSERT_GT(needed, view->columnWidth(0)) << "the first width cuts the name";
+    ASSERT_LT(needed, view->viewport()->width() - 40);
+
+    const int divider = view->columnViewportPosition(1);
+    const int y = view->visualItemRect(view->ItemOf(pageRow(p, 0, 0))).center().y();
+    testsupport::dragWithLeftButton(view->viewport(), {QPoint(divider, y), QPoint(needed, y)});
+    EXPECT_EQ(view->columnWidth(0), needed);
+
+    p.ShowElementProperties(0, nullptr);
+    EXPECT_EQ(view->GetGrid(), &p.m_wndPropListEmpty);
+    EXPECT_EQ(view->columnWidth(0), needed);
+    p.ShowElementProperties(108, pageAsElement(page));
+    setLanguage(0);
+    p.RelabelAllPropertyGrids();
+    EXPECT_EQ(view->columnWidth(0), needed);
 }
 
 TEST_F(PaneTest, PageGridHasThePartsCellsInBothLanguages)

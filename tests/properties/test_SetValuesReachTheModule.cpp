@@ -145,6 +145,48 @@ TEST_F(SetValuesReachTheModule, ADecimalIconCompiledAsI16AndTransparent)
     }
 }
 
+// A VP typed into the grid outside the VP areas (in none, or off its
+// area's step): the record carries it as typed, and the grid shown again
+// shows it, in the area form only where that form names the same VP.
+TEST_F(SetValuesReachTheModule, ATypedVpOutsideTheAreasReachesTheModuleAndIsShownAgain)
+{
+    newProject(800, 480, "LM800x480-01");
+    p.NewVpN16();
+    struct Case {
+        int mode;
+        const char* typed;
+        uint32_t vp;
+        const char* shownAgain;
+    } cases[] = {
+        {kVpDisplayHex, "0x999998", 0x999998, "0x999998"},  {kVpDisplayArea, "0x999998", 0x999998, "0x999998"},
+        {kVpDisplayHex, "0x08FFFF", 0x08FFFF, "0x08FFFF"},  {kVpDisplayArea, "0x08FFFF", 0x08FFFF, "0x08FFFF"},
+        {kVpDisplayHex, "0x05E000", 0x05E000, "0x05E000"},  {kVpDisplayArea, "0x05E000", 0x05E000, "2:0xF000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.typed);
+        p.g_VpDisplayMode = c.mode;
+        CPageElement& decimal = add(kDecimalIcon, CRect(20, 30, 80, 50));
+        decimal.m_strAddressType = QStringLiteral("VP_N16");
+        decimal.m_strIcon = decimal.m_strIconLibrary = QStringLiteral("None");
+        thePane().ShowElementProperties(kDecimalIcon, &decimal);
+        commit(kDecimalIcon, {3, 1}, QString::fromLatin1(c.typed));
+
+        const pagesbin::File f = compile();
+        const pagesbin::Record* r = recordOf(f, PRT_DECIMAL_ICON);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->u32(28), c.vp) << "the VP as typed";
+
+        CPageElement other;
+        other.m_elementType = kDecimalIcon;
+        other.m_strAddressType = QStringLiteral("VP_N16");
+        thePane().ShowElementProperties(kDecimalIcon, &other);
+        EXPECT_EQ(shown(kDecimalIcon, {3, 1}), "None");
+        thePane().ShowElementProperties(kDecimalIcon, &decimal);
+        EXPECT_EQ(shown(kDecimalIcon, {3, 1}), c.shownAgain) << "the VP the element holds";
+        EXPECT_EQ(decimal.m_strAddress, VpHexText(c.vp)) << "the show changes nothing";
+    }
+}
+
 // A key calling the number keyboard on a 480 x 272 screen, given one of
 // the keyboard fonts the grid offers there (a user font of 16): the
 // keyboard's title record carries that font and the colour, the key's

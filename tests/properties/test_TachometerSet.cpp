@@ -410,6 +410,43 @@ TEST_F(TachometerSet, TheFramesNeedPicturesOfOneSizeAndASpanOfAtMost180)
     EXPECT_TRUE(enabled(kTacho, {3, 2}));
 }
 
+// The "Enable VP" of every style takes a typed VP as it stands and warns
+// of one outside the VP areas; style 4 keeps the text as typed.
+TEST_F(TachometerSet, EveryStylesEnableVpWarnsOfAVpOutsideTheAreas)
+{
+    const QString noArea = QStringLiteral("WARNING:The VP 0x999998 lies in no VP area");
+    const QString offStep = QStringLiteral("WARNING:The VP 0x080003 is off the step of its area");
+    struct Case {
+        int style;
+        std::initializer_list<int> cell;
+        const char* typed;
+        const QString* line;
+    } cases[] = {
+        {0, {6, 0}, "0x999998", &noArea}, {1, {6, 0}, "0x999998", &noArea}, {2, {5, 0}, "0x999998", &noArea},
+        {4, {6, 0}, "0x999998", &noArea}, {4, {6, 0}, "0x080003", &offStep}, {4, {6, 0}, "0x080010", nullptr},
+        {4, {6, 0}, "None", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + c.typed);
+        gauge.m_wVPMode = uint16_t(c.style);
+        gauge.m_uValue = 2;
+        gauge.m_strAddressEnableVP = QStringLiteral("None");
+        show();
+        ASSERT_NE(at(kTacho, c.cell), nullptr);
+        ASSERT_EQ(at(kTacho, c.cell)->GetName(), "Enable VP");
+        ASSERT_EQ(shown(kTacho, c.cell), "None");
+        lines.clear();
+        commit(kTacho, c.cell, QString::fromLatin1(c.typed));
+        EXPECT_EQ(gauge.m_strAddressEnableVP, c.typed);
+        ASSERT_EQ(lines.size(), c.line ? 1 : 0) << lines.join('\n').toStdString();
+        if (c.line) {
+            EXPECT_TRUE(lines[0].startsWith(*c.line)) << lines[0].toStdString();
+        }
+        show();
+        EXPECT_EQ(shown(kTacho, c.cell), c.typed) << "shown again as the element holds it";
+    }
+}
+
 TEST_F(TachometerSet, NegativeNumbersAndOtherCorrections)
 {
     struct Case {

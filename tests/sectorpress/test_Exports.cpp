@@ -1,5 +1,6 @@
 // The library as the editor sees it: loaded with dlopen, every export bound
-// by name, nothing else visible, nothing but the C and C++ run time linked.
+// by name, nothing else visible, nothing but the C and C++ run time linked;
+// and the library as the fuzz configuration builds it.
 #include "FatReader.h"
 #include "SectorpressLibrary.h"
 #include "TestSupport.h"
@@ -73,6 +74,50 @@ TEST(Exports, OnlyTheExportsAreVisibleAndOnlyTheRunTimeIsLinked)
         ++count;
     }
     EXPECT_GT(count, 0);
+}
+
+// The fuzz configuration (clang, the fuzzer's coverage and the sanitizers)
+// links the library too. Its sanitizer run time and coverage hooks come
+// from the program that loads it, so they are the only symbols it leaves
+// unresolved; the C and C++ run time's are bound to their versions.
+TEST(Exports, TheFuzzConfigurationLinksTheLibrary)
+{
+    if (!haveProgram("clang") || !haveProgram("clang++") || !haveProgram("nm"))
+        GTEST_SKIP() << "clang and binutils are needed";
+    TempFolder build;
+    const ProcessResult configure =
+        run(VELQUIN_CMAKE, {"-S", VELQUIN_SOURCE_DIR, "-B", build.path(), "-G", VELQUIN_CMAKE_GENERATOR,
+                            "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++",
+                            "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVELQUIN_TESTS=OFF", "-DVELQUIN_FUZZ=ON",
+                            "-DCCACHE_PROGRAM=OFF"},
+            240000);
+    ASSERT_EQ(configure.exitCode, 0) << configure.out.constData() << configure.err.constData();
+    const ProcessResult made =
+        run(VELQUIN_CMAKE, {"--build", build.path(), "--target", "sectorpress", "--parallel", "2"}, 480000);
+    ASSERT_EQ(made.exitCode, 0) << made.out.right(4000).constData() << made.err.right(4000).constData();
+
+    const QString library = build.file("bin/libsectorpress.so");
+    const ProcessResult defined = run("nm", {"-D", "--defined-only", library});
+    ASSERT_EQ(defined.exitCode, 0);
+    std::set<std::string> visible;
+    for (const QString& line : QString::fromUtf8(defined.out).split('\n', Qt::SkipEmptyParts))
+        visible.insert(line.section(' ', -1).toStdString());
+    for (const char* name : cExports)
+        EXPECT_TRUE(visible.count(name)) << name;
+
+    const ProcessResult undefined = run("nm", {"-D", "--undefined-only", library});
+    ASSERT_EQ(undefined.exitCode, 0);
+    const QRegularExpression fromTheProgram("^(__asan_|__ubsan_|__sanitizer_|__sancov_)");
+    int hooks = 0;
+    for (const QString& line : QString::fromUtf8(undefined.out).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(' ');
+        const QString name = fields.last();
+        if (fields.first() == "w" || name.contains('@'))
+            continue; // weak, or bound to a run-time library's version
+        EXPECT_TRUE(fromTheProgram.match(name).hasMatch()) << name.toStdString();
+        ++hooks;
+    }
+    EXPECT_GT(hooks, 0) << "built with the sanitizers";
 }
 
 TEST(Exports, PlaceholdersAndCallsThatTouchNoDisk)
