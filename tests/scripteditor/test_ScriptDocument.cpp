@@ -265,6 +265,15 @@ TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
         testsupport::writeFile(d.m_strScriptPath, oldScript);
         testsupport::writeFile(d.m_strModbusPath, oldModbus);
     };
+    // The new pair is what an export run to its end (in a child, as the
+    // killed ones) leaves: a script with its labels, an export of its Read.
+    prepare();
+    ASSERT_FALSE(testsupport::RunForked([&] { d.OnExport(); }).broken);
+    const QByteArray newScript = testsupport::readFile(d.m_strScriptPath);
+    const QByteArray newModbus = testsupport::readFile(d.m_strModbusPath);
+    ASSERT_TRUE(scripttest::TextOf(newScript).contains("label="));
+    ASSERT_TRUE(scripttest::TextOf(newModbus).contains("<Read "));
+    ASSERT_FALSE(scripttest::TextOf(newModbus).contains("label="));
     const auto verify = [&](bool* staging) {
         // The next save or export of the editor sweeps the folder first.
         EXPECT_TRUE(fw::SweepAbandonedEntries(shm.path()));
@@ -273,10 +282,7 @@ TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
         *staging = !transient.isEmpty();
         const QByteArray script = testsupport::readFile(d.m_strScriptPath);
         const QByteArray modbus = testsupport::readFile(d.m_strModbusPath);
-        if (script == oldScript)
-            return modbus == oldModbus;
-        return scripttest::TextOf(script).contains("label=") && scripttest::TextOf(modbus).contains("<Read ") &&
-               !scripttest::TextOf(modbus).contains("label=");
+        return (script == oldScript && modbus == oldModbus) || (script == newScript && modbus == newModbus);
     };
     const testsupport::KillTally t =
         testsupport::KillEverywhere(prepare, [&] { d.OnExport(); }, verify, 40, 3853);
