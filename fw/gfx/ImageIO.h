@@ -19,7 +19,8 @@ constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 // True when a picture of that size may be decoded: positive and within the limits.
 bool IsDecodableSize(const QSize& size);
 
-// True for an uncompressed bitmap file (BITMAPINFOHEADER or later) that
+// True for a bitmap file too short for its file and information headers,
+// and for an uncompressed one (core header, BITMAPINFOHEADER or later) that
 // ends before the last row its header states. The decoder reads such a file
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);

@@ -32,6 +32,30 @@ QImage picture()
     return image;
 }
 
+// BITMAPFILEHEADER (type, file size, two reserved words, pixel offset) and
+// the 12-byte BITMAPCOREHEADER (size, 16-bit width and height, planes, bits
+// a pixel), then `pixelBytes` bytes of rows.
+QByteArray coreBitmap(int width, int height, int bits, int pixelBytes)
+{
+    QByteArray b;
+    const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&u16](int v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    b.append("BM");
+    u32(26 + pixelBytes);
+    u16(0);
+    u16(0);
+    u32(26);
+    u32(12);
+    u16(width);
+    u16(height);
+    u16(1);
+    u16(bits);
+    return b + QByteArray(pixelBytes, '\x7f');
+}
+
 } // namespace
 
 // Each format lands as a file that a reader no one here wrote takes for
@@ -119,6 +143,23 @@ TEST(ImageIO, TooLargeAStatedSizeIsRefusedOnOpening)
     EXPECT_TRUE(fw::gfx::ImageFrameReader(small).IsOk());
 }
 
+// A bitmap with the 12-byte core header states its size in 16-bit fields:
+// that is the size checked on opening, and the size read.
+TEST(ImageIO, ACoreHeaderStatesItsSizeInSixteenBitFields)
+{
+    TempFolder dir;
+    const QString path = dir.file("core.bmp");
+    // Rows of 3 pixels of 24 bits take 12 bytes.
+    ASSERT_TRUE(writeFile(path, coreBitmap(3, 2, 24, 24)));
+    const fw::gfx::ImageFrameReader reader(path);
+    EXPECT_TRUE(reader.IsOk()) << reader.Error().toStdString();
+    EXPECT_EQ(reader.Size(), QSize(3, 2));
+    QString error;
+    EXPECT_EQ(fw::gfx::LoadImageFrame(path, 0, &error).size(), QSize(3, 2)) << error.toStdString();
+    ASSERT_TRUE(writeFile(path, coreBitmap(2305, 1195, 24, 2)));
+    EXPECT_EQ(fw::gfx::ImageFrameReader(path).Size(), QSize(2305, 1195));
+}
+
 // A bitmap whose file ends before the rows its header states is told from
 // a whole one; layouts whose size the header does not fix are never called
 // cut short.
@@ -147,6 +188,11 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
             b.append('\0');
         return b + QByteArray(pixelBytes, '\x7f');
     };
+    const auto core = coreBitmap;
+    const auto withOffset = [](QByteArray b, int offset) {
+        b[10] = char(offset);
+        return b;
+    };
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -161,8 +207,20 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         {"whole 1-bit", bitmap(9, 2, 1, 0, 8), false},
         {"bit fields, short", bitmap(2, 2, 32, 3, 15), true},
         {"RLE is not judged", bitmap(3, 2, 8, 1, 0), false},
-        {"core header is not judged", bitmap(3, 2, 24, 0, 0, 12), false},
+        {"a core header of no rows, as its 16-bit fields read", bitmap(3, 2, 24, 0, 0, 12), false},
+        {"whole core header picture", core(3, 2, 24, 24), false},
+        {"core header picture one byte short", core(3, 2, 24, 23), true},
+        {"core header and two bytes of 2305 x 1195 pixels", core(2305, 1195, 24, 2), true},
+        {"core header, top-down", core(3, 0x10000 - 2, 24, 12), true},
+        {"information header cut at 28 bytes", bitmap(2305, 1195, 24, 0, 0).left(28), true},
+        {"information header cut at 33 bytes", bitmap(3, 2, 24, 0, 24).left(33), true},
+        {"information header cut at 53 bytes", bitmap(3, 2, 24, 0, 0).left(53), true},
+        {"file header alone", bitmap(3, 2, 24, 0, 24).left(14), true},
+        {"two bytes", QByteArray("BM"), true},
+        {"pixels counted from the header's end", withOffset(bitmap(3, 2, 24, 0, 23), 0), true},
+        {"whole, its offset inside the header", withOffset(bitmap(3, 2, 24, 0, 24), 0), false},
         {"no bitmap", QByteArray("GIF89a............................"), false},
+        {"no bitmap, short", QByteArray("GIF89a"), false},
     };
     TempFolder dir;
     for (const Case& c : cases) {
