@@ -295,6 +295,26 @@ QImage ImageFrameReader::Next()
     return image;
 }
 
+namespace {
+
+// Whether the layout of a 32-bit bitmap leaves each pixel's fourth byte to
+// no colour: uncompressed, or bit fields after a 40-byte information header
+// (which has no alpha mask) whose three colour masks, right after it, all
+// lie in the lower three bytes. `head`: the file's first 66 bytes or fewer.
+bool fourthByteIsFree(const QByteArray& head, quint32 infoSize, quint32 compression)
+{
+    if (compression == kRgb)
+        return true;
+    if (compression != kBitFields || infoSize != kInfoHeaderSize || head.size() < 66)
+        return false;
+    const auto* masks = reinterpret_cast<const uchar*>(head.constData()) + kFileHeaderSize + kInfoHeaderSize;
+    const quint32 colours = qFromLittleEndian<quint32>(masks) | qFromLittleEndian<quint32>(masks + 4) |
+                            qFromLittleEndian<quint32>(masks + 8);
+    return (colours & 0xFF000000u) == 0;
+}
+
+} // namespace
+
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
 {
     if (image.isNull() || image.hasAlphaChannel())
@@ -303,17 +323,19 @@ bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // File header (14 bytes) and information header: bfOffBits at 10,
-    // biHeight at 22 (rows bottom-up unless negative), biBitCount at 28,
-    // biCompression at 30.
-    const QByteArray head = file.read(54);
+    // biSize at 14, biHeight at 22 (rows bottom-up unless negative),
+    // biBitCount at 28, biCompression at 30; the colour masks of bit fields
+    // after a 40-byte header at 54.
+    const QByteArray head = file.read(66);
     if (head.size() < 54 || !head.startsWith("BM"))
         return false;
     const auto* h8 = reinterpret_cast<const uchar*>(head.constData());
     const uint32_t offset = qFromLittleEndian<quint32>(h8 + 10);
+    const uint32_t infoSize = qFromLittleEndian<quint32>(h8 + 14);
     const int32_t storedHeight = qFromLittleEndian<qint32>(h8 + 22);
     const uint16_t bits = qFromLittleEndian<quint16>(h8 + 28);
     const uint32_t compression = qFromLittleEndian<quint32>(h8 + 30);
-    if (bits != 32 || compression != 0)
+    if (bits != 32 || infoSize < kInfoHeaderSize || !fourthByteIsFree(head, infoSize, compression))
         return false;
     const qint64 w = image.width();
     const qint64 h = image.height();

@@ -67,11 +67,13 @@ QImage NewReleasableImage(const QSize& size, QImage::Format format);
 // The same pixels (and colour table) in a picture made so.
 QImage ReleasableCopy(const QImage& image);
 
-// The bitmap decoder drops the fourth bytes of an uncompressed 32-bit
-// bitmap file's pixels. When `image` was decoded from such a file `path`
-// without an alpha channel and those bytes are not all 0 (unused ones), it
-// becomes a 32-bit picture with them as its alpha channel: true then, and
-// `image` is otherwise unchanged.
+// The bitmap decoder drops the fourth bytes of a 32-bit bitmap file's
+// pixels when the file is uncompressed, or of bit fields after a 40-byte
+// information header (no alpha mask) whose colour masks leave those bytes
+// free. When `image` was decoded from such a file `path` without an alpha
+// channel and those bytes are not all 0 (unused ones), it becomes a 32-bit
+// picture with them as its alpha channel: true then, and `image` is
+// otherwise unchanged.
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image);
 
 // The picture drawn over a new image of `size` in `format`, stretched over

@@ -1,5 +1,6 @@
 #include "fw/gfx/ImageIO.h"
 
+#include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -229,6 +230,55 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+}
+
+// The bitmap decoder drops the fourth bytes of 32-bit pixels. They are the
+// picture's alpha where no colour mask takes them: uncompressed, or bit
+// fields after a 40-byte header, which holds no alpha mask.
+TEST(ImageIO, TheFourthBytesOfA32BitBitmapAreItsAlpha)
+{
+    // Top-down 0xAARRGGBB: opaque red, clear green, half blue.
+    const std::vector<uint32_t> pixels{0xFFFF0000u, 0x0000FF00u, 0x800000FFu};
+    const std::vector<uint32_t> rgbMasks{0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    struct Case {
+        const char* what;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        std::vector<uint32_t> pixels;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"uncompressed", 0, {}, pixels, true},
+        {"bit fields of 8 bits a colour", 3, rgbMasks, pixels, true},
+        {"bit fields of 8 bits a colour, every fourth byte 0", 3, rgbMasks,
+         {0x00FF0000u, 0x0000FF00u, 0x000000FFu}, false},
+        // Red in the fourth byte, green and blue below it, the lowest unused.
+        {"bit fields that take the fourth byte", 3, {0xFF000000u, 0x00FF0000u, 0x0000FF00u},
+         {0x00FF0000u, 0x0000FF00u, 0xFF0000FFu}, false},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::BmpFields f;
+        f.width = 3;
+        f.height = 1;
+        f.bitCount = 32;
+        f.compression = c.compression;
+        f.masks = c.masks;
+        const QString path = dir.file("p.bmp");
+        ASSERT_TRUE(writeFile(path, fixtures::bmpFile(f, c.pixels)));
+        QImage image = fw::gfx::LoadImageFrame(path);
+        ASSERT_EQ(image.size(), QSize(3, 1));
+        const QImage decoded = image;
+        EXPECT_EQ(fw::gfx::ApplyStoredBitmapAlpha(path, image), c.alpha);
+        if (!c.alpha) {
+            EXPECT_EQ(image, decoded);
+            continue;
+        }
+        ASSERT_TRUE(image.hasAlphaChannel());
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.pixel(x, 0), QRgb(pixels[size_t(x)])) << x;
+    }
 }
 
 namespace {
