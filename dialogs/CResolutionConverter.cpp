@@ -50,6 +50,12 @@ uint32_t le32(const QByteArray& b, int at)
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
+uint16_t le16(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+// The 12-byte core header holds the size in 16-bit fields and the bits a
+// pixel at 24; the longer information headers in 32-bit fields and at 28.
+bool hasCoreHeader(const QByteArray& b) { return le32(b, 14) == 12; }
+
 void putLe32(QByteArray& b, int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -58,6 +64,7 @@ void putLe32(QByteArray& b, int at, uint32_t v)
 
 // The picture size a BMP file's information header states, its height
 // without the sign that marks a top-down file. Needs the first 26 bytes.
+// The decoder reads a core header's fields as signed.
 struct BmpSize {
     qint64 width = 0, height = 0;
     bool topDown = false;
@@ -72,6 +79,10 @@ struct BmpSize {
 
 BmpSize bmpSize(const QByteArray& b)
 {
+    if (hasCoreHeader(b)) {
+        const qint64 height = int16_t(le16(b, 20));
+        return {int16_t(le16(b, 18)), height < 0 ? -height : height, height < 0};
+    }
     const qint64 height = int32_t(le32(b, 22));
     return {int32_t(le32(b, 18)), height < 0 ? -height : height, height < 0};
 }
@@ -490,11 +501,12 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
     const QByteArray& bytes = scratch.bytes;
     file.close();
     QByteArray out;
-    const bool bmp = bytes.size() >= 30 && bytes.startsWith("BM");
-    const int bits = bmp ? uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8 : 0;
+    // Any file that begins as a BMP one is judged as such, however short.
+    const bool bmp = bytes.startsWith("BM");
     // What the header states is checked before anything is scaled by it:
-    // the decoder makes up the rows a file cut short lacks.
-    if (bmp && !bmpSize(bytes).decodable()) {
+    // the decoder makes up the rows a file cut short lacks, and the headers
+    // of one too short for them.
+    if (bmp && bytes.size() >= 26 && !bmpSize(bytes).decodable()) {
         *error = QStringLiteral("\"%1\" does not load: its size %2 is out of range")
                      .arg(picture.source, bmpSize(bytes).text());
         return false;
@@ -503,6 +515,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         *error = QStringLiteral("\"%1\" does not load: it ends before the last row of its pixels").arg(picture.source);
         return false;
     }
+    const int bitsAt = bmp && hasCoreHeader(bytes) ? 24 : 28;
+    const int bits = bmp && bytes.size() >= bitsAt + 2 ? le16(bytes, bitsAt) : 0;
     if (picture.frame && bits == 32) {
         // Scaled from its bytes, but shown in the editor through the picture
         // reader: a file the reader refuses (planes other than one, masks

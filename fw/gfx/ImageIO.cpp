@@ -25,6 +25,14 @@ namespace {
 
 constexpr int kAllocationLimitMb = 256;
 
+// Bitmap files: the file header, then an information header that begins
+// with its own size: 12 bytes for the core header, 40 or more for the
+// others.
+constexpr qint64 kFileHeaderSize = 14;
+constexpr quint32 kCoreHeaderSize = 12;
+constexpr quint32 kInfoHeaderSize = 40;
+constexpr quint32 kRgb = 0, kBitFields = 3;
+
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -50,6 +58,10 @@ QSize statedSize(const QString& path)
         return QSize();
     const QByteArray h = file.read(26);
     const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    // The 12-byte core header holds its size in 16-bit fields, which the
+    // decoder reads as signed.
+    if (h.size() >= 22 && h.startsWith("BM") && qFromLittleEndian<quint32>(p + 14) == kCoreHeaderSize)
+        return QSize(qFromLittleEndian<qint16>(p + 18), std::abs(qFromLittleEndian<qint16>(p + 20)));
     if (h.size() >= 26 && h.startsWith("BM")) {
         const qint32 w = qFromLittleEndian<qint32>(p + 18);
         const qint32 ht = qFromLittleEndian<qint32>(p + 22);
@@ -107,25 +119,44 @@ bool IsDecodableSize(const QSize& size)
 
 namespace {
 
-// `h`: at least the first 34 bytes of a file of `fileSize` bytes.
+constexpr int kBitmapHeadBytes = 34;
+
+// `h`: the first kBitmapHeadBytes bytes (or more) of a file of `fileSize`
+// bytes, all of a shorter one. A file too short for its two headers is cut
+// short whatever they hold; past them, only the layouts whose size follows
+// from the header are judged: no RLE, no embedded JPEG or PNG.
 bool isCutShortBitmap(const QByteArray& h, qint64 fileSize)
 {
-    if (h.size() < 34 || !h.startsWith("BM"))
+    if (!h.startsWith("BM"))
         return false;
+    if (fileSize < kFileHeaderSize + 4)
+        return true;
     const auto* p = reinterpret_cast<const uchar*>(h.constData());
-    const quint32 dataOffset = qFromLittleEndian<quint32>(p + 10);
     const quint32 infoSize = qFromLittleEndian<quint32>(p + 14);
-    const qint64 width = qFromLittleEndian<qint32>(p + 18);
-    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
-    const quint16 bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
-    const quint32 compression = qFromLittleEndian<quint32>(p + 30);
-    // Only the layouts whose size follows from the header: no RLE, no
-    // embedded JPEG or PNG, no core header.
-    constexpr quint32 kRgb = 0, kBitFields = 3;
-    if (infoSize < 40 || (compression != kRgb && compression != kBitFields) || width <= 0 || bitsPerPixel == 0)
+    const qint64 headersEnd = kFileHeaderSize + infoSize;
+    if (fileSize < headersEnd)
+        return true;
+    qint64 width = 0, height = 0;
+    quint16 bitsPerPixel = 0;
+    if (infoSize == kCoreHeaderSize) {
+        width = qFromLittleEndian<qint16>(p + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint16>(p + 20)));
+        bitsPerPixel = qFromLittleEndian<quint16>(p + 24);
+    } else if (infoSize >= kInfoHeaderSize) {
+        const quint32 compression = qFromLittleEndian<quint32>(p + 30);
+        if (compression != kRgb && compression != kBitFields)
+            return false;
+        width = qFromLittleEndian<qint32>(p + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
+        bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
+    }
+    if (width <= 0 || bitsPerPixel == 0)
         return false;
+    // The decoder reads the rows from the stated offset, or from the end of
+    // the headers when the offset points inside them.
+    const qint64 pixelsAt = std::max<qint64>(qFromLittleEndian<quint32>(p + 10), headersEnd);
     const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return qint64(dataOffset) + rowBytes * height > fileSize;
+    return pixelsAt + rowBytes * height > fileSize;
 }
 
 } // namespace
@@ -135,7 +166,7 @@ bool IsCutShortBitmap(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return isCutShortBitmap(file.read(34), file.size());
+    return isCutShortBitmap(file.read(kBitmapHeadBytes), file.size());
 }
 
 bool IsCutShortBitmapData(const QByteArray& bytes) { return isCutShortBitmap(bytes, bytes.size()); }
@@ -264,6 +295,26 @@ QImage ImageFrameReader::Next()
     return image;
 }
 
+namespace {
+
+// Whether the layout of a 32-bit bitmap leaves each pixel's fourth byte to
+// no colour: uncompressed, or bit fields after a 40-byte information header
+// (which has no alpha mask) whose three colour masks, right after it, all
+// lie in the lower three bytes. `head`: the file's first 66 bytes or fewer.
+bool fourthByteIsFree(const QByteArray& head, quint32 infoSize, quint32 compression)
+{
+    if (compression == kRgb)
+        return true;
+    if (compression != kBitFields || infoSize != kInfoHeaderSize || head.size() < 66)
+        return false;
+    const auto* masks = reinterpret_cast<const uchar*>(head.constData()) + kFileHeaderSize + kInfoHeaderSize;
+    const quint32 colours = qFromLittleEndian<quint32>(masks) | qFromLittleEndian<quint32>(masks + 4) |
+                            qFromLittleEndian<quint32>(masks + 8);
+    return (colours & 0xFF000000u) == 0;
+}
+
+} // namespace
+
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
 {
     if (image.isNull() || image.hasAlphaChannel())
@@ -272,17 +323,19 @@ bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // File header (14 bytes) and information header: bfOffBits at 10,
-    // biHeight at 22 (rows bottom-up unless negative), biBitCount at 28,
-    // biCompression at 30.
-    const QByteArray head = file.read(54);
+    // biSize at 14, biHeight at 22 (rows bottom-up unless negative),
+    // biBitCount at 28, biCompression at 30; the colour masks of bit fields
+    // after a 40-byte header at 54.
+    const QByteArray head = file.read(66);
     if (head.size() < 54 || !head.startsWith("BM"))
         return false;
     const auto* h8 = reinterpret_cast<const uchar*>(head.constData());
     const uint32_t offset = qFromLittleEndian<quint32>(h8 + 10);
+    const uint32_t infoSize = qFromLittleEndian<quint32>(h8 + 14);
     const int32_t storedHeight = qFromLittleEndian<qint32>(h8 + 22);
     const uint16_t bits = qFromLittleEndian<quint16>(h8 + 28);
     const uint32_t compression = qFromLittleEndian<quint32>(h8 + 30);
-    if (bits != 32 || compression != 0)
+    if (bits != 32 || infoSize < kInfoHeaderSize || !fourthByteIsFree(head, infoSize, compression))
         return false;
     const qint64 w = image.width();
     const qint64 h = image.height();

@@ -19,7 +19,8 @@ constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 // True when a picture of that size may be decoded: positive and within the limits.
 bool IsDecodableSize(const QSize& size);
 
-// True for an uncompressed bitmap file (BITMAPINFOHEADER or later) that
+// True for a bitmap file too short for its file and information headers,
+// and for an uncompressed one (core header, BITMAPINFOHEADER or later) that
 // ends before the last row its header states. The decoder reads such a file
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);
@@ -66,11 +67,13 @@ QImage NewReleasableImage(const QSize& size, QImage::Format format);
 // The same pixels (and colour table) in a picture made so.
 QImage ReleasableCopy(const QImage& image);
 
-// The bitmap decoder drops the fourth bytes of an uncompressed 32-bit
-// bitmap file's pixels. When `image` was decoded from such a file `path`
-// without an alpha channel and those bytes are not all 0 (unused ones), it
-// becomes a 32-bit picture with them as its alpha channel: true then, and
-// `image` is otherwise unchanged.
+// The bitmap decoder drops the fourth bytes of a 32-bit bitmap file's
+// pixels when the file is uncompressed, or of bit fields after a 40-byte
+// information header (no alpha mask) whose colour masks leave those bytes
+// free. When `image` was decoded from such a file `path` without an alpha
+// channel and those bytes are not all 0 (unused ones), it becomes a 32-bit
+// picture with them as its alpha channel: true then, and `image` is
+// otherwise unchanged.
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image);
 
 // The picture drawn over a new image of `size` in `format`, stretched over

@@ -46,6 +46,26 @@ void CScriptDocument::OnImport()
     LoadScript(path);
 }
 
+namespace {
+
+// The name the last copy of the unreadable file `script` is kept under:
+// "Script.unreadable.xml", or the first of "Script.unreadable-2.xml",
+// "-3" ... that nothing has taken, so that the copy of an earlier one stays.
+// Empty when every name up to kMaxCopies is taken.
+QString freeLastCopyName(const QFileInfo& script)
+{
+    constexpr int kMaxCopies = 1000;
+    const QString stem = script.absolutePath() + u'/' + script.completeBaseName() + QStringLiteral(".unreadable");
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const QString name = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".xml");
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return {};
+}
+
+} // namespace
+
 bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
 {
     if (m_strScriptPath.isEmpty()) {
@@ -66,7 +86,11 @@ bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
     fw::FileGroup group(script.absolutePath());
     QString lastCopy;
     if (m_bScriptFileUnreadable && script.exists()) {
-        lastCopy = script.absolutePath() + u'/' + script.completeBaseName() + QStringLiteral(".unreadable.xml");
+        lastCopy = freeLastCopyName(script);
+        if (lastCopy.isEmpty()) {
+            *error = GetScriptText(ScriptText::NoNameForLastCopy, m_strScriptPath);
+            return false;
+        }
         if (!group.Copy(m_strScriptPath, lastCopy, error))
             return false;
     }

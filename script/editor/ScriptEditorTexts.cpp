@@ -22,6 +22,9 @@ constexpr Text kTexts[] = {
      "打开编辑器时无法读取%s；在保存此处编辑的脚本之前保持原样"},
     {ScriptText::UnreadableSetAside, "WARNING:%s could not be read; its last copy is kept as %s",
      "警告:无法读取%s；其最后副本保存为%s"},
+    {ScriptText::NoNameForLastCopy,
+     "%s could not be read, and every name for its last copy beside it is taken; it is kept as it is",
+     "无法读取%s，且其旁边可用于最后副本的名称均已被占用；已保持原样"},
 };
 
 } // namespace

@@ -49,6 +49,7 @@ enum class ScriptText {
     ExportFailed,   // %s the file, %s why
     UnreadableKept, // %s the file
     UnreadableSetAside, // %s the file, %s its last copy
+    NoNameForLastCopy,  // %s the file
 };
 
 // The text with its "%s" filled in order.

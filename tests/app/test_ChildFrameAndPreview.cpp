@@ -140,6 +140,19 @@ TEST(ImagePreview, A32BitBitmapsTransparentPartShowsTheCheckerboard)
     EXPECT_EQ(shown.pixel(12, 1), qRgb(204, 204, 204));
     EXPECT_EQ(shown.pixel(12, 5), qRgb(255, 255, 255));
 
+    // The same pixels as bit fields of 8 bits a colour after the 40-byte
+    // header, which has no alpha mask: the fourth bytes are still the alpha.
+    fixtures::BmpFields fields;
+    fields.width = 20;
+    fields.height = 10;
+    fields.bitCount = 32;
+    fields.compression = 3; // BI_BITFIELDS
+    fields.masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    ASSERT_TRUE(testsupport::writeFile(bmp, fixtures::bmpFile(fields, pixels)));
+    pane.ShowImage(bmp);
+    EXPECT_EQ(pane.ComposedImage().pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(pane.ComposedImage().pixel(12, 1), qRgb(204, 204, 204)) << "bit fields";
+
     // Fourth bytes that are all 0 are unused ones: the picture is opaque.
     for (uint32_t& p : pixels)
         p &= 0x00FFFFFFu;

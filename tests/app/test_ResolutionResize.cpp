@@ -662,6 +662,24 @@ QByteArray bmpFields(uint32_t width, uint32_t height, int bits, qsizetype pixelB
 // The whole file of a w x h picture: rows padded to four bytes.
 QByteArray bmpWhole(int w, int h, int bits) { return bmpFields(w, h, bits, qsizetype((w * bits + 31) / 32 * 4) * h); }
 
+// A BMP file with the 12-byte core header (16-bit width and height) and
+// `pixelBytes` bytes of pixels after its 26 bytes of headers.
+QByteArray bmpCore(uint16_t width, uint16_t height, int bits, qsizetype pixelBytes)
+{
+    QByteArray b("BM");
+    le(b, uint32_t(26 + pixelBytes), 4);
+    le(b, 0, 4);
+    le(b, 26, 4);
+    le(b, 12, 4);
+    le(b, width, 2);
+    le(b, height, 2);
+    le(b, 1, 2);
+    le(b, uint32_t(bits), 2);
+    for (qsizetype i = 0; i < pixelBytes; ++i)
+        b.append(char(i * 7));
+    return b;
+}
+
 QByteArray withByte(QByteArray b, int at, uint8_t value)
 {
     b[at] = char(value);
@@ -749,6 +767,17 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a 32-bit frame cut to 200 bytes", bmpWhole(40, 30, 32).left(200), true, 0.5f,
          "does not load: it ends before the last row of its pixels"},
         {"an icon cut to 200 bytes", bmpWhole(40, 30, 24).left(200), false, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        // Files too short for their headers and pixels, whatever their length.
+        {"an icon of 28 bytes: a core header and two of its pixel bytes", bmpCore(2305, 1195, 24, 2), false, 2.0f,
+         "does not load: it ends before the last row of its pixels"},
+        {"a frame of 28 bytes: a core header and two of its pixel bytes", bmpCore(2305, 1195, 24, 2), true, 2.0f,
+         "does not load: it ends before the last row of its pixels"},
+        {"an icon whose information header ends at byte 28", bmpWhole(40, 30, 24).left(28), false, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        {"a frame whose information header ends at byte 29", bmpWhole(40, 30, 32).left(29), true, 0.5f,
+         "does not load: it ends before the last row of its pixels"},
+        {"an icon of the two bytes \"BM\"", QByteArray("BM"), false, 0.5f,
          "does not load: it ends before the last row of its pixels"},
         {"a 32-bit frame that would grow past the limits", bmpWhole(20000, 1, 32), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},

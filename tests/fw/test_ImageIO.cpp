@@ -1,5 +1,6 @@
 #include "fw/gfx/ImageIO.h"
 
+#include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -30,6 +31,30 @@ QImage picture()
     image.fill(QColor(10, 200, 30));
     image.setPixel(2, 1, qRgb(250, 5, 128));
     return image;
+}
+
+// BITMAPFILEHEADER (type, file size, two reserved words, pixel offset) and
+// the 12-byte BITMAPCOREHEADER (size, 16-bit width and height, planes, bits
+// a pixel), then `pixelBytes` bytes of rows.
+QByteArray coreBitmap(int width, int height, int bits, int pixelBytes)
+{
+    QByteArray b;
+    const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&u16](int v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    b.append("BM");
+    u32(26 + pixelBytes);
+    u16(0);
+    u16(0);
+    u32(26);
+    u32(12);
+    u16(width);
+    u16(height);
+    u16(1);
+    u16(bits);
+    return b + QByteArray(pixelBytes, '\x7f');
 }
 
 } // namespace
@@ -119,6 +144,23 @@ TEST(ImageIO, TooLargeAStatedSizeIsRefusedOnOpening)
     EXPECT_TRUE(fw::gfx::ImageFrameReader(small).IsOk());
 }
 
+// A bitmap with the 12-byte core header states its size in 16-bit fields:
+// that is the size checked on opening, and the size read.
+TEST(ImageIO, ACoreHeaderStatesItsSizeInSixteenBitFields)
+{
+    TempFolder dir;
+    const QString path = dir.file("core.bmp");
+    // Rows of 3 pixels of 24 bits take 12 bytes.
+    ASSERT_TRUE(writeFile(path, coreBitmap(3, 2, 24, 24)));
+    const fw::gfx::ImageFrameReader reader(path);
+    EXPECT_TRUE(reader.IsOk()) << reader.Error().toStdString();
+    EXPECT_EQ(reader.Size(), QSize(3, 2));
+    QString error;
+    EXPECT_EQ(fw::gfx::LoadImageFrame(path, 0, &error).size(), QSize(3, 2)) << error.toStdString();
+    ASSERT_TRUE(writeFile(path, coreBitmap(2305, 1195, 24, 2)));
+    EXPECT_EQ(fw::gfx::ImageFrameReader(path).Size(), QSize(2305, 1195));
+}
+
 // A bitmap whose file ends before the rows its header states is told from
 // a whole one; layouts whose size the header does not fix are never called
 // cut short.
@@ -147,6 +189,11 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
             b.append('\0');
         return b + QByteArray(pixelBytes, '\x7f');
     };
+    const auto core = coreBitmap;
+    const auto withOffset = [](QByteArray b, int offset) {
+        b[10] = char(offset);
+        return b;
+    };
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -161,8 +208,20 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         {"whole 1-bit", bitmap(9, 2, 1, 0, 8), false},
         {"bit fields, short", bitmap(2, 2, 32, 3, 15), true},
         {"RLE is not judged", bitmap(3, 2, 8, 1, 0), false},
-        {"core header is not judged", bitmap(3, 2, 24, 0, 0, 12), false},
+        {"a core header of no rows, as its 16-bit fields read", bitmap(3, 2, 24, 0, 0, 12), false},
+        {"whole core header picture", core(3, 2, 24, 24), false},
+        {"core header picture one byte short", core(3, 2, 24, 23), true},
+        {"core header and two bytes of 2305 x 1195 pixels", core(2305, 1195, 24, 2), true},
+        {"core header, top-down", core(3, 0x10000 - 2, 24, 12), true},
+        {"information header cut at 28 bytes", bitmap(2305, 1195, 24, 0, 0).left(28), true},
+        {"information header cut at 33 bytes", bitmap(3, 2, 24, 0, 24).left(33), true},
+        {"information header cut at 53 bytes", bitmap(3, 2, 24, 0, 0).left(53), true},
+        {"file header alone", bitmap(3, 2, 24, 0, 24).left(14), true},
+        {"two bytes", QByteArray("BM"), true},
+        {"pixels counted from the header's end", withOffset(bitmap(3, 2, 24, 0, 23), 0), true},
+        {"whole, its offset inside the header", withOffset(bitmap(3, 2, 24, 0, 24), 0), false},
         {"no bitmap", QByteArray("GIF89a............................"), false},
+        {"no bitmap, short", QByteArray("GIF89a"), false},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -171,6 +230,55 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+}
+
+// The bitmap decoder drops the fourth bytes of 32-bit pixels. They are the
+// picture's alpha where no colour mask takes them: uncompressed, or bit
+// fields after a 40-byte header, which holds no alpha mask.
+TEST(ImageIO, TheFourthBytesOfA32BitBitmapAreItsAlpha)
+{
+    // Top-down 0xAARRGGBB: opaque red, clear green, half blue.
+    const std::vector<uint32_t> pixels{0xFFFF0000u, 0x0000FF00u, 0x800000FFu};
+    const std::vector<uint32_t> rgbMasks{0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    struct Case {
+        const char* what;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        std::vector<uint32_t> pixels;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"uncompressed", 0, {}, pixels, true},
+        {"bit fields of 8 bits a colour", 3, rgbMasks, pixels, true},
+        {"bit fields of 8 bits a colour, every fourth byte 0", 3, rgbMasks,
+         {0x00FF0000u, 0x0000FF00u, 0x000000FFu}, false},
+        // Red in the fourth byte, green and blue below it, the lowest unused.
+        {"bit fields that take the fourth byte", 3, {0xFF000000u, 0x00FF0000u, 0x0000FF00u},
+         {0x00FF0000u, 0x0000FF00u, 0xFF0000FFu}, false},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::BmpFields f;
+        f.width = 3;
+        f.height = 1;
+        f.bitCount = 32;
+        f.compression = c.compression;
+        f.masks = c.masks;
+        const QString path = dir.file("p.bmp");
+        ASSERT_TRUE(writeFile(path, fixtures::bmpFile(f, c.pixels)));
+        QImage image = fw::gfx::LoadImageFrame(path);
+        ASSERT_EQ(image.size(), QSize(3, 1));
+        const QImage decoded = image;
+        EXPECT_EQ(fw::gfx::ApplyStoredBitmapAlpha(path, image), c.alpha);
+        if (!c.alpha) {
+            EXPECT_EQ(image, decoded);
+            continue;
+        }
+        ASSERT_TRUE(image.hasAlphaChannel());
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.pixel(x, 0), QRgb(pixels[size_t(x)])) << x;
+    }
 }
 
 namespace {

@@ -79,6 +79,26 @@ TEST(FlattenTransparentImage, BlackPictureGetsTheKeyColourRedEight)
         EXPECT_EQ(uint8_t(out[54 + i * 4 + 3]), 255) << i;
 }
 
+// A 32-bit bitmap of bit fields after a 40-byte header (which has no alpha
+// mask) keeps its alpha in the fourth bytes, as an uncompressed one does.
+TEST(FlattenTransparentImage, ABitFieldsBitmapsFourthBytesAreItsAlpha)
+{
+    fixtures::BmpFields f;
+    f.width = 2;
+    f.height = 1;
+    f.bitCount = 32;
+    f.compression = 3; // BI_BITFIELDS
+    f.masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    Flatten flatten;
+    const QByteArray out = flatten(fixtures::bmpFile(f, {kClearBlack, 0xFF0000FFu}));
+    ASSERT_GE(out.size(), 54);
+    EXPECT_EQ(out.mid(6, 4), QByteArray::fromHex("00000108")) << "the key: red 8, code 1";
+    const QImage result(flatten.path);
+    ASSERT_EQ(result.size(), QSize(2, 1));
+    EXPECT_EQ(result.pixel(0, 0) & 0xFFFFFF, 0x080000u) << "transparent: the key";
+    EXPECT_EQ(result.pixel(1, 0) & 0xFFFFFF, 0x0000FFu) << "opaque: its own colour";
+}
+
 TEST(FlattenTransparentImage, KeyIsTheLowestCodeNoPixelHas)
 {
     // Codes 0 (black), 1 (red 8) and 3 (red 24) are taken; a partly

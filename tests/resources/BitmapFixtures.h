@@ -19,6 +19,9 @@ struct BmpFields {
     int32_t height = 0;
     uint16_t bitCount = 24;
     uint32_t compression = 0;
+    // Written between the information header and the pixels (the colour
+    // masks of BI_BITFIELDS, 3), which start after them.
+    std::vector<uint32_t> masks;
 };
 
 // Pixels are given top-down as 0xAARRGGBB; the fourth byte goes to 32-bit
@@ -39,12 +42,13 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
     const int h = f.height > 0 ? f.height : -f.height;
     const int rowBytes = (w * bpp + 3) / 4 * 4;
     const int rows = rowsPresent < 0 ? h : rowsPresent;
+    const uint32_t offBits = uint32_t(54 + 4 * f.masks.size());
     QByteArray b;
-    le16(b, f.type);                          // bfType
-    le32(b, uint32_t(54 + rowBytes * rows)); // bfSize
-    le16(b, 0);                               // bfReserved1
-    le16(b, 0);                               // bfReserved2
-    le32(b, 54);                              // bfOffBits
+    le16(b, f.type);                               // bfType
+    le32(b, uint32_t(offBits + rowBytes * rows)); // bfSize
+    le16(b, 0);                                    // bfReserved1
+    le16(b, 0);                                    // bfReserved2
+    le32(b, offBits);                              // bfOffBits
     le32(b, 40);                              // biSize
     le32(b, uint32_t(f.width));               // biWidth
     le32(b, uint32_t(f.height));              // biHeight
@@ -56,6 +60,8 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
     le32(b, 2835);                            // biYPelsPerMeter
     le32(b, 0);                               // biClrUsed
     le32(b, 0);                               // biClrImportant
+    for (uint32_t mask : f.masks)
+        le32(b, mask);
     for (int r = 0; r < rows; ++r) {
         const int y = h - 1 - r; // stored bottom-up
         QByteArray row;

@@ -223,6 +223,35 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     EXPECT_TRUE(lines[1].startsWith("图像尺寸太大:")) << lines[1].toStdString();
 }
 
+TEST_F(ImagesTableTest, AFileTooShortForItsHeadersAndPixelsIsRefusedAsCutShort)
+{
+    // From the BMP tables: the file header (type, size, reserved, pixel
+    // offset) and the 12-byte core header of a 20 x 10 picture of 24 bits
+    // (16-bit width and height, planes, bits a pixel), then two bytes of its
+    // 600; a 40-byte information header of 20 x 10 ending at byte 28; the
+    // type alone.
+    const QByteArray core = QByteArray::fromHex("424d1c000000000000001a0000000c00000014000a0001001800") + "\x7f\x7f";
+    fixtures::BmpFields f;
+    f.width = 20;
+    f.height = 10;
+    const QByteArray shortInfo = fixtures::bmpFile(f, {}).left(28);
+    const QString unreadable = " cannot be read: it is cut short or damaged.";
+    int n = 0;
+    for (const QByteArray& bytes : {core, shortInfo, QByteArray("BM")}) {
+        const QString path = host.dir.file(QStringLiteral("short%1.bmp").arg(n++));
+        ASSERT_TRUE(writeFile(path, bytes));
+        table.ImportImage(path);
+        table.ImportPicture(path);
+        EXPECT_EQ(lines, QStringList({"The picture " + path + unreadable,
+                                      "ERROR:Can not import.The picture " + path + unreadable}))
+            << path.toStdString();
+        lines.clear();
+    }
+    EXPECT_EQ(table.GetEntryCount(), 0);
+    EXPECT_TRUE(QDir(host.icons).isEmpty());
+    EXPECT_TRUE(QDir(host.bkg).isEmpty());
+}
+
 TEST_F(ImagesTableTest, PicturesAreStretchedToTheScreen)
 {
     const QString small = picture("small.png", 400, 240);

@@ -4,9 +4,14 @@
 // reading back, and the export's cutting, grouping and merging of Reads.
 #include "ScriptTestSupport.h"
 
+#include "ForkKill.h"
 #include "TestSupport.h"
+#include "fw/files/FileGroup.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -643,7 +648,7 @@ TEST(ScriptFiles, LoadScriptStartsFromTheProjectAndKeepsTheSettings)
     EXPECT_EQ(m.m_config.EnRTC, 88);
 }
 
-TEST(ScriptFiles, AFileIsWrittenWholeOrNotAtAll)
+TEST(ScriptFiles, AFileThatCannotBeWrittenIsNotWrittenAtAll)
 {
     TempFolder dir;
     CScriptModel m = sampleScript();
@@ -660,6 +665,45 @@ TEST(ScriptFiles, AFileIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(testsupport::readFile(dir.file("Script.xml")), m.ScriptXmlBytes());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Script.xml"})
         << "no temporary file is left";
+}
+
+// A save or an export killed at any instant (every sync and rename, 40
+// random instants inside) leaves its file with the old bytes or the whole
+// new document, and nothing staged after the next save's sweep.
+TEST(ScriptFiles, AFileIsWrittenWholeOrNotAtAll)
+{
+    testsupport::KillFolder shm;
+    const QString script = shm.path() + "Script.xml";
+    const QString modbus = shm.path() + "Modbus.xml";
+    const QByteArray old = "old bytes";
+    struct Case {
+        const char* what;
+        QString path;
+        QByteArray whole;
+        std::function<void(CScriptModel&)> write;
+    };
+    const Case cases[] = {
+        {"script save kills", script, Utf16Document(kSampleScriptXml),
+         [&](CScriptModel& m) { m.SaveScriptXml(script); }},
+        {"export kills", modbus, Utf16Document(kSampleModbusXml),
+         [&](CScriptModel& m) {
+             m.m_strModbusPath = modbus;
+             m.ExportModbusXml(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        CScriptModel m = sampleScript();
+        const auto prepare = [&] { ASSERT_TRUE(testsupport::writeFile(c.path, old)); };
+        const auto verify = [&](bool* staging) {
+            EXPECT_TRUE(fw::SweepAbandonedEntries(shm.path()));
+            *staging = QDir(shm.path()).entryList(QDir::Files | QDir::Hidden) != QStringList{QFileInfo(c.path).fileName()};
+            const QByteArray bytes = testsupport::readFile(c.path);
+            return bytes == old || bytes == c.whole;
+        };
+        const testsupport::KillTally t = testsupport::KillEverywhere(prepare, [&] { c.write(m); }, verify, 40, 646);
+        testsupport::ExpectEveryKillWhole(t, 2, c.what);
+        QFile::remove(c.path);
+    }
 }
 
 } // namespace script_files_test

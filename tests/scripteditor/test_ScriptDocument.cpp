@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,15 @@ TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
         testsupport::writeFile(d.m_strScriptPath, oldScript);
         testsupport::writeFile(d.m_strModbusPath, oldModbus);
     };
+    // The new pair is what an export run to its end (in a child, as the
+    // killed ones) leaves: a script with its labels, an export of its Read.
+    prepare();
+    ASSERT_FALSE(testsupport::RunForked([&] { d.OnExport(); }).broken);
+    const QByteArray newScript = testsupport::readFile(d.m_strScriptPath);
+    const QByteArray newModbus = testsupport::readFile(d.m_strModbusPath);
+    ASSERT_TRUE(scripttest::TextOf(newScript).contains("label="));
+    ASSERT_TRUE(scripttest::TextOf(newModbus).contains("<Read "));
+    ASSERT_FALSE(scripttest::TextOf(newModbus).contains("label="));
     const auto verify = [&](bool* staging) {
         // The next save or export of the editor sweeps the folder first.
         EXPECT_TRUE(fw::SweepAbandonedEntries(shm.path()));
@@ -272,10 +282,7 @@ TEST(ScriptDocument, AKilledExportLeavesScriptAndExportBothOldOrBothNew)
         *staging = !transient.isEmpty();
         const QByteArray script = testsupport::readFile(d.m_strScriptPath);
         const QByteArray modbus = testsupport::readFile(d.m_strModbusPath);
-        if (script == oldScript)
-            return modbus == oldModbus;
-        return scripttest::TextOf(script).contains("label=") && scripttest::TextOf(modbus).contains("<Read ") &&
-               !scripttest::TextOf(modbus).contains("label=");
+        return (script == oldScript && modbus == oldModbus) || (script == newScript && modbus == newModbus);
     };
     const testsupport::KillTally t =
         testsupport::KillEverywhere(prepare, [&] { d.OnExport(); }, verify, 40, 3853);
@@ -322,6 +329,72 @@ TEST(ScriptDocument, AnUnreadableScriptIsKeptUntilAScriptMadeHereIsSaved)
     EXPECT_EQ(testsupport::readFile(lastCopy), broken);
     EXPECT_EQ(lines.filter(lastCopy).size(), 1);
     theApp.SetOutputSink({});
+}
+
+// A "Script.xml" found unreadable again, beside the last copy of an
+// earlier one, is kept under a name of its own: no copy goes, and the
+// output names the file that holds this one.
+TEST(ScriptDocument, ASecondUnreadableScriptKeepsTheEarlierCopyToo)
+{
+    Language english(0);
+    Dialogs dialogs;
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    Editor e;
+    D& d = e.doc;
+    const QByteArray earlier = "<Modbus interval=\"5\"><config><relative";
+    const QByteArray later = "<Modbus interval=\"7\"><config";
+    const QByteArray latest = "<Modbus><global";
+    ASSERT_TRUE(testsupport::writeFile(e.folder.file("Script.unreadable.xml"), earlier));
+    ASSERT_TRUE(testsupport::writeFile(e.folder.file("Script.unreadable-3.xml"), "a file of the user's"));
+    struct Round {
+        QByteArray broken;
+        const char* copy;
+    };
+    for (const Round& r : {Round{later, "Script.unreadable-2.xml"}, Round{latest, "Script.unreadable-4.xml"}}) {
+        SCOPED_TRACE(r.copy);
+        lines.clear();
+        ASSERT_TRUE(testsupport::writeFile(d.m_strScriptPath, r.broken));
+        d.LoadScript(d.m_strScriptPath);
+        e.select(D::kItemMapBranch);
+        d.OnAddObject();
+        ASSERT_TRUE(d.OnSave());
+        const QString copy = e.folder.file(r.copy);
+        EXPECT_EQ(testsupport::readFile(copy), r.broken);
+        EXPECT_EQ(lines, QStringList{"WARNING:" + d.m_strScriptPath + " could not be read; its last copy is kept as " +
+                                     copy});
+    }
+    EXPECT_EQ(testsupport::readFile(e.folder.file("Script.unreadable.xml")), earlier);
+    EXPECT_EQ(testsupport::readFile(e.folder.file("Script.unreadable-2.xml")), later);
+    EXPECT_EQ(testsupport::readFile(e.folder.file("Script.unreadable-3.xml")), "a file of the user's");
+    EXPECT_TRUE(scripttest::TextOf(testsupport::readFile(d.m_strScriptPath)).contains("<relative "));
+    theApp.SetOutputSink({});
+}
+
+// With every name for its last copy taken, an unreadable "Script.xml" is
+// not written over: the save says so, and nothing changes.
+TEST(ScriptDocument, AnUnreadableScriptWithNoNameLeftForItsCopyStays)
+{
+    Language english(0);
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    ASSERT_TRUE(testsupport::writeFile(e.folder.file("Script.unreadable.xml"), "copy 1"));
+    for (int n = 2; n <= 1000; ++n)
+        ASSERT_TRUE(testsupport::writeFile(e.folder.file(QStringLiteral("Script.unreadable-%1.xml").arg(n)), "copy"));
+    const QByteArray broken = "<Modbus><config>";
+    ASSERT_TRUE(testsupport::writeFile(d.m_strScriptPath, broken));
+    d.LoadScript(d.m_strScriptPath);
+    e.select(D::kItemMapBranch);
+    d.OnAddObject();
+    dialogs.texts.clear();
+    EXPECT_FALSE(d.OnSave());
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("every name for its last copy beside it is taken"))
+        << dialogs.texts[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(d.m_strScriptPath), broken);
+    EXPECT_EQ(testsupport::readFile(e.folder.file("Script.unreadable.xml")), "copy 1");
+    EXPECT_FALSE(QFileInfo::exists(e.folder.file("Script.unreadable-1001.xml")));
 }
 
 // "<Modbus/>" has no global section: the read says so in its report.
