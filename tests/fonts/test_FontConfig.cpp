@@ -4,7 +4,9 @@
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/FileGroup.h"
 #include "fw/sys/ProgramFolder.h"
+#include "project/ProjectTexts.h"
 
+#include "ForgedGroup.h"
 #include "ForkKill.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <mutex>
 #include <cstring>
 #include <unistd.h>
 
@@ -402,13 +405,65 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
     };
     ASSERT_FALSE(staging(project).isEmpty());
 
+    std::mutex m;
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) {
+        std::lock_guard<std::mutex> lock(m);
+        lines << line;
+    });
     fp.fonts.LoadProjectFonts();
+    theApp.SetOutputSink({});
+    EXPECT_EQ(lines.filter(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(project))).size(), 1)
+        << "the run finished is told of: " << lines.join('|').toStdString();
     EXPECT_EQ(staging(project), QStringList()) << staging(project).join(' ').toStdString();
     EXPECT_EQ(staging(user), QStringList()) << staging(user).join(' ').toStdString();
     EXPECT_EQ(readFile(project + "160A_8x16.bin"), "earlier A") << "undone";
     EXPECT_FALSE(QFileInfo::exists(user + "160A_8x16.bin"));
     EXPECT_EQ(readFile(project + "161A_8x16.bin"), "new A") << "finished";
     EXPECT_EQ(readFile(user + "161A_8x16.bin"), "new A");
+}
+
+// Loading the fonts uses both font folders again: a journal there that
+// names a folder outside them by its real identity, and a marker there whose
+// journal lies outside them, change nothing outside; the journal is told of
+// and goes, and a run killed after its journal is finished and told of.
+TEST_F(FontConfig, LoadingTheFontsTouchesNothingOutsideTheFontFolders)
+{
+    using namespace testsupport;
+    std::mutex m;
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) {
+        std::lock_guard<std::mutex> lock(m);
+        lines << line;
+    });
+    const QString project = fp.fontFolder();
+    const QString user = CFontLibrary::GetUserFontFolder();
+    const QString outside = fp.dir.path() + QStringLiteral("outside/");
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + "victim.bin", "the user's"));
+    const QString a = QStringLiteral("f0rged1"), b = QStringLiteral("f0rged2");
+    ASSERT_TRUE(writeFile(project + groupMarker(a), groupMarkerOf(project)));
+    ASSERT_TRUE(writeFile(outside + groupStaged(a, 0), "forged"));
+    ASSERT_TRUE(writeFile(project + groupJournal(a),
+                          groupJournalOf(a, project, {project, outside},
+                                         {groupRename(1, groupStaged(a, 0), "victim.bin")})));
+    ASSERT_TRUE(writeFile(user + groupMarker(b), groupMarkerOf(outside)));
+    ASSERT_TRUE(writeFile(outside + groupMarker(b), groupMarkerOf(outside)));
+    ASSERT_TRUE(writeFile(outside + groupJournal(b), groupJournalOf(b, outside, {outside}, {groupRemoval(0, "victim.bin")})));
+    const auto outsideNow = [&] { return QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList before = outsideNow();
+
+    fp.fonts.LoadProjectFonts();
+    theApp.SetOutputSink({});
+    EXPECT_EQ(readFile(outside + "victim.bin"), QByteArray("the user's"));
+    EXPECT_EQ(outsideNow(), before);
+    EXPECT_FALSE(QFileInfo::exists(project + groupJournal(a)));
+    EXPECT_TRUE(lines.contains(GetProjectText(
+        ProjectText::FileGroupRefused,
+        project + groupJournal(a),
+        GetProjectText(ProjectText::FileGroupFolderOutside, QDir::cleanPath(outside)))))
+        << lines.join('|').toStdString();
 }
 
 } // namespace font_config_test
