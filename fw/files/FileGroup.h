@@ -21,7 +21,10 @@
 // without one staged (roll back), for groups whose markers no running
 // program holds. The journal carries its writer and its folders' identity,
 // as the project save's journal does: one found in a copied folder, or
-// written by another user or machine, is never carried out.
+// written by another user or machine, is never carried out, nor one that
+// names a folder outside those the use names (FileGroupScope) or would put
+// anything but a plain file in place. One that cannot be carried out is
+// told of once and kept aside.
 #include <QByteArray>
 #include <QList>
 #include <QString>
