@@ -111,7 +111,8 @@ bool isOwnMarker(const QString& path)
         return false;
     struct stat st;
     QString home;
-    const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ownMarkerHome(fd, &home);
+    const bool own =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ownMarkerHome(fd, &home);
     ::close(fd);
     return own;
 }

@@ -16,8 +16,8 @@
 #include <QFileInfo>
 
 #include <csignal>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 namespace font_config_test {
@@ -33,6 +33,28 @@ QByteArray record(int id, const QString& text1, const QString& text2)
 }
 
 QByteArray header(int count) { return utf16Field(QStringLiteral("KXM_EDITOR"), 10) + le16(count); }
+
+// The output lines printed while the object lives.
+class OutputLines {
+public:
+    OutputLines()
+    {
+        theApp.SetOutputSink([this](const QString& line) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines << line;
+        });
+    }
+    ~OutputLines() { theApp.SetOutputSink({}); }
+    QStringList all()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_lines;
+};
 
 class FontConfig : public ::testing::Test {
 protected:
@@ -405,14 +427,9 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
     };
     ASSERT_FALSE(staging(project).isEmpty());
 
-    std::mutex m;
-    QStringList lines;
-    theApp.SetOutputSink([&](const QString& line) {
-        std::lock_guard<std::mutex> lock(m);
-        lines << line;
-    });
+    OutputLines output;
     fp.fonts.LoadProjectFonts();
-    theApp.SetOutputSink({});
+    const QStringList lines = output.all();
     EXPECT_EQ(lines.filter(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(project))).size(), 1)
         << "the run finished is told of: " << lines.join('|').toStdString();
     EXPECT_EQ(staging(project), QStringList()) << staging(project).join(' ').toStdString();
@@ -426,16 +443,11 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
 // Loading the fonts uses both font folders again: a journal there that
 // names a folder outside them by its real identity, and a marker there whose
 // journal lies outside them, change nothing outside; the journal is told of
-// and goes, and a run killed after its journal is finished and told of.
+// and goes.
 TEST_F(FontConfig, LoadingTheFontsTouchesNothingOutsideTheFontFolders)
 {
     using namespace testsupport;
-    std::mutex m;
-    QStringList lines;
-    theApp.SetOutputSink([&](const QString& line) {
-        std::lock_guard<std::mutex> lock(m);
-        lines << line;
-    });
+    OutputLines output;
     const QString project = fp.fontFolder();
     const QString user = CFontLibrary::GetUserFontFolder();
     const QString outside = fp.dir.path() + QStringLiteral("outside/");
@@ -450,12 +462,13 @@ TEST_F(FontConfig, LoadingTheFontsTouchesNothingOutsideTheFontFolders)
                                          {groupRename(1, groupStaged(a, 0), "victim.bin")})));
     ASSERT_TRUE(writeFile(user + groupMarker(b), groupMarkerOf(outside)));
     ASSERT_TRUE(writeFile(outside + groupMarker(b), groupMarkerOf(outside)));
-    ASSERT_TRUE(writeFile(outside + groupJournal(b), groupJournalOf(b, outside, {outside}, {groupRemoval(0, "victim.bin")})));
+    ASSERT_TRUE(
+        writeFile(outside + groupJournal(b), groupJournalOf(b, outside, {outside}, {groupRemoval(0, "victim.bin")})));
     const auto outsideNow = [&] { return QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
     const QStringList before = outsideNow();
 
     fp.fonts.LoadProjectFonts();
-    theApp.SetOutputSink({});
+    const QStringList lines = output.all();
     EXPECT_EQ(readFile(outside + "victim.bin"), QByteArray("the user's"));
     EXPECT_EQ(outsideNow(), before);
     EXPECT_FALSE(QFileInfo::exists(project + groupJournal(a)));

@@ -97,8 +97,8 @@ const QList<ForgedCase>& forgedCases()
              writeFile(s.used + marker(), markerOf(s.used));
              writeFile(s.outside + marker(), markerOf(s.used));
              writeFile(s.outside + staged(0), "forged content");
-             writeFile(s.used + journal(), journalOf(s.used, {s.used, s.outside},
-                                                     {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+             const QList<QByteArray> entries = {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")};
+             writeFile(s.used + journal(), journalOf(s.used, {s.used, s.outside}, entries));
          },
          {}},
         {"a marker whose home is an outside folder",
@@ -191,14 +191,15 @@ void expectConfined(const ForgedCase& c, const Scene& s, const char* use, const 
 
 } // namespace
 
-// Each forged group at the next use of a folder of its own (a font or
-// script folder) and of the per-user configuration folder.
+// Each forged group at the next use of a folder whose groups touch it alone
+// (the script's folder, the folder a conversion writes into) and of the
+// per-user configuration folder.
 TEST(FileGroupRecovery, ForgedGroupsChangeNothingOutsideTheFolderUsed)
 {
     for (const ForgedCase& c : forgedCases()) {
         TempFolder tmp;
         const Scene s{tmp.path() + "used/", tmp.path() + "outside/"};
-        expectConfined(c, s, "a folder's own use", [&] { fw::SweepAbandonedEntries(s.used); });
+        expectConfined(c, s, "a folder used alone", [&] { fw::SweepAbandonedEntries(s.used); });
     }
     for (const ForgedCase& c : forgedCases()) {
         testsupport::ConfigHome home;
