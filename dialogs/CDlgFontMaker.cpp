@@ -9,6 +9,7 @@
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
+#include "project/FileGroupTelling.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -742,8 +743,9 @@ void CDlgFontMaker::OnGenerate()
         } else if (!bytes.isNull() && !s.projectFolder.isEmpty() && QDir().mkpath(s.userFolder)) {
             const QString file = s.name + QStringLiteral(".bin");
             // What killed runs left in either folder goes first.
-            fw::SweepAbandonedEntries(s.projectFolder);
-            fw::SweepAbandonedEntries(s.userFolder);
+            const fw::FileGroupScope scope = FontFolderGroupScope(s.projectFolder, s.userFolder);
+            fw::SweepAbandonedEntries(s.projectFolder, scope);
+            fw::SweepAbandonedEntries(s.userFolder, scope);
             fw::FileGroup group(s.projectFolder);
             const bool staged =
                 group.Write(s.projectFolder + file, bytes, &error) && group.Write(s.userFolder + file, bytes, &error);

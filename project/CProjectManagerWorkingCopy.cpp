@@ -16,6 +16,7 @@
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectFileSync.h"
+#include "project/FileGroupTelling.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
@@ -218,7 +219,7 @@ unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
 // Finishes or undoes, in a working copy that is taken back, the changes of
 // several files at once (fw::FileGroup) that its program was killed in:
 // a rename of a font carried into the pages, a font run, a script saved
-// with its export. Each one finished is said in an output line.
+// with its export. Each is told of by the recoveries' teller.
 static void recoverFileGroups(const QString& copy)
 {
     QStringList folders{copy};
@@ -230,20 +231,19 @@ static void recoverFileGroups(const QString& copy)
             !relative.startsWith(QLatin1String("Output")))
             folders.append(folder);
     }
-    QStringList finished;
+    const fw::FileGroupScope scope = WorkingCopyGroupScope(copy);
     for (const QString& folder : folders)
-        fw::SweepAbandonedEntries(folder, &finished);
-    for (const QString& home : finished)
-        PrintOutput(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(home)));
+        fw::SweepAbandonedEntries(folder, scope);
 }
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
-// left (their lock is free): they hold only copies of saved files.
+// left (their lock is free): they hold only copies of saved files. Only
+// those under the exact names this program gives them.
 static void removeAbandonedStaging(const QString& location)
 {
     for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         const QString path = location + u'/' + entry;
-        if (fw::IsTransientFileName(entry) && fw::FolderLock::IsFree(path))
+        if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::FolderLock::IsFree(path))
             fw::DeleteFolder(path, location);
     }
 }

@@ -132,6 +132,21 @@ constexpr Text kTexts[] = {
      "警告:页面包中的字体名称\"%s\"(元素%s)不是单纯的文件名:该元素使用字体%s"},
     {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
      "错误:TrueType文件%s未被采用:%s"},
+    {ProjectText::FileGroupSetAside,
+     "ERROR:A change of several files in %s that was cut short could not be finished, as %s could not be "
+     "changed: its journal is kept as %s and is not tried again.",
+     "错误:%s中被中断的多文件更改无法完成，因为%s无法更改:其日志保留为%s，不再重试。"},
+    {ProjectText::FileGroupNewContentKept, " The new content of that file is kept as %s.",
+     "该文件的新内容保留为%s。"},
+    {ProjectText::FileGroupRefused,
+     "WARNING:The journal %s of a change of several files was not carried out, nothing was changed by it, and it "
+     "has been removed: %s",
+     "警告:多文件更改的日志%s未执行，未因它更改任何内容，已将其删除:%s"},
+    {ProjectText::FileGroupNotWhole, "it is not a whole journal of this program", "它不是本程序的完整日志"},
+    {ProjectText::FileGroupFolderOutside, "it names the folder %s, which a change of this kind never touches",
+     "其中的文件夹%s不是此类更改会涉及的文件夹"},
+    {ProjectText::FileGroupNamesNoPlainFile, "it would put %s in place, which is no plain file",
+     "它会放置%s，而该项不是普通文件"},
 };
 
 } // namespace

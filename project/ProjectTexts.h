@@ -57,6 +57,13 @@ enum class ProjectText {
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why
+    // The recovery of a change of several files cut short in a folder.
+    FileGroupSetAside,         // output line: %s the folder, %s the file not changed, %s the journal kept
+    FileGroupNewContentKept,   // part of FileGroupSetAside: %s where the file's new content is
+    FileGroupRefused,          // output line: %s the journal, %s why (one of the reasons below)
+    FileGroupNotWhole,         // reason
+    FileGroupFolderOutside,    // reason: %s the folder
+    FileGroupNamesNoPlainFile, // reason: %s the entry
 };
 
 QString GetProjectText(ProjectText text);

@@ -5,11 +5,13 @@
 #include "app/core/AppState.h"
 #include "app/core/CRegeditApp.h"
 #include "app/core/TextTable.h"
+#include "fw/files/FileGroup.h"
 #include "fw/files/FolderPath.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/text/StrToL.h"
 #include "page/HashEscapes.h"
 #include "page/CPageServices.h"
+#include "project/FileGroupTelling.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +78,7 @@ CCorvaneApp::~CCorvaneApp()
 void CCorvaneApp::fillServices(bool fill)
 {
     SetOutputForwarder(fill ? +[](const QString& text) { theApp.PrintOutput(text); } : nullptr);
+    fw::SetFileGroupTeller(fill ? &TellFileGroupOutcome : nullptr);
     SetUiTexts(fill ? &m_Multilingual : nullptr);
     SetElementLimits(fill ? &m_elementLimits : nullptr);
     SetOpenPageDocuments(fill ? &m_pageDocuments : nullptr);

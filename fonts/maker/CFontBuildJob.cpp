@@ -5,6 +5,7 @@
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
+#include "project/FileGroupTelling.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +79,9 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     const CMultilingual& texts = UiTexts();
     // What killed runs left in the font folder goes first.
     if (!dir.isEmpty())
-        fw::SweepAbandonedEntries(dir);
+        fw::SweepAbandonedEntries(dir, FontFolderGroupScope(FontLibrary().GetProjectFontFolder(),
+                                                            CFontLibrary::GetUserFontFolder())
+                                           .AddFolder(dir));
     bool allWritten = !dir.isEmpty();
     QStringList written;
     // The files of the run, the removal of the earlier files it does not

@@ -11,6 +11,7 @@
 #include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
+#include "project/FileGroupTelling.h"
 #include "project/ProjectTexts.h"
 
 #include <QDir>
@@ -265,9 +266,10 @@ void CFontLibrary::LoadProjectFonts()
     // What killed font runs left in the font folders is finished or
     // removed before their files are read.
     const QString projectFolder = GetProjectFontFolder();
+    const fw::FileGroupScope scope = FontFolderGroupScope(projectFolder, GetUserFontFolder());
     if (!projectFolder.isEmpty())
-        fw::SweepAbandonedEntries(projectFolder);
-    fw::SweepAbandonedEntries(GetUserFontFolder());
+        fw::SweepAbandonedEntries(projectFolder, scope);
+    fw::SweepAbandonedEntries(GetUserFontFolder(), scope);
     FillSystemFonts();
     FillModuleFonts();
     FillUserFontSlots();

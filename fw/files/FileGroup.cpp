@@ -1,16 +1,11 @@
 #include "fw/files/FileGroup.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileGroupFormat.h"
 #include "fw/files/FileJournal.h"
-#include "fw/files/FolderListing.h"
-#include "fw/files/FolderLock.h"
-#include "fw/files/FolderTree.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -24,67 +19,40 @@
 
 namespace fw {
 
-namespace {
-
-const QString kGroupPrefix = QStringLiteral(".velquin-group-");
-const QString kJournalSuffix = QStringLiteral(".journal");
-const QByteArray kJournalHead = "velquin-group 1";
-// Markers are a line; journals of thousands of files stay far below this.
-constexpr qint64 kLargestMarker = 64 * 1024;
-
-std::atomic<FileGroupStepHook> g_stepHook{nullptr};
-
-void step(const char* name)
-{
-    if (const FileGroupStepHook hook = g_stepHook.load())
-        hook(name);
-}
+namespace file_group {
 
 QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-QString newGroupId()
-{
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    return QString::number(qulonglong(::getpid()), 36) + QString::number(qulonglong(random()), 36);
-}
-
-QString markerName(const QString& id) { return kGroupPrefix + id; }
-QString journalName(const QString& id) { return kGroupPrefix + id + kJournalSuffix; }
-QString stagedPrefix(const QString& id) { return kGroupPrefix + id + u'-'; }
-
-// What a group entry name is: its group and kind.
-enum class GroupName { None, Marker, Journal, Staged };
 GroupName classify(const QString& name, QString* id)
 {
-    if (!name.startsWith(kGroupPrefix))
+    if (!name.startsWith(kPrefix))
         return GroupName::None;
-    QString rest = name.mid(kGroupPrefix.size());
+    QStringView rest = QStringView(name).mid(kPrefix.size());
     GroupName kind = GroupName::Marker;
     if (rest.endsWith(kJournalSuffix)) {
         rest.chop(kJournalSuffix.size());
         kind = GroupName::Journal;
     } else if (const qsizetype dash = rest.indexOf(u'-'); dash >= 0) {
+        // The staged file's number, as the commit counts them.
+        const QStringView number = rest.mid(dash + 1);
+        if (number.isEmpty() || number.size() > 9 || (number.size() > 1 && number.front() == u'0'))
+            return GroupName::None;
+        for (const QChar c : number)
+            if (c < u'0' || c > u'9')
+                return GroupName::None;
         rest.truncate(dash);
         kind = GroupName::Staged;
     }
-    if (rest.isEmpty())
+    // A process number and a random number, both in base 36.
+    if (rest.isEmpty() || rest.size() > 26)
         return GroupName::None;
     for (const QChar c : rest)
-        if (!c.isLetterOrNumber() || c.unicode() > 127)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
             return GroupName::None;
-    *id = rest;
+    *id = rest.toString();
     return kind;
 }
 
-// A name that may stand in a journal line: one plain entry of a folder.
 bool plainName(const QString& name)
 {
     return !name.isEmpty() && name != u'.' && name != QLatin1String("..") && !name.contains(u'/') &&
@@ -100,57 +68,6 @@ bool identityOf(const QString& folder, qulonglong* device, qulonglong* inode)
     *inode = qulonglong(st.st_ino);
     return true;
 }
-
-// Opens the marker `path`, held (locked) when no other program holds it;
-// -1 when it is held elsewhere or cannot be opened.
-int takeFreeMarker(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The journal folder a marker names.
-QString markerHome(int fd)
-{
-    char buffer[kLargestMarker];
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
-    if (n <= 0)
-        return {};
-    const QByteArray line = QByteArray(buffer, n).trimmed();
-    if (!line.startsWith("home "))
-        return {};
-    return FromJournalWord(line.mid(5));
-}
-
-bool removeEntry(const QString& path) { return QFile::remove(path) || !QFileInfo::exists(path); }
-
-// Removes the staged files of group `id` from `folder`, then its marker.
-bool rollBack(const QString& folder, const QString& id)
-{
-    bool ok = true;
-    for (const QString& name : ListFolder(folder, ListFiles))
-        if (name.startsWith(stagedPrefix(id)))
-            ok = removeEntry(folder + name) && ok;
-    return removeEntry(folder + markerName(id)) && ok;
-}
-
-struct JournalFolder {
-    QString path;
-    qulonglong device = 0;
-    qulonglong inode = 0;
-};
-struct JournalEntry {
-    int folder = 0;
-    QString staged;
-    QString target;
-};
 
 QByteArray journalBytes(const QString& id, qulonglong device, qulonglong inode, const QList<JournalFolder>& folders,
                         const QList<JournalEntry>& entries)
@@ -171,113 +88,70 @@ QByteArray journalBytes(const QString& id, qulonglong device, qulonglong inode, 
     return out;
 }
 
-bool readNumber(const QByteArray& text, qulonglong* value)
-{
-    bool ok = false;
-    *value = text.toULongLong(&ok);
-    return ok;
-}
+namespace {
 
-// Why the journal of group `id` in `home` may not be carried out, or an
-// empty text; its folders and entries when it may.
-QString journalRefusal(const QString& home, const QString& id, QList<JournalFolder>* folders,
-                       QList<JournalEntry>* entries)
-{
-    QByteArray bytes;
-    if (!ReadOwnJournal(home + journalName(id), &bytes))
-        return QStringLiteral("it is not a plain file of this user");
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 5 || lines[0] != kJournalHead || !lines.last().isEmpty())
-        return QStringLiteral("it is not whole");
-    if (!IsOwnJournalWriterLine(lines[1]))
-        return QStringLiteral("another user or machine wrote it");
-    const QList<QByteArray> group = lines[2].split(' ');
-    qulonglong device = 0, inode = 0, hereDevice = 0, hereInode = 0;
-    if (group.size() != 4 || group[0] != "group" || group[1] != id.toLatin1() || !readNumber(group[2], &device) ||
-        !readNumber(group[3], &inode))
-        return QStringLiteral("it is not whole");
-    if (!identityOf(home, &hereDevice, &hereInode) || device != hereDevice || inode != hereInode)
-        return QStringLiteral("it was written for another folder");
-    qsizetype i = 3;
-    for (; i + 1 < lines.size() && lines[i].startsWith("folder "); ++i) {
-        const QList<QByteArray> parts = lines[i].split(' ');
-        JournalFolder f;
-        if (parts.size() != 4 || !readNumber(parts[1], &f.device) || !readNumber(parts[2], &f.inode))
-            return QStringLiteral("it is not whole");
-        f.path = withSlash(FromJournalWord(parts[3]));
-        qulonglong d = 0, n = 0;
-        if (!f.path.startsWith(u'/') || !identityOf(f.path, &d, &n) || d != f.device || n != f.inode ||
-            QFileInfo(f.path.chopped(1)).isSymLink())
-            return QStringLiteral("it names the folder %1, which is another one now").arg(f.path);
-        folders->append(f);
-    }
-    for (; i + 1 < lines.size(); ++i) {
-        const QList<QByteArray> parts = lines[i].split(' ');
-        if (parts.size() == 2 && parts[0] == "END")
-            return i + 2 == lines.size() && parts[1] == QByteArray::number(entries->size())
-                       ? QString()
-                       : QStringLiteral("it is not whole");
-        JournalEntry e;
-        qulonglong folder = 0;
-        const bool rename = parts.size() == 4 && parts[0] == "R";
-        if (!(rename || (parts.size() == 3 && parts[0] == "D")) || !readNumber(parts[1], &folder) ||
-            folder >= qulonglong(folders->size()))
-            return QStringLiteral("it is not whole");
-        e.folder = int(folder);
-        e.target = FromJournalWord(parts.last());
-        if (rename)
-            e.staged = FromJournalWord(parts[2]);
-        // Only names of this group's own staging, onto plain names that
-        // are not this program's transient ones.
-        if (!plainName(e.target) || IsTransientFileName(e.target) ||
-            (rename && (!plainName(e.staged) || !e.staged.startsWith(stagedPrefix(id)))))
-            return QStringLiteral("it names %1, which no group of this program writes").arg(e.target);
-        entries->append(e);
-    }
-    return QStringLiteral("it is not whole");
-}
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-bool entryThere(int folder, const QByteArray& name)
+// Opens the folder of a journal, never through a link at its end, and only
+// while it is the folder the journal names; -1 otherwise.
+int openJournalFolder(const JournalFolder& f)
 {
+    const int fd = ::open(QFile::encodeName(f.path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || qulonglong(st.st_dev) != f.device || qulonglong(st.st_ino) != f.inode)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
-// Carries out the entries (those renamed before a kill are passed over)
-// and makes the folders durable.
-bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>& entries, QString* error)
+} // namespace
+
+bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>& entries, QString* error,
+                  qsizetype* failed)
 {
     QList<int> fds;
     bool ok = true;
-    for (const JournalFolder& f : folders) {
-        const int fd = ::open(QFile::encodeName(f.path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            setError(error, QStringLiteral("Cannot open %1: %2").arg(f.path, errnoText()));
-            ok = false;
+    const auto fail = [&](qsizetype entry, const QString& why) {
+        if (ok) {
+            if (error)
+                *error = why;
+            if (failed)
+                *failed = entry;
         }
-        fds.append(fd);
+        ok = false;
+    };
+    for (const JournalFolder& f : folders) {
+        fds.append(openJournalFolder(f));
+        if (fds.last() < 0)
+            fail(-1, QStringLiteral("Cannot open %1: %2").arg(f.path, errnoText()));
     }
-    for (const JournalEntry& e : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
         const int fd = fds[e.folder];
-        if (fd < 0)
-            continue;
-        const QByteArray target = QFile::encodeName(e.target);
         const QString shown = folders[e.folder].path + e.target;
+        if (fd < 0) {
+            fail(i, QStringLiteral("Cannot open %1").arg(folders[e.folder].path));
+            continue;
+        }
+        const QByteArray target = QFile::encodeName(e.target);
+        struct stat st;
         if (e.staged.isEmpty()) {
-            struct stat st;
             if (::fstatat(fd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
-                ::unlinkat(fd, target.constData(), 0) != 0) {
-                setError(error, QStringLiteral("Cannot remove %1: %2").arg(shown, errnoText()));
-                ok = false;
-            }
+                ::unlinkat(fd, target.constData(), 0) != 0)
+                fail(i, QStringLiteral("Cannot remove %1: %2").arg(shown, errnoText()));
             continue;
         }
         const QByteArray staged = QFile::encodeName(e.staged);
-        if (!entryThere(fd, staged))
+        if (::fstatat(fd, staged.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // renamed before a kill
+        if (!S_ISREG(st.st_mode)) {
+            fail(i, QStringLiteral("%1 is no plain file").arg(folders[e.folder].path + e.staged));
+            continue;
+        }
         if (::renameat(fd, staged.constData(), fd, target.constData()) != 0) {
-            setError(error, QStringLiteral("Cannot replace %1: %2").arg(shown, errnoText()));
-            ok = false;
+            fail(i, QStringLiteral("Cannot replace %1: %2").arg(shown, errnoText()));
             continue;
         }
         NotifyDurabilityObserver("rename", shown);
@@ -288,37 +162,35 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
             ::close(fds[i]);
         paths.append(folders[i].path);
     }
-    if (!SyncPaths(paths)) {
-        setError(error, QStringLiteral("Cannot make %1 durable").arg(paths.join(QStringLiteral(", "))));
-        ok = false;
-    }
+    if (!SyncPaths(paths))
+        fail(-1, QStringLiteral("Cannot make %1 durable").arg(paths.join(QStringLiteral(", "))));
     return ok;
 }
 
-// Finishes (or, when its journal may not be carried out, drops) the group
-// `id` whose journal lies in `home`; the caller holds its marker there.
-bool finishGroup(const QString& home, const QString& id, QStringList* finished)
+} // namespace file_group
+
+using namespace file_group;
+
+namespace {
+
+std::atomic<FileGroupStepHook> g_stepHook{nullptr};
+
+void step(const char* name)
 {
-    QList<JournalFolder> folders;
-    QList<JournalEntry> entries;
-    const QString refusal = journalRefusal(home, id, &folders, &entries);
-    if (refusal.isEmpty()) {
-        QString error;
-        if (!applyEntries(folders, entries, &error))
-            return false; // the journal stays for the next try
-        if (finished)
-            finished->append(home);
-    }
-    // The journal's own name, never what a link there names.
-    const QByteArray journal = QFile::encodeName(home + journalName(id));
-    if (::unlink(journal.constData()) != 0 && errno != ENOENT)
-        return false;
-    SyncFolderEntries(home);
-    bool ok = true;
-    for (const JournalFolder& f : folders)
-        if (f.path != home)
-            ok = rollBack(f.path, id) && ok;
-    return rollBack(home, id) && ok;
+    if (const FileGroupStepHook hook = g_stepHook.load())
+        hook(name);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString newGroupId()
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    return QString::number(qulonglong(::getpid()), 36) + QString::number(qulonglong(random()), 36);
 }
 
 } // namespace
@@ -589,84 +461,6 @@ void FileGroup::release()
         f.lock = -1;
     }
     m_folders.clear();
-}
-
-bool RecoverFileGroups(const QString& folder, QStringList* finished)
-{
-    const QString here = withSlash(folder);
-    QSet<QString> ids;
-    for (const QString& name : ListFolder(here, ListFiles)) {
-        QString id;
-        if (classify(name, &id) != GroupName::None)
-            ids.insert(id);
-    }
-    bool ok = true;
-    for (const QString& id : ids) {
-        // A group whose marker here a running program holds is that one's.
-        const QString marker = here + markerName(id);
-        const bool hasMarker = QFileInfo::exists(marker);
-        const int held = hasMarker ? takeFreeMarker(marker) : -1;
-        if (hasMarker && held < 0)
-            continue;
-        // A journal here is this folder's own group (or, in a copy, one
-        // that is refused and dropped); else the marker names the folder
-        // of the group's journal.
-        QString home = QFileInfo::exists(here + journalName(id)) ? here : QString();
-        if (home.isEmpty() && held >= 0)
-            home = markerHome(held);
-        home = home.isEmpty() ? home : withSlash(home);
-        if (home == here) {
-            ok = finishGroup(here, id, finished) && ok;
-        } else if (!home.isEmpty() && QFileInfo::exists(home + journalName(id))) {
-            // The journal's folder is held while the group is finished;
-            // one its program holds still is that program's.
-            const int homeHeld = takeFreeMarker(home + markerName(id));
-            if (homeHeld >= 0 || !QFileInfo::exists(home + markerName(id)))
-                ok = finishGroup(home, id, finished) && ok;
-            if (homeHeld >= 0)
-                ::close(homeHeld);
-        } else {
-            ok = rollBack(here, id) && ok;
-        }
-        if (held >= 0)
-            ::close(held);
-    }
-    return ok;
-}
-
-bool SweepAbandonedEntries(const QString& folder, QStringList* finished)
-{
-    const QString here = withSlash(folder);
-    if (!QFileInfo(here).isDir())
-        return true;
-    bool ok = RecoverFileGroups(here, finished);
-    static const QStringList fileKinds = {QStringLiteral("tmp-"), QStringLiteral("font-")};
-    static const QStringList folderKinds = {QStringLiteral("resize-"), QStringLiteral("closed-"),
-                                            QStringLiteral("open-"),   QStringLiteral("saveas-"),
-                                            QStringLiteral("copy-")};
-    const auto isKind = [](const QString& name, const QStringList& kinds) {
-        const QStringView rest = QStringView(name).mid(qsizetype(std::strlen(kTransientPrefix)));
-        for (const QString& k : kinds)
-            if (rest.startsWith(k))
-                return true;
-        return false;
-    };
-    for (const QString& name : ListFolder(here, ListAll)) {
-        if (!IsTransientFileName(name) || name.startsWith(kGroupPrefix))
-            continue;
-        const QString path = here + name;
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            continue;
-        if (info.isDir()) {
-            if (isKind(name, folderKinds) && FolderLock::IsFree(path))
-                ok = DeleteFolder(path, here.chopped(1)).ok && ok;
-        } else if (info.isFile() && isKind(name, fileKinds)) {
-            // A file being written is held by its writer.
-            RemoveUnheldFile(path);
-        }
-    }
-    return ok;
 }
 
 } // namespace fw

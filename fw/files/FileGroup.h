@@ -21,7 +21,10 @@
 // without one staged (roll back), for groups whose markers no running
 // program holds. The journal carries its writer and its folders' identity,
 // as the project save's journal does: one found in a copied folder, or
-// written by another user or machine, is never carried out.
+// written by another user or machine, is never carried out, nor one that
+// names a folder outside those the use names (FileGroupScope) or would put
+// anything but a plain file in place. One that cannot be carried out is
+// told of once and kept aside.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -96,20 +99,84 @@ private:
     bool m_journalWritten = false;
 };
 
+// The folders a group found at a folder's use may touch: the folder of
+// its journal, every folder its journal names and, for a marker, the folder
+// of the group's journal must each be one of these, or lie below one given
+// as a tree through no link. A journal that names any other folder is not
+// carried out; a group whose journal lies in another folder is left to the
+// use of that folder.
+class FileGroupScope {
+public:
+    // `folders`: each the folder itself.
+    explicit FileGroupScope(const QStringList& folders = {});
+    // `root` and every folder below it.
+    FileGroupScope& AddTree(const QString& root);
+    FileGroupScope& AddFolder(const QString& folder);
+    // Whether the folder `path` (which is there) is one of the scope's.
+    bool Contains(const QString& path) const;
+
+private:
+    struct Root {
+        QString path;
+        bool tree = false;
+    };
+    QList<Root> m_roots;
+};
+
+// Why a journal was not carried out.
+enum class FileGroupRefusal {
+    NotWhole,      // cut, damaged, or not of this program's form
+    OtherFolder,   // written for another folder, or by another user or machine
+    FolderOutside, // names a folder the group may not touch (`name`)
+    NotPlainFile,  // would put in place an entry that is no plain file (`name`)
+};
+
+// What a recovery did with one group, for the user to be told.
+struct FileGroupOutcome {
+    enum class What {
+        Finished, // carried out; `folder` held its journal
+        SetAside, // could not be carried out: `name` could not be put in
+                  // place (its new content stays as `staged`), and the
+                  // journal is kept as `journal`, never tried again
+        Refused,  // not carried out and removed: `journal`, `why`, `name`
+    };
+    What what = What::Finished;
+    QString folder;
+    QString journal;
+    QString name;
+    QString staged;
+    FileGroupRefusal why = FileGroupRefusal::NotWhole;
+};
+
+// Where recoveries tell what they did: the program installs a function
+// that prints each outcome; without one nothing is told.
+using FileGroupTeller = void (*)(const FileGroupOutcome& outcome);
+void SetFileGroupTeller(FileGroupTeller teller);
+
 // Finishes or undoes, in `folder`, every group that no running program
-// holds: a group whose journal is whole and this program's is finished in
-// all its folders, and what a group without one staged is removed. Each
-// group finished adds the folder of its journal to *finished. False when
-// something could not be done.
-bool RecoverFileGroups(const QString& folder, QStringList* finished = nullptr);
+// holds and that lies within `scope` (by default the folder alone): a group
+// whose journal is whole and this program's is finished in all its
+// folders, and what a group without one staged is removed. Only entries in
+// the exact form this program makes them are touched: a marker whose
+// content is the program's, the staged files and journal of its group.
+// False when something could not be done.
+bool RecoverFileGroups(const QString& folder);
+bool RecoverFileGroups(const QString& folder, const FileGroupScope& scope);
 
 // RecoverFileGroups, then removes what runs of this program that were
 // killed left in `folder`: temporary files of a write cut short, font files
 // staged by an older run, and the staging folders of a copy, an open, a
-// close or a conversion, each only when no running program holds it.
-// Other entries (the project save's journal and staged files, which its own
-// recovery handles) stay. False when something could not be removed.
-bool SweepAbandonedEntries(const QString& folder, QStringList* finished = nullptr);
+// close or a conversion, each only under the exact name this program gives
+// it and only when no running program holds it. Other entries (the project
+// save's journal and staged files, which its own recovery handles, and
+// anything of the user's) stay. False when something could not be removed.
+bool SweepAbandonedEntries(const QString& folder);
+bool SweepAbandonedEntries(const QString& folder, const FileGroupScope& scope);
+
+// Whether `name` is that of a folder this program stages in a project's
+// location or beside a folder it makes (a copy, an open, a close, a Save As,
+// a conversion), in the exact form it gives it.
+bool IsAbandonedStagingFolderName(const QString& name);
 
 // For tests, which stop a commit as a kill would: told after each step of
 // a commit ("staged", "journal", "applied", "done").

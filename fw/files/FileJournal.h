@@ -23,4 +23,36 @@ QString FromJournalWord(const QByteArray& word);
 // false otherwise.
 bool ReadOwnJournal(const QString& path, QByteArray* bytes);
 
+// Reads a journal one line at a time, so that a file that only looks like
+// one costs no more than its first line: it is opened as ReadOwnJournal
+// opens it (no larger than `largest`), and its first line must be `head`
+// before anything further is read.
+class JournalLineReader {
+public:
+    JournalLineReader(const QString& path, const QByteArray& head, qint64 largest);
+    ~JournalLineReader();
+    JournalLineReader(const JournalLineReader&) = delete;
+    JournalLineReader& operator=(const JournalLineReader&) = delete;
+
+    // A plain file of this user, of a size a journal can have, whose first
+    // line is the head.
+    bool IsJournal() const { return m_fd >= 0; }
+    // The next line, without its line end; false at the end of the file,
+    // and when what is left is no line (longer than any line of a journal,
+    // or without its line end).
+    bool Next(QByteArray* line);
+    // Whether the file ended right after a line end.
+    bool AtWholeEnd() const { return m_whole; }
+
+private:
+    bool fill();
+
+    int m_fd = -1;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+    bool m_eof = false;
+    bool m_failed = false;
+    bool m_whole = false;
+};
+
 } // namespace fw

@@ -12,6 +12,7 @@
 #include "dialogs/CDlgFontMaker.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/gfx/GlyphFace.h"
+#include "project/FileGroupTelling.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -745,10 +746,11 @@ TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
     const auto verify = [&](bool* staging) {
         // Either folder may be the first used again.
         const bool userFirst = uses++ % 2;
-        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? userFolder : projectFolder));
+        const fw::FileGroupScope scope = FontFolderGroupScope(projectFolder, userFolder);
+        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? userFolder : projectFolder, scope));
         const QByteArray user = readFile(userFolder + name);
         const QByteArray project = readFile(projectFolder + name);
-        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? projectFolder : userFolder));
+        EXPECT_TRUE(fw::SweepAbandonedEntries(userFirst ? projectFolder : userFolder, scope));
         *staging = !filesIn(userFolder).filter(QLatin1String(".velquin-")).isEmpty() ||
                    !filesIn(projectFolder).filter(QLatin1String(".velquin-")).isEmpty();
         const bool same = user == readFile(userFolder + name) && project == readFile(projectFolder + name);

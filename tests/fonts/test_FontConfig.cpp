@@ -4,7 +4,9 @@
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/FileGroup.h"
 #include "fw/sys/ProgramFolder.h"
+#include "project/ProjectTexts.h"
 
+#include "ForgedGroup.h"
 #include "ForkKill.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 namespace font_config_test {
@@ -30,6 +33,28 @@ QByteArray record(int id, const QString& text1, const QString& text2)
 }
 
 QByteArray header(int count) { return utf16Field(QStringLiteral("KXM_EDITOR"), 10) + le16(count); }
+
+// The output lines printed while the object lives.
+class OutputLines {
+public:
+    OutputLines()
+    {
+        theApp.SetOutputSink([this](const QString& line) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines << line;
+        });
+    }
+    ~OutputLines() { theApp.SetOutputSink({}); }
+    QStringList all()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_lines;
+};
 
 class FontConfig : public ::testing::Test {
 protected:
@@ -402,13 +427,56 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
     };
     ASSERT_FALSE(staging(project).isEmpty());
 
+    OutputLines output;
     fp.fonts.LoadProjectFonts();
+    const QStringList lines = output.all();
+    EXPECT_EQ(lines.filter(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(project))).size(), 1)
+        << "the run finished is told of: " << lines.join('|').toStdString();
     EXPECT_EQ(staging(project), QStringList()) << staging(project).join(' ').toStdString();
     EXPECT_EQ(staging(user), QStringList()) << staging(user).join(' ').toStdString();
     EXPECT_EQ(readFile(project + "160A_8x16.bin"), "earlier A") << "undone";
     EXPECT_FALSE(QFileInfo::exists(user + "160A_8x16.bin"));
     EXPECT_EQ(readFile(project + "161A_8x16.bin"), "new A") << "finished";
     EXPECT_EQ(readFile(user + "161A_8x16.bin"), "new A");
+}
+
+// Loading the fonts uses both font folders again: a journal there that
+// names a folder outside them by its real identity, and a marker there whose
+// journal lies outside them, change nothing outside; the journal is told of
+// and goes.
+TEST_F(FontConfig, LoadingTheFontsTouchesNothingOutsideTheFontFolders)
+{
+    using namespace testsupport;
+    OutputLines output;
+    const QString project = fp.fontFolder();
+    const QString user = CFontLibrary::GetUserFontFolder();
+    const QString outside = fp.dir.path() + QStringLiteral("outside/");
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + "victim.bin", "the user's"));
+    const QString a = QStringLiteral("f0rged1"), b = QStringLiteral("f0rged2");
+    ASSERT_TRUE(writeFile(project + groupMarker(a), groupMarkerOf(project)));
+    ASSERT_TRUE(writeFile(outside + groupStaged(a, 0), "forged"));
+    ASSERT_TRUE(writeFile(project + groupJournal(a),
+                          groupJournalOf(a, project, {project, outside},
+                                         {groupRename(1, groupStaged(a, 0), "victim.bin")})));
+    ASSERT_TRUE(writeFile(user + groupMarker(b), groupMarkerOf(outside)));
+    ASSERT_TRUE(writeFile(outside + groupMarker(b), groupMarkerOf(outside)));
+    ASSERT_TRUE(
+        writeFile(outside + groupJournal(b), groupJournalOf(b, outside, {outside}, {groupRemoval(0, "victim.bin")})));
+    const auto outsideNow = [&] { return QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList before = outsideNow();
+
+    fp.fonts.LoadProjectFonts();
+    const QStringList lines = output.all();
+    EXPECT_EQ(readFile(outside + "victim.bin"), QByteArray("the user's"));
+    EXPECT_EQ(outsideNow(), before);
+    EXPECT_FALSE(QFileInfo::exists(project + groupJournal(a)));
+    EXPECT_TRUE(lines.contains(GetProjectText(
+        ProjectText::FileGroupRefused,
+        project + groupJournal(a),
+        GetProjectText(ProjectText::FileGroupFolderOutside, QDir::cleanPath(outside)))))
+        << lines.join('|').toStdString();
 }
 
 } // namespace font_config_test

@@ -143,9 +143,11 @@ TEST(FileGroup, AKilledCommitLeavesTheWholeOldOrTheWholeNewGroup)
         // The next use may come to either folder first.
         const QString first = (recoveredFrom++ % 2) ? f.b() : f.a();
         const QString second = first == f.a() ? f.b() : f.a();
-        EXPECT_TRUE(fw::SweepAbandonedEntries(first));
+        // A group of these two folders: the use of either may touch both.
+        const fw::FileGroupScope scope({f.a(), f.b()});
+        EXPECT_TRUE(fw::SweepAbandonedEntries(first, scope));
         const int state = f.state();
-        EXPECT_TRUE(fw::SweepAbandonedEntries(second));
+        EXPECT_TRUE(fw::SweepAbandonedEntries(second, scope));
         *staging = !transientIn(f.a()).isEmpty() || !transientIn(f.b()).isEmpty();
         return state >= 0 && f.state() == state;
     };
@@ -195,11 +197,11 @@ TEST(FileGroup, TheSweepRemovesOnlyWhatNoProgramHolds)
     writeFile(d + ".velquin-tmp-held-2", "being written");
     const int held = ::open(QFile::encodeName(d + ".velquin-tmp-held-2").constData(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    QDir().mkpath(d + ".velquin-resize-dead");
-    writeFile(d + ".velquin-resize-dead/Demo.vz9", "half a conversion");
-    QDir().mkpath(d + ".velquin-resize-live");
+    QDir().mkpath(d + ".velquin-resize-d3adX1");
+    writeFile(d + ".velquin-resize-d3adX1/Demo.vz9", "half a conversion");
+    QDir().mkpath(d + ".velquin-resize-l1veX2");
     fw::FolderLock live;
-    ASSERT_TRUE(live.TryLock(d + ".velquin-resize-live"));
+    ASSERT_TRUE(live.TryLock(d + ".velquin-resize-l1veX2"));
     QDir().mkpath(d + ".velquin-closed-Demo_0.tmp-0/Resource");
     fw::FileGroup staging;
     ASSERT_TRUE(staging.Write(d + "keep.bin", "next"));
@@ -208,10 +210,10 @@ TEST(FileGroup, TheSweepRemovesOnlyWhatNoProgramHolds)
     const QStringList left = transientIn(d);
     EXPECT_FALSE(left.contains(".velquin-tmp-abc-1"));
     EXPECT_FALSE(left.contains(".velquin-font-1A_8x16.bin"));
-    EXPECT_FALSE(left.contains(".velquin-resize-dead"));
+    EXPECT_FALSE(left.contains(".velquin-resize-d3adX1"));
     EXPECT_FALSE(left.contains(".velquin-closed-Demo_0.tmp-0"));
     EXPECT_TRUE(left.contains(".velquin-tmp-held-2"));
-    EXPECT_TRUE(left.contains(".velquin-resize-live"));
+    EXPECT_TRUE(left.contains(".velquin-resize-l1veX2"));
     EXPECT_TRUE(left.contains(".velquin-journal"));
     EXPECT_EQ(left.filter(".velquin-group-").size(), 2) << "the marker and the staged file of the live group";
     ::close(held);

@@ -8,6 +8,7 @@
 #include "canvas/PageFile.h"
 #include "page/ElementType.h"
 #include "project/CProjectManager.h"
+#include "project/FileGroupTelling.h"
 
 #include "ForkKill.h"
 #include "ProjectFolderSupport.h"
@@ -293,8 +294,9 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     }
     const QStringList folders{p.GetProjectDir(), p.GetPagesDir(), p.GetGlobalPagesDir()};
     const auto verify = [&](bool* staging) {
+        // As taking the working copy back sweeps them.
         for (const QString& folder : folders)
-            EXPECT_TRUE(fw::SweepAbandonedEntries(folder));
+            EXPECT_TRUE(fw::SweepAbandonedEntries(folder, WorkingCopyGroupScope(p.GetProjectDir())));
         *staging = false;
         for (const QString& folder : folders)
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))

@@ -20,6 +20,7 @@
 #include "ProjectFileFixture.h"
 #include "ProjectFolderSupport.h"
 #include "ProjectTestSupport.h"
+#include "ForgedGroup.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -895,6 +896,59 @@ TEST_F(WorkingCopyTest, TakingACopyBackFinishesAChangeOfSeveralFilesCutShort)
     while (it.hasNext())
         EXPECT_FALSE(it.next().section('/', -1).startsWith(".velquin-group-")) << it.filePath().toStdString();
     project.DeleteWorkingCopy();
+}
+
+// Taking a copy back meets groups it did not expect: a forged journal that
+// names a folder outside the copy by its real identity, and a journal that
+// cannot be carried out (a rename onto a folder). The outside folder stays
+// as it was, the second journal is told of once and set aside, and a
+// folder of the user's beside the copy whose name only looks like this
+// program's stays.
+TEST_F(WorkingCopyTest, TakingACopyBackTouchesNothingOutsideItAndTellsOfAJournalItCannotCarryOut)
+{
+    using namespace testsupport;
+    const QString saved = makeSaved();
+    const QString outside = tmp.path() + "outside/";
+    put("outside/victim.txt", "the user's");
+    put(".velquin-notes/list.txt", "the user's list");
+    {
+        CProjectManager crashed;
+        ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        crashed.Reset();
+    }
+    const QString copy = tmp.path() + "Demo_0.tmp/";
+    const QString forged = QStringLiteral("f0rged1");
+    put("Demo_0.tmp/" + groupMarker(forged), groupMarkerOf(copy));
+    put("outside/" + groupMarker(forged), groupMarkerOf(copy));
+    put("outside/" + groupStaged(forged, 0), "forged");
+    put("Demo_0.tmp/" + groupJournal(forged),
+        groupJournalOf(forged, copy, {copy, outside}, {groupRename(1, groupStaged(forged, 0), "victim.txt")}));
+    const QString stuck = QStringLiteral("st0ck2");
+    QDir().mkpath(copy + "Notes/sub");
+    put("Demo_0.tmp/" + groupMarker(stuck), groupMarkerOf(copy));
+    put("Demo_0.tmp/" + groupStaged(stuck, 0), "new notes");
+    put("Demo_0.tmp/" + groupJournal(stuck),
+        groupJournalOf(stuck, copy, {copy}, {groupRename(0, groupStaged(stuck, 0), "Notes")}));
+
+    AnsweringDialogs answers(IDYES);
+    const QString told =
+        GetProjectText(ProjectText::FileGroupSetAside,
+                       {QDir::cleanPath(copy), copy + "Notes", copy + groupMarker(stuck) + ".unfinished"}) +
+        GetProjectText(ProjectText::FileGroupNewContentKept, copy + groupStaged(stuck, 0));
+    const auto toldOfNotes = [&] { return output.all().filter(copy + "Notes").size(); };
+    for (int use = 0; use < 2; ++use) {
+        CProjectManager project;
+        ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), 1) << use;
+        EXPECT_EQ(readFile(outside + "victim.txt"), QByteArray("the user's")) << use;
+        EXPECT_TRUE(QFileInfo::exists(outside + groupStaged(forged, 0))) << "nothing outside is touched";
+        EXPECT_TRUE(QFileInfo(copy + "Notes/sub").isDir());
+        EXPECT_FALSE(QFileInfo::exists(copy + groupJournal(stuck))) << "set aside";
+        EXPECT_EQ(toldOfNotes(), 1) << "told once: " << output.all().join('|').toStdString();
+        EXPECT_TRUE(output.all().contains(told)) << told.toStdString();
+        EXPECT_EQ(readFile(copy + groupStaged(stuck, 0)), QByteArray("new notes")) << "kept";
+        EXPECT_EQ(readFile(tmp.path() + ".velquin-notes/list.txt"), QByteArray("the user's list"));
+        project.Reset();
+    }
 }
 
 } // namespace working_copy_test

@@ -1,0 +1,58 @@
+#include "project/FileGroupTelling.h"
+
+#include "app/core/OutputSink.h"
+#include "fonts/maker/CFontLibrary.h"
+#include "project/ProjectTexts.h"
+
+#include <QDir>
+
+namespace {
+
+QString refusalText(const fw::FileGroupOutcome& outcome)
+{
+    switch (outcome.why) {
+    case fw::FileGroupRefusal::NotWhole:
+        break;
+    case fw::FileGroupRefusal::OtherFolder:
+        return GetProjectText(ProjectText::JournalOfAnotherFolder);
+    case fw::FileGroupRefusal::FolderOutside:
+        return GetProjectText(ProjectText::FileGroupFolderOutside, QDir::cleanPath(outcome.name));
+    case fw::FileGroupRefusal::NotPlainFile:
+        return GetProjectText(ProjectText::FileGroupNamesNoPlainFile, outcome.name);
+    }
+    return GetProjectText(ProjectText::FileGroupNotWhole);
+}
+
+} // namespace
+
+void TellFileGroupOutcome(const fw::FileGroupOutcome& outcome)
+{
+    const QString folder = QDir::cleanPath(outcome.folder);
+    switch (outcome.what) {
+    case fw::FileGroupOutcome::What::Finished:
+        PrintOutput(GetProjectText(ProjectText::FileGroupFinished, folder));
+        return;
+    case fw::FileGroupOutcome::What::SetAside: {
+        QString line = GetProjectText(ProjectText::FileGroupSetAside, {folder, outcome.name, outcome.journal});
+        if (!outcome.staged.isEmpty())
+            line += GetProjectText(ProjectText::FileGroupNewContentKept, outcome.staged);
+        PrintOutput(line);
+        return;
+    }
+    case fw::FileGroupOutcome::What::Refused:
+        PrintOutput(GetProjectText(ProjectText::FileGroupRefused, outcome.journal, refusalText(outcome)));
+        return;
+    }
+}
+
+fw::FileGroupScope WorkingCopyGroupScope(const QString& copy)
+{
+    fw::FileGroupScope scope;
+    scope.AddTree(copy).AddFolder(CFontLibrary::GetUserFontFolder());
+    return scope;
+}
+
+fw::FileGroupScope FontFolderGroupScope(const QString& projectFontFolder, const QString& userFontFolder)
+{
+    return fw::FileGroupScope({projectFontFolder, userFontFolder});
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Group journals and markers written by hand in this program's form, as a
+// user or another program could leave them: for the tests of what the next
+// use of a folder does with them.
+#include "fw/files/FileJournal.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace testsupport {
+
+inline QString groupMarker(const QString& id) { return ".velquin-group-" + id; }
+inline QString groupJournal(const QString& id) { return groupMarker(id) + ".journal"; }
+inline QString groupStaged(const QString& id, int n) { return groupMarker(id) + '-' + QString::number(n); }
+
+// "<device> <inode>" of the folder, as a journal line holds them.
+inline QByteArray folderIdentity(const QString& folder)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return "0 0";
+    return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
+}
+
+// The content of a marker that names `home` as the folder of its journal.
+inline QByteArray groupMarkerOf(const QString& home) { return "home " + fw::JournalWord(home) + '\n'; }
+
+// A journal of group `id` written by this user on this machine for `home`
+// (ending in "/"): its folders (each ending in "/"), then its entries.
+inline QByteArray groupJournalOf(const QString& id, const QString& home, const QStringList& folders,
+                                 const QList<QByteArray>& entries)
+{
+    QByteArray out = "velquin-group 1\n" + fw::JournalWriterLine() + '\n';
+    out += "group " + id.toLatin1() + ' ' + folderIdentity(home) + '\n';
+    for (const QString& f : folders)
+        out += "folder " + folderIdentity(f) + ' ' + fw::JournalWord(f) + '\n';
+    for (const QByteArray& e : entries)
+        out += e + '\n';
+    out += "END " + QByteArray::number(entries.size()) + '\n';
+    return out;
+}
+
+// Entry lines: the staged `from` renamed over `to`, and the removal of
+// `name`, in the journal's folder number `folder`.
+inline QByteArray groupRename(int folder, const QString& from, const QString& to)
+{
+    return "R " + QByteArray::number(folder) + ' ' + fw::JournalWord(from) + ' ' + fw::JournalWord(to);
+}
+inline QByteArray groupRemoval(int folder, const QString& name)
+{
+    return "D " + QByteArray::number(folder) + ' ' + fw::JournalWord(name);
+}
+
+} // namespace testsupport
