@@ -1,5 +1,6 @@
 #include "canvas/PageFile.h"
 
+#include "app/core/CMultilingual.h"
 #include "fw/files/AtomicFile.h"
 #include "page/CPageServices.h"
 #include "project/CVPElement.h"
@@ -53,7 +54,7 @@ bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QStrin
         return false;
     }
     for (const QString& warning : warnings)
-        project.PrintOutput(QStringLiteral("WARNING:The page file \"%1\": %2").arg(shown, warning));
+        project.PrintOutput(PageOutputLine(OutputText::PageFileWarning, {shown, warning}));
     return true;
 }
 

@@ -151,7 +151,8 @@ void CDlgFont::OnBuild()
 
 void CDlgFont::takeFont(const SlotRow& row, const QString& name)
 {
-    assign(row.id, name);
+    if (!assign(row.id, name))
+        return;
     postFontListChanged();
     renameInPages(row.name, name);
     CheckCompanionFont(row.id);

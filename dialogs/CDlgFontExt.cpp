@@ -91,11 +91,13 @@ void CDlgFontExt::OnBuild()
     const QString fullFace = full ? builder.Face3() : QString();
     const QString face = half && full ? halfFace + QStringLiteral(" , ") + fullFace : half ? halfFace : fullFace;
     const QString name = builder.GetResultName();
+    if (!theApp.m_fontLibrary.UpdateUserFontSlot(id, name, builder.m_nWidth,
+                                                 static_cast<uint32_t>(builder.DbcsWidthOn()), builder.DbcsWidth(),
+                                                 builder.m_nHeight, kind, halfFace, fullFace))
+        return;
     const QStringList texts = fontTexts(name, kind, builder.m_nWidth, builder.m_nHeight, face);
     for (int c = 0; c < texts.size(); ++c)
         m_wndList->SetItemText(row, kColumnName + c, texts[c]);
-    theApp.m_fontLibrary.UpdateUserFontSlot(id, name, builder.m_nWidth, static_cast<uint32_t>(builder.DbcsWidthOn()),
-                                            builder.DbcsWidth(), builder.m_nHeight, kind, halfFace, fullFace);
     postFontListChanged();
     renameInPages(oldName, name);
     setProjectModified();

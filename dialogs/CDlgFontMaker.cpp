@@ -10,6 +10,7 @@
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
 #include "project/FileGroupTelling.h"
+#include "project/ProjectTexts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -793,7 +794,8 @@ void CDlgFontMaker::finish()
     EnableControls(true);
     if (outcome == kFailed) {
         if (!m_strWorkerError.isEmpty())
-            theApp.PrintOutput(QStringLiteral("ERROR:") + m_strWorkerError);
+            theApp.PrintOutput(
+                FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {m_strWorkerError}));
         fw::MessageBox(this, text(kTextFailed), windowTitle(), MB_OK | MB_ICONERROR);
     }
     RefreshPreview();

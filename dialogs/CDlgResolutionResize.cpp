@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -251,7 +252,7 @@ void CDlgResolutionResize::showResult(bool success, const QString& error)
     m_wndMark->setPixmap(resultMark(success));
     m_wndResult->setText(theApp.m_Multilingual.Dialog(success ? kTextSuccessful : kTextFailed));
     if (!success && !error.isEmpty())
-        theApp.PrintOutput(QStringLiteral("ERROR:") + error);
+        theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
     EnableInputs(true);
     m_bConverting = false;
 }

@@ -483,17 +483,13 @@ bool CNeedleFrameGenerator::load(NeedleFrameParams& params, const QString& dialP
     params.nWidth = m_needle.width;
     params.nHeight = m_needle.height;
     if (CanvasSide(m_needle.width, m_needle.height, params.nPivotX, params.nPivotY) > kMaxCanvasSide) {
-        ReportGaugeNotice(QString::asprintf("WARNING:The needle pivot (%d, %d) lies too far from its %d x %d picture; "
-                                            "the needle is not drawn",
-                                            params.nPivotX, params.nPivotY, m_needle.width, m_needle.height),
-                          QString::asprintf("警告:指针中心(%d, %d)离%d x %d的指针图片太远,指针不绘制", params.nPivotX,
-                                            params.nPivotY, m_needle.width, m_needle.height));
+        ReportGaugeNotice(OutputText::NeedlePivotTooFar,
+                          {QString::number(params.nPivotX), QString::number(params.nPivotY),
+                           QString::number(m_needle.width), QString::number(m_needle.height)});
         return false;
     }
     if (params.wSteps == 0)
-        ReportGaugeNotice(QStringLiteral("WARNING:A needle gauge whose value range has no steps shows only its "
-                                         "first frame"),
-                          QStringLiteral("警告:数值范围没有步数的表盘只显示第一帧"));
+        ReportGaugeNotice(OutputText::NeedleGaugeWithoutSteps);
     return PrepareRotationCanvas(m_needle, params, m_canvas);
 }
 

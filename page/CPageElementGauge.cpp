@@ -3,6 +3,7 @@
 // blended needle, and the defaults of each style.
 #include "page/CPageElement.h"
 
+#include "app/core/CMultilingual.h"
 #include "fw/gfx/CDC.h"
 #include "page/CNeedleFrameGenerator.h"
 #include "page/CPageServices.h"
@@ -40,8 +41,7 @@ bool canvasSizeFits(int w, int h)
 
 void reportOversize(int w, int h)
 {
-    ReportGaugeNotice(QString::asprintf("WARNING:A gauge of %d x %d pixels is too large to preview", w, h),
-                      QString::asprintf("警告:%d x %d像素的表盘太大,无法预览", w, h));
+    ReportGaugeNotice(OutputText::GaugeTooLargeToPreview, {QString::number(w), QString::number(h)});
 }
 
 // The page canvas under the element, as the element's memory canvas.

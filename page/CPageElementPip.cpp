@@ -6,7 +6,9 @@
 #include "page/CPageElement.h"
 
 #include "app/core/CMainWindowLink.h"
+#include "app/core/CMultilingual.h"
 #include "app/core/CPageDocumentLink.h"
+#include "app/core/OutputSink.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "page/CPageServices.h"
@@ -270,7 +272,7 @@ void CPageElement::LoadPipPage(const QString& name)
             return;
         }
         // A page that cannot be read shows as a page that is not there.
-        services.PrintOutput(error.startsWith(QLatin1String("ERROR:")) ? error : QStringLiteral("ERROR:") + error);
+        services.PrintOutput(IsErrorLine(error) ? error : PageOutputLine(OutputText::ErrorLine, {error}));
     }
     m_strImage.clear();
     Redraw();

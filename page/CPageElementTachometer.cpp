@@ -4,6 +4,7 @@
 // sector up to the value.
 #include "page/CPageElement.h"
 
+#include "app/core/CMultilingual.h"
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
 #include "page/Color565.h"
@@ -81,16 +82,11 @@ void CPageElement::DrawTachometerStyle0(fw::gfx::CDC* dc, const TachometerRecord
     int majors = rec.majorCount;
     int minors = rec.minorsPerMajor;
     if (majors == 0) {
-        ReportGaugeNotice(QString::asprintf("WARNING:Tachometer %d has no scale divisions; it is drawn with one",
-                                            m_elementID),
-                          QString::asprintf("警告:表盘%d没有刻度分格,按一格绘制", m_elementID));
+        ReportGaugeNotice(OutputText::TachometerNoDivisions, {QString::number(m_elementID)});
         majors = 1;
     }
     if (int64_t(majors) * std::max(minors, 1) > kMaxTicks) {
-        ReportGaugeNotice(QString::asprintf("WARNING:Tachometer %d has more scale ticks than can be shown; it is "
-                                            "drawn with fewer",
-                                            m_elementID),
-                          QString::asprintf("警告:表盘%d的刻度太多,按较少的刻度绘制", m_elementID));
+        ReportGaugeNotice(OutputText::TachometerTooManyTicks, {QString::number(m_elementID)});
         majors = std::min(majors, kMaxTicks);
         minors = std::max(1, kMaxTicks / majors);
     }

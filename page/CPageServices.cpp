@@ -4,6 +4,8 @@
 #include "app/core/TextTable.h"
 #include "project/EditorStateData.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 CPageServices g_defaultServices;
@@ -26,11 +28,12 @@ CPageServices& PageServices() { return g_pServices ? *g_pServices : g_defaultSer
 
 QString PageOutputLine(int number, const QStringList& values)
 {
+    static const QRegularExpression marker(QStringLiteral("%[sd]"));
     const QString text = PageServices().OutputText(number);
     QString line;
     qsizetype from = 0;
     for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        const qsizetype at = text.indexOf(marker, from);
         if (at < 0)
             break;
         line += QStringView(text).mid(from, at - from);

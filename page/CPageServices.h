@@ -110,8 +110,8 @@ public:
 
 // The installed services (the empty-project answers when none is).
 CPageServices& PageServices();
-// The services' output text with its "%s" markers filled in order by the
-// values (taken as they are).
+// The services' output text with its "%s" and "%d" markers filled in order
+// by the values (taken as they are).
 QString PageOutputLine(int number, const QStringList& values = {});
 // Installs services that outlive their use; nullptr restores the default.
 // Returns the services installed before, for a caller that restores them.

@@ -12,9 +12,9 @@ QString& lastNotice()
 
 } // namespace
 
-void ReportGaugeNotice(const QString& english, const QString& chinese)
+void ReportGaugeNotice(int text, const QStringList& values)
 {
-    const QString line = PageServices().Language() == 1 ? chinese : english;
+    const QString line = PageOutputLine(text, values);
     if (line == lastNotice())
         return;
     lastNotice() = line;

@@ -130,12 +130,20 @@ QStringList EditorStateData::Load(const QString& folder)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    FromBytes(f.read(kFileSize));
-    if (m_nMagic != kMagic) {
+    const QByteArray bytes = f.read(kFileSize);
+    FromBytes(bytes);
+    // Another magic is no settings file of this program, unless the file
+    // ends before its magic does.
+    const bool ours = m_nMagic == kMagic || bytes.size() < 4;
+    QStringList lines;
+    if (m_nMagic == kMagic)
+        lines = ApplyRanges(path);
+    else
         SetDefaults();
-        return {};
-    }
-    return ApplyRanges(path);
+    // The text once the language itself is settled.
+    if (ours && bytes.size() < kFileSize)
+        lines.prepend(GetProjectText(ProjectText::EditorSettingsCutShort, {path, QString::number(bytes.size())}));
+    return lines;
 }
 
 QStringList EditorStateData::ApplyRanges(const QString& path)

@@ -35,7 +35,9 @@ struct EditorStateData {
     // Reads folder + "data.bin" (folder ends in "/"); a missing or unreadable
     // file keeps the current values, a wrong magic restores the defaults.
     // A flag or language other than 0 or 1, or a gamma outside 0.5 to 1.5,
-    // takes its default; the lines returned say which, for the output.
+    // takes its default; a file cut short keeps the values behind its end.
+    // The lines returned say which, and name a file cut short, for the
+    // output.
     QStringList Load(const QString& folder);
     // Sets every value outside its range back to its default; the lines
     // name the file `path`, the field, its value and the default.

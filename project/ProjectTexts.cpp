@@ -122,6 +122,10 @@ constexpr Text kTexts[] = {
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
+    {ProjectText::EditorSettingsCutShort,
+     "WARNING:The editor settings file %s is cut short (%d of its 312 bytes): the settings it does not hold take "
+     "their defaults",
+     "警告:编辑器设置文件%s不完整(只有%d字节,应为312字节):其中缺少的设置使用默认值"},
     {ProjectText::FontSlotNameNotPlain,
      "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
      "slot was left free",

@@ -54,6 +54,7 @@ enum class ProjectText {
     ProjectNotSaved,             // output line
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
+    EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why

@@ -4,6 +4,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
+#include "project/ProjectTexts.h"
 #include "resources/ResourceTexts.h"
 
 #include <QFile>
@@ -86,10 +87,8 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
         if (record.strName.isEmpty() || fw::IsPlainFileName(record.strName))
             records->append(record);
         else
-            PrintOutput(QStringLiteral("ERROR:") +
-                        fw::NotPlainFileNameMessage(QStringLiteral("Entry %1 of %2").arg(i + 1).arg(path),
-                                                    record.strName) +
-                        QStringLiteral("; it is left out"));
+            PrintOutput(FillTextMarkers(ResourceText(kTextEntryNotPlain),
+                                        {QString::number(i + 1), path, record.strName}));
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The output lines of the resource tables, by their number among the
 // output messages of the UI text table, in the language in force.
+#include "app/core/CMultilingual.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -27,6 +29,7 @@ enum OutputTextSlot : int {
     kTextAnimationTooLong = 124,  // "ERROR:The animation %s has %d frames; its module file holds at most 255"
     kTextImageTooLargeNamed = 142, // "Image size is too large: %s is %d x %d pixels; at most ..."
     kTextPictureCutShort = 143,   // "The picture %s cannot be read: it is cut short or damaged."
+    kTextEntryNotPlain = OutputText::UserFileEntryNotPlain, // "ERROR:Entry %d of %s names the file \"%s\", ..."
 };
 
 QString ResourceText(OutputTextSlot slot);

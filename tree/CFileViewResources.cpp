@@ -10,6 +10,7 @@
 #include "dialogs/CDlgSetPwd.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
 #include "tree/NodeImages.h"
 
@@ -56,7 +57,7 @@ void CFileView::OnImportWave()
         if (!folder.isEmpty()) {
             QString error;
             if (!fw::CopyFileAtomic(file, folder + text + QStringLiteral(".WAV"), &error))
-                theApp.PrintOutput(QStringLiteral("ERROR:") + error);
+                theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
         }
     }
     target->setExpanded(true);

@@ -216,14 +216,14 @@ void CFileView::OnImportPage()
     QTemporaryDir folder;
     bool ok = false;
     if (!folder.isValid()) {
-        theApp.PrintOutput(QStringLiteral("ERROR:") + folder.errorString());
+        theApp.PrintOutput(FillTextMarkers(output(OutputText::ErrorLine), {folder.errorString()}));
     } else if (!package.ExtractPackage(path, folder.path() + QStringLiteral("/"))) {
-        theApp.PrintOutput(QStringLiteral("ERROR:") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                           package.Error());
+        theApp.PrintOutput(
+            FillTextMarkers(output(OutputText::ErrorLineOfFile), {QFileInfo(path).fileName(), package.Error()}));
     } else {
         const bool imported = package.ImportPackage(folder.path() + QStringLiteral("/"), m_tree->currentItem()) != 0;
         if (!imported && !package.Error().isEmpty())
-            theApp.PrintOutput(QStringLiteral("ERROR:") + package.Error());
+            theApp.PrintOutput(FillTextMarkers(output(OutputText::ErrorLine), {package.Error()}));
         // What came in stays in the project, whatever was left out.
         if (imported || !package.Imported().isEmpty())
             project().m_bModified = 1;

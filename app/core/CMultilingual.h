@@ -61,6 +61,16 @@ enum : int {
     PlainNameRule, NeedleFrameNotWritten, CannotReadPicture, IconNumberRange, NotAProjectPicture,
     PictureNotImported, ImageSizeTooLargeNamed, PictureCutShort, VpInNoArea, VpOffStep, CompiledVpInNoArea,
     CompiledVpOffStep,
+    // A damaged font configuration file, and what is wrong with it.
+    FontConfigDamaged = 148, FontConfigShorterThanHeader, FontConfigHeaderWord, FontConfigRecordsMissing,
+    FontConfigBytesAfterRecords, FontConfigUnknownSlots, FontConfigSlotTextUnreadable,
+    FontConfigUnreadable, FontConfigReadOnly, FontConfigTooLarge, FontFileTooLarge, FontFileNotCopied,
+    FontTableNotWritten, FontSettingsTooLarge, FontFilesNotCreated,
+    // "ERROR:" before a reason that names what failed; and before a file
+    // and its reason.
+    ErrorLine, ErrorLineOfFile,
+    PageFileWarning, TachometerNoDivisions, TachometerTooManyTicks, GaugeTooLargeToPreview, NeedlePivotTooFar,
+    NeedleGaugeWithoutSteps, UserFileEntryNotPlain, SelectRectangle,
 };
 }
 namespace GridText {
@@ -97,8 +107,11 @@ public:
     // rebuilt, of pictures left out of an imported page, of a page that
     // could not be saved and of a name refused; the lines of the page
     // model and of the picture cells, and the page menu's "Set VP Value";
-    // the warnings of a VP outside the VP areas or off its area's step.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 147, 321, 261, 44, 51};
+    // the warnings of a VP outside the VP areas or off its area's step;
+    // the lines of the font library, of page file warnings and of gauges
+    // that cannot be drawn as set up, and the prompt of the rectangle
+    // choice.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 172, 321, 261, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)

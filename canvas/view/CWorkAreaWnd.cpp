@@ -86,7 +86,8 @@ protected:
             p.drawRect(f.adjusted(0, 0, -1, -1));
         }
         p.setPen(Qt::white);
-        p.drawText(QPoint(2, p.fontMetrics().ascent() + 2), QStringLiteral("Please Select a Rectangle"));
+        p.drawText(QPoint(2, p.fontMetrics().ascent() + 2),
+                   theApp.m_Multilingual.Output(OutputText::SelectRectangle));
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {

@@ -6,6 +6,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "project/FileGroupTelling.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,11 +134,11 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         QString why;
         if (allWritten && settings &&
             !group.Write(dir + CFontLibrary::SettingsFileName(id), BuildFontSettings(*settings), &why)) {
-            PrintOutput(QStringLiteral("ERROR:") + why);
+            PrintOutput(FillTextMarkers(texts.Output(OutputText::ErrorLine), {why}));
             allWritten = false;
         }
         if (allWritten && !group.Commit(&why)) {
-            PrintOutput(QStringLiteral("ERROR:Cannot create font file ") + why);
+            PrintOutput(FillTextMarkers(texts.Output(OutputText::FontFilesNotCreated), {why}));
             allWritten = false;
         }
     }

@@ -183,13 +183,19 @@ public:
     // Fills the slots from the bytes of a "fconfg.qxf"; false (nothing
     // changed) for bytes beyond the largest file the layout allows. A record
     // whose name (or, for a module slot, file) is no plain file name leaves
-    // its slot free and is added to `refused`.
-    bool ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused = nullptr);
+    // its slot free and is added to `refused`. What is read of a damaged
+    // file is taken, and `damage` gets the reasons it is damaged (a header
+    // cut short or of another word, records missing or bytes after them,
+    // records of no slot, user or extension records without their numbers).
+    bool ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused = nullptr,
+                         QStringList* damage = nullptr);
+    // The slot calls take a name that is empty or a plain file name; any
+    // other leaves the slot as it was, with a line: 0 or false then.
     int AssignModuleFont(uint16_t id, const QString& name);
     void ClearModuleFont(uint16_t id);
-    void UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
+    bool UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
                             uint16_t type, const QString& face1, const QString& face2);
-    void UpdateExtFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
+    bool UpdateExtFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth, int height,
                            uint16_t type, const QString& face1, const QString& face2);
     void DeleteUserFont(uint16_t id);
     void DeleteExtFont(uint16_t id);

@@ -4,10 +4,12 @@
 #include "fonts/maker/CFontLibrary.h"
 
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/CProjectManager.h"
 #include "project/CXmlDocHelper.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ bool copyFont(const QString& source, const QString& target)
     QString why;
     if (fw::CopyFileAtomic(source, target, &why))
         return true;
-    PrintOutput(QStringLiteral("ERROR:Cannot copy font file ") + source + QStringLiteral(": ") + why);
+    PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::FontFileNotCopied), {source, why}));
     return false;
 }
 
@@ -50,7 +52,8 @@ bool CFontLibrary::CompileFonts()
             ok = copyFont(source, target) && ok;
     }
     if (!WriteFontTableXml(output)) {
-        PrintOutput(QStringLiteral("ERROR:Cannot write ") + output + QStringLiteral("fntcfg.kxm"));
+        PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::FontTableNotWritten),
+                                    {output + QStringLiteral("fntcfg.kxm")}));
         ok = false;
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/core/CMainWindowLink.h"
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
@@ -61,19 +62,45 @@ QString getText(const char* field)
 }
 
 // Text 1 of a user or extension slot: "%4d,%d,%d," then the face text.
-// Decoding stops at the first part that lacks its ",".
-void decodeSlotText(const QString& text, __Font_Library_Info* slot)
+// Decoding stops at the first part that lacks its ","; false then.
+bool decodeSlotText(const QString& text, __Font_Library_Info* slot)
 {
     qsizetype from = 0;
     uint16_t* fields[] = {&slot->width, &slot->height, &slot->type};
     for (uint16_t* field : fields) {
         const qsizetype comma = text.indexOf(u',', from);
         if (comma < 0)
-            return;
+            return false;
         *field = static_cast<uint16_t>(StrToL(QStringView(text).mid(from, comma - from), 10));
         from = comma + 1;
     }
     slot->file = text.mid(from);
+    return true;
+}
+
+bool hasHeaderWord(const QByteArray& bytes)
+{
+    for (int i = 0; i < 10; ++i)
+        if (get16(bytes.constData() + 2 * i) != kHeaderWord[i])
+            return false;
+    return true;
+}
+
+// An output line of the text table with its markers filled.
+QString outputLine(int text, const QStringList& values)
+{
+    return FillTextMarkers(UiTexts().Output(text), values);
+}
+
+// A slot's name is stored in the configuration file and joined to the font
+// folders, so the slot calls take only what the reader takes back: an empty
+// name or a plain file name. Any other is refused with a line.
+bool takesSlotName(const QString& name)
+{
+    if (name.isEmpty() || CFontLibrary::IsPlainFileName(name))
+        return true;
+    PrintOutput(outputLine(OutputText::NameNotTaken, {name, UiTexts().Output(OutputText::PlainNameRule)}));
+    return false;
 }
 
 QString encodeSlotText(const __Font_Library_Info& slot)
@@ -186,46 +213,63 @@ void CFontLibrary::ReadFontConfig()
     // Read only: a file this user may not write is still the project's
     // font configuration.
     if (!file.open(QIODevice::ReadOnly)) {
-        PrintOutput(QStringLiteral("ERROR:The font configuration file cannot be read: %1 (%2)")
-                        .arg(path, file.errorString()));
+        PrintOutput(outputLine(OutputText::FontConfigUnreadable, {path, file.errorString()}));
         return;
     }
     if (!fw::CanReplaceFileAtomic(path))
-        PrintOutput(QStringLiteral("WARNING:The font configuration file cannot be written; changes to the "
-                                   "project's fonts will not be saved: %1")
-                        .arg(path));
+        PrintOutput(outputLine(OutputText::FontConfigReadOnly, {path}));
     if (file.size() > kMaxConfigBytes) {
-        PrintOutput(QStringLiteral("ERROR:Font configuration file is damaged: ") + path);
+        PrintOutput(outputLine(OutputText::FontConfigTooLarge, {path}));
         return;
     }
     QList<RefusedSlotName> refused;
-    ParseFontConfig(file.read(kMaxConfigBytes), &refused);
+    QStringList damage;
+    ParseFontConfig(file.read(kMaxConfigBytes), &refused, &damage);
+    if (!damage.isEmpty())
+        PrintOutput(outputLine(OutputText::FontConfigDamaged, {path, damage.join(QStringLiteral("; "))}));
     for (const RefusedSlotName& r : refused)
         PrintOutput(
             GetProjectText(ProjectText::FontSlotNameNotPlain, {path, QString::number(r.id), r.name}));
 }
 
-bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused)
+bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused, QStringList* damage)
 {
+    const auto note = [damage](int text, const QStringList& values = {}) {
+        if (damage)
+            damage->append(outputLine(text, values));
+    };
     if (bytes.size() > kMaxConfigBytes)
         return false;
-    if (bytes.size() < kConfigHeaderBytes)
+    if (bytes.size() < kConfigHeaderBytes) {
+        note(OutputText::FontConfigShorterThanHeader);
         return true;
+    }
+    // The header word is not what decides: the records are read all the
+    // same.
+    if (!hasHeaderWord(bytes))
+        note(OutputText::FontConfigHeaderWord);
     const int count = get16(bytes.constData() + 20);
+    const qsizetype held = (bytes.size() - kConfigHeaderBytes) / kConfigRecordBytes;
+    const qsizetype end = kConfigHeaderBytes + static_cast<qsizetype>(count) * kConfigRecordBytes;
+    if (held < count)
+        note(OutputText::FontConfigRecordsMissing, {QString::number(held), QString::number(count)});
+    else if (bytes.size() > end)
+        note(OutputText::FontConfigBytesAfterRecords, {QString::number(bytes.size() - end)});
+    int noSlot = 0;
+    int noNumbers = 0;
     const QString fontFolder = GetProjectFontFolder();
-    for (int i = 0; i < count; ++i) {
-        const qsizetype offset = kConfigHeaderBytes + static_cast<qsizetype>(i) * kConfigRecordBytes;
-        if (offset + kConfigRecordBytes > bytes.size())
-            break;
-        const char* record = bytes.constData() + offset;
+    for (int i = 0; i < count && i < held; ++i) {
+        const char* record = bytes.constData() + kConfigHeaderBytes + static_cast<qsizetype>(i) * kConfigRecordBytes;
         const uint16_t id = get16(record);
         const QString text1 = getText(record + 2);
         const QString text2 = getText(record + 258);
         __Font_Library_Info* slot = id >= 224   ? FindExtFontSlotById(id)
                                     : id >= 160 ? FindUserFontSlotById(id)
                                                 : FindModuleFontById(id);
-        if (!slot)
+        if (!slot) {
+            ++noSlot;
             continue;
+        }
         // Names are looked up, stored again and joined to font folders: one
         // that is no plain file name leaves its slot free. A module slot's
         // text 1 is its file; a user or extension slot's holds numbers and
@@ -241,7 +285,8 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
         }
         if (id >= 224) {
             slot->name = text2;
-            decodeSlotText(text1, slot);
+            if (!decodeSlotText(text1, slot) && !text2.isEmpty())
+                ++noNumbers;
         } else if (id >= 160) {
             CFontSettings settings;
             settings.dbcsWidthOn = 0;
@@ -251,13 +296,17 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
             slot->dbcsWidthOn = static_cast<uint32_t>(settings.dbcsWidthOn);
             slot->dbcsWidth = static_cast<uint16_t>(settings.dbcsWidth);
             slot->name = text2;
-            if (!slot->name.isEmpty())
-                decodeSlotText(text1, slot);
+            if (!slot->name.isEmpty() && !decodeSlotText(text1, slot))
+                ++noNumbers;
         } else {
             slot->file = text1;
             slot->name = text2;
         }
     }
+    if (noSlot > 0)
+        note(OutputText::FontConfigUnknownSlots, {QString::number(noSlot)});
+    if (noNumbers > 0)
+        note(OutputText::FontConfigSlotTextUnreadable, {QString::number(noNumbers)});
     return true;
 }
 
@@ -292,7 +341,7 @@ void CFontLibrary::LoadProjectFonts()
 int CFontLibrary::AssignModuleFont(uint16_t id, const QString& name)
 {
     __Font_Library_Info* slot = FindModuleFontById(id);
-    if (!slot)
+    if (!slot || !takesSlotName(name))
         return 0;
     slot->file = name + QStringLiteral(".bin");
     slot->name = name;
@@ -336,18 +385,24 @@ void CFontLibrary::updateSlot(__Font_Library_Info* slot, const QString& name, in
     ReloadUserFontData(*slot);
 }
 
-void CFontLibrary::UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth,
+bool CFontLibrary::UpdateUserFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth,
                                       int height, uint16_t type, const QString& face1, const QString& face2)
 {
-    if (__Font_Library_Info* slot = FindUserFontSlotById(id))
-        updateSlot(slot, name, width, dbcsWidthOn, dbcsWidth, height, type, face1, face2);
+    __Font_Library_Info* slot = FindUserFontSlotById(id);
+    if (!slot || !takesSlotName(name))
+        return false;
+    updateSlot(slot, name, width, dbcsWidthOn, dbcsWidth, height, type, face1, face2);
+    return true;
 }
 
-void CFontLibrary::UpdateExtFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth,
+bool CFontLibrary::UpdateExtFontSlot(uint16_t id, const QString& name, int width, uint32_t dbcsWidthOn, int dbcsWidth,
                                      int height, uint16_t type, const QString& face1, const QString& face2)
 {
-    if (__Font_Library_Info* slot = FindExtFontSlotById(id))
-        updateSlot(slot, name, width, dbcsWidthOn, dbcsWidth, height, type, face1, face2);
+    __Font_Library_Info* slot = FindExtFontSlotById(id);
+    if (!slot || !takesSlotName(name))
+        return false;
+    updateSlot(slot, name, width, dbcsWidthOn, dbcsWidth, height, type, face1, face2);
+    return true;
 }
 
 void CFontLibrary::DeleteUserFont(uint16_t id)
@@ -414,7 +469,7 @@ QByteArray CFontLibrary::ReadWholeFile(const QString& path, uint32_t* size)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > kMaxFontFileBytes) {
-        PrintOutput(QStringLiteral("ERROR:Font file is too large: ") + path);
+        PrintOutput(outputLine(OutputText::FontFileTooLarge, {path}));
         return {};
     }
     QByteArray data = file.readAll();

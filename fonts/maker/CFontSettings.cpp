@@ -1,9 +1,11 @@
 #include "fonts/maker/CFontSettings.h"
 
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/text/CodePage.h"
 #include "fw/text/StrToL.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QList>
@@ -124,7 +126,7 @@ bool ReadFontSettingsFile(const QString& path, CFontSettings* settings)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > kMaxFontSettingsBytes) {
-        PrintOutput(QStringLiteral("ERROR:Font settings file is too large: ") + path);
+        PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::FontSettingsTooLarge), {path}));
         return false;
     }
     ParseFontSettings(file.read(kMaxFontSettingsBytes), settings);

@@ -1,7 +1,13 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/CMultilingual.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace multilingual_test {
 
@@ -42,7 +48,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 147, 321, 261, 44, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 172, 321, 261, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -173,6 +179,73 @@ TEST(Multilingual, ALanguageOtherThanZeroOrOneChangesNothing)
     EXPECT_TRUE(u.Menu(MenuText::File).isEmpty()) << "built empty, never filled";
     u.SetLanguage(7);
     EXPECT_TRUE(u.Toolbar(ToolbarText::All).isEmpty());
+}
+
+namespace {
+
+// The text of a call from its opening parenthesis to the matching closing
+// one, string literals skipped over; empty when the call is not closed.
+QString callArguments(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            for (++i; i < text.size() && text[i] != u'"'; ++i)
+                if (text[i] == u'\\')
+                    ++i;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth == 0) {
+            return text.mid(open, i - open + 1);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// What the output pane prints and what a window draws as text comes from
+// the text table, in the language in force. The only literals handed to
+// them are the fixed texts that stay as they are in both languages.
+TEST(Multilingual, NoOutputLineOrDrawnTextIsAnEnglishLiteral)
+{
+    const QStringList fixedTexts = {
+        "   OK",       // after a compiled page, animation or icon library
+        "  ERROR",     // after an icon library that was not compiled
+        " Not Exsit",  // after a missing code-page table
+    };
+    const QRegularExpression call(QStringLiteral("\\b(PrintOutput|printOutput|ReportGaugeNotice|drawText)\\s*\\("));
+    const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    // A file's name is no text of either language.
+    const QRegularExpression fileName(QStringLiteral("^\\w+\\.\\w+$"));
+    QStringList found;
+    int files = 0;
+    for (const char* folder : {"app", "build", "canvas", "dialogs", "fonts", "page", "project", "properties",
+                               "resources", "script", "tree"}) {
+        QDirIterator it(testsupport::sourcePath(folder), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            ++files;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch at = m.next();
+                const QString arguments = callArguments(text, at.capturedEnd() - 1);
+                for (auto l = literal.globalMatch(arguments); l.hasNext();) {
+                    const QString value = l.next().captured(1);
+                    if (value.contains(word) && !value.contains(fileName) && !fixedTexts.contains(value))
+                        found << QStringLiteral("%1:%2: \"%3\"")
+                                     .arg(file.fileName().mid(testsupport::sourcePath(QString()).size()))
+                                     .arg(text.left(at.capturedStart()).count(u'\n') + 1)
+                                     .arg(value);
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 200);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
 
 } // namespace multilingual_test

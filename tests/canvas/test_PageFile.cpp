@@ -1,5 +1,7 @@
 #include "canvas/PageFile.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include "../page/ElementRecordFixture.h"
 #include "../page/FakePageServices.h"
 #include "TestSupport.h"
@@ -408,6 +410,10 @@ TEST_F(PageFile, AClonedKeyWithoutChildrenSavesAReadablePage)
 // project folder, not the working copy.
 TEST_F(PageFile, MessagesNameTheSavedFile)
 {
+    struct EnglishTable {
+        EnglishTable() { theApp.m_Multilingual.SetLanguage(0); }
+        ~EnglishTable() { theApp.m_Multilingual.SetLanguage(1); }
+    } english;
     TempFolder folder;
     const QString path = folder.file("PG0003");
     project.savedPaths.insert(path, "/home/u/Demo/Resource/Pages/PG0003");
@@ -424,6 +430,22 @@ TEST_F(PageFile, MessagesNameTheSavedFile)
     EXPECT_FALSE(LoadPageFile(path, kCurrent, area, &error));
     EXPECT_TRUE(error.startsWith("The page file \"/home/u/Demo/Resource/Pages/PG0003\" is damaged")) << error.toStdString();
     EXPECT_FALSE(error.contains(folder.path())) << error.toStdString();
+}
+
+// The warning is the text table's, in the language the table holds.
+TEST_F(PageFile, TheWarningIsInTheLanguageOfTheTextTable)
+{
+    theApp.m_Multilingual.SetLanguage(1);
+    TempFolder folder;
+    const QString path = folder.file("PG0003");
+    const QByteArray page = samplePage().bytes(kCurrent);
+    ASSERT_TRUE(testsupport::writeFile(path, page + QByteArray("\0", 1)));
+    CWorkArea area;
+    QString error;
+    ASSERT_TRUE(LoadPageFile(path, kCurrent, area, &error)) << error.toStdString();
+    ASSERT_EQ(project.output.size(), 1);
+    EXPECT_TRUE(project.output[0].startsWith(QString::fromUtf8("警告:页面文件\"") + path + "\":"))
+        << project.output[0].toStdString();
 }
 
 } // namespace page_file_test

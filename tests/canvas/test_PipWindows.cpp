@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 
+#include "app/core/OutputSink.h"
 #include "canvas/PageFile.h"
 #include "page/CPageServices.h"
 #include "project/KeyboardBitmaps.h"
@@ -503,7 +504,7 @@ TEST(PipWindows, TheWindowTakesThePictureOfAnOpenPageOrOfThePageFile)
     window->LoadPipPage("PG0004");
     EXPECT_TRUE(window->m_strImage.isEmpty());
     ASSERT_EQ(page.project.lines.size(), 1u);
-    EXPECT_TRUE(page.project.lines[0].startsWith("ERROR:")) << qPrintable(page.project.lines[0]);
+    EXPECT_TRUE(IsErrorLine(page.project.lines[0])) << qPrintable(page.project.lines[0]);
 
     // Showing the pop-up loads the page it shows and paints its part.
     window->m_strTarget = "PG0003";

@@ -465,8 +465,12 @@ TEST(CFontSimulator, TrueTypeAtThreeAlignments)
     f.canvas.clear();
     f.draw(sim, "HiHiHiHiHi", 0, 0, CRect(0, 0, 30, 40));
     EXPECT_EQ(f.canvas.inkBox().left, expected.left);
-    // A slot name that leads out of the font folder is not read.
-    f.fonts.UpdateExtFontSlot(225, QStringLiteral("../x.ttf"), 0, 0, 0, 20, 0, {}, {});
+    // A slot name that leads out of the font folder is not read. The slot
+    // calls refuse such a name, so it is set on the slot itself.
+    __Font_Library_Info* slot = f.fonts.FindExtFontSlotById(225);
+    ASSERT_NE(slot, nullptr);
+    slot->name = QStringLiteral("../x.ttf");
+    slot->height = 20;
     ASSERT_EQ(sim.SelectFont(QStringLiteral("../x.ttf"), 20), 1);
     f.canvas.clear();
     f.draw(sim, "Hi", 0, 0);

@@ -56,6 +56,13 @@ private:
     QStringList m_lines;
 };
 
+// The UI text table in English while the object lives; Chinese, the
+// table's first fill, afterwards.
+struct EnglishTexts {
+    EnglishTexts() { theApp.m_Multilingual.SetLanguage(0); }
+    ~EnglishTexts() { theApp.m_Multilingual.SetLanguage(1); }
+};
+
 class FontConfig : public ::testing::Test {
 protected:
     void SetUp() override { fw::SetProgramFolder(fp.dir.path() + QStringLiteral("bin/")); }
@@ -247,6 +254,7 @@ TEST_F(FontConfig, AReadOnlyConfigurationIsReadAndSaidSo)
     file += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
     ASSERT_TRUE(writeFile(configPath(), file));
     ASSERT_TRUE(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EnglishTexts english;
     QStringList lines;
     theApp.SetOutputSink([&](const QString& line) { lines << line; });
     fp.fonts.LoadProjectFonts();
@@ -277,6 +285,148 @@ TEST_F(FontConfig, OversizedConfigurationIsRefused)
     ASSERT_TRUE(writeFile(configPath(), big));
     fp.fonts.ReadFontConfig();
     EXPECT_TRUE(fp.fonts.FindModuleFontById(31)->name.isEmpty());
+}
+
+// The font pages' slot calls take only the names the reader takes back: a
+// name that is no plain file name leaves the slot (and its partner) as it
+// was, and the output says which name was refused and why.
+TEST_F(FontConfig, SlotCallsRefuseNamesThatAreNoPlainFileNames)
+{
+    fp.fonts.LoadProjectFonts();
+    EnglishTexts english;
+    enum Call { Module, User, Extension };
+    const struct {
+        Call call;
+        uint16_t id;
+        QString name;
+        bool taken;
+    } cases[] = {
+        {Module, 19, QStringLiteral("../24_GB2312_Kai (24x24)"), false},
+        {Module, 33, QStringLiteral("a\\b"), false},
+        {Module, 33, QStringLiteral(".."), false},
+        {Module, 19, QStringLiteral("24_GB2312_Kai (24x24)"), true},
+        {User, 160, QStringLiteral("sub/8x16"), false},
+        {User, 161, QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+        {User, 160, QStringLiteral("8x16_Arial_160"), true},
+        {Extension, 224, QStringLiteral("../../keep.ttf"), false},
+        {Extension, 225, QStringLiteral("."), false},
+        {Extension, 224, QStringLiteral("mine.ttf"), true},
+    };
+    CFontLibrary& lib = fp.fonts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        __Font_Library_Info* slot = c.call == Module ? lib.FindModuleFontById(c.id)
+                                    : c.call == User ? lib.FindUserFontSlotById(c.id)
+                                                     : lib.FindExtFontSlotById(c.id);
+        ASSERT_NE(slot, nullptr);
+        const __Font_Library_Info before = *slot;
+        const __Font_Library_Info* partner = lib.FindModuleFontById(CFontLibrary::PartnerSlot(c.id));
+        const QString partnerBefore = partner ? partner->name : QString();
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        const bool took =
+            c.call == Module ? lib.AssignModuleFont(c.id, c.name) == 1
+            : c.call == User ? lib.UpdateUserFontSlot(c.id, c.name, 8, 0, 0, 16, 1538, QStringLiteral("Arial"), QString())
+                             : lib.UpdateExtFontSlot(c.id, c.name, 0, 0, 0, 0, 0, QString(), QString());
+        theApp.SetOutputSink({});
+        if (c.taken) {
+            EXPECT_TRUE(took);
+            EXPECT_EQ(slot->name, c.name);
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(took);
+        EXPECT_EQ(slot->name, before.name);
+        EXPECT_EQ(slot->file, before.file);
+        EXPECT_EQ(slot->width, before.width);
+        if (partner) {
+            EXPECT_EQ(partner->name, partnerBefore);
+        }
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ERROR:The name \"") + c.name + QStringLiteral("\" was not taken: "
+                                                                                                        "a name is one "
+                                                                                                        "plain file name")))
+            << lines[0].toStdString();
+    }
+    // What the calls took is what the file keeps.
+    ASSERT_TRUE(lib.SaveFontConfig());
+    CFontLibrary again;
+    again.SetProject(&fp.project);
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    again.ReadFontConfig();
+    theApp.SetOutputSink({});
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_EQ(again.FindModuleFontById(19)->name, QStringLiteral("24_GB2312_Kai (24x24)"));
+    EXPECT_EQ(again.FindExtFontSlotById(224)->name, QStringLiteral("mine.ttf"));
+    EXPECT_TRUE(again.FindExtFontSlotById(225)->name.isEmpty());
+}
+
+// A damaged or empty configuration file is read as far as it holds records
+// (the header word unchecked, a short record skipped, a record of no slot
+// left out), and one line names the file and what is wrong with it.
+TEST_F(FontConfig, ADamagedConfigurationIsReadAsFarAsItGoesAndNamed)
+{
+    const QByteArray two = header(2) + record(0, QStringLiteral("c.bin"), QStringLiteral("cjk")) +
+                           record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    QByteArray otherWord = two;
+    otherWord.replace(0, 20, utf16Field(QStringLiteral("KXM_EDITOX"), 10));
+    const QByteArray unknown = record(75, QStringLiteral("x.bin"), QStringLiteral("x"));
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* why; // null: a sound file, no line
+        bool cjk;        // slot 0 read
+        bool ascii;      // slot 31 read
+    } cases[] = {
+        {"sound", two, nullptr, true, true},
+        {"empty", QByteArray(), "it is shorter than its 22-byte header", false, false},
+        {"cut in the header", two.left(15), "it is shorter than its 22-byte header", false, false},
+        {"header alone", header(0), nullptr, false, false},
+        {"other header word", otherWord, "its header does not begin with KXM_EDITOR", true, true},
+        {"cut in a record", two.left(22 + 514 + 300), "it holds 1 of the 2 records its header counts", true, false},
+        {"count beyond the records", header(5) + two.mid(22), "it holds 2 of the 5 records its header counts", true,
+         true},
+        {"bytes after the records", two + QByteArray("xyz"), "3 bytes follow its last record", true, true},
+        {"a record of no slot", header(3) + two.mid(22) + unknown, "records that name no font slot: 1", true, true},
+        {"a user slot without its numbers", header(3) + two.mid(22) + record(161, QStringLiteral("  12,24"), QStringLiteral("u")),
+         "records of user or extension fonts that do not give their size and kind: 1", true, true},
+        {"several", header(5) + unknown + two.mid(22) + unknown,
+         "it holds 4 of the 5 records its header counts; records that name no font slot: 2", true, true},
+    };
+    EnglishTexts english;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(configPath(), c.file));
+        CFontLibrary lib;
+        lib.SetProject(&fp.project);
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        lib.LoadProjectFonts();
+        theApp.SetOutputSink({});
+        const QStringList expected =
+            c.why ? QStringList{QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were "
+                                               "read as far as it holds them; the other font slots are free or take "
+                                               "their default fonts")
+                                    .arg(configPath(), QString::fromUtf8(c.why))}
+                  : QStringList();
+        EXPECT_EQ(lines.filter(QStringLiteral("font configuration file")), expected);
+        EXPECT_EQ(lib.FindModuleFontById(0)->name == QStringLiteral("cjk"), c.cjk);
+        EXPECT_EQ(lib.FindModuleFontById(31)->name == QStringLiteral("ascii"), c.ascii);
+    }
+
+    // In Chinese the line and its reason are the Chinese ones.
+    ASSERT_TRUE(writeFile(configPath(), QByteArray()));
+    theApp.m_Multilingual.SetLanguage(1);
+    QStringList lines;
+    theApp.SetOutputSink([&](const QString& line) { lines << line; });
+    CFontLibrary lib;
+    lib.SetProject(&fp.project);
+    lib.ReadFontConfig();
+    theApp.SetOutputSink({});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:字体配置文件") + configPath())) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("不足22字节"))) << lines[0].toStdString();
 }
 
 TEST_F(FontConfig, PartnersAndSlotEditing)

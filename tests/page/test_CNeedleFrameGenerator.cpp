@@ -3,6 +3,7 @@
 // files as ffmpeg decodes them.
 #include "page/CNeedleFrameGenerator.h"
 
+#include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
 #include "page/GaugeNotice.h"
 
@@ -506,6 +507,10 @@ TEST(CNeedleFrameGenerator, FailuresWriteNothing)
 
 TEST(CNeedleFrameGenerator, ZeroStepsAndHugePivotsSayWhyOnce)
 {
+    struct EnglishTexts {
+        EnglishTexts() { theApp.m_Multilingual.SetLanguage(0); }
+        ~EnglishTexts() { theApp.m_Multilingual.SetLanguage(1); }
+    } english;
     FakePageServices services;
     ResetGaugeNotice();
     NeedlePictures pics;

@@ -316,6 +316,33 @@ TEST(GaugeDrawing, Style0DivisionsThatCannotBeDrawnSayWhy)
     EXPECT_EQ(services.output.size(), 2);
 }
 
+// The line is the text table's, in the language the table holds, with the
+// element's number in it.
+TEST(GaugeDrawing, TheNoticesAreTheTextTablesWithTheirNumbers)
+{
+    struct TableLanguage {
+        ~TableLanguage() { theApp.m_Multilingual.SetLanguage(1); }
+    } restore;
+    const struct {
+        int language;
+        const char* line;
+    } cases[] = {
+        {0, "WARNING:Tachometer 7 has no scale divisions; it is drawn with one"},
+        {1, "警告:表盘7没有刻度分格,按一格绘制"},
+    };
+    for (const auto& c : cases) {
+        FakePageServices services;
+        ResetGaugeNotice();
+        theApp.m_Multilingual.SetLanguage(c.language);
+        auto e = tachometer(0);
+        e->m_elementID = 7;
+        e->m_uValue = 0; // no major divisions
+        QImage image = page();
+        ASSERT_EQ(draw(*e, image), 1);
+        EXPECT_EQ(services.output, QStringList{QString::fromUtf8(c.line)});
+    }
+}
+
 TEST(GaugeDrawing, Style1Ring)
 {
     FakePageServices services;

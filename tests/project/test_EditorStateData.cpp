@@ -183,4 +183,51 @@ TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
     EXPECT_TRUE(EditorStateData().Load(dir.path()).isEmpty());
 }
 
+// A file cut short is read as far as it goes (the fields behind its end
+// keep their defaults), and a line names it; a whole file, or one that is
+// no settings file of this program (another magic), gives none.
+TEST(EditorStateData, ACutFileIsNamed)
+{
+    const struct {
+        const char* what;
+        QByteArray file;
+        int held; // -1: no line
+        int saveBeforeCompile;
+    } cases[] = {
+        {"empty", QByteArray(), 0, 1},
+        {"in the magic", hex("11A1"), 2, 1},
+        {"magic only", hex("11A111A1"), 4, 1},
+        {"12 bytes", hex("11A111A1 38010000 00000000"), 12, 0},
+        {"311 bytes", defaultFileBytes().left(311), 311, 1},
+        {"whole", defaultFileBytes(), -1, 1},
+        {"another magic, cut", hex("11A111A2 38010000 00000000"), -1, 1},
+    };
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
+        EditorStateData s;
+        const QStringList lines = s.Load(dir.path());
+        EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
+        EXPECT_EQ(s.m_nLanguage, 1);
+        if (c.held < 0) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The editor settings file %1 is cut short (%2 of its 312 "
+                                                    "bytes): the settings it does not hold take their defaults")
+                                         .arg(dir.file("data.bin"))
+                                         .arg(c.held)});
+    }
+    // In Chinese, the Chinese line.
+    theApp.m_editorState.m_nLanguage = 1;
+    TempFolder dir;
+    ASSERT_TRUE(writeFile(dir.file("data.bin"), hex("11A111A1")));
+    const QStringList lines = EditorStateData().Load(dir.path());
+    theApp.m_editorState.m_nLanguage = 0;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:编辑器设置文件") + dir.file("data.bin"))) << lines[0].toStdString();
+}
+
 } // namespace editor_state_data_test

@@ -352,6 +352,10 @@ QStringList namesLeadingOut()
 // file outside is looked at or written.
 TEST(UsrBinTable, NamesLeadingOutOfTheFolderAreLeftOut)
 {
+    struct EnglishTexts {
+        EnglishTexts() { theApp.m_Multilingual.SetLanguage(0); }
+        ~EnglishTexts() { theApp.m_Multilingual.SetLanguage(1); }
+    } english;
     // (An index name ends at its first zero unit, so it holds no NUL.)
     for (const QString& bad : namesLeadingOut()) {
         if (bad.contains(QChar(0)))
