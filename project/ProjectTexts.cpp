@@ -132,6 +132,8 @@ constexpr Text kTexts[] = {
      "警告:页面包中的字体名称\"%s\"(元素%s)不是单纯的文件名:该元素使用字体%s"},
     {ProjectText::TrueTypeFileRefused, "ERROR:The TrueType file %s was not taken: %s",
      "错误:TrueType文件%s未被采用:%s"},
+    {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
+    {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
 };
 
 } // namespace

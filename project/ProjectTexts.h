@@ -57,6 +57,9 @@ enum class ProjectText {
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why
+    // Why a tree file is taken for damaged.
+    TreeTextBetweenNodes, // reason: %s the text
+    TreeRootMissing,      // reason: %s the root's stored name
 };
 
 QString GetProjectText(ProjectText text);
