@@ -255,10 +255,11 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
         if (const QString file = theApp.m_projectManager.GetPagesDir() + node.name.left(6); !QFileInfo(file).isFile()) {
-            // The next save makes the loss final: the user is told.
-            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageEntryDropped),
-                                               {node.name, file}));
-            theApp.m_projectManager.DeletePage(node.name);
+            // The next save makes the loss final: the user is told, unless
+            // the project had left the page out already (and said so).
+            if (theApp.m_projectManager.DeletePage(node.name))
+                theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageEntryDropped),
+                                                   {node.name, file}));
             return;
         }
         break;
