@@ -167,6 +167,11 @@ int CPagesTable::DeleteGlobalPage(const QString& name)
 
 int CPagesTable::DeletePageById(int id) { return deleteEntry(m_pages.FindById(id), PageServices().GetPagesDir()); }
 
+int CPagesTable::ForgetPage(const QString& name)
+{
+    return deleteEntry(name.isEmpty() ? nullptr : m_pages.FindByName(name), QString());
+}
+
 bool CPagesTable::copyPageFile(const QString& source, const QString& target, const QString& pageName, QString* error)
 {
     const uint32_t version = PageServices().ProjectVersion();

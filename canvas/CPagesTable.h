@@ -41,6 +41,9 @@ public:
     int DeletePage(const QString& name);
     int DeleteGlobalPage(const QString& name);
     int DeletePageById(int id);
+    // Removes the entry of a page whose file is gone and gives its number
+    // back, touching no file; 1 done, 0 when there is no entry.
+    int ForgetPage(const QString& name);
     // A new page (global page) from a copy of a page file; its number or
     // -1. CopyGlobalPage gives the new display text back through `path`.
     int CopyPage(const QString& path, QString* error = nullptr);

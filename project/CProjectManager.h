@@ -619,13 +619,20 @@ private:
     // Lines for the page files the loaded pages tables name, and the
     // pictures the icon and background-image tables name, that the folder
     // in use lacks. For a left-over copy taken back from beside the saved
-    // folder `takenBackFrom`, each is first brought back from the saved
-    // folder or its mirror where one of them holds it; for what neither
-    // holds the line names what loses it at the next save.
+    // folder `takenBackFrom`, every file the project names (also animation
+    // frames, icon-library pictures, sounds, user files and Lua scripts) is
+    // first brought back from the saved folder or its mirror where one of
+    // them holds it; for what neither holds the line names what loses it
+    // at the next save.
     void reportMissingFiles(const QString& takenBackFrom = QString());
+    // The page files of reportMissingFiles; a page (not a global page) of a
+    // copy taken back whose file neither folder holds is left out of the
+    // project, with one line.
+    void reportMissingPageFiles(const QString& takenBackFrom);
     // Copies the file of the folder in use that is missing from the same
     // place in the saved folder `takenBackFrom`, else its mirror, with a
-    // line; false when neither holds it (or it could not be copied).
+    // line, which says so too when the copy fails; false when neither
+    // holds it.
     bool bringBackMissingFile(const QString& file, const QString& takenBackFrom);
     // Each entry of the pages table, then of the global pages table, with
     // the path of its page file in the folder in use.

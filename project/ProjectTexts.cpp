@@ -94,6 +94,14 @@ constexpr Text kTexts[] = {
      ".bak holds it: the next save saves the page without its elements",
      "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:下次保存时该页面将不含其元素"},
     {ProjectText::NoElementUsesIt, "no element", "无元素"},
+    {ProjectText::PageLeftOutLost,
+     "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
+     ".bak holds it: the page %s was left out of the project",
+     "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:页面%s已从工程中移除"},
+    {ProjectText::ProjectPartNotBroughtBack,
+     "WARNING:The file %s of the project is missing from the working copy taken back and could not be brought back "
+     "from %s (%s): the next save saves the project without it",
+     "警告:恢复的工作副本中缺少工程文件%s，无法从%s中找回(%s):下次保存时工程将不含该文件"},
     {ProjectText::SavedFolderChangedElsewhere,
      "WARNING:The saved project %s was changed by another editor since this one opened it (or last saved it): it "
      "was not replaced, and nothing was saved there",
@@ -151,6 +159,8 @@ constexpr Text kTexts[] = {
      "其中的文件夹%s不是此类更改会涉及的文件夹"},
     {ProjectText::FileGroupNamesNoPlainFile, "it would put %s in place, which is no plain file",
      "它会放置%s，而该项不是普通文件"},
+    {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
+    {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
 };
 
 } // namespace

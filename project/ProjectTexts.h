@@ -41,8 +41,10 @@ enum class ProjectText {
     WaitingForReplacedFiles,  // output line
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
-    PageFileLost,             // output line: %s the page file
+    PageFileLost,             // output line: %s the global page file
     NoElementUsesIt,          // part of ProjectPartLost
+    PageLeftOutLost,          // output line: %s the page file, %s the page
+    ProjectPartNotBroughtBack, // output line: %s the file (relative), %s the folder holding it, %s why
     // Two editors on one project.
     SavedFolderChangedElsewhere, // output line: %s the saved folder
     OpenInAnotherEditor,         // message box: %s the project, %s the other working copy, %s who holds it
@@ -65,6 +67,9 @@ enum class ProjectText {
     FileGroupNotWhole,         // reason
     FileGroupFolderOutside,    // reason: %s the folder
     FileGroupNamesNoPlainFile, // reason: %s the entry
+    // Why a tree file is taken for damaged.
+    TreeTextBetweenNodes, // reason: %s the text
+    TreeRootMissing,      // reason: %s the root's stored name
 };
 
 QString GetProjectText(ProjectText text);

@@ -70,10 +70,10 @@ QString CUsrBinTable::indexFile(const char* name) const
 
 // The records of the index file `path` of that layout (a record cut short
 // ends them); false when the bytes do not hold its header. A record whose
-// name is no plain file name is left out with an error line: the files are
-// found by joining the names to the folder.
+// name is no plain file name is left out, with an error line when asked to
+// `report`: the files are found by joining the names to the folder.
 static bool readIndex(const QString& path, const QByteArray& bytes, const IndexLayout& layout, int32_t* total,
-                      QList<__USR_BIN_INFO>* records)
+                      QList<__USR_BIN_INFO>* records, bool report = true)
 {
     if (bytes.size() < layout.headerSize)
         return false;
@@ -86,7 +86,7 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
         const __USR_BIN_INFO record{readInt32(bytes.constData() + at), readName(bytes.constData() + at + layout.nameAt)};
         if (record.strName.isEmpty() || fw::IsPlainFileName(record.strName))
             records->append(record);
-        else
+        else if (report)
             PrintOutput(FillTextMarkers(ResourceText(kTextEntryNotPlain),
                                         {QString::number(i + 1), path, record.strName}));
     }
@@ -154,6 +154,26 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
             PrintOutput(offsetLine(info.nOffset, info.strName));
     }
     saveIndex(name);
+}
+
+QStringList CUsrBinTable::IndexedNames(Index index, bool olderLayout) const
+{
+    const QString path = indexFile(index == UserFileIndex ? kUsrBinIndex : kLuaIndex);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    int32_t total = 0;
+    QList<__USR_BIN_INFO> records;
+    const IndexLayout& layout = olderLayout ? kOlderLayout : kCurrentLayout;
+    // No more than the 16-bit count of records can list.
+    const QByteArray bytes = file.read(layout.headerSize + 0xFFFF * layout.recordSize);
+    if (!readIndex(path, bytes, layout, &total, &records, false))
+        return {};
+    QStringList names;
+    for (const __USR_BIN_INFO& record : records)
+        if (!record.strName.isEmpty())
+            names << record.strName;
+    return names;
 }
 
 void CUsrBinTable::LoadUsrBinIndex() { loadIndex(kUsrBinIndex, true); }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One listed file: where its data begins in the joined output, and its
 // name (at most 127 UTF-16 units are stored).
@@ -65,6 +66,11 @@ public:
     // the folder is known and the file cannot be written.
     void LoadUsrBinIndex();
     void LoadLuaIndex();
+    // The plain file names an index file in the folder lists (of the older
+    // layout when asked), read without a line and without changing the
+    // list; none when there is no index or it cannot be read.
+    enum Index { UserFileIndex, LuaScriptIndex };
+    QStringList IndexedNames(Index index, bool olderLayout) const;
     bool SaveUsrBinIndex();
     bool SaveLuaIndex();
     // Reads the index of the older layout and writes it again in the

@@ -295,8 +295,12 @@ private:
     static int knownRootKind(const QString& name);
     // Why a tree file read as the project node `projectNode` is damaged, or
     // an empty text: a kind that is no number, a project node of another
-    // kind, a root with an unknown name or not of its name's kind.
+    // kind, a root with an unknown name or not of its name's kind, or a
+    // root every tree file holds missing.
     static QString treeFileProblem(const XmlNode& projectNode);
+    // The stored name of the first root that the project node lacks of
+    // those every tree file holds; empty when it has them all.
+    static QString missingRoot(const XmlNode& projectNode);
     // The text the tree file stores for a node: a fixed root's English
     // name, a VP node in the hex form, any other node's text as it is.
     static QString storedText(int kind, const QString& text);

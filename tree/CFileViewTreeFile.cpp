@@ -17,6 +17,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 struct CFileView::XmlNode {
     QString name;
     QString type;
@@ -30,8 +32,17 @@ namespace {
 // stack out.
 constexpr int kMostLevels = 1000;
 
-// The element and its descendants; false when the file is malformed.
-bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, int level = 0)
+// The project version from which on tree files hold the global pages root.
+constexpr int kGlobalPagesSince = 2018904;
+
+// The most characters of a stray text that a report quotes.
+constexpr qsizetype kQuotedText = 60;
+
+// The element and its descendants; false when the file is malformed. The
+// writer puts no text between the nodes: text there (a node whose "<" was
+// damaged reads as text) is given back through `stray`. White space, as a
+// file laid out by hand has, is no text.
+bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, QString* stray, int level = 0)
 {
     if (level > kMostLevels)
         return false;
@@ -40,12 +51,24 @@ bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, int level = 0)
         node->name = attributes[0].value().toString();
     if (attributes.size() > 1)
         node->type = attributes[1].value().toString();
-    while (xml.readNextStartElement()) {
-        node->children.append(CFileView::XmlNode{});
-        if (!readElement(xml, &node->children.last(), level + 1))
-            return false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            node->children.append(CFileView::XmlNode{});
+            if (!readElement(xml, &node->children.last(), stray, level + 1))
+                return false;
+            break;
+        case QXmlStreamReader::EndElement: return true;
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace()) {
+                *stray = xml.text().left(kQuotedText).toString();
+                return false;
+            }
+            break;
+        default: break;
+        }
     }
-    return !xml.hasError();
+    return false;
 }
 
 int modelSupport(bool libIcon)
@@ -85,6 +108,35 @@ int CFileView::knownRootKind(const QString& name)
 
 bool CFileView::isKnownRootName(const QString& name) { return knownRootKind(name) >= 0; }
 
+QString CFileView::missingRoot(const XmlNode& projectNode)
+{
+    // The roots every tree file holds. The reader adds back the others that
+    // older files lack (the 16-bit root, "USR.BIN", Lua, the icon library,
+    // and the global pages before their time) and rebuilds the system
+    // registers; without one of these a whole branch would go unseen.
+    QList<int> roots{NODE_PAGES_ROOT, NODE_BACKGROUNDS_ROOT, NODE_ICONS_ROOT, NODE_ANIMATIONS_ROOT, NODE_VP_ROOT,
+                     NODE_USB_LOCK};
+    if (theApp.m_nOriginalProjectVersion >= kGlobalPagesSince)
+        roots.append(NODE_GLOBAL_PAGES_ROOT);
+    const QList<int> variableRoots{NODE_VPSTR_ROOT, NODE_VP32_ROOT, NODE_VP64_ROOT, NODE_GRAPH_VP_ROOT,
+                                   NODE_BITMAP_VP_ROOT};
+    const auto firstMissing = [](const XmlNode& parent, const QList<int>& kinds) {
+        for (int kind : kinds) {
+            const bool there = std::any_of(parent.children.begin(), parent.children.end(),
+                                           [kind](const XmlNode& child) { return child.type.trimmed().toInt() == kind; });
+            if (!there)
+                return storedText(kind, QString());
+        }
+        return QString();
+    };
+    if (const QString missing = firstMissing(projectNode, roots); !missing.isEmpty())
+        return missing;
+    for (const XmlNode& root : projectNode.children)
+        if (root.type.trimmed().toInt() == NODE_VP_ROOT)
+            return firstMissing(root, variableRoots);
+    return {};
+}
+
 QString CFileView::treeFileProblem(const XmlNode& projectNode)
 {
     // The writer puts every kind as a decimal number and every root under
@@ -104,6 +156,8 @@ QString CFileView::treeFileProblem(const XmlNode& projectNode)
                 .arg(root.name, root.type)
                 .arg(expected);
     }
+    if (const QString missing = missingRoot(projectNode); !missing.isEmpty())
+        return GetProjectText(ProjectText::TreeRootMissing, missing);
     // Kinds below the roots, without recursion: the file may nest deeply.
     QList<const XmlNode*> pending;
     for (const XmlNode& root : projectNode.children)
@@ -139,8 +193,13 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
     if (!xml.readNextStartElement())
         return damaged(xmlError());
     XmlNode document;
-    if (!readElement(xml, &document))
-        return damaged(xml.hasError() ? xmlError() : QStringLiteral("nested too deeply"));
+    QString stray;
+    if (!readElement(xml, &document, &stray)) {
+        if (xml.hasError())
+            return damaged(xmlError());
+        return damaged(stray.isEmpty() ? QStringLiteral("nested too deeply")
+                                       : GetProjectText(ProjectText::TreeTextBetweenNodes, stray));
+    }
     if (document.children.isEmpty())
         return damaged(QStringLiteral("it holds no project node"));
     if (const QString problem = treeFileProblem(document.children.first()); !problem.isEmpty())
@@ -166,7 +225,7 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
         addRoot(root, NODE_LUA_ROOT);
     if (!m_marks.iconLibraryRoot && root && modelSupport(true))
         addRoot(root, NODE_ICONLIB_ROOT, Root(NODE_ICONS_ROOT));
-    if (theApp.m_nOriginalProjectVersion < 2018904 && root && Root(NODE_PAGES_ROOT) &&
+    if (theApp.m_nOriginalProjectVersion < kGlobalPagesSince && root && Root(NODE_PAGES_ROOT) &&
         !Root(NODE_GLOBAL_PAGES_ROOT))
         addRoot(root, NODE_GLOBAL_PAGES_ROOT, Root(NODE_PAGES_ROOT));
     if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
@@ -196,10 +255,11 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
         if (const QString file = theApp.m_projectManager.GetPagesDir() + node.name.left(6); !QFileInfo(file).isFile()) {
-            // The next save makes the loss final: the user is told.
-            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageEntryDropped),
-                                               {node.name, file}));
-            theApp.m_projectManager.DeletePage(node.name);
+            // The next save makes the loss final: the user is told, unless
+            // the project had left the page out already (and said so).
+            if (theApp.m_projectManager.DeletePage(node.name))
+                theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::PageEntryDropped),
+                                                   {node.name, file}));
             return;
         }
         break;

@@ -47,7 +47,7 @@ enum : int {
 };
 }
 namespace TreeText {
-enum : int { NoProject = 1, ProjectResources = 2 };
+enum : int { NoProject = 1, ProjectResources = 2, LuaRoot = 51 };
 }
 namespace OutputText {
 enum : int {

@@ -599,6 +599,55 @@ TEST(ProjectCommands, ADamagedTreeFileIsRebuiltAndWrittenAgain)
     }
 }
 
+// A left-over copy taken back whose page file neither it, the saved folder
+// nor its mirror holds: the page is left out of the project whether the
+// tree file names it or is rebuilt from the project, and one line says so.
+TEST(ProjectCommands, APageLostEverywhereGetsOneTrueLine)
+{
+    const struct {
+        const char* what;
+        bool treeFile;
+    } cases[] = {{"the tree file names the page", true}, {"the tree file is missing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        makeModifiedProject(*frame, user, f.work, "Demo");
+        frame->Router().Route(32945);
+        frame->Router().Route(33191);
+        ASSERT_FALSE(openProject().m_bLoaded);
+        // What a program killed with the project open leaves: its copy,
+        // with no program holding it.
+        const QString saved = f.work + "Demo";
+        const QString copy = f.work + "Demo_0.tmp";
+        ASSERT_TRUE(CProjectManager::CopyFolderTree(saved, copy));
+        for (const QString& folder : {saved, saved + ".bak", copy})
+            QFile::remove(folder + "/Resource/Pages/PG0001");
+        if (!c.treeFile) {
+            ASSERT_TRUE(QFile::remove(copy + "/Demo.xml"));
+        }
+
+        user.onBox = [](const fw::DialogRequest& r) { return (r.type & 0xF) == MB_YESNO ? IDYES : 0; };
+        user.openPaths = {saved + "/Demo.vz9"};
+        frame->Router().Route(32792);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        ASSERT_EQ(openProject().m_strWorkFolderName, "Demo_0.tmp") << "the left-over copy was taken back";
+        QStringList aboutThePage;
+        for (const QString& line : CommandsFixture::outputLines(*frame))
+            if (line.contains("PG0001"))
+                aboutThePage << line;
+        EXPECT_EQ(aboutThePage, QStringList{"> WARNING:The page file PG0001 is missing from the working copy taken "
+                                            "back, and neither the saved folder nor its .bak holds it: the page "
+                                            "PG0001 was left out of the project"});
+        EXPECT_EQ(openProject().GetPageId("PG0001"), -1);
+        EXPECT_EQ(childTexts(*frame->m_wndFileView, NODE_PAGES_ROOT), QStringList{"PG0000"});
+        user.saveAnswer = IDNO;
+        frame->Router().Route(33191);
+        EXPECT_FALSE(openProject().m_bLoaded);
+    }
+}
+
 namespace {
 
 // The open page document of that title, or null.

@@ -36,6 +36,7 @@ struct OpenProject {
     CProjectManager& p = theApp.m_projectManager;
     OpenProject()
     {
+        theApp.m_editorState.m_nLanguage = 0;
         theApp.m_Multilingual.SetLanguage(0);
         p.m_strLocation = dir.path();
         p.m_strWorkFolderName = "Demo_0.tmp";
@@ -92,6 +93,19 @@ TEST(TreeFile, AreaFormIsStoredAsHexAndReadBack)
     EXPECT_EQ(texts(again.Root(NODE_SYSREG_ROOT)).first(), "0xFFFF00-Timer_Ctrl0");
 }
 
+// The roots a tree file holds beside "Pages" that the reader never adds
+// back: a file without one of them is damage.
+const char* const kOtherRoots = "<TNode name=\"Global Pages\" type=\"272\"/>"
+                                "<TNode name=\"Background Images\" type=\"768\"/>"
+                                "<TNode name=\"Icons\" type=\"512\"/><TNode name=\"Animations\" type=\"1024\"/>"
+                                "<TNode name=\"Variables(VP)\" type=\"1280\">"
+                                "<TNode name=\"String Variables\" type=\"1287\"/>"
+                                "<TNode name=\"32 Bit Number Variables\" type=\"1281\"/>"
+                                "<TNode name=\"64 Bit Number Variables\" type=\"1284\"/>"
+                                "<TNode name=\"Graph Variables\" type=\"1792\"/>"
+                                "<TNode name=\"Bitmap Variables\" type=\"1537\"/></TNode>"
+                                "<TNode name=\"USB Access Lock\" type=\"1539\"/>";
+
 // Reading repairs what older files lack and drops what the project no
 // longer holds: a page whose file is gone.
 TEST(TreeFile, ReadingRepairsAndDrops)
@@ -102,13 +116,10 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     ASSERT_EQ(o.p.NewPage(), 1);
     writeFile(o.p.GetPagesDir() + "PG0000", "");
     const QString file = o.p.GetProjectDir() + "Demo.xml";
-    writeFile(file, "<Project><TNode name=\"Demo\" type=\"0\">"
-                    "<TNode name=\"Pages\" type=\"256\"><TNode name=\"PG0000\" type=\"258\"/>"
-                    "<TNode name=\"PG0001\" type=\"258\"/></TNode>"
-                    "<TNode name=\"Variables(VP)\" type=\"1280\">"
-                    "<TNode name=\"String Variables\" type=\"1287\"/>"
-                    "<TNode name=\"32 Bit Number Variables\" type=\"1281\"/></TNode>"
-                    "</TNode></Project>");
+    writeFile(file, QByteArray("<Project><TNode name=\"Demo\" type=\"0\">"
+                               "<TNode name=\"Pages\" type=\"256\"><TNode name=\"PG0000\" type=\"258\"/>"
+                               "<TNode name=\"PG0001\" type=\"258\"/></TNode>") +
+                        kOtherRoots + "</TNode></Project>");
     CFileView view("tree");
     QStringList lines;
     theApp.SetOutputSink([&](const QString& line) { lines << line; });
@@ -121,8 +132,9 @@ TEST(TreeFile, ReadingRepairsAndDrops)
                                  o.p.GetPagesDir() + "PG0001 is missing"});
     QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
     QTreeWidgetItem* vp = view.Root(NODE_VP_ROOT);
-    EXPECT_EQ(texts(vp), (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables"}));
-    EXPECT_EQ(texts(root).mid(1), (QStringList{"Variables(VP)", "USR.BIN"}));
+    EXPECT_EQ(texts(vp), (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables",
+                                      "64 Bit Number Variables", "Graph Variables", "Bitmap Variables"}));
+    EXPECT_EQ(texts(root).mid(5), (QStringList{"Variables(VP)", "USR.BIN", "USB Access Lock"}));
     EXPECT_EQ(view.Root(NODE_VP32_ROOT)->childCount(), 8) << "the timers";
 
     // A file that does not parse leaves the tree as it was.
@@ -138,7 +150,7 @@ TEST(TreeFile, ReadingRepairsAndDrops)
             x += "<TNode name=\"Folder\" type=\"257\">";
         for (int i = 0; i < depth; ++i)
             x += "</TNode>";
-        return x + "</TNode></TNode></Project>";
+        return x + "</TNode>" + kOtherRoots + "</TNode></Project>";
     };
     writeFile(file, nested(200000));
     view.LoadTree(file);
@@ -355,6 +367,97 @@ TEST(TreeFile, EveryBitFlipInARootNodeIsDamage)
         }
     }
     EXPECT_EQ(flips, 8 * (5 + 12 + 17 + 5 + 10 + 13 + 7 + 15 + 3 + 3 + 3 + 3 + 4 + 4 + 4 + 4));
+}
+
+// A root node the file does not hold (left out, or turned into text by a
+// flipped bit) is damage, as is text between the nodes: the file is
+// reported and the tree rebuilt from the project with every root, never
+// read and saved again without one. A file laid out with white space
+// between its nodes still reads.
+TEST(TreeFile, AMissingRootIsDamage)
+{
+    const int originalVersion = theApp.m_nOriginalProjectVersion;
+    theApp.m_nOriginalProjectVersion = 2018941;
+    SavedTree t;
+    ASSERT_EQ(t.o.p.NewAnimation(), 0);
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* why;
+    } cases[] = {
+        {"the animations root turned into text", "<TNode name=\"Animations\" type=\"1024\"/>",
+         ",TNode name=\"Animations\" type=\"1024\"/>",
+         "it holds the text \",TNode name=\"Animations\" type=\"1024\"/>\" between its nodes"},
+        {"the animations root left out", "<TNode name=\"Animations\" type=\"1024\"/>", "",
+         "its root node \"Animations\" is missing"},
+        {"the global pages root left out", "<TNode name=\"Global Pages\" type=\"272\"/>", "",
+         "its root node \"Global Pages\" is missing"},
+        {"the graph variables root left out", "<TNode name=\"Graph Variables\" type=\"1792\"/>", "",
+         "its root node \"Graph Variables\" is missing"},
+        {"a page turned into text", "<TNode name=\"PG0000\" type=\"258\"/>", "|TNode name=\"PG0000\" type=\"258\"/>",
+         "it holds the text \"|TNode name=\"PG0000\" type=\"258\"/>\" between its nodes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(t.bytes.count(c.from), 1);
+        writeFile(t.file, QByteArray(t.bytes).replace(c.from, c.to));
+        CFileView view("tree");
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        QString why;
+        EXPECT_EQ(view.LoadTree(t.file, &why), CFileView::TreeFileState::Damaged);
+        EXPECT_EQ(why, QString::fromUtf8(c.why));
+        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
+        view.RecoverTreeFile(t.file, CFileView::TreeFileState::Damaged, why);
+        theApp.SetOutputSink({});
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The tree file " + t.o.p.SavedPath(t.file) + " is damaged (" +
+                                        QString::fromUtf8(c.why) + ")"))
+            << lines[0].toStdString();
+        EXPECT_EQ(texts(view.Root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI000"}) << "rebuilt from the project";
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
+        ASSERT_NE(view.Root(NODE_GRAPH_VP_ROOT), nullptr);
+        CFileView again("tree");
+        EXPECT_EQ(again.LoadTree(t.file), CFileView::TreeFileState::Read) << "the file written again";
+        EXPECT_EQ(texts(again.Root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI000"});
+    }
+
+    // White space between the nodes is no text of the tree.
+    writeFile(t.file, QByteArray(t.bytes).replace("><", ">\n  <"));
+    CFileView view("tree");
+    EXPECT_EQ(view.LoadTree(t.file), CFileView::TreeFileState::Read);
+    ASSERT_NE(view.Root(NODE_PAGES_ROOT), nullptr);
+    EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+    // A project older than the global pages reads without their root, and
+    // gets it back.
+    theApp.m_nOriginalProjectVersion = 2018903;
+    writeFile(t.file, QByteArray(t.bytes).replace("<TNode name=\"Global Pages\" type=\"272\"/>", ""));
+    EXPECT_EQ(view.LoadTree(t.file), CFileView::TreeFileState::Read);
+    EXPECT_NE(view.Root(NODE_GLOBAL_PAGES_ROOT), nullptr);
+    theApp.m_nOriginalProjectVersion = originalVersion;
+}
+
+// Every single-bit flip of the "<" that opens or closes a node of a saved
+// tree is told as damage: none reads as a tree without that node.
+TEST(TreeFile, EveryBitFlipOfATagOpenerIsDamage)
+{
+    SavedTree t;
+    int flips = 0;
+    CFileView view("tree");
+    for (qsizetype i = t.bytes.indexOf('<'); i >= 0; i = t.bytes.indexOf('<', i + 1)) {
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray flipped = t.bytes;
+            flipped[i] = char(flipped[i] ^ (1 << bit));
+            const QString file = t.file + QString::number(flips);
+            writeFile(file, flipped);
+            ASSERT_EQ(view.LoadTree(file), CFileView::TreeFileState::Damaged)
+                << "byte " << i << " bit " << bit << ": " << flipped.mid(i, 40).toStdString();
+            QFile::remove(file);
+            ++flips;
+        }
+    }
+    EXPECT_EQ(flips, 8 * t.bytes.count('<'));
 }
 
 } // namespace tree_file_test

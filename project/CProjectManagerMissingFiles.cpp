@@ -1,0 +1,179 @@
+// The files the loaded project names that the folder in use lacks. A
+// left-over copy taken back after a kill may lack a file its lists still
+// name (the kill came between the deletion of the file and the next write
+// of its list); the saved folder or its mirror may still hold it. What
+// neither holds is named before the first save, which would otherwise
+// delete it from the saved folder without a word.
+#include "project/CProjectManager.h"
+
+#include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
+#include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
+#include "project/ProjectTexts.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Whether no entry on the way from `folder` down to `path` inside it is a
+// symbolic link: a file reached through one lies outside the project.
+bool reachedWithoutLinks(const QString& folder, const QString& path)
+{
+    for (QString at = path; at.size() > folder.size(); at = at.left(at.lastIndexOf(u'/')))
+        if (QFileInfo(at).isSymLink())
+            return false;
+    return true;
+}
+
+// The file at `relative` in the saved folder, else in its mirror, when it
+// is a plain file there; empty when neither holds one.
+QString fileKeptBeside(const QString& savedFolder, const QString& relative)
+{
+    for (const QString& folder : {savedFolder, savedFolder + QStringLiteral(".bak")}) {
+        bool found = false;
+        const QString path = fw::ResolvePath(folder, relative, &found);
+        if (found && QFileInfo(path).isFile() && reachedWithoutLinks(folder, path))
+            return path;
+    }
+    return {};
+}
+
+// A file the project names, in the folder in use, and what uses it (asked
+// only when the file is lost, as finding the pages that use a picture
+// reads every page).
+struct NamedFile {
+    QString path;
+    std::function<QString()> users;
+};
+
+// The pictures of the icons and background images.
+void addPictures(CProjectManager& p, QList<NamedFile>* files)
+{
+    const struct {
+        const QList<CUnit*>& entries;
+        QString folder;
+        bool icons;
+    } pictures[] = {{p.GetIconList(), p.GetIconsDir(), true}, {p.GetBkgImageList(), p.GetBkgImagesDir(), false}};
+    for (const auto& table : pictures) {
+        for (const CUnit* entry : table.entries) {
+            const QString name = entry->GetFileName();
+            if (name.isEmpty())
+                continue;
+            const bool icons = table.icons;
+            files->append({fw::ResolvePath(table.folder, name + QStringLiteral(".bmp")), [&p, name, icons] {
+                               const QStringList users = p.PagesUsingPicture(name, icons);
+                               return users.isEmpty() ? GetProjectText(ProjectText::NoElementUsesIt)
+                                                      : users.join(QStringLiteral(", "));
+                           }});
+        }
+    }
+}
+
+// The animation frames, the icon-library pictures, the sounds, the user
+// files and the Lua scripts, each used by the resource that lists it.
+void addOtherResources(CProjectManager& p, QList<NamedFile>* files)
+{
+    const QString animations = p.GetAnimationsDir();
+    for (const CAniPackage* animation : p.GetAnimationList()) {
+        const QString name = animation->GetName();
+        for (const QString& frame : animation->m_frames)
+            if (!frame.isEmpty() && !name.isEmpty())
+                files->append({fw::ResolvePath(animations, name.left(6) + u'/' + frame), [name] { return name; }});
+    }
+    for (const ClibIconPackage* library : p.GetIconLibraryList()) {
+        const QString name = library->GetName();
+        for (const CIconLibraryPic* icon : library->GetIcons())
+            if (!icon->m_strPath.isEmpty())
+                files->append({icon->m_strPath, [name] { return name; }});
+    }
+    const QString sounds = p.GetWaveDir();
+    for (const CUnit* sound : p.m_waveInfo.GetList()) {
+        const QString name = sound->GetName();
+        if (!sound->GetFileName().isEmpty())
+            files->append({fw::ResolvePath(sounds, sound->GetFileName() + QStringLiteral(".WAV")),
+                           [name] { return name; }});
+    }
+    // The indexes are read by the open that follows; their names here.
+    const bool olderLayout = p.m_config.m_nProjectVersion / 1000 == 2017;
+    const QString userFiles = p.GetUserBinDir();
+    const struct {
+        QStringList names;
+        QString user;
+    } indexes[] = {{p.m_usrBinTable.IndexedNames(CUsrBinTable::UserFileIndex, olderLayout), QStringLiteral("USR.BIN")},
+                   {p.m_luaScriptTable.IndexedNames(CUsrBinTable::LuaScriptIndex, olderLayout),
+                    UiTexts().Tree(TreeText::LuaRoot)}};
+    for (const auto& index : indexes)
+        for (const QString& name : index.names)
+            files->append({fw::ResolvePath(userFiles, name), [user = index.user] { return user; }});
+}
+
+} // namespace
+
+bool CProjectManager::bringBackMissingFile(const QString& file, const QString& takenBackFrom)
+{
+    const QString project = GetProjectDir();
+    if (takenBackFrom.isEmpty() || !file.startsWith(project))
+        return false;
+    const QString relative = file.mid(project.size());
+    const QString kept = fileKeptBeside(takenBackFrom, relative);
+    if (kept.isEmpty())
+        return false;
+    const QString keptIn = kept.left(kept.size() - relative.size() - 1);
+    // Its folder may have gone with it (an animation's, a library's).
+    CreateFolderPath(file.left(file.lastIndexOf(u'/') + 1));
+    QString why;
+    if (!fw::CopyFileAtomic(kept, file, &why)) {
+        PrintOutput(GetProjectText(ProjectText::ProjectPartNotBroughtBack, {relative, keptIn, why}));
+        return true;
+    }
+    PrintOutput(GetProjectText(ProjectText::ProjectPartBroughtBack, relative, keptIn));
+    return true;
+}
+
+void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
+{
+    reportMissingPageFiles(takenBackFrom);
+    const bool takenBack = !takenBackFrom.isEmpty();
+    QList<NamedFile> files;
+    addPictures(*this, &files);
+    // An open checks the pictures only; a copy taken back, every kind.
+    if (takenBack)
+        addOtherResources(*this, &files);
+    const QString project = GetProjectDir();
+    for (const NamedFile& named : files) {
+        if (QFileInfo(named.path).isFile() || bringBackMissingFile(named.path, takenBackFrom))
+            continue;
+        const QString shown = named.path.startsWith(project) ? named.path.mid(project.size()) : named.path;
+        PrintOutput(takenBack ? GetProjectText(ProjectText::ProjectPartLost, shown, named.users())
+                              : GetProjectText(ProjectText::ProjectPartMissing, shown));
+    }
+}
+
+void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
+{
+    // A page whose file is lost for good is left out of the project, as the
+    // tree file's reader leaves it out; a global page stays, without its
+    // elements.
+    const bool takenBack = !takenBackFrom.isEmpty();
+    const QList<CUnit*>& pages = m_pageTable.GetPages().GetList();
+    QStringList leftOut;
+    forEachPageEntry([&](const CUnit& entry, const QString& file) {
+        if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
+            return;
+        const bool page = std::find(pages.begin(), pages.end(), &entry) != pages.end();
+        if (!takenBack) {
+            PrintOutput(GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
+        } else if (!page) {
+            PrintOutput(GetProjectText(ProjectText::PageFileLost, entry.GetFileName()));
+        } else {
+            PrintOutput(GetProjectText(ProjectText::PageLeftOutLost, entry.GetFileName(), entry.GetName()));
+            leftOut << entry.GetName();
+        }
+    });
+    for (const QString& name : leftOut)
+        m_pageTable.ForgetPage(name);
+}
