@@ -110,16 +110,22 @@ bool CFileView::isKnownRootName(const QString& name) { return knownRootKind(name
 
 QString CFileView::missingRoot(const XmlNode& projectNode)
 {
-    // The roots every tree file holds. The reader adds back the others that
+    // The roots a tree file holds. The reader adds back the others that
     // older files lack (the 16-bit root, "USR.BIN", Lua, the icon library,
     // and the global pages before their time) and rebuilds the system
-    // registers; without one of these a whole branch would go unseen.
-    QList<int> roots{NODE_PAGES_ROOT, NODE_BACKGROUNDS_ROOT, NODE_ICONS_ROOT, NODE_ANIMATIONS_ROOT, NODE_VP_ROOT,
-                     NODE_USB_LOCK};
+    // registers; without one of these a whole branch would go unseen. A file
+    // of an older program may lack the roots of what came later (64-bit,
+    // graph and bitmap variables, the access lock); only a file of this
+    // program's version is held to all of them, since its writer never
+    // leaves one out.
+    QList<int> roots{NODE_PAGES_ROOT, NODE_BACKGROUNDS_ROOT, NODE_ICONS_ROOT, NODE_ANIMATIONS_ROOT, NODE_VP_ROOT};
+    QList<int> variableRoots{NODE_VPSTR_ROOT, NODE_VP32_ROOT};
     if (theApp.m_nOriginalProjectVersion >= kGlobalPagesSince)
         roots.append(NODE_GLOBAL_PAGES_ROOT);
-    const QList<int> variableRoots{NODE_VPSTR_ROOT, NODE_VP32_ROOT, NODE_VP64_ROOT, NODE_GRAPH_VP_ROOT,
-                                   NODE_BITMAP_VP_ROOT};
+    if (theApp.m_nOriginalProjectVersion >= theApp.m_nFileVersionStamp) {
+        roots.append(NODE_USB_LOCK);
+        variableRoots << NODE_VP64_ROOT << NODE_GRAPH_VP_ROOT << NODE_BITMAP_VP_ROOT;
+    }
     const auto firstMissing = [](const XmlNode& parent, const QList<int>& kinds) {
         for (int kind : kinds) {
             const bool there = std::any_of(parent.children.begin(), parent.children.end(),

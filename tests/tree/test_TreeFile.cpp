@@ -435,6 +435,18 @@ TEST(TreeFile, AMissingRootIsDamage)
     writeFile(t.file, QByteArray(t.bytes).replace("<TNode name=\"Global Pages\" type=\"272\"/>", ""));
     EXPECT_EQ(view.LoadTree(t.file), CFileView::TreeFileState::Read);
     EXPECT_NE(view.Root(NODE_GLOBAL_PAGES_ROOT), nullptr);
+    // A file of an older program may lack the roots of what came after it;
+    // it is read as it stands, its folders kept.
+    theApp.m_nOriginalProjectVersion = 2018930;
+    for (const char* root : {"<TNode name=\"Graph Variables\" type=\"1792\"/>",
+                             "<TNode name=\"USB Access Lock\" type=\"1539\"/>"}) {
+        SCOPED_TRACE(root);
+        ASSERT_EQ(t.bytes.count(root), 1);
+        writeFile(t.file, QByteArray(t.bytes).replace(root, ""));
+        CFileView older("tree");
+        EXPECT_EQ(older.LoadTree(t.file), CFileView::TreeFileState::Read);
+        EXPECT_EQ(texts(older.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+    }
     theApp.m_nOriginalProjectVersion = originalVersion;
 }
 
