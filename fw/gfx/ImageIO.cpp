@@ -177,6 +177,14 @@ QImage LoadImageFrame(const QString& path, int frame, QString* error)
     prepareReader(reader);
     if (!checkHeader(reader, path, error))
         return QImage();
+    // The decoder makes up what a cut bitmap lacks: no picture is made of
+    // that. (The frame reader leaves the judgement to the importers, which
+    // tell a picture too large from one cut short.)
+    if (IsCutShortBitmap(path)) {
+        setError(error, QStringLiteral("%1 is cut short: it ends before its headers or its last row of pixels")
+                            .arg(path));
+        return QImage();
+    }
     if (frame < 0) {
         setError(error, QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
         return QImage();

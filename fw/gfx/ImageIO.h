@@ -55,8 +55,8 @@ private:
 };
 
 // Frame `frame` (from 0) of the file, decoded; a null image and a reason in
-// `error` when the file is missing, unreadable, too large or has no such
-// frame.
+// `error` when the file is missing, unreadable, too large, a bitmap cut
+// short, or has no such frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
 
 // A picture of `size` in `format`, its pixels 0, in a mapping of its own

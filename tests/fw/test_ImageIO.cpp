@@ -1,4 +1,5 @@
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/PictureCache.h"
 
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
@@ -230,6 +231,33 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+}
+
+// A cut bitmap is no picture to the frame loader nor to the pages' picture
+// cache (and so to the compile's converter and the canvas), which the
+// decoder would otherwise hand a picture of made-up pixels.
+TEST(ImageIO, NoReaderTakesACutBitmapForAPicture)
+{
+    TempFolder dir;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"28 bytes stating 2305 x 1195 pixels", coreBitmap(2305, 1195, 24, 2)},
+        {"one byte of its rows short", coreBitmap(3, 2, 24, 23)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(QStringLiteral("cut%1.bmp").arg(c.bytes.size()));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        QString error;
+        EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &error).isNull());
+        EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
+        EXPECT_TRUE(fw::gfx::CachedPicture(path).isNull());
+    }
+    const QString whole = dir.file("whole.bmp");
+    ASSERT_TRUE(writeFile(whole, coreBitmap(3, 2, 24, 24)));
+    EXPECT_EQ(fw::gfx::LoadImageFrame(whole).size(), QSize(3, 2));
 }
 
 // The bitmap decoder drops the fourth bytes of 32-bit pixels. They are the
