@@ -813,11 +813,15 @@ TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
     int current = 1;
     int keptLast = 0, tookNew = 0;
     constexpr int kKills = 50;
-    for (int run = 0; run < kKills; ++run) {
+    // A machine loaded more than when the compile was timed stretches every
+    // compile past the kills; then further kills go later and later, until
+    // one finds the new output in place.
+    constexpr int kMostKills = kKills + 20;
+    for (int run = 0; run < kKills || (tookNew == 0 && run < kMostKills); ++run) {
         SCOPED_TRACE(testing::Message() << "kill " << run);
         const int next = 1 - current;
         ASSERT_NO_FATAL_FAILURE(setState(next));
-        const qint64 delay = delayUs(random);
+        const qint64 delay = run < kKills ? delayUs(random) : longest * (run - kKills + 2) / 2;
         ASSERT_TRUE(runChild(delay, nullptr));
 
         // As the kill left it.
@@ -840,7 +844,7 @@ TEST(CompileDriver, AKilledCompileLeavesTheLastOrTheNewWholeOutput)
             ++keptLast;
         }
     }
-    std::printf("%d kills: %d left the last output, %d the new one\n", kKills, keptLast, tookNew);
+    std::printf("%d kills: %d left the last output, %d the new one\n", keptLast + tookNew, keptLast, tookNew);
     EXPECT_GT(keptLast, 0);
     EXPECT_GT(tookNew, 0);
 }
