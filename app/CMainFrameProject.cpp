@@ -389,16 +389,22 @@ bool CMainFrame::saveInPlace()
     const bool saved = sync.SaveToSavedFolder(1);
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
-    // Another editor saved into the saved folder since this one opened it:
-    // its work is not replaced unasked.
+    // Another editor saved into the saved folder since this one opened it,
+    // or this copy cannot tell: that work is not replaced unasked.
+    const bool unknown = sync.SavedFolderStateUnknown();
     const QString folder = project().GetOriginalProjectDir();
-    const int answer =
-        fw::MessageBox(this, GetProjectText(ProjectText::ChangedElsewhereAsk, folder, folder + QStringLiteral(".bak")),
-                       theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDYES)
-        return SaveProjectAs(GetProjectText(ProjectText::SaveAsChangedElsewhere));
+    const int answer = fw::MessageBox(
+        this,
+        GetProjectText(unknown ? ProjectText::StampUnknownAsk : ProjectText::ChangedElsewhereAsk, folder,
+                       folder + QStringLiteral(".bak")),
+        theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDNO)
         return sync.SaveToSavedFolder(1, true);
+    // Said once answered, where it stays true: the saved folder is kept.
+    sync.PrintNotReplaced();
+    if (answer == IDYES)
+        return SaveProjectAs(
+            GetProjectText(unknown ? ProjectText::SaveAsStampUnknown : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
     return false;
 }

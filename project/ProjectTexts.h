@@ -52,6 +52,9 @@ enum class ProjectText {
     SaveAsCancelled,             // output line
     ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
     ProjectNotSaved,             // output line
+    SavedFolderStampUnknown,     // output line: %s the saved folder
+    StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
+    SaveAsStampUnknown,          // the Save As dialog's caption after that question
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
