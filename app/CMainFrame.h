@@ -315,6 +315,9 @@ private:
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so.
     bool saveInPlace();
+    // After a save: nothing is left to save, and the project's file is the
+    // one in the saved folder.
+    void noteProjectSaved();
     // The font library's share of the project commands.
     void resetFontLibrary();
     void loadProjectFonts();

@@ -361,20 +361,34 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (p.HasOtherWorkingCopy())
-        return SaveProjectAs(GetProjectText(ProjectText::SaveAsOtherEditor));
     if (theApp.m_fileSync.LuaScriptChanged())
         p.m_bModified = 1;
-    if (p.m_bModified) {
+    if (!p.m_bModified) {
+        // Nothing to save, in place or under another name.
+        theApp.PrintOutput(theApp.m_Multilingual.Output(47));
+    } else {
+        QString other;
+        switch (p.FindOtherWorkingCopy(&other)) {
+        case CProjectManager::OtherCopy::OtherEditor:
+            return SaveProjectAs(GetProjectText(ProjectText::SaveAsOtherEditor));
+        case CProjectManager::OtherCopy::TempFolder:
+            return SaveProjectAs(GetProjectText(ProjectText::SaveAsTempFolder, other));
+        case CProjectManager::OtherCopy::None:
+            break;
+        }
         if (!saveInPlace())
             return false;
-    } else {
-        theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     }
+    noteProjectSaved();
+    return true;
+}
+
+void CMainFrame::noteProjectSaved()
+{
+    CProjectManager& p = project();
     p.m_bModified = 0;
     theApp.m_strProjectPath =
         p.GetOriginalProjectDir() + QLatin1Char('/') + p.m_strProjectName + QStringLiteral(".vz9");
-    return true;
 }
 
 // The working copy's files, the mirror of the saved folder and the saved
@@ -457,9 +471,16 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
         if (path.isEmpty()) {
             // Cancelled: a modified project is saved in place, unless the
-            // Save As stood for a save in place that must not be made.
-            if (why.isEmpty() && !p.HasOtherWorkingCopy())
-                return p.m_bModified ? saveInPlace() : false;
+            // Save As stood for a save in place that must not be made; an
+            // unchanged one has nothing to save or to keep.
+            if (!p.m_bModified)
+                return false;
+            if (why.isEmpty() && !p.HasOtherWorkingCopy()) {
+                if (!saveInPlace())
+                    return false;
+                noteProjectSaved();
+                return true;
+            }
             theApp.PrintOutput(GetProjectText(ProjectText::SaveAsCancelled));
             return false;
         }

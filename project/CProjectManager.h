@@ -135,7 +135,11 @@ public:
     static QStringList SetAsideWorkingCopies(const QString& location, const QString& name);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
-    int HasOtherWorkingCopy() const;
+    int HasOtherWorkingCopy() const { return FindOtherWorkingCopy() != OtherCopy::None ? 1 : 0; }
+    // Which of the two lies beside it (another editor's copy before the
+    // folder), with its path in *path.
+    enum class OtherCopy { None, OtherEditor, TempFolder };
+    OtherCopy FindOtherWorkingCopy(QString* path = nullptr) const;
     // The saved project folder (no trailing "/"), made when missing; empty
     // when it cannot be made or the folder in use is no working copy.
     QString GetOriginalProjectDir();

@@ -211,24 +211,30 @@ bool CProjectManager::ReadSavedFolderStamp()
     return true;
 }
 
-int CProjectManager::HasOtherWorkingCopy() const
+CProjectManager::OtherCopy CProjectManager::FindOtherWorkingCopy(QString* path) const
 {
     QString name, own;
     if (!splitCopyName(m_strWorkFolderName, &name, &own))
-        return 0;
+        return OtherCopy::None;
+    OtherCopy found = OtherCopy::None;
     for (const QString& entry : fw::ListFolder(m_strLocation, fw::ListFolders)) {
         QString base, number;
         if (entry.endsWith(kTmpSuffix)) {
             // A copy whose lock is free was left by a program that ended
             // without closing it: it belongs to no one.
             if (splitCopyName(entry, &base, &number) && base == name && number != own &&
-                !fw::FolderLock::IsFree(m_strLocation + entry))
-                return 1;
-        } else if (entry == name + QStringLiteral("_temp")) {
-            return 1;
+                !fw::FolderLock::IsFree(m_strLocation + entry)) {
+                if (path)
+                    *path = m_strLocation + entry;
+                return OtherCopy::OtherEditor;
+            }
+        } else if (entry == name + QStringLiteral("_temp") && found == OtherCopy::None) {
+            found = OtherCopy::TempFolder;
+            if (path)
+                *path = m_strLocation + entry;
         }
     }
-    return 0;
+    return found;
 }
 
 QString CProjectManager::GetOriginalProjectDir()

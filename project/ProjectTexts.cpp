@@ -136,6 +136,10 @@ constexpr Text kTexts[] = {
      "Save As: this working copy does not tell which state of the saved project it was made from, so it is saved "
      "under another name",
      "另存为:此工作副本无法说明它是由保存的工程的哪个状态生成的，因此以其它名称保存"},
+    {ProjectText::SaveAsTempFolder,
+     "Save As: the folder %s beside the project counts as another open copy of it, so the project is saved under "
+     "another name",
+     "另存为:工程旁边的文件夹%s被视为该工程的另一个打开的副本，因此以其它名称保存"},
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},

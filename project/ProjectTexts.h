@@ -55,6 +55,7 @@ enum class ProjectText {
     SavedFolderStampUnknown,     // output line: %s the saved folder
     StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
     SaveAsStampUnknown,          // the Save As dialog's caption after that question
+    SaveAsTempFolder,            // the same when a "<name>_temp" folder stands beside the project: %s that folder
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name

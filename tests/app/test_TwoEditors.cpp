@@ -391,3 +391,62 @@ TEST(TwoEditors, ATakenBackCopyAsksWhateverFormItsStampIsIn)
 }
 
 } // namespace two_editors_test
+
+namespace two_editors_test {
+
+// Beside another open copy of the project (another editor's, or a folder
+// "<name>_temp", which counts as one) Save saves an unchanged project as
+// it does alone, without a Save As; a changed one goes to Save As, whose
+// dialog gives the real reason, and Cancel there keeps the changes.
+TEST(TwoEditors, SaveBesideAnotherCopySaysWhyOnlyWhenThereIsSomethingToSave)
+{
+    const struct {
+        const char* what;
+        bool editor; // another editor's copy, else a "_temp" folder
+    } cases[] = {{"another editor", true}, {"a _temp folder", false}};
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = f.work + QString::number(run++) + '/';
+        const QString saved = work + "Demo";
+        QDir().mkpath(work);
+        user.newProjectLocation = work;
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        frame->Router().Route(32945);
+        ASSERT_FALSE(openProject().m_bModified);
+        QCoreApplication::processEvents();
+
+        CProjectManager other;
+        if (c.editor)
+            ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        else
+            ASSERT_TRUE(QDir().mkdir(work + "Demo_temp"));
+        const QString why = c.editor ? GetProjectText(ProjectText::SaveAsOtherEditor)
+                                     : GetProjectText(ProjectText::SaveAsTempFolder, work + "Demo_temp");
+        const QStringList before = ContentListing(saved);
+
+        user.saveCaptions.clear();
+        frame->m_wndOutput->List()->clear();
+        frame->Router().Route(32945);
+        EXPECT_TRUE(user.saveCaptions.empty()) << "nothing to save, so no Save As";
+        EXPECT_EQ(CommandsFixture::outputLines(*frame), QStringList{"> The project has been saved!"});
+
+        addPage(*frame);
+        frame->m_wndOutput->List()->clear();
+        frame->Router().Route(32945);
+        EXPECT_EQ(user.saveCaptions, std::vector<QString>{why});
+        EXPECT_EQ(CommandsFixture::outputLines(*frame),
+                  QStringList{"> " + GetProjectText(ProjectText::SaveAsCancelled)});
+        EXPECT_TRUE(openProject().m_bModified);
+        EXPECT_EQ(ContentListing(saved), before);
+        frame->CloseProjectNoSave();
+        if (c.editor)
+            other.DeleteWorkingCopy();
+    }
+}
+
+} // namespace two_editors_test
