@@ -302,8 +302,9 @@ private:
     int askSaveCurrentProject();
     void addHistoryRecord();
     // The close sequences; with saving, false (and nothing closed) when the
-    // save did not complete.
-    bool closeProject(bool save);
+    // save did not complete. `recordHistory`: the history record is made
+    // before the project goes (after its save).
+    bool closeProject(bool save, bool recordHistory = false);
     // The save prompt for a modified project, then (with the history
     // record when asked) the close sequence: the answer (IDNO for a project
     // without changes), or IDCANCEL when the project stays open, by Cancel

@@ -123,12 +123,10 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
     const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
-    if (recordHistory)
-        addHistoryRecord();
-    return closeProject(answer == IDYES) ? answer : IDCANCEL;
+    return closeProject(answer == IDYES, recordHistory) ? answer : IDCANCEL;
 }
 
-bool CMainFrame::closeProject(bool save)
+bool CMainFrame::closeProject(bool save, bool recordHistory)
 {
     CProjectManager& p = project();
     if (!save) {
@@ -145,6 +143,10 @@ bool CMainFrame::closeProject(bool save)
     }
     if (save && !OnSaveProject())
         return false;
+    // After the save: a new project's first save makes the file the
+    // history records.
+    if (recordHistory)
+        addHistoryRecord();
     m_wndFileView->ResetToEmptyProject();
     // The editor's script and its files belong to the project that goes.
     if (g_pScriptEditor)
