@@ -302,8 +302,9 @@ private:
     int askSaveCurrentProject();
     void addHistoryRecord();
     // The close sequences; with saving, false (and nothing closed) when the
-    // save did not complete.
-    bool closeProject(bool save);
+    // save did not complete. `recordHistory`: the history record is made
+    // before the project goes (after its save).
+    bool closeProject(bool save, bool recordHistory = false);
     // The save prompt for a modified project, then (with the history
     // record when asked) the close sequence: the answer (IDNO for a project
     // without changes), or IDCANCEL when the project stays open, by Cancel
@@ -315,6 +316,9 @@ private:
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so.
     bool saveInPlace();
+    // After a save: nothing is left to save, and the project's file is the
+    // one in the saved folder.
+    void noteProjectSaved();
     // The font library's share of the project commands.
     void resetFontLibrary();
     void loadProjectFonts();

@@ -134,8 +134,13 @@ void CMainFrame::saveBeforeCompile()
     }
     // A save that did not complete has said why; the compile works on the
     // working copy and goes on.
-    if (SaveProjectFiles() && theApp.m_fileSync.SaveToSavedFolder(0))
+    if (!SaveProjectFiles())
+        return;
+    CProjectFileSync& sync = theApp.m_fileSync;
+    if (sync.SaveToSavedFolder(0))
         theApp.PrintOutput(texts().Output(41));
+    else if (sync.SavedFolderChangedElsewhere())
+        sync.PrintNotReplaced();
 }
 
 bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& work)

@@ -123,12 +123,10 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
     const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
-    if (recordHistory)
-        addHistoryRecord();
-    return closeProject(answer == IDYES) ? answer : IDCANCEL;
+    return closeProject(answer == IDYES, recordHistory) ? answer : IDCANCEL;
 }
 
-bool CMainFrame::closeProject(bool save)
+bool CMainFrame::closeProject(bool save, bool recordHistory)
 {
     CProjectManager& p = project();
     if (!save) {
@@ -145,6 +143,10 @@ bool CMainFrame::closeProject(bool save)
     }
     if (save && !OnSaveProject())
         return false;
+    // After the save: a new project's first save makes the file the
+    // history records.
+    if (recordHistory)
+        addHistoryRecord();
     m_wndFileView->ResetToEmptyProject();
     // The editor's script and its files belong to the project that goes.
     if (g_pScriptEditor)
@@ -361,20 +363,34 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (p.HasOtherWorkingCopy())
-        return SaveProjectAs(GetProjectText(ProjectText::SaveAsOtherEditor));
     if (theApp.m_fileSync.LuaScriptChanged())
         p.m_bModified = 1;
-    if (p.m_bModified) {
+    if (!p.m_bModified) {
+        // Nothing to save, in place or under another name.
+        theApp.PrintOutput(theApp.m_Multilingual.Output(47));
+    } else {
+        QString other;
+        switch (p.FindOtherWorkingCopy(&other)) {
+        case CProjectManager::OtherCopy::OtherEditor:
+            return SaveProjectAs(GetProjectText(ProjectText::SaveAsOtherEditor));
+        case CProjectManager::OtherCopy::TempFolder:
+            return SaveProjectAs(GetProjectText(ProjectText::SaveAsTempFolder, other));
+        case CProjectManager::OtherCopy::None:
+            break;
+        }
         if (!saveInPlace())
             return false;
-    } else {
-        theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     }
+    noteProjectSaved();
+    return true;
+}
+
+void CMainFrame::noteProjectSaved()
+{
+    CProjectManager& p = project();
     p.m_bModified = 0;
     theApp.m_strProjectPath =
         p.GetOriginalProjectDir() + QLatin1Char('/') + p.m_strProjectName + QStringLiteral(".vz9");
-    return true;
 }
 
 // The working copy's files, the mirror of the saved folder and the saved
@@ -389,16 +405,22 @@ bool CMainFrame::saveInPlace()
     const bool saved = sync.SaveToSavedFolder(1);
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
-    // Another editor saved into the saved folder since this one opened it:
-    // its work is not replaced unasked.
+    // Another editor saved into the saved folder since this one opened it,
+    // or this copy cannot tell: that work is not replaced unasked.
+    const bool unknown = sync.SavedFolderStateUnknown();
     const QString folder = project().GetOriginalProjectDir();
-    const int answer =
-        fw::MessageBox(this, GetProjectText(ProjectText::ChangedElsewhereAsk, folder, folder + QStringLiteral(".bak")),
-                       theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDYES)
-        return SaveProjectAs(GetProjectText(ProjectText::SaveAsChangedElsewhere));
+    const int answer = fw::MessageBox(
+        this,
+        GetProjectText(unknown ? ProjectText::StampUnknownAsk : ProjectText::ChangedElsewhereAsk, folder,
+                       folder + QStringLiteral(".bak")),
+        theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDNO)
         return sync.SaveToSavedFolder(1, true);
+    // Said once answered, where it stays true: the saved folder is kept.
+    sync.PrintNotReplaced();
+    if (answer == IDYES)
+        return SaveProjectAs(
+            GetProjectText(unknown ? ProjectText::SaveAsStampUnknown : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
     return false;
 }
@@ -451,9 +473,16 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
         if (path.isEmpty()) {
             // Cancelled: a modified project is saved in place, unless the
-            // Save As stood for a save in place that must not be made.
-            if (why.isEmpty() && !p.HasOtherWorkingCopy())
-                return p.m_bModified ? saveInPlace() : false;
+            // Save As stood for a save in place that must not be made; an
+            // unchanged one has nothing to save or to keep.
+            if (!p.m_bModified)
+                return false;
+            if (why.isEmpty() && !p.HasOtherWorkingCopy()) {
+                if (!saveInPlace())
+                    return false;
+                noteProjectSaved();
+                return true;
+            }
             theApp.PrintOutput(GetProjectText(ProjectText::SaveAsCancelled));
             return false;
         }

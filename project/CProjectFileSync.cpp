@@ -12,8 +12,8 @@
 #include "fw/sys/ForEachIndex.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
+#include "project/SavedFolderStamp.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -511,6 +511,20 @@ void dropEqualFiles(Copies& copies)
     copies.swap(kept);
 }
 
+// The stamp of the folder `root` once the journal `entries` has been
+// carried out in it, as it can be told when everything is staged.
+QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
+{
+    StampOverlay overlay;
+    for (const JournalEntry& e : entries) {
+        if (e.rename)
+            overlay.Rename(QFile::encodeName(e.target), QFile::encodeName(nameOfPath(e.staged)));
+        else
+            overlay.Delete(QFile::encodeName(e.target));
+    }
+    return StampOfFolder(root, &overlay);
+}
+
 } // namespace
 
 // What one synchronisation changes in its destination.
@@ -675,7 +689,8 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     return step(Step::StagingDone, number);
 }
 
-bool CProjectFileSync::syncLocked(const QString& destination, const QString& source, int depth, bool mirror)
+bool CProjectFileSync::syncLocked(const QString& destination, const QString& source, int depth, bool mirror,
+                                  const std::function<bool(const QByteArray&)>& beforeCommit)
 {
     Plan p;
     p.root = withSlash(destination);
@@ -694,6 +709,11 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         entries.append({true, c.staged.mid(p.root.size()), c.to.mid(p.root.size())});
     for (const QString& d : p.deletions)
         entries.append({false, QString(), d.mid(p.root.size())});
+    if (beforeCommit && !beforeCommit(stampAfter(p.root, entries))) {
+        QStringList ignored;
+        removeTransientEntries(p.root, 0, ignored);
+        return false;
+    }
     JournalOwner owner;
     QString why;
     if (!currentOwner(p.root, depth, &owner) ||
@@ -930,6 +950,8 @@ bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges)
     m_failed.clear();
     m_leftOut.clear();
     m_bChangedElsewhere = false;
+    m_bStateUnknown = false;
+    m_strNotReplaced.clear();
     const bool ok = saveToSavedFolder(notify, replaceChanges);
     startTrashRemoval();
     return ok;
@@ -939,6 +961,32 @@ bool CProjectFileSync::SavedFolderChangedElsewhere() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_bChangedElsewhere;
+}
+
+bool CProjectFileSync::SavedFolderStateUnknown() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bStateUnknown;
+}
+
+void CProjectFileSync::PrintNotReplaced() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_bChangedElsewhere)
+        PrintOutput(GetProjectText(m_bStateUnknown ? ProjectText::SavedFolderStampUnknown
+                                                   : ProjectText::SavedFolderChangedElsewhere,
+                                   m_strNotReplaced));
+}
+
+bool CProjectFileSync::savedFolderIsOwn(const QString& saved)
+{
+    if (m_pProject->SavedFolderStampUnknown())
+        m_bStateUnknown = true;
+    else if (!m_pProject->HasSavedFolderStamp() || m_pProject->IsOwnSavedFolderStamp(SavedFolderStamp(saved)))
+        return true;
+    m_bChangedElsewhere = true;
+    m_strNotReplaced = saved;
+    return false;
 }
 
 bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
@@ -960,12 +1008,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
     }
     // Checked under the lock that keeps other editors' saves out until
     // this one has ended.
-    if (!replaceChanges && m_pProject->HasSavedFolderStamp() &&
-        SavedFolderStamp(saved) != m_pProject->GetSavedFolderStamp()) {
-        m_bChangedElsewhere = true;
-        PrintOutput(GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved));
+    if (!replaceChanges && !savedFolderIsOwn(saved))
         return false;
-    }
     const QString mirror = saved + QStringLiteral(".bak");
     {
         fw::FolderLock mirrorLock;
@@ -979,7 +1023,15 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
         }
     }
     const qsizetype mirrorLinks = m_leftOut.size();
-    const bool synced = syncLocked(saved, working, 0, false);
+    // The working copy knows the state it is saving before the saved folder
+    // changes: taken back after a kill from here on, it finds its own save.
+    const auto expect = [this, &working](const QByteArray& next) {
+        if (m_pProject->ExpectSavedFolderStamp(next))
+            return true;
+        m_failed.append(working);
+        return false;
+    };
+    const bool synced = syncLocked(saved, working, 0, false, expect);
     reportLeftOut(mirrorLinks);
     if (!synced) {
         PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
@@ -1052,59 +1104,4 @@ void CProjectFileSync::reportLeftOut(qsizetype from)
         PrintOutput(GetProjectText(ProjectText::LinkLeftOut, m_leftOut[i]));
 }
 
-namespace {
-
-// Adds the entries of the open folder `fd` (relative path `prefix`) that a
-// synchronisation at `depth` takes part in, sorted by name, to `hash`.
-void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographicHash& hash)
-{
-    const int listFd = ::dup(fd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && !fw::IsTransientFileName(QFile::decodeName(name)))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const QByteArray& name : names) {
-        struct stat st;
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QByteArray path = prefix + name;
-        if (S_ISDIR(st.st_mode)) {
-            if (!passesFilter(QFile::decodeName(name), depth))
-                continue;
-            hash.addData(QByteArray("D ") + path + '\n');
-            const int sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                addStampEntries(sub, path + '/', depth + 1, hash);
-                ::close(sub);
-            }
-            continue;
-        }
-        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode)) + ' ' +
-                     QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
-                     '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
-                     QByteArray::number(qulonglong(st.st_ino)) + '\n');
-    }
-}
-
-} // namespace
-
-QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        addStampEntries(fd, QByteArray(), 0, hash);
-        ::close(fd);
-    }
-    return hash.result().toHex();
-}
+bool PassesSyncFilter(const QString& name, int depth) { return passesFilter(name, depth); }

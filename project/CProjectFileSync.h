@@ -61,9 +61,16 @@ public:
     // editor saved into it) is not replaced unless `replaceChanges` is set:
     // the save stops with an output line before anything is touched, and
     // SavedFolderChangedElsewhere() tells the caller, who asks the user.
+    // So does a working copy that does not know which state of the saved
+    // folder it was made from (CProjectManager::SavedFolderStampUnknown).
     bool SaveToSavedFolder(int notify, bool replaceChanges = false);
-    // Whether the last SaveToSavedFolder stopped for that reason.
+    // Whether the last SaveToSavedFolder stopped for one of those reasons.
     bool SavedFolderChangedElsewhere() const;
+    // Whether it stopped because the state the copy was made from is unknown.
+    bool SavedFolderStateUnknown() const;
+    // Prints, after such a stop, the output line that says why the saved
+    // folder was not replaced; for a caller that does not replace it.
+    void PrintNotReplaced() const;
     // The stamp of a saved project folder: of the name, kind, size,
     // modification time and file number of every entry a synchronisation
     // takes part in; it changes whenever a save (of any editor) changes the
@@ -142,7 +149,14 @@ private:
     bool savedAndWorkingCopy(QString* saved, QString* working);
     // `mirror`: the destination is the mirror of the source (see Plan).
     bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
-    bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror);
+    // `beforeCommit` is told the stamp the destination will have once the
+    // journal has been carried out, before it is written; false stops the
+    // synchronisation with nothing changed.
+    bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror,
+                    const std::function<bool(const QByteArray&)>& beforeCommit = {});
+    // Whether the saved folder is in a state the open project knows as its
+    // own; false sets the reason the save stops.
+    bool savedFolderIsOwn(const QString& saved);
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
     // The output lines for the links left out since the last report.
@@ -160,6 +174,8 @@ private:
     QStringList m_failed;
     QStringList m_leftOut;
     bool m_bChangedElsewhere = false;
+    bool m_bStateUnknown = false;
+    QString m_strNotReplaced; // the saved folder such a stop left as it was
     std::vector<TrashFolder> m_pendingTrash; // put aside by this operation
     mutable std::mutex m_trashLock;            // guards the four below
     std::deque<TrashFolder> m_trashQueue;

@@ -40,7 +40,8 @@ void CProjectManager::Reset()
     m_strLocation.clear();
     m_strOwnWorkingCopy.clear();
     m_workingCopyLock.Release();
-    m_savedFolderStamp.clear();
+    m_savedFolderStamps.clear();
+    m_bSavedFolderStampUnknown = false;
     m_nScreenWidth = 0;
     m_nScreenHeight = 0;
     m_addressTable.RemoveAll();

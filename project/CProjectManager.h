@@ -135,7 +135,11 @@ public:
     static QStringList SetAsideWorkingCopies(const QString& location, const QString& name);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
-    int HasOtherWorkingCopy() const;
+    int HasOtherWorkingCopy() const { return FindOtherWorkingCopy() != OtherCopy::None ? 1 : 0; }
+    // Which of the two lies beside it (another editor's copy before the
+    // folder), with its path in *path.
+    enum class OtherCopy { None, OtherEditor, TempFolder };
+    OtherCopy FindOtherWorkingCopy(QString* path = nullptr) const;
     // The saved project folder (no trailing "/"), made when missing; empty
     // when it cannot be made or the folder in use is no working copy.
     QString GetOriginalProjectDir();
@@ -165,15 +169,25 @@ public:
     static fw::CopyFolderOptions ProjectCopyOptions();
     // The output lines for the links a copy left out.
     static void ReportLeftOutLinks(const fw::FolderResult& copy);
-    // The stamp of the saved folder (CProjectFileSync::SavedFolderStamp)
-    // as the open project last saw it: at the open, and after each save.
-    // It is kept in the working copy too, so that a left-over copy taken
-    // back compares against the state it was opened from; a copy without
-    // it (of an older program) has none, and its saves compare nothing.
-    bool HasSavedFolderStamp() const { return !m_savedFolderStamp.isEmpty(); }
-    QByteArray GetSavedFolderStamp() const { return m_savedFolderStamp; }
+    // The states of the saved folder (CProjectFileSync::SavedFolderStamp)
+    // that the open project knows as its own: the one it last saw (at the
+    // open, and after each save) and, while a save changes the saved
+    // folder, the one that save leaves. They are kept in the working copy
+    // too, so that a left-over copy taken back compares against them, also
+    // after its program ended in the middle of a save. A taken-back copy
+    // whose stamp file cannot be read as one line of stamps does not know
+    // the state it was made from: its saves ask (SavedFolderStampUnknown).
+    // A project set up by hand has none, and its saves compare nothing.
+    bool HasSavedFolderStamp() const { return !m_savedFolderStamps.isEmpty(); }
+    bool SavedFolderStampUnknown() const { return m_bSavedFolderStampUnknown; }
+    bool IsOwnSavedFolderStamp(const QByteArray& stamp) const { return m_savedFolderStamps.contains(stamp); }
     void RememberSavedFolderStamp(const QByteArray& stamp);
-    // Reads the stamp the working copy in use keeps; false when it has none.
+    // Before a save changes the saved folder: `next`, the stamp of the
+    // state it is saving, is known too from now on. False when the working
+    // copy could not be told.
+    bool ExpectSavedFolderStamp(const QByteArray& next);
+    // Reads the stamps the working copy in use keeps; false, and the state
+    // unknown, when it keeps none that can be read.
     bool ReadSavedFolderStamp();
     // The working copies of `name` in `location` (no trailing "/") that a
     // running program holds, other than the one in use.
@@ -671,7 +685,8 @@ private:
     QString m_strOwnWorkingCopy;
     // Held for as long as that copy is open.
     fw::FolderLock m_workingCopyLock;
-    QByteArray m_savedFolderStamp;
+    QList<QByteArray> m_savedFolderStamps;
+    bool m_bSavedFolderStampUnknown = false;
     // The last load was refused for its stamp (and the refusal shown).
     bool m_bLoadRefused = false;
     std::mutex m_backupLock;

@@ -12,6 +12,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "fw/files/SmallFile.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
@@ -27,6 +28,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,45 +152,90 @@ QStringList CProjectManager::WorkingCopiesInUse(const QString& location, const Q
     return held;
 }
 
+namespace {
+
+// A stamp as CProjectFileSync::SavedFolderStamp makes it: a SHA-1 in
+// lower-case hexadecimal.
+constexpr qsizetype kStampLength = 40;
+bool isStamp(const QByteArray& text)
+{
+    return text.size() == kStampLength && QByteArray::fromHex(text).toHex() == text;
+}
+
+// The stamp file of a working copy: one line of one or two stamps.
+bool writeStampFile(const QString& copy, const QList<QByteArray>& stamps)
+{
+    const QString file = copy + u'/' + kSavedStampFile;
+    // Only an empty folder found in its place goes; what else stands there
+    // keeps the file from being written.
+    if (QFileInfo(file).isDir() && !QFileInfo(file).isSymLink())
+        QDir().rmdir(file);
+    return fw::WriteFileAtomic(file, stamps.join(' ') + '\n');
+}
+
+} // namespace
+
 void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
 {
-    m_savedFolderStamp = stamp;
+    m_savedFolderStamps = {stamp};
+    m_bSavedFolderStampUnknown = false;
     if (!m_strOwnWorkingCopy.isEmpty())
-        fw::WriteFileAtomic(m_strOwnWorkingCopy + u'/' + kSavedStampFile, stamp + '\n');
+        writeStampFile(m_strOwnWorkingCopy, m_savedFolderStamps);
+}
+
+bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
+{
+    if (m_savedFolderStamps.isEmpty())
+        m_savedFolderStamps = {next};
+    else if (!m_savedFolderStamps.contains(next))
+        m_savedFolderStamps = {m_savedFolderStamps.first(), next};
+    return m_strOwnWorkingCopy.isEmpty() || writeStampFile(m_strOwnWorkingCopy, m_savedFolderStamps);
 }
 
 bool CProjectManager::ReadSavedFolderStamp()
 {
-    m_savedFolderStamp.clear();
-    QFile file(m_strOwnWorkingCopy + u'/' + kSavedStampFile);
-    if (m_strOwnWorkingCopy.isEmpty() || !file.open(QIODevice::ReadOnly))
+    m_savedFolderStamps.clear();
+    m_bSavedFolderStampUnknown = true;
+    // A file of the project folder: never followed as a link, waited on
+    // (a FIFO) or read past the longest line that can be right.
+    QByteArray line;
+    if (m_strOwnWorkingCopy.isEmpty() ||
+        !fw::ReadSmallRegularFile(m_strOwnWorkingCopy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &line) ||
+        !line.endsWith('\n'))
         return false;
-    const QByteArray stamp = file.read(64).trimmed();
-    // A SHA-1 in hexadecimal, as SavedFolderStamp makes it.
-    const bool ok = stamp.size() == 40 && QByteArray::fromHex(stamp).toHex() == stamp;
-    if (ok)
-        m_savedFolderStamp = stamp;
-    return ok;
+    line.chop(1);
+    const QList<QByteArray> stamps = line.split(' ');
+    if (stamps.size() > 2 || !std::all_of(stamps.begin(), stamps.end(), isStamp))
+        return false;
+    m_savedFolderStamps = stamps;
+    m_bSavedFolderStampUnknown = false;
+    return true;
 }
 
-int CProjectManager::HasOtherWorkingCopy() const
+CProjectManager::OtherCopy CProjectManager::FindOtherWorkingCopy(QString* path) const
 {
     QString name, own;
     if (!splitCopyName(m_strWorkFolderName, &name, &own))
-        return 0;
+        return OtherCopy::None;
+    OtherCopy found = OtherCopy::None;
     for (const QString& entry : fw::ListFolder(m_strLocation, fw::ListFolders)) {
         QString base, number;
         if (entry.endsWith(kTmpSuffix)) {
             // A copy whose lock is free was left by a program that ended
             // without closing it: it belongs to no one.
             if (splitCopyName(entry, &base, &number) && base == name && number != own &&
-                !fw::FolderLock::IsFree(m_strLocation + entry))
-                return 1;
-        } else if (entry == name + QStringLiteral("_temp")) {
-            return 1;
+                !fw::FolderLock::IsFree(m_strLocation + entry)) {
+                if (path)
+                    *path = m_strLocation + entry;
+                return OtherCopy::OtherEditor;
+            }
+        } else if (entry == name + QStringLiteral("_temp") && found == OtherCopy::None) {
+            found = OtherCopy::TempFolder;
+            if (path)
+                *path = m_strLocation + entry;
         }
     }
-    return 0;
+    return found;
 }
 
 QString CProjectManager::GetOriginalProjectDir()
@@ -508,6 +556,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, what));
         return 0;
     }
+    // The copy gets its number with the stamp of the state it was made
+    // from: a kill just after never leaves it without one.
+    writeStampFile(staging, {savedStamp});
     fw::FolderLock lock;
     const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
     if (workingCopy.isEmpty()) {
@@ -519,7 +570,8 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     }
     m_strCopyTarget = workingCopy;
     setWorkingCopy(location, workingCopy, std::move(lock));
-    RememberSavedFolderStamp(savedStamp);
+    m_savedFolderStamps = {savedStamp};
+    m_bSavedFolderStampUnknown = false;
     return loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true) ? 1 : 0;
 }
 

@@ -127,6 +127,27 @@ constexpr Text kTexts[] = {
      "those changes (the other editor's state is kept in %s until the next save).\n\nYes: save under another name "
      "(Save As)\nNo: replace the other editor's changes\nCancel: save nothing",
      "自本编辑器打开以来，保存的工程%s已被其它编辑器更改。\n在此保存将覆盖这些更改(其它编辑器的状态保留在%s中，直到下次保存)。\n\n是:以其它名称保存(另存为)\n否:覆盖其它编辑器的更改\n取消:不保存"},
+    {ProjectText::SavedFolderStampUnknown,
+     "WARNING:This working copy does not tell which state of the saved project %s it was made from (the stamp it "
+     "keeps is missing or cannot be read), so another editor may have changed that project: it was not replaced, "
+     "and nothing was saved there",
+     "警告:此工作副本无法说明它是由保存的工程%s的哪个状态生成的(其保存的标记缺失或无法读取)，该工程可能已被其它编辑器更改:"
+     "未覆盖，未保存任何内容"},
+    {ProjectText::StampUnknownAsk,
+     "This working copy does not tell which state of the saved project %s it was made from, so another editor may "
+     "have changed that project since.\nSaving here would replace any such changes (the saved project's present "
+     "state is kept in %s until the next save).\n\nYes: save under another name (Save As)\nNo: replace the saved "
+     "project\nCancel: save nothing",
+     "此工作副本无法说明它是由保存的工程%s的哪个状态生成的，因此该工程此后可能已被其它编辑器更改。\n在此保存将覆盖这些更改"
+     "(保存的工程的当前状态保留在%s中，直到下次保存)。\n\n是:以其它名称保存(另存为)\n否:覆盖保存的工程\n取消:不保存"},
+    {ProjectText::SaveAsStampUnknown,
+     "Save As: this working copy does not tell which state of the saved project it was made from, so it is saved "
+     "under another name",
+     "另存为:此工作副本无法说明它是由保存的工程的哪个状态生成的，因此以其它名称保存"},
+    {ProjectText::SaveAsTempFolder,
+     "Save As: the folder %s beside the project counts as another open copy of it, so the project is saved under "
+     "another name",
+     "另存为:工程旁边的文件夹%s被视为该工程的另一个打开的副本，因此以其它名称保存"},
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},

@@ -54,6 +54,10 @@ enum class ProjectText {
     SaveAsCancelled,             // output line
     ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
     ProjectNotSaved,             // output line
+    SavedFolderStampUnknown,     // output line: %s the saved folder
+    StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
+    SaveAsStampUnknown,          // the Save As dialog's caption after that question
+    SaveAsTempFolder,            // the same when a "<name>_temp" folder stands beside the project: %s that folder
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds

@@ -97,13 +97,16 @@ TEST(MessageFilter, EachShortcutRunsItsCommandOnce)
 
     w.newProject();
     w.user.log.clear();
+    // Save As, cancelled, saves the new project in place: each Ctrl+S
+    // after it says once that there is nothing to save.
     press(w.pane, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.user.log, std::vector<QString>{"save"});
+    QCoreApplication::processEvents();
     w.frame->ClearOutput();
     press(w.pane, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(openProject().m_bModified);
     press(w.pane, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(CommandsFixture::outputLines(*w.frame).count("> The project has been saved!"), 1);
+    EXPECT_EQ(CommandsFixture::outputLines(*w.frame).count("> The project has been saved!"), 2);
     // While a save runs a second Ctrl+S starts nothing.
     w.frame->m_bSaving = 1;
     w.frame->ClearOutput();

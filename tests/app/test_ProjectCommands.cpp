@@ -304,6 +304,27 @@ TEST(ProjectCommands, SaveAsRefusalsAndCancel)
     EXPECT_FALSE(exists(f.work + "Demo_0.tmp/Inside"));
 }
 
+// Save As cancelled with changes, alone on the project, saves it in place
+// and says so; after that save nothing is left to save, so Close does not
+// ask.
+TEST(ProjectCommands, ASaveAsCancelledAloneLeavesNothingToSave)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    makeModifiedProject(*frame, user, f.work, "Demo");
+    QCoreApplication::processEvents();
+    frame->m_wndOutput->List()->clear();
+    frame->Router().Route(32793);
+    EXPECT_EQ(user.log, std::vector<QString>{"save"});
+    EXPECT_EQ(CommandsFixture::outputLines(*frame), QStringList{"> SUCCESS:Save succeed"});
+    EXPECT_TRUE(exists(f.work + "Demo/Resource/Pages/PG0001"));
+    EXPECT_FALSE(openProject().m_bModified);
+    user.log.clear();
+    frame->Router().Route(33191);
+    EXPECT_EQ(user.log, std::vector<QString>{"welcome"}) << "no save prompt";
+}
+
 // A Save As whose copy fails leaves the open project open as it was and
 // says so; the part of the copy that was made goes again. The copy fails
 // here on paths the system cannot take: the new folder's files lie past

@@ -10,6 +10,7 @@
 #include "tree/CFileView.h"
 
 #include "../project/ProjectFolderSupport.h"
+#include "HangWatch.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace two_editors_test {
@@ -226,6 +228,225 @@ TEST(TwoEditors, NothingEitherSavedIsLost)
     EXPECT_TRUE(QFileInfo::exists(other + "/Resource/Pages/PG0001"));
     EXPECT_FALSE(QFileInfo::exists(other + "/Resource/Pages/PG0002"));
     EXPECT_FALSE(QFileInfo::exists(f.work + "Demo_1.tmp"));
+}
+
+} // namespace two_editors_test
+
+namespace two_editors_test {
+
+namespace {
+
+// The forms a left-over copy's stamp file may be found in.
+enum class StampForm { AsWritten, Forged, Missing, Empty, LineTooMany, Link, Folder, Fifo };
+
+struct StampCase {
+    const char* what;
+    StampForm form;
+    // Read as a stamp, which the save compares; otherwise the copy's state
+    // is unknown.
+    bool read;
+};
+
+const StampCase kStampCases[] = {
+    {"as written", StampForm::AsWritten, true},
+    {"forged", StampForm::Forged, true},
+    {"missing", StampForm::Missing, false},
+    {"empty", StampForm::Empty, false},
+    {"one line too long", StampForm::LineTooMany, false},
+    {"a link", StampForm::Link, false},
+    {"a folder", StampForm::Folder, false},
+    {"a FIFO", StampForm::Fifo, false},
+};
+
+const QString kStampFile = QStringLiteral("/.velquin-saved-stamp");
+
+// Puts the stamp file of `copy` in that form. The link leads to a file
+// outside that holds the saved folder's present stamp, as a copy made to
+// pass the check would.
+bool putStamp(StampForm form, const QString& copy, const QString& saved, const QString& outside)
+{
+    const QString file = copy + kStampFile;
+    const QByteArray written = readFile(file);
+    if (form == StampForm::AsWritten)
+        return written.size() == 41;
+    if (form == StampForm::Forged)
+        return writeFile(file, QByteArray(40, '7') + '\n');
+    if (form == StampForm::LineTooMany)
+        return writeFile(file, written + written);
+    if (form == StampForm::Empty)
+        return writeFile(file, QByteArray());
+    if (!QFile::remove(file))
+        return false;
+    switch (form) {
+    case StampForm::Link:
+        return writeFile(outside, CProjectFileSync::SavedFolderStamp(saved) + '\n') && QFile::link(outside, file);
+    case StampForm::Folder: return QDir().mkdir(file);
+    case StampForm::Fifo: return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+    default: return true;
+    }
+}
+
+} // namespace
+
+// A second editor's copy left behind by a crash, after the first editor
+// saved into the project, is taken back with its stamp file in each form
+// it may be found in, and saved, the question answered each way. Only a
+// stamp read as one is compared; any other leaves the copy's state unknown,
+// and the save asks all the same. Yes saves the copy under another name,
+// No replaces the saved project (the first editor's state stays in the
+// mirror), Cancel saves nothing; each says only what it did.
+TEST(TwoEditors, ATakenBackCopyAsksWhateverFormItsStampIsIn)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    const QString succeed = kSucceed.mid(2);
+    int run = 0;
+    for (const StampCase& c : kStampCases) {
+        for (const int answer : {IDYES, IDNO, IDCANCEL}) {
+            SCOPED_TRACE(std::string(c.what) + ", answer " + std::to_string(answer));
+            const QString work = f.work + QString::number(run++) + '/';
+            const QString saved = work + "Demo";
+            const QString copy = work + "Demo_1.tmp";
+            QDir().mkpath(work);
+
+            // The first editor makes and saves the project.
+            user.newProjectLocation = work;
+            frame->Router().Route(32791);
+            ASSERT_TRUE(openProject().m_bLoaded);
+            frame->Router().Route(32945);
+            // A second one opens it too, adds its own file and crashes.
+            {
+                CProjectManager second;
+                ASSERT_EQ(second.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+                ASSERT_EQ(second.m_strWorkFolderName, "Demo_1.tmp");
+                ASSERT_TRUE(writeFile(copy + "/Resource/USRBIN/second.bin", "the second editor's work"));
+                second.Reset();
+            }
+            // The first one saves a page of its own and closes.
+            addPage(*frame);
+            frame->Router().Route(32945);
+            ASSERT_FALSE(openProject().m_bModified);
+            ASSERT_TRUE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
+            const QStringList firstSaved = ContentListing(saved);
+            QCoreApplication::processEvents(); // the lines of those saves
+            frame->CloseProjectNoSave();
+
+            // The second editor comes back and takes its copy back.
+            ASSERT_TRUE(putStamp(c.form, copy, saved, work + "outside"));
+            const QString changedAsk = GetProjectText(ProjectText::ChangedElsewhereAsk, saved, saved + ".bak");
+            const QString unknownAsk = GetProjectText(ProjectText::StampUnknownAsk, saved, saved + ".bak");
+            std::vector<QString> asked;
+            user.onBox = [&](const fw::DialogRequest& r) {
+                if ((r.type & 0xF) == MB_YESNO)
+                    return IDYES; // the left-over copy: taken back
+                if (r.text == changedAsk || r.text == unknownAsk) {
+                    asked.push_back(r.text);
+                    return answer;
+                }
+                return 0;
+            };
+            user.saveCaptions.clear();
+            user.openPaths = {saved + "/Demo.vz9"};
+            testsupport::HangWatch watch(copy + kStampFile);
+            frame->Router().Route(32792);
+            EXPECT_FALSE(watch.Finish()) << "the open waited on the stamp file";
+            ASSERT_TRUE(openProject().m_bLoaded);
+            ASSERT_EQ(openProject().m_strWorkFolderName, "Demo_1.tmp");
+
+            OutputRecorder output;
+            user.savePaths = {work + "DemoB.vz9"};
+            frame->Router().Route(32945);
+            QCoreApplication::processEvents();
+            user.onBox = {};
+            const QStringList lines = output.all();
+            const QString notReplaced = c.read ? GetProjectText(ProjectText::SavedFolderChangedElsewhere, saved)
+                                               : GetProjectText(ProjectText::SavedFolderStampUnknown, saved);
+            EXPECT_EQ(asked, std::vector<QString>{c.read ? changedAsk : unknownAsk});
+            if (answer == IDYES) {
+                EXPECT_EQ(user.saveCaptions, std::vector<QString>{GetProjectText(
+                                                 c.read ? ProjectText::SaveAsChangedElsewhere
+                                                        : ProjectText::SaveAsStampUnknown)});
+                EXPECT_EQ(lines, (QStringList{notReplaced, succeed}));
+                EXPECT_EQ(ContentListing(saved), firstSaved) << "the first editor's save is kept";
+                EXPECT_TRUE(QFileInfo::exists(work + "DemoB/Resource/USRBIN/second.bin"));
+                EXPECT_EQ(openProject().m_strProjectName, "DemoB");
+                EXPECT_FALSE(openProject().m_bModified);
+            } else if (answer == IDNO) {
+                EXPECT_TRUE(user.saveCaptions.empty());
+                EXPECT_EQ(lines, QStringList{succeed});
+                EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/USRBIN/second.bin"));
+                EXPECT_FALSE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
+                EXPECT_EQ(ContentListing(saved + ".bak"), firstSaved) << "the first editor's state is kept";
+                EXPECT_FALSE(openProject().m_bModified);
+            } else {
+                EXPECT_TRUE(user.saveCaptions.empty());
+                EXPECT_EQ(lines, (QStringList{notReplaced, GetProjectText(ProjectText::ProjectNotSaved)}));
+                EXPECT_EQ(ContentListing(saved), firstSaved);
+                EXPECT_TRUE(openProject().m_bModified) << "still to be saved";
+            }
+            frame->CloseProjectNoSave();
+        }
+    }
+}
+
+} // namespace two_editors_test
+
+namespace two_editors_test {
+
+// Beside another open copy of the project (another editor's, or a folder
+// "<name>_temp", which counts as one) Save saves an unchanged project as
+// it does alone, without a Save As; a changed one goes to Save As, whose
+// dialog gives the real reason, and Cancel there keeps the changes.
+TEST(TwoEditors, SaveBesideAnotherCopySaysWhyOnlyWhenThereIsSomethingToSave)
+{
+    const struct {
+        const char* what;
+        bool editor; // another editor's copy, else a "_temp" folder
+    } cases[] = {{"another editor", true}, {"a _temp folder", false}};
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = f.work + QString::number(run++) + '/';
+        const QString saved = work + "Demo";
+        QDir().mkpath(work);
+        user.newProjectLocation = work;
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        frame->Router().Route(32945);
+        ASSERT_FALSE(openProject().m_bModified);
+        QCoreApplication::processEvents();
+
+        CProjectManager other;
+        if (c.editor)
+            ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        else
+            ASSERT_TRUE(QDir().mkdir(work + "Demo_temp"));
+        const QString why = c.editor ? GetProjectText(ProjectText::SaveAsOtherEditor)
+                                     : GetProjectText(ProjectText::SaveAsTempFolder, work + "Demo_temp");
+        const QStringList before = ContentListing(saved);
+
+        user.saveCaptions.clear();
+        frame->m_wndOutput->List()->clear();
+        frame->Router().Route(32945);
+        EXPECT_TRUE(user.saveCaptions.empty()) << "nothing to save, so no Save As";
+        EXPECT_EQ(CommandsFixture::outputLines(*frame), QStringList{"> The project has been saved!"});
+
+        addPage(*frame);
+        frame->m_wndOutput->List()->clear();
+        frame->Router().Route(32945);
+        EXPECT_EQ(user.saveCaptions, std::vector<QString>{why});
+        EXPECT_EQ(CommandsFixture::outputLines(*frame),
+                  QStringList{"> " + GetProjectText(ProjectText::SaveAsCancelled)});
+        EXPECT_TRUE(openProject().m_bModified);
+        EXPECT_EQ(ContentListing(saved), before);
+        frame->CloseProjectNoSave();
+        if (c.editor)
+            other.DeleteWorkingCopy();
+    }
 }
 
 } // namespace two_editors_test

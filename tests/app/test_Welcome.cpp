@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace welcome_test {
@@ -200,6 +201,53 @@ TEST(Welcome, TheButtonsReachTheMainWindow)
     frame->Router().Route(33192);
     QCoreApplication::processEvents();
     EXPECT_EQ(user.log, (std::vector<QString>{"welcome", "open"}));
+}
+
+// A new project saved when it is first closed is in the history from then
+// on, whichever command closed it; the welcome page that Close shows lists
+// it at once.
+TEST(Welcome, ANewProjectSavedOnItsFirstCloseIsInTheHistory)
+{
+    const struct {
+        const char* what;
+        std::function<void(CMainFrame&)> close;
+    } cases[] = {
+        {"Close Project", [](CMainFrame& frame) { frame.Router().Route(33191); }},
+        {"Open Project", [](CMainFrame& frame) { frame.Router().Route(32792); }},
+        {"closing the window", [](CMainFrame& frame) { EXPECT_TRUE(frame.OnClose()); }},
+    };
+    CommandsFixture f;
+    ScriptedUser user;
+    user.saveAnswer = IDYES;
+    auto frame = f.openFrame();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(CWelcome::HistoryFilePath());
+        user.newProjectLocation = f.work + QString::number(run++);
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        ASSERT_TRUE(openProject().m_bModified) << "a new project is not saved yet";
+        const QString projectFile = user.newProjectLocation + "/Demo/Demo.vz9";
+        QStringList shown;
+        user.onWelcome = [&](CWelcome& welcome) {
+            welcome.OnInitDialog();
+            shown = listTexts(welcome);
+            return IDCANCEL;
+        };
+        user.log.clear();
+        c.close(*frame);
+        EXPECT_EQ(user.count("prompt"), 1);
+        EXPECT_FALSE(openProject().m_bLoaded);
+        ASSERT_TRUE(QFileInfo::exists(projectFile));
+        if (user.count("welcome")) {
+            EXPECT_EQ(shown, QStringList{projectFile});
+        }
+        CWelcome later;
+        later.OnInitDialog();
+        EXPECT_EQ(listTexts(later), QStringList{projectFile});
+    }
+    user.onWelcome = {};
 }
 
 } // namespace welcome_test

@@ -1,0 +1,100 @@
+#include "project/SavedFolderStamp.h"
+
+#include "fw/files/AtomicFile.h"
+#include "project/CProjectFileSync.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void StampOverlay::Rename(const QByteArray& target, const QByteArray& stagedName)
+{
+    m_staged.insert(target, stagedName);
+    const qsizetype slash = target.lastIndexOf('/');
+    m_added[target.left(slash + 1)].append(target.mid(slash + 1));
+}
+
+const QByteArray* StampOverlay::StagedFor(const QByteArray& target) const
+{
+    const auto it = m_staged.constFind(target);
+    return it == m_staged.constEnd() ? nullptr : &it.value();
+}
+
+namespace {
+
+// Adds the entries of the open folder `fd` (relative path `prefix`) that a
+// synchronisation at `depth` takes part in, sorted by name, to `hash`; with
+// `overlay`, as they will be once its journal has been carried out: a
+// renamed entry with the status of its staged entry (a rename keeps it).
+void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographicHash& hash,
+                     const StampOverlay* overlay)
+{
+    const int listFd = ::dup(fd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && !fw::IsTransientFileName(QFile::decodeName(name)))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    if (overlay) {
+        for (const QByteArray& name : overlay->NamesAddedTo(prefix))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const QByteArray& name : names) {
+        const QByteArray path = prefix + name;
+        const QByteArray* staged = overlay ? overlay->StagedFor(path) : nullptr;
+        const QByteArray& entryName = staged ? *staged : name;
+        struct stat st;
+        if (::fstatat(fd, entryName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!PassesSyncFilter(QFile::decodeName(name), depth))
+                continue;
+            hash.addData(QByteArray("D ") + path + '\n');
+            const int sub = ::openat(fd, entryName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                addStampEntries(sub, path + '/', depth + 1, hash, overlay);
+                ::close(sub);
+            }
+            continue;
+        }
+        // A deletion takes only what is no folder.
+        if (!staged && overlay && overlay->Deletes(path))
+            continue;
+        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode)) + ' ' +
+                     QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
+                     '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
+                     QByteArray::number(qulonglong(st.st_ino)) + '\n');
+    }
+}
+
+} // namespace
+
+QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        addStampEntries(fd, QByteArray(), 0, hash, overlay);
+        ::close(fd);
+    }
+    return hash.result().toHex();
+}
+
+QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }
