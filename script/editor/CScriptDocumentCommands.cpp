@@ -85,7 +85,12 @@ bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
     fw::SweepAbandonedEntries(script.absolutePath());
     fw::FileGroup group(script.absolutePath());
     QString lastCopy;
+    // The file may have been written anew since it was found unreadable;
+    // it is kept beside all the same, since this save replaces it, and the
+    // line says which it was.
+    bool readableNow = false;
     if (m_bScriptFileUnreadable && script.exists()) {
+        readableNow = IsModbusScriptFile(m_strScriptPath);
         lastCopy = freeLastCopyName(script);
         if (lastCopy.isEmpty()) {
             *error = GetScriptText(ScriptText::NoNameForLastCopy, m_strScriptPath);
@@ -98,7 +103,8 @@ bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
         (modbus && !group.Write(m_strModbusPath, *modbus, error)) || !group.Commit(error))
         return false;
     if (!lastCopy.isEmpty())
-        theApp.PrintOutput(GetScriptText(ScriptText::UnreadableSetAside, m_strScriptPath, lastCopy));
+        theApp.PrintOutput(GetScriptText(readableNow ? ScriptText::WrittenAnewSetAside : ScriptText::UnreadableSetAside,
+                                         m_strScriptPath, lastCopy));
     m_bScriptFileUnreadable = false;
     return true;
 }

@@ -25,6 +25,9 @@ constexpr Text kTexts[] = {
     {ScriptText::NoNameForLastCopy,
      "%s could not be read, and every name for its last copy beside it is taken; it is kept as it is",
      "无法读取%s，且其旁边可用于最后副本的名称均已被占用；已保持原样"},
+    {ScriptText::WrittenAnewSetAside,
+     "WARNING:%s was written anew since the editor found it unreadable; that file is kept as %s",
+     "警告:编辑器发现%s无法读取后，该文件已被重新写入；该文件保存为%s"},
 };
 
 } // namespace

@@ -50,6 +50,7 @@ enum class ScriptText {
     UnreadableKept, // %s the file
     UnreadableSetAside, // %s the file, %s its last copy
     NoNameForLastCopy,  // %s the file
+    WrittenAnewSetAside, // %s the file, %s its last copy
 };
 
 // The text with its "%s" filled in order.

@@ -371,6 +371,34 @@ TEST(ScriptDocument, ASecondUnreadableScriptKeepsTheEarlierCopyToo)
     theApp.SetOutputSink({});
 }
 
+// A "Script.xml" written anew after the editor found it unreadable (by
+// another editor, say) is kept beside too, and the line does not call it
+// unreadable.
+TEST(ScriptDocument, AScriptWrittenAnewSinceItWasFoundUnreadableIsKeptAndSaidSo)
+{
+    Language english(0);
+    Dialogs dialogs;
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    Editor e;
+    D& d = e.doc;
+    ASSERT_TRUE(testsupport::writeFile(d.m_strScriptPath, "<Modbus><config>"));
+    d.LoadScript(d.m_strScriptPath);
+    const QByteArray anew = "<Modbus interval=\"9\"><config/><global/></Modbus>";
+    ASSERT_TRUE(testsupport::writeFile(d.m_strScriptPath, anew));
+    ASSERT_TRUE(CScriptModel::IsModbusScriptFile(d.m_strScriptPath));
+    e.select(D::kItemMapBranch);
+    d.OnAddObject();
+    lines.clear();
+    ASSERT_TRUE(d.OnSave());
+    const QString copy = e.folder.file("Script.unreadable.xml");
+    EXPECT_EQ(testsupport::readFile(copy), anew);
+    EXPECT_EQ(lines, QStringList{"WARNING:" + d.m_strScriptPath +
+                                 " was written anew since the editor found it unreadable; that file is kept as " +
+                                 copy});
+    theApp.SetOutputSink({});
+}
+
 // With every name for its last copy taken, an unreadable "Script.xml" is
 // not written over: the save says so, and nothing changes.
 TEST(ScriptDocument, AnUnreadableScriptWithNoNameLeftForItsCopyStays)
