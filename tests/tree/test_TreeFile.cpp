@@ -275,6 +275,28 @@ struct SavedTree {
         EXPECT_TRUE(view.SaveTree(file));
         bytes = readFile(file);
     }
+
+    // The saved file with `from` turned into `to` is taken for damage, for
+    // the reason `why`: told in one line and rebuilt from the project.
+    void expectDamagedAndRebuilt(const char* from, const char* to, const char* why)
+    {
+        ASSERT_EQ(bytes.count(from), 1);
+        writeFile(file, QByteArray(bytes).replace(from, to));
+        CFileView view("tree");
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        QString found;
+        EXPECT_EQ(view.LoadTree(file, &found), CFileView::TreeFileState::Damaged);
+        EXPECT_EQ(found, QString::fromUtf8(why));
+        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
+        view.RecoverTreeFile(file, CFileView::TreeFileState::Damaged, found);
+        theApp.SetOutputSink({});
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The tree file " + o.p.SavedPath(file) + " is damaged (" +
+                                        QString::fromUtf8(why) + ")"))
+            << lines[0].toStdString();
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"}) << "rebuilt from the project";
+    }
 };
 
 } // namespace
@@ -304,22 +326,7 @@ TEST(TreeFile, AMisspeltRootIsDamage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(t.bytes.count(c.from), 1);
-        writeFile(t.file, QByteArray(t.bytes).replace(c.from, c.to));
-        CFileView view("tree");
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) { lines << line; });
-        QString why;
-        EXPECT_EQ(view.LoadTree(t.file, &why), CFileView::TreeFileState::Damaged);
-        EXPECT_EQ(why, QString::fromUtf8(c.why));
-        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
-        view.RecoverTreeFile(t.file, CFileView::TreeFileState::Damaged, why);
-        theApp.SetOutputSink({});
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith("WARNING:The tree file " + t.o.p.SavedPath(t.file) + " is damaged (" +
-                                        QString::fromUtf8(c.why) + ")"))
-            << lines[0].toStdString();
-        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"}) << "rebuilt from the project";
+        t.expectDamagedAndRebuilt(c.from, c.to, c.why);
     }
 
     // The other spellings a root is stored under still read.
@@ -400,27 +407,11 @@ TEST(TreeFile, AMissingRootIsDamage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(t.bytes.count(c.from), 1);
-        writeFile(t.file, QByteArray(t.bytes).replace(c.from, c.to));
+        t.expectDamagedAndRebuilt(c.from, c.to, c.why);
         CFileView view("tree");
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) { lines << line; });
-        QString why;
-        EXPECT_EQ(view.LoadTree(t.file, &why), CFileView::TreeFileState::Damaged);
-        EXPECT_EQ(why, QString::fromUtf8(c.why));
-        EXPECT_EQ(view.Root(NODE_PAGES_ROOT), nullptr) << "the tree is left as it was";
-        view.RecoverTreeFile(t.file, CFileView::TreeFileState::Damaged, why);
-        theApp.SetOutputSink({});
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith("WARNING:The tree file " + t.o.p.SavedPath(t.file) + " is damaged (" +
-                                        QString::fromUtf8(c.why) + ")"))
-            << lines[0].toStdString();
+        ASSERT_EQ(view.LoadTree(t.file), CFileView::TreeFileState::Read) << "the file written again";
         EXPECT_EQ(texts(view.Root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI000"}) << "rebuilt from the project";
-        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
-        ASSERT_NE(view.Root(NODE_GRAPH_VP_ROOT), nullptr);
-        CFileView again("tree");
-        EXPECT_EQ(again.LoadTree(t.file), CFileView::TreeFileState::Read) << "the file written again";
-        EXPECT_EQ(texts(again.Root(NODE_ANIMATIONS_ROOT)), QStringList{"ANI000"});
+        EXPECT_NE(view.Root(NODE_GRAPH_VP_ROOT), nullptr);
     }
 
     // White space between the nodes is no text of the tree.
