@@ -93,15 +93,28 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
     return true;
 }
 
+// readIndex of the file at `path`, named `shown` in its lines: no more of
+// it is read than the 16-bit count of records can list. False also when
+// the file cannot be opened (*opened false then).
+static bool readIndexFile(const QString& path, const QString& shown, const IndexLayout& layout, int32_t* total,
+                          QList<__USR_BIN_INFO>* records, bool report = true, bool* opened = nullptr)
+{
+    QFile file(path);
+    const bool open = !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    if (opened)
+        *opened = open;
+    if (!open)
+        return false;
+    const QByteArray bytes = file.read(layout.headerSize + 0xFFFF * qint64(layout.recordSize));
+    return readIndex(shown, bytes, layout, total, records, report);
+}
+
 void CUsrBinTable::loadIndex(const char* name, bool userFiles)
 {
     m_list.clear();
     const QString path = indexFile(name);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
     QList<__USR_BIN_INFO> records;
-    if (!readIndex(m_pHost->SavedPath(path), file.readAll(), kCurrentLayout, &m_nTotal, &records))
+    if (!readIndexFile(path, m_pHost->SavedPath(path), kCurrentLayout, &m_nTotal, &records))
         return;
     const QString folder = m_pHost->GetUserBinDir();
     for (const __USR_BIN_INFO& info : records) {
@@ -144,12 +157,11 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
 {
     m_list.clear();
     const QString path = indexFile(name);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    bool opened = false;
+    const bool read = readIndexFile(path, m_pHost->SavedPath(path), kOlderLayout, &m_nTotal, &m_list, true, &opened);
+    if (!opened)
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (readIndex(m_pHost->SavedPath(path), bytes, kOlderLayout, &m_nTotal, &m_list) && userFiles) {
+    if (read && userFiles) {
         for (const __USR_BIN_INFO& info : m_list)
             PrintOutput(offsetLine(info.nOffset, info.strName));
     }
@@ -159,15 +171,9 @@ void CUsrBinTable::upgradeIndex(const char* name, bool userFiles)
 QStringList CUsrBinTable::IndexedNames(Index index, bool olderLayout) const
 {
     const QString path = indexFile(index == UserFileIndex ? kUsrBinIndex : kLuaIndex);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
     int32_t total = 0;
     QList<__USR_BIN_INFO> records;
-    const IndexLayout& layout = olderLayout ? kOlderLayout : kCurrentLayout;
-    // No more than the 16-bit count of records can list.
-    const QByteArray bytes = file.read(layout.headerSize + 0xFFFF * layout.recordSize);
-    if (!readIndex(path, bytes, layout, &total, &records, false))
+    if (!readIndexFile(path, path, olderLayout ? kOlderLayout : kCurrentLayout, &total, &records, false))
         return {};
     QStringList names;
     for (const __USR_BIN_INFO& record : records)

@@ -63,16 +63,27 @@ bool sameFolder(const QString& a, const QString& b)
     return identityOf(a, &da, &ia) && identityOf(b, &db, &ib) && da == db && ia == ib;
 }
 
-// Opens the marker `path`, held (locked) when no other program holds it;
-// -1 when it is held elsewhere, is no plain file or cannot be opened.
-int takeFreeMarker(const QString& path)
+// Opens `path` when it is a plain file of this user, never through a link
+// nor waiting on a FIFO; -1 otherwise.
+int openOwnPlainFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the marker `path`, held (locked) when no other program holds it;
+// -1 when it is held elsewhere, is no plain file or cannot be opened.
+int takeFreeMarker(const QString& path)
+{
+    const int fd = openOwnPlainFile(path);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
@@ -106,13 +117,11 @@ bool ownMarkerHome(int fd, QString* home)
 
 bool isOwnMarker(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openOwnPlainFile(path);
     if (fd < 0)
         return false;
-    struct stat st;
     QString home;
-    const bool own =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ownMarkerHome(fd, &home);
+    const bool own = ownMarkerHome(fd, &home);
     ::close(fd);
     return own;
 }
