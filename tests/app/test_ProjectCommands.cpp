@@ -359,7 +359,7 @@ TEST(ProjectCommands, SaveAsWhoseCopyFailsKeepsTheProject)
     EXPECT_FALSE(exists(other + "Copy"));
     EXPECT_EQ(frame->m_wndFileView->Tree()->topLevelItem(0)->text(0), "Demo");
     const QStringList lines = CommandsFixture::outputLines(*frame);
-    EXPECT_EQ(lines, QStringList{"> ERROR:Save failed! " + other + "Copy could not be written"});
+    EXPECT_EQ(lines, QStringList{"> ERROR:Save failed! " + other + "Copy could not be written: File name too long"});
 
     // It is still the same project: a later Save goes to its own folder.
     frame->Router().Route(32945);
