@@ -6,6 +6,8 @@
 // copy's project.
 #include "MainWindowTesting.h"
 
+#include "../project/ProjectFolderSupport.h"
+
 #include "project/SavedFolderStamp.h"
 #include "tree/CFileView.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -63,9 +66,8 @@ inline bool SaidWhy(const QStringList& lines, const QString& why)
     return false;
 }
 
-// A new project `name` in `location`, saved once and closed again.
-inline void MakeSavedProject(CMainFrame& frame, ScriptedUser& user, const QString& location,
-                             const QString& name = "Demo")
+// A new project `name` in `location` through New, saved once and left open.
+inline void MakeProjectAndSave(CMainFrame& frame, ScriptedUser& user, const QString& location, const QString& name)
 {
     user.newProjectLocation = location;
     user.newProjectName = name;
@@ -73,6 +75,13 @@ inline void MakeSavedProject(CMainFrame& frame, ScriptedUser& user, const QStrin
     ASSERT_TRUE(openProject().m_bLoaded);
     frame.Router().Route(32945);
     ASSERT_FALSE(openProject().m_bModified);
+}
+
+// The same, closed again.
+inline void MakeSavedProject(CMainFrame& frame, ScriptedUser& user, const QString& location,
+                             const QString& name = "Demo")
+{
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(frame, user, location, name));
     ASSERT_TRUE(QFileInfo::exists(location + name + "/" + name + ".vz9"));
     // The save's notice is shown while the project is open.
     QCoreApplication::processEvents();
@@ -95,6 +104,15 @@ inline void AddPage(CMainFrame& frame)
     frame.m_wndFileView->Tree()->setCurrentItem(frame.m_wndFileView->Root(NODE_PAGES_ROOT));
     frame.m_wndFileView->OnNewPage();
     ASSERT_TRUE(openProject().m_bModified);
+}
+
+// A test's name made of a table row's description.
+template <typename Info>
+std::string RowName(const Info& info)
+{
+    QString name = QString::fromLatin1(info.param.what);
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
 }
 
 // The page windows open now, by title.

@@ -7,8 +7,6 @@
 #include "SavedProjectTesting.h"
 #include "ScratchMounts.h"
 
-#include <QDirIterator>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -18,22 +16,6 @@ using namespace savedproject;
 using testsupport::ScratchTmpfs;
 
 namespace {
-
-// The names of every entry below `folder`, relative, sorted; none when it
-// is not there.
-QStringList namesBelow(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!QFileInfo(path).fileName().startsWith(".velquin-trash"))
-            names << path.mid(folder.size());
-    }
-    names.sort();
-    return names;
-}
 
 enum class Told { CopyGone, SavedFolderGone, Link };
 
@@ -100,14 +82,14 @@ TEST_P(FoldersMovedWhileOpen, NothingIsMadeAtTheOldPlaceAndNoEditIsLost)
         const QStringList pages = OpenPages();
         ASSERT_TRUE(pages.contains("PG0001"));
         ASSERT_TRUE(row.move(location, disk.get()));
-        const QStringList left = namesBelow(location);
+        const QStringList left = NamesBelow(location);
         const QString saved = location + "Demo";
 
         const auto expectNothingMadeAndAllKept = [&](const char* step) {
             SCOPED_TRACE(step);
             const QStringList lines = CommandsFixture::outputLines(*frame);
             EXPECT_FALSE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
-            EXPECT_EQ(namesBelow(location), left) << "nothing made at the old place";
+            EXPECT_EQ(NamesBelow(location), left) << "nothing made at the old place";
             EXPECT_TRUE(openProject().m_bLoaded);
             EXPECT_TRUE(openProject().m_bModified);
             EXPECT_EQ(OpenPages(), pages);
@@ -142,7 +124,7 @@ TEST_P(FoldersMovedWhileOpen, NothingIsMadeAtTheOldPlaceAndNoEditIsLost)
         user.saveAnswer = IDCANCEL;
         frame->Router().Route(33191);
         EXPECT_TRUE(openProject().m_bLoaded) << "Close with Cancel";
-        EXPECT_EQ(namesBelow(location), left);
+        EXPECT_EQ(NamesBelow(location), left);
         user.saveAnswer = IDYES;
         frame->Router().Route(33191);
         expectNothingMadeAndAllKept("Close with Yes");
@@ -164,21 +146,18 @@ TEST_P(FoldersMovedWhileOpen, NothingIsMadeAtTheOldPlaceAndNoEditIsLost)
 
         user.saveAnswer = IDNO;
         frame->ClearOutput();
-        const QStringList beforeClose = namesBelow(location);
+        const QStringList beforeClose = NamesBelow(location);
         frame->Router().Route(33191);
         EXPECT_FALSE(openProject().m_bLoaded) << "Close with No";
-        const QStringList afterClose = namesBelow(location);
+        const QStringList afterClose = NamesBelow(location);
         for (const QString& name : afterClose)
             EXPECT_TRUE(beforeClose.contains(name)) << "made at the close: " << name.toStdString();
         EXPECT_FALSE(SaidSaveSucceeded(CommandsFixture::outputLines(*frame)));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FoldersMovedWhileOpen, testing::ValuesIn(kRows), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.what);
-    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
-    return name.toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Folders, FoldersMovedWhileOpen, testing::ValuesIn(kRows),
+                         [](const auto& info) { return RowName(info); });
 
 // A project folder that is a symbolic link opens from the folder it leads
 // to, says so once, and saves in place: its working copy and mirror lie
@@ -209,7 +188,7 @@ TEST(FoldersMovedWhileOpenLink, ALinkedProjectFolderSavesInPlace)
     EXPECT_EQ(lines, QStringList{"> SUCCESS:Save succeed"});
     EXPECT_EQ(SyncedFiles(real + "Demo"), SyncedFiles(real + openProject().m_strWorkFolderName));
     EXPECT_TRUE(QFileInfo(real + "Demo.bak").isDir());
-    EXPECT_EQ(namesBelow(desk), QStringList{"Demo"}) << "nothing beside the link";
+    EXPECT_EQ(NamesBelow(desk), QStringList{"Demo"}) << "nothing beside the link";
     EXPECT_TRUE(QFileInfo(desk + "Demo").isSymLink());
 }
 

@@ -11,7 +11,6 @@
 
 #include <QDirIterator>
 #include <QListWidget>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +163,23 @@ bool savedOrSaidWhy(const QStringList& lines, const Row& row, const char* step, 
 
 class ReadOnlyAndFullDisks : public testing::TestWithParam<Row> {};
 
+// A project "Demo" made, saved and closed on a small disk of the test's own.
+class ProjectOnScratchDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why;
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+    }
+
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ScratchTmpfs disk{f.dir.path() + "disk", "8m"};
+    const QString location = f.dir.path() + "disk/";
+};
+
 } // namespace
 
 TEST_P(ReadOnlyAndFullDisks, EachSaveSavesOrSaysWhyAndLosesNothing)
@@ -314,16 +330,11 @@ TEST_P(ReadOnlyAndFullDisks, EachSaveSavesOrSaysWhyAndLosesNothing)
 // A working copy on a file system that turned read-only cannot be
 // deleted at a close; the user is told why, not that a program holds it.
 // A folder another file system is mounted on is held, and said to be.
-INSTANTIATE_TEST_SUITE_P(Disks, ReadOnlyAndFullDisks, testing::ValuesIn(kRows), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.what);
-    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
-    return name.toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Disks, ReadOnlyAndFullDisks, testing::ValuesIn(kRows),
+                         [](const auto& info) { return RowName(info); });
 
-TEST(ReadOnlyAndFullDisksClose, AWorkingCopyThatCannotBeDeletedIsToldWhy)
+TEST_F(ProjectOnScratchDisk, AWorkingCopyThatCannotBeDeletedIsToldWhy)
 {
-    CommandsFixture f;
-    ScriptedUser user;
     QStringList asked;
     user.onBox = [&asked](const fw::DialogRequest& d) {
         if ((d.type & 0xF) != MB_OKCANCEL)
@@ -331,12 +342,6 @@ TEST(ReadOnlyAndFullDisksClose, AWorkingCopyThatCannotBeDeletedIsToldWhy)
         asked << d.text;
         return IDCANCEL;
     };
-    auto frame = f.openFrame();
-    ScratchTmpfs disk(f.dir.path() + "disk", "8m");
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.why;
-    const QString location = f.dir.path() + "disk/";
-    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
     ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
     ASSERT_TRUE(disk.setReadOnly(true));
     frame->Router().Route(33191);
@@ -361,16 +366,8 @@ TEST(ReadOnlyAndFullDisksClose, AWorkingCopyThatCannotBeDeletedIsToldWhy)
 // A project whose working copy cannot be made where it is: refused with
 // the system's reason and what the user can do, and nothing made; on a
 // full disk the open says that the disk is full.
-TEST(ReadOnlyAndFullDisksOpen, AnOpenThatCannotCopyTheProjectSaysWhy)
+TEST_F(ProjectOnScratchDisk, AnOpenThatCannotCopyTheProjectSaysWhy)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ScratchTmpfs disk(f.dir.path() + "disk", "8m");
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.why;
-    const QString location = f.dir.path() + "disk/";
-    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
     testsupport::writeFile(location + "Demo/Resource/Background Images/DP0000.bmp", QByteArray(256 * 1024, 'b'));
     const struct {
         const char* what;

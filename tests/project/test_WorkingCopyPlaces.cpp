@@ -14,7 +14,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,18 +44,6 @@ bool writable(const QString& path)
 }
 
 bool there(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
-
-// Every folder and file below `root`, relative, sorted.
-QStringList entriesBelow(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next().mid(root.size());
-    found.sort();
-    return found;
-}
 
 class WorkingCopyPlaces : public testing::Test {
 protected:
@@ -185,7 +172,7 @@ TEST_F(WorkingCopyPlaces, AProjectWhoseCopyCannotBeMadeSaysWhy)
         EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
         EXPECT_EQ(dialogs.texts, QStringList{GetProjectText(ProjectText::WorkingCopyCannotBeMade,
                                                             {saved, location.chopped(1), reason(EACCES)})});
-        EXPECT_EQ(entriesBelow(location).filter("Demo_"), QStringList());
+        EXPECT_EQ(NamesBelow(location).filter("Demo_"), QStringList());
         user.regain();
         setMode(location, 0755);
     }
@@ -194,7 +181,7 @@ TEST_F(WorkingCopyPlaces, AProjectWhoseCopyCannotBeMadeSaysWhy)
         GTEST_SKIP() << disk.why;
     const QString location = tmp.path() + "disk/";
     const QString saved = makeSaved(location);
-    const QStringList before = entriesBelow(location);
+    const QStringList before = NamesBelow(location);
     // A read-only file system.
     dialogs.texts.clear();
     ASSERT_TRUE(disk.setReadOnly(true));
@@ -205,7 +192,7 @@ TEST_F(WorkingCopyPlaces, AProjectWhoseCopyCannotBeMadeSaysWhy)
     // A full disk: the copy is cut short, and the open says by what.
     dialogs.texts.clear();
     put(saved + "/Resource/Background Images/DP0000.bmp", QByteArray(64 * 1024, 'b'));
-    const QStringList full = entriesBelow(location);
+    const QStringList full = NamesBelow(location);
     ASSERT_TRUE(disk.leaveFree(16 * 1024));
     EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
     ASSERT_EQ(dialogs.texts.size(), 1);
@@ -214,7 +201,7 @@ TEST_F(WorkingCopyPlaces, AProjectWhoseCopyCannotBeMadeSaysWhy)
         << dialogs.texts.first().toStdString();
     EXPECT_TRUE(dialogs.texts.first().endsWith(": " + reason(ENOSPC) + ").")) << dialogs.texts.first().toStdString();
     disk.unfill();
-    EXPECT_EQ(entriesBelow(location), full) << "nothing is left of the copy";
+    EXPECT_EQ(NamesBelow(location), full) << "nothing is left of the copy";
     EXPECT_EQ(before.size() + 2, full.size());
 }
 
@@ -247,7 +234,7 @@ TEST_F(WorkingCopyPlaces, NothingIsMadeWhereAWorkingCopyWas)
         ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
         const QString copy = p.GetProjectDir();
         ASSERT_TRUE(c.move(location));
-        const QStringList left = entriesBelow(location);
+        const QStringList left = NamesBelow(location);
         output.lines.clear();
 
         EXPECT_NE(p.WhyWorkingCopyIsNotOwn(), 0);
@@ -262,7 +249,7 @@ TEST_F(WorkingCopyPlaces, NothingIsMadeWhereAWorkingCopyWas)
         p.m_bModified = 1;
         EXPECT_FALSE(p.SaveProjectFile());
         EXPECT_FALSE(sync.SaveToSavedFolder(0));
-        EXPECT_EQ(entriesBelow(location), left) << "nothing made";
+        EXPECT_EQ(NamesBelow(location), left) << "nothing made";
         const QStringList lines = output.all();
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.last().startsWith("ERROR:Save failed! The project's working copy " + copy.chopped(1) +
@@ -270,7 +257,7 @@ TEST_F(WorkingCopyPlaces, NothingIsMadeWhereAWorkingCopyWas)
             << lines.last().toStdString();
         // Closing leaves alone what stands at its place now.
         p.DeleteWorkingCopy();
-        EXPECT_EQ(entriesBelow(location), left);
+        EXPECT_EQ(NamesBelow(location), left);
         p.Reset();
     }
 }
@@ -330,7 +317,7 @@ TEST_F(WorkingCopyPlaces, ALinkedProjectFolderSavesInPlace)
     EXPECT_TRUE(saveAll());
     EXPECT_TRUE(there(real + "/Resource/Pages/PG0001"));
     EXPECT_TRUE(there(real + ".bak"));
-    EXPECT_EQ(entriesBelow(tmp.path() + "desk/"), QStringList{"Demo"}) << "nothing beside the link";
+    EXPECT_EQ(NamesBelow(tmp.path() + "desk/"), QStringList{"Demo"}) << "nothing beside the link";
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 
     // A link met inside the saved folder is never saved through, and the
