@@ -696,8 +696,8 @@ private:
     void offerToRemoveSetAsideCopies(const QString& location, const QString& name);
     void setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock);
     // Says once at the open when a save could not write into the saved
-    // folder (a folder of it, its mirror or its location cannot be written)
-    // or when it holds read-only files.
+    // folder (a folder of it or its mirror cannot be written) or when it
+    // holds read-only files.
     static void reportReadOnlySavedFolder(const QString& savedFolder);
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message

@@ -654,11 +654,12 @@ void CProjectManager::reportReadOnlySavedFolder(const QString& savedFolder)
 {
     ReadOnlyParts found;
     findReadOnlyParts(savedFolder, 0, found);
-    // A save mirrors the saved folder first: its mirror, or the location
-    // that is to hold it, must take the change too.
+    // A save mirrors the saved folder first: its mirror must take the
+    // change too. (Its location takes new folders: the working copy was
+    // made there.)
     const QString mirror = savedFolder + QStringLiteral(".bak");
-    if (found.folder.isEmpty())
-        cannotWriteInto(QFileInfo(mirror).isDir() ? mirror : parentOf(savedFolder), found);
+    if (found.folder.isEmpty() && QFileInfo(mirror).isDir())
+        cannotWriteInto(mirror, found);
     if (!found.folder.isEmpty())
         PrintOutput(GetProjectText(ProjectText::SavedFolderReadOnly,
                                    {savedFolder, found.folder, FailureReasonText(found.reason)}));

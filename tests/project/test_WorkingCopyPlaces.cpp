@@ -89,19 +89,27 @@ protected:
 // what of the saved folder a save cannot write.
 TEST_F(WorkingCopyPlaces, ACopyOfReadOnlyMediaIsWritable)
 {
+    // Paths are relative to the location, which holds the saved folder
+    // "Demo" and its mirror.
     const struct {
         const char* what;
         QStringList readOnlyFiles;
         QStringList readOnlyFolders;
+        QString named;   // what the open names
+        QString changed; // the file changed before the save
         bool savesInPlace;
     } cases[] = {
         {"files 0444 and folders 0555",
-         {"Demo.vz9", "Demo.xml", "Resource/Pages/PG0000", "Resource/Global Pages/GPG000", "Resource/Config.ini"},
-         {"Resource/Pages", "Resource/Global Pages", "Resource", ""},
+         {"Demo/Demo.vz9", "Demo/Demo.xml", "Demo/Resource/Pages/PG0000", "Demo/Resource/Global Pages/GPG000",
+          "Demo/Resource/Config.ini"},
+         {"Demo/Resource/Pages", "Demo/Resource/Global Pages", "Demo/Resource", "Demo"},
+         "Demo",
+         "Demo.xml",
          false},
-        {"only the project file", {"Demo.vz9"}, {}, true},
-        {"only the tree file", {"Demo.xml"}, {}, true},
-        {"a page file", {"Resource/Pages/PG0000"}, {}, true},
+        {"only the project file", {"Demo/Demo.vz9"}, {}, "Demo/Demo.vz9", "Demo.vz9", true},
+        {"only the tree file", {"Demo/Demo.xml"}, {}, "Demo/Demo.xml", "Demo.xml", true},
+        {"a page file", {"Demo/Resource/Pages/PG0000"}, {}, "Demo/Resource/Pages/PG0000", "Resource/Pages/PG0000", true},
+        {"its mirror", {}, {"Demo.bak"}, "Demo.bak", "Demo.xml", false},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -112,46 +120,43 @@ TEST_F(WorkingCopyPlaces, ACopyOfReadOnlyMediaIsWritable)
         if (!Unprivileged::BitsBind())
             GTEST_SKIP() << "the rights of root cannot be dropped here";
         const QString saved = makeSaved(location);
+        QDir().mkpath(location + "Demo.bak");
         for (const QString& f : c.readOnlyFiles)
-            setMode(saved + "/" + f, 0444);
+            setMode(location + f, 0444);
         for (const QString& d : c.readOnlyFolders)
-            setMode(saved + "/" + d, 0555);
+            setMode(location + d, 0555);
         output.lines.clear();
-        {
-            ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
-            const QString copy = p.GetProjectDir();
-            for (const QString& f : c.readOnlyFiles)
-                EXPECT_TRUE(writable(copy + f)) << f.toStdString();
-            EXPECT_TRUE(p.SaveProjectFile()) << "the working copy takes the save";
-            const QStringList lines = output.all();
-            if (!c.readOnlyFolders.isEmpty())
-                EXPECT_EQ(lines.count(GetProjectText(ProjectText::SavedFolderReadOnly,
-                                                     {saved, saved, reason(EACCES)})),
-                          1)
-                    << lines.join('\n').toStdString();
-            else
-                EXPECT_EQ(lines.count(GetProjectText(ProjectText::SavedFilesReadOnly, saved,
-                                                     saved + "/" + c.readOnlyFiles.first())),
-                          1)
-                    << lines.join('\n').toStdString();
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const QString copy = p.GetProjectDir();
+        for (const QString& f : c.readOnlyFiles)
+            EXPECT_TRUE(writable(copy + f.mid(5))) << f.toStdString();
+        EXPECT_TRUE(p.SaveProjectFile()) << "the working copy takes the save";
+        const QStringList lines = output.all();
+        const QString named = location + c.named;
+        if (!c.readOnlyFolders.isEmpty())
+            EXPECT_EQ(lines.count(GetProjectText(ProjectText::SavedFolderReadOnly, {saved, named, reason(EACCES)})), 1)
+                << lines.join('\n').toStdString();
+        else
+            EXPECT_EQ(lines.count(GetProjectText(ProjectText::SavedFilesReadOnly, saved, named)), 1)
+                << lines.join('\n').toStdString();
 
-            // The save into the saved folder says why it cannot be made, or
-            // replaces the read-only files with the working copy's.
-            output.lines.clear();
-            put(copy + c.readOnlyFiles.first(), "changed");
-            EXPECT_EQ(sync.SaveToSavedFolder(0), c.savesInPlace);
-            if (c.savesInPlace) {
-                EXPECT_TRUE(writable(saved + "/" + c.readOnlyFiles.first()));
-            } else {
-                const QStringList failed = output.all();
-                ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
-                EXPECT_TRUE(failed.first().endsWith(": " + reason(EACCES))) << failed.first().toStdString();
-            }
-            p.DeleteWorkingCopy();
-            p.Reset();
+        // The save into the saved folder says why it cannot be made, or
+        // replaces the read-only files with the working copy's.
+        output.lines.clear();
+        put(copy + c.changed, "changed");
+        EXPECT_EQ(sync.SaveToSavedFolder(0), c.savesInPlace);
+        if (c.savesInPlace) {
+            EXPECT_TRUE(writable(saved + "/" + c.changed));
+        } else {
+            const QStringList failed = output.all();
+            ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
+            EXPECT_TRUE(failed.first().startsWith("ERROR:Save failed!")) << failed.first().toStdString();
+            EXPECT_TRUE(failed.first().contains(": " + reason(EACCES))) << failed.first().toStdString();
         }
+        p.DeleteWorkingCopy();
+        p.Reset();
         for (const QString& d : c.readOnlyFolders)
-            setMode(saved + "/" + d, 0755);
+            setMode(location + d, 0755);
         EXPECT_FALSE(there(location + "Demo_0.tmp"));
     }
 }
