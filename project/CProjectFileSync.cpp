@@ -641,6 +641,8 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     // the steps below then go through them in order.
     enum : char { NotStaged, Linked, Copied };
     std::vector<char> staged(size_t(p.copies.size()), NotStaged);
+    // Why a file was not staged, told on the thread that staged it.
+    std::vector<int> reasons(size_t(p.copies.size()), 0);
     std::mutex poolLock;
     std::vector<std::unique_ptr<fw::NewFileCopier>> pool;
     const auto stageFile = [&](int i) {
@@ -663,8 +665,11 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         }
         if (!copier)
             copier = std::make_unique<fw::NewFileCopier>();
+        fw::FileFailureCapture failure;
         if (copier->Copy(c.from, c.staged))
             staged[size_t(i)] = Copied;
+        else
+            reasons[size_t(i)] = failure.Reason();
         std::lock_guard<std::mutex> guard(poolLock);
         pool.push_back(std::move(copier));
     };
@@ -692,7 +697,7 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         } else {
             ok = staged[size_t(i)] != NotStaged;
             if (!ok)
-                m_failed.append(c.to);
+                failedAt(m_failed, c.to, reasons[size_t(i)]);
             if (staged[size_t(i)] == Copied)
                 made.append(c.staged);
         }

@@ -340,6 +340,28 @@ TEST_F(WorkingCopyPlaces, ALinkedProjectFolderSavesInPlace)
     EXPECT_FALSE(there(tmp.path() + "pages/PG0002"));
 }
 
+// A save of many files, staged on several threads, into a saved folder on
+// a full disk of its own says why it could not be made.
+TEST_F(WorkingCopyPlaces, ASaveOfManyFilesIntoAFullDiskSaysWhy)
+{
+    const QString saved = makeSaved(tmp.path());
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    ASSERT_TRUE(QDir().rename(saved, saved + "-made"));
+    ScratchTmpfs disk(saved, "256k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    ASSERT_EQ(testsupport::run("cp", {"-a", saved + "-made/.", saved}).exitCode, 0);
+    for (int i = 1; i <= 400; ++i)
+        put(p.GetPagesDir() + QString("PG%1").arg(i, 4, 10, QChar('0')), QByteArray(2048, char('a' + i % 26)));
+    output.lines.clear();
+    EXPECT_FALSE(sync.SaveToSavedFolder(0, true));
+    const QStringList lines = output.all();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith("ERROR:Save failed! " + saved + "/Resource/Pages/PG")) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(": " + reason(ENOSPC))) << lines.last().toStdString();
+    EXPECT_FALSE(there(saved + "/Resource/Pages/PG0001")) << "a save is whole or not at all";
+}
+
 // An entry that cannot be deleted is offered with the reason it cannot be:
 // held by a program (a folder another file system is mounted on), a
 // read-only file system, a folder the user cannot write.
