@@ -88,6 +88,14 @@ int nextCopyNumber(const QString& location, const QString& name)
 }
 
 constexpr int kHighestWorkingCopy = 9;
+
+// The refusal of an open whose copy was cut short at `what`, with the
+// reason when it is known.
+QString incompleteCopyText(const QString& what, int reason)
+{
+    const QString why = FailureReasonText(reason);
+    return GetProjectText(ProjectText::WorkingCopyIncomplete, what, why.isEmpty() ? QString() : ": " + why);
+}
 // The set-aside copies of a project kept without asking.
 constexpr int kKeptSetAsideCopies = 3;
 
@@ -529,8 +537,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // save cut short left there is finished or undone before it is read.
     fw::FolderLock savedLock;
     if (!savedLock.Lock(savedFolder) || !CProjectFileSync::RecoverFolder(savedFolder)) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete,
-                                               savedFolder, FailureReasonText(failure.Reason())));
+        fw::MessageBox(nullptr, incompleteCopyText(savedFolder, failure.Reason()));
         return 0;
     }
     {
@@ -579,9 +586,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
         fw::DeleteFolder(staging, location);
-        const QString what = copied.failedPaths.value(0, copied.refusal);
-        fw::MessageBox(nullptr,
-                       GetProjectText(ProjectText::WorkingCopyIncomplete, what, FailureReasonText(copied.reason)));
+        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
         return 0;
     }
     // The copy gets its number with the stamp of the state it was made

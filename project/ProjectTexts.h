@@ -9,7 +9,7 @@ enum class ProjectText {
     ProjectFileDamaged,    // message box: %s the file, %s what was wrong
     SoundListDamaged,      // message box: %s the sound list file, %s what was wrong
     PageUpgradeFailed,     // message box: %s the page file, %s what was wrong
-    WorkingCopyIncomplete, // message box: %s the first file not copied, %s why
+    WorkingCopyIncomplete, // message box: %s the first file not copied, %s ": " and why, or nothing
     PageFileMissing,       // output line: %s the page file
     PageFileUnreadable,    // output line: %s the page file, %s why
     SaveIncomplete,        // output line: %s the first file not written
