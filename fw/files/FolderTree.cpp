@@ -357,12 +357,14 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
                 why = errno;
             else if (!S_ISREG(st.st_mode))
                 why = kReasonNotAPlainFile; // replaced by something else since it was listed
+            bool copied = false;
             if (why == kNoReason) {
                 st.st_mode = copiedMode(st.st_mode, c.options.writable, false);
-                if (CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask, &why))
-                    c.made.append(target);
+                copied = CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask, &why);
             }
-            if (why != kNoReason)
+            if (copied)
+                c.made.append(target);
+            else
                 fail(c.r, source, why);
             if (in >= 0)
                 ::close(in);
