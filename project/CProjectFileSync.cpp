@@ -717,7 +717,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     JournalOwner owner;
     QString why;
     if (!currentOwner(p.root, depth, &owner) ||
-        !fw::WriteFileAtomic(p.root + kJournalName, journalBytes(owner, entries), &why)) {
+        !fw::WriteJournalFile(p.root + kJournalName, journalBytes(owner, entries), &why)) {
         m_failed.append(p.root + kJournalName);
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
