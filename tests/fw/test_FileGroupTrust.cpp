@@ -215,7 +215,10 @@ TEST(FileGroupTrust, NoJournalOrStagedFileOthersCouldHaveChangedIsCarriedOut)
             }
             Told told;
             fw::SweepAbandonedEntries(s.d());
-            ASSERT_EQ(g_told.size(), 1u);
+            if (g_told.size() != 1u) {
+                ADD_FAILURE() << "told " << g_told.size() << " times";
+                continue;
+            }
             const fw::FileGroupOutcome& o = g_told[0];
             EXPECT_EQ(o.why, c.why);
             EXPECT_EQ(o.name, c.namesJournal ? journal : staged3);
