@@ -111,6 +111,39 @@ const QList<ForgedCase>& forgedCases()
              writeFile(s.outside + journal(), j);
          },
          {}},
+        {"a journal of the current layout that names an outside folder by its real identity",
+         [](const Scene& s) {
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(0));
+             writeFile(s.outside + marker(), testsupport::groupMarkerAway(s.used));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(s.used + journal(),
+                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupFolder(s.outside)},
+                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+         },
+         {}},
+        {"a folder below the journal's that is a link to an outside folder",
+         [](const Scene& s) {
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(0));
+             ASSERT_TRUE(QFile::link(s.outside.chopped(1), s.used + "sub"));
+             writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(s.used + journal(),
+                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupBelow("sub")},
+                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+         },
+         {}},
+        {"a marker whose journal is a folder above the one used",
+         [](const Scene& s) {
+             const QString above = QFileInfo(s.used.chopped(1)).path() + '/';
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(1));
+             writeFile(above + marker(), testsupport::groupMarkerUp(0));
+             writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(above + journal(),
+                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupBelow("outside")},
+                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+         },
+         {}},
         {"a staged entry that is a symbolic link",
          [](const Scene& s) {
              writeFile(s.used + marker(), markerOf(s.used));
