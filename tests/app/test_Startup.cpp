@@ -20,8 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -290,22 +288,14 @@ TEST(Startup, WhatTheRecoveryOfTheConfigurationFolderDidIsToldInThePaneInTheSave
         saved.Save(user);
         ASSERT_TRUE(writeFile(user + "a.txt", "old a"));
         ASSERT_TRUE(writeFile(user + "b.txt", "old b"));
-        static bool s_cutShort;
-        s_cutShort = c.cutShort;
-        const testsupport::ForkRun run = testsupport::RunForked([&] {
-            fw::SetFileGroupStepHook([](const char* step) {
-                if (!s_cutShort && std::strcmp(step, "journal") == 0)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            fw::SetDurabilityObserver([](const char* event, const QString& path) {
-                if (s_cutShort && std::strcmp(event, "rename") == 0 && path.endsWith("/a.txt"))
-                    ::kill(::getpid(), SIGKILL);
-            });
-            fw::FileGroup group(user);
-            group.Write(user + "a.txt", "new a");
-            group.Write(user + "b.txt", "new b");
-            group.Commit();
-        });
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(user);
+                group.Write(user + "a.txt", "new a");
+                group.Write(user + "b.txt", "new b");
+                group.Commit();
+            },
+            c.cutShort ? 1 : 0);
         ASSERT_TRUE(run.killed);
         if (c.cutShort) {
             const QStringList journals = QDir(user).entryList({".velquin-group-*.journal"}, QDir::Files | QDir::Hidden);

@@ -617,19 +617,14 @@ TEST_F(FontConfig, LoadingTheFontsFinishesAFontChangeCutShortInACopyRenamedSince
         };
         for (const QString& file : c.files)
             ASSERT_TRUE(writeFile(pathOf(project, file), "old " + file.toUtf8()));
-        static int s_renames;
-        s_renames = c.renamed;
-        const testsupport::ForkRun run = testsupport::RunForked([&] {
-            fw::SetDurabilityObserver([](const char* event, const QString& path) {
-                if (std::strcmp(event, "rename") == 0 && !fw::IsTransientFileName(QFileInfo(path).fileName()) &&
-                    --s_renames == 0)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            fw::FileGroup group(project);
-            for (const QString& file : c.files)
-                group.Write(pathOf(project, file), "new " + file.toUtf8());
-            group.Commit();
-        });
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(project);
+                for (const QString& file : c.files)
+                    group.Write(pathOf(project, file), "new " + file.toUtf8());
+                group.Commit();
+            },
+            c.renamed);
         ASSERT_TRUE(run.killed);
         // The copy is renamed, and opened there.
         const QString renamedCopy = QStringLiteral("Demo_%1.tmp").arg(++number);

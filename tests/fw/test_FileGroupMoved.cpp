@@ -20,12 +20,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,17 +35,8 @@ using testsupport::writeFile;
 
 namespace {
 
-std::vector<fw::FileGroupOutcome> g_told;
-
-// The outcomes the recoveries tell while the object lives.
-struct Told {
-    Told()
-    {
-        g_told.clear();
-        fw::SetFileGroupTeller([](const fw::FileGroupOutcome& o) { g_told.push_back(o); });
-    }
-    ~Told() { fw::SetFileGroupTeller(nullptr); }
-};
+using Told = testsupport::ToldGroupOutcomes;
+std::vector<fw::FileGroupOutcome>& g_told = Told::list();
 
 // Entries of this program's staging anywhere below `folder`.
 QStringList stagingBelow(const QString& folder)
@@ -119,28 +108,12 @@ struct Scene {
     }
 };
 
-std::atomic<int> g_renamesLeft{0};
-
 // The change of `s` killed once `renames` of its files are in place (0:
 // right after its journal is written).
 void killAfterRenames(const Scene& s, int renames)
 {
     s.prepare();
-    g_renamesLeft = renames;
-    const testsupport::ForkRun run = testsupport::RunForked([&] {
-        fw::SetFileGroupStepHook([](const char* step) {
-            if (std::strcmp(step, "journal") == 0 && g_renamesLeft == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        // The renames of the group's files (not that of its journal).
-        fw::SetDurabilityObserver([](const char* event, const QString& path) {
-            if (std::strcmp(event, "rename") == 0 && !fw::IsTransientFileName(QFileInfo(path).fileName()) &&
-                --g_renamesLeft == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        s.change();
-    });
-    ASSERT_TRUE(run.killed) << renames;
+    ASSERT_TRUE(testsupport::RunKilledAfterRenames([&] { s.change(); }, renames).killed) << renames;
 }
 
 bool run(const QString& program, const QStringList& args) { return QProcess::execute(program, args) == 0; }

@@ -16,12 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,16 +29,8 @@ using testsupport::writeFile;
 
 namespace {
 
-std::vector<fw::FileGroupOutcome> g_told;
-
-struct Told {
-    Told()
-    {
-        g_told.clear();
-        fw::SetFileGroupTeller([](const fw::FileGroupOutcome& o) { g_told.push_back(o); });
-    }
-    ~Told() { fw::SetFileGroupTeller(nullptr); }
-};
+using Told = testsupport::ToldGroupOutcomes;
+std::vector<fw::FileGroupOutcome>& g_told = Told::list();
 
 const QStringList kFiles = {"1.bin", "2.bin", "3.bin"};
 
@@ -91,35 +80,26 @@ struct Scene {
     }
 };
 
-std::atomic<int> g_renamesLeft{0};
-std::atomic<int> g_umask{-1};
+// The change, with a file `extra` more, under the umask `umask` (-1: the
+// process's).
+void change(const Scene& s, int umask = -1, const QString& extra = QString())
+{
+    if (umask >= 0)
+        ::umask(mode_t(umask));
+    fw::FileGroup group(s.d());
+    for (const QString& f : kFiles)
+        group.Write(s.d() + f, "new " + f.toUtf8());
+    if (!extra.isEmpty())
+        group.Write(s.d() + extra, "new " + extra.toUtf8());
+    group.Commit();
+}
 
 // The change killed once `renames` of its files are in place (0: right
-// after its journal is written), made under the umask `umask` (-1: the
-// process's).
-void killAfterRenames(const Scene& s, int renames, int umask = -1)
+// after its journal is written).
+void killAfterRenames(const Scene& s, int renames)
 {
     s.prepare();
-    g_renamesLeft = renames;
-    g_umask = umask;
-    const testsupport::ForkRun run = testsupport::RunForked([&] {
-        if (g_umask >= 0)
-            ::umask(mode_t(g_umask.load()));
-        fw::SetFileGroupStepHook([](const char* step) {
-            if (std::strcmp(step, "journal") == 0 && g_renamesLeft == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        fw::SetDurabilityObserver([](const char* event, const QString& path) {
-            if (std::strcmp(event, "rename") == 0 && !fw::IsTransientFileName(QFileInfo(path).fileName()) &&
-                --g_renamesLeft == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        fw::FileGroup group(s.d());
-        for (const QString& f : kFiles)
-            group.Write(s.d() + f, "new " + f.toUtf8());
-        group.Commit();
-    });
-    ASSERT_TRUE(run.killed) << renames;
+    ASSERT_TRUE(testsupport::RunKilledAfterRenames([&] { change(s); }, renames).killed) << renames;
 }
 
 bool chownToAnother(const QString& path)
@@ -258,20 +238,7 @@ TEST(FileGroupTrust, AGroupMadeUnderAnyUmaskIsFinished)
         s.prepare();
         ASSERT_TRUE(chmodTo(s.d() + "2.bin", 0664));
         ASSERT_TRUE(chmodTo(s.d() + "3.bin", 0666));
-        g_umask = umask;
-        const testsupport::ForkRun run = testsupport::RunForked([&] {
-            ::umask(mode_t(g_umask.load()));
-            fw::SetFileGroupStepHook([](const char* step) {
-                if (std::strcmp(step, "journal") == 0)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            fw::FileGroup group(s.d());
-            for (const QString& f : kFiles)
-                group.Write(s.d() + f, "new " + f.toUtf8());
-            group.Write(s.d() + "4.bin", "new 4.bin");
-            group.Commit();
-        });
-        ASSERT_TRUE(run.killed);
+        ASSERT_TRUE(testsupport::RunKilledAfterRenames([&] { change(s, umask, "4.bin"); }, 0).killed);
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(s.journal()).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "the journal is the user's alone";

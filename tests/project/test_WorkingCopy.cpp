@@ -916,19 +916,14 @@ TEST_F(WorkingCopyTest, TakingBackACopyMovedWithAChangeOfSeveralFilesCutShortFin
         CProjectManager crashed;
         ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
         const QString copy = tmp.path() + "Demo_0.tmp/";
-        static int s_renames;
-        s_renames = 4;
-        const testsupport::ForkRun run = testsupport::RunForked([&] {
-            fw::SetDurabilityObserver([](const char* event, const QString& path) {
-                if (std::strcmp(event, "rename") == 0 && !fw::IsTransientFileName(QFileInfo(path).fileName()) &&
-                    --s_renames == 0)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            fw::FileGroup group(copy);
-            for (const QString& page : pages)
-                group.Write(copy + page, "renamed " + page.toUtf8());
-            group.Commit();
-        });
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(copy);
+                for (const QString& page : pages)
+                    group.Write(copy + page, "renamed " + page.toUtf8());
+                group.Commit();
+            },
+            4);
         ASSERT_TRUE(run.killed);
         crashed.Reset();
     }

@@ -2,6 +2,7 @@
 // Group journals and markers written by hand in this program's form, as a
 // user or another program could leave them: for the tests of what the next
 // use of a folder does with them.
+#include "fw/files/FileGroup.h"
 #include "fw/files/FileJournal.h"
 
 #include <QByteArray>
@@ -10,9 +11,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace testsupport {
+
+// What the recoveries tell (the teller of the file layer) while the object
+// lives.
+struct ToldGroupOutcomes {
+    ToldGroupOutcomes()
+    {
+        list().clear();
+        fw::SetFileGroupTeller([](const fw::FileGroupOutcome& o) { list().push_back(o); });
+    }
+    ~ToldGroupOutcomes() { fw::SetFileGroupTeller(nullptr); }
+    static std::vector<fw::FileGroupOutcome>& list()
+    {
+        static std::vector<fw::FileGroupOutcome> told;
+        return told;
+    }
+};
 
 inline QString groupMarker(const QString& id) { return ".velquin-group-" + id; }
 inline QString groupJournal(const QString& id) { return groupMarker(id) + ".journal"; }
