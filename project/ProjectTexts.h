@@ -71,7 +71,8 @@ enum class ProjectText {
     FileGroupNotWhole,         // reason
     FileGroupFolderOutside,    // reason: %s the folder
     FileGroupNamesNoPlainFile, // reason: %s the entry
-    FileGroupCutShort,         // output line: %s the folder, %s why (a reason), %s the files made new, %s the journal kept
+    FileGroupCutShort,         // output line: %s the folder, %s why (a reason), %s the files made new,
+                               // %s the journal kept
     FileGroupFolderGone,       // reason: %s the folder
     FileGroupJournalNoPlainFile, // reason: %s the journal
     FileGroupFileOfOtherUser,  // reason: %s the journal or staged file

@@ -40,8 +40,17 @@ QByteArray journalOf(const QString& home, const QStringList& folders, const QLis
 {
     return testsupport::groupJournalOf(kId, home, folders, entries);
 }
+using testsupport::groupBelow;
+using testsupport::groupFolder;
 using testsupport::groupRemoval;
 using testsupport::groupRename;
+// A journal of the current layout with these folders whose second folder's
+// victim.txt takes a forged content and whose other.txt goes.
+QByteArray journalBelowOf(const QList<QByteArray>& folders)
+{
+    return testsupport::groupJournalBelowOf(kId, folders,
+                                            {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")});
+}
 
 // Every entry below `folder`, each as its relative path and what it is (the
 // size and start of a file, what a link names), so that a change anywhere
@@ -116,9 +125,7 @@ const QList<ForgedCase>& forgedCases()
              writeFile(s.used + marker(), testsupport::groupMarkerUp(0));
              writeFile(s.outside + marker(), testsupport::groupMarkerAway(s.used));
              writeFile(s.outside + staged(0), "forged content");
-             writeFile(s.used + journal(),
-                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupFolder(s.outside)},
-                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+             writeFile(s.used + journal(), journalBelowOf({groupBelow(""), groupFolder(s.outside)}));
          },
          {}},
         {"a folder below the journal's that is a link to an outside folder",
@@ -127,9 +134,7 @@ const QList<ForgedCase>& forgedCases()
              ASSERT_TRUE(QFile::link(s.outside.chopped(1), s.used + "sub"));
              writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
              writeFile(s.outside + staged(0), "forged content");
-             writeFile(s.used + journal(),
-                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupBelow("sub")},
-                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+             writeFile(s.used + journal(), journalBelowOf({groupBelow(""), groupBelow("sub")}));
          },
          {}},
         {"a marker whose journal is a folder above the one used",
@@ -139,9 +144,7 @@ const QList<ForgedCase>& forgedCases()
              writeFile(above + marker(), testsupport::groupMarkerUp(0));
              writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
              writeFile(s.outside + staged(0), "forged content");
-             writeFile(above + journal(),
-                       testsupport::groupJournalBelowOf(kId, {testsupport::groupBelow(""), testsupport::groupBelow("outside")},
-                                                        {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")}));
+             writeFile(above + journal(), journalBelowOf({groupBelow(""), groupBelow("outside")}));
          },
          {}},
         {"a staged entry that is a symbolic link",

@@ -50,7 +50,8 @@ struct Scene {
     // The staged new content of `file`.
     QString staged(const QString& file) const
     {
-        for (const QString& name : QDir(d()).entryList({".velquin-group-*-*"}, QDir::Files | QDir::Hidden | QDir::System))
+        const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+        for (const QString& name : QDir(d()).entryList({".velquin-group-*-*"}, files))
             if (readFile(d() + name) == "new " + file.toUtf8())
                 return d() + name;
         return {};

@@ -447,7 +447,8 @@ TEST(SyncJournal, AJournalOthersMayWriteIsNotCarriedOut)
                 EXPECT_TRUE(output.all()[0].contains("was not carried out")) << output.all()[0].toStdString();
                 EXPECT_EQ(ContentListing(l.saved()), before);
             } else {
-                EXPECT_EQ(output.all()[0], "WARNING:A save into " + l.saved() + " that was cut short has been finished");
+                EXPECT_EQ(output.all()[0],
+                          "WARNING:A save into " + l.saved() + " that was cut short has been finished");
             }
         }
     }

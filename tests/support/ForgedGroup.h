@@ -79,7 +79,10 @@ inline QByteArray groupBelow(const QString& below)
 {
     return "below " + (below.isEmpty() ? QByteArray(".") : fw::JournalWord(below));
 }
-inline QByteArray groupFolder(const QString& path) { return "folder " + folderIdentity(path) + ' ' + fw::JournalWord(path); }
+inline QByteArray groupFolder(const QString& path)
+{
+    return "folder " + folderIdentity(path) + ' ' + fw::JournalWord(path);
+}
 
 // A journal of group `id` of the current layout written by this user on
 // this machine: its folder lines, then its entries.
