@@ -180,6 +180,18 @@ constexpr Text kTexts[] = {
      "其中的文件夹%s不是此类更改会涉及的文件夹"},
     {ProjectText::FileGroupNamesNoPlainFile, "it would put %s in place, which is no plain file",
      "它会放置%s，而该项不是普通文件"},
+    {ProjectText::FileGroupCutShort,
+     "ERROR:The folder %s holds a change of several files that was cut short and cannot be finished (%s): %s "
+     "are new, the other files of the change are as they were. Its journal is kept as %s, and the new content of "
+     "those other files beside them.",
+     "错误:文件夹%s中有一个被中断的多文件更改，无法完成(%s):%s已是新版本，该更改的其它文件保持原样。其日志保留为%s，"
+     "那些其它文件的新内容保留在它们旁边。"},
+    {ProjectText::FileGroupFolderGone, "the folder %s it changes is no longer there as it was",
+     "它所更改的文件夹%s已不在原处或已不是原来的文件夹"},
+    {ProjectText::FileGroupJournalNoPlainFile, "%s is no plain file", "%s不是普通文件"},
+    {ProjectText::FileGroupFileOfOtherUser, "%s belongs to another user", "%s属于其它用户"},
+    {ProjectText::FileGroupFileHasOtherNames, "%s has other names (hard links to it)", "%s还有其它名称(硬链接)"},
+    {ProjectText::FileGroupOthersCanWrite, "others may write %s", "其它用户可以写入%s"},
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
 };

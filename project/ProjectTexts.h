@@ -71,6 +71,13 @@ enum class ProjectText {
     FileGroupNotWhole,         // reason
     FileGroupFolderOutside,    // reason: %s the folder
     FileGroupNamesNoPlainFile, // reason: %s the entry
+    FileGroupCutShort,         // output line: %s the folder, %s why (a reason), %s the files made new,
+                               // %s the journal kept
+    FileGroupFolderGone,       // reason: %s the folder
+    FileGroupJournalNoPlainFile, // reason: %s the journal
+    FileGroupFileOfOtherUser,  // reason: %s the journal or staged file
+    FileGroupFileHasOtherNames, // reason: %s the journal or staged file
+    FileGroupOthersCanWrite,   // reason: %s the journal or staged file
     // Why a tree file is taken for damaged.
     TreeTextBetweenNodes, // reason: %s the text
     TreeRootMissing,      // reason: %s the root's stored name

@@ -590,6 +590,63 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
     EXPECT_EQ(readFile(user + "161A_8x16.bin"), "new A");
 }
 
+// A font run of five files, and a module slot's two copies, killed with
+// some of their files in place; then the working copy renamed (as taking a
+// copy back under another number or setting it aside does). Loading the
+// fonts from where the copy now is finishes each there: every file is new,
+// nothing staged is left, and the line names the folder where it now is.
+TEST_F(FontConfig, LoadingTheFontsFinishesAFontChangeCutShortInACopyRenamedSince)
+{
+    const QString user = CFontLibrary::GetUserFontFolder();
+    ASSERT_TRUE(QDir().mkpath(user));
+    struct Case {
+        const char* what;
+        QStringList files; // in the project's font folder, then "user/" ones
+        int renamed;       // before the kill
+    };
+    const Case cases[] = {
+        {"a font run", {"160A_8x16.bin", "160B_8x16.bin", "160C_16x16.bin", "160D_16x16.bin", "160.ext"}, 2},
+        {"a module slot's two copies", {"16_SLOT (8x16).bin", "user/16_SLOT (8x16).bin"}, 1},
+    };
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString project = fp.fonts.GetProjectFontFolder();
+        const auto pathOf = [&](const QString& folder, const QString& file) {
+            return file.startsWith("user/") ? user + file.mid(5) : folder + file;
+        };
+        for (const QString& file : c.files)
+            ASSERT_TRUE(writeFile(pathOf(project, file), "old " + file.toUtf8()));
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(project);
+                for (const QString& file : c.files)
+                    group.Write(pathOf(project, file), "new " + file.toUtf8());
+                group.Commit();
+            },
+            c.renamed);
+        ASSERT_TRUE(run.killed);
+        // The copy is renamed, and opened there.
+        const QString renamedCopy = QStringLiteral("Demo_%1.tmp").arg(++number);
+        ASSERT_TRUE(QDir().rename(fp.project.GetProjectDir(), fp.dir.path() + renamedCopy));
+        fp.project.m_strWorkFolderName = renamedCopy;
+        const QString now = fp.fonts.GetProjectFontFolder();
+        ASSERT_NE(now, project);
+
+        OutputLines output;
+        fp.fonts.LoadProjectFonts();
+        for (const QString& file : c.files)
+            EXPECT_EQ(readFile(pathOf(now, file)), "new " + file.toUtf8()) << file.toStdString();
+        for (const QString& folder : {now, user})
+            EXPECT_EQ(QDir(folder).entryList({".velquin-*"}, QDir::Files | QDir::Hidden), QStringList())
+                << folder.toStdString();
+        EXPECT_TRUE(output.all().contains(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(now))))
+            << output.all().join('|').toStdString();
+        for (const QString& file : c.files)
+            QFile::remove(pathOf(now, file));
+    }
+}
+
 // Loading the fonts uses both font folders again: a journal there that
 // names a folder outside them by its real identity, and a marker there whose
 // journal lies outside them, change nothing outside; the journal is told of
