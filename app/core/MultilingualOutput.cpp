@@ -176,6 +176,7 @@ const CMultilingual::TextRow kRows[] = {
     {170, "WARNING:A needle gauge whose value range has no steps shows only its first frame", "警告:数值范围没有步数的表盘只显示第一帧"},
     {171, "ERROR:Entry %d of %s names the file \"%s\", which lies outside its folder (a name may hold no \"/\", \"\\\" or NUL and may not be \".\" or \"..\"); it is left out", "错误:第%d项(%s中)指向文件\"%s\",该文件位于其文件夹之外(名称不能含有\"/\"、\"\\\"或NUL,且不能是\".\"或\"..\"):已略去该项"},
     {172, "Please Select a Rectangle", "请选择一个矩形区域"},
+    {173, "WARNING:The tree file %s is damaged (%s): the root was put back with every VP of its kind the project holds; the folders it held and their order are lost", "警告:树文件%s已损坏(%s):已放回该根节点及工程中所有同类VP,其中的文件夹及其顺序已丢失"},
 };
 // clang-format on
 } // namespace
