@@ -93,6 +93,12 @@ constexpr Text kTexts[] = {
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
      ".bak holds it: the next save saves the page without its elements",
      "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:下次保存时该页面将不含其元素"},
+    {ProjectText::PageFileLostNotWritten,
+     "ERROR:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
+     ".bak holds it; it could not be written anew without its elements (%s): the page has no file, and a compile "
+     "leaves it out of the project",
+     "错误:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有;无法重新写入不含元素的该页面(%s):该页面没有文件，"
+     "编译时将把它从工程中移除"},
     {ProjectText::NoElementUsesIt, "no element", "无元素"},
     {ProjectText::PageLeftOutLost,
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "

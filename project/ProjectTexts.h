@@ -42,6 +42,7 @@ enum class ProjectText {
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
     PageFileLost,             // output line: %s the global page file
+    PageFileLostNotWritten,   // output line: %s the global page file, %s why it could not be written
     NoElementUsesIt,          // part of ProjectPartLost
     PageLeftOutLost,          // output line: %s the page file, %s the page
     ProjectPartNotBroughtBack, // output line: %s the file (relative), %s the folder holding it, %s why
