@@ -62,6 +62,9 @@ enum class ProjectText {
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds
+    EditorSettingsNotOurs,   // output line: %s the file, %s its first word, %s EditorSettingsLanguageKept or nothing
+    EditorSettingsLanguageKept, // part of EditorSettingsNotOurs: %d the language
+    EditorSettingsSizeWrong,    // output line: %s the file, %d the size it gives
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why

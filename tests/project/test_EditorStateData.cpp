@@ -177,10 +177,93 @@ TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
     EXPECT_TRUE(lines[1].contains("m_nLanguage"));
     EXPECT_TRUE(lines[2].contains("m_fGammaRed"));
     EXPECT_EQ(s.ToBytes(), defaultFileBytes());
-    // A wrong magic is no settings file at all: nothing to tell.
+    // A wrong magic is no settings file at all: its values are not looked
+    // at one by one.
     file[0] = 0;
     ASSERT_TRUE(writeFile(dir.file("data.bin"), file));
-    EXPECT_TRUE(EditorStateData().Load(dir.path()).isEmpty());
+    EXPECT_EQ(EditorStateData().Load(dir.path()).filter("out of range"), QStringList{});
+}
+
+// A file that does not begin with the mark of these settings takes every
+// default, and a line names it with what it holds there. Where the rest of
+// the record is as the editor writes it (only the mark is damaged), the
+// language it gives stays, and the line says so; any other file says
+// nothing of the user's language. A size field other than 312 behind the
+// right mark is named; the settings are read as the file holds them.
+TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGivesIt)
+{
+    const auto english = [] {
+        QByteArray b = defaultFileBytes();
+        b[40] = 0;
+        b[8] = 0; // saving before a compile off
+        return b;
+    };
+    const auto changed = [](QByteArray b, int offset, const char* bytes) { return b.replace(offset, 4, hex(bytes)); };
+    QByteArray reservedSet = changed(english(), 0, "11A111A0");
+    reservedSet[200] = 1;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int language;
+        int saveBeforeCompile;
+        const char* line; // what follows the file's path
+    };
+    const Case cases[] = {
+        {"mark with a bit flipped, English", changed(english(), 0, "11A111A0"), 0, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default, but the language (m_nLanguage 0) was kept, as the rest of the file "
+         "is as the editor writes it"},
+        {"mark with a bit flipped, Chinese", changed(changed(english(), 40, "01000000"), 0, "10A111A1"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA111A110 there): every "
+         "setting was set back to its default, but the language (m_nLanguage 1) was kept, as the rest of the file "
+         "is as the editor writes it"},
+        {"mark and a reserved byte wrong", reservedSet, 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"mark and the size wrong", changed(changed(english(), 0, "11A111A0"), 4, "39010000"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"mark and the language wrong", changed(changed(english(), 0, "11A111A0"), 40, "02000000"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"zeros", QByteArray(312, '\0'), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0x00000000 there): every "
+         "setting was set back to its default"},
+        {"another program's file", QByteArray("[Settings]\nLanguage=0\n"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0x7465535B there): every "
+         "setting was set back to its default"},
+        {"a size of 0", changed(english(), 4, "00000000"), 0, 0,
+         " gives its size as 0 bytes in place of 312: its settings were read as it holds them"},
+        {"a size of 4294967295", changed(english(), 4, "FFFFFFFF"), 0, 0,
+         " gives its size as 4294967295 bytes in place of 312: its settings were read as it holds them"},
+        {"whole", english(), 0, 0, nullptr},
+    };
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
+        EditorStateData s;
+        s.m_nLanguage = 0;
+        const QStringList lines = s.Load(dir.path());
+        EXPECT_EQ(s.m_nLanguage, c.language);
+        EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
+        EXPECT_FLOAT_EQ(s.m_fGammaRed, 1.0f);
+        if (!c.line) {
+            EXPECT_EQ(lines, QStringList{});
+            continue;
+        }
+        EXPECT_EQ(lines, QStringList{"WARNING:The editor settings file " + dir.file("data.bin") + c.line});
+    }
+
+    // In Chinese, the Chinese line.
+    theApp.m_editorState.m_nLanguage = 1;
+    TempFolder dir;
+    ASSERT_TRUE(writeFile(dir.file("data.bin"), QByteArray(312, '\0')));
+    const QStringList lines = EditorStateData().Load(dir.path());
+    theApp.m_editorState.m_nLanguage = 0;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:编辑器设置文件") + dir.file("data.bin"))) << lines[0].toStdString();
 }
 
 // A file cut short is read as far as it goes (the fields behind its end
@@ -212,7 +295,7 @@ TEST(EditorStateData, ACutFileIsNamed)
         EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
         EXPECT_EQ(s.m_nLanguage, 1);
         if (c.held < 0) {
-            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            EXPECT_EQ(lines.filter("cut short"), QStringList{}) << lines.join('\n').toStdString();
             continue;
         }
         EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The editor settings file %1 is cut short (%2 of its 312 "
