@@ -73,6 +73,9 @@ enum : int {
     NeedleGaugeWithoutSteps, UserFileEntryNotPlain, SelectRectangle,
     // A tree file without a root its version always holds.
     TreeRootPutBack,
+    // More of what is wrong with a damaged font configuration file.
+    FontConfigSlotTwice, FontConfigSlotsWithoutRecord, FontConfigFileAndNameApart, FontConfigPartnerNamed,
+    FontConfigUserKind,
 };
 }
 namespace GridText {
@@ -113,7 +116,7 @@ public:
     // the lines of the font library, of page file warnings and of gauges
     // that cannot be drawn as set up, and the prompt of the rectangle
     // choice.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 173, 321, 261, 44, 51};
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 178, 321, 261, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)
