@@ -5,6 +5,7 @@
 #include "project/ProjectTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -130,8 +131,13 @@ QStringList EditorStateData::Load(const QString& folder)
 {
     const QString path = folder + QLatin1String(kFileName);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // No file: the first start, with the defaults. One that is there but
+    // cannot be read leaves the defaults too, and is named.
+    if (!QFileInfo::exists(path))
         return {};
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return {GetProjectText(ProjectText::EditorSettingsUnreadable, path,
+                               QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : f.errorString())};
     const QByteArray bytes = f.read(kFileSize);
     FromBytes(bytes);
     // Another magic is no settings file of this program, unless the file

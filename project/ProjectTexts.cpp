@@ -172,6 +172,9 @@ constexpr Text kTexts[] = {
      "WARNING:The editor settings file %s gives its size as %d bytes in place of 312: its settings were read as "
      "it holds them",
      "警告:编辑器设置文件%s记录的大小为%d字节,应为312字节:已按文件内容读取其设置"},
+    {ProjectText::EditorSettingsUnreadable,
+     "WARNING:The editor settings file %s cannot be read (%s): every setting keeps its default",
+     "警告:无法读取编辑器设置文件%s(%s):所有设置均保持默认值"},
     {ProjectText::FontSlotNameNotPlain,
      "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
      "slot was left free",

@@ -65,6 +65,7 @@ enum class ProjectText {
     EditorSettingsNotOurs,   // output line: %s the file, %s its first word, %s EditorSettingsLanguageKept or nothing
     EditorSettingsLanguageKept, // part of EditorSettingsNotOurs: %d the language
     EditorSettingsSizeWrong,    // output line: %s the file, %d the size it gives
+    EditorSettingsUnreadable,   // output line: %s the file, %s why
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why

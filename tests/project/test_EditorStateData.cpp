@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace editor_state_data_test {
@@ -264,6 +265,21 @@ TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGives
     theApp.m_editorState.m_nLanguage = 0;
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:编辑器设置文件") + dir.file("data.bin"))) << lines[0].toStdString();
+}
+
+// A settings file that is there but cannot be read leaves every default,
+// and is named with the reason; one that is not there is the first start.
+TEST(EditorStateData, AFileThatCannotBeReadIsNamed)
+{
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    TempFolder dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("data.bin")));
+    EditorStateData s;
+    EXPECT_EQ(s.Load(dir.path()), QStringList{"WARNING:The editor settings file " + dir.file("data.bin") +
+                                              " cannot be read (it is a folder): every setting keeps its default"});
+    EXPECT_EQ(s.ToBytes(), defaultFileBytes());
+    TempFolder empty;
+    EXPECT_EQ(EditorStateData().Load(empty.path()), QStringList{});
 }
 
 // A file cut short is read as far as it goes (the fields behind its end
