@@ -4,6 +4,8 @@
 
 #include "tree/CFileView.h"
 
+#include "../tree/OlderTreeFile.h"
+
 #include <QFileInfo>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -15,48 +17,14 @@ using testsupport::writeFile;
 
 namespace {
 
-QList<int> kinds(QTreeWidgetItem* parent)
-{
-    QList<int> out;
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        out << CFileView::KindOf(parent->child(i));
-    return out;
-}
-
-QStringList texts(QTreeWidgetItem* parent)
-{
-    QStringList out;
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        out << parent->child(i)->text(0);
-    return out;
-}
+using treetest::childKinds;
+using treetest::childTexts;
+using treetest::olderTreeFile;
 
 // The lines of the output pane that speak of a tree file.
 QStringList treeFileLines(CMainFrame& frame)
 {
     return CommandsFixture::outputLines(frame).filter("tree file");
-}
-
-// A tree file as an older program wrote it for the project "Demo": the
-// roots it knew, with the page PG0000 in a folder "Menus" of the user's;
-// the roots named in `leftOut` (by their stored names) are not in it.
-QByteArray olderTreeFile(const QStringList& leftOut)
-{
-    const auto node = [&](const char* name, int type, const QByteArray& children = {}) -> QByteArray {
-        if (leftOut.contains(QString::fromUtf8(name)))
-            return {};
-        const QByteArray head = QByteArray("<TNode name=\"") + name + "\" type=\"" + QByteArray::number(type) + "\"";
-        return children.isEmpty() ? head + "/>" : head + ">" + children + "</TNode>";
-    };
-    const QByteArray variables = node("String Variables", 1287, "<TNode name=\"0x000000-BUFF\" type=\"20560\"/>") +
-                                 node("16 Bit Number Variables", 1297) + node("32 Bit Number Variables", 1281) +
-                                 node("64 Bit Number Variables", 1284) + node("Graph Variables", 1792) +
-                                 node("Bitmap Variables", 1537);
-    return "<Project><TNode name=\"Demo\" type=\"0\">" +
-           node("Pages", 256, "<TNode name=\"Menus\" type=\"257\"><TNode name=\"PG0000\" type=\"258\"/></TNode>") +
-           node("Global Pages", 272) + node("Background Images", 768) + node("Icons", 512) +
-           node("Animations", 1024) + node("Variables(VP)", 1280, variables) + node("USR.BIN", 1540) +
-           node("USB Access Lock", 1539) + "</TNode></Project>";
 }
 
 // The project file with its version stamp (a 32-bit word after the start
@@ -94,8 +62,8 @@ struct ProjectTrees : testing::Test {
         frame->Router().Route(32791);
         ASSERT_TRUE(openProject().m_bLoaded);
         CFileView& tree = *frame->m_wndFileView;
-        projectRoots = kinds(tree.Tree()->topLevelItem(0));
-        variableRoots = kinds(tree.Root(NODE_VP_ROOT));
+        projectRoots = childKinds(tree.Tree()->topLevelItem(0));
+        variableRoots = childKinds(tree.Root(NODE_VP_ROOT));
         frame->Router().Route(32945);
         close();
     }
@@ -122,11 +90,11 @@ struct ProjectTrees : testing::Test {
     void expectWholeTreeWithFolder()
     {
         CFileView& tree = *frame->m_wndFileView;
-        EXPECT_EQ(kinds(tree.Tree()->topLevelItem(0)), projectRoots);
-        EXPECT_EQ(kinds(tree.Root(NODE_VP_ROOT)), variableRoots);
-        EXPECT_EQ(texts(tree.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+        EXPECT_EQ(childKinds(tree.Tree()->topLevelItem(0)), projectRoots);
+        EXPECT_EQ(childKinds(tree.Root(NODE_VP_ROOT)), variableRoots);
+        EXPECT_EQ(childTexts(tree.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
         ASSERT_NE(tree.Root(NODE_PAGES_ROOT), nullptr);
-        EXPECT_EQ(texts(tree.Root(NODE_PAGES_ROOT)->child(0)), QStringList{"PG0000"});
+        EXPECT_EQ(childTexts(tree.Root(NODE_PAGES_ROOT)->child(0)), QStringList{"PG0000"});
     }
 };
 
@@ -188,7 +156,7 @@ TEST_F(ProjectTrees, ATreeWithoutThe16BitRootIsToldAndItsVpsComeBack)
                           "Variables\" is missing): the root was put back with every VP of its kind the project "
                           "holds; the folders it held and their order are lost"});
     expectWholeTreeWithFolder();
-    EXPECT_EQ(texts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
     EXPECT_TRUE(openProject().m_bModified) << "the repaired tree is offered to the save";
     save();
     EXPECT_TRUE(readFile(saved + "Demo.xml").contains(vp16));
@@ -197,7 +165,7 @@ TEST_F(ProjectTrees, ATreeWithoutThe16BitRootIsToldAndItsVpsComeBack)
     open();
     EXPECT_EQ(treeFileLines(*frame), QStringList{});
     expectWholeTreeWithFolder();
-    EXPECT_EQ(texts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
 }
 
 } // namespace project_tree_repairs_test

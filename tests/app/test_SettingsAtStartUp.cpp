@@ -5,12 +5,13 @@
 
 #include "app/core/CCorvaneApp.h"
 
+#include "../project/SettingsFileFixture.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 
 namespace settings_at_start_up_test {
 
-using testsupport::hex;
 using testsupport::writeFile;
 
 namespace {
@@ -18,9 +19,9 @@ namespace {
 // The record as the editor writes it, English, no save before a compile.
 QByteArray englishRecord()
 {
-    QByteArray b = hex("11A111A1 | 38010000 | 00000000 | 00000000 | 00000000 | 01000000 | 01000000"
-                       "| 0000803F | 0000803F | 0000803F | 00000000 | 01000000 | 00000000 | 00000000");
-    b.append(QByteArray(256, '\0'));
+    QByteArray b = fixture::DefaultSettingsFile();
+    b[8] = 0;
+    b[40] = 0;
     return b;
 }
 

@@ -9,6 +9,8 @@
 #include "fw/sys/ProgramFolder.h"
 #include "tree/CFileView.h"
 
+#include "../tree/OlderTreeFile.h"
+
 #include <QFileInfo>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -17,13 +19,7 @@ namespace taken_back_global_page_test {
 
 namespace {
 
-QStringList texts(QTreeWidgetItem* parent)
-{
-    QStringList out;
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        out << parent->child(i)->text(0);
-    return out;
-}
+using treetest::childTexts;
 
 // The page file holds a page of that name without elements.
 void expectEmptyPage(const QString& path, const QString& name)
@@ -105,7 +101,7 @@ TEST_F(TakenBackGlobalPage, IsWrittenWithoutItsElementsCompiledAndSaved)
                           "the saved folder nor its .bak holds it: the next save saves the page without its elements"});
     expectEmptyPage(copy + page, "GPG000(0,0)");
     CFileView& tree = *frame->m_wndFileView;
-    EXPECT_EQ(texts(tree.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{"GPG000(0,0)"});
+    EXPECT_EQ(childTexts(tree.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{"GPG000(0,0)"});
 
     // F7 passes the global page.
     const qsizetype before = CommandsFixture::outputLines(*frame).size();
@@ -125,7 +121,7 @@ TEST_F(TakenBackGlobalPage, IsWrittenWithoutItsElementsCompiledAndSaved)
     frame->Router().Route(32792);
     ASSERT_TRUE(openProject().m_bLoaded);
     EXPECT_EQ(CommandsFixture::outputLines(*frame).filter("GPG000"), QStringList{});
-    EXPECT_EQ(texts(tree.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{"GPG000(0,0)"});
+    EXPECT_EQ(childTexts(tree.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{"GPG000(0,0)"});
     ASSERT_EQ(openProject().GetGlobalPageList().size(), 1);
     fw::SetProgramFolder(QString());
 }

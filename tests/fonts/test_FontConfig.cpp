@@ -68,6 +68,30 @@ protected:
     void SetUp() override { fw::SetProgramFolder(fp.dir.path() + QStringLiteral("bin/")); }
     void TearDown() override { fw::SetProgramFolder(QString()); }
     QString configPath() const { return fp.fontFolder() + QStringLiteral("fconfg.qxf"); }
+
+    // The project's fonts loaded into `lib` from a configuration file of
+    // these bytes: the lines printed about that file.
+    QStringList loadFrom(const QByteArray& file, CFontLibrary& lib)
+    {
+        EXPECT_TRUE(writeFile(configPath(), file));
+        lib.SetProject(&fp.project);
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        lib.LoadProjectFonts();
+        theApp.SetOutputSink({});
+        return lines.filter(QStringLiteral("font configuration file"));
+    }
+    // The line of a damaged configuration file for the reasons `why`;
+    // none for null.
+    QStringList damagedLine(const char* why) const
+    {
+        if (!why)
+            return {};
+        return {QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were read as far "
+                               "as it holds them; the other font slots are free or take their default fonts")
+                    .arg(configPath(), QString::fromUtf8(why))};
+    }
+
     FontProject fp;
 };
 
@@ -397,20 +421,8 @@ TEST_F(FontConfig, ADamagedConfigurationIsReadAsFarAsItGoesAndNamed)
     EnglishTexts english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeFile(configPath(), c.file));
         CFontLibrary lib;
-        lib.SetProject(&fp.project);
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) { lines << line; });
-        lib.LoadProjectFonts();
-        theApp.SetOutputSink({});
-        const QStringList expected =
-            c.why ? QStringList{QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were "
-                                               "read as far as it holds them; the other font slots are free or take "
-                                               "their default fonts")
-                                    .arg(configPath(), QString::fromUtf8(c.why))}
-                  : QStringList();
-        EXPECT_EQ(lines.filter(QStringLiteral("font configuration file")), expected);
+        EXPECT_EQ(loadFrom(c.file, lib), damagedLine(c.why));
         EXPECT_EQ(lib.FindModuleFontById(0)->name == QStringLiteral("cjk"), c.cjk);
         EXPECT_EQ(lib.FindModuleFontById(31)->name == QStringLiteral("ascii"), c.ascii);
     }
@@ -531,20 +543,8 @@ TEST_F(FontConfig, ARecordTheEditorNeverWritesIsNamedWithWhatItDid)
     EnglishTexts english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeFile(configPath(), c.file));
         CFontLibrary lib;
-        lib.SetProject(&fp.project);
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) { lines << line; });
-        lib.LoadProjectFonts();
-        theApp.SetOutputSink({});
-        const QStringList expected =
-            c.why ? QStringList{QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were "
-                                               "read as far as it holds them; the other font slots are free or take "
-                                               "their default fonts")
-                                    .arg(configPath(), QString::fromUtf8(c.why))}
-                  : QStringList();
-        EXPECT_EQ(lines.filter(QStringLiteral("font configuration file")), expected);
+        EXPECT_EQ(loadFrom(c.file, lib), damagedLine(c.why));
         EXPECT_EQ(lib.FindModuleFontById(0)->name, QString::fromUtf8(c.slot0));
         EXPECT_EQ(lib.FindModuleFontById(31)->name, QString::fromUtf8(c.slot31));
     }

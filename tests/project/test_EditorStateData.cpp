@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 
+#include "SettingsFileFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,12 +18,17 @@ using testsupport::writeFile;
 namespace {
 
 // The default record as the file holds it, field by field.
-QByteArray defaultFileBytes()
+QByteArray defaultFileBytes() { return fixture::DefaultSettingsFile(); }
+
+// The record `s` after reading a settings file of these bytes: the lines
+// it gave; `path` gets the file's path.
+QStringList loadBytes(const QByteArray& bytes, EditorStateData& s, QString* path = nullptr)
 {
-    QByteArray b = hex("11A111A1 | 38010000 | 01000000 | 00000000 | 00000000 | 01000000 | 01000000"
-                       "| 0000803F | 0000803F | 0000803F | 01000000 | 01000000 | 00000000 | 00000000");
-    b.append(QByteArray(256, '\0'));
-    return b;
+    TempFolder dir;
+    EXPECT_TRUE(writeFile(dir.file("data.bin"), bytes));
+    if (path)
+        *path = dir.file("data.bin");
+    return s.Load(dir.path());
 }
 
 } // namespace
@@ -148,18 +154,16 @@ TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
     theApp.m_editorState.m_nLanguage = 0; // the lines in English
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
         EditorStateData s;
-        const QStringList lines = s.Load(dir.path());
+        QString path;
+        const QStringList lines = loadBytes(c.file, s, &path);
         if (!c.line) {
             EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
             EXPECT_EQ(s.ToBytes(), c.file);
             continue;
         }
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith("WARNING:The editor settings file " + dir.file("data.bin") + " gives " +
-                                        c.line))
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The editor settings file " + path + " gives " + c.line))
             << lines[0].toStdString();
         // Everything else as the file has it: here, the defaults.
         EXPECT_EQ(s.ToBytes(), defaultFileBytes());
@@ -242,11 +246,10 @@ TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGives
     theApp.m_editorState.m_nLanguage = 0; // the lines in English
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
         EditorStateData s;
         s.m_nLanguage = 0;
-        const QStringList lines = s.Load(dir.path());
+        QString path;
+        const QStringList lines = loadBytes(c.file, s, &path);
         EXPECT_EQ(s.m_nLanguage, c.language);
         EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
         EXPECT_FLOAT_EQ(s.m_fGammaRed, 1.0f);
@@ -254,7 +257,7 @@ TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGives
             EXPECT_EQ(lines, QStringList{});
             continue;
         }
-        EXPECT_EQ(lines, QStringList{"WARNING:The editor settings file " + dir.file("data.bin") + c.line});
+        EXPECT_EQ(lines, QStringList{"WARNING:The editor settings file " + path + c.line});
     }
 
     // In Chinese, the Chinese line.

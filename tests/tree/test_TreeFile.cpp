@@ -1,6 +1,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "tree/CFileView.h"
 
+#include "OlderTreeFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -448,44 +449,8 @@ TEST(TreeFile, AMissingRootIsDamage)
 
 namespace {
 
-// The kinds of the children of a node, in order.
-QList<int> kinds(QTreeWidgetItem* parent)
-{
-    QList<int> out;
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        out << CFileView::KindOf(parent->child(i));
-    return out;
-}
-
-// A tree file as a program of an older version wrote it: the project node
-// "Demo" with the roots it knew, a folder "Menus" under "Pages" holding the
-// page PG0000, and the variable roots; `leftOut` names the roots of later
-// versions the file does not hold (by their stored names). The 16-bit root
-// is left out when `with16Bit` is false.
-QByteArray olderTreeFile(const QStringList& leftOut, bool with16Bit = true)
-{
-    const auto node = [&](const char* name, int type, const QByteArray& children = {}) -> QByteArray {
-        if (leftOut.contains(QString::fromUtf8(name)))
-            return {};
-        const QByteArray head = QByteArray("<TNode name=\"") + name + "\" type=\"" + QByteArray::number(type) + "\"";
-        return children.isEmpty() ? head + "/>" : head + ">" + children + "</TNode>";
-    };
-    QByteArray timers;
-    for (int n = 0; n < 8; ++n)
-        timers += QByteArray("<TNode name=\"0x02FF") + QByteArray::number(0xE0 + 4 * n, 16).toUpper() + "-Timer" +
-                  QByteArray::number(n) + "\" type=\"" + QByteArray::number(1361 + n) + "\"/>";
-    const QByteArray variables =
-        node("String Variables", 1287, "<TNode name=\"0x000000-BUFF\" type=\"20560\"/>") +
-        (with16Bit ? node("16 Bit Number Variables", 1297) : QByteArray()) +
-        node("32 Bit Number Variables", 1281, timers) + node("64 Bit Number Variables", 1284) +
-        node("Graph Variables", 1792) + node("Bitmap Variables", 1537) +
-        node("System Registers", 1360, "<TNode name=\"0xFFFF00-Timer_Ctrl0\" type=\"1369\"/>");
-    return "<Project><TNode name=\"Demo\" type=\"0\">" +
-           node("Pages", 256, "<TNode name=\"Menus\" type=\"257\"><TNode name=\"PG0000\" type=\"258\"/></TNode>") +
-           node("Global Pages", 272) + node("Background Images", 768) + node("Icons", 512) +
-           node("Animations", 1024) + node("Variables(VP)", 1280, variables) + node("USR.BIN", 1540) +
-           node("USB Access Lock", 1539) + "</TNode></Project>";
-}
+using treetest::childKinds;
+using treetest::olderTreeFile;
 
 // Restores the stamp a project was opened with.
 struct OriginalVersion {
@@ -531,8 +496,8 @@ TEST(TreeFile, AnOlderFileGetsTheLaterRootsBackWhereANewTreeHasThem)
         theApp.SetOutputSink({});
         EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
         QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
-        EXPECT_EQ(kinds(root), kinds(freshRoot));
-        EXPECT_EQ(kinds(view.Root(NODE_VP_ROOT)), kinds(fresh.Root(NODE_VP_ROOT)));
+        EXPECT_EQ(childKinds(root), childKinds(freshRoot));
+        EXPECT_EQ(childKinds(view.Root(NODE_VP_ROOT)), childKinds(fresh.Root(NODE_VP_ROOT)));
         EXPECT_EQ(texts(view.Root(NODE_VP_ROOT)), texts(fresh.Root(NODE_VP_ROOT)));
         EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
         EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)->child(0)), QStringList{"PG0000"});
@@ -555,7 +520,7 @@ TEST(TreeFile, AnOlderFileGetsTheLaterRootsBackWhereANewTreeHasThem)
         QString why;
         EXPECT_EQ(again.LoadTree(file, &why), CFileView::TreeFileState::Read) << why.toStdString();
         EXPECT_EQ(texts(again.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
-        EXPECT_EQ(kinds(again.Root(NODE_VP_ROOT)), kinds(fresh.Root(NODE_VP_ROOT)));
+        EXPECT_EQ(childKinds(again.Root(NODE_VP_ROOT)), childKinds(fresh.Root(NODE_VP_ROOT)));
     }
 }
 
