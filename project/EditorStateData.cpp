@@ -156,10 +156,10 @@ QStringList EditorStateData::Load(const QString& folder)
         // is kept where the rest of the record is as this program writes
         // it (a damaged mark alone): any other file, zeros left by a lost
         // write included, says nothing of the user's language.
+        const bool reservedZero =
+            std::all_of(std::begin(m_reserved), std::end(m_reserved), [](uint8_t b) { return b == 0; });
         const bool whole = bytes.size() == kFileSize && m_nSize == static_cast<uint32_t>(kFileSize) &&
-                           m_nReserved1 == 0 && m_nReserved2 == 0 &&
-                           std::all_of(std::begin(m_reserved), std::end(m_reserved), [](uint8_t b) { return b == 0; }) &&
-                           (language == 0 || language == 1);
+                           m_nReserved1 == 0 && m_nReserved2 == 0 && reservedZero && (language == 0 || language == 1);
         SetDefaults();
         if (whole)
             m_nLanguage = language;

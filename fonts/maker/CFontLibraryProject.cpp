@@ -351,8 +351,9 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
     for (const Partner& pair : kPartners) {
         const __Font_Library_Info* primary = FindModuleFontById(pair.slot);
         const __Font_Library_Info* partner = FindModuleFontById(pair.partner);
-        if (!primary || !partner || primary->name.isEmpty() || primary->file != primary->name + QStringLiteral(".bin") ||
-            partner->file != QStringLiteral("NULL") || partner->name == PartnerFontName(primary->name))
+        if (!primary || !partner || primary->name.isEmpty() ||
+            primary->file != primary->name + QStringLiteral(".bin") || partner->file != QStringLiteral("NULL") ||
+            partner->name == PartnerFontName(primary->name))
             continue;
         note(OutputText::FontConfigPartnerNamed, {QString::number(pair.partner), QString::number(pair.slot),
                                                   partner->name, PartnerFontName(primary->name)});

@@ -456,15 +456,17 @@ QByteArray wholeConfiguration()
         else if (slot.id == 1)
             file += record(1, QStringLiteral("NULL"), QStringLiteral("48_GB2312_SONG (48x48)"));
         else if (slot.id == 31)
-            file += record(31, QStringLiteral("16_ASCII_NewSong (8x16).bin"), QStringLiteral("16_ASCII_NewSong (8x16)"));
+            file += record(31, QStringLiteral("16_ASCII_NewSong (8x16).bin"),
+                           QStringLiteral("16_ASCII_NewSong (8x16)"));
         else
             file += record(slot.id, QString(), QString());
     }
-    for (int id = 160; id <= 223; ++id)
-        file += id == 160 ? record(160, QStringLiteral("   8,16,1538,Arial & 宋体"), QStringLiteral("8x16_Arial_宋体_160"))
-                          : record(id, QString(), QString());
-    for (int id = 224; id <= 231; ++id)
-        file += id == 224 ? record(224, QStringLiteral("   0,0,0,"), QStringLiteral("my.ttf")) : record(id, QString(), QString());
+    file += record(160, QStringLiteral("   8,16,1538,Arial & 宋体"), QStringLiteral("8x16_Arial_宋体_160"));
+    for (int id = 161; id <= 223; ++id)
+        file += record(id, QString(), QString());
+    file += record(224, QStringLiteral("   0,0,0,"), QStringLiteral("my.ttf"));
+    for (int id = 225; id <= 231; ++id)
+        file += record(id, QString(), QString());
     return file;
 }
 
