@@ -93,6 +93,12 @@ constexpr Text kTexts[] = {
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
      ".bak holds it: the next save saves the page without its elements",
      "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:下次保存时该页面将不含其元素"},
+    {ProjectText::PageFileLostNotWritten,
+     "ERROR:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
+     ".bak holds it; it could not be written anew without its elements (%s): the page has no file, and a compile "
+     "leaves it out of the project",
+     "错误:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有;无法重新写入不含元素的该页面(%s):该页面没有文件，"
+     "编译时将把它从工程中移除"},
     {ProjectText::NoElementUsesIt, "no element", "无元素"},
     {ProjectText::PageLeftOutLost,
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
@@ -155,6 +161,20 @@ constexpr Text kTexts[] = {
      "WARNING:The editor settings file %s is cut short (%d of its 312 bytes): the settings it does not hold take "
      "their defaults",
      "警告:编辑器设置文件%s不完整(只有%d字节,应为312字节):其中缺少的设置使用默认值"},
+    {ProjectText::EditorSettingsNotOurs,
+     "WARNING:The editor settings file %s does not begin with the mark 0xA111A111 of the editor's settings (it "
+     "holds %s there): every setting was set back to its default%s",
+     "警告:编辑器设置文件%s的开头不是编辑器设置的标记0xA111A111(该处为%s):所有设置均已恢复为默认值%s"},
+    {ProjectText::EditorSettingsLanguageKept,
+     ", but the language (m_nLanguage %d) was kept, as the rest of the file is as the editor writes it",
+     ",但保留了其中的语言(m_nLanguage %d),因为文件的其余部分与编辑器写入的一致"},
+    {ProjectText::EditorSettingsSizeWrong,
+     "WARNING:The editor settings file %s gives its size as %d bytes in place of 312: its settings were read as "
+     "it holds them",
+     "警告:编辑器设置文件%s记录的大小为%d字节,应为312字节:已按文件内容读取其设置"},
+    {ProjectText::EditorSettingsUnreadable,
+     "WARNING:The editor settings file %s cannot be read (%s): every setting keeps its default",
+     "警告:无法读取编辑器设置文件%s(%s):所有设置均保持默认值"},
     {ProjectText::FontSlotNameNotPlain,
      "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
      "slot was left free",
