@@ -398,6 +398,9 @@ TEST(SyncJournal, AFolderMovedOrCopiedWithTheJournalOfASaveCutShortIsFinishedWhe
         int renames = 0;
         l.sync.m_stepHook = [&](Step s, int) { return !(s == Step::Renamed && ++renames == 2); };
         EXPECT_FALSE(l.sync.SyncResourceTree(0));
+        // The files an earlier save replaced are deleted on a thread; the
+        // folder is copied or moved once they are gone.
+        l.sync.WaitForReplacedFiles();
         const QString moved =
             (std::strcmp(c.what, "moved to another file system") == 0 ? elsewhere.path() : l.tmp.path()) + "Moved";
         QStringList args = {l.saved(), moved};
