@@ -1,8 +1,8 @@
 // The Static Icon's grid in the main window on a real X server (Xvfb), in
 // English and in Chinese: a click on the icon element shows its grid; an
 // icon picked in the real icon chooser is drawn on the canvas at the
-// icon's size, and one Ctrl+Z takes the icon back off the canvas. A picture of each language is
-// kept with the test run's screenshots.
+// icon's size, and one Ctrl+Z takes the icon and its size back. A picture
+// of each language is kept with the test run's screenshots.
 #include "MainWindowTesting.h"
 
 #include "canvas/PageFile.h"
@@ -13,6 +13,7 @@
 #include "fw/ui/PropertyGridView.h"
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
+#include "resources/ClibIconTable.h"
 #include "tree/CFileView.h"
 
 #include <QApplication>
@@ -38,18 +39,44 @@ QRgb shownAt(CWorkAreaWnd* canvas, const CPageElement* e)
            0xFFFFFF;
 }
 
+// A picture of one colour saved where the project's tables take it from.
+void savePicture(const QString& path, QSize size, QRgb colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(path, "BMP")) << path.toStdString();
+}
+
 } // namespace
 
+// For the Static Icon and the Bit Icon, with the project's icons and with
+// an icon library: the icon picked (of a size neither the element nor the
+// other icon has) is drawn at its size, and one Ctrl+Z gives back both the
+// icon and the size.
 TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
-    const char* const pictures[] = {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"};
     RUN_ON_REAL_X_SERVER("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack", {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"});
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
+    struct Case {
+        int kind;
+        bool library; // an icon library, else the project's icons ("ICO000")
+        int language;
+        std::initializer_list<int> chooser; // the chooser of the picked icon
+        QString CPageElement::*field;       // the icon it sets
+        const char* value;                  // the preview value: which icon shows
+        const char* picture;                // the screenshot kept, if any
+    } cases[] = {
+        {kTypeStaticIcon, false, 0, {2, 1}, &CPageElement::m_strIcon, "", "static_icon_chooser_en.png"},
+        {kTypeStaticIcon, false, 1, {2, 1}, &CPageElement::m_strIcon, "", "static_icon_chooser_zh.png"},
+        {kTypeStaticIcon, true, 0, {2, 1}, &CPageElement::m_strIcon, "", nullptr},
+        {kTypeBitIcon, false, 1, {2, 3}, &CPageElement::m_strIcon, "1", nullptr},
+        {kTypeBitIcon, true, 0, {2, 6}, &CPageElement::m_strTitle, "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.library ? " library " : " icons ") + std::to_string(c.language));
         CommandsFixture f;
-        theApp.m_editorState.m_nLanguage = language;
-        theApp.m_Multilingual.SetLanguage(language);
+        theApp.m_editorState.m_nLanguage = c.language;
+        theApp.m_Multilingual.SetLanguage(c.language);
         ScriptedUser user;
         auto frame = f.openFrame();
         ProjectCloser closer{*frame};
@@ -58,20 +85,38 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         settle(300);
         ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
         CProjectManager& p = openProject();
-        // A model with icon libraries; the project's icons taken as one.
+        // A model with icon libraries.
         p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12");
-        QImage red(60, 40, QImage::Format_RGB32);
-        red.fill(qRgb(0, 0, 255));
-        ASSERT_TRUE(red.save(f.work + "/red.png"));
-        ASSERT_GE(p.m_iconTable.AddImage(f.work + "/red.png"), 0);
-        // A page with one Static Icon of no icon yet.
+        // Two icons of two sizes, neither the element's: the second is
+        // picked.
+        QString library = QStringLiteral("ICO000");
+        QString picked = QStringLiteral("DI0001");
+        if (c.library) {
+            ASSERT_GT(p.NewIconLibrary(), 0);
+            ClibIconPackage* pack = p.GetIconLibraryList().last();
+            for (int n : {0, 1}) {
+                const QString path = pack->GetFolder() + QString::asprintf("LDI%04d.bmp", n);
+                const QSize size = n ? QSize(60, 40) : QSize(30, 30);
+                savePicture(path, size, n ? qRgb(0, 0, 255) : qRgb(0, 255, 0));
+                pack->AddIcon(n, size.width(), size.height(), path);
+            }
+            library = pack->GetName().left(6);
+            picked = QStringLiteral("LDI0001");
+        } else {
+            savePicture(f.work + "/green.bmp", QSize(30, 30), qRgb(0, 255, 0));
+            ASSERT_GE(p.m_iconTable.AddImage(f.work + "/green.bmp"), 0);
+            savePicture(f.work + "/red.bmp", QSize(60, 40), qRgb(0, 0, 255));
+            ASSERT_GE(p.m_iconTable.AddImage(f.work + "/red.bmp"), 0);
+        }
+        // A page with one element of no icon yet.
         CWorkArea stored;
         stored.m_strPageName = "PG0000";
         auto* icon = new CPageElement;
-        icon->m_elementType = kTypeStaticIcon;
+        icon->m_elementType = c.kind;
         icon->m_rect = CRect(40, 40, 60, 60);
-        icon->m_strIcon = "None";
-        icon->m_strIconLibrary = "ICO000";
+        icon->m_strIcon = icon->m_strTitle = "None";
+        icon->m_strIconLibrary = library;
+        icon->m_elementName = QString::fromLatin1(c.value);
         stored.m_elementTable.GetElementList().append(icon);
         ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
         frame->m_wndFileView->OnDoubleClick(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
@@ -86,15 +131,19 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
 
         click(canvas, QPoint(shown->m_viewRect.left + 5, shown->m_viewRect.top + 5));
         settle(100);
-        ASSERT_EQ(pane->GetCurrentKind(), kTypeStaticIcon);
-        ASSERT_EQ(grid->GetGrid(), &pane->m_wndPropListStaticIcon);
-        CMFCPropertyGridProperty* chooser = pane->m_wndPropListStaticIcon.GetProperty(2)->GetSubItem(1);
+        ASSERT_EQ(pane->GetCurrentKind(), c.kind);
+        ASSERT_EQ(shown->m_rect, CRect(40, 40, 60, 60)) << "an element without an icon keeps its size";
+        CMFCPropertyGridProperty* chooser = nullptr;
+        for (int i : c.chooser)
+            if (!(chooser = chooser ? chooser->GetSubItem(i) : grid->GetGrid()->GetProperty(i)))
+                break;
+        ASSERT_NE(chooser, nullptr);
         ASSERT_TRUE(chooser->IsVisible());
-        EXPECT_EQ(chooser->GetName(), language ? QString::fromUtf8("图标") : QStringLiteral("Icon"));
+        ASSERT_NE(dynamic_cast<CDlgPropertyGrid*>(chooser), nullptr) << "the chooser";
         const QRgb before = shownAt(canvas, shown);
         EXPECT_NE(before, 0x0000FFu);
 
-        // The chooser's button opens the real picker; its first icon is
+        // The chooser's button opens the real picker; the second icon is
         // selected and confirmed.
         const int undoBefore = area.m_repeal.CountRecords();
         grid->scrollToItem(grid->ItemOf(chooser));
@@ -108,9 +157,9 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
             if (b->text() == QStringLiteral("..."))
                 button = b;
         ASSERT_NE(button, nullptr);
-        // The picker fills its list from a worker: it is polled until the
-        // icon is there.
-        bool picked = false;
+        // The picker fills its list from a worker: it is polled until both
+        // icons are there.
+        bool picking = false;
         int tries = 0;
         QTimer poll;
         poll.setInterval(100);
@@ -120,9 +169,12 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
                 auto* picker = dynamic_cast<CIconLibPropertyDlg*>(w);
                 if (!picker || !picker->isVisible())
                     continue;
-                if (picker->IconList()->count() > 0) {
-                    picker->IconList()->item(0)->setSelected(true);
-                    picked = true;
+                if (picker->IconList()->count() > 1) {
+                    for (int i = 0; i < picker->IconList()->count(); ++i)
+                        if (picker->IconList()->item(i)->text().startsWith(picked)) {
+                            picker->IconList()->item(i)->setSelected(true);
+                            picking = true;
+                        }
                     poll.stop();
                     picker->OnOk();
                 } else if (tries > 50) {
@@ -137,19 +189,21 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         button->click();
         user.onOtherModal = nullptr;
         settle(300);
-        ASSERT_TRUE(picked);
-        EXPECT_EQ(shown->m_strIcon.left(6), "DI0000");
+        ASSERT_TRUE(picking);
+        EXPECT_EQ((shown->*c.field).left(picked.size()), picked);
         EXPECT_EQ(shown->m_rect, CRect(40, 40, 100, 80)) << "the icon's size";
         EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore + 1);
         EXPECT_EQ(shownAt(canvas, shown), 0x0000FFu) << "the icon on the canvas";
-        ASSERT_TRUE(frame->grab().save(folder + pictures[language]));
+        if (c.picture)
+            ASSERT_TRUE(frame->grab().save(folder + c.picture));
 
-        // One Ctrl+Z takes the icon back.
+        // One Ctrl+Z takes the icon and its size back.
         canvas->setFocus();
         QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
         QApplication::sendEvent(canvas, &undo);
         settle(200);
-        EXPECT_EQ(shown->m_strIcon, "None");
+        EXPECT_EQ(shown->*c.field, "None");
+        EXPECT_EQ(shown->m_rect, CRect(40, 40, 60, 60)) << "the size before the pick";
         EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore);
         EXPECT_NE(shownAt(canvas, shown), 0x0000FFu);
         frame->CloseProjectNoSave();
