@@ -319,7 +319,14 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
         auto* spin = new QSpinBox(parent);
         spin->setRange(property->GetSpinMin(), property->GetSpinMax());
         spin->setValue(value.toInt());
-        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin] {
+        // One edit is one commit: the box ends its editing again when it
+        // loses the focus as it closes after an Enter, and a value the
+        // handler refused is no new edit then. The text the editing began
+        // with, or the one last committed, is not committed (again).
+        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin, last = spin->text()]() mutable {
+            if (spin->text() == last)
+                return;
+            last = spin->text();
             QVariant v;
             if (property->ParseValue(QString::number(spin->value()), &v))
                 view->CommitEdit(property, v);
