@@ -60,8 +60,10 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
     }
     p->SetKey(c.id);
     const SpinRange spin = c.spinAtBuild ? c.spinAtBuild(c) : c.spin;
-    if (spin.on)
+    if (spin.on) {
         p->EnableSpinControl(true, spin.min, spin.max);
+        p->AllowTypingBeyondSpin(spin.typedBeyond);
+    }
     for (const CellOption& o : c.options)
         p->AddOption(texts ? o.Shown() : QString::fromUtf8(o.literal));
     if (!c.enabled)

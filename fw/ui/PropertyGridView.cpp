@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QAbstractSpinBox>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTimer>
@@ -18,6 +19,33 @@ namespace {
 // divider leaves either column.
 constexpr int kDividerGrip = 3;
 constexpr int kNarrowestColumn = 24;
+
+// A spin box whose arrows step a whole number within the range while
+// typing is free: nothing typed is dropped or cut.
+class TypedSpinBox : public QAbstractSpinBox {
+public:
+    TypedSpinBox(int min, int max, const QString& text, QWidget* parent)
+        : QAbstractSpinBox(parent), m_min(min), m_max(max)
+    {
+        lineEdit()->setText(text);
+    }
+    void stepBy(int steps) override
+    {
+        bool ok = false;
+        const qlonglong now = text().trimmed().toLongLong(&ok);
+        const qlonglong next = std::clamp<qlonglong>((ok ? now : 0) + steps, m_min, m_max);
+        lineEdit()->setText(QString::number(next));
+    }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    void fixup(QString&) const override {}
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+private:
+    int m_min;
+    int m_max;
+};
 } // namespace
 
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
@@ -314,6 +342,20 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
                     view->CommitEdit(property, v);
             });
         return combo;
+    }
+    if (property->HasSpin() && property->IsTypingBeyondSpin()) {
+        auto* spin = new TypedSpinBox(property->GetSpinMin(), property->GetSpinMax(), property->FormatProperty(), parent);
+        // One edit, one commit, as below.
+        QObject::connect(spin, &QAbstractSpinBox::editingFinished, view,
+                         [view, property, spin, last = spin->text()]() mutable {
+                             if (spin->text() == last)
+                                 return;
+                             last = spin->text();
+                             QVariant v;
+                             if (property->ParseValue(spin->text(), &v))
+                                 view->CommitEdit(property, v);
+                         });
+        return spin;
     }
     if (property->HasSpin()) {
         auto* spin = new QSpinBox(parent);
