@@ -110,6 +110,8 @@ public:
 
     void Enable(bool enable = true);
     bool IsEnabled() const { return m_bEnabled; }
+    // Without `adjustLayout` the view shows the change at the next layout
+    // (the grid shown again), but at once while the change handler runs.
     void Show(bool show = true, bool adjustLayout = true);
     bool IsVisible() const { return m_bVisible; }
     void Expand(bool expand = true);

@@ -17,6 +17,7 @@
 #include "tree/CFileView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -206,6 +207,118 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         EXPECT_EQ(shown->m_rect, CRect(40, 40, 60, 60)) << "the size before the pick";
         EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore);
         EXPECT_NE(shownAt(canvas, shown), 0x0000FFu);
+        frame->CloseProjectNoSave();
+    }
+}
+
+// The "Resources" row of a Static Icon and an Indexed Icon switched in the
+// real grid, from the project's icons to an icon library and from a
+// library to the project's icons: before anything is picked, the grid
+// shows the icon row of the source in force (the chooser of the library,
+// or the list of the project's icons), never the other.
+TEST(StaticIconPaneWindow, TheResourcesSwitchOffersTheSourceInForceAtOnce)
+{
+    RUN_ON_REAL_X_SERVER("StaticIconPaneWindow.TheResourcesSwitchOffersTheSourceInForceAtOnce", {});
+    struct Case {
+        int kind;
+        bool fromLibrary; // the element's source when its page opens
+        std::initializer_list<int> library, list, chooser;
+    } cases[] = {
+        {kTypeStaticIcon, false, {2, 0}, {2, 2}, {2, 1}},
+        {kTypeStaticIcon, true, {2, 0}, {2, 2}, {2, 1}},
+        {kTypeIndexedIcon, false, {2, 2}, {2, 3}, {2, 4}},
+        {kTypeIndexedIcon, true, {2, 2}, {2, 3}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.fromLibrary ? " from a library" : " from the project's icons"));
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        ProjectCloser closer{*frame};
+        frame->resize(1200, 820);
+        frame->show();
+        settle(300);
+        ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
+        CProjectManager& p = openProject();
+        p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
+        savePicture(f.work + "/green.bmp", QSize(30, 30), qRgb(0, 255, 0));
+        ASSERT_GE(p.m_iconTable.AddImage(f.work + "/green.bmp"), 0);
+        ASSERT_GT(p.NewIconLibrary(), 0);
+        ClibIconPackage* pack = p.GetIconLibraryList().last();
+        savePicture(pack->GetFolder() + "LDI0000.bmp", QSize(20, 20), qRgb(0, 0, 255));
+        pack->AddIcon(0, 20, 20, pack->GetFolder() + "LDI0000.bmp");
+        const QString packName = pack->GetName();
+
+        CWorkArea stored;
+        stored.m_strPageName = "PG0000";
+        auto* icon = new CPageElement;
+        icon->m_elementType = c.kind;
+        icon->m_rect = CRect(40, 40, 80, 80);
+        icon->m_strIcon = "None";
+        icon->m_strIconLibrary = c.fromLibrary ? packName.left(6) : QStringLiteral("None");
+        stored.m_elementTable.GetElementList().append(icon);
+        ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
+        frame->m_wndFileView->OnDoubleClick(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
+        settle(300);
+        CorvaneView* view = activeView(*frame);
+        ASSERT_NE(view, nullptr);
+        CWorkArea& area = view->GetDocument()->m_area;
+        CPropertiesWnd* pane = frame->m_wndProperties;
+        fw::CPropertyGridView* grid = pane->GetGridView();
+        CPageElement* shown = area.m_elementTable.GetElementList().front();
+        click(view->Canvas(), QPoint(shown->m_viewRect.left + 5, shown->m_viewRect.top + 5));
+        settle(100);
+        ASSERT_EQ(pane->GetCurrentKind(), c.kind);
+        const auto cell = [&](std::initializer_list<int> path) {
+            CMFCPropertyGridProperty* p = nullptr;
+            for (int i : path)
+                if (!(p = p ? p->GetSubItem(i) : grid->GetGrid()->GetProperty(i)))
+                    break;
+            return p;
+        };
+        CMFCPropertyGridProperty* list = cell(c.list);
+        auto* chooser = dynamic_cast<CDlgPropertyGrid*>(cell(c.chooser));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(chooser, nullptr);
+        // What the user sees: the rows of the grid's view.
+        const auto offers = [&](bool library) {
+            const bool listShown = grid->ItemOf(list) != nullptr;
+            const bool chooserShown = grid->ItemOf(chooser) != nullptr;
+            return library ? chooserShown && !listShown && chooser->GetLibraryName() == packName.left(6)
+                           : listShown && !chooserShown && list->HasOption(p.m_iconTable.GetEntryNameById(0));
+        };
+        ASSERT_TRUE(offers(c.fromLibrary)) << "the source of the element as its page opens";
+
+        // The user's choice in the "Resources" row's editor.
+        const auto choose = [&](const QString& option) {
+            CMFCPropertyGridProperty* library = cell(c.library);
+            ASSERT_NE(library, nullptr);
+            grid->scrollToItem(grid->ItemOf(library));
+            click(grid->viewport(),
+                  grid->visualItemRect(grid->ItemOf(library)).center() + QPoint(grid->columnWidth(0) / 2, 0));
+            settle(100);
+            QWidget* editor = grid->GetInPlaceEditor();
+            ASSERT_NE(editor, nullptr);
+            if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                const int at = combo->findText(option);
+                ASSERT_GE(at, 0) << option.toStdString();
+                combo->hidePopup();
+                combo->setCurrentIndex(at);
+                emit combo->activated(at);
+            } else {
+                auto* edit = qobject_cast<CMyEditWithList*>(editor);
+                ASSERT_NE(edit, nullptr);
+                ASSERT_TRUE(edit->GetItems().contains(option)) << option.toStdString();
+                emit edit->itemChosen(option);
+            }
+            settle(200);
+        };
+        for (bool library : {!c.fromLibrary, c.fromLibrary}) {
+            SCOPED_TRACE(library ? "to the library" : "to the project's icons");
+            choose(library ? packName : QStringLiteral("Icons"));
+            EXPECT_EQ(shown->m_strIconLibrary, library ? packName.left(6) : QStringLiteral("None"));
+            EXPECT_TRUE(offers(library)) << "before anything is picked";
+        }
         frame->CloseProjectNoSave();
     }
 }
