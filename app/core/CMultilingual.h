@@ -77,6 +77,7 @@ enum : int {
     FontConfigSlotTwice, FontConfigSlotsWithoutRecord, FontConfigFileAndNameApart, FontConfigPartnerNamed,
     FontConfigUserKind,
     PreviewValueRefused,
+    CompiledIconOutsideSource,
 };
 }
 namespace GridText {
@@ -116,8 +117,9 @@ public:
     // the warnings of a VP outside the VP areas or off its area's step;
     // the lines of the font library, of page file warnings and of gauges
     // that cannot be drawn as set up, the prompt of the rectangle choice,
-    // and the line of a preview value refused.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 179, 321, 261, 44, 51};
+    // the line of a preview value refused, and the compile's warning of an
+    // icon its element's source does not hold.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 180, 321, 261, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)
