@@ -340,10 +340,7 @@ TEST(Multilingual, EveryLineTheCommandsPrintInChineseIsChinese)
     pane->m_recordUndo = [](CPageElement*) {};
     const auto commit = [pane](int kind, CPageElement& e, std::initializer_list<int> path, const QVariant& value) {
         pane->ShowElementProperties(kind, &e);
-        CMFCPropertyGridProperty* cell = nullptr;
-        for (int i : path)
-            if (!(cell = cell ? cell->GetSubItem(i) : pane->GridOfKind(kind)->GetProperty(i)))
-                break;
+        CMFCPropertyGridProperty* cell = cellAt(pane->GridOfKind(kind), path);
         ASSERT_NE(cell, nullptr);
         pane->GridOfKind(kind)->CommitValue(cell, value);
     };

@@ -191,12 +191,8 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     ScriptedUser user;
     auto frame = f.openFrame();
     ProjectCloser closer{*frame};
-    frame->resize(1200, 820);
-    frame->show();
-    settle(300);
-    ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
-    CProjectManager& p = openProject();
-    p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
+    ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+    openProject().m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
     CWorkArea stored;
     stored.m_strPageName = "PG0000";
     auto* text = new CPageElement;
@@ -208,11 +204,7 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     icon->m_strIcon = QStringLiteral("None");
     icon->m_strIconLibrary = QStringLiteral("ICO000");
     stored.m_elementTable.GetElementList() << text << icon;
-    ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
-    frame->m_wndFileView->OnDoubleClick(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
-    settle(300);
-    QMdiSubWindow* sub = frame->m_wndMdiArea->activeSubWindow();
-    auto* view = sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
+    CorvaneView* view = openStoredPage(*frame, stored);
     ASSERT_NE(view, nullptr);
     CWorkArea& area = view->GetDocument()->m_area;
     CPropertiesWnd* pane = frame->m_wndProperties;
@@ -242,10 +234,7 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
         click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
         settle(100);
         ASSERT_EQ(pane->GetCurrentElement(), element);
-        CMFCPropertyGridProperty* cell = nullptr;
-        for (int i : c.cell)
-            if (!(cell = cell ? cell->GetSubItem(i) : grid->GetGrid()->GetProperty(i)))
-                break;
+        CMFCPropertyGridProperty* cell = cellAt(grid->GetGrid(), c.cell);
         ASSERT_NE(cell, nullptr);
         const int undoBefore = area.m_repeal.CountRecords();
         const int linesBefore = int(CommandsFixture::outputLines(*frame).size());

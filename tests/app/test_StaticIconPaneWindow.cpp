@@ -81,10 +81,7 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         ScriptedUser user;
         auto frame = f.openFrame();
         ProjectCloser closer{*frame};
-        frame->resize(1200, 820);
-        frame->show();
-        settle(300);
-        ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
+        ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
         CProjectManager& p = openProject();
         // A model with icon libraries.
         p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12");
@@ -119,10 +116,7 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         icon->m_strIconLibrary = library;
         icon->m_elementName = QString::fromLatin1(c.value);
         stored.m_elementTable.GetElementList().append(icon);
-        ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
-        frame->m_wndFileView->OnDoubleClick(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
-        settle(300);
-        CorvaneView* view = activeView(*frame);
+        CorvaneView* view = openStoredPage(*frame, stored);
         ASSERT_NE(view, nullptr);
         CWorkArea& area = view->GetDocument()->m_area;
         CWorkAreaWnd* canvas = view->Canvas();
@@ -134,10 +128,7 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         settle(100);
         ASSERT_EQ(pane->GetCurrentKind(), c.kind);
         ASSERT_EQ(shown->m_rect, CRect(40, 40, 60, 60)) << "an element without an icon keeps its size";
-        CMFCPropertyGridProperty* chooser = nullptr;
-        for (int i : c.chooser)
-            if (!(chooser = chooser ? chooser->GetSubItem(i) : grid->GetGrid()->GetProperty(i)))
-                break;
+        CMFCPropertyGridProperty* chooser = cellAt(grid->GetGrid(), c.chooser);
         ASSERT_NE(chooser, nullptr);
         ASSERT_TRUE(chooser->IsVisible());
         ASSERT_NE(dynamic_cast<CDlgPropertyGrid*>(chooser), nullptr) << "the chooser";
@@ -235,10 +226,7 @@ TEST(StaticIconPaneWindow, TheResourcesSwitchOffersTheSourceInForceAtOnce)
         ScriptedUser user;
         auto frame = f.openFrame();
         ProjectCloser closer{*frame};
-        frame->resize(1200, 820);
-        frame->show();
-        settle(300);
-        ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work, 100));
+        ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
         CProjectManager& p = openProject();
         p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
         savePicture(f.work + "/green.bmp", QSize(30, 30), qRgb(0, 255, 0));
@@ -257,10 +245,7 @@ TEST(StaticIconPaneWindow, TheResourcesSwitchOffersTheSourceInForceAtOnce)
         icon->m_strIcon = "None";
         icon->m_strIconLibrary = c.fromLibrary ? packName.left(6) : QStringLiteral("None");
         stored.m_elementTable.GetElementList().append(icon);
-        ASSERT_TRUE(StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored));
-        frame->m_wndFileView->OnDoubleClick(frame->m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
-        settle(300);
-        CorvaneView* view = activeView(*frame);
+        CorvaneView* view = openStoredPage(*frame, stored);
         ASSERT_NE(view, nullptr);
         CWorkArea& area = view->GetDocument()->m_area;
         CPropertiesWnd* pane = frame->m_wndProperties;
@@ -269,13 +254,7 @@ TEST(StaticIconPaneWindow, TheResourcesSwitchOffersTheSourceInForceAtOnce)
         click(view->Canvas(), QPoint(shown->m_viewRect.left + 5, shown->m_viewRect.top + 5));
         settle(100);
         ASSERT_EQ(pane->GetCurrentKind(), c.kind);
-        const auto cell = [&](std::initializer_list<int> path) {
-            CMFCPropertyGridProperty* p = nullptr;
-            for (int i : path)
-                if (!(p = p ? p->GetSubItem(i) : grid->GetGrid()->GetProperty(i)))
-                    break;
-            return p;
-        };
+        const auto cell = [grid](std::initializer_list<int> path) { return cellAt(grid->GetGrid(), path); };
         CMFCPropertyGridProperty* list = cell(c.list);
         auto* chooser = dynamic_cast<CDlgPropertyGrid*>(cell(c.chooser));
         ASSERT_NE(list, nullptr);
