@@ -186,8 +186,9 @@ TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
         EXPECT_EQ(shown->m_rect, CRect(40, 40, 100, 80)) << "the icon's size";
         EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore + 1);
         EXPECT_EQ(shownAt(canvas, shown), 0x0000FFu) << "the icon on the canvas";
-        if (c.picture)
+        if (c.picture) {
             ASSERT_TRUE(frame->grab().save(folder + c.picture));
+        }
 
         // One Ctrl+Z takes the icon and its size back.
         canvas->setFocus();
