@@ -76,6 +76,8 @@ enum : int {
     // More of what is wrong with a damaged font configuration file.
     FontConfigSlotTwice, FontConfigSlotsWithoutRecord, FontConfigFileAndNameApart, FontConfigPartnerNamed,
     FontConfigUserKind,
+    PreviewValueRefused,
+    CompiledIconOutsideSource,
 };
 }
 namespace GridText {
@@ -114,9 +116,10 @@ public:
     // model and of the picture cells, and the page menu's "Set VP Value";
     // the warnings of a VP outside the VP areas or off its area's step;
     // the lines of the font library, of page file warnings and of gauges
-    // that cannot be drawn as set up, and the prompt of the rectangle
-    // choice.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 178, 321, 261, 44, 51};
+    // that cannot be drawn as set up, the prompt of the rectangle choice,
+    // the line of a preview value refused, and the compile's warning of an
+    // icon its element's source does not hold.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 180, 321, 261, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)

@@ -182,6 +182,8 @@ const CMultilingual::TextRow kRows[] = {
     {176, "font slot %d gives the file \"%s\" with the name \"%s\", which do not go together", "字体槽%d给出的文件\"%s\"与名称\"%s\"不相符"},
     {177, "font slot %d, the 48x48 partner of slot %d, is named \"%s\" in place of \"%s\"", "字体槽%d(字体槽%d的48x48配对字体槽)的名称为\"%s\",应为\"%s\""},
     {178, "user font slot %d gives the kind %d and the cell %dx%d, which no user font has", "用户字体槽%d给出的类型%d和字符尺寸%dx%d不属于任何用户字体"},
+    {179, "WARNING:The preview value %s is refused: it must be a whole number from -2147483648 to 2147483647", "警告:预览值%s未被采用:必须是-2147483648至2147483647之间的整数"},
+    {180, "WARNING:Page %d, %s %d: the icon %s is not one of the icons of %s", "警告:页面%d,%s %d:图标%s不是%s中的图标"},
 };
 // clang-format on
 } // namespace

@@ -10,6 +10,10 @@
 
 #include "TestSupport.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -72,6 +76,56 @@ TEST(GridControls, EditWithListTypeAhead)
     EXPECT_EQ(edit.ShownItems().size(), 3);
 }
 
+// The browse button's label is drawn by every font installed on the
+// machine: each of its characters has a glyph in every face fontconfig
+// lists, as FreeType reads the face's character map.
+TEST(GridControls, TheBrowseLabelIsDrawnByEveryInstalledFont)
+{
+    fw::CMFCPropertyGridCtrl grid(3);
+    auto* image = new CMyComboGridProperty(QStringLiteral("Background Image"), QStringLiteral("None"));
+    image->SetPropertyResourceFolder(QStringLiteral("Resource/Background Images/"));
+    grid.AddProperty(image);
+    fw::CPropertyGridView view;
+    view.SetGrid(&grid);
+    QWidget* editor = view.BeginEdit(image);
+    ASSERT_NE(editor, nullptr);
+    auto* browse = editor->findChild<QToolButton*>(QStringLiteral("browse"));
+    ASSERT_NE(browse, nullptr);
+    const QString label = browse->text();
+    ASSERT_FALSE(label.isEmpty());
+
+    ASSERT_TRUE(FcInit());
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, all, objects);
+    ASSERT_NE(fonts, nullptr);
+    FT_Library freetype = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&freetype), 0);
+    QStringList without;
+    int faces = 0;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        FT_Face face = nullptr;
+        if (FT_New_Face(freetype, reinterpret_cast<const char*>(file), index, &face) != 0)
+            continue;
+        ++faces;
+        for (const uint ch : label.toUcs4())
+            if (FT_Get_Char_Index(face, ch) == 0)
+                without << QString::asprintf("%s:%d lacks U+%04X", reinterpret_cast<const char*>(file), index, ch);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(freetype);
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+    ASSERT_GT(faces, 0) << "no installed font was found";
+    EXPECT_TRUE(without.isEmpty()) << without.join('\n').toStdString();
+}
+
 TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)
 {
     HookReset reset;
@@ -92,7 +146,7 @@ TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)
     ASSERT_NE(editor, nullptr);
     auto* browse = editor->findChild<QToolButton*>(QStringLiteral("browse"));
     ASSERT_NE(browse, nullptr);
-    EXPECT_EQ(browse->text(), QString::fromUtf8("\xF0\x9F\x94\x8D"));
+    EXPECT_FALSE(browse->text().isEmpty());
     bool openWhileAsked = false;
     fw::DialogRequest asked;
     fw::SetDialogHook([&](const fw::DialogRequest& r) {
