@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMap>
@@ -615,9 +616,10 @@ TEST(ElementDrawing, EveryKindRendersOnOnePage)
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
     EXPECT_EQ(img, first);
     ASSERT_EQ(img.size(), QSize(480, 272));
-    // Keep the page for a look.
-    QDir().mkpath(QStringLiteral("pictures"));
-    EXPECT_TRUE(img.save(QStringLiteral("pictures/every_kind.png")));
+    // Kept with the test run's screenshots in the build tree, for a look.
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(img.save(folder + "every_kind.png"));
 }
 
 TEST(ElementDrawing, UnreadablePictureShowsThePlaceholderAndOneLine)
