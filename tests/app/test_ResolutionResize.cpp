@@ -13,6 +13,7 @@
 #include "dialogs/CDlgResolutionResize.h"
 #include "dialogs/CResolutionConverter.h"
 #include "fw/base/RoundHalfAway.h"
+#include "fw/gfx/BmpHeader.h"
 #include "page/CPageElement.h"
 #include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
@@ -774,11 +775,11 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a frame of 28 bytes: a core header and two of its pixel bytes", bmpCore(2305, 1195, 24, 2), true, 2.0f,
          "does not load: it ends before the last row of its pixels"},
         {"an icon whose information header ends at byte 28", bmpWhole(40, 30, 24).left(28), false, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"a frame whose information header ends at byte 29", bmpWhole(40, 30, 32).left(29), true, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"an icon of the two bytes \"BM\"", QByteArray("BM"), false, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"a 32-bit frame that would grow past the limits", bmpWhole(20000, 1, 32), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
@@ -792,6 +793,9 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
         {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
         {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
+        {"a whole top-down 24-bit frame", bmpFields(40, uint32_t(-30), 24, 3600), true, 0.5f, nullptr},
+        {"a whole top-down 24-bit icon", bmpFields(40, uint32_t(-30), 24, 3600), false, 0.5f, nullptr},
+        {"a whole top-down 32-bit icon", bmpFields(40, uint32_t(-30), 32, 4800), false, 0.5f, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -807,6 +811,8 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
             EXPECT_FALSE(QFileInfo::exists(target));
         } else {
             EXPECT_EQ(QImage(target).size(), QSize(20, 15));
+            // Bottom-up, as the module picture converter reads it.
+            EXPECT_FALSE(fw::gfx::ReadBmpHeader(target).topDown);
         }
     }
 }
