@@ -607,9 +607,37 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
     };
     f.frame->Router().Route(33165);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(f.user.count("box:路径:" + f.out + "Demo@320x240/已经存在"), 1)
+    EXPECT_EQ(f.user.count("box:Path:" + f.out + "Demo@320x240/ already exists"), 1)
         << "the second Resize names the existing folder";
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
+}
+
+// The box that names a target folder that exists is in the language the
+// user chose.
+TEST(ResolutionResize, TheBoxOfATargetThatExistsIsInTheUsersLanguage)
+{
+    testsupport::TempFolder dir;
+    const QString target = dir.file("out/Demo@320x240/");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QStringList boxes;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        boxes << r.text;
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
+    for (const int language : {0, 1}) {
+        theApp.m_Multilingual.SetLanguage(language);
+        CDlgResolutionResize dialog;
+        dialog.OutputEdit()->setText(dir.file("out"));
+        dialog.NameEdit()->setText("Demo@320x240");
+        dialog.OnResize();
+        EXPECT_FALSE(dialog.IsConverting()) << language;
+    }
+    theApp.m_Multilingual.SetLanguage(0);
+    fw::SetDialogHook({});
+    EXPECT_EQ(boxes, (QStringList{"Path:" + target + " already exists", "路径:" + target + "已经存在"}));
+    EXPECT_EQ(entriesOf(dir.file("out")), QStringList{"Demo@320x240"}) << "nothing more made";
 }
 
 // A conversion killed earlier left its staging folder, up to a whole
