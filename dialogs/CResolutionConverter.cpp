@@ -131,17 +131,32 @@ ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, cons
         plan.backgroundImages.append(picture->GetFileName());
     for (const CUnit* icon : project.GetIconList())
         plan.icons.append(icon->GetFileName());
+    const auto scaled = [&](const QSize& own) {
+        return own.isEmpty() ? own : CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY);
+    };
     QList<QSize> animationSizes;
     for (const CAniPackage* animation : project.GetAnimationList()) {
         plan.animations.append({animation->GetName().left(6), animation->m_frames});
-        const QSize own(animation->m_nWidth, animation->m_nHeight);
-        animationSizes.append(own.isEmpty() ? own : CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY));
+        animationSizes.append(scaled(QSize(animation->m_nWidth, animation->m_nHeight)));
+    }
+    // A library names its icons' files by their last 11 characters, in its
+    // own folder (as the project relinks them).
+    QList<QList<QSize>> libraryIconSizes;
+    for (const ClibIconPackage* library : project.GetIconLibraryList()) {
+        ResolutionConversionPlan::IconLibrary entry{library->GetName().left(6), {}};
+        QList<QSize> sizes;
+        for (const CIconLibraryPic* icon : library->GetIcons()) {
+            entry.icons.append(icon->FileName());
+            sizes.append(scaled(QSize(icon->m_nWidth, icon->m_nHeight)));
+        }
+        plan.iconLibraries.append(entry);
+        libraryIconSizes.append(sizes);
     }
     for (const __USR_BIN_INFO& file : project.m_usrBinTable.GetList())
         plan.userFiles.append(file.strName);
     for (const CUnit* sound : project.m_waveInfo.GetList())
         plan.sounds.append(sound->GetFileName());
-    plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes);
+    plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes, libraryIconSizes);
     return plan;
 }
 
@@ -261,6 +276,8 @@ int CResolutionConverter::countTotal() const
     total += int(p.globalPages.size() + p.pages.size() + p.backgroundImages.size() + p.icons.size());
     for (const auto& animation : p.animations)
         total += int(animation.frames.size());
+    for (const auto& library : p.iconLibraries)
+        total += int(library.icons.size());
     total += int(p.userFiles.size() + p.sounds.size());
     const QString resource = p.sourceDir + QStringLiteral("Resource/");
     total += QFileInfo::exists(resource + QStringLiteral("USRBIN/Usrbin.qxb")) ? 1 : 0;
@@ -523,8 +540,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
         // An icon with transparency keeps it; everything else is 24-bit.
-        const bool alpha = !picture.frame && bits == 32 &&
-                           (image.hasAlphaChannel() || fw::gfx::ApplyStoredBitmapAlpha(picture.source, image));
+        const bool alpha = !picture.frame && (image.hasAlphaChannel() ||
+                                              (bits == 32 && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image)));
         const QSize size =
             picture.fixedSize.isEmpty() ? ScaleSize(image.size(), m_plan.scaleX, m_plan.scaleY) : picture.fixedSize;
         if (!fw::gfx::IsDecodableSize(size)) {
@@ -532,10 +549,11 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
         // Smooth resampling over the whole picture, edges taken from the
-        // picture's own edge pixels; written 24-bit, or 32-bit for a picture
-        // with an alpha channel, rows bottom-up.
+        // picture's own edge pixels; a BMP is written 24-bit, or 32-bit for
+        // a picture with an alpha channel, rows bottom-up.
         image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        out = fw::gfx::EncodeBmp(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        out = fw::gfx::EncodeImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                   picture.format);
         if (out.isEmpty()) {
             *error = QStringLiteral("\"%1\" cannot be scaled").arg(picture.source);
             return false;
@@ -584,10 +602,10 @@ bool CResolutionConverter::convertPages(const QStringList& keys, const QString& 
 }
 
 bool CResolutionConverter::ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize,
-                                          bool frame, QString* error) const
+                                          bool frame, QString* error, fw::gfx::SaveFormat format) const
 {
     Scratch scratch;
-    return convertPicture({source, target, fixedSize, frame}, scratch, error);
+    return convertPicture({source, target, fixedSize, frame, format}, scratch, error);
 }
 
 bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
@@ -720,6 +738,23 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
             }
         return true;
     };
+    // Library icons go as the project's icons do, each in the format its
+    // extension names.
+    auto libraryFolders = [&]() {
+        for (const auto& library : p.iconLibraries)
+            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/IconLibrary/") + library.folder)) {
+                m_error = QStringLiteral("\"%1\" cannot be made").arg(library.folder);
+                return false;
+            }
+        return true;
+    };
+    QList<Picture> libraryIcons;
+    for (const auto& library : p.iconLibraries)
+        for (const QString& icon : library.icons)
+            libraryIcons.append({p.sourceDir + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
+                                 m_stage + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
+                                 QSize(), false,
+                                 fw::gfx::SaveFormatForExtension(icon.mid(icon.lastIndexOf(u'.')).toLower())});
     QList<Picture> frames;
     for (const auto& animation : p.animations)
         for (const QString& frame : animation.frames)
@@ -733,6 +768,7 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
               step(convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
                                               QSize(p.newWidth, p.newHeight)))) &&
               step(convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()))) &&
+              step(libraryFolders()) && step(convertPictures(libraryIcons)) &&
               step(copyFonts()) && step(framesFolders()) &&
               step(convertPictures(frames)) &&
               step(copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&

@@ -357,24 +357,30 @@ QByteArray EncodeBmp(const QImage& image)
     return out;
 }
 
+QByteArray EncodeImage(const QImage& image, SaveFormat format)
+{
+    if (image.isNull())
+        return {};
+    if (format == SaveFormat::Bmp)
+        return EncodeBmp(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format == SaveFormat::Jpeg ? "jpeg" : "png");
+    if (format == SaveFormat::Jpeg)
+        writer.setQuality(90);
+    if (!writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
+        bytes.clear();
+    return bytes;
+}
+
 bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error)
 {
     if (image.isNull() || path.isEmpty()) {
         setError(error, QStringLiteral("nothing to save to %1").arg(path));
         return false;
     }
-    QByteArray bytes;
-    if (format == SaveFormat::Bmp) {
-        bytes = EncodeBmp(image);
-    } else {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format == SaveFormat::Jpeg ? "jpeg" : "png");
-        if (format == SaveFormat::Jpeg)
-            writer.setQuality(90);
-        if (!writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
-            bytes.clear();
-    }
+    const QByteArray bytes = EncodeImage(image, format);
     if (bytes.isEmpty()) {
         setError(error, QStringLiteral("%1 cannot be written").arg(path));
         return false;

@@ -93,5 +93,7 @@ bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QStr
 
 // The bytes of such a BMP file.
 QByteArray EncodeBmp(const QImage& image);
+// The bytes SaveImage writes; empty when the picture cannot be encoded.
+QByteArray EncodeImage(const QImage& image, SaveFormat format);
 
 } // namespace fw::gfx

@@ -15,6 +15,7 @@
 #include "fw/base/RoundHalfAway.h"
 #include "fw/gfx/BmpHeader.h"
 #include "page/CPageElement.h"
+#include "resources/ClibIconTable.h"
 #include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
@@ -442,6 +443,93 @@ TEST(ResolutionResize, AProjectConvertedTo320x240OpensAndCompiles)
     ASSERT_FALSE(after.isEmpty());
     EXPECT_EQ(after.back(), "> SUCCESS:Compile Done") << after.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(f.p.GetModuleOutputDir() + "DP0000.bin").size(), 320 * 240 * 2);
+}
+
+// A project of a model with icon libraries, whose library holds a 24-bit
+// BMP icon and a PNG icon with a clear half: its copy for 320 x 480 holds
+// the library's pictures resampled by the factors (the PNG still a PNG with
+// its alpha), records their new sizes, opens, sizes its elements by them
+// and compiles.
+TEST(ResolutionResize, AProjectWithAnIconPackConvertedTo320x480OpensAndCompiles)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    f.p.m_config.m_strDeviceModel = "LM800x480-12"; // icon libraries and PNG icons
+    ASSERT_TRUE(f.p.m_config.WriteConfigIni());
+    ASSERT_EQ(f.p.NewIconLibrary(), 1);
+    ClibIconPackage* library = f.p.FindIconLibrary("ICO001");
+    ASSERT_TRUE(library);
+    const QString folder = f.p.GetIconLibraryDir() + "ICO001/";
+    ASSERT_TRUE(writePicture(folder + "LDI0000.bmp", 32, 24, qRgb(90, 160, 30)));
+    QImage half(20, 10, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            half.setPixel(x, y, qRgba(200, 0, 0, 255));
+    ASSERT_TRUE(half.save(folder + "LDI0001.png", "PNG"));
+    library->AddIcon(0, 32, 24, folder + "LDI0000.bmp");
+    library->AddIcon(1, 20, 10, folder + "LDI0001.png");
+    library->GetUsedIds().Insert(0);
+    library->GetUsedIds().Insert(1);
+    ASSERT_TRUE(f.frame->SaveProjectFiles());
+
+    CResolutionConverter converter(f.plan("Demo@320x480", 320, 480, 0));
+    std::atomic<bool> keepGoing{true};
+    ASSERT_TRUE(converter.Run(keepGoing)) << converter.Error().toStdString();
+    EXPECT_EQ(library->GetIcons()[0]->m_nWidth, 32) << "the open project keeps its sizes";
+    EXPECT_EQ(library->GetIcons()[0]->m_nSize, 32 * 24 * 2);
+
+    // 800 x 480 to 320 x 480: widths by 0.4, heights as they are.
+    const QString t = f.out + "Demo@320x480/Resource/IconLibrary/ICO001/";
+    EXPECT_EQ(entriesOf(t), (QStringList{"LDI0000.bmp", "LDI0001.png"}));
+    if (testsupport::haveProgram("identify")) {
+        const auto r = testsupport::run("identify", {"-format", "%m %wx%h %[channels]\n", t + "LDI0000.bmp",
+                                                     t + "LDI0001.png"});
+        EXPECT_EQ(QString::fromUtf8(r.out), "BMP3 13x24 srgb\nPNG 8x10 srgba\n") << r.err.toStdString();
+    }
+    const QImage png(t + "LDI0001.png");
+    ASSERT_EQ(png.size(), QSize(8, 10));
+    EXPECT_EQ(qAlpha(png.pixel(1, 5)), 255);
+    EXPECT_EQ(qAlpha(png.pixel(6, 5)), 0);
+
+    f.frame->CloseProjectNoSave();
+    f.frame->OpenProjectFile(f.out + "Demo@320x480/Demo@320x480.vz9");
+    settle();
+    ASSERT_TRUE(f.p.m_bLoaded);
+    EXPECT_EQ(f.p.m_nScreenWidth, 320);
+    const ClibIconPackage* copy = f.p.FindIconLibrary("ICO001");
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->GetIcons().size(), 2);
+    EXPECT_EQ(copy->GetIcons()[0]->m_strPath, f.p.GetIconLibraryDir() + "ICO001/LDI0000.bmp");
+    EXPECT_EQ(QSize(copy->GetIcons()[0]->m_nWidth, copy->GetIcons()[0]->m_nHeight), QSize(13, 24));
+    EXPECT_EQ(copy->GetIcons()[0]->m_nSize, 13 * 24 * 2);
+    EXPECT_EQ(QSize(copy->GetIcons()[1]->m_nWidth, copy->GetIcons()[1]->m_nHeight), QSize(8, 10));
+    EXPECT_EQ(f.p.GetIconSize("LDI0000", "ICO001"), CSize(13, 24)) << "what the library's elements are sized by";
+
+    theApp.m_editorState.m_bSaveBeforeCompile = 0;
+    theApp.m_editorState.m_bRememberSaveChoice = 0;
+    theApp.m_editorState.m_bOpenOutputFolder = 0;
+    theApp.m_editorState.m_bOutputImageFile = 0;
+    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
+    f.frame->Router().Route(33058);
+    const QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    EXPECT_TRUE(lines.contains("> ICO001   OK")) << lines.join('\n').toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    // The library file's index: the BMP as module pixels, the PNG as RGBA
+    // pixels, each of its new size.
+    const QByteArray compiled = readFile(f.p.GetModuleOutputDir() + "ICO001.bin");
+    ASSERT_GE(compiled.size(), 8 + 2 * 16);
+    EXPECT_EQ(rd(compiled, 2, 2), 2u);
+    EXPECT_EQ(rd(compiled, 8, 2), 0u);
+    EXPECT_EQ(rd(compiled, 10, 2), 13u);
+    EXPECT_EQ(rd(compiled, 12, 2), 24u);
+    EXPECT_EQ(rd(compiled, 20, 4), 13u * 24 * 2);
+    EXPECT_EQ(rd(compiled, 24, 2), 2u);
+    EXPECT_EQ(rd(compiled, 26, 2), 8u);
+    EXPECT_EQ(rd(compiled, 28, 2), 10u);
+    EXPECT_EQ(rd(compiled, 36, 4), 8u * 10 * 4);
+    EXPECT_EQ(rd(compiled, 4, 4), uint32_t(compiled.size()));
 }
 
 TEST(ResolutionResize, AFailureOrACancelLeavesNothingAndTheSourceUnchanged)
