@@ -730,24 +730,18 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
                          false});
         return list;
     };
-    auto framesFolders = [&]() {
-        for (const auto& animation : p.animations)
-            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/Animations/") + animation.folder)) {
-                m_error = QStringLiteral("\"%1\" cannot be made").arg(animation.folder);
+    // The folders of the animations or icon libraries `of` in the resource
+    // folder `under`.
+    auto subfolders = [&](const QString& under, const auto& of) {
+        for (const auto& entry : of)
+            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/") + under + entry.folder)) {
+                m_error = QStringLiteral("\"%1\" cannot be made").arg(entry.folder);
                 return false;
             }
         return true;
     };
     // Library icons go as the project's icons do, each in the format its
     // extension names.
-    auto libraryFolders = [&]() {
-        for (const auto& library : p.iconLibraries)
-            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/IconLibrary/") + library.folder)) {
-                m_error = QStringLiteral("\"%1\" cannot be made").arg(library.folder);
-                return false;
-            }
-        return true;
-    };
     QList<Picture> libraryIcons;
     for (const auto& library : p.iconLibraries)
         for (const QString& icon : library.icons)
@@ -768,8 +762,9 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
               step(convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
                                               QSize(p.newWidth, p.newHeight)))) &&
               step(convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()))) &&
-              step(libraryFolders()) && step(convertPictures(libraryIcons)) &&
-              step(copyFonts()) && step(framesFolders()) &&
+              step(subfolders(QStringLiteral("IconLibrary/"), p.iconLibraries)) &&
+              step(convertPictures(libraryIcons)) &&
+              step(copyFonts()) && step(subfolders(QStringLiteral("Animations/"), p.animations)) &&
               step(convertPictures(frames)) &&
               step(copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
               step(copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&

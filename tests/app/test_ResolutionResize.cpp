@@ -116,6 +116,17 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Message boxes answered with OK, their texts kept in `boxes`.
+void answerBoxesWithOk(QStringList& boxes)
+{
+    fw::SetDialogHook([&boxes](const fw::DialogRequest& r) {
+        boxes << r.text;
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
+}
+
 // A main window with a new 800 x 480 project holding a page of elements
 // (a touch key with its pop-up window among them), a global page, a
 // background, an icon, an animation with a 24-bit and a 32-bit frame, a
@@ -708,12 +719,7 @@ TEST(ResolutionResize, TheBoxOfATargetThatExistsIsInTheUsersLanguage)
     const QString target = dir.file("out/Demo@320x240/");
     ASSERT_TRUE(QDir().mkpath(target));
     QStringList boxes;
-    fw::SetDialogHook([&](const fw::DialogRequest& r) {
-        boxes << r.text;
-        fw::DialogAnswer a;
-        a.result = IDOK;
-        return a;
-    });
+    answerBoxesWithOk(boxes);
     for (const int language : {0, 1}) {
         theApp.m_Multilingual.SetLanguage(language);
         CDlgResolutionResize dialog;
@@ -1009,12 +1015,7 @@ TEST(ResolutionResize, ANewNameWithALineBreakIsRefused)
 
     // The dialog says so and starts nothing.
     QStringList boxes;
-    fw::SetDialogHook([&](const fw::DialogRequest& r) {
-        boxes << r.text;
-        fw::DialogAnswer a;
-        a.result = IDOK;
-        return a;
-    });
+    answerBoxesWithOk(boxes);
     {
         CDlgResolutionResize dialog;
         dialog.OutputEdit()->setText(dir.path());
