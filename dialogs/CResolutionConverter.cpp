@@ -215,9 +215,9 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
         return fail(QStringLiteral("not an uncompressed 32-bit BMP file"));
     const int w0 = int(h.width), h0 = int(h.height);
     const qint64 pixelsAt = h.pixelsAt;
-    // Bit-field masks that follow a 40-byte header belong before the
-    // pixels: the new pixels, written from where the old ones start, would
-    // overwrite them.
+    // Bit-field masks that follow a header shorter than 108 bytes belong
+    // before the pixels: the new pixels, written from where the old ones
+    // start, would overwrite them.
     if (h.compression == fw::gfx::BmpHeader::kBitFields && !h.masksInHeader && pixelsAt < h.headersEnd)
         return fail(QStringLiteral("its bit-field masks lie among its pixels, where the new pixels would overwrite them"));
     const int w1 = size.width(), h1 = size.height();

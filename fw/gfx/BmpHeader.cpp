@@ -103,13 +103,13 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     h.compression = core ? BmpHeader::kRgb : u32(30);
     const bool bitFields = !core && (h.compression == BmpHeader::kBitFields ||
                                      h.compression == BmpHeader::kAlphaBitFields);
-    h.masksInHeader = h.headerSize >= BmpHeader::kV2Header;
+    h.masksInHeader = h.headerSize >= BmpHeader::kV4Header;
     h.headersEnd = kFileHeader + h.headerSize;
     int masksAt = 0;
     if (h.masksInHeader) {
         masksAt = kInfoAt + int(BmpHeader::kInfoHeader);
     } else if (bitFields) {
-        // A 40-byte header is followed by the masks it has no room for.
+        // A shorter header is followed by the masks it has no room for.
         masksAt = int(h.headersEnd);
         h.headersEnd += h.compression == BmpHeader::kAlphaBitFields ? 16 : 12;
     }
@@ -121,7 +121,7 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.redMask = u32(masksAt);
         h.greenMask = u32(masksAt + 4);
         h.blueMask = u32(masksAt + 8);
-        if (h.headerSize >= BmpHeader::kV3Header || h.compression == BmpHeader::kAlphaBitFields)
+        if (h.masksInHeader || h.compression == BmpHeader::kAlphaBitFields)
             h.alphaMask = u32(masksAt + 12);
     }
     h.judged = core || h.compression == BmpHeader::kRgb || bitFields;

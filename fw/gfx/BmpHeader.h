@@ -14,9 +14,7 @@ struct BmpHeader {
     // Sizes of the information header the file may have.
     static constexpr quint32 kCoreHeader = 12;
     static constexpr quint32 kInfoHeader = 40;
-    static constexpr quint32 kV2Header = 52; // the three colour masks inside it
-    static constexpr quint32 kV3Header = 56; // and the alpha mask
-    static constexpr quint32 kV4Header = 108;
+    static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
     static constexpr quint32 kV5Header = 124;
     static constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
     // The bytes ReadBmpHeader needs of a file's start: the file header, a
@@ -42,7 +40,9 @@ struct BmpHeader {
     quint32 compression = 0;
     // The colour and alpha masks of bit fields (0 where none is stated).
     quint32 redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-    bool masksInHeader = false; // an information header of 52 bytes or more holds them
+    // The information header holds them (108 bytes or more); a shorter one
+    // with bit fields is followed by them, as the decoder reads them.
+    bool masksInHeader = false;
     // True when the size of the pixel block follows from the header (the
     // core header, uncompressed or bit fields); RLE, JPEG and PNG bitmaps
     // are not judged.
