@@ -3,14 +3,49 @@
 #include "app/CWelcome.h"
 #include "app/Startup.h"
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FileGroup.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
+#include "project/FileGroupTelling.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+#include <vector>
+
 namespace {
+
+// What the recoveries of start-up did (the per-user configuration folder
+// is swept at its first use, before the settings file is read and before
+// the output pane exists): told to standard error as it happens, and kept
+// to be told again in the pane, in the language the settings give.
+std::mutex g_startupOutcomesLock;
+std::vector<fw::FileGroupOutcome> g_startupOutcomes;
+
+void holdStartupOutcome(const fw::FileGroupOutcome& outcome)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_startupOutcomesLock);
+        g_startupOutcomes.push_back(outcome);
+    }
+    TellFileGroupOutcome(outcome);
+}
+
+// From here on the recoveries tell the output pane at once; what they did
+// before is told there now.
+void tellHeldStartupOutcomes()
+{
+    fw::SetFileGroupTeller(&TellFileGroupOutcome);
+    std::vector<fw::FileGroupOutcome> held;
+    {
+        std::lock_guard<std::mutex> lock(g_startupOutcomesLock);
+        held.swap(g_startupOutcomes);
+    }
+    for (const fw::FileGroupOutcome& outcome : held)
+        TellFileGroupOutcome(outcome);
+}
 
 CDiskAccessHooks systemHooks()
 {
@@ -67,19 +102,23 @@ bool CCorvaneApp::InitInstance()
     QCoreApplication::setOrganizationName(QString::fromLatin1(fw::kProfileCompany));
     QCoreApplication::setApplicationName(QString::fromLatin1(fw::kProfileApplication));
 
+    // What the recoveries of the configuration folder did, and values of
+    // the settings set back to their defaults, are told once the output
+    // pane is there, in the language the settings give.
+    fw::SetFileGroupTeller(&holdStartupOutcome);
     LoadElementLimits();
-    // Values set back to their defaults are told once the output pane is
-    // there.
     const QStringList settingNotes = m_editorState.Load(GetUserFolder());
     m_bEditorStateLoaded = true;
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame()) {
         delete frame;
+        tellHeldStartupOutcomes();
         return false;
     }
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
+    tellHeldStartupOutcomes();
     for (const QString& line : settingNotes)
         PrintOutput(line);
     RefreshFileAssociation();

@@ -510,6 +510,7 @@ int CPageRecordBuilder::BuildElementRecords(const CPageElement* element)
     const std::unique_ptr<CPageElement> copy = element->Clone();
     CPageElement& e = *copy;
     const CompiledVpCheck check(*element, m_wPageNumber);
+    WarnOfIconsOutsideTheirSource(*element, m_wPageNumber);
     switch (e.m_elementType) {
     case kTouchKey:
     case kVirtualKey: addKeyRecords(e); break;

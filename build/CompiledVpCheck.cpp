@@ -3,8 +3,12 @@
 #include "app/core/CCorvaneApp.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
+#include "build/CPageRecordBuilder.h"
+#include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 #include "project/VpAddressForms.h"
+#include "resources/ClibIconTable.h"
+#include "page/ResourceNames.h"
 
 namespace {
 
@@ -50,4 +54,43 @@ void CompiledVpCheck::Note(const QString& address)
     const VpPlace place = PlaceOfVp(address);
     if (place == VpPlace::NoArea || place == VpPlace::OffStep)
         check->m_noted << address;
+}
+
+namespace {
+
+bool namesNoIcon(const QString& name)
+{
+    return name.isEmpty() || name == QLatin1String("None") || name == QString::fromUtf8("无");
+}
+
+// Whether the source of icons an element shows holds the named icon.
+bool sourceHolds(const QString& library, const QString& icon)
+{
+    const bool libraryIcon = icon.left(3).compare(QLatin1String("LDI"), Qt::CaseInsensitive) == 0;
+    if (CPageRecordBuilder::IsResourceRefSet(library) == 0)
+        return !libraryIcon; // an icon of the project's, or none the project has
+    const ClibIconPackage* pack = theApp.m_projectManager.FindIconLibrary(library.left(6));
+    return pack && libraryIcon && pack->FindIcon(LibraryIconIdFromName(icon)) != 0;
+}
+
+} // namespace
+
+void WarnOfIconsOutsideTheirSource(const CPageElement& e, uint16_t page)
+{
+    QStringList icons;
+    switch (e.m_elementType) {
+    case kTypeStaticIcon:
+    case kTypeIndexedIcon:
+    case kTypeDecimalIcon: icons << e.m_strIcon; break;
+    case kTypeBitIcon: icons << e.m_strIcon << e.m_strTitle; break;
+    default: return;
+    }
+    const bool library = CPageRecordBuilder::IsResourceRefSet(e.m_strIconLibrary) != 0;
+    const QString source = library ? e.m_strIconLibrary.left(6) : theApp.m_Multilingual.Tree(7);
+    icons.removeDuplicates();
+    for (const QString& icon : icons)
+        if (!namesNoIcon(icon) && !sourceHolds(e.m_strIconLibrary, icon))
+            theApp.PrintOutput(FillTextMarkers(
+                theApp.m_Multilingual.Output(OutputText::CompiledIconOutsideSource),
+                {QString::number(page), kindName(e.m_elementType), QString::number(e.m_elementID), icon, source}));
 }

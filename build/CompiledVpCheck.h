@@ -2,7 +2,8 @@
 // The VPs the records of one element take, checked against the module's
 // VP areas while the element is built: each VP that lies in no area or off
 // its area's step is named once in a warning line with the page and the
-// element. The records keep the VP as the element has it.
+// element. The records keep the VP as the element has it. Beside it, the
+// check of the icons an icon element shows against their source.
 #include <QString>
 #include <QStringList>
 
@@ -30,3 +31,10 @@ private:
     QStringList m_noted;
     CompiledVpCheck* m_outer;
 };
+
+// The icons a Static, Indexed, Decimal or Bit Icon shows that its source
+// does not hold, each named once in a warning line with the page and the
+// element: a library's icon ("LDI...") where the element shows the
+// project's icons, or, where it shows an icon library's, an icon that
+// library lacks. The records are built all the same.
+void WarnOfIconsOutsideTheirSource(const CPageElement& element, uint16_t page);

@@ -75,3 +75,10 @@ bool StorePageFile(const QString& path, uint32_t version, CWorkArea& area, QStri
     }
     return true;
 }
+
+bool StoreEmptyPageFile(const QString& path, uint32_t version, const QString& pageName, QString* error)
+{
+    CWorkArea page;
+    page.m_strPageName = pageName;
+    return StorePageFile(path, version, page, error);
+}

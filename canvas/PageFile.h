@@ -23,3 +23,5 @@ QByteArray StorePageBytes(CWorkArea& area, uint32_t version);
 // Writes through a temporary file that replaces the old one only when
 // complete.
 bool StorePageFile(const QString& path, uint32_t version, CWorkArea& area, QString* error = nullptr);
+// A fresh page of that page name, without elements, stored as above.
+bool StoreEmptyPageFile(const QString& path, uint32_t version, const QString& pageName, QString* error = nullptr);

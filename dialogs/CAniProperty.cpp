@@ -5,6 +5,7 @@
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
 #include "page/ResourceNames.h"
+#include "project/BitmapKeyMark.h"
 #include "resources/CAnimationTable.h"
 #include "resources/ResourceTexts.h"
 
@@ -48,6 +49,26 @@ QImage previewTile()
         tile.setPixel(7 - i, i, qRgb(192, 192, 192));
     }
     return tile;
+}
+
+// The frame as the page draws it: a frame whose transparent pixels were
+// flattened onto a key colour records that colour in its bitmap header, and
+// the element that shows it leaves the pixels of that colour out.
+QImage keyedFrame(const QString& path, const QImage& frame)
+{
+    QFile file(path);
+    uint32_t key = 0;
+    if (!file.open(QIODevice::ReadOnly) || !bmpmark::ReadKeyColour(file.read(bmpmark::kHeaderSize), &key))
+        return frame;
+    const QRgb keyRgb = qRgb(int(key & 0xFF), int((key >> 8) & 0xFF), int((key >> 16) & 0xFF)) & 0xFFFFFF;
+    QImage keyed = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == keyRgb)
+                row[x] = 0;
+    }
+    return keyed;
 }
 
 // The picture file's size: from its header, or from its first frame.
@@ -224,7 +245,7 @@ void CAniProperty::showFrame(int row)
         }
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const QImage image = fw::gfx::LoadImageFrame(path, 0);
+    const QImage image = keyedFrame(path, fw::gfx::LoadImageFrame(path, 0));
     if (image.isNull())
         return;
     const QSize shown(std::min(image.width(), kPreviewSize.width()), std::min(image.height(), kPreviewSize.height()));

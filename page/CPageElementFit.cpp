@@ -56,6 +56,14 @@ bool findIconPicture(CPageElement& e, QSize* size)
     return true;
 }
 
+// No icon, in any language's words; never the number 0 read out of
+// "None".
+bool isNoIcon(const QString& name)
+{
+    return name.isEmpty() || name == QLatin1String("None") || name == QString::fromUtf8("无") ||
+           name == UiTexts().Grid(5);
+}
+
 } // namespace
 
 void CPageElement::takeRectOnScreen(CRect r)
@@ -89,6 +97,13 @@ void CPageElement::FitToIcon(QString& icon, const QString& library)
 {
     if (m_elementType != kTypeStaticIcon && m_elementType != kTypeIndexedIcon && m_elementType != kTypeBitIcon)
         return;
+    if (isNoIcon(icon)) {
+        // Nothing to fit: the element keeps its size.
+        icon = QStringLiteral("None");
+        m_bShowImage = 0;
+        Redraw();
+        return;
+    }
     QString name = icon;
     if (noLibrary(library) && library == QLatin1String("ICO000"))
         name = PageServices().GetIconNameById(StrToL(QStringView(name).mid(2, 4), 10));
@@ -108,10 +123,7 @@ void CPageElement::FitToIcon(QString& icon, const QString& library)
 
 int CPageElement::FitToIconPicture()
 {
-    // No icon in any language's words: nothing to fit, and never the
-    // number 0 read out of "None".
-    if (m_strIcon.isEmpty() || m_strIcon == QLatin1String("None") || m_strIcon == QString::fromUtf8("无") ||
-        m_strIcon == UiTexts().Grid(5))
+    if (isNoIcon(m_strIcon))
         return 1;
     if (noLibrary(m_strIconLibrary) && m_strIconLibrary == QLatin1String("ICO000")) {
         const QString entry = PageServices().GetIconNameById(StrToL(QStringView(m_strIcon).mid(2, 4), 10));

@@ -143,15 +143,14 @@ struct JournalEntry {
 };
 
 // Who wrote a journal and for which folder: a journal is carried out only
-// in the folder it was written for (the same folder on the same disk, not a
-// copy of it or one unpacked from an archive), by the user and on the
-// machine that wrote it.
+// by the user and on the machine that wrote it, and for a folder of the
+// depth it was written for; its names are relative to that folder, so that
+// a folder moved, renamed or copied with it is finished where it now is.
 struct JournalOwner {
     QByteArray writer; // the writer line (fw::JournalWriterLine)
     qulonglong device = 0;
     qulonglong inode = 0;
     int depth = 0;
-    bool operator==(const JournalOwner&) const = default;
 };
 
 // The owner a journal written now into `root` carries; false when the
@@ -753,7 +752,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     JournalOwner owner;
     QString why;
     if (!currentOwner(p.root, depth, &owner) ||
-        !fw::WriteFileAtomic(p.root + kJournalName, journalBytes(owner, entries), &why)) {
+        !fw::WriteJournalFile(p.root + kJournalName, journalBytes(owner, entries), &why)) {
         failedAt(m_failed, p.root + kJournalName, errno);
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
@@ -795,7 +794,7 @@ QString journalRefusal(const QString& root, const QString& journal, QList<Journa
     JournalOwner owner, current;
     if (!fw::ReadOwnJournal(journal, &bytes) || !parseJournal(bytes, &owner, entries))
         return GetProjectText(ProjectText::JournalNotOurs);
-    if (!currentOwner(root, owner.depth, &current) || !(owner == current))
+    if (!currentOwner(root, owner.depth, &current) || owner.writer != current.writer)
         return GetProjectText(ProjectText::JournalOfAnotherFolder);
     // Every folder an entry lies in is there as a folder below the root,
     // never a link, as a synchronisation left it.
@@ -842,9 +841,9 @@ bool CProjectFileSync::RecoverFolder(const QString& folder)
     QStringList failed;
     const QString journal = root + kJournalName;
     if (entryExists(journal)) {
-        // Only a journal this program wrote for this very folder is carried
-        // out, and only on names inside it: a project folder unpacked from
-        // an archive or copied from elsewhere may hold any file of this name.
+        // Only a journal this program wrote, as this user on this machine,
+        // is carried out, and only on names inside the folder: a project
+        // folder unpacked from an archive may hold any file of this name.
         QList<JournalEntry> entries;
         const QString refusal = journalRefusal(root, journal, &entries);
         if (refusal.isEmpty()) {

@@ -53,7 +53,7 @@ void CProjectManager::Reset()
     m_iconTable.RemoveAll();
     m_animationTable.RemoveAll();
     m_iconLibraryTable.RemoveAll();
-    m_usrBinTable.RemoveAll();
+    m_usrBinTable.Clear();
     m_strSysPassword.clear();
     m_strLastNewPage.clear();
     m_bLoaded = 0;
@@ -63,7 +63,7 @@ void CProjectManager::Reset()
     m_bkgImageRefList.clear();
     m_config.SetDefaults();
     m_waveInfo.RemoveAll();
-    m_luaScriptTable.RemoveAll();
+    m_luaScriptTable.Clear();
     m_bModified = 0;
     m_bIconPackHintShown = 0;
     m_nIconSizeLimitDisable = 0;

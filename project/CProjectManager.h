@@ -172,10 +172,12 @@ public:
     bool SaveProjectFileTo(const QString& folder, QString* error = nullptr);
     // The bytes of a project file holding this project under another name,
     // screen size and rotation, with the animations' frame sizes of
-    // `animationSizes` (in the table's order); the project itself and its
-    // files stay as they are.
+    // `animationSizes` and the icon libraries' icon sizes of
+    // `libraryIconSizes` (in the tables' orders); the project itself and
+    // its files stay as they are.
     QByteArray StoreProjectFileAs(const QString& name, int width, int height, int rotation,
-                                  const QList<QSize>& animationSizes);
+                                  const QList<QSize>& animationSizes,
+                                  const QList<QList<QSize>>& libraryIconSizes = {});
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();

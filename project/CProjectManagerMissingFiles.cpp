@@ -8,6 +8,7 @@
 
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
+#include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "project/ProjectTexts.h"
@@ -156,8 +157,8 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
 void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
 {
     // A page whose file is lost for good is left out of the project, as the
-    // tree file's reader leaves it out; a global page stays, without its
-    // elements.
+    // tree file's reader leaves it out; a global page stays, written anew
+    // without its elements.
     const bool takenBack = !takenBackFrom.isEmpty();
     const QList<CUnit*>& pages = m_pageTable.GetPages().GetList();
     QStringList leftOut;
@@ -168,7 +169,14 @@ void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
         if (!takenBack) {
             PrintOutput(GetProjectText(ProjectText::PageFileMissing, entry.GetFileName()));
         } else if (!page) {
-            PrintOutput(GetProjectText(ProjectText::PageFileLost, entry.GetFileName()));
+            // Written anew without its elements, so that the compile finds
+            // it and the next save keeps it, as the line says.
+            CreateFolderPath(file.left(file.lastIndexOf(u'/') + 1));
+            QString why;
+            if (StoreEmptyPageFile(file, m_config.m_nProjectVersion, entry.GetName(), &why))
+                PrintOutput(GetProjectText(ProjectText::PageFileLost, entry.GetFileName()));
+            else
+                PrintOutput(GetProjectText(ProjectText::PageFileLostNotWritten, entry.GetFileName(), why));
         } else {
             PrintOutput(GetProjectText(ProjectText::PageLeftOutLost, entry.GetFileName(), entry.GetName()));
             leftOut << entry.GetName();

@@ -5,8 +5,11 @@
 #include "project/ProjectTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -128,18 +131,46 @@ QStringList EditorStateData::Load(const QString& folder)
 {
     const QString path = folder + QLatin1String(kFileName);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // No file: the first start, with the defaults. One that is there but
+    // cannot be read leaves the defaults too, and is named.
+    if (!QFileInfo::exists(path))
         return {};
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return {GetProjectText(ProjectText::EditorSettingsUnreadable, path,
+                               QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : f.errorString())};
     const QByteArray bytes = f.read(kFileSize);
     FromBytes(bytes);
     // Another magic is no settings file of this program, unless the file
     // ends before its magic does.
     const bool ours = m_nMagic == kMagic || bytes.size() < 4;
     QStringList lines;
-    if (m_nMagic == kMagic)
-        lines = ApplyRanges(path);
-    else
+    if (m_nMagic == kMagic) {
+        // Only ever written as 312; the settings are read all the same.
+        if (bytes.size() >= kOffSize + 4 && m_nSize != static_cast<uint32_t>(kFileSize))
+            lines << GetProjectText(ProjectText::EditorSettingsSizeWrong, path, QString::number(m_nSize));
+        lines += ApplyRanges(path);
+    } else {
+        const uint32_t magic = m_nMagic;
+        const int32_t language = m_nLanguage;
+        // Every setting takes its default. The language the record gives
+        // is kept where the rest of the record is as this program writes
+        // it (a damaged mark alone): any other file, zeros left by a lost
+        // write included, says nothing of the user's language.
+        const bool reservedZero =
+            std::all_of(std::begin(m_reserved), std::end(m_reserved), [](uint8_t b) { return b == 0; });
+        const bool whole = bytes.size() == kFileSize && m_nSize == static_cast<uint32_t>(kFileSize) &&
+                           m_nReserved1 == 0 && m_nReserved2 == 0 && reservedZero && (language == 0 || language == 1);
         SetDefaults();
+        if (whole)
+            m_nLanguage = language;
+        // The text once the language itself is settled.
+        if (bytes.size() >= 4)
+            lines << GetProjectText(
+                ProjectText::EditorSettingsNotOurs,
+                {path, QStringLiteral("0x") + QString::number(magic, 16).toUpper().rightJustified(8, u'0'),
+                 whole ? GetProjectText(ProjectText::EditorSettingsLanguageKept, QString::number(language))
+                       : QString()});
+    }
     // The text once the language itself is settled.
     if (ours && bytes.size() < kFileSize)
         lines.prepend(GetProjectText(ProjectText::EditorSettingsCutShort, {path, QString::number(bytes.size())}));

@@ -33,11 +33,13 @@ struct EditorStateData {
 
     void SetDefaults();
     // Reads folder + "data.bin" (folder ends in "/"); a missing or unreadable
-    // file keeps the current values, a wrong magic restores the defaults.
-    // A flag or language other than 0 or 1, or a gamma outside 0.5 to 1.5,
-    // takes its default; a file cut short keeps the values behind its end.
-    // The lines returned say which, and name a file cut short, for the
-    // output.
+    // file keeps the current values, a wrong magic restores the defaults
+    // (but the language, where the rest of the record is as this program
+    // writes it). A flag or language other than 0 or 1, or a gamma outside
+    // 0.5 to 1.5, takes its default; a file cut short keeps the values
+    // behind its end. The lines returned say which, and name a file cut
+    // short, one with a wrong magic and one whose size field is not 312,
+    // for the output.
     QStringList Load(const QString& folder);
     // Sets every value outside its range back to its default; the lines
     // name the file `path`, the field, its value and the default.

@@ -19,6 +19,16 @@ QString refusalText(const fw::FileGroupOutcome& outcome)
         return GetProjectText(ProjectText::FileGroupFolderOutside, QDir::cleanPath(outcome.name));
     case fw::FileGroupRefusal::NotPlainFile:
         return GetProjectText(ProjectText::FileGroupNamesNoPlainFile, outcome.name);
+    case fw::FileGroupRefusal::FolderGone:
+        return GetProjectText(ProjectText::FileGroupFolderGone, QDir::cleanPath(outcome.name));
+    case fw::FileGroupRefusal::NoPlainJournal:
+        return GetProjectText(ProjectText::FileGroupJournalNoPlainFile, outcome.name);
+    case fw::FileGroupRefusal::OtherUsersFile:
+        return GetProjectText(ProjectText::FileGroupFileOfOtherUser, outcome.name);
+    case fw::FileGroupRefusal::OtherNames:
+        return GetProjectText(ProjectText::FileGroupFileHasOtherNames, outcome.name);
+    case fw::FileGroupRefusal::OthersCanWrite:
+        return GetProjectText(ProjectText::FileGroupOthersCanWrite, outcome.name);
     }
     return GetProjectText(ProjectText::FileGroupNotWhole);
 }
@@ -41,6 +51,11 @@ void TellFileGroupOutcome(const fw::FileGroupOutcome& outcome)
     }
     case fw::FileGroupOutcome::What::Refused:
         PrintOutput(GetProjectText(ProjectText::FileGroupRefused, outcome.journal, refusalText(outcome)));
+        return;
+    case fw::FileGroupOutcome::What::CutShort:
+        PrintOutput(GetProjectText(ProjectText::FileGroupCutShort, {folder, refusalText(outcome),
+                                                                    outcome.newFiles.join(QStringLiteral(", ")),
+                                                                    outcome.journal}));
         return;
     }
 }

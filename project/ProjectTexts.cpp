@@ -94,6 +94,12 @@ constexpr Text kTexts[] = {
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
      ".bak holds it: the next save saves the page without its elements",
      "警告:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有:下次保存时该页面将不含其元素"},
+    {ProjectText::PageFileLostNotWritten,
+     "ERROR:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
+     ".bak holds it; it could not be written anew without its elements (%s): the page has no file, and a compile "
+     "leaves it out of the project",
+     "错误:恢复的工作副本中缺少页面文件%s，保存的文件夹及其.bak中也没有;无法重新写入不含元素的该页面(%s):该页面没有文件，"
+     "编译时将把它从工程中移除"},
     {ProjectText::NoElementUsesIt, "no element", "无元素"},
     {ProjectText::PageLeftOutLost,
      "WARNING:The page file %s is missing from the working copy taken back, and neither the saved folder nor its "
@@ -156,6 +162,20 @@ constexpr Text kTexts[] = {
      "WARNING:The editor settings file %s is cut short (%d of its 312 bytes): the settings it does not hold take "
      "their defaults",
      "警告:编辑器设置文件%s不完整(只有%d字节,应为312字节):其中缺少的设置使用默认值"},
+    {ProjectText::EditorSettingsNotOurs,
+     "WARNING:The editor settings file %s does not begin with the mark 0xA111A111 of the editor's settings (it "
+     "holds %s there): every setting was set back to its default%s",
+     "警告:编辑器设置文件%s的开头不是编辑器设置的标记0xA111A111(该处为%s):所有设置均已恢复为默认值%s"},
+    {ProjectText::EditorSettingsLanguageKept,
+     ", but the language (m_nLanguage %d) was kept, as the rest of the file is as the editor writes it",
+     ",但保留了其中的语言(m_nLanguage %d),因为文件的其余部分与编辑器写入的一致"},
+    {ProjectText::EditorSettingsSizeWrong,
+     "WARNING:The editor settings file %s gives its size as %d bytes in place of 312: its settings were read as "
+     "it holds them",
+     "警告:编辑器设置文件%s记录的大小为%d字节,应为312字节:已按文件内容读取其设置"},
+    {ProjectText::EditorSettingsUnreadable,
+     "WARNING:The editor settings file %s cannot be read (%s): every setting keeps its default",
+     "警告:无法读取编辑器设置文件%s(%s):所有设置均保持默认值"},
     {ProjectText::FontSlotNameNotPlain,
      "WARNING:The font configuration file %s gives font slot %d the name \"%s\", which is no plain file name: the "
      "slot was left free",
@@ -181,6 +201,18 @@ constexpr Text kTexts[] = {
      "其中的文件夹%s不是此类更改会涉及的文件夹"},
     {ProjectText::FileGroupNamesNoPlainFile, "it would put %s in place, which is no plain file",
      "它会放置%s，而该项不是普通文件"},
+    {ProjectText::FileGroupCutShort,
+     "ERROR:The folder %s holds a change of several files that was cut short and cannot be finished (%s): %s "
+     "are new, the other files of the change are as they were. Its journal is kept as %s, and the new content of "
+     "those other files beside them.",
+     "错误:文件夹%s中有一个被中断的多文件更改，无法完成(%s):%s已是新版本，该更改的其它文件保持原样。其日志保留为%s，"
+     "那些其它文件的新内容保留在它们旁边。"},
+    {ProjectText::FileGroupFolderGone, "the folder %s it changes is no longer there as it was",
+     "它所更改的文件夹%s已不在原处或已不是原来的文件夹"},
+    {ProjectText::FileGroupJournalNoPlainFile, "%s is no plain file", "%s不是普通文件"},
+    {ProjectText::FileGroupFileOfOtherUser, "%s belongs to another user", "%s属于其它用户"},
+    {ProjectText::FileGroupFileHasOtherNames, "%s has other names (hard links to it)", "%s还有其它名称(硬链接)"},
+    {ProjectText::FileGroupOthersCanWrite, "others may write %s", "其它用户可以写入%s"},
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
     {ProjectText::SaveFailedBecause, "ERROR:Save failed! %s could not be written: %s", "错误:保存失败!%s无法写入:%s"},

@@ -42,6 +42,7 @@ enum class ProjectText {
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
     PageFileLost,             // output line: %s the global page file
+    PageFileLostNotWritten,   // output line: %s the global page file, %s why it could not be written
     NoElementUsesIt,          // part of ProjectPartLost
     PageLeftOutLost,          // output line: %s the page file, %s the page
     ProjectPartNotBroughtBack, // output line: %s the file (relative), %s the folder holding it, %s why
@@ -61,6 +62,10 @@ enum class ProjectText {
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds
+    EditorSettingsNotOurs,   // output line: %s the file, %s its first word, %s EditorSettingsLanguageKept or nothing
+    EditorSettingsLanguageKept, // part of EditorSettingsNotOurs: %d the language
+    EditorSettingsSizeWrong,    // output line: %s the file, %d the size it gives
+    EditorSettingsUnreadable,   // output line: %s the file, %s why
     FontSlotNameNotPlain,    // output line: %s the file, %d the slot, %s the name
     PackageFontNotPlain,     // output line: %s the font name, %s the element, %s the font it takes
     TrueTypeFileRefused,     // output line: %s the file, %s why
@@ -71,6 +76,13 @@ enum class ProjectText {
     FileGroupNotWhole,         // reason
     FileGroupFolderOutside,    // reason: %s the folder
     FileGroupNamesNoPlainFile, // reason: %s the entry
+    FileGroupCutShort,         // output line: %s the folder, %s why (a reason), %s the files made new,
+                               // %s the journal kept
+    FileGroupFolderGone,       // reason: %s the folder
+    FileGroupJournalNoPlainFile, // reason: %s the journal
+    FileGroupFileOfOtherUser,  // reason: %s the journal or staged file
+    FileGroupFileHasOtherNames, // reason: %s the journal or staged file
+    FileGroupOthersCanWrite,   // reason: %s the journal or staged file
     // Why a tree file is taken for damaged.
     TreeTextBetweenNodes, // reason: %s the text
     TreeRootMissing,      // reason: %s the root's stored name

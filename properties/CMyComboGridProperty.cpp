@@ -137,7 +137,9 @@ QWidget* CMyComboGridProperty::CreateInPlaceEdit(fw::CPropertyGridView* view, QW
     layout->addWidget(inner, 1);
     auto* button = new QToolButton(box);
     button->setObjectName(QStringLiteral("browse"));
-    button->setText(QString::fromUtf8("\xF0\x9F\x94\x8D")); // U+1F50D
+    // Three full stops: every installed font draws them, where a picture
+    // character (a magnifying glass) would show an empty box.
+    button->setText(QStringLiteral("..."));
     button->setEnabled(IsEnabled());
     layout->addWidget(button);
     QObject::connect(button, &QToolButton::clicked, view, [this, view] { OnClickBrowse(view); });

@@ -125,6 +125,12 @@ public:
     // A VP text a user typed or chose in a grid, in its stored form
     // (NormalizeVpAddressText), with the warning of WarnOfVpPlace.
     static QString StoredVpOfGrid(const QString& shown);
+    // The text a VP cell shows for the VP text an element holds, whether
+    // or not the VP table has a record of it: the record's name, or the
+    // text held, in the area form in address display mode 1 where that
+    // form names the same VP again (NormalizeVpAddressText), else in the
+    // hex form; the current language's "None" for no VP.
+    static QString ShownVpText(const QString& held);
     static int GetVpWidthOfArea(const QString& area);
     QString FillVpOptionsAndGetText(CMFCPropertyGridProperty* property, const QString& address);
     void FillN16VpOptions(CMFCPropertyGridProperty* property, const QString& address);

@@ -5,6 +5,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "page/CPageElement.h"
 #include "project/CDeviceModelTable.h"
+#include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/IconCells.h"
 #include "properties/PaneTexts.h"
@@ -88,6 +89,21 @@ int64_t fittedTo16Bits(int64_t v)
     if (v > 65536)
         return 32767;
     return int16_t(uint16_t(uint64_t(v) & 0xFFFF));
+}
+
+// The value of a text of an optional sign and decimal digits that 32 bits
+// hold.
+bool wholeNumber(const QString& text, int64_t* value)
+{
+    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+') ? QStringView(text).mid(1) : text;
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = v;
+    return true;
 }
 
 std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
@@ -199,19 +215,25 @@ std::shared_ptr<const CCellSet> BuildDecimalIconProperties()
          .literal = "Character",
          .name = GridSlot(91),
          .description = "Preview",
-         .value = QVariant(0),
-         .spin = {true, -32768, 32767},
+         .value = QStringLiteral("0"),
+         .spin = {true, -32768, 32767, true},
          .load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
-             ctx.ShowValue(p, ctx.model->m_elementName.toInt());
+             ctx.ShowValue(p, QString::number(ctx.model->m_elementName.toInt()));
          },
          .apply = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) {
              CPageElement* e = ctx.model;
-             int64_t v = p->GetValue().toLongLong();
+             const QString typed = p->GetValue().toString().trimmed();
+             int64_t v = 0;
+             if (!wholeNumber(typed, &v)) {
+                 // Refused whole, never cut: the element keeps its value.
+                 theApp.PrintOutput(FillTextMarkers(Output(OutputText::PreviewValueRefused), {typed}));
+                 ctx.ShowValue(p, QString::number(e->m_elementName.toInt()));
+                 return;
+             }
              if (is16Bit(e->m_strAddressType))
                  v = fittedTo16Bits(v);
-             v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
              e->m_elementName = QString::number(v);
-             ctx.ShowValue(p, int(v));
+             ctx.ShowValue(p, e->m_elementName);
          }},
     });
     set->afterBuild = [](CCellContext& ctx) {

@@ -91,13 +91,6 @@ bool isPipListKey(const QString& key)
 
 bool inRange(int code, int low, int high) { return code >= low && code <= high; }
 
-QString vpShown(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String("None"))
-        return NoneText();
-    return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
-}
-
 void setText(CMFCPropertyGridProperty* p, const QString& text)
 {
     if (p)
@@ -216,7 +209,7 @@ void CPropertiesWnd::LoadKeyContentProperties(CMFCPropertyGridProperty* content,
                 add(project.GetVpN16List());
             }
         }
-        address->SetValue(vpShown(vpoptions::VpName(element->m_strAddress)));
+        address->SetValue(CPropertiesWnd::ShownVpText(element->m_strAddress));
         address->Enable(vp);
     }
     if (CMFCPropertyGridProperty* compileAs = content->GetSubItem(1)) {

@@ -60,8 +60,10 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
     }
     p->SetKey(c.id);
     const SpinRange spin = c.spinAtBuild ? c.spinAtBuild(c) : c.spin;
-    if (spin.on)
+    if (spin.on) {
         p->EnableSpinControl(true, spin.min, spin.max);
+        p->AllowTypingBeyondSpin(spin.typedBeyond);
+    }
     for (const CellOption& o : c.options)
         p->AddOption(texts ? o.Shown() : QString::fromUtf8(o.literal));
     if (!c.enabled)
@@ -93,14 +95,6 @@ const CellOption* optionWithText(const std::vector<CellOption>& options, const Q
     return nullptr;
 }
 
-QString shownVp(const QString& address)
-{
-    const CProjectManager& project = theApp.m_projectManager;
-    const QString name = vpoptions::VpName(address);
-    if (name.isEmpty() || name == QLatin1String("None"))
-        return panetext::NoneText();
-    return project.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
-}
 
 template <class Model>
 void plainLoad(const TCellContext<Model>& ctx, const TCellSpec<Model>& c, CMFCPropertyGridProperty* p)
@@ -269,7 +263,7 @@ bool TCellContext<Model>::ToShown(const TCellSpec<Model>& c, const QVariant& sto
         *shown = s.isEmpty() || s == QLatin1String("None") ? panetext::NoneText() : s;
         return true;
     }
-    case ValueMap::VpAddress: *shown = shownVp(stored.toString()); return true;
+    case ValueMap::VpAddress: *shown = CPropertiesWnd::ShownVpText(stored.toString()); return true;
     }
     return false;
 }

@@ -167,6 +167,9 @@ struct SpinRange {
     bool on = false;
     int min = 0;
     int max = 0;
+    // The arrows keep to the range, a typed text reaches the applier whole
+    // (the cell's value is a text).
+    bool typedBeyond = false;
 };
 
 // A range check of a plain store: a value outside is clamped to the range

@@ -197,29 +197,23 @@ namespace {
 // in area display mode by their area form.
 void fillVpOptions(CMFCPropertyGridProperty* p, const QList<CAddress*>& list) { vpoptions::AddVps(p, list); }
 
-QString shownVpName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String("None"))
-        return NoneText();
-    return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(name) : name;
-}
-
-// The text of a VP cell whose VP the project's VP table has no record of.
-// A VP outside the VP areas (in none, or off its area's step) can have no
-// record; the element keeps it as typed and the module gets it, so the
-// cell shows it, in the area form only where that form names the same VP.
-// Any other such VP shows "None".
-QString shownHeldVp(const QString& address)
-{
-    const VpPlace place = PlaceOfVp(address);
-    if (place != VpPlace::NoArea && place != VpPlace::OffStep)
-        return NoneText();
-    if (theApp.m_projectManager.g_VpDisplayMode != kVpDisplayArea)
-        return address;
-    const QString area = VpAddressToDisplay(address);
-    return VpDisplayToAddress(area).compare(address, Qt::CaseInsensitive) == 0 ? area : address;
-}
 } // namespace
+
+QString CPropertiesWnd::ShownVpText(const QString& held)
+{
+    if (PlaceOfVp(held) == VpPlace::NoVp)
+        return NoneText();
+    // A VP without a record is shown as the element holds it: the element
+    // keeps it and the module gets it.
+    const QString name = vpoptions::VpName(held);
+    if (theApp.m_projectManager.g_VpDisplayMode != kVpDisplayArea)
+        return name;
+    // The area form of a VP off its area's step names another VP (it
+    // counts two addresses); such a VP is shown in its hex form.
+    const QString area = VpAddressToDisplay(name);
+    const QString named = VpDisplayToAddress(area);
+    return QStringView(named).left(8).compare(QStringView(held).left(8), Qt::CaseInsensitive) == 0 ? area : name;
+}
 
 QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* property, const QString& address)
 {
@@ -228,7 +222,7 @@ QString CPropertiesWnd::FillVpOptionsAndGetText(CMFCPropertyGridProperty* proper
     property->RemoveAllOptions();
     property->AddOption(NoneText());
     fillVpOptions(property, theApp.m_projectManager.GetVpN16List());
-    return shownVpName(vpoptions::VpName(address));
+    return ShownVpText(address);
 }
 
 void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QString& address, int family)
@@ -246,12 +240,7 @@ void CPropertiesWnd::fillVpFamily(CMFCPropertyGridProperty* property, const QStr
     }
     fillVpOptions(property, *list);
     const CAddress* found = vpoptions::Find(*list, key);
-    QString value;
-    if (found)
-        value = project.g_VpDisplayMode == kVpDisplayArea ? found->GetDisplayName() : found->GetName();
-    else
-        value = shownHeldVp(address);
-    property->SetValue(value);
+    property->SetValue(ShownVpText(found ? found->GetName() : address));
 }
 
 void CPropertiesWnd::FillN16VpOptions(CMFCPropertyGridProperty* p, const QString& a) { fillVpFamily(p, a, 16); }

@@ -214,11 +214,7 @@ void loadVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
         AddVpOptions(p, project.GetVpN32List());
     else if (reg)
         ctx.pane.FillSystemVpOptions(p, QStringLiteral("None"));
-    const QString text = reg ? e->m_strAddress : vpoptions::VpName(e->m_strAddress);
-    if (text.isEmpty() || text == QLatin1String("None"))
-        p->SetValue(NoneText());
-    else
-        p->SetValue(project.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(text) : text);
+    p->SetValue(CPropertiesWnd::ShownVpText(e->m_strAddress));
 }
 
 void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
@@ -235,17 +231,12 @@ void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
     CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
 }
 
-// Style 4 stores the "Enable VP" text as typed; every style warns of a VP
-// outside the VP areas.
+// Every style stores the "Enable VP" in the hex form, as the module reads
+// it (style 4 too: its area form kept as typed would be compiled as
+// another VP), and warns of a VP outside the VP areas.
 void applyEnableVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    const QString text = p->GetValue().toString();
-    if (ctx.model->m_wVPMode != 4) {
-        ctx.model->m_strAddressEnableVP = CPropertiesWnd::StoredVpOfGrid(text);
-        return;
-    }
-    ctx.model->m_strAddressEnableVP = StoredPictureName(text);
-    CPropertiesWnd::WarnOfVpPlace(ctx.model->m_strAddressEnableVP);
+    ctx.model->m_strAddressEnableVP = CPropertiesWnd::StoredVpOfGrid(p->GetValue().toString());
 }
 
 void loadPreview(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

@@ -5,7 +5,6 @@
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
-#include "properties/VpOptionCache.h"
 
 using namespace panetext;
 
@@ -15,18 +14,6 @@ namespace {
 enum : int { VpResource = 83, ReturnVp = 41, ReturnStatusVp = 42 };
 
 QString vpTypeOf(const CPageElement& e) { return e.m_strAddressType; }
-
-// The address as the address cell shows it: the element's VP type decides
-// whether it is looked up as a project VP or shown as it is (a system
-// register).
-QString shownAddress(const CPageElement& e)
-{
-    QString text =
-        vpTypeOf(e) == QLatin1String("VP_REG") ? e.m_strAddress : vpoptions::VpName(e.m_strAddress);
-    if (text.isEmpty() || text == QLatin1String("None"))
-        return NoneText();
-    return theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea ? VpAddressToDisplay(text) : text;
-}
 
 } // namespace
 
@@ -119,7 +106,7 @@ CCellSpec VpResourceCell(int id, int parent, fw::DWORD_PTR tag, int addressCell)
                         kept = kept || (key.size() == 8 && o.startsWith(key));
                 if (!kept)
                     e->m_strAddress = QStringLiteral("None");
-                address->SetValue(shownAddress(*e));
+                address->SetValue(CPropertiesWnd::ShownVpText(e->m_strAddress));
             }};
 }
 
@@ -138,7 +125,7 @@ CCellSpec VpAddressCell(int id, int parent, fw::DWORD_PTR tag)
             .map = ValueMap::VpAddress,
             .fill = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p) { FillVpAddressCell(ctx, p); },
             .load = [](CCellContext& ctx, const CCellSpec&,
-                       CMFCPropertyGridProperty* p) { p->SetValue(shownAddress(*ctx.model)); }};
+                       CMFCPropertyGridProperty* p) { p->SetValue(CPropertiesWnd::ShownVpText(ctx.model->m_strAddress)); }};
 }
 
 CCellSpec TouchVpCell(int id, int parent, const char* literal, int textSlot, fw::DWORD_PTR tag,

@@ -24,6 +24,13 @@ public:
 
     // Empties the list; the total stays.
     void RemoveAll() { m_list.clear(); }
+    // Empties the list and counts from 0 again: a project closed or begun
+    // hands the next one no offsets of its own.
+    void Clear()
+    {
+        m_list.clear();
+        m_nTotal = 0;
+    }
     const QList<__USR_BIN_INFO>& GetList() const { return m_list; }
     int GetTotal() const { return m_nTotal; }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CWorkArea;
@@ -183,8 +184,10 @@ public:
     QTreeWidgetItem* AddResourceNode(QTreeWidgetItem* parent, int kind, const QString& text);
 
     // The tree file: reading replaces the tree (and drops pages whose page
-    // file is gone from the project); a missing or malformed file leaves
-    // the tree as it was and says so in the result (*why: what is wrong).
+    // file is gone from the project, and puts back the roots a file of an
+    // older program lacks, each with the project's entries of its kind); a
+    // missing or malformed file leaves the tree as it was and says so in
+    // the result (*why: what is wrong).
     // Writing goes through a temporary file; false when the file could not
     // be written (an empty tree writes nothing and is no failure: an open
     // project always has its tree, rebuilt when its file was lost).
@@ -285,6 +288,13 @@ private:
     void importPictures(bool icon);
     void replacePicture(bool icon);
     void addTimers(QTreeWidgetItem* vp32Root, bool displayForm);
+    // A root the tree lacks, under `parent` where `order` (the kinds of
+    // its roots in a new project's tree) puts it.
+    QTreeWidgetItem* putBackRoot(QTreeWidgetItem* parent, int kind, std::span<const int> order);
+    // The nodes, in the hex form and sorted, of the project's VPs of a VP
+    // node kind under `parent` (none for a null parent); the timers and the
+    // string buffer are left out, as nodes of their own.
+    void addVpNodes(QTreeWidgetItem* parent, int kind);
     void addSystemRegisters(QTreeWidgetItem* vpRoot);
     void rememberRoot(QTreeWidgetItem* item, int kind);
     void readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level);

@@ -31,9 +31,7 @@ QString globalPageText(int id, int first, int last)
 // A fresh page under that page name, stored at the path.
 bool storeEmptyPage(const QString& path, const QString& pageName, QString* error)
 {
-    CWorkArea page;
-    page.m_strPageName = pageName;
-    return StorePageFile(path, project().m_config.m_nProjectVersion, page, error);
+    return StoreEmptyPageFile(path, project().m_config.m_nProjectVersion, pageName, error);
 }
 
 CFileView::PageFunctionEditor& pageFunctionEditor()

@@ -72,6 +72,23 @@ bool readElement(QXmlStreamReader& xml, CFileView::XmlNode* node, QString* stray
     return false;
 }
 
+// The roots under the project root and under the variables root, in the
+// order a new project's tree has them.
+constexpr int kProjectRootOrder[] = {NODE_PAGES_ROOT,      NODE_GLOBAL_PAGES_ROOT, NODE_BACKGROUNDS_ROOT,
+                                     NODE_ICONS_ROOT,      NODE_ICONLIB_ROOT,      NODE_ANIMATIONS_ROOT,
+                                     NODE_VP_ROOT,         NODE_USRBIN_ROOT,       NODE_USB_LOCK,
+                                     NODE_LUA_ROOT};
+constexpr int kVariableRootOrder[] = {NODE_VPSTR_ROOT,    NODE_VP16_ROOT,      NODE_VP32_ROOT,  NODE_VP64_ROOT,
+                                      NODE_GRAPH_VP_ROOT, NODE_BITMAP_VP_ROOT, NODE_SYSREG_ROOT};
+
+QTreeWidgetItem* childOfKind(QTreeWidgetItem* parent, int kind)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (CFileView::KindOf(parent->child(i)) == kind)
+            return parent->child(i);
+    return nullptr;
+}
+
 int modelSupport(bool libIcon)
 {
     const CProjectManager& p = theApp.m_projectManager;
@@ -225,6 +242,17 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
         QTreeWidgetItem* item = insertNode(vp, QStringLiteral("16 Bit Number Variables"), NODE_VP16_ROOT, false,
                                            Root(NODE_VPSTR_ROOT));
         rememberRoot(item, NODE_VP16_ROOT);
+        // The project's VPs of the kind get their nodes back. A file of
+        // this program's version always holds the root: without it the
+        // file is damaged, and the folders of that branch are lost.
+        addVpNodes(item, NODE_VP16);
+        if (theApp.m_nOriginalProjectVersion >= theApp.m_nFileVersionStamp) {
+            CProjectManager& p = theApp.m_projectManager;
+            theApp.PrintOutput(FillTextMarkers(
+                theApp.m_Multilingual.Output(OutputText::TreeRootPutBack),
+                {p.SavedPath(path), GetProjectText(ProjectText::TreeRootMissing, storedText(NODE_VP16_ROOT, {}))}));
+            p.m_bModified = 1;
+        }
     }
     if (!m_marks.usrBin && root && vp)
         insertNode(root, QStringLiteral("USR.BIN"), NODE_USRBIN_ROOT, false, vp);
@@ -235,9 +263,64 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
     if (theApp.m_nOriginalProjectVersion < kGlobalPagesSince && root && Root(NODE_PAGES_ROOT) &&
         !Root(NODE_GLOBAL_PAGES_ROOT))
         addRoot(root, NODE_GLOBAL_PAGES_ROOT, Root(NODE_PAGES_ROOT));
+    // The roots that trees of older programs lack go where a new project's
+    // tree has them, with whatever the project holds of their kind: the
+    // first save then writes a whole tree, which later opens read as it
+    // stands. (A file of this version lacking one is damaged, and never
+    // reaches this point.)
+    const struct {
+        int root;
+        int vp;
+    } laterVariableRoots[] = {
+        {NODE_VP64_ROOT, NODE_VP64}, {NODE_GRAPH_VP_ROOT, NODE_GRAPH_VP}, {NODE_BITMAP_VP_ROOT, NODE_BITMAP_VP}};
+    for (const auto& later : laterVariableRoots)
+        if (vp && !childOfKind(vp, later.root))
+            addVpNodes(putBackRoot(vp, later.root, kVariableRootOrder), later.vp);
+    if (root && !childOfKind(root, NODE_USB_LOCK))
+        putBackRoot(root, NODE_USB_LOCK, kProjectRootOrder);
     if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
         first->setExpanded(true);
     return TreeFileState::Read;
+}
+
+QTreeWidgetItem* CFileView::putBackRoot(QTreeWidgetItem* parent, int kind, std::span<const int> order)
+{
+    // After the nearest root that comes before it and is there; without
+    // one, first.
+    for (auto before = std::find(order.begin(), order.end(), kind); before != order.begin();) {
+        --before;
+        if (QTreeWidgetItem* sibling = childOfKind(parent, *before))
+            return addRoot(parent, kind, sibling);
+    }
+    QTreeWidgetItem* item = addRoot(parent, kind);
+    parent->insertChild(0, parent->takeChild(parent->indexOfChild(item)));
+    return item;
+}
+
+void CFileView::addVpNodes(QTreeWidgetItem* parent, int kind)
+{
+    if (!parent)
+        return;
+    const CProjectManager& p = theApp.m_projectManager;
+    const QList<CAddress*>* vps = nullptr;
+    switch (kind) {
+    case NODE_VPSTR: vps = &p.GetVpStringList(); break;
+    case NODE_VP16: vps = &p.GetVpN16List(); break;
+    case NODE_VP32: vps = &p.GetVpN32List(); break;
+    case NODE_VP64: vps = &p.GetVpN64List(); break;
+    case NODE_BITMAP_VP: vps = &p.GetVpBitmapList(); break;
+    case NODE_GRAPH_VP: vps = &p.GetVpArrayList(); break;
+    default: return;
+    }
+    for (const CAddress* a : *vps) {
+        if (!a || a->GetName().isEmpty() || a->GetAddress() == CAddressTable::kBufferAddress)
+            continue;
+        // The timers are nodes of the 32-bit root of their own.
+        if (kind == NODE_VP32 && a->GetAddress() >= CAddressTable::kTimerBase &&
+            a->GetAddress() < CAddressTable::kTimerBase + 4 * CAddressTable::kTimerCount)
+            continue;
+        insertNode(parent, a->GetName(), kind, true);
+    }
 }
 
 void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int level)
@@ -371,23 +454,12 @@ void CFileView::RebuildTreeFromProject()
 
     // VP nodes in the hex form; the caller shows them in the project's
     // display form afterwards.
-    const auto addVps = [this](QTreeWidgetItem* parent, const QList<CAddress*>& vps, int kind) {
-        for (const CAddress* a : vps) {
-            if (!parent || !a || a->GetName().isEmpty() || a->GetAddress() == CAddressTable::kBufferAddress)
-                continue;
-            // The timers are part of the default tree.
-            if (kind == NODE_VP32 && a->GetAddress() >= CAddressTable::kTimerBase &&
-                a->GetAddress() < CAddressTable::kTimerBase + 4 * CAddressTable::kTimerCount)
-                continue;
-            insertNode(parent, a->GetName(), kind, true);
-        }
-    };
-    addVps(Root(NODE_VPSTR_ROOT), p.GetVpStringList(), NODE_VPSTR);
-    addVps(Root(NODE_VP16_ROOT), p.GetVpN16List(), NODE_VP16);
-    addVps(Root(NODE_VP32_ROOT), p.GetVpN32List(), NODE_VP32);
-    addVps(Root(NODE_VP64_ROOT), p.GetVpN64List(), NODE_VP64);
-    addVps(Root(NODE_BITMAP_VP_ROOT), p.GetVpBitmapList(), NODE_BITMAP_VP);
-    addVps(Root(NODE_GRAPH_VP_ROOT), p.GetVpArrayList(), NODE_GRAPH_VP);
+    addVpNodes(Root(NODE_VPSTR_ROOT), NODE_VPSTR);
+    addVpNodes(Root(NODE_VP16_ROOT), NODE_VP16);
+    addVpNodes(Root(NODE_VP32_ROOT), NODE_VP32);
+    addVpNodes(Root(NODE_VP64_ROOT), NODE_VP64);
+    addVpNodes(Root(NODE_BITMAP_VP_ROOT), NODE_BITMAP_VP);
+    addVpNodes(Root(NODE_GRAPH_VP_ROOT), NODE_GRAPH_VP);
 
     QTreeWidgetItem* userFiles = nullptr;
     if (QTreeWidgetItem* root = Root(NODE_PROJECT))

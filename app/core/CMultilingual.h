@@ -71,6 +71,13 @@ enum : int {
     ErrorLine, ErrorLineOfFile,
     PageFileWarning, TachometerNoDivisions, TachometerTooManyTicks, GaugeTooLargeToPreview, NeedlePivotTooFar,
     NeedleGaugeWithoutSteps, UserFileEntryNotPlain, SelectRectangle,
+    // A tree file without a root its version always holds.
+    TreeRootPutBack,
+    // More of what is wrong with a damaged font configuration file.
+    FontConfigSlotTwice, FontConfigSlotsWithoutRecord, FontConfigFileAndNameApart, FontConfigPartnerNamed,
+    FontConfigUserKind,
+    PreviewValueRefused,
+    CompiledIconOutsideSource, IconLacksPicture,
 };
 }
 namespace GridText {
@@ -80,7 +87,7 @@ namespace DialogText {
 enum : int {
     Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
     UnknownProjectFileExtension = 222, LeftOverCopyFound = 254, LeftOverCopyCaption,
-    ModelDropsLuaScripts = 261,
+    ModelDropsLuaScripts = 261, PathExists,
 };
 }
 namespace ContextText {
@@ -104,14 +111,17 @@ public:
     // animation frame limit, the resource tree's copy, page-range,
     // page-array and sound-duration texts, the question before a model
     // change drops the project's Lua scripts, and the lines of a tree file
-    // rebuilt, of pictures left out of an imported page, of a page that
-    // could not be saved and of a name refused; the lines of the page
+    // rebuilt or repaired, of pictures left out of an imported page, of a
+    // page that could not be saved and of a name refused; the lines of the page
     // model and of the picture cells, and the page menu's "Set VP Value";
     // the warnings of a VP outside the VP areas or off its area's step;
     // the lines of the font library, of page file warnings and of gauges
-    // that cannot be drawn as set up, and the prompt of the rectangle
-    // choice.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 172, 321, 261, 44, 51};
+    // that cannot be drawn as set up, the prompt of the rectangle choice,
+    // the line of a preview value refused, and the compile's warning of an
+    // icon its element's source does not hold; the reason of an icon
+    // library that does not compile for a picture it lacks, and the
+    // resolution converter's box of a target folder that exists.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 181, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)

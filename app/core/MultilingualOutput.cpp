@@ -176,6 +176,15 @@ const CMultilingual::TextRow kRows[] = {
     {170, "WARNING:A needle gauge whose value range has no steps shows only its first frame", "警告:数值范围没有步数的表盘只显示第一帧"},
     {171, "ERROR:Entry %d of %s names the file \"%s\", which lies outside its folder (a name may hold no \"/\", \"\\\" or NUL and may not be \".\" or \"..\"); it is left out", "错误:第%d项(%s中)指向文件\"%s\",该文件位于其文件夹之外(名称不能含有\"/\"、\"\\\"或NUL,且不能是\".\"或\"..\"):已略去该项"},
     {172, "Please Select a Rectangle", "请选择一个矩形区域"},
+    {173, "WARNING:The tree file %s is damaged (%s): the root was put back with every VP of its kind the project holds; the folders it held and their order are lost", "警告:树文件%s已损坏(%s):已放回该根节点及工程中所有同类VP,其中的文件夹及其顺序已丢失"},
+    {174, "font slot %d is given by %d records, of which the last was taken", "字体槽%d由%d条记录给出,已采用最后一条"},
+    {175, "no record gives the font slots %s", "没有记录给出字体槽%s"},
+    {176, "font slot %d gives the file \"%s\" with the name \"%s\", which do not go together", "字体槽%d给出的文件\"%s\"与名称\"%s\"不相符"},
+    {177, "font slot %d, the 48x48 partner of slot %d, is named \"%s\" in place of \"%s\"", "字体槽%d(字体槽%d的48x48配对字体槽)的名称为\"%s\",应为\"%s\""},
+    {178, "user font slot %d gives the kind %d and the cell %dx%d, which no user font has", "用户字体槽%d给出的类型%d和字符尺寸%dx%d不属于任何用户字体"},
+    {179, "WARNING:The preview value %s is refused: it must be a whole number from -2147483648 to 2147483647", "警告:预览值%s未被采用:必须是-2147483648至2147483647之间的整数"},
+    {180, "WARNING:Page %d, %s %d: the icon %s is not one of the icons of %s", "警告:页面%d,%s %d:图标%s不是%s中的图标"},
+    {181, "the icon %d lacks its picture %s", "图标%d缺少图片%s"},
 };
 // clang-format on
 } // namespace

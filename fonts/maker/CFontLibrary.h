@@ -186,7 +186,11 @@ public:
     // its slot free and is added to `refused`. What is read of a damaged
     // file is taken, and `damage` gets the reasons it is damaged (a header
     // cut short or of another word, records missing or bytes after them,
-    // records of no slot, user or extension records without their numbers).
+    // records of no slot, user or extension records without their numbers,
+    // a slot given by more than one record and the slots then left without
+    // one, a module slot whose file and name do not go together, a 48x48
+    // partner not named after its 24x24 slot, a user slot of no user
+    // font's kind or cell).
     bool ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotName>* refused = nullptr,
                          QStringList* damage = nullptr);
     // The slot calls take a name that is empty or a plain file name; any

@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -113,6 +117,11 @@ struct Partner {
     uint16_t partner;
 };
 constexpr Partner kPartners[] = {{0, 1}, {19, 22}, {25, 29}, {26, 30}};
+
+bool isPartnerSlot(uint16_t id)
+{
+    return std::any_of(std::begin(kPartners), std::end(kPartners), [id](const Partner& p) { return p.partner == id; });
+}
 
 // The full-width file letter of a code page, or 0.
 char fullWidthLetter(int codePage)
@@ -257,6 +266,11 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
         note(OutputText::FontConfigBytesAfterRecords, {QString::number(bytes.size() - end)});
     int noSlot = 0;
     int noNumbers = 0;
+    // What the writer never writes, told beside what is taken: a slot in
+    // more than one record (and so another without one), a module slot
+    // whose file and name do not go together, a 48x48 partner not named
+    // after its 24x24 slot, a user slot of no user font's kind or cell.
+    QMap<uint16_t, int> records;
     const QString fontFolder = GetProjectFontFolder();
     for (int i = 0; i < count && i < held; ++i) {
         const char* record = bytes.constData() + kConfigHeaderBytes + static_cast<qsizetype>(i) * kConfigRecordBytes;
@@ -270,6 +284,7 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
             ++noSlot;
             continue;
         }
+        ++records[id];
         // Names are looked up, stored again and joined to font folders: one
         // that is no plain file name leaves its slot free. A module slot's
         // text 1 is its file; a user or extension slot's holds numbers and
@@ -298,15 +313,51 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
             slot->name = text2;
             if (!slot->name.isEmpty() && !decodeSlotText(text1, slot))
                 ++noNumbers;
+            else if (!slot->name.isEmpty() && (slot->type < kFontKindUserHalf || slot->type > kFontKindUserBoth ||
+                                               slot->width == 0 || slot->height == 0))
+                note(OutputText::FontConfigUserKind, {QString::number(id), QString::number(slot->type),
+                                                      QString::number(slot->width), QString::number(slot->height)});
         } else {
             slot->file = text1;
             slot->name = text2;
+            // A name too long for the file's field leaves the field empty.
+            const bool together =
+                text1 == (text2.isEmpty() ? QString() : text2 + QStringLiteral(".bin")) ||
+                (text1.isEmpty() && text2.size() + 4 > kConfigTextUnits) ||
+                (text1 == QStringLiteral("NULL") && !text2.isEmpty() && isPartnerSlot(id));
+            if (!together)
+                note(OutputText::FontConfigFileAndNameApart, {QString::number(id), text1, text2});
         }
     }
     if (noSlot > 0)
         note(OutputText::FontConfigUnknownSlots, {QString::number(noSlot)});
     if (noNumbers > 0)
         note(OutputText::FontConfigSlotTextUnreadable, {QString::number(noNumbers)});
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        if (it.value() > 1)
+            note(OutputText::FontConfigSlotTwice, {QString::number(it.key()), QString::number(it.value())});
+    // A file of as many records as there are slots names each once; one
+    // that does not gave another slot's number to a record.
+    QStringList withoutRecord;
+    const qsizetype slotCount = m_moduleFontList.size() + m_userFontList.size() + m_extFontList.size();
+    if (std::min<qsizetype>(count, held) >= slotCount)
+        for (const FontList* list : {&m_moduleFontList, &m_userFontList, &m_extFontList})
+            for (const __Font_Library_Info& slot : *list)
+                if (!records.contains(slot.id))
+                    withoutRecord << QString::number(slot.id);
+    if (!withoutRecord.isEmpty())
+        note(OutputText::FontConfigSlotsWithoutRecord, {withoutRecord.join(QStringLiteral(", "))});
+    // A partner's name is made from its 24x24 slot's font name.
+    for (const Partner& pair : kPartners) {
+        const __Font_Library_Info* primary = FindModuleFontById(pair.slot);
+        const __Font_Library_Info* partner = FindModuleFontById(pair.partner);
+        if (!primary || !partner || primary->name.isEmpty() ||
+            primary->file != primary->name + QStringLiteral(".bin") || partner->file != QStringLiteral("NULL") ||
+            partner->name == PartnerFontName(primary->name))
+            continue;
+        note(OutputText::FontConfigPartnerNamed, {QString::number(pair.partner), QString::number(pair.slot),
+                                                  partner->name, PartnerFontName(primary->name)});
+    }
     return true;
 }
 

@@ -339,7 +339,10 @@ bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& sourc
 
 bool IsTransientFileName(const QString& name) { return name.startsWith(QLatin1String(kTransientPrefix)); }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+namespace {
+
+// WriteFileAtomic; `mode` < 0: a replaced file keeps its permission bits.
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode, QString* error)
 {
     if (path.isEmpty()) {
         setError(error, QStringLiteral("No file name given"), path, ENOENT);
@@ -353,7 +356,9 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     const QByteArray to = QFile::encodeName(path);
     // A replaced file keeps its permission bits.
     struct stat old;
-    const mode_t mode = ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666;
+    const mode_t mode = exactMode >= 0 ? mode_t(exactMode)
+                        : ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                                                    : 0666;
     QByteArray target;
     Fd out(openTempBeside(to, mode, &target));
     if (out.get() < 0) {
@@ -369,6 +374,18 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         return false;
     }
     return finishFile(out, target, to, durabilityOf(to, Durability::Now), path, error);
+}
+
+} // namespace
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return writeFileAtomic(path, bytes, -1, error);
+}
+
+bool WriteFileAtomicWithMode(const QString& path, const QByteArray& bytes, mode_t mode, QString* error)
+{
+    return writeFileAtomic(path, bytes, int(mode & 07777), error);
 }
 
 bool IsReadOnlyFile(const QString& path) { return isReadOnlyFile(path); }

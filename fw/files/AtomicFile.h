@@ -22,6 +22,9 @@ namespace fw {
 // leaves an existing file untouched) when the folder is missing or not
 // writable, when an existing file is read-only, or when a write fails.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same, the file taking exactly the permission bits `mode`, whatever
+// the umask and the bits of the file it replaces.
+bool WriteFileAtomicWithMode(const QString& path, const QByteArray& bytes, mode_t mode, QString* error = nullptr);
 // Whether WriteFileAtomic could replace `path` now: its folder takes new
 // files and an existing file is not read-only.
 bool CanReplaceFileAtomic(const QString& path);

@@ -69,14 +69,17 @@ bool identityOf(const QString& folder, qulonglong* device, qulonglong* inode)
     return true;
 }
 
-QByteArray journalBytes(const QString& id, qulonglong device, qulonglong inode, const QList<JournalFolder>& folders,
-                        const QList<JournalEntry>& entries)
+QByteArray journalBytes(const QString& id, const QList<JournalFolder>& folders, const QList<JournalEntry>& entries)
 {
     QByteArray out = kJournalHead + '\n' + JournalWriterLine() + '\n';
-    out += "group " + id.toLatin1() + ' ' + QByteArray::number(device) + ' ' + QByteArray::number(inode) + '\n';
-    for (const JournalFolder& f : folders)
-        out += "folder " + QByteArray::number(f.device) + ' ' + QByteArray::number(f.inode) + ' ' +
-               JournalWord(f.path) + '\n';
+    out += "group " + id.toLatin1() + '\n';
+    for (const JournalFolder& f : folders) {
+        if (f.isBelow)
+            out += "below " + (f.below.isEmpty() ? QByteArray(".") : JournalWord(f.below.chopped(1))) + '\n';
+        else
+            out += "folder " + QByteArray::number(f.device) + ' ' + QByteArray::number(f.inode) + ' ' +
+                   JournalWord(f.path) + '\n';
+    }
     for (const JournalEntry& e : entries) {
         if (e.staged.isEmpty())
             out += "D " + QByteArray::number(e.folder) + ' ' + JournalWord(e.target) + '\n';
@@ -88,14 +91,64 @@ QByteArray journalBytes(const QString& id, qulonglong device, qulonglong inode, 
     return out;
 }
 
+QByteArray markerBytes(const JournalFolder& folder, const QString& journalFolder)
+{
+    if (folder.isBelow)
+        return "up " + QByteArray::number(folder.below.count(u'/')) + '\n';
+    return "away " + JournalWord(journalFolder) + '\n';
+}
+
+bool plainBelowPath(const QString& below)
+{
+    if (below.isEmpty())
+        return true;
+    if (!below.endsWith(u'/'))
+        return false;
+    const QStringList parts = below.chopped(1).split(u'/');
+    // Far deeper than any folder this program makes groups in.
+    if (parts.size() > 64)
+        return false;
+    for (const QString& part : parts)
+        if (!plainName(part))
+            return false;
+    return true;
+}
+
+int openFolderBelow(int fd, const QString& below)
+{
+    int at = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    for (const QString& part : below.split(u'/', Qt::SkipEmptyParts)) {
+        if (at < 0)
+            break;
+        const int next =
+            ::openat(at, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+    }
+    return at;
+}
+
+OwnFileProblem stagedFileProblem(const struct stat& st) { return OwnFileProblemOf(st, true); }
+
 namespace {
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Opens the folder of a journal, never through a link at its end, and only
-// while it is the folder the journal names; -1 otherwise.
-int openJournalFolder(const JournalFolder& f)
+// Opens the folder of a journal, never through a link at its end: one at
+// or below the journal's folder from there (`home`, the journal's folder
+// open), any other only while it is the folder the journal names; -1
+// otherwise.
+int openJournalFolder(const JournalFolder& f, int home)
 {
+    if (f.isBelow) {
+        if (f.below.isEmpty())
+            return ::open(QFile::encodeName(f.path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (home < 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        return openFolderBelow(home, f.below);
+    }
     const int fd = ::open(QFile::encodeName(f.path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || qulonglong(st.st_dev) != f.device || qulonglong(st.st_ino) != f.inode)) {
@@ -122,8 +175,9 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
         }
         ok = false;
     };
+    // The journal's own folder is the first.
     for (const JournalFolder& f : folders) {
-        fds.append(openJournalFolder(f));
+        fds.append(openJournalFolder(f, fds.isEmpty() ? -1 : fds.first()));
         if (fds.last() < 0)
             fail(-1, QStringLiteral("Cannot open %1: %2").arg(f.path, errnoText()));
     }
@@ -146,8 +200,8 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
         const QByteArray staged = QFile::encodeName(e.staged);
         if (::fstatat(fd, staged.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // renamed before a kill
-        if (!S_ISREG(st.st_mode)) {
-            fail(i, QStringLiteral("%1 is no plain file").arg(folders[e.folder].path + e.staged));
+        if (stagedFileProblem(st) != OwnFileProblem::None) {
+            fail(i, QStringLiteral("%1 is no plain file of this user's alone").arg(folders[e.folder].path + e.staged));
             continue;
         }
         if (::renameat(fd, staged.constData(), fd, target.constData()) != 0) {
@@ -185,6 +239,28 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// A staged file takes the bits of the file it replaces (`mode`; -1: those
+// it has), less the write bit for all: the recovery puts in place no file
+// that anyone may have changed.
+void keepFromOthers(int fd, int mode)
+{
+    struct stat st;
+    if (mode < 0)
+        mode = ::fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : 0;
+    const mode_t wanted = mode_t(mode) & ~mode_t(S_IWOTH);
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
+}
+
+void keepFromOthers(const QString& path, int mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        keepFromOthers(fd, mode);
+        ::close(fd);
+    }
 }
 
 QString newGroupId()
@@ -236,11 +312,15 @@ int FileGroup::addFolder(const QString& path, QString* error)
     // marker is there before any other.
     if (m_folders.isEmpty() && path != m_journalFolder && addFolder(m_journalFolder, error) < 0)
         return -1;
+    // A folder at or below the journal's goes wherever that one goes.
+    f.isBelow = path.startsWith(m_journalFolder);
+    if (f.isBelow)
+        f.below = path.mid(m_journalFolder.size());
     // The marker exists, held, before anything of the group is staged in
     // its folder; one a sweep took between the open and the lock is made
     // again.
     const QByteArray marker = QFile::encodeName(path + markerName(m_id));
-    const QByteArray content = "home " + JournalWord(m_journalFolder) + '\n';
+    const QByteArray content = markerBytes({path, f.isBelow, f.below, f.device, f.inode}, m_journalFolder);
     for (int attempt = 0; attempt < 10 && f.lock < 0; ++attempt) {
         const int fd = ::open(marker.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -311,14 +391,15 @@ bool FileGroup::Write(const QString& target, const QByteArray& bytes, QString* e
     if (!stageChecked(target, &folder, &name, &staged, error))
         return false;
     const QString path = m_folders[folder].path + staged;
-    // A replaced file keeps its permission bits.
     struct stat old;
     const QByteArray to = QFile::encodeName(target);
-    const mode_t mode = ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // A replaced file's bits, else those the umask gives a new file.
+    const int mode = ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          mode < 0 ? 0666 : mode_t(mode));
     bool ok = fd >= 0;
-    if (ok && mode != 0666)
-        ::fchmod(fd, mode);
+    if (ok)
+        keepFromOthers(fd, mode);
     for (qint64 done = 0; ok && done < bytes.size();) {
         const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (w < 0 && errno == EINTR)
@@ -343,8 +424,10 @@ bool FileGroup::Copy(const QString& source, const QString& target, QString* erro
     QString name, staged;
     if (!stageChecked(target, &folder, &name, &staged, error))
         return false;
-    if (!CopyFileTo(source, m_folders[folder].path + staged, error, Durability::Deferred))
+    const QString path = m_folders[folder].path + staged;
+    if (!CopyFileTo(source, path, error, Durability::Deferred))
         return false;
+    keepFromOthers(path, -1);
     m_entries.append({folder, staged, name});
     return true;
 }
@@ -362,8 +445,9 @@ bool FileGroup::Produce(const QString& target, const std::function<bool(const QS
         return false;
     }
     struct stat old;
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(QFile::encodeName(path).constData(), old.st_mode & 07777);
+    keepFromOthers(path, ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+                             ? int(old.st_mode & 07777)
+                             : -1);
     m_entries.append({folder, staged, name});
     return true;
 }
@@ -411,14 +495,13 @@ bool FileGroup::Commit(QString* error)
 
     QList<JournalFolder> folders;
     for (const Folder& f : m_folders)
-        folders.append({f.path, f.device, f.inode});
+        folders.append({f.path, f.isBelow, f.below, f.device, f.inode});
     QList<JournalEntry> entries;
     for (const Entry& e : m_entries)
         entries.append({e.folder, e.staged, e.target});
     const Folder& home = m_folders[0];
     QString why;
-    if (!WriteFileAtomic(home.path + journalName(m_id), journalBytes(m_id, home.device, home.inode, folders, entries),
-                         &why)) {
+    if (!WriteJournalFile(home.path + journalName(m_id), journalBytes(m_id, folders, entries), &why)) {
         setError(error, why);
         Abandon();
         return false;

@@ -19,12 +19,16 @@
 // RecoverFileGroups, at the next use of a folder or the next open, finishes
 // a group whose journal is there (roll forward) and removes what a group
 // without one staged (roll back), for groups whose markers no running
-// program holds. The journal carries its writer and its folders' identity,
-// as the project save's journal does: one found in a copied folder, or
-// written by another user or machine, is never carried out, nor one that
-// names a folder outside those the use names (FileGroupScope) or would put
-// anything but a plain file in place. One that cannot be carried out is
-// told of once and kept aside.
+// program holds. The journal names the folders at or below its own by
+// their path from there, so that a group moved, renamed or copied with its
+// folder is finished where it now is, and any other folder by its path and
+// identity. It carries its writer: one written by another user or machine,
+// one that others could have changed, one that names a folder outside those
+// the use names (FileGroupScope) or would put anything but a plain file of
+// this user's in place is never carried out. One that cannot be carried out
+// is told of once; when it was carried out in part before the kill, it is
+// kept aside with the new contents not yet in place, and the line names the
+// files that are new.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -78,6 +82,8 @@ private:
         int lock = -1; // the marker, open and locked
         qulonglong device = 0;
         qulonglong inode = 0;
+        bool isBelow = false; // at or below the journal's folder, at `below` from there
+        QString below;
     };
     struct Entry {
         int folder = 0;
@@ -125,10 +131,15 @@ private:
 
 // Why a journal was not carried out.
 enum class FileGroupRefusal {
-    NotWhole,      // cut, damaged, or not of this program's form
-    OtherFolder,   // written for another folder, or by another user or machine
-    FolderOutside, // names a folder the group may not touch (`name`)
-    NotPlainFile,  // would put in place an entry that is no plain file (`name`)
+    NotWhole,       // cut, damaged, or not of this program's form
+    OtherFolder,    // written by another user or machine
+    FolderOutside,  // names a folder the group may not touch (`name`)
+    NotPlainFile,   // would put in place an entry that is no plain file (`name`)
+    FolderGone,     // names a folder that is not there as it was (`name`)
+    NoPlainJournal, // the journal `name` is a link, a folder or a device
+    OtherUsersFile, // the journal or a staged file (`name`) is another user's
+    OtherNames,     // the journal or a staged file (`name`) has other names
+    OthersCanWrite, // others may write the journal or a staged file (`name`)
 };
 
 // What a recovery did with one group, for the user to be told.
@@ -138,7 +149,13 @@ struct FileGroupOutcome {
         SetAside, // could not be carried out: `name` could not be put in
                   // place (its new content stays as `staged`), and the
                   // journal is kept as `journal`, never tried again
-        Refused,  // not carried out and removed: `journal`, `why`, `name`
+        Refused,  // not carried out and removed: `journal`, `why`, `name`;
+                  // nothing of it had been carried out
+        CutShort, // not carried out (`why`, `name`), though it had been in
+                  // part: the folder `folder` holds the change cut short,
+                  // `newFiles` are new, the journal is kept as `journal`
+                  // and the new contents not yet in place beside their
+                  // files, never tried again
     };
     What what = What::Finished;
     QString folder;
@@ -146,6 +163,7 @@ struct FileGroupOutcome {
     QString name;
     QString staged;
     FileGroupRefusal why = FileGroupRefusal::NotWhole;
+    QStringList newFiles;
 };
 
 // Where recoveries tell what they did: the program installs a function

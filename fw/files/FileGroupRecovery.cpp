@@ -90,10 +90,29 @@ int takeFreeMarker(const QString& path)
     return fd;
 }
 
-// Whether the open marker holds what this program writes into one: the
-// line that names the folder of its group's journal (*home), or nothing
-// yet (a marker cut short before its line; *home empty).
-bool ownMarkerHome(int fd, QString* home)
+// The folder `levels` levels above `folder` (ending in "/"), by its path;
+// empty when there is no such folder.
+QString folderAbove(const QString& folder, qulonglong levels)
+{
+    QStringList parts = QDir::cleanPath(folder).split(u'/', Qt::SkipEmptyParts);
+    if (levels > qulonglong(parts.size()))
+        return {};
+    parts.resize(parts.size() - qsizetype(levels));
+    return withSlash(u'/' + parts.join(u'/'));
+}
+
+// How a marker names the folder of its group's journal.
+enum class MarkerHome {
+    Path,  // by its path, as the earlier layout names it in every folder
+    Up,    // so many levels above the marker's folder
+    Away,  // by its path, a folder that is not above the marker's
+};
+
+// Whether the open marker of the folder `here` holds what this program
+// writes into one: the folder of its group's journal (*home), by its path
+// or as so many levels above `here`, or nothing yet (a marker cut short
+// before its line; *home empty).
+bool ownMarkerHome(int fd, const QString& here, QString* home, MarkerHome* how = nullptr)
 {
     QByteArray bytes(kLargestMarker + 1, Qt::Uninitialized);
     const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
@@ -103,11 +122,27 @@ bool ownMarkerHome(int fd, QString* home)
     if (n < 0 || n > kLargestMarker)
         return false;
     bytes.truncate(n);
-    if (!bytes.startsWith("home ") || !bytes.endsWith('\n'))
+    if (!bytes.endsWith('\n'))
         return false;
-    const QByteArray word = bytes.mid(5, bytes.size() - 6);
+    const bool up = bytes.startsWith("up ");
+    const bool away = bytes.startsWith("away ");
+    if (!up && !away && !bytes.startsWith("home "))
+        return false;
+    if (how)
+        *how = up ? MarkerHome::Up : away ? MarkerHome::Away : MarkerHome::Path;
+    const qsizetype head = bytes.indexOf(' ') + 1;
+    const QByteArray word = bytes.mid(head, bytes.size() - head - 1);
     if (word.isEmpty() || word.contains(' ') || word.contains('\n'))
         return false;
+    if (up) {
+        qulonglong levels = 0;
+        bool ok = false;
+        levels = word.toULongLong(&ok);
+        if (!ok || word != QByteArray::number(levels))
+            return false;
+        *home = folderAbove(here, levels);
+        return !home->isEmpty();
+    }
     const QString path = FromJournalWord(word);
     if (!cleanAbsolutePath(path))
         return false;
@@ -115,13 +150,15 @@ bool ownMarkerHome(int fd, QString* home)
     return true;
 }
 
+QString folderOfEntry(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
+
 bool isOwnMarker(const QString& path)
 {
     const int fd = openOwnPlainFile(path);
     if (fd < 0)
         return false;
     QString home;
-    const bool own = ownMarkerHome(fd, &home);
+    const bool own = ownMarkerHome(fd, folderOfEntry(path), &home);
     ::close(fd);
     return own;
 }
@@ -129,6 +166,18 @@ bool isOwnMarker(const QString& path)
 bool removeEntry(const QString& path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+}
+
+// The staged files of group `id` in `folder`, by name.
+QStringList stagedIn(const QString& folder, const QString& id)
+{
+    QStringList staged;
+    for (const QString& name : ListFolder(folder, ListFiles)) {
+        QString of;
+        if (classify(name, &of) == GroupName::Staged && of == id)
+            staged.append(name);
+    }
+    return staged;
 }
 
 // Removes the staged files of group `id` from `folder`, then its marker:
@@ -139,17 +188,20 @@ bool rollBack(const QString& folder, const QString& id)
     if (!isOwnMarker(marker))
         return !entryExists(marker);
     bool ok = true;
-    for (const QString& name : ListFolder(folder, ListFiles)) {
-        QString of;
-        if (classify(name, &of) == GroupName::Staged && of == id)
-            ok = removeEntry(folder + name) && ok;
-    }
+    for (const QString& name : stagedIn(folder, id))
+        ok = removeEntry(folder + name) && ok;
     return removeEntry(marker) && ok;
 }
 
 struct Journal {
     QList<JournalFolder> folders;
+    // Per folder: found where the journal names it, and one the scope
+    // holds.
+    QList<bool> reached;
     QList<JournalEntry> entries;
+    // Per entry: a rename whose staged file is no longer there, so carried
+    // out before the kill.
+    QList<bool> done;
 };
 
 enum class JournalRead {
@@ -170,110 +222,238 @@ bool readNumber(const QByteArray& text, qulonglong* value)
     return ok;
 }
 
-// The folder of a folder line, when it is that folder still, not reached
-// through a link at its end, and one the scope holds.
-bool readFolderLine(const QByteArray& line, const FileGroupScope& scope, JournalFolder* f, Refusal* refusal)
+// The refusal a problem of the journal or a staged file `path` gives.
+FileGroupRefusal refusalOf(OwnFileProblem problem)
+{
+    switch (problem) {
+    case OwnFileProblem::OtherUser: return FileGroupRefusal::OtherUsersFile;
+    case OwnFileProblem::OtherNames: return FileGroupRefusal::OtherNames;
+    case OwnFileProblem::OthersCanWrite: return FileGroupRefusal::OthersCanWrite;
+    default: return FileGroupRefusal::NotPlainFile;
+    }
+}
+
+// Reads a journal and finds its folders where they now are: those at or
+// below the journal's folder from there, any other by its path while it has
+// the identity the journal gives. The first reason not to carry it out is
+// kept; what it says is read to its end all the same, so that what it had
+// carried out before a kill can be told.
+class JournalParser {
+public:
+    JournalParser(const QString& home, const QString& id, const FileGroupScope& scope, Journal* j)
+        : m_home(home), m_id(id), m_scope(scope), m_j(j)
+    {
+    }
+    ~JournalParser()
+    {
+        if (m_homeFd >= 0)
+            ::close(m_homeFd);
+    }
+    JournalParser(const JournalParser&) = delete;
+    JournalParser& operator=(const JournalParser&) = delete;
+
+    JournalRead Read(Refusal* refusal);
+
+private:
+    void refuse(FileGroupRefusal why, const QString& name)
+    {
+        if (!m_refused)
+            m_refusal = {why, name};
+        m_refused = true;
+    }
+    bool groupLine(const QByteArray& line);
+    bool folderLine(const QByteArray& line);
+    void addFolder(const JournalFolder& f, bool found);
+    bool entryLine(const QByteArray& line);
+
+    const QString m_home;
+    const QString m_id;
+    const FileGroupScope& m_scope;
+    Journal* m_j;
+    bool m_absoluteLayout = false;
+    // Of the earlier layout: the journal's folder is no longer the one it
+    // was written in, or not where it was (moved, renamed or copied), and
+    // the path it was written at.
+    bool m_moved = false;
+    QString m_writtenAt;
+    int m_homeFd = -1;
+    bool m_refused = false;
+    Refusal m_refusal;
+};
+
+bool JournalParser::groupLine(const QByteArray& line)
+{
+    const QList<QByteArray> group = line.split(' ');
+    if (group.size() != (m_absoluteLayout ? 4 : 2) || group[0] != "group" || group[1] != m_id.toLatin1())
+        return false;
+    if (m_absoluteLayout) {
+        qulonglong device = 0, inode = 0, hereDevice = 0, hereInode = 0;
+        if (!readNumber(group[2], &device) || !readNumber(group[3], &inode))
+            return false;
+        m_moved = !identityOf(m_home, &hereDevice, &hereInode) || device != hereDevice || inode != hereInode;
+    }
+    m_homeFd = ::open(QFile::encodeName(m_home).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return true;
+}
+
+void JournalParser::addFolder(const JournalFolder& f, bool found)
+{
+    bool reached = found;
+    if (!found)
+        refuse(FileGroupRefusal::FolderGone, f.path);
+    else if (!m_scope.Contains(f.path)) {
+        refuse(FileGroupRefusal::FolderOutside, f.path);
+        reached = false;
+    }
+    m_j->folders.append(f);
+    m_j->reached.append(reached);
+}
+
+// A folder line: "below <path>" ("." for the journal's own folder, which
+// comes first) or "folder <device> <inode> <path>"; in the earlier layout
+// only the second, the journal's own folder first.
+bool JournalParser::folderLine(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 4 || !readNumber(parts[1], &f->device) || !readNumber(parts[2], &f->inode))
+    const bool first = m_j->folders.isEmpty();
+    JournalFolder f;
+    if (parts.size() == 2 && parts[0] == "below" && !m_absoluteLayout) {
+        if ((parts[1] == ".") != first)
+            return false;
+        f.isBelow = true;
+        f.below = first ? QString() : FromJournalWord(parts[1]) + u'/';
+        if (!plainBelowPath(f.below))
+            return false;
+    } else if (parts.size() == 4 && parts[0] == "folder") {
+        if (!readNumber(parts[1], &f.device) || !readNumber(parts[2], &f.inode))
+            return false;
+        f.path = FromJournalWord(parts[3]);
+        if (!cleanAbsolutePath(f.path))
+            return false;
+        f.path = withSlash(f.path);
+        if (m_absoluteLayout && first) {
+            // The journal's own folder: where it was written, and where
+            // it is now.
+            m_writtenAt = f.path;
+            // Renamed, it keeps its identity, but not its path.
+            m_moved = m_moved || !sameFolder(f.path, m_home);
+            if (m_moved) {
+                f = JournalFolder{};
+                f.isBelow = true;
+            }
+        } else if (m_absoluteLayout && m_moved && f.path.startsWith(m_writtenAt)) {
+            // Below the journal's folder, which was moved or copied: it
+            // went with it.
+            f = JournalFolder{QString(), true, f.path.mid(m_writtenAt.size())};
+        } else if (first) {
+            return false;
+        }
+    } else {
         return false;
-    f->path = FromJournalWord(parts[3]);
+    }
+    if (f.isBelow) {
+        f.path = m_home + f.below;
+        const int fd = m_homeFd < 0 ? -1 : openFolderBelow(m_homeFd, f.below);
+        if (fd >= 0)
+            ::close(fd);
+        addFolder(f, fd >= 0);
+        return true;
+    }
     qulonglong device = 0, inode = 0;
-    if (!cleanAbsolutePath(f->path) || !identityOf(f->path, &device, &inode) || device != f->device ||
-        inode != f->inode || QFileInfo(QDir::cleanPath(f->path)).isSymLink()) {
-        *refusal = {FileGroupRefusal::OtherFolder, f->path};
-        return false;
-    }
-    f->path = withSlash(f->path);
-    if (!scope.Contains(f->path)) {
-        *refusal = {FileGroupRefusal::FolderOutside, f->path};
-        return false;
-    }
+    addFolder(f, identityOf(f.path, &device, &inode) && device == f.device && inode == f.inode &&
+                     !QFileInfo(QDir::cleanPath(f.path)).isSymLink());
     return true;
 }
 
 // An entry line of group `id`: only names of this group's own staging,
 // onto plain names that are not this program's transient ones; what it
-// puts in place is a plain file.
-bool readEntryLine(const QByteArray& line, const QString& id, const QList<JournalFolder>& folders, JournalEntry* e,
-                   Refusal* refusal)
+// puts in place is a plain file of this user's alone.
+bool JournalParser::entryLine(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.split(' ');
     qulonglong folder = 0;
     const bool rename = parts.size() == 4 && parts[0] == "R";
     if (!(rename || (parts.size() == 3 && parts[0] == "D")) || !readNumber(parts[1], &folder) ||
-        folder >= qulonglong(folders.size()))
+        folder >= qulonglong(m_j->folders.size()))
         return false;
-    e->folder = int(folder);
-    e->target = FromJournalWord(parts.last());
-    e->staged = rename ? FromJournalWord(parts[2]) : QString();
+    JournalEntry e;
+    e.folder = int(folder);
+    e.target = FromJournalWord(parts.last());
+    e.staged = rename ? FromJournalWord(parts[2]) : QString();
     QString of;
-    if (!plainName(e->target) || IsTransientFileName(e->target) ||
-        (rename && (classify(e->staged, &of) != GroupName::Staged || of != id)))
+    if (!plainName(e.target) || IsTransientFileName(e.target) ||
+        (rename && (classify(e.staged, &of) != GroupName::Staged || of != m_id)))
         return false;
-    struct stat st;
-    const QString staged = folders[e->folder].path + e->staged;
-    if (rename && ::lstat(QFile::encodeName(staged).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *refusal = {FileGroupRefusal::NotPlainFile, staged};
-        return false;
+    bool done = false;
+    if (rename && m_j->reached[e.folder]) {
+        struct stat st;
+        const QString staged = m_j->folders[e.folder].path + e.staged;
+        if (::lstat(QFile::encodeName(staged).constData(), &st) != 0)
+            done = entryExists(m_j->folders[e.folder].path + e.target);
+        else if (const OwnFileProblem problem = stagedFileProblem(st); problem != OwnFileProblem::None)
+            refuse(refusalOf(problem), staged);
     }
+    m_j->entries.append(e);
+    m_j->done.append(done);
     return true;
 }
 
-bool readGroupLine(const QByteArray& line, const QString& home, const QString& id, Refusal* refusal)
+// Reads the journal of group `id` in the folder `home` line by line, its
+// head first: its folders and entries, and whether it may be carried out,
+// else why not.
+JournalRead JournalParser::Read(Refusal* refusal)
 {
-    const QList<QByteArray> group = line.split(' ');
-    qulonglong device = 0, inode = 0, hereDevice = 0, hereInode = 0;
-    if (group.size() != 4 || group[0] != "group" || group[1] != id.toLatin1() || !readNumber(group[2], &device) ||
-        !readNumber(group[3], &inode))
-        return false;
-    if (!identityOf(home, &hereDevice, &hereInode) || device != hereDevice || inode != hereInode) {
-        *refusal = {FileGroupRefusal::OtherFolder, home};
-        return false;
+    const QString path = m_home + journalName(m_id);
+    JournalLineReader reader(path, {kJournalHead, kAbsoluteJournalHead}, kLargestJournal,
+                             JournalLineReader::Open::AnyPlainFile);
+    const OwnFileProblem problem = reader.Problem();
+    *refusal = {FileGroupRefusal::NotWhole, QString()};
+    if (problem == OwnFileProblem::Missing)
+        return JournalRead::NotOurs;
+    if (problem == OwnFileProblem::Link || problem == OwnFileProblem::NoPlainFile) {
+        *refusal = {FileGroupRefusal::NoPlainJournal, path};
+        return JournalRead::Refused;
     }
-    return true;
-}
-
-// Reads the journal of group `id` in `home` line by line, its head first:
-// its folders and entries when it may be carried out, else why not.
-JournalRead readJournal(const QString& home, const QString& id, const FileGroupScope& scope, Journal* j,
-                        Refusal* refusal)
-{
-    JournalLineReader reader(home + journalName(id), kJournalHead, kLargestJournal);
+    if (problem == OwnFileProblem::TooLarge || problem == OwnFileProblem::Unreadable)
+        return JournalRead::Refused;
     if (!reader.IsJournal())
         return JournalRead::NotOurs;
-    *refusal = {FileGroupRefusal::NotWhole, QString()};
+    if (problem != OwnFileProblem::None)
+        refuse(refusalOf(problem), path);
+    m_absoluteLayout = reader.Head() == kAbsoluteJournalHead;
+    // Nothing of a journal that is not whole is told: it never was the
+    // commit.
+    const auto notWhole = [&] {
+        m_j->entries.clear();
+        m_j->done.clear();
+        return JournalRead::Refused;
+    };
     QByteArray line;
     if (!reader.Next(&line))
-        return JournalRead::Refused;
-    if (!IsOwnJournalWriterLine(line)) {
-        *refusal = {FileGroupRefusal::OtherFolder, home};
-        return JournalRead::Refused;
-    }
-    if (!reader.Next(&line) || !readGroupLine(line, home, id, refusal))
-        return JournalRead::Refused;
+        return notWhole();
+    if (!IsOwnJournalWriterLine(line))
+        refuse(FileGroupRefusal::OtherFolder, m_home);
+    if (!reader.Next(&line) || !groupLine(line))
+        return notWhole();
     while (reader.Next(&line)) {
-        if (line.startsWith("folder ") && j->entries.isEmpty()) {
-            JournalFolder f;
-            if (!readFolderLine(line, scope, &f, refusal))
-                return JournalRead::Refused;
-            // The journal's own folder comes first.
-            if (j->folders.isEmpty() && !sameFolder(f.path, home))
-                return JournalRead::Refused;
-            j->folders.append(f);
+        if ((line.startsWith("folder ") || line.startsWith("below ")) && m_j->entries.isEmpty()) {
+            if (!folderLine(line))
+                return notWhole();
             continue;
         }
         if (line.startsWith("END ")) {
-            const bool whole = !j->folders.isEmpty() && line.mid(4) == QByteArray::number(j->entries.size()) &&
+            const bool whole = !m_j->folders.isEmpty() && line.mid(4) == QByteArray::number(m_j->entries.size()) &&
                                !reader.Next(&line) && reader.AtWholeEnd();
-            return whole ? JournalRead::Whole : JournalRead::Refused;
+            if (!whole)
+                return notWhole();
+            if (m_refused)
+                *refusal = m_refusal;
+            return m_refused ? JournalRead::Refused : JournalRead::Whole;
         }
-        JournalEntry e;
-        if (!readEntryLine(line, id, j->folders, &e, refusal))
-            return JournalRead::Refused;
-        j->entries.append(e);
+        if (!entryLine(line))
+            return notWhole();
     }
-    return JournalRead::Refused;
+    return notWhole();
 }
 
 // Keeps the journal of group `id` in `home` under a name no recovery takes
@@ -298,9 +478,9 @@ QString setJournalAside(const QString& home, const QString& id)
 // and with them every later attempt; what it staged stays, for the user.
 void dropMarkers(const Journal& j, const QString& home, const QString& id)
 {
-    for (const JournalFolder& f : j.folders)
-        if (isOwnMarker(f.path + markerName(id)))
-            removeEntry(f.path + markerName(id));
+    for (qsizetype i = 0; i < j.folders.size(); ++i)
+        if (j.reached[i] && isOwnMarker(j.folders[i].path + markerName(id)))
+            removeEntry(j.folders[i].path + markerName(id));
     if (isOwnMarker(home + markerName(id)))
         removeEntry(home + markerName(id));
 }
@@ -316,14 +496,14 @@ bool carryOut(const Journal& j, const QString& home, const QString& id)
         bool ok = true;
         for (const JournalFolder& f : j.folders)
             ok = rollBack(f.path, id) && ok;
-        tell({FileGroupOutcome::What::Finished, home, {}, {}, {}, {}});
+        tell({FileGroupOutcome::What::Finished, home, {}, {}, {}, {}, {}});
         return ok;
     }
     const QString aside = setJournalAside(home, id);
     if (aside.isEmpty())
         return false;
     dropMarkers(j, home, id);
-    FileGroupOutcome outcome{FileGroupOutcome::What::SetAside, home, aside, home, {}, {}};
+    FileGroupOutcome outcome{FileGroupOutcome::What::SetAside, home, aside, home, {}, {}, {}};
     if (failed >= 0) {
         const JournalEntry& e = j.entries[failed];
         outcome.name = j.folders[e.folder].path + e.target;
@@ -333,13 +513,26 @@ bool carryOut(const Journal& j, const QString& home, const QString& id)
     return false;
 }
 
+// The files a journal that is not carried out had put in place before the
+// kill: the renames up to the last one done (the entries are carried out in
+// their order), each by its path.
+QStringList filesMadeNew(const Journal& j)
+{
+    const qsizetype last = j.done.lastIndexOf(true);
+    QStringList made;
+    for (qsizetype i = 0; i <= last; ++i)
+        if (j.done[i])
+            made.append(j.folders[j.entries[i].folder].path + j.entries[i].target);
+    return made;
+}
+
 // Finishes (or, when its journal may not be carried out, drops) the group
 // `id` whose journal lies in `home`; the caller holds its marker there.
 bool finishGroup(const QString& home, const QString& id, const FileGroupScope& scope)
 {
     Journal j;
     Refusal refusal;
-    switch (readJournal(home, id, scope, &j, &refusal)) {
+    switch (JournalParser(home, id, scope, &j).Read(&refusal)) {
     case JournalRead::Whole:
         return carryOut(j, home, id);
     case JournalRead::NotOurs:
@@ -348,28 +541,71 @@ bool finishGroup(const QString& home, const QString& id, const FileGroupScope& s
     case JournalRead::Refused:
         break;
     }
+    const QStringList made = filesMadeNew(j);
+    if (!made.isEmpty()) {
+        // Carried out in part before the kill: neither state is whole, and
+        // undoing it is not possible. The journal and the new contents not
+        // yet in place stay, and the user is told which files are new.
+        const QString aside = setJournalAside(home, id);
+        if (aside.isEmpty())
+            return false;
+        dropMarkers(j, home, id);
+        tell({FileGroupOutcome::What::CutShort, home, aside, refusal.name, {}, refusal.why, made});
+        return false;
+    }
     if (!removeEntry(home + journalName(id)))
         return false;
     SyncFolderEntries(home);
-    tell({FileGroupOutcome::What::Refused, home, home + journalName(id), refusal.name, {}, refusal.why});
+    tell({FileGroupOutcome::What::Refused, home, home + journalName(id), refusal.name, {}, refusal.why, {}});
     bool ok = true;
-    for (const JournalFolder& f : j.folders)
-        if (!sameFolder(f.path, home))
-            ok = rollBack(f.path, id) && ok;
+    for (qsizetype i = 0; i < j.folders.size(); ++i)
+        if (j.reached[i] && !sameFolder(j.folders[i].path, home))
+            ok = rollBack(j.folders[i].path, id) && ok;
     return rollBack(home, id) && ok;
 }
 
+// The nearest folder above `here` that holds the marker or the journal of
+// group `id`; empty when none does.
+QString folderAboveHolding(const QString& here, const QString& id)
+{
+    for (qulonglong levels = 1;; ++levels) {
+        const QString above = folderAbove(here, levels);
+        if (above.isEmpty())
+            return {};
+        if (entryExists(above + markerName(id)) || entryExists(above + journalName(id)))
+            return above;
+        if (above == QLatin1String("/"))
+            return {};
+    }
+}
+
 // The group `id` of the folder `here`, whose marker the caller holds and
-// which names `home` as the folder of its journal.
-bool recoverGroup(const QString& here, const QString& id, const QString& home, const FileGroupScope& scope)
+// which names `home` as the folder of its journal (`how`).
+bool recoverGroup(const QString& here, const QString& id, const QString& home, MarkerHome how,
+                  const FileGroupScope& scope)
 {
     if (entryExists(here + journalName(id))) {
         // A journal here is this folder's own group, carried out only where
         // groups of this use may lie.
         return !scope.Contains(here) || finishGroup(here, id, scope);
     }
-    if (home.isEmpty() || sameFolder(home, here) || !entryExists(home + journalName(id)))
+    if (home.isEmpty() || sameFolder(home, here))
         return rollBack(here, id);
+    if (!entryExists(home + journalName(id))) {
+        if (QFileInfo(home).isDir() || how == MarkerHome::Up)
+            // The group never was committed, or was finished there.
+            return rollBack(here, id);
+        // The folder of its journal is gone from where the marker says: it
+        // was moved or renamed. A marker of the earlier layout names it by
+        // its path also in the folders below it, which went with it.
+        const QString above = how == MarkerHome::Path ? folderAboveHolding(here, id) : QString();
+        if (!above.isEmpty())
+            return recoverGroup(here, id, above, MarkerHome::Up, scope);
+        // Elsewhere, it took its journal along, if it had one: what is
+        // staged here stays for that journal, which the next use of its
+        // folder carries out.
+        return !stagedIn(here, id).isEmpty() || rollBack(here, id);
+    }
     // The journal lies in another folder: the group is finished from here
     // only when that folder is one of this use's, and its marker there is
     // this program's and held by no running program.
@@ -379,7 +615,7 @@ bool recoverGroup(const QString& here, const QString& id, const QString& home, c
     if (homeHeld < 0)
         return true;
     QString itsHome;
-    const bool ok = !ownMarkerHome(homeHeld, &itsHome) || finishGroup(home, id, scope);
+    const bool ok = !ownMarkerHome(homeHeld, home, &itsHome) || finishGroup(home, id, scope);
     ::close(homeHeld);
     return ok;
 }
@@ -504,8 +740,9 @@ bool RecoverFileGroups(const QString& folder, const FileGroupScope& scope)
         if (held < 0)
             continue;
         QString home;
-        if (ownMarkerHome(held, &home))
-            ok = recoverGroup(here, id, home, scope) && ok;
+        MarkerHome how = MarkerHome::Path;
+        if (ownMarkerHome(held, here, &home, &how))
+            ok = recoverGroup(here, id, home, how, scope) && ok;
         ::close(held);
     }
     return ok;

@@ -1,5 +1,7 @@
 #include "fw/files/FileJournal.h"
 
+#include "fw/files/AtomicFile.h"
+
 #include <QFile>
 #include <QSysInfo>
 #include <QUrl>
@@ -19,16 +21,28 @@ namespace {
 constexpr qsizetype kLongestLine = 64 * 1024;
 constexpr qsizetype kReadSize = 16 * 1024;
 
-// Opens `path` when it is a plain file of this user (never through a
-// link) with one name only and at most `largest` bytes; -1 otherwise.
-int openOwnJournal(const QString& path, qint64 largest)
+// Opens the journal `path` (never through a link, never waiting on a
+// FIFO): -1 unless it is a plain file of at most `largest` bytes, and
+// unless it is a journal of this user that no one else can write or
+// `anyPlainFile` is set. What is wrong with it in *problem.
+int openJournal(const QString& path, qint64 largest, bool anyPlainFile, OwnFileProblem* problem)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        *problem = errno == ENOENT ? OwnFileProblem::Missing
+                   : errno == ELOOP ? OwnFileProblem::Link
+                                    : OwnFileProblem::Unreadable;
         return -1;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
-        st.st_size > largest) {
+    *problem = ::fstat(fd, &st) != 0 ? OwnFileProblem::Unreadable : OwnFileProblemOf(st, false);
+    if (*problem == OwnFileProblem::None && st.st_size > largest)
+        *problem = OwnFileProblem::TooLarge;
+    const bool readable = *problem == OwnFileProblem::None ||
+                          (anyPlainFile && st.st_size <= largest &&
+                           (*problem == OwnFileProblem::OtherUser || *problem == OwnFileProblem::OtherNames ||
+                            *problem == OwnFileProblem::OthersCanWrite));
+    if (!readable) {
         ::close(fd);
         return -1;
     }
@@ -50,6 +64,26 @@ QByteArray JournalWriterLine()
 
 bool IsOwnJournalWriterLine(const QByteArray& line) { return line == JournalWriterLine(); }
 
+OwnFileProblem OwnFileProblemOf(const struct stat& st, bool groupMayWrite)
+{
+    if (S_ISLNK(st.st_mode))
+        return OwnFileProblem::Link;
+    if (!S_ISREG(st.st_mode))
+        return OwnFileProblem::NoPlainFile;
+    if (st.st_uid != ::geteuid())
+        return OwnFileProblem::OtherUser;
+    if (st.st_nlink != 1)
+        return OwnFileProblem::OtherNames;
+    if ((st.st_mode & (groupMayWrite ? S_IWOTH : (S_IWGRP | S_IWOTH))) != 0)
+        return OwnFileProblem::OthersCanWrite;
+    return OwnFileProblem::None;
+}
+
+bool WriteJournalFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return WriteFileAtomicWithMode(path, bytes, S_IRUSR | S_IWUSR, error);
+}
+
 QByteArray JournalWord(const QString& text) { return QUrl::toPercentEncoding(text); }
 
 QString FromJournalWord(const QByteArray& word) { return QUrl::fromPercentEncoding(word); }
@@ -57,7 +91,8 @@ QString FromJournalWord(const QByteArray& word) { return QUrl::fromPercentEncodi
 bool ReadOwnJournal(const QString& path, QByteArray* bytes)
 {
     constexpr qint64 kLargestJournal = 256 * 1024 * 1024;
-    const int fd = openOwnJournal(path, kLargestJournal);
+    OwnFileProblem problem;
+    const int fd = openJournal(path, kLargestJournal, false, &problem);
     if (fd < 0)
         return false;
     QFile file;
@@ -69,11 +104,11 @@ bool ReadOwnJournal(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-JournalLineReader::JournalLineReader(const QString& path, const QByteArray& head, qint64 largest)
-    : m_fd(openOwnJournal(path, largest))
+JournalLineReader::JournalLineReader(const QString& path, const QList<QByteArray>& heads, qint64 largest, Open open)
 {
-    QByteArray first;
-    if (m_fd >= 0 && !(Next(&first) && first == head)) {
+    m_fd = openJournal(path, largest, open == Open::AnyPlainFile, &m_problem);
+    if (m_fd >= 0 && !(Next(&m_head) && heads.contains(m_head))) {
+        m_head.clear();
         ::close(m_fd);
         m_fd = -1;
     }

@@ -2,10 +2,14 @@
 // What every journal of this program has in common: the line that names
 // its writer (machine and user), the form its names take in a line, and the
 // careful read of a journal file. A journal is carried out only by the user
-// on the machine that wrote it; one found anywhere else (a folder copied or
-// unpacked from an archive) is refused.
+// on the machine that wrote it, and only while no one else can have changed
+// it: a plain file of this user, with one name, that no other user may
+// write. Journals are written so (WriteJournalFile).
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <sys/stat.h>
 
 namespace fw {
 
@@ -18,18 +22,46 @@ bool IsOwnJournalWriterLine(const QByteArray& line);
 QByteArray JournalWord(const QString& text);
 QString FromJournalWord(const QByteArray& word);
 
+// Why a file that a journal is, or that a journal puts in place, may not be
+// trusted.
+enum class OwnFileProblem {
+    None,
+    Missing,        // nothing of that name
+    Link,           // a symbolic link
+    NoPlainFile,    // a folder, a FIFO, a device
+    OtherUser,      // another user's
+    OtherNames,     // it has other names (hard links)
+    OthersCanWrite, // writable by others: for a journal by its group or by all, for another file by all
+    TooLarge,       // larger than any journal
+    Unreadable,
+};
+// The problem of the file whose status (never through a link) is `st`;
+// `groupMayWrite`: its group may write it (a file the user's umask lets the
+// group write, such as a replaced file that was so).
+OwnFileProblem OwnFileProblemOf(const struct stat& st, bool groupMayWrite);
+
+// Writes `bytes` as the journal `path` as WriteFileAtomic would, readable
+// and writable by this user alone, whatever the umask.
+bool WriteJournalFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Reads the journal `path` when it is a plain file of this user (never
-// through a link), with one name only and of a size a journal can have;
-// false otherwise.
+// through a link), with one name only, that no other user may write, and of
+// a size a journal can have; false otherwise.
 bool ReadOwnJournal(const QString& path, QByteArray* bytes);
 
 // Reads a journal one line at a time, so that a file that only looks like
 // one costs no more than its first line: it is opened as ReadOwnJournal
-// opens it (no larger than `largest`), and its first line must be `head`
-// before anything further is read.
+// opens it (no larger than `largest`), and its first line must be one of
+// `heads` before anything further is read.
 class JournalLineReader {
 public:
-    JournalLineReader(const QString& path, const QByteArray& head, qint64 largest);
+    enum class Open {
+        OwnOnly,      // only a journal ReadOwnJournal would read
+        AnyPlainFile, // also one of another user, with other names or that others can write, so
+                      // that what it says can be told (never to carry it out)
+    };
+    JournalLineReader(const QString& path, const QList<QByteArray>& heads, qint64 largest,
+                      Open open = Open::OwnOnly);
     ~JournalLineReader();
     JournalLineReader(const JournalLineReader&) = delete;
     JournalLineReader& operator=(const JournalLineReader&) = delete;
@@ -37,6 +69,11 @@ public:
     // A plain file of this user, of a size a journal can have, whose first
     // line is the head.
     bool IsJournal() const { return m_fd >= 0; }
+    // Why the file is not a journal ReadOwnJournal would read (None when
+    // it is one); with Open::AnyPlainFile it may be read all the same.
+    OwnFileProblem Problem() const { return m_problem; }
+    // The head its first line is.
+    const QByteArray& Head() const { return m_head; }
     // The next line, without its line end; false at the end of the file,
     // and when what is left is no line (longer than any line of a journal,
     // or without its line end).
@@ -48,6 +85,8 @@ private:
     bool fill();
 
     int m_fd = -1;
+    OwnFileProblem m_problem = OwnFileProblem::None;
+    QByteArray m_head;
     QByteArray m_buffer;
     qsizetype m_start = 0;
     bool m_eof = false;

@@ -1,14 +1,29 @@
 #include "fw/sys/Profile.h"
 
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
 
 namespace fw {
 
 namespace {
+// The user's settings file, "<config>/Quorel/Quorel Velquin.conf", where
+// QSettings keeps an organisation's application. Named by its path, and
+// opened again when the configuration folder is another than before:
+// QSettings learns its folders once per process.
 QSettings& profile()
 {
-    static QSettings settings(QString::fromLatin1(kProfileCompany), QString::fromLatin1(kProfileApplication));
-    return settings;
+    static std::unique_ptr<QSettings> settings;
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+                         QString::fromLatin1(kProfileCompany) + '/' + QString::fromLatin1(kProfileApplication) +
+                         QStringLiteral(".conf");
+    if (!settings || settings->fileName() != path) {
+        if (settings)
+            settings->sync();
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    return *settings;
 }
 } // namespace
 

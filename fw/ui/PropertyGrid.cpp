@@ -92,7 +92,10 @@ void CMFCPropertyGridProperty::Show(bool show, bool adjustLayout)
     if (m_bVisible == show)
         return;
     m_bVisible = show;
-    if (adjustLayout && m_pOwner)
+    // A row shown or hidden by a change handler is seen so at once: nothing
+    // lays the grid out again after the handler, as the show of a grid does
+    // after its loader.
+    if (m_pOwner && (adjustLayout || m_pOwner->IsNotifying()))
         m_pOwner->NotifyStructureChanged();
 }
 

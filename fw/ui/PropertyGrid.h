@@ -100,11 +100,18 @@ public:
 
     void EnableSpinControl(bool enable = true, int min = 0, int max = 0);
     bool HasSpin() const { return m_bSpin; }
+    // The spin's arrows keep to its range, but a typed text is committed as
+    // it stands, for the change handler to take or refuse (the property's
+    // value is then a text).
+    void AllowTypingBeyondSpin(bool allow = true) { m_bTypingBeyondSpin = allow; }
+    bool IsTypingBeyondSpin() const { return m_bTypingBeyondSpin; }
     int GetSpinMin() const { return m_nMinSpin; }
     int GetSpinMax() const { return m_nMaxSpin; }
 
     void Enable(bool enable = true);
     bool IsEnabled() const { return m_bEnabled; }
+    // Without `adjustLayout` the view shows the change at the next layout
+    // (the grid shown again), but at once while the change handler runs.
     void Show(bool show = true, bool adjustLayout = true);
     bool IsVisible() const { return m_bVisible; }
     void Expand(bool expand = true);
@@ -155,6 +162,7 @@ private:
     COptionList m_options;
     bool m_bAllowEdit = true;
     bool m_bSpin = false;
+    bool m_bTypingBeyondSpin = false;
     int m_nMinSpin = 0;
     int m_nMaxSpin = 0;
     bool m_bEnabled = true;

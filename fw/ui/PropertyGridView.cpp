@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QAbstractSpinBox>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTimer>
@@ -18,6 +19,33 @@ namespace {
 // divider leaves either column.
 constexpr int kDividerGrip = 3;
 constexpr int kNarrowestColumn = 24;
+
+// A spin box whose arrows step a whole number within the range while
+// typing is free: nothing typed is dropped or cut.
+class TypedSpinBox : public QAbstractSpinBox {
+public:
+    TypedSpinBox(int min, int max, const QString& text, QWidget* parent)
+        : QAbstractSpinBox(parent), m_min(min), m_max(max)
+    {
+        lineEdit()->setText(text);
+    }
+    void stepBy(int steps) override
+    {
+        bool ok = false;
+        const qlonglong now = text().trimmed().toLongLong(&ok);
+        const qlonglong next = std::clamp<qlonglong>((ok ? now : 0) + steps, m_min, m_max);
+        lineEdit()->setText(QString::number(next));
+    }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    void fixup(QString&) const override {}
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+private:
+    int m_min;
+    int m_max;
+};
 } // namespace
 
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
@@ -315,11 +343,32 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
             });
         return combo;
     }
+    if (property->HasSpin() && property->IsTypingBeyondSpin()) {
+        auto* spin = new TypedSpinBox(property->GetSpinMin(), property->GetSpinMax(), property->FormatProperty(), parent);
+        // One edit, one commit, as below.
+        QObject::connect(spin, &QAbstractSpinBox::editingFinished, view,
+                         [view, property, spin, last = spin->text()]() mutable {
+                             if (spin->text() == last)
+                                 return;
+                             last = spin->text();
+                             QVariant v;
+                             if (property->ParseValue(spin->text(), &v))
+                                 view->CommitEdit(property, v);
+                         });
+        return spin;
+    }
     if (property->HasSpin()) {
         auto* spin = new QSpinBox(parent);
         spin->setRange(property->GetSpinMin(), property->GetSpinMax());
         spin->setValue(value.toInt());
-        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin] {
+        // One edit is one commit: the box ends its editing again when it
+        // loses the focus as it closes after an Enter, and a value the
+        // handler refused is no new edit then. The text the editing began
+        // with, or the one last committed, is not committed (again).
+        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin, last = spin->text()]() mutable {
+            if (spin->text() == last)
+                return;
+            last = spin->text();
             QVariant v;
             if (property->ParseValue(QString::number(spin->value()), &v))
                 view->CommitEdit(property, v);

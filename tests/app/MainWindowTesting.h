@@ -4,7 +4,10 @@
 // test again inside its own X server (Xvfb).
 #include "ScriptedUser.h"
 
+#include "canvas/PageFile.h"
 #include "canvas/view/CorvaneView.h"
+#include "fw/ui/PropertyGrid.h"
+#include "tree/CFileView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +61,39 @@ inline CorvaneView* activeView(CMainFrame& frame)
 {
     QMdiSubWindow* sub = frame.m_wndMdiArea->activeSubWindow();
     return sub ? dynamic_cast<CorvaneView*>(sub->widget()) : nullptr;
+}
+
+// The main window shown at the size the window tests give it, with a new
+// project made in `location` whose first page is closed again.
+inline bool showWithNewProject(CMainFrame& frame, ScriptedUser& user, const QString& location)
+{
+    frame.resize(1200, 820);
+    frame.show();
+    settle(300);
+    return newProjectWithoutOpenPages(frame, user, location, 100);
+}
+
+// The project's page PG0000 written with the page given and opened in its
+// window from the resource tree; the window's page view, or null.
+inline CorvaneView* openStoredPage(CMainFrame& frame, CWorkArea& stored)
+{
+    CProjectManager& p = openProject();
+    if (!StorePageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, stored))
+        return nullptr;
+    frame.m_wndFileView->OnDoubleClick(frame.m_wndFileView->Root(NODE_PAGES_ROOT)->child(0));
+    settle(300);
+    return activeView(frame);
+}
+
+// The cell at a position of a grid: the top-level index, then the index
+// within each sub-group; null when there is none.
+inline fw::CMFCPropertyGridProperty* cellAt(const fw::CMFCPropertyGridCtrl* grid, std::initializer_list<int> path)
+{
+    fw::CMFCPropertyGridProperty* p = nullptr;
+    for (int i : path)
+        if (!(p = p ? p->GetSubItem(i) : grid->GetProperty(i)))
+            break;
+    return p;
 }
 
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,

@@ -1,13 +1,23 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/CMultilingual.h"
 
+#include "FakePageDocument.h"
+#include "MainWindowTesting.h"
+#include "ScriptedUser.h"
 #include "TestSupport.h"
+
+#include "canvas/CElementTable.h"
+#include "canvas/CWorkArea.h"
+#include "fw/sys/ProgramFolder.h"
+#include "properties/CPropertiesWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace multilingual_test {
 
@@ -48,7 +58,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 172, 321, 261, 44, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 181, 321, 262, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -205,10 +215,13 @@ QString callArguments(const QString& text, qsizetype open)
 
 } // namespace
 
-// What the output pane prints and what a window draws as text comes from
-// the text table, in the language in force. The only literals handed to
-// them are the fixed texts that stay as they are in both languages.
-TEST(Multilingual, NoOutputLineOrDrawnTextIsAnEnglishLiteral)
+// The sources of every layer (fw too): no string literal written inside
+// the parentheses of a call that prints a line or draws a text holds an
+// English word, but for the fixed texts that stay as they are in both
+// languages. A literal put into a variable before it is printed is not
+// seen here; EveryLineTheCommandsPrintInChineseIsChinese checks lines
+// themselves.
+TEST(Multilingual, NoLiteralInAPrintOrDrawCallIsEnglish)
 {
     const QStringList fixedTexts = {
         "   OK",       // after a compiled page, animation or icon library
@@ -222,7 +235,7 @@ TEST(Multilingual, NoOutputLineOrDrawnTextIsAnEnglishLiteral)
     const QRegularExpression fileName(QStringLiteral("^\\w+\\.\\w+$"));
     QStringList found;
     int files = 0;
-    for (const char* folder : {"app", "build", "canvas", "dialogs", "fonts", "page", "project", "properties",
+    for (const char* folder : {"app", "build", "canvas", "dialogs", "fonts", "fw", "page", "project", "properties",
                                "resources", "script", "tree"}) {
         QDirIterator it(testsupport::sourcePath(folder), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -246,6 +259,134 @@ TEST(Multilingual, NoOutputLineOrDrawnTextIsAnEnglishLiteral)
     }
     EXPECT_GT(files, 200);
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+namespace {
+
+// Three or more English words in a row: a sentence, not a name, a file or
+// a fixed text such as "OK".
+bool holdsAnEnglishSentence(const QString& line)
+{
+    static const QRegularExpression sentence(QStringLiteral("[A-Za-z]{2,}(?:[,;:]?\\s+[A-Za-z]{2,}){2,}"));
+    return line.contains(sentence);
+}
+
+} // namespace
+
+// The lines themselves: in the Chinese interface, a new project is made,
+// a page whose elements hold what the compile warns of (a VP off its
+// area's step and one in no area, an icon its source does not hold, two
+// overlapping touch keys) is compiled, and the grids refuse what they do
+// not take (a position, an ID, an icon number, a preview value) and warn
+// of typed VPs outside the areas and of a target page the project lacks.
+// No line printed holds an English sentence. (The reasons the file,
+// archive and picture layers give stay English in both languages; no
+// command here meets one.)
+TEST(Multilingual, EveryLineTheCommandsPrintInChineseIsChinese)
+{
+    CommandsFixture f;
+    theApp.m_editorState.m_nLanguage = 1;
+    theApp.m_Multilingual.SetLanguage(1);
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    ASSERT_TRUE(newProjectWithoutOpenPages(*frame, user, f.work));
+    CProjectManager& p = openProject();
+    p.m_config.m_strDeviceModel = QStringLiteral("LM800x480-12");
+    EditorStateData& settings = theApp.m_editorState;
+    settings.m_bSaveBeforeCompile = 0;
+    settings.m_bRememberSaveChoice = 0;
+    settings.m_bOpenOutputFolder = 0;
+    settings.m_bOutputImageFile = 0;
+    QImage dot(20, 20, QImage::Format_RGB32);
+    dot.fill(Qt::yellow);
+    ASSERT_TRUE(dot.save(f.work + "/dot.bmp", "BMP"));
+    ASSERT_EQ(p.AddIcon(f.work + "/dot.bmp"), 0);
+
+    CWorkArea area;
+    area.ResetPage();
+    area.m_strPageName = "PG0000";
+    const auto add = [&area](int kind, int id, CRect rect) -> CPageElement& {
+        auto* e = new CPageElement;
+        e->m_elementType = kind;
+        e->m_elementID = id;
+        e->m_rect = rect;
+        CElementTable::ApplyCreationDefaults(*e, kind);
+        area.m_elementTable.GetElementList().append(e);
+        return *e;
+    };
+    CPageElement& decimal = add(kTypeDecimalIcon, 1, CRect(10, 10, 60, 30));
+    decimal.m_strAddressType = "VP_N16";
+    decimal.m_strAddress = "0x080003";
+    decimal.m_strIcon = "DI0000";
+    add(kTypeNumberVariable, 2, CRect(10, 40, 90, 60)).m_strAddress = "0x999998";
+    CPageElement& icon = add(kTypeStaticIcon, 3, CRect(10, 70, 30, 90));
+    icon.m_strIconLibrary = "None";
+    icon.m_strIcon = "LDI0000";
+    add(kTypeTouchKey, 4, CRect(200, 10, 260, 50));
+    add(kTypeTouchKey, 5, CRect(230, 30, 290, 70));
+    FakePageDocument page("PG0000", &area);
+    ASSERT_TRUE(p.SavePageDocument(page));
+    area.ResetPage();
+
+    // F7.
+    frame->Router().Route(33058);
+    const QStringList compiled = CommandsFixture::outputLines(*frame);
+
+    // The grids, each refusing or warning once.
+    CPropertiesWnd* pane = frame->m_wndProperties;
+    pane->m_recordUndo = [](CPageElement*) {};
+    const auto commit = [pane](int kind, CPageElement& e, std::initializer_list<int> path, const QVariant& value) {
+        pane->ShowElementProperties(kind, &e);
+        CMFCPropertyGridProperty* cell = cellAt(pane->GridOfKind(kind), path);
+        ASSERT_NE(cell, nullptr);
+        pane->GridOfKind(kind)->CommitValue(cell, value);
+    };
+    CPageElement text;
+    text.m_elementType = kTypeStaticString;
+    text.m_rect = CRect(10, 10, 110, 40);
+    commit(kTypeStaticString, text, {0, 2}, 5000);
+    commit(kTypeStaticString, text, {0, 1}, 9999);
+    CPageElement picked;
+    picked.m_elementType = kTypeStaticIcon;
+    picked.m_strIcon = "None";
+    picked.m_strIconLibrary = "ICO000";
+    commit(kTypeStaticIcon, picked, {2, 1}, QStringLiteral("99999"));
+    CPageElement preview;
+    preview.m_elementType = kTypeDecimalIcon;
+    preview.m_strAddressType = "VP_N16";
+    commit(kTypeDecimalIcon, preview, {6, 0}, QStringLiteral("12a"));
+    CPageElement number;
+    number.m_elementType = kTypeNumberVariable;
+    number.m_strAddressType = "VP_N16";
+    commit(kTypeNumberVariable, number, {3, 1}, QStringLiteral("0x999990"));
+    commit(kTypeNumberVariable, number, {3, 1}, QStringLiteral("0x080005"));
+    CPageElement key;
+    key.m_elementType = kTypeTouchKey;
+    key.m_strTarget = "PG0099";
+    pane->ShowElementProperties(kTypeTouchKey, &key);
+    pane->m_recordUndo = nullptr;
+
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    // Each command printed what it prints.
+    for (const char* expected : {"> 编译中...", "> 成功:编译完成", "> 警告:值太大", "> 错误:ID范围(0-127)",
+                                 "> 警告:图标编号范围(0-9999)"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
+    for (const char* begins : {"> 警告:页面0,十进位图标 1:VP 0x080003", "> 警告:页面0,数字 2:VP 0x999998",
+                               "> 警告:页面0,静态图标 3:图标LDI0000", "> 警告：页面", "> 警告:预览值12a",
+                               "> 警告:VP 0x999990", "> 警告:VP 0x080005", "> 警告:目标页（PG0099）"})
+        EXPECT_TRUE(hasLineStartingWith(lines, QString::fromUtf8(begins))) << begins;
+    EXPECT_GT(lines.size(), compiled.size());
+    QStringList english;
+    for (const QString& line : lines)
+        if (holdsAnEnglishSentence(line))
+            english << line;
+    EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString() << "\n\nall lines:\n"
+                                   << lines.join('\n').toStdString();
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
 }
 
 } // namespace multilingual_test

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -176,6 +177,91 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         pane->m_recordUndo = nullptr;
         frame->CloseProjectNoSave();
     }
+}
+
+// A value typed into the real grid and ended with Enter is one edit: a
+// refused X or Y, or an icon number beyond the icon names, prints its line
+// once and records one undo step (the element keeps what it had), an
+// accepted X moves the element once; the editor's closing after the Enter
+// commits nothing more.
+TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
+{
+    RUN_ON_REAL_X_SERVER("PropertiesPaneWindow.AValueTypedAndEndedWithEnterIsOneEdit", {});
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+    openProject().m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
+    CWorkArea stored;
+    stored.m_strPageName = "PG0000";
+    auto* text = new CPageElement;
+    text->m_elementType = kTypeStaticString;
+    text->m_rect = CRect(20, 110, 160, 150);
+    auto* icon = new CPageElement;
+    icon->m_elementType = kTypeStaticIcon;
+    icon->m_rect = CRect(300, 110, 340, 150);
+    icon->m_strIcon = QStringLiteral("None");
+    icon->m_strIconLibrary = QStringLiteral("ICO000");
+    stored.m_elementTable.GetElementList() << text << icon;
+    CorvaneView* view = openStoredPage(*frame, stored);
+    ASSERT_NE(view, nullptr);
+    CWorkArea& area = view->GetDocument()->m_area;
+    CPropertiesWnd* pane = frame->m_wndProperties;
+    fw::CPropertyGridView* grid = pane->GetGridView();
+    // The editors get the keyboard focus as in a window the user works in.
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame.get());
+    settle(100);
+
+    struct Case {
+        const char* what;
+        int element;
+        std::initializer_list<int> cell;
+        const char* typed;
+        const char* line; // printed once, or nullptr for none
+        CRect after;
+    } cases[] = {
+        {"X beyond the screen", 0, {0, 2}, "700", "> WARNING:Value is too large", CRect(20, 110, 160, 150)},
+        {"Y beyond the screen", 0, {0, 3}, "450", "> WARNING:Value is too large", CRect(20, 110, 160, 150)},
+        {"X on the screen", 0, {0, 2}, "200", nullptr, CRect(200, 110, 340, 150)},
+        {"an icon number beyond the names", 1, {2, 1}, "99999", "> WARNING:Icon number range ( 0 - 9999 )",
+         CRect(300, 110, 340, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPageElement* element = area.m_elementTable.GetElementList().at(c.element);
+        click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
+        settle(100);
+        ASSERT_EQ(pane->GetCurrentElement(), element);
+        CMFCPropertyGridProperty* cell = cellAt(grid->GetGrid(), c.cell);
+        ASSERT_NE(cell, nullptr);
+        const int undoBefore = area.m_repeal.CountRecords();
+        const int linesBefore = int(CommandsFixture::outputLines(*frame).size());
+        grid->scrollToItem(grid->ItemOf(cell));
+        click(grid->viewport(), grid->visualItemRect(grid->ItemOf(cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
+        settle(50);
+        QWidget* editor = grid->GetInPlaceEditor();
+        ASSERT_NE(editor, nullptr);
+        QWidget* typing = editor->focusProxy() ? editor->focusProxy() : editor;
+        if (auto* lineEdit = editor->findChild<QLineEdit*>(); lineEdit && !qobject_cast<QSpinBox*>(editor))
+            typing = lineEdit;
+        ASSERT_TRUE(typing->hasFocus());
+        if (auto* spin = qobject_cast<QSpinBox*>(typing))
+            spin->selectAll();
+        else if (auto* lineEdit = qobject_cast<QLineEdit*>(typing))
+            lineEdit->selectAll();
+        type(typing, QString::fromLatin1(c.typed));
+        settle(200);
+        // The editor is gone: its closing took the focus from it.
+        EXPECT_EQ(grid->GetInPlaceEditor(), nullptr);
+        const QStringList lines = CommandsFixture::outputLines(*frame).mid(linesBefore);
+        EXPECT_EQ(lines.count(QString::fromLatin1(c.line ? c.line : "")), c.line ? 1 : 0)
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore + 1) << "one edit, one undo step";
+        EXPECT_EQ(element->m_rect, c.after);
+    }
+    frame->CloseProjectNoSave();
 }
 
 } // namespace properties_pane_window_test

@@ -1,8 +1,12 @@
 #include "app/Startup.h"
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FileGroup.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WindowMessage.h"
+#include "project/ProjectTexts.h"
 
+#include "ForkKill.h"
+#include "ScriptedUser.h"
 #include "TestSupport.h"
 #include "fw/sys/ProgramFolder.h"
 #include "tests/project/ProjectFileFixture.h"
@@ -24,6 +28,7 @@
 
 namespace startup_test {
 
+using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
@@ -258,6 +263,73 @@ TEST(Startup, StartsAndQuitsCleanly)
     // The editor settings are written to the user's folder at exit.
     EXPECT_EQ(testsupport::readFile(config.userFolder() + "data.bin").size(), 312);
     EXPECT_FALSE(QFileInfo::exists(folder.file("data.bin")));
+}
+
+// A change of two files in the per-user configuration folder killed right
+// after its journal (the start-up finishes it), or after one of its files
+// was put in place and its journal then made writable by its group (the
+// start-up keeps it, and names the file that is new). What the recovery
+// did is told in the output pane once the main window is there, in the
+// language the settings file gives, not only on standard error in the
+// language of the first fill.
+TEST(Startup, WhatTheRecoveryOfTheConfigurationFolderDidIsToldInThePaneInTheSavedLanguage)
+{
+    struct Case {
+        int language;
+        bool cutShort;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE(std::to_string(c.language) + (c.cutShort ? ", cut short" : ", finished"));
+        testsupport::ConfigHome config;
+        const QString user = config.userFolder();
+        ASSERT_TRUE(QDir().mkpath(user));
+        EditorStateData saved;
+        saved.m_nLanguage = c.language;
+        saved.Save(user);
+        ASSERT_TRUE(writeFile(user + "a.txt", "old a"));
+        ASSERT_TRUE(writeFile(user + "b.txt", "old b"));
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(user);
+                group.Write(user + "a.txt", "new a");
+                group.Write(user + "b.txt", "new b");
+                group.Commit();
+            },
+            c.cutShort ? 1 : 0);
+        ASSERT_TRUE(run.killed);
+        if (c.cutShort) {
+            const QStringList journals = QDir(user).entryList({".velquin-group-*.journal"}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(journals.size(), 1);
+            ASSERT_TRUE(QFile::setPermissions(user + journals[0], QFile::ReadOwner | QFile::WriteOwner |
+                                                                       QFile::ReadGroup | QFile::WriteGroup));
+        }
+        // The program starts in the first fill's language, as it does.
+        theApp.m_editorState.m_nLanguage = 1;
+        theApp.m_Multilingual.SetLanguage(1);
+
+        ScriptedUser answers;
+        ASSERT_TRUE(theApp.InitInstance());
+        std::unique_ptr<CMainFrame> frame(CMainFrame::GetMainFrame());
+        ASSERT_TRUE(frame);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        frame.reset();
+        theApp.m_bEditorStateLoaded = false;
+        EXPECT_EQ(theApp.m_editorState.m_nLanguage, c.language);
+        const QString folder = QDir::cleanPath(user);
+        QStringList told = lines.filter(folder);
+        ASSERT_EQ(told.size(), 1) << lines.join('\n').toStdString();
+        if (c.cutShort) {
+            EXPECT_EQ(readFile(user + "a.txt"), "new a");
+            EXPECT_EQ(readFile(user + "b.txt"), "old b") << "not carried out";
+            EXPECT_TRUE(told[0].contains(user + "a.txt")) << told[0].toStdString();
+        } else {
+            EXPECT_EQ(readFile(user + "b.txt"), "new b");
+        }
+        EXPECT_TRUE(told[0].startsWith(c.language == 0 ? (c.cutShort ? "> ERROR:" : "> WARNING:")
+                                                       : (c.cutShort ? "> 错误:" : "> 警告:")))
+            << told[0].toStdString();
+        EXPECT_EQ(testsupport::hasChineseCharacters(told[0]), c.language == 1) << told[0].toStdString();
+    }
 }
 
 } // namespace startup_test

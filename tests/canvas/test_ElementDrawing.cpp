@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMap>
@@ -488,6 +489,29 @@ TEST(ElementDrawing, PartlyOutsideThePage)
     EXPECT_EQ(img.pixel(84, 79), kPagePixel);
 }
 
+// An icon element without an icon keeps its size when its page is opened,
+// also in the project's icons taken as a library ("ICO000"), whose icon 0
+// a "None" read as a number would name.
+TEST(ElementDrawing, AnElementWithoutAnIconIsNotFittedWhenItsPageOpens)
+{
+    for (const char* library : {"ICO000", "None"})
+        for (const char* none : {"None", "\xE6\x97\xA0", ""}) {
+            SCOPED_TRACE(std::string(library) + " '" + none + "'");
+            Page page(480, 272);
+            page.project.icon(0, 60, 40, 0x0000FF);
+            auto* e = new CPageElement;
+            e->m_elementType = kTypeStaticIcon;
+            e->m_rect = CRect(40, 40, 60, 60);
+            e->m_strIcon = QString::fromUtf8(none);
+            e->m_strIconLibrary = QString::fromLatin1(library);
+            page.area.m_elementTable.GetElementList().append(e);
+            e->CreateElementWindow(&page.area);
+            EXPECT_EQ(e->m_rect, CRect(40, 40, 60, 60)) << "not icon 0's size";
+            EXPECT_EQ(e->m_bShowImage, 0);
+            EXPECT_EQ(e->m_strIcon, "None");
+        }
+}
+
 TEST(ElementDrawing, SizesFromIconsAndQrSymbols)
 {
     Page page(480, 272);
@@ -592,9 +616,10 @@ TEST(ElementDrawing, EveryKindRendersOnOnePage)
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
     EXPECT_EQ(img, first);
     ASSERT_EQ(img.size(), QSize(480, 272));
-    // Keep the page for a look.
-    QDir().mkpath(QStringLiteral("pictures"));
-    EXPECT_TRUE(img.save(QStringLiteral("pictures/every_kind.png")));
+    // Kept with the test run's screenshots in the build tree, for a look.
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(img.save(folder + "every_kind.png"));
 }
 
 TEST(ElementDrawing, UnreadablePictureShowsThePlaceholderAndOneLine)

@@ -5,6 +5,8 @@
 #include "resources/CAnimationTable.h"
 
 #include "DialogTestSupport.h"
+#include "../canvas/CanvasTesting.h"
+#include "../resources/BitmapFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -309,6 +311,106 @@ TEST(AniProperty, OneKeyPressAppliesOnce)
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_EQ(f.package->m_frames, QStringList{"k.bmp"});
     EXPECT_TRUE(QFileInfo::exists(f.folder + "k.bmp"));
+}
+
+namespace {
+
+// The page's services for an animation drawn on a page: the host's
+// animation folder and the first frame of each animation.
+struct AnimationPage : canvastesting::Screen {
+    AnimationPage(FakeHost& host, QString frame) : Screen(200, 120), host(host), frame(std::move(frame)) {}
+    QString GetAnimationsDir() const override { return host.GetAnimationsDir(); }
+    QStringList AnimationFirstFrames(const QString& name) const override
+    {
+        return name.left(6) == QLatin1String("ANI000") ? QStringList{frame} : QStringList{};
+    }
+    FakeHost& host;
+    QString frame;
+};
+
+} // namespace
+
+// A frame whose transparent pixels were flattened onto a key colour (the
+// colour recorded in its bitmap header) is previewed as the page draws the
+// same frame: where the page shows what lies under the element, the
+// preview shows its tiles; everywhere else both show the frame's pixel.
+// The frame is laid out from the bitmap tables with the mark, or made from
+// a picture with transparent pixels by the project's own flattening.
+TEST(AniProperty, ThePreviewAppliesTheFramesKeyColourAsThePageDoes)
+{
+    constexpr int w = 40, h = 30;
+    // The opaque middle: two colours (0xRRGGBB), the rest transparent.
+    const auto middle = [](int x, int y) -> uint32_t {
+        if (y < 8 || y >= 22 || x < 10 || x >= 30)
+            return 0;
+        return x < 20 ? 0xFFC81E1Eu : 0xFF1E64C8u;
+    };
+    for (const bool flattened : {false, true}) {
+        SCOPED_TRACE(flattened ? "flattened by the project" : "laid out with its mark");
+        AnimationFixture f;
+        ScriptedDialogs ui;
+        ASSERT_TRUE(QDir().mkpath(f.folder));
+        const QString path = f.folder + "frame.bmp";
+        if (flattened) {
+            QImage picture(w, h, QImage::Format_ARGB32);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    picture.setPixel(x, y, middle(x, y));
+            // Saved as the dialog stages an imported frame.
+            ASSERT_TRUE(fw::gfx::SaveImage(picture, path, fw::gfx::SaveFormat::Bmp));
+            theApp.m_projectManager.FlattenTransparentImage(path);
+        } else {
+            // Black, the flattening's first free colour, marked in the file
+            // header's reserved bytes: green, blue, 1, red.
+            std::vector<uint32_t> pixels(size_t(w * h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    pixels[size_t(y * w + x)] = middle(x, y) & 0xFFFFFF;
+            QByteArray file = fixtures::bmpFile(w, h, 24, pixels);
+            file[6] = file[7] = file[9] = '\0';
+            file[8] = char(1);
+            ASSERT_TRUE(testsupport::writeFile(path, file));
+        }
+        const QByteArray header = testsupport::readFile(path).left(14);
+        ASSERT_EQ(header.size(), 14);
+        ASSERT_EQ(header[8], char(1)) << "the frame carries its key colour";
+        const uint32_t key = uint8_t(header[9]) | uint32_t(uint8_t(header[6])) << 8 | uint32_t(uint8_t(header[7])) << 16;
+        f.package->m_nWidth = w;
+        f.package->m_nHeight = h;
+        f.package->AddFrame("frame.bmp");
+
+        // The page: the element as the animation's row leaves it, transparent
+        // with the frame's key colour, over a green page.
+        AnimationPage services(f.host, "frame.bmp");
+        canvastesting::Canvas canvas;
+        CWorkArea area;
+        area.m_bkgColor = 0x00FF00;
+        area.AttachToView(&canvas);
+        CPageElement* e = canvastesting::addNamedElement(area, kTypeAnimation, CRect(0, 0, w, h), QString());
+        e->m_strIcon = QStringLiteral("ANI000");
+        e->m_bTransBkg = -1;
+        e->m_BkgColor = key;
+        const QImage page = canvastesting::paintPage(area).copy();
+        area.DetachView();
+
+        CAniProperty dialog(f.package, &f.host);
+        const QImage tiles = dialog.PreviewCanvas().copy();
+        dialog.FrameList()->setCurrentRow(0);
+        dialog.OnFrameSelected();
+        const QImage preview = dialog.PreviewCanvas();
+        int under = 0, differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb onPage = page.pixel(x, y) & 0xFFFFFF;
+                const bool showsThePage = onPage == 0x00FF00;
+                under += showsThePage;
+                const QRgb expected = showsThePage ? tiles.pixel(x, y) & 0xFFFFFF : onPage;
+                differ += (preview.pixel(x, y) & 0xFFFFFF) != expected;
+            }
+        EXPECT_EQ(under, w * h - 20 * 14) << "the key colour's pixels show the page";
+        EXPECT_EQ(differ, 0) << "preview pixels unlike the page's drawing";
+        EXPECT_EQ(preview.pixel(15, 15) & 0xFFFFFF, 0xC81E1Eu);
+    }
 }
 
 } // namespace c_ani_property_test

@@ -68,6 +68,30 @@ protected:
     void SetUp() override { fw::SetProgramFolder(fp.dir.path() + QStringLiteral("bin/")); }
     void TearDown() override { fw::SetProgramFolder(QString()); }
     QString configPath() const { return fp.fontFolder() + QStringLiteral("fconfg.qxf"); }
+
+    // The project's fonts loaded into `lib` from a configuration file of
+    // these bytes: the lines printed about that file.
+    QStringList loadFrom(const QByteArray& file, CFontLibrary& lib)
+    {
+        EXPECT_TRUE(writeFile(configPath(), file));
+        lib.SetProject(&fp.project);
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        lib.LoadProjectFonts();
+        theApp.SetOutputSink({});
+        return lines.filter(QStringLiteral("font configuration file"));
+    }
+    // The line of a damaged configuration file for the reasons `why`;
+    // none for null.
+    QStringList damagedLine(const char* why) const
+    {
+        if (!why)
+            return {};
+        return {QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were read as far "
+                               "as it holds them; the other font slots are free or take their default fonts")
+                    .arg(configPath(), QString::fromUtf8(why))};
+    }
+
     FontProject fp;
 };
 
@@ -160,8 +184,8 @@ TEST_F(FontConfig, ReaderSkipsUnknownIdsShortFilesAndLongTexts)
     QByteArray file = header(6);
     file += record(75, QStringLiteral("x.bin"), QStringLiteral("ignored"));
     file += record(3, QStringLiteral("x.bin"), QStringLiteral("ignored"));
-    file += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
-    file += record(0, QStringLiteral("c.bin"), QStringLiteral("cjk"));
+    file += record(31, QStringLiteral("ascii.bin"), QStringLiteral("ascii"));
+    file += record(0, QStringLiteral("cjk.bin"), QStringLiteral("cjk"));
     // A user slot whose text lacks its third comma: width and height only.
     file += record(161, QStringLiteral("  12,24"), QStringLiteral("u"));
     // The sixth record is missing.
@@ -250,8 +274,8 @@ TEST_F(FontConfig, NamesThatAreNoPlainFileNamesLeaveTheirSlotFree)
 TEST_F(FontConfig, AReadOnlyConfigurationIsReadAndSaidSo)
 {
     QByteArray file = header(2);
-    file += record(0, QStringLiteral("c.bin"), QStringLiteral("cjk"));
-    file += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    file += record(0, QStringLiteral("cjk.bin"), QStringLiteral("cjk"));
+    file += record(31, QStringLiteral("ascii.bin"), QStringLiteral("ascii"));
     ASSERT_TRUE(writeFile(configPath(), file));
     ASSERT_TRUE(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     EnglishTexts english;
@@ -280,7 +304,7 @@ TEST_F(FontConfig, AReadOnlyConfigurationIsReadAndSaidSo)
 TEST_F(FontConfig, OversizedConfigurationIsRefused)
 {
     QByteArray big = header(1);
-    big += record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    big += record(31, QStringLiteral("ascii.bin"), QStringLiteral("ascii"));
     big.resize(22 + 0xFFFFLL * 514 + 1);
     ASSERT_TRUE(writeFile(configPath(), big));
     fp.fonts.ReadFontConfig();
@@ -367,8 +391,8 @@ TEST_F(FontConfig, SlotCallsRefuseNamesThatAreNoPlainFileNames)
 // left out), and one line names the file and what is wrong with it.
 TEST_F(FontConfig, ADamagedConfigurationIsReadAsFarAsItGoesAndNamed)
 {
-    const QByteArray two = header(2) + record(0, QStringLiteral("c.bin"), QStringLiteral("cjk")) +
-                           record(31, QStringLiteral("a.bin"), QStringLiteral("ascii"));
+    const QByteArray two = header(2) + record(0, QStringLiteral("cjk.bin"), QStringLiteral("cjk")) +
+                           record(31, QStringLiteral("ascii.bin"), QStringLiteral("ascii"));
     QByteArray otherWord = two;
     otherWord.replace(0, 20, utf16Field(QStringLiteral("KXM_EDITOX"), 10));
     const QByteArray unknown = record(75, QStringLiteral("x.bin"), QStringLiteral("x"));
@@ -397,20 +421,8 @@ TEST_F(FontConfig, ADamagedConfigurationIsReadAsFarAsItGoesAndNamed)
     EnglishTexts english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeFile(configPath(), c.file));
         CFontLibrary lib;
-        lib.SetProject(&fp.project);
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) { lines << line; });
-        lib.LoadProjectFonts();
-        theApp.SetOutputSink({});
-        const QStringList expected =
-            c.why ? QStringList{QStringLiteral("WARNING:The font configuration file %1 is damaged (%2): the fonts were "
-                                               "read as far as it holds them; the other font slots are free or take "
-                                               "their default fonts")
-                                    .arg(configPath(), QString::fromUtf8(c.why))}
-                  : QStringList();
-        EXPECT_EQ(lines.filter(QStringLiteral("font configuration file")), expected);
+        EXPECT_EQ(loadFrom(c.file, lib), damagedLine(c.why));
         EXPECT_EQ(lib.FindModuleFontById(0)->name == QStringLiteral("cjk"), c.cjk);
         EXPECT_EQ(lib.FindModuleFontById(31)->name == QStringLiteral("ascii"), c.ascii);
     }
@@ -427,6 +439,177 @@ TEST_F(FontConfig, ADamagedConfigurationIsReadAsFarAsItGoesAndNamed)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:字体配置文件") + configPath())) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("不足22字节"))) << lines[0].toStdString();
+}
+
+namespace {
+
+// A configuration file as the editor writes it for a project with slot 0
+// and its partner 1, slot 31, the user slot 160 and the extension slot 224
+// in use: every slot of the catalogue once, in catalogue order.
+QByteArray wholeConfiguration()
+{
+    CFontLibrary catalogue;
+    QByteArray file = header(130);
+    for (const __Font_Library_Info& slot : catalogue.GetModuleFontList()) {
+        if (slot.id == 0)
+            file += record(0, QStringLiteral("24_GB2312_SONG (24x24).bin"), QStringLiteral("24_GB2312_SONG (24x24)"));
+        else if (slot.id == 1)
+            file += record(1, QStringLiteral("NULL"), QStringLiteral("48_GB2312_SONG (48x48)"));
+        else if (slot.id == 31)
+            file += record(31, QStringLiteral("16_ASCII_NewSong (8x16).bin"),
+                           QStringLiteral("16_ASCII_NewSong (8x16)"));
+        else
+            file += record(slot.id, QString(), QString());
+    }
+    file += record(160, QStringLiteral("   8,16,1538,Arial & 宋体"), QStringLiteral("8x16_Arial_宋体_160"));
+    for (int id = 161; id <= 223; ++id)
+        file += record(id, QString(), QString());
+    file += record(224, QStringLiteral("   0,0,0,"), QStringLiteral("my.ttf"));
+    for (int id = 225; id <= 231; ++id)
+        file += record(id, QString(), QString());
+    return file;
+}
+
+// The record of a slot in wholeConfiguration(): its offset.
+qsizetype recordOf(const QByteArray& file, int id)
+{
+    for (qsizetype at = 22; at + 514 <= file.size(); at += 514)
+        if (file.mid(at, 2) == le16(id))
+            return at;
+    return -1;
+}
+
+// Every slot of a library as one text, for comparing two reads.
+QStringList slotTexts(CFontLibrary& lib)
+{
+    QStringList out;
+    for (const CFontLibrary::FontList* list : {&lib.GetModuleFontList(), &lib.GetUserFontList(), &lib.GetExtFontList()})
+        for (const __Font_Library_Info& slot : *list)
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                       .arg(slot.id)
+                       .arg(slot.name, slot.file)
+                       .arg(slot.width)
+                       .arg(slot.height)
+                       .arg(slot.type)
+                       .arg(slot.dbcsWidthOn)
+                       .arg(slot.dbcsWidth);
+    return out;
+}
+
+} // namespace
+
+// A record the editor never writes so, as a flipped bit leaves it, is told
+// in the damaged file's line with what it did, and read as the reader
+// reads every record: a slot given twice takes the last record, the slot
+// that lost its record stays free or takes its default font.
+TEST_F(FontConfig, ARecordTheEditorNeverWritesIsNamedWithWhatItDid)
+{
+    const QByteArray whole = wholeConfiguration();
+    const auto changed = [&](int id, int offset, const QByteArray& bytes) {
+        QByteArray file = whole;
+        const qsizetype at = recordOf(whole, id);
+        EXPECT_GE(at, 0) << id;
+        return file.replace(at + offset, bytes.size(), bytes);
+    };
+    const auto unit = [](char16_t c) { return le16(c); };
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* why; // null: a sound file, no line
+        const char* slot0; // the name slot 0 ends with
+        const char* slot31;
+    } cases[] = {
+        {"whole", whole, nullptr, "24_GB2312_SONG (24x24)", "16_ASCII_NewSong (8x16)"},
+        {"slot 31's number made 63", changed(31, 0, le16(63)), "font slot 63 is given by 2 records, of which the last "
+         "was taken; no record gives the font slots 31", "24_GB2312_SONG (24x24)", ""},
+        {"slot 31's number made 3", changed(31, 0, le16(3)), "records that name no font slot: 1; no record gives the "
+         "font slots 31", "24_GB2312_SONG (24x24)", ""},
+        {"slot 0's name", changed(0, 258 + 2 * 20, unit(u'<')), "font slot 0 gives the file \"24_GB2312_SONG "
+         "(24x24).bin\" with the name \"24_GB2312_SONG (24x2<)\", which do not go together", "24_GB2312_SONG (24x2<)",
+         "16_ASCII_NewSong (8x16)"},
+        {"slot 31's file", changed(31, 2 + 2 * 24, unit(u'f')), "font slot 31 gives the file \"16_ASCII_NewSong "
+         "(8x16).fin\" with the name \"16_ASCII_NewSong (8x16)\", which do not go together", "24_GB2312_SONG (24x24)",
+         "16_ASCII_NewSong (8x16)"},
+        {"slot 1's file", changed(1, 2, unit(u'M')), "font slot 1 gives the file \"MULL\" with the name "
+         "\"48_GB2312_SONG (48x48)\", which do not go together", "24_GB2312_SONG (24x24)", "16_ASCII_NewSong (8x16)"},
+        {"slot 1's name", changed(1, 258 + 2 * 1, unit(u'9')), "font slot 1, the 48x48 partner of slot 0, is named "
+         "\"49_GB2312_SONG (48x48)\" in place of \"48_GB2312_SONG (48x48)\"", "24_GB2312_SONG (24x24)",
+         "16_ASCII_NewSong (8x16)"},
+        {"a free slot's file", changed(2, 2, unit(u'\x01')), "font slot 2 gives the file \"\x01\" with the name "
+         "\"\", which do not go together", "24_GB2312_SONG (24x24)", "16_ASCII_NewSong (8x16)"},
+        {"slot 160's kind", changed(160, 2 + 2 * 11, unit(u'9')), "user font slot 160 gives the kind 1539 and the cell "
+         "8x16, which no user font has", "24_GB2312_SONG (24x24)", "16_ASCII_NewSong (8x16)"},
+        {"slot 160's width", changed(160, 2 + 2 * 3, unit(u'0')), "user font slot 160 gives the kind 1538 and the cell "
+         "0x16, which no user font has", "24_GB2312_SONG (24x24)", "16_ASCII_NewSong (8x16)"},
+    };
+    EnglishTexts english;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFontLibrary lib;
+        EXPECT_EQ(loadFrom(c.file, lib), damagedLine(c.why));
+        EXPECT_EQ(lib.FindModuleFontById(0)->name, QString::fromUtf8(c.slot0));
+        EXPECT_EQ(lib.FindModuleFontById(31)->name, QString::fromUtf8(c.slot31));
+    }
+}
+
+// Every single-bit flip of the header, and of the number and the texts of
+// the records of an assigned slot, its 48x48 partner, another assigned
+// slot and a free slot, and of the numbers of the records of a user and an
+// extension slot, either leaves what is read as it was or is told: none is
+// taken without a line. (A text is flipped up to one unit past its end: the
+// zeros behind that are read alike as that one.)
+TEST_F(FontConfig, EveryBitFlipOfAModuleRecordIsReadAlikeOrTold)
+{
+    const QByteArray whole = wholeConfiguration();
+    const auto read = [&](const QByteArray& bytes, bool* told) {
+        CFontLibrary lib;
+        lib.SetProject(&fp.project);
+        QList<CFontLibrary::RefusedSlotName> refused;
+        QStringList damage;
+        EXPECT_TRUE(lib.ParseFontConfig(bytes, &refused, &damage));
+        *told = !refused.isEmpty() || !damage.isEmpty();
+        return slotTexts(lib);
+    };
+    bool told = true;
+    const QStringList sound = read(whole, &told);
+    ASSERT_FALSE(told) << "the whole file is sound";
+    // The length of a text field in units, up to its first zero unit.
+    const auto units = [&](qsizetype field) {
+        int n = 0;
+        while (n < 128 && (whole[field + 2 * n] != 0 || whole[field + 2 * n + 1] != 0))
+            ++n;
+        return n;
+    };
+    QList<QPair<qsizetype, qsizetype>> spans{{0, 22}};
+    int expected = 22;
+    for (int id : {0, 1, 31, 2, 160, 224}) {
+        const qsizetype at = recordOf(whole, id);
+        ASSERT_GE(at, 0) << id;
+        spans.append({at, 2});
+        expected += 2;
+        if (id >= 160)
+            continue;
+        for (qsizetype field : {at + 2, at + 258}) {
+            const qsizetype length = 2 * std::min(units(field) + 2, 128);
+            spans.append({field, length});
+            expected += int(length);
+        }
+    }
+    int flips = 0, alike = 0;
+    for (const auto& [start, length] : spans) {
+        for (qsizetype i = start; i < start + length; ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray flipped = whole;
+                flipped[i] = char(flipped[i] ^ (1 << bit));
+                const QStringList got = read(flipped, &told);
+                ASSERT_TRUE(told || got == sound) << "byte " << i << " bit " << bit;
+                alike += got == sound ? 1 : 0;
+                ++flips;
+            }
+        }
+    }
+    EXPECT_EQ(flips, 8 * expected);
+    EXPECT_GT(alike, 0) << "a flip one unit past a text's end reads alike";
 }
 
 TEST_F(FontConfig, PartnersAndSlotEditing)
@@ -588,6 +771,63 @@ TEST_F(FontConfig, LoadingTheFontsRemovesWhatKilledFontRunsLeft)
     EXPECT_FALSE(QFileInfo::exists(user + "160A_8x16.bin"));
     EXPECT_EQ(readFile(project + "161A_8x16.bin"), "new A") << "finished";
     EXPECT_EQ(readFile(user + "161A_8x16.bin"), "new A");
+}
+
+// A font run of five files, and a module slot's two copies, killed with
+// some of their files in place; then the working copy renamed (as taking a
+// copy back under another number or setting it aside does). Loading the
+// fonts from where the copy now is finishes each there: every file is new,
+// nothing staged is left, and the line names the folder where it now is.
+TEST_F(FontConfig, LoadingTheFontsFinishesAFontChangeCutShortInACopyRenamedSince)
+{
+    const QString user = CFontLibrary::GetUserFontFolder();
+    ASSERT_TRUE(QDir().mkpath(user));
+    struct Case {
+        const char* what;
+        QStringList files; // in the project's font folder, then "user/" ones
+        int renamed;       // before the kill
+    };
+    const Case cases[] = {
+        {"a font run", {"160A_8x16.bin", "160B_8x16.bin", "160C_16x16.bin", "160D_16x16.bin", "160.ext"}, 2},
+        {"a module slot's two copies", {"16_SLOT (8x16).bin", "user/16_SLOT (8x16).bin"}, 1},
+    };
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString project = fp.fonts.GetProjectFontFolder();
+        const auto pathOf = [&](const QString& folder, const QString& file) {
+            return file.startsWith("user/") ? user + file.mid(5) : folder + file;
+        };
+        for (const QString& file : c.files)
+            ASSERT_TRUE(writeFile(pathOf(project, file), "old " + file.toUtf8()));
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(project);
+                for (const QString& file : c.files)
+                    group.Write(pathOf(project, file), "new " + file.toUtf8());
+                group.Commit();
+            },
+            c.renamed);
+        ASSERT_TRUE(run.killed);
+        // The copy is renamed, and opened there.
+        const QString renamedCopy = QStringLiteral("Demo_%1.tmp").arg(++number);
+        ASSERT_TRUE(QDir().rename(fp.project.GetProjectDir(), fp.dir.path() + renamedCopy));
+        fp.project.m_strWorkFolderName = renamedCopy;
+        const QString now = fp.fonts.GetProjectFontFolder();
+        ASSERT_NE(now, project);
+
+        OutputLines output;
+        fp.fonts.LoadProjectFonts();
+        for (const QString& file : c.files)
+            EXPECT_EQ(readFile(pathOf(now, file)), "new " + file.toUtf8()) << file.toStdString();
+        for (const QString& folder : {now, user})
+            EXPECT_EQ(QDir(folder).entryList({".velquin-*"}, QDir::Files | QDir::Hidden), QStringList())
+                << folder.toStdString();
+        EXPECT_TRUE(output.all().contains(GetProjectText(ProjectText::FileGroupFinished, QDir::cleanPath(now))))
+            << output.all().join('|').toStdString();
+        for (const QString& file : c.files)
+            QFile::remove(pathOf(now, file));
+    }
 }
 
 // Loading the fonts uses both font folders again: a journal there that

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -154,32 +153,6 @@ TEST(FileGroup, AKilledCommitLeavesTheWholeOldOrTheWholeNewGroup)
     const testsupport::KillTally t =
         testsupport::KillEverywhere([&] { f.prepare(); }, [&] { f.change(); }, verify, 40, 20240611);
     testsupport::ExpectEveryKillWhole(t, 10, "FileGroup kills");
-}
-
-// A journal is carried out only in the folder it was written for: one in
-// a copy of that folder is dropped, and the copy keeps its old files.
-TEST(FileGroup, AJournalInACopiedFolderIsNotCarriedOut)
-{
-    Fixture f;
-    f.prepare();
-    const QString copy = f.tmp.path() + "copy";
-    // The copy taken right after the journal was written.
-    const testsupport::ForkRun run = testsupport::RunForked([&] {
-        fw::SetFileGroupStepHook([](const char* step) {
-            if (std::strcmp(step, "journal") == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        fw::FileGroup group;
-        group.Write(f.a() + "1.bin", "new 1.bin");
-        group.Commit();
-    });
-    ASSERT_TRUE(run.killed);
-    ASSERT_EQ(QProcess::execute("cp", {"-a", f.tmp.path() + "a", copy}), 0);
-    EXPECT_TRUE(fw::RecoverFileGroups(copy));
-    EXPECT_TRUE(readFile(copy + "/1.bin").startsWith("old")) << "not carried out in the copy";
-    EXPECT_TRUE(transientIn(copy).isEmpty()) << transientIn(copy).join(' ').toStdString();
-    EXPECT_TRUE(fw::RecoverFileGroups(f.a()));
-    EXPECT_EQ(readFile(f.a() + "1.bin"), "new 1.bin") << "carried out where it was written";
 }
 
 // The sweep takes only what no running program holds: a group being

@@ -40,8 +40,17 @@ QByteArray journalOf(const QString& home, const QStringList& folders, const QLis
 {
     return testsupport::groupJournalOf(kId, home, folders, entries);
 }
+using testsupport::groupBelow;
+using testsupport::groupFolder;
 using testsupport::groupRemoval;
 using testsupport::groupRename;
+// A journal of the current layout with these folders whose second folder's
+// victim.txt takes a forged content and whose other.txt goes.
+QByteArray journalBelowOf(const QList<QByteArray>& folders)
+{
+    return testsupport::groupJournalBelowOf(kId, folders,
+                                            {groupRename(1, staged(0), "victim.txt"), groupRemoval(1, "other.txt")});
+}
 
 // Every entry below `folder`, each as its relative path and what it is (the
 // size and start of a file, what a link names), so that a change anywhere
@@ -109,6 +118,33 @@ const QList<ForgedCase>& forgedCases()
              QByteArray j = journalOf(s.outside, {s.outside},
                                       {groupRemoval(0, "victim.txt"), groupRename(0, staged(0), "other.txt")});
              writeFile(s.outside + journal(), j);
+         },
+         {}},
+        {"a journal of the current layout that names an outside folder by its real identity",
+         [](const Scene& s) {
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(0));
+             writeFile(s.outside + marker(), testsupport::groupMarkerAway(s.used));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(s.used + journal(), journalBelowOf({groupBelow(""), groupFolder(s.outside)}));
+         },
+         {}},
+        {"a folder below the journal's that is a link to an outside folder",
+         [](const Scene& s) {
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(0));
+             ASSERT_TRUE(QFile::link(s.outside.chopped(1), s.used + "sub"));
+             writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(s.used + journal(), journalBelowOf({groupBelow(""), groupBelow("sub")}));
+         },
+         {}},
+        {"a marker whose journal is a folder above the one used",
+         [](const Scene& s) {
+             const QString above = QFileInfo(s.used.chopped(1)).path() + '/';
+             writeFile(s.used + marker(), testsupport::groupMarkerUp(1));
+             writeFile(above + marker(), testsupport::groupMarkerUp(0));
+             writeFile(s.outside + marker(), testsupport::groupMarkerUp(1));
+             writeFile(s.outside + staged(0), "forged content");
+             writeFile(above + journal(), journalBelowOf({groupBelow(""), groupBelow("outside")}));
          },
          {}},
         {"a staged entry that is a symbolic link",

@@ -2,8 +2,10 @@
 
 #include "app/core/CCorvaneApp.h"
 
+#include "SettingsFileFixture.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace editor_state_data_test {
@@ -16,12 +18,17 @@ using testsupport::writeFile;
 namespace {
 
 // The default record as the file holds it, field by field.
-QByteArray defaultFileBytes()
+QByteArray defaultFileBytes() { return fixture::DefaultSettingsFile(); }
+
+// The record `s` after reading a settings file of these bytes: the lines
+// it gave; `path` gets the file's path.
+QStringList loadBytes(const QByteArray& bytes, EditorStateData& s, QString* path = nullptr)
 {
-    QByteArray b = hex("11A111A1 | 38010000 | 01000000 | 00000000 | 00000000 | 01000000 | 01000000"
-                       "| 0000803F | 0000803F | 0000803F | 01000000 | 01000000 | 00000000 | 00000000");
-    b.append(QByteArray(256, '\0'));
-    return b;
+    TempFolder dir;
+    EXPECT_TRUE(writeFile(dir.file("data.bin"), bytes));
+    if (path)
+        *path = dir.file("data.bin");
+    return s.Load(dir.path());
 }
 
 } // namespace
@@ -147,18 +154,16 @@ TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
     theApp.m_editorState.m_nLanguage = 0; // the lines in English
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        ASSERT_TRUE(writeFile(dir.file("data.bin"), c.file));
         EditorStateData s;
-        const QStringList lines = s.Load(dir.path());
+        QString path;
+        const QStringList lines = loadBytes(c.file, s, &path);
         if (!c.line) {
             EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
             EXPECT_EQ(s.ToBytes(), c.file);
             continue;
         }
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith("WARNING:The editor settings file " + dir.file("data.bin") + " gives " +
-                                        c.line))
+        EXPECT_TRUE(lines[0].startsWith("WARNING:The editor settings file " + path + " gives " + c.line))
             << lines[0].toStdString();
         // Everything else as the file has it: here, the defaults.
         EXPECT_EQ(s.ToBytes(), defaultFileBytes());
@@ -177,10 +182,107 @@ TEST(EditorStateData, ValuesOutsideTheirRangeTakeTheirDefaults)
     EXPECT_TRUE(lines[1].contains("m_nLanguage"));
     EXPECT_TRUE(lines[2].contains("m_fGammaRed"));
     EXPECT_EQ(s.ToBytes(), defaultFileBytes());
-    // A wrong magic is no settings file at all: nothing to tell.
+    // A wrong magic is no settings file at all: its values are not looked
+    // at one by one.
     file[0] = 0;
     ASSERT_TRUE(writeFile(dir.file("data.bin"), file));
-    EXPECT_TRUE(EditorStateData().Load(dir.path()).isEmpty());
+    EXPECT_EQ(EditorStateData().Load(dir.path()).filter("out of range"), QStringList{});
+}
+
+// A file that does not begin with the mark of these settings takes every
+// default, and a line names it with what it holds there. Where the rest of
+// the record is as the editor writes it (only the mark is damaged), the
+// language it gives stays, and the line says so; any other file says
+// nothing of the user's language. A size field other than 312 behind the
+// right mark is named; the settings are read as the file holds them.
+TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGivesIt)
+{
+    const auto english = [] {
+        QByteArray b = defaultFileBytes();
+        b[40] = 0;
+        b[8] = 0; // saving before a compile off
+        return b;
+    };
+    const auto changed = [](QByteArray b, int offset, const char* bytes) { return b.replace(offset, 4, hex(bytes)); };
+    QByteArray reservedSet = changed(english(), 0, "11A111A0");
+    reservedSet[200] = 1;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int language;
+        int saveBeforeCompile;
+        const char* line; // what follows the file's path
+    };
+    const Case cases[] = {
+        {"mark with a bit flipped, English", changed(english(), 0, "11A111A0"), 0, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default, but the language (m_nLanguage 0) was kept, as the rest of the file "
+         "is as the editor writes it"},
+        {"mark with a bit flipped, Chinese", changed(changed(english(), 40, "01000000"), 0, "10A111A1"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA111A110 there): every "
+         "setting was set back to its default, but the language (m_nLanguage 1) was kept, as the rest of the file "
+         "is as the editor writes it"},
+        {"mark and a reserved byte wrong", reservedSet, 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"mark and the size wrong", changed(changed(english(), 0, "11A111A0"), 4, "39010000"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"mark and the language wrong", changed(changed(english(), 0, "11A111A0"), 40, "02000000"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0xA011A111 there): every "
+         "setting was set back to its default"},
+        {"zeros", QByteArray(312, '\0'), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0x00000000 there): every "
+         "setting was set back to its default"},
+        {"another program's file", QByteArray("[Settings]\nLanguage=0\n"), 1, 1,
+         " does not begin with the mark 0xA111A111 of the editor's settings (it holds 0x7465535B there): every "
+         "setting was set back to its default"},
+        {"a size of 0", changed(english(), 4, "00000000"), 0, 0,
+         " gives its size as 0 bytes in place of 312: its settings were read as it holds them"},
+        {"a size of 4294967295", changed(english(), 4, "FFFFFFFF"), 0, 0,
+         " gives its size as 4294967295 bytes in place of 312: its settings were read as it holds them"},
+        {"whole", english(), 0, 0, nullptr},
+    };
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorStateData s;
+        s.m_nLanguage = 0;
+        QString path;
+        const QStringList lines = loadBytes(c.file, s, &path);
+        EXPECT_EQ(s.m_nLanguage, c.language);
+        EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
+        EXPECT_FLOAT_EQ(s.m_fGammaRed, 1.0f);
+        if (!c.line) {
+            EXPECT_EQ(lines, QStringList{});
+            continue;
+        }
+        EXPECT_EQ(lines, QStringList{"WARNING:The editor settings file " + path + c.line});
+    }
+
+    // In Chinese, the Chinese line.
+    theApp.m_editorState.m_nLanguage = 1;
+    TempFolder dir;
+    ASSERT_TRUE(writeFile(dir.file("data.bin"), QByteArray(312, '\0')));
+    const QStringList lines = EditorStateData().Load(dir.path());
+    theApp.m_editorState.m_nLanguage = 0;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:编辑器设置文件") + dir.file("data.bin"))) << lines[0].toStdString();
+}
+
+// A settings file that is there but cannot be read leaves every default,
+// and is named with the reason; one that is not there is the first start.
+TEST(EditorStateData, AFileThatCannotBeReadIsNamed)
+{
+    theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    TempFolder dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("data.bin")));
+    EditorStateData s;
+    EXPECT_EQ(s.Load(dir.path()), QStringList{"WARNING:The editor settings file " + dir.file("data.bin") +
+                                              " cannot be read (it is a folder): every setting keeps its default"});
+    EXPECT_EQ(s.ToBytes(), defaultFileBytes());
+    TempFolder empty;
+    EXPECT_EQ(EditorStateData().Load(empty.path()), QStringList{});
 }
 
 // A file cut short is read as far as it goes (the fields behind its end
@@ -212,7 +314,7 @@ TEST(EditorStateData, ACutFileIsNamed)
         EXPECT_EQ(s.m_bSaveBeforeCompile, c.saveBeforeCompile);
         EXPECT_EQ(s.m_nLanguage, 1);
         if (c.held < 0) {
-            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            EXPECT_EQ(lines.filter("cut short"), QStringList{}) << lines.join('\n').toStdString();
             continue;
         }
         EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The editor settings file %1 is cut short (%2 of its 312 "

@@ -15,10 +15,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace sync_journal_test {
 
@@ -270,8 +273,9 @@ struct HostileJournal : Location {
 } // namespace
 
 // A journal in a project folder that came from elsewhere is carried out
-// only when this program wrote it for this folder, and then only on names
-// inside it: nothing outside changes, through a link or by a name.
+// only when this program wrote it, as this user on this machine, and then
+// only on names inside the folder: nothing outside changes, through a link
+// or by a name.
 TEST(SyncJournal, AJournalActsOnlyInsideItsOwnFolder)
 {
     struct Case {
@@ -311,14 +315,14 @@ TEST(SyncJournal, AJournalActsOnlyInsideItsOwnFolder)
          "/outside/victim"},
         {"a name outside the synchronised folders",
          [](const HostileJournal& h) { return h.ownJournalWith("D Notes%2Fdiary"); }, "Notes/diary"},
-        {"a journal of another folder",
+        {"a journal of another user",
          [](const HostileJournal& h) {
              QByteArray j = h.ownJournal;
-             const qsizetype at = j.indexOf("\nfolder ") + 8;
+             const qsizetype at = j.indexOf("\nfolder ");
              j.insert(at, '1');
              return j;
          },
-         "another folder"},
+         "another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,35 +374,87 @@ TEST(SyncJournal, AJournalThatIsALinkIsNeverFollowed)
     EXPECT_TRUE(output.all()[0].contains("not carried out"));
 }
 
-// A project folder copied (or unpacked) with the journal of a save cut
-// short is left as it is; the folder the journal was written for is
-// finished, and says so.
-TEST(SyncJournal, ACopiedFolderDoesNotCarryOutTheJournalOfItsOriginal)
+// A saved folder copied, renamed or moved (also to another file system)
+// with the journal of a save cut short in the middle of its renames is
+// finished where it now is, and says so; a copy's original is finished at
+// its own recovery.
+TEST(SyncJournal, AFolderMovedOrCopiedWithTheJournalOfASaveCutShortIsFinishedWhereItNowIs)
 {
     theApp.m_editorState.m_nLanguage = 0;
     OutputRecorder output;
     Location reference;
     ASSERT_TRUE(reference.sync.SyncResourceTree(0));
     const QStringList after = ContentListing(reference.saved());
+    TempFolder elsewhere;
+    struct Case {
+        const char* what;
+        const char* program;
+        bool keepsOriginal;
+    };
+    for (const Case c : {Case{"copied", "cp", true}, Case{"renamed", "mv", false},
+                         Case{"moved to another file system", "mv", false}}) {
+        SCOPED_TRACE(c.what);
+        Location l;
+        int renames = 0;
+        l.sync.m_stepHook = [&](Step s, int) { return !(s == Step::Renamed && ++renames == 2); };
+        EXPECT_FALSE(l.sync.SyncResourceTree(0));
+        // The files an earlier save replaced are deleted on a thread; the
+        // folder is copied or moved once they are gone.
+        l.sync.WaitForReplacedFiles();
+        const QString moved =
+            (std::strcmp(c.what, "moved to another file system") == 0 ? elsewhere.path() : l.tmp.path()) + "Moved";
+        QStringList args = {l.saved(), moved};
+        if (c.keepsOriginal)
+            args.prepend("-a");
+        ASSERT_EQ(QProcess::execute(c.program, args), 0);
+        ASSERT_TRUE(QFileInfo::exists(moved + "/.velquin-journal"));
 
-    Location l;
-    const QStringList before = ContentListing(l.saved());
-    l.sync.m_stepHook = [](Step s, int) { return s != Step::JournalWritten; };
-    EXPECT_FALSE(l.sync.SyncResourceTree(0));
-    const QString copied = l.tmp.path() + "Copied";
-    ASSERT_EQ(QProcess::execute("cp", {"-a", l.saved(), copied}), 0);
-    ASSERT_TRUE(QFileInfo::exists(copied + "/.velquin-journal"));
+        output.lines.clear();
+        EXPECT_TRUE(CProjectFileSync::RecoverFolder(moved));
+        EXPECT_EQ(ContentListing(moved), after);
+        EXPECT_EQ(output.all(), QStringList{"WARNING:A save into " + moved + " that was cut short has been finished"});
+        if (c.keepsOriginal) {
+            EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
+            EXPECT_EQ(ContentListing(l.saved()), after);
+        }
+        QDir(moved).removeRecursively();
+    }
+}
 
-    output.lines.clear();
-    EXPECT_TRUE(CProjectFileSync::RecoverFolder(copied));
-    EXPECT_EQ(ContentListing(copied), before);
-    ASSERT_EQ(output.all().size(), 1);
-    EXPECT_TRUE(output.all()[0].contains("written for another folder")) << output.all()[0].toStdString();
-
-    output.lines.clear();
-    EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
-    EXPECT_EQ(ContentListing(l.saved()), after);
-    EXPECT_EQ(output.all(), QStringList{"WARNING:A save into " + l.saved() + " that was cut short has been finished"});
+// The journal of a save that others could have changed (its group or all
+// may write it) is not carried out, and says so; the journal a save
+// writes is the user's alone whatever the umask, and is carried out.
+TEST(SyncJournal, AJournalOthersMayWriteIsNotCarriedOut)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    OutputRecorder output;
+    for (const mode_t umask : {mode_t(0002), mode_t(0000)}) {
+        for (const bool othersMayWrite : {false, true}) {
+            SCOPED_TRACE(std::to_string(umask) + (othersMayWrite ? ", made writable by the group" : ""));
+            Location l;
+            const QStringList before = ContentListing(l.saved());
+            l.sync.m_stepHook = [](Step s, int) { return s != Step::JournalWritten; };
+            const mode_t was = ::umask(umask);
+            EXPECT_FALSE(l.sync.SyncResourceTree(0));
+            ::umask(was);
+            const QString journal = l.saved() + "/.velquin-journal";
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << "the user's alone";
+            if (othersMayWrite)
+                ASSERT_TRUE(QFile::setPermissions(journal, QFileInfo(journal).permissions() | QFileDevice::WriteGroup));
+            output.lines.clear();
+            EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
+            ASSERT_EQ(output.all().size(), 1);
+            if (othersMayWrite) {
+                EXPECT_TRUE(output.all()[0].contains("was not carried out")) << output.all()[0].toStdString();
+                EXPECT_EQ(ContentListing(l.saved()), before);
+            } else {
+                EXPECT_EQ(output.all()[0],
+                          "WARNING:A save into " + l.saved() + " that was cut short has been finished");
+            }
+        }
+    }
 }
 
 // A journal of this program's own form and identity whose staged entry was

@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 
+#include <csignal>
 #include <cstring>
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
@@ -892,6 +893,53 @@ TEST_F(WorkingCopyTest, TakingACopyBackFinishesAChangeOfSeveralFilesCutShort)
         << output.all().join('|').toStdString();
     // Nothing of the group (its journal, markers and staged files) is left;
     // the copy's note of its saved folder is the copy's own.
+    QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_FALSE(it.next().section('/', -1).startsWith(".velquin-group-")) << it.filePath().toStdString();
+    project.DeleteWorkingCopy();
+}
+
+// A change of many pages of the copy (a font rename carried into them)
+// killed with four of its ten pages renamed, and then the project's folder
+// and its copy moved to another folder: opening the project there and
+// taking the copy back finishes the change where the copy now is, and says
+// so; no page is left as it was.
+TEST_F(WorkingCopyTest, TakingBackACopyMovedWithAChangeOfSeveralFilesCutShortFinishesItWhereItNowIs)
+{
+    const QString saved = makeSaved();
+    QStringList pages;
+    for (int i = 0; i < 10; ++i) {
+        pages << QStringLiteral("Resource/Pages/PG%1").arg(i, 4, 10, QLatin1Char('0'));
+        put("Demo/" + pages.last(), "page");
+    }
+    {
+        CProjectManager crashed;
+        ASSERT_EQ(crashed.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const QString copy = tmp.path() + "Demo_0.tmp/";
+        const testsupport::ForkRun run = testsupport::RunKilledAfterRenames(
+            [&] {
+                fw::FileGroup group(copy);
+                for (const QString& page : pages)
+                    group.Write(copy + page, "renamed " + page.toUtf8());
+                group.Commit();
+            },
+            4);
+        ASSERT_TRUE(run.killed);
+        crashed.Reset();
+    }
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "moved"));
+    for (const char* folder : {"Demo", "Demo_0.tmp"})
+        ASSERT_TRUE(QDir().rename(tmp.path() + folder, tmp.path() + "moved/" + folder));
+
+    AnsweringDialogs answers(IDYES);
+    CProjectManager project;
+    ASSERT_EQ(project.OpenWorkingCopy(tmp.path() + "moved/Demo/Demo.vz9"), 1);
+    const QString copy = tmp.path() + "moved/Demo_0.tmp";
+    ASSERT_EQ(project.GetProjectDir(), copy + "/") << "the copy left is taken back";
+    for (const QString& page : pages)
+        EXPECT_EQ(readFile(copy + "/" + page), "renamed " + page.toUtf8()) << page.toStdString();
+    EXPECT_TRUE(output.all().contains(GetProjectText(ProjectText::FileGroupFinished, copy)))
+        << output.all().join('|').toStdString();
     QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         EXPECT_FALSE(it.next().section('/', -1).startsWith(".velquin-group-")) << it.filePath().toStdString();

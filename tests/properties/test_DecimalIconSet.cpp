@@ -5,6 +5,12 @@
 // transparency, and a typed VP outside the VP areas warned of.
 #include "IconSetTesting.h"
 
+#include "fw/ui/PropertyGridView.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace decimal_icon_set_test {
 
 using settest::Texts;
@@ -73,6 +79,57 @@ TEST_F(DecimalIconSet, APreviewBeyondA16BitVpWrapsAsTheVpHoldsIt)
         change(PREVIEW_ROW, c.typed);
         EXPECT_EQ(decimal.m_elementName, QString::number(c.stored));
         EXPECT_EQ(shown(kDecimalIcon, PREVIEW_ROW), QString::number(c.stored));
+    }
+}
+
+// A preview typed into the cell's editor and ended with Enter is taken
+// whole: a 16-bit VP's rule applies to it (32768 shows -32768), a 32-bit VP
+// keeps it; what the cell cannot take (no whole number, or one that 32 bits
+// do not hold) is refused with a line, and the element keeps its preview.
+TEST_F(DecimalIconSet, APreviewTypedIntoTheCellIsTakenWholeOrRefusedWithALine)
+{
+    const char* const refused = "WARNING:The preview value %1 is refused: it must be a whole number from "
+                                "-2147483648 to 2147483647";
+    struct Case {
+        const char* type;
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"VP_N16", "32768", "-32768"},          {"VP_N16", "65536", "0"},
+        {"VP_N16", "100000", "32767"},          {"VP_N16", "-100000", "-32768"},
+        {"VP_N32", "100000", "100000"},         {"VP_N32", "2147483647", "2147483647"},
+        {"VP_N32", "-2147483648", "-2147483648"}, {"VP_N32", "+12", "12"},
+        {"VP_N32", "2147483648", nullptr},      {"VP_N32", "-2147483649", nullptr},
+        {"VP_N16", "99999999999999999999", nullptr}, {"VP_N16", "12a", nullptr},
+        {"VP_N16", "1.5", nullptr},             {"VP_N16", "-", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.typed);
+        decimal.m_strAddressType = QString::fromLatin1(c.type);
+        decimal.m_elementName = QStringLiteral("7");
+        show();
+        fw::CPropertyGridView view;
+        view.SetGrid(thePane().GridOfKind(kDecimalIcon));
+        view.show();
+        QWidget* editor = view.BeginEdit(at(kDecimalIcon, PREVIEW_ROW));
+        ASSERT_NE(editor, nullptr);
+        auto* spin = qobject_cast<QAbstractSpinBox*>(editor);
+        ASSERT_NE(spin, nullptr) << "a spin box";
+        spin->selectAll();
+        lines.clear();
+        for (QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(spin, &press);
+        }
+        EXPECT_EQ(spin->text(), c.typed) << "nothing typed is dropped";
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(spin, &enter);
+        QApplication::processEvents();
+        const QString stored = QString::fromLatin1(c.stored ? c.stored : "7");
+        EXPECT_EQ(decimal.m_elementName, stored);
+        EXPECT_EQ(shown(kDecimalIcon, PREVIEW_ROW), stored);
+        EXPECT_EQ(lines, c.stored ? QStringList{} : QStringList{QString::fromLatin1(refused).arg(c.typed)});
+        view.SetGrid(nullptr);
     }
 }
 

@@ -3,12 +3,17 @@
 // a non-editable list opening on a click, the colour dialog's clamp and
 // clipboard copy, and its pop-up.
 #include "app/core/CCorvaneApp.h"
+#include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/PropertyGridView.h"
 #include "properties/CMyColorDialog.h"
 #include "properties/CMyComboGridProperty.h"
 
 #include "TestSupport.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +77,56 @@ TEST(GridControls, EditWithListTypeAhead)
     EXPECT_EQ(edit.ShownItems().size(), 3);
 }
 
+// The browse button's label is drawn by every font installed on the
+// machine: each of its characters has a glyph in every face fontconfig
+// lists, as FreeType reads the face's character map.
+TEST(GridControls, TheBrowseLabelIsDrawnByEveryInstalledFont)
+{
+    fw::CMFCPropertyGridCtrl grid(3);
+    auto* image = new CMyComboGridProperty(QStringLiteral("Background Image"), QStringLiteral("None"));
+    image->SetPropertyResourceFolder(QStringLiteral("Resource/Background Images/"));
+    grid.AddProperty(image);
+    fw::CPropertyGridView view;
+    view.SetGrid(&grid);
+    QWidget* editor = view.BeginEdit(image);
+    ASSERT_NE(editor, nullptr);
+    auto* browse = editor->findChild<QToolButton*>(QStringLiteral("browse"));
+    ASSERT_NE(browse, nullptr);
+    const QString label = browse->text();
+    ASSERT_FALSE(label.isEmpty());
+
+    ASSERT_TRUE(FcInit());
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, all, objects);
+    ASSERT_NE(fonts, nullptr);
+    FT_Library freetype = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&freetype), 0);
+    QStringList without;
+    int faces = 0;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        FT_Face face = nullptr;
+        if (FT_New_Face(freetype, reinterpret_cast<const char*>(file), index, &face) != 0)
+            continue;
+        ++faces;
+        for (const uint ch : label.toUcs4())
+            if (FT_Get_Char_Index(face, ch) == 0)
+                without << QString::asprintf("%s:%d lacks U+%04X", reinterpret_cast<const char*>(file), index, ch);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(freetype);
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+    ASSERT_GT(faces, 0) << "no installed font was found";
+    EXPECT_TRUE(without.isEmpty()) << without.join('\n').toStdString();
+}
+
 TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)
 {
     HookReset reset;
@@ -92,7 +147,7 @@ TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)
     ASSERT_NE(editor, nullptr);
     auto* browse = editor->findChild<QToolButton*>(QStringLiteral("browse"));
     ASSERT_NE(browse, nullptr);
-    EXPECT_EQ(browse->text(), QString::fromUtf8("\xF0\x9F\x94\x8D"));
+    EXPECT_FALSE(browse->text().isEmpty());
     bool openWhileAsked = false;
     fw::DialogRequest asked;
     fw::SetDialogHook([&](const fw::DialogRequest& r) {
@@ -221,13 +276,15 @@ TEST(GridControls, ColourDialogLanguageAndPicker)
     CMyColorDialog chinese(RGB(1, 2, 3), 476);
     EXPECT_EQ(chinese.windowTitle(), QString::fromUtf8("颜色"));
     EXPECT_TRUE(chinese.IsChinese());
-    // The test platform gives no screen pixels: the picker says so and the
-    // colour stays.
+    // The test platform gives no screen pixels, and no desktop portal is
+    // asked here: the picker says so and the colour stays.
     ASSERT_FALSE(CMyColorDialog::CanPickFromScreen());
+    fw::SetDesktopPortalBus(QDBusConnection(QStringLiteral("velquin-no-such-bus")));
     chinese.OnSelect();
     EXPECT_EQ(asked.kind, fw::DialogKind::MessageBox);
     EXPECT_FALSE(chinese.IsPicking());
     EXPECT_EQ(chinese.GetColor(), RGB(1, 2, 3));
+    fw::SetDesktopPortalBus(std::nullopt);
 }
 
 TEST(GridControls, ColourPopupOffersDefaultAndOthers)

@@ -353,10 +353,10 @@ TEST_F(PaneTest, VpFillersAddEachOptionOnce)
     project.ReleaseVpN16(second);
     p.FillN16VpOptions(&vp, second);
     // No duplicates; a VP deleted in between stays in the list, and the
-    // cell shows no VP for it.
+    // cell shows it, as the element still holds it.
     EXPECT_EQ(vp.GetOptionCount(), 3);
     EXPECT_TRUE(vp.HasOption(second));
-    EXPECT_EQ(vp.GetValue().toString(), "None");
+    EXPECT_EQ(vp.GetValue().toString(), second);
     // A VP outside the VP areas has no record, and the cell shows it.
     p.FillN16VpOptions(&vp, QStringLiteral("0x0FFFFF"));
     EXPECT_EQ(vp.GetOptionCount(), 3);

@@ -147,7 +147,7 @@ TEST_F(QrCodeSet, TheContentVpListFollowsItsType)
     qr.m_strAddress = n16;
     show();
     EXPECT_EQ(at(kQrCode, VP_ROW)->GetOptions(), (QStringList{"None", text}));
-    EXPECT_EQ(shown(kQrCode, VP_ROW), "None") << "a 16-bit VP is no string VP";
+    EXPECT_EQ(shown(kQrCode, VP_ROW), n16) << "a 16-bit VP is no string VP, but the element holds it";
     commit(kQrCode, VP_TYPE_ROW, QStringLiteral("VP_N16"));
     EXPECT_EQ(qr.m_strAddressType, "VP_N16");
     EXPECT_EQ(qr.m_strAddress, n16) << "kept";

@@ -7,6 +7,8 @@
 #include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
 #include "fonts/maker/CFontLibrary.h"
+#include "project/CDeviceModelTable.h"
+#include "properties/IconCells.h"
 
 #include "../build/PagesBinDecoder.h"
 #include "../project/ProjectFolderSupport.h"
@@ -145,46 +147,265 @@ TEST_F(SetValuesReachTheModule, ADecimalIconCompiledAsI16AndTransparent)
     }
 }
 
-// A VP typed into the grid outside the VP areas (in none, or off its
-// area's step): the record carries it as typed, and the grid shown again
-// shows it, in the area form only where that form names the same VP.
-TEST_F(SetValuesReachTheModule, ATypedVpOutsideTheAreasReachesTheModuleAndIsShownAgain)
+namespace {
+
+// The VP rows of every kind's grid: where the row is, the element field it
+// sets, and the record type and offset that carry that field in
+// "PAGES.BIN". `area` is the kind of VP the row names.
+struct VpRow {
+    const char* what;
+    int kind;
+    std::initializer_list<int> cell;
+    QString CPageElement::*field;
+    uint16_t record;
+    int at;
+    VpKind area = VpKind::Number16;
+    // The element as it is before the edit: its style field, its mode
+    // field, its value field and its VP type.
+    struct Before {
+        uint16_t style = 0;
+        int pressType = 0;
+        int value = 0;
+        const char* type = "VP_N16";
+    } before = {};
+};
+constexpr VpKind N16 = VpKind::Number16;
+
+using E = CPageElement;
+
+const VpRow kVpRows[] = {
+    {"Touch Key address", 100, {4, 0}, &E::m_strAddress, 0xE002, 28},
+    {"Touch Key enable", 100, {6, 0}, &E::m_strAddressEnableVP, 0xE002, 128},
+    {"String Variable address", 101, {3, 1}, &E::m_strAddress, 0xE003, 28, VpKind::String, {0, 0, 0, "VP_STR"}},
+    {"String Variable enable", 101, {4, 0}, &E::m_strAddressEnableVP, 0xE003, 48},
+    {"String Variable font", 101, {4, 1}, &E::m_strAddressFontVP, 0xE003, 52},
+    {"String Variable colour", 101, {4, 2}, &E::m_strAddressFg1VP, 0xE003, 56},
+    {"String Variable background", 101, {4, 3}, &E::m_strAddressBgVP, 0xE003, 60},
+    {"String Variable transparency", 101, {4, 4}, &E::m_strAddressTspVP, 0xE003, 64},
+    {"String Variable scroll cycle", 101, {4, 5}, &E::m_strAddressAniVP, 0xE003, 80, N16, {0, 0, 1}},
+    {"Static String enable", 102, {4, 0}, &E::m_strAddressEnableVP, 0xE007, 164},
+    {"Static String font", 102, {4, 1}, &E::m_strAddressFontVP, 0xE007, 168},
+    {"Static String colour", 102, {4, 2}, &E::m_strAddressFg1VP, 0xE007, 172},
+    {"Static String background", 102, {4, 3}, &E::m_strAddressBgVP, 0xE007, 176},
+    {"Static String transparency", 102, {4, 4}, &E::m_strAddressTspVP, 0xE007, 180},
+    {"Number Variable address", 103, {3, 1}, &E::m_strAddress, 0xE004, 28},
+    {"Number Variable enable", 103, {5, 0}, &E::m_strAddressEnableVP, 0xE004, 64},
+    {"Number Variable font", 103, {5, 1}, &E::m_strAddressFontVP, 0xE004, 68},
+    {"Number Variable colour", 103, {5, 2}, &E::m_strAddressFg1VP, 0xE004, 72},
+    {"Number Variable background", 103, {5, 3}, &E::m_strAddressBgVP, 0xE004, 76},
+    {"Number Variable transparency", 103, {5, 4}, &E::m_strAddressTspVP, 0xE004, 80},
+    {"Number Variable decimal digits", 103, {5, 5}, &E::m_strAddressAniVP, 0xE004, 92},
+    {"Real Time Clock enable", 104, {3, 0}, &E::m_strAddressEnableVP, 0xE005, 36},
+    {"Real Time Clock font", 104, {3, 1}, &E::m_strAddressFontVP, 0xE005, 40},
+    {"Real Time Clock colour", 104, {3, 2}, &E::m_strAddressFg1VP, 0xE005, 44},
+    {"Real Time Clock background", 104, {3, 3}, &E::m_strAddressBgVP, 0xE005, 48},
+    {"Real Time Clock transparency", 104, {3, 4}, &E::m_strAddressTspVP, 0xE005, 52},
+    {"Animation enable", 105, {4, 0}, &E::m_strAddressEnableVP, 0xE006, 40},
+    {"Animation frame", 105, {4, 1}, &E::m_strAddressAniVP, 0xE006, 52},
+    {"Animation key colour", 105, {4, 2}, &E::m_strAddressBgVP, 0xE006, 44},
+    {"Animation transparency", 105, {4, 3}, &E::m_strAddressTspVP, 0xE006, 48},
+    {"Static Icon enable", 106, {3, 0}, &E::m_strAddressEnableVP, 0xE008, 36},
+    {"Static Icon icon pack", 106, {3, 1}, &E::m_strIconPackVP, 0xE008, 56},
+    {"Static Icon icon", 106, {3, 2}, &E::m_strAddressICON0VP, 0xE008, 48},
+    {"Static Icon key colour", 106, {3, 3}, &E::m_strAddressBgVP, 0xE008, 40},
+    {"Static Icon transparency", 106, {3, 4}, &E::m_strAddressTspVP, 0xE008, 44},
+    {"Bitmap area", 107, {2, 0}, &E::m_strAddress, 0xE009, 28, VpKind::Bitmap},
+    {"Bitmap enable", 107, {3, 0}, &E::m_strAddressEnableVP, 0xE009, 40},
+    {"Bitmap colour", 107, {3, 1}, &E::m_strAddressFg1VP, 0xE009, 44},
+    {"Bitmap background", 107, {3, 2}, &E::m_strAddressBgVP, 0xE009, 48},
+    {"Bitmap show type", 107, {3, 3}, &E::m_strAddressTspVP, 0xE009, 52},
+    {"Graph array", 109, {3, 0}, &E::m_strAddress, 0xE00A, 28, VpKind::Graph},
+    {"Graph enable", 109, {4, 0}, &E::m_strAddressEnableVP, 0xE00A, 48},
+    {"Graph colour", 109, {4, 1}, &E::m_strAddressFg1VP, 0xE00A, 52},
+    {"Graph Y min", 109, {4, 2}, &E::m_strAddressYminVP, 0xE00A, 60},
+    {"Graph Y max", 109, {4, 3}, &E::m_strAddressYmaxVP, 0xE00A, 56},
+    {"Graph ruler 1", 109, {4, 4}, &E::m_strAddressRule1VP, 0xE00A, 64},
+    {"Graph ruler 2", 109, {4, 5}, &E::m_strAddressRule2VP, 0xE00A, 68},
+    {"Draw Pad address", 118, {1, 1}, &E::m_strAddress, 0xE015, 28},
+    {"Draw Pad enable", 118, {2, 0}, &E::m_strAddressEnableVP, 0xE015, 52},
+    {"Progress Bar address", 120, {2, 1}, &E::m_strAddress, 0xE00B, 28},
+    {"Progress Bar enable", 120, {3, 0}, &E::m_strAddressEnableVP, 0xE00B, 68},
+    {"Progress Bar colour 1", 120, {3, 1}, &E::m_strAddressFg1VP, 0xE00B, 72},
+    {"Progress Bar colour 2", 120, {3, 2}, &E::m_strAddressFg2VP, 0xE00B, 76},
+    {"Progress Bar icon", 120, {3, 3}, &E::m_strAddressICON0VP, 0xE00B, 88},
+    {"Progress Bar key colour", 120, {3, 4}, &E::m_strAddressBgVP, 0xE00B, 80},
+    {"Progress Bar transparency", 120, {3, 5}, &E::m_strAddressTspVP, 0xE00B, 84},
+    {"Indexed Icon address", 121, {2, 1}, &E::m_strAddress, 0xE00C, 28},
+    {"Indexed Icon enable", 121, {3, 0}, &E::m_strAddressEnableVP, 0xE00C, 52},
+    {"Indexed Icon icon pack", 121, {3, 1}, &E::m_strIconPackVP, 0xE00C, 72},
+    {"Indexed Icon icon", 121, {3, 2}, &E::m_strAddressICON0VP, 0xE00C, 64},
+    {"Indexed Icon key colour", 121, {3, 3}, &E::m_strAddressBgVP, 0xE00C, 56},
+    {"Indexed Icon transparency", 121, {3, 4}, &E::m_strAddressTspVP, 0xE00C, 60},
+    {"Decimal Icon address", 122, {3, 1}, &E::m_strAddress, 0xE00D, 28},
+    {"Decimal Icon location pointer", 122, {4, 1}, &E::m_strMask, 0xE00D, 52},
+    {"Decimal Icon enable", 122, {5, 0}, &E::m_strAddressEnableVP, 0xE00D, 64},
+    {"Decimal Icon icon pack", 122, {5, 1}, &E::m_strIconPackVP, 0xE00D, 88},
+    {"Decimal Icon icon", 122, {5, 2}, &E::m_strAddressICON0VP, 0xE00D, 76},
+    {"Decimal Icon key colour", 122, {5, 3}, &E::m_strAddressBgVP, 0xE00D, 68},
+    {"Decimal Icon transparency", 122, {5, 4}, &E::m_strAddressTspVP, 0xE00D, 72},
+    {"Decimal Icon decimal digits", 122, {5, 5}, &E::m_strAddressAniVP, 0xE00D, 80},
+    {"Virtual Key monitored VP", 123, {1, 0}, &E::m_strVPKAddress, 0xE00F, 108},
+    {"Virtual Key address", 123, {4, 0}, &E::m_strAddress, 0xE00F, 112},
+    {"Virtual Key enable", 123, {5, 0}, &E::m_strAddressEnableVP, 0xE00F, 136},
+    {"Timer address", 124, {3, 0}, &E::m_strAddress, 0xE004, 28, VpKind::Number32},
+    {"Timer enable", 124, {4, 0}, &E::m_strAddressEnableVP, 0xE004, 64},
+    {"Timer font", 124, {4, 1}, &E::m_strAddressFontVP, 0xE004, 68},
+    {"Timer colour", 124, {4, 2}, &E::m_strAddressFg1VP, 0xE004, 72},
+    {"Timer background", 124, {4, 3}, &E::m_strAddressBgVP, 0xE004, 76},
+    {"Timer transparency", 124, {4, 4}, &E::m_strAddressTspVP, 0xE004, 80},
+    {"Bit Icon address", 125, {3, 1}, &E::m_strAddress, 0xE010, 28},
+    {"Bit Icon enable", 125, {4, 0}, &E::m_strAddressEnableVP, 0xE010, 48},
+    {"Bit Icon icon pack", 125, {4, 1}, &E::m_strIconPackVP, 0xE010, 72},
+    {"Bit Icon icon 1", 125, {4, 2}, &E::m_strAddressICON1VP, 0xE010, 64},
+    {"Bit Icon icon 0", 125, {4, 3}, &E::m_strAddressICON0VP, 0xE010, 60},
+    {"Bit Icon key colour", 125, {4, 4}, &E::m_strAddressBgVP, 0xE010, 52},
+    {"Bit Icon transparency", 125, {4, 5}, &E::m_strAddressTspVP, 0xE010, 56},
+    {"QR Code address", 126, {3, 1}, &E::m_strAddress, 0xE011, 28},
+    {"QR Code enable", 126, {4, 0}, &E::m_strAddressEnableVP, 0xE011, 40},
+    {"Tachometer hand address", 127, {5, 1}, &E::m_strAddress, 0xE020, 32},
+    {"Tachometer hand enable", 127, {6, 0}, &E::m_strAddressEnableVP, 0xE020, 40},
+    {"Tachometer hand base colour", 127, {6, 1}, &E::m_strAddressBgVP, 0xE020, 140},
+    {"Tachometer hand type", 127, {6, 2}, &E::m_strAddressFg1VP, 0xE020, 112},
+    {"Tachometer hand colour", 127, {6, 3}, &E::m_strAddressICON0VP, 0xE020, 120},
+    {"Tachometer hand centre colour", 127, {6, 4}, &E::m_strAddressFg2VP, 0xE020, 116},
+    {"Tachometer hand major marks", 127, {6, 5}, &E::m_strAddressICON1VP, 0xE020, 124},
+    {"Tachometer hand minor marks", 127, {6, 6}, &E::m_strAddressAniVP, 0xE020, 128},
+    {"Tachometer hand labels", 127, {6, 7}, &E::m_strAddressFontVP, 0xE020, 132},
+    {"Tachometer donut address", 127, {5, 1}, &E::m_strAddress, 0xE020, 32, N16, {1}},
+    {"Tachometer donut enable", 127, {6, 0}, &E::m_strAddressEnableVP, 0xE020, 40, N16, {1}},
+    {"Tachometer donut colours", 127, {6, 1}, &E::m_strAddressFg1VP, 0xE020, 144, N16, {1}},
+    {"Tachometer icon address", 127, {4, 1}, &E::m_strAddress, 0xE020, 32, N16, {2}},
+    {"Tachometer icon enable", 127, {5, 0}, &E::m_strAddressEnableVP, 0xE020, 40, N16, {2}},
+    {"Tachometer icon transparency", 127, {5, 1}, &E::m_strAddressTspVP, 0xE020, 84, N16, {2}},
+    {"Tachometer icon key colour", 127, {5, 2}, &E::m_strAddressBgVP, 0xE020, 88, N16, {2}},
+    {"Tachometer icon icon", 127, {5, 3}, &E::m_strAddressICON0VP, 0xE020, 92, N16, {2}},
+    {"Tachometer icon (3) address", 127, {4, 1}, &E::m_strAddress, 0xE020, 32, N16, {3}},
+    {"Tachometer frames address", 127, {5, 1}, &E::m_strAddress, 0xE00C, 28, N16, {4}},
+    {"Tachometer frames enable", 127, {6, 0}, &E::m_strAddressEnableVP, 0xE00C, 52, N16, {4}},
+    {"TPK Slider address", 128, {2, 1}, &E::m_strAddress, 0xE018, 36},
+    {"TPK Slider enable", 128, {4, 0}, &E::m_strAddressEnableVP, 0xE018, 28},
+    {"TPK Slider status", 128, {4, 1}, &E::m_strAddressTspVP, 0xE018, 32},
+    {"TPK Ring address", 129, {2, 1}, &E::m_strAddress, 0xE019, 36},
+    {"TPK Ring enable", 129, {4, 0}, &E::m_strAddressEnableVP, 0xE019, 28},
+    {"TPK Ring status", 129, {4, 1}, &E::m_strAddressTspVP, 0xE019, 32},
+    {"TPK Repeat address", 130, {3, 1}, &E::m_strAddress, 0xE01A, 36},
+    {"TPK Repeat enable", 130, {5, 0}, &E::m_strAddressEnableVP, 0xE01A, 28},
+    {"TPK Repeat status", 130, {5, 1}, &E::m_strAddressTspVP, 0xE01A, 32},
+    {"TPK Toggle address", 131, {2, 1}, &E::m_strAddress, 0xE01B, 36},
+    {"TPK Toggle enable", 131, {4, 0}, &E::m_strAddressEnableVP, 0xE01B, 28},
+    {"TPK Toggle status", 131, {4, 1}, &E::m_strAddressTspVP, 0xE01B, 32},
+    {"TPK Drag enable", 132, {4, 0}, &E::m_strAddressEnableVP, 0xE01C, 20},
+    {"TPK Slider(2) address", 133, {2, 1}, &E::m_strAddress, 0xE01E, 28},
+    {"TPK Slider(2) enable", 133, {4, 0}, &E::m_strAddressEnableVP, 0xE01E, 20},
+    {"TPK Slider(2) status", 133, {4, 1}, &E::m_strAddressTspVP, 0xE01E, 24},
+    {"TPK Ring(2) address", 134, {2, 1}, &E::m_strAddress, 0xE01D, 28},
+    {"TPK Ring(2) enable", 134, {4, 0}, &E::m_strAddressEnableVP, 0xE01D, 20},
+    {"TPK Ring(2) status", 134, {4, 1}, &E::m_strAddressTspVP, 0xE01D, 24},
+    {"RTC Tachometer enable", 135, {4, 0}, &E::m_strAddressEnableVP, 0xE01F, 24},
+    {"RTC Tachometer transparency", 135, {4, 1}, &E::m_strAddressTspVP, 0xE01F, 32},
+    {"RTC Tachometer background", 135, {4, 2}, &E::m_strAddressBgVP, 0xE01F, 36},
+    {"RTC Tachometer hands type", 135, {4, 3}, &E::m_strAddressICON0VP, 0xE01F, 68},
+    {"RTC Tachometer hour hand", 135, {4, 4}, &E::m_strAddressICON1VP, 0xE01F, 72},
+    {"RTC Tachometer minute hand", 135, {4, 5}, &E::m_strAddressFg1VP, 0xE01F, 76},
+    {"RTC Tachometer second hand", 135, {4, 6}, &E::m_strAddressFg2VP, 0xE01F, 80},
+    {"RTC Tachometer centre mark", 135, {4, 7}, &E::m_strAddressAniVP, 0xE01F, 84},
+    {"RTC Tachometer lines", 135, {4, 8}, &E::m_strAddressYminVP, 0xE01F, 88},
+    {"RTC Tachometer major marks", 135, {4, 9}, &E::m_strAddressYmaxVP, 0xE01F, 92},
+    {"RTC Tachometer minor marks", 135, {4, 10}, &E::m_strAddressRule1VP, 0xE01F, 96},
+    {"RTC Tachometer font colour", 135, {4, 11}, &E::m_strAddressRule2VP, 0xE01F, 100},
+    {"RTC Tachometer picture enable", 135, {3, 0}, &E::m_strAddressEnableVP, 0xE01F, 24, N16, {0, 1}},
+    {"RTC Tachometer picture transparency", 135, {3, 1}, &E::m_strAddressTspVP, 0xE01F, 32, N16, {0, 1}},
+    {"RTC Tachometer picture key colour", 135, {3, 2}, &E::m_strAddressBgVP, 0xE01F, 36, N16, {0, 1}},
+    {"RTC Tachometer hour icon", 135, {3, 3}, &E::m_strAddressICON0VP, 0xE01F, 60, N16, {0, 1}},
+    {"RTC Tachometer minute icon", 135, {3, 4}, &E::m_strAddressICON1VP, 0xE01F, 64, N16, {0, 1}},
+    {"RTC Tachometer second icon", 135, {3, 5}, &E::m_strAddressAniVP, 0xE01F, 68, N16, {0, 1}},
+};
+
+// The VPs of a kind's area typed in a test: one on the step of the area,
+// one off it (in the bitmap area, whose step is 1, one its area form
+// cannot name: the form counts two addresses).
+uint32_t onStep(VpKind area)
 {
-    newProject(800, 480, "LM800x480-01");
-    p.NewVpN16();
-    struct Case {
-        int mode;
-        const char* typed;
-        uint32_t vp;
-        const char* shownAgain;
-    } cases[] = {
-        {kVpDisplayHex, "0x999998", 0x999998, "0x999998"},  {kVpDisplayArea, "0x999998", 0x999998, "0x999998"},
-        {kVpDisplayHex, "0x08FFFF", 0x08FFFF, "0x08FFFF"},  {kVpDisplayArea, "0x08FFFF", 0x08FFFF, "0x08FFFF"},
-        {kVpDisplayHex, "0x05E000", 0x05E000, "0x05E000"},  {kVpDisplayArea, "0x05E000", 0x05E000, "2:0xF000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + c.typed);
-        p.g_VpDisplayMode = c.mode;
-        CPageElement& decimal = add(kDecimalIcon, CRect(20, 30, 80, 50));
-        decimal.m_strAddressType = QStringLiteral("VP_N16");
-        decimal.m_strIcon = decimal.m_strIconLibrary = QStringLiteral("None");
-        thePane().ShowElementProperties(kDecimalIcon, &decimal);
-        commit(kDecimalIcon, {3, 1}, QString::fromLatin1(c.typed));
-
-        const pagesbin::File f = compile();
-        const pagesbin::Record* r = recordOf(f, PRT_DECIMAL_ICON);
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->u32(28), c.vp) << "the VP as typed";
-
-        CPageElement other;
-        other.m_elementType = kDecimalIcon;
-        other.m_strAddressType = QStringLiteral("VP_N16");
-        thePane().ShowElementProperties(kDecimalIcon, &other);
-        EXPECT_EQ(shown(kDecimalIcon, {3, 1}), "None");
-        thePane().ShowElementProperties(kDecimalIcon, &decimal);
-        EXPECT_EQ(shown(kDecimalIcon, {3, 1}), c.shownAgain) << "the VP the element holds";
-        EXPECT_EQ(decimal.m_strAddress, VpHexText(c.vp)) << "the show changes nothing";
+    switch (area) {
+    case VpKind::String: return 0x000100;
+    case VpKind::Number32: return 0x020010;
+    case VpKind::Number64: return 0x030010;
+    case VpKind::Bitmap: return 0x040010;
+    case VpKind::Graph: return 0x060010;
+    case VpKind::Number16: break;
     }
+    return 0x080010;
+}
+
+} // namespace
+
+// A VP typed into any VP row of any kind that the VP table has no record
+// of: in no area, inside an area, off its area's step; in both address
+// display modes and both languages. The element keeps it, the record
+// carries it, and the grid shown again shows that VP: typed again as shown,
+// it names the same VP.
+TEST_F(SetValuesReachTheModule, EveryVpRowShowsTheVpItHoldsAgain)
+{
+    // The one model that has the rows of icon packs and of decimal digits.
+    newProject(480, 272, "LM480x272-12");
+    ASSERT_TRUE(ModelHasIconLibraries());
+    ASSERT_TRUE(CDeviceModelTable::IsSingleListedModel(p.m_config.m_strDeviceModel));
+    int edits = 0;
+    QStringList wrong;
+    for (const VpRow& row : kVpRows) {
+        const uint32_t first = onStep(row.area);
+        for (int language : {0, 1})
+            for (int mode : {kVpDisplayHex, kVpDisplayArea})
+                for (uint32_t vp : {0x9A0010u, first, first + 1}) {
+                    const QString where = QString::asprintf("%s, language %d, mode %d, VP 0x%06X: ", row.what,
+                                                            language, mode, vp);
+                    setLanguage(language);
+                    p.g_VpDisplayMode = mode;
+                    const QString held = VpHexText(vp);
+                    const QString areaForm = VpAddressToDisplay(held);
+                    // What the user types and sees again: the area form
+                    // where it names the VP.
+                    const QString typed = mode == kVpDisplayArea && VpDisplayToAddress(areaForm) == held ? areaForm : held;
+                    const auto holds = [&held](const QString& text) { return text.left(8).toUpper() == held.toUpper(); };
+
+                    const auto prepare = [&row](CPageElement& e) {
+                        e.m_wVPMode = row.before.style;
+                        e.m_uPressType = row.before.pressType;
+                        e.m_uValue = row.before.value;
+                        e.m_strAddressType = QString::fromLatin1(row.before.type);
+                        e.m_strIcon = e.m_strTitle = e.m_strIconLibrary = QStringLiteral("None");
+                    };
+                    CPageElement& e = add(row.kind, CRect(20, 30, 120, 130));
+                    prepare(e);
+                    thePane().ShowElementProperties(row.kind, &e);
+                    commit(row.kind, row.cell, typed);
+                    ++edits;
+                    if (!holds(e.*row.field))
+                        wrong << where + "typed " + typed + ", the element holds " + e.*row.field;
+
+                    const pagesbin::File f = compile();
+                    const pagesbin::Record* r = recordOf(f, row.record);
+                    if (!r || r->u32(row.at) != vp)
+                        wrong << where + QString::asprintf("the record carries 0x%06X", r ? r->u32(row.at) : 0u);
+
+                    CPageElement other;
+                    other.m_elementType = row.kind;
+                    prepare(other);
+                    thePane().ShowElementProperties(row.kind, &other);
+                    thePane().ShowElementProperties(row.kind, &e);
+                    const QString shownAgain = shown(row.kind, row.cell);
+                    if (shownAgain != typed)
+                        wrong << where + "shown again as " + shownAgain;
+                    // Typed again as shown, it is the same VP.
+                    commit(row.kind, row.cell, QString::fromUtf8(language ? "无" : "None"));
+                    commit(row.kind, row.cell, shownAgain);
+                    if (!holds(e.*row.field))
+                        wrong << where + "typed again as shown, the element holds " + e.*row.field;
+                }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << edits << " edits:\n"
+                                 << wrong.join('\n').toStdString();
+    EXPECT_EQ(edits, int(std::size(kVpRows)) * 12);
 }
 
 // A key calling the number keyboard on a 480 x 272 screen, given one of

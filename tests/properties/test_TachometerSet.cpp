@@ -410,8 +410,8 @@ TEST_F(TachometerSet, TheFramesNeedPicturesOfOneSizeAndASpanOfAtMost180)
     EXPECT_TRUE(enabled(kTacho, {3, 2}));
 }
 
-// The "Enable VP" of every style takes a typed VP as it stands and warns
-// of one outside the VP areas; style 4 keeps the text as typed.
+// The "Enable VP" of every style takes a typed hex-form VP as it stands
+// and warns of one outside the VP areas.
 TEST_F(TachometerSet, EveryStylesEnableVpWarnsOfAVpOutsideTheAreas)
 {
     const QString noArea = QStringLiteral("WARNING:The VP 0x999998 lies in no VP area");

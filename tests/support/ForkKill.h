@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
 
 #include <csignal>
 #include <signal.h>
@@ -158,6 +159,30 @@ inline ForkRun RunForked(const std::function<void()>& operation, int killAtEvent
     run.events = int(report[0]);
     run.micros = report[1];
     return run;
+}
+
+namespace forkkill_detail {
+inline std::atomic<int> g_renamesLeft{0};
+} // namespace forkkill_detail
+
+// Runs a group commit `operation` in a child that is killed once `renames`
+// of the group's files are in place (their renames, not that of its
+// journal), or with 0 right after its journal is written.
+inline ForkRun RunKilledAfterRenames(const std::function<void()>& operation, int renames)
+{
+    forkkill_detail::g_renamesLeft = renames;
+    return RunForked([&] {
+        fw::SetFileGroupStepHook([](const char* step) {
+            if (std::string_view(step) == "journal" && forkkill_detail::g_renamesLeft == 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        fw::SetDurabilityObserver([](const char* event, const QString& path) {
+            if (std::string_view(event) == "rename" && !fw::IsTransientFileName(QFileInfo(path).fileName()) &&
+                --forkkill_detail::g_renamesLeft == 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        operation();
+    });
 }
 
 // The events of one whole run of `operation` (made on a fresh fixture by

@@ -335,13 +335,21 @@ TEST(ResourceCommands, SetAndDeletePassword)
     EXPECT_TRUE(t.boxes.empty());
 }
 
-TEST(ResourceCommands, UserFilesAddAndDeleteRenumberTheOffsets)
+namespace {
+QTreeWidgetItem* userFileRoot(const ResourceTree& t)
 {
-    ResourceTree t;
     QTreeWidgetItem* usr = t.root(NODE_PROJECT)->child(0);
     for (int i = 0; i < t.root(NODE_PROJECT)->childCount(); ++i)
         if (CFileView::KindOf(t.root(NODE_PROJECT)->child(i)) == NODE_USRBIN_ROOT)
             usr = t.root(NODE_PROJECT)->child(i);
+    return usr;
+}
+} // namespace
+
+TEST(ResourceCommands, UserFilesAddAndDeleteRenumberTheOffsets)
+{
+    ResourceTree t;
+    QTreeWidgetItem* usr = userFileRoot(t);
     ASSERT_EQ(CFileView::KindOf(usr), NODE_USRBIN_ROOT);
     t.openFiles << t.writeFile("a.bin", QByteArray(0x100, 'a')) << t.writeFile("b.bin", QByteArray(0x40, 'b'))
                 << t.writeFile("c.bin", QByteArray(0x10, 'c')) << t.writeFile("empty.bin", QByteArray());
@@ -370,6 +378,27 @@ TEST(ResourceCommands, UserFilesAddAndDeleteRenumberTheOffsets)
     t.run(stray, 33006);
     EXPECT_EQ(usr->childCount(), 2);
     EXPECT_FALSE(t.p.m_bModified);
+}
+
+// The user files of a project closed before count for nothing in the next
+// one: its first file is at offset 0 and its files may fill the 256 KB.
+TEST(ResourceCommands, TheNextProjectsUserFilesCountFromTheStart)
+{
+    {
+        ResourceTree first;
+        first.openFiles << first.writeFile("big.bin", QByteArray(0x3F000, 'b'));
+        first.run(userFileRoot(first), 33003);
+        ASSERT_EQ(texts(userFileRoot(first)), QStringList{"0x000000_big.bin"});
+    }
+    ResourceTree next;
+    QTreeWidgetItem* usr = userFileRoot(next);
+    next.openFiles << next.writeFile("a.bin", QByteArray(0x2000, 'a'));
+    next.run(usr, 33003);
+    EXPECT_EQ(texts(usr), QStringList{"0x000000_a.bin"});
+    EXPECT_EQ(next.p.m_usrBinTable.GetTotal(), 0x2000);
+    ASSERT_TRUE(next.p.m_usrBinTable.SaveUsrBinIndex());
+    // The index's header: count, 0, total.
+    EXPECT_EQ(testsupport::readFile(next.p.GetUserBinDir() + "Usrbin.qxb").left(8), testsupport::hex("0100 0000 | 00200000"));
 }
 
 TEST(ResourceCommands, CommandsWithoutASelectedNodeDoNothing)

@@ -1,6 +1,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "tree/CFileView.h"
 
+#include "OlderTreeFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -127,9 +128,14 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     theApp.SetOutputSink({});
     EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"PG0000"});
     EXPECT_EQ(o.p.GetPageId("PG0001"), -1) << "the page without its file is gone from the project";
-    // The next save makes that final: the output says so.
-    EXPECT_EQ(lines, QStringList{"WARNING:The page PG0001 was left out of the project: its file " +
-                                 o.p.GetPagesDir() + "PG0001 is missing"});
+    // The next save makes that final: the output says so. A file of this
+    // version without the 16-bit root is damaged: that is said too.
+    EXPECT_EQ(lines, (QStringList{"WARNING:The page PG0001 was left out of the project: its file " +
+                                      o.p.GetPagesDir() + "PG0001 is missing",
+                                  "WARNING:The tree file " + o.p.SavedPath(file) +
+                                      " is damaged (its root node \"16 Bit Number Variables\" is missing): the "
+                                      "root was put back with every VP of its kind the project holds; the folders "
+                                      "it held and their order are lost"}));
     QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
     QTreeWidgetItem* vp = view.Root(NODE_VP_ROOT);
     EXPECT_EQ(texts(vp), (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables",
@@ -439,6 +445,128 @@ TEST(TreeFile, AMissingRootIsDamage)
         EXPECT_EQ(texts(older.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
     }
     theApp.m_nOriginalProjectVersion = originalVersion;
+}
+
+namespace {
+
+using treetest::childKinds;
+using treetest::olderTreeFile;
+
+// Restores the stamp a project was opened with.
+struct OriginalVersion {
+    int kept = theApp.m_nOriginalProjectVersion;
+    explicit OriginalVersion(int version) { theApp.m_nOriginalProjectVersion = version; }
+    ~OriginalVersion() { theApp.m_nOriginalProjectVersion = kept; }
+};
+
+} // namespace
+
+// A tree file of an older program lacks the roots of what came later: they
+// are put back where a new project's tree has them, holding what the
+// project has of their kind, and the user's folders stay. Saved so, the
+// file reads as it stands once the project carries this program's stamp,
+// never taken for damaged.
+TEST(TreeFile, AnOlderFileGetsTheLaterRootsBackWhereANewTreeHasThem)
+{
+    const QStringList later{"64 Bit Number Variables", "Graph Variables", "Bitmap Variables", "USB Access Lock"};
+    struct Case {
+        const char* what;
+        QStringList leftOut;
+    };
+    QList<Case> cases{{"all four missing", later}, {"none missing", {}}};
+    for (const QString& root : later)
+        cases.append({"one missing", {root}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + (": " + c.leftOut.join(", ")).toStdString());
+        OpenProject o;
+        OriginalVersion older(2018936);
+        ASSERT_EQ(o.p.NewPage(), 0);
+        writeFile(o.p.GetPagesDir() + "PG0000", "");
+        ASSERT_NE(o.p.NewVpN64(), -1) << "a VP of a kind whose root may be missing";
+        CFileView fresh("tree");
+        fresh.BuildDefaultTree();
+        QTreeWidgetItem* freshRoot = fresh.Tree()->topLevelItem(0);
+
+        const QString file = o.p.GetProjectDir() + "Demo.xml";
+        writeFile(file, olderTreeFile(c.leftOut));
+        CFileView view("tree");
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        ASSERT_EQ(view.LoadTree(file), CFileView::TreeFileState::Read);
+        theApp.SetOutputSink({});
+        EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        QTreeWidgetItem* root = view.Tree()->topLevelItem(0);
+        EXPECT_EQ(childKinds(root), childKinds(freshRoot));
+        EXPECT_EQ(childKinds(view.Root(NODE_VP_ROOT)), childKinds(fresh.Root(NODE_VP_ROOT)));
+        EXPECT_EQ(texts(view.Root(NODE_VP_ROOT)), texts(fresh.Root(NODE_VP_ROOT)));
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)->child(0)), QStringList{"PG0000"});
+        for (int kind : {NODE_VP64_ROOT, NODE_GRAPH_VP_ROOT, NODE_BITMAP_VP_ROOT, NODE_USB_LOCK})
+            EXPECT_NE(view.Root(kind), nullptr) << kind;
+        EXPECT_EQ(texts(view.Root(NODE_VP64_ROOT)),
+                  c.leftOut.contains("64 Bit Number Variables") ? QStringList{"0x030000"} : QStringList{})
+            << "a root put back holds the project's VPs of its kind; one read holds what the file gives";
+        ASSERT_NE(view.Root(NODE_USB_LOCK), nullptr);
+        EXPECT_EQ(view.Root(NODE_USB_LOCK)->text(0), "USB Access Lock");
+
+        // The first save writes a whole tree: later opens read it as it
+        // stands.
+        ASSERT_TRUE(view.SaveTree(file));
+        const QByteArray saved = readFile(file);
+        for (const QString& name : later)
+            EXPECT_TRUE(saved.contains(("<TNode name=\"" + name + "\" type=\"").toUtf8())) << name.toStdString();
+        theApp.m_nOriginalProjectVersion = theApp.m_nFileVersionStamp;
+        CFileView again("tree");
+        QString why;
+        EXPECT_EQ(again.LoadTree(file, &why), CFileView::TreeFileState::Read) << why.toStdString();
+        EXPECT_EQ(texts(again.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+        EXPECT_EQ(childKinds(again.Root(NODE_VP_ROOT)), childKinds(fresh.Root(NODE_VP_ROOT)));
+    }
+}
+
+// A file of this program's version always holds the 16-bit root: one
+// without it is damaged, said in one line, and the root comes back with a
+// node for every 16-bit VP of the project; the rest of the tree, folders
+// and all, is read as it stands. A file of an older program gets the root
+// and the nodes back without a line.
+TEST(TreeFile, AFileWithoutThe16BitRootGetsItsVpsBack)
+{
+    const struct {
+        const char* what;
+        int version;
+        bool told;
+    } cases[] = {{"of this version", 2018941, true}, {"of an older program", 2018936, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenProject o;
+        OriginalVersion version(c.version);
+        ASSERT_EQ(o.p.NewPage(), 0);
+        writeFile(o.p.GetPagesDir() + "PG0000", "");
+        ASSERT_NE(o.p.NewVpN16(), -1);
+        ASSERT_NE(o.p.NewVpN16(), -1);
+        ASSERT_EQ(o.p.m_addressTable.RenameN16("0x080002", "0x080002-Speed"), 1);
+        const QString file = o.p.GetProjectDir() + "Demo.xml";
+        writeFile(file, olderTreeFile({}, false));
+        CFileView view("tree");
+        QStringList lines;
+        o.p.m_bModified = 0;
+        theApp.SetOutputSink([&](const QString& line) { lines << line; });
+        ASSERT_EQ(view.LoadTree(file), CFileView::TreeFileState::Read);
+        theApp.SetOutputSink({});
+        EXPECT_EQ(texts(view.Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002-Speed"}));
+        EXPECT_EQ(texts(view.Root(NODE_VP_ROOT)).mid(0, 3),
+                  (QStringList{"String Variables", "16 Bit Number Variables", "32 Bit Number Variables"}));
+        EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), QStringList{"Menus"}) << "the rest is read as it stands";
+        if (c.told) {
+            EXPECT_EQ(lines, QStringList{"WARNING:The tree file " + o.p.SavedPath(file) +
+                                         " is damaged (its root node \"16 Bit Number Variables\" is missing): the "
+                                         "root was put back with every VP of its kind the project holds; the folders "
+                                         "it held and their order are lost"});
+            EXPECT_TRUE(o.p.m_bModified) << "the save prompt offers to keep the repaired tree";
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
 }
 
 // Every single-bit flip of the "<" that opens or closes a node of a saved

@@ -1,0 +1,171 @@
+// Tree files that lack roots, met as the user meets them: a project opened,
+// saved and opened again through the project commands of the main window.
+#include "ScriptedUser.h"
+
+#include "tree/CFileView.h"
+
+#include "../tree/OlderTreeFile.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace project_tree_repairs_test {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+using treetest::childKinds;
+using treetest::childTexts;
+using treetest::olderTreeFile;
+
+// The lines of the output pane that speak of a tree file.
+QStringList treeFileLines(CMainFrame& frame)
+{
+    return CommandsFixture::outputLines(frame).filter("tree file");
+}
+
+// The project file with its version stamp (a 32-bit word after the start
+// page) turned into `stamp`, as the program of that version wrote it: the
+// layout is the same from 2018936 on.
+bool setStamp(const QString& projectFile, uint32_t stamp)
+{
+    const auto word = [](uint32_t v) {
+        QByteArray b;
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    QByteArray bytes = readFile(projectFile);
+    const QByteArray current = word(2018941);
+    if (bytes.count(current) != 1)
+        return false;
+    return writeFile(projectFile, bytes.replace(current, word(stamp)));
+}
+
+struct ProjectTrees : testing::Test {
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    QString saved = f.work + "Demo/";
+    // The kinds of the roots of a new project's tree: under the project
+    // node and under "Variables(VP)".
+    QList<int> projectRoots, variableRoots;
+
+    // A new project "Demo" made, saved and closed through the commands.
+    void SetUp() override
+    {
+        user.newProjectLocation = f.work;
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        CFileView& tree = *frame->m_wndFileView;
+        projectRoots = childKinds(tree.Tree()->topLevelItem(0));
+        variableRoots = childKinds(tree.Root(NODE_VP_ROOT));
+        frame->Router().Route(32945);
+        close();
+    }
+
+    void open()
+    {
+        user.openPaths = {saved + "Demo.vz9"};
+        frame->Router().Route(32792);
+        ASSERT_TRUE(openProject().m_bLoaded);
+    }
+    void save()
+    {
+        frame->Router().Route(32945);
+        ASSERT_FALSE(openProject().m_bModified);
+    }
+    void close()
+    {
+        frame->Router().Route(33191);
+        ASSERT_FALSE(openProject().m_bLoaded);
+    }
+
+    // The tree shows the user's folder with its page, and every root of a
+    // new project's tree in its place.
+    void expectWholeTreeWithFolder()
+    {
+        CFileView& tree = *frame->m_wndFileView;
+        EXPECT_EQ(childKinds(tree.Tree()->topLevelItem(0)), projectRoots);
+        EXPECT_EQ(childKinds(tree.Root(NODE_VP_ROOT)), variableRoots);
+        EXPECT_EQ(childTexts(tree.Root(NODE_PAGES_ROOT)), QStringList{"Menus"});
+        ASSERT_NE(tree.Root(NODE_PAGES_ROOT), nullptr);
+        EXPECT_EQ(childTexts(tree.Root(NODE_PAGES_ROOT)->child(0)), QStringList{"PG0000"});
+    }
+};
+
+} // namespace
+
+// An older project (2018936) whose tree file lacks each of the roots of
+// later versions, or all four, or none: open, save, open again. No open
+// calls the tree damaged, the user's folder stays, and the saved tree
+// holds every root.
+TEST_F(ProjectTrees, AnOlderProjectKeepsItsFoldersAndSavesEveryRoot)
+{
+    const QStringList later{"64 Bit Number Variables", "Graph Variables", "Bitmap Variables", "USB Access Lock"};
+    QList<QStringList> cases{later, {}};
+    for (const QString& root : later)
+        cases.append({root});
+    for (const QStringList& leftOut : cases) {
+        SCOPED_TRACE(("left out: " + leftOut.join(", ")).toStdString());
+        ASSERT_TRUE(setStamp(saved + "Demo.vz9", 2018936));
+        ASSERT_TRUE(writeFile(saved + "Demo.xml", olderTreeFile(leftOut)));
+
+        open();
+        EXPECT_EQ(theApp.m_nOriginalProjectVersion, 2018936) << "opened as an older project";
+        EXPECT_EQ(treeFileLines(*frame), QStringList{});
+        expectWholeTreeWithFolder();
+        save();
+        const QByteArray savedTree = readFile(saved + "Demo.xml");
+        for (const QString& root : later)
+            EXPECT_TRUE(savedTree.contains(("<TNode name=\"" + root + "\" type=\"").toUtf8())) << root.toStdString();
+        EXPECT_TRUE(savedTree.contains("<TNode name=\"Menus\" type=\"257\"><TNode name=\"PG0000\" type=\"258\"/>"))
+            << savedTree.constData();
+        close();
+
+        open();
+        EXPECT_EQ(treeFileLines(*frame), QStringList{});
+        expectWholeTreeWithFolder();
+        close();
+        openProject().WaitForBackups();
+    }
+}
+
+// A project of this version whose tree file lacks the 16-bit root: the
+// open says that the file is damaged and gives the project's 16-bit VPs
+// their nodes back, keeping the rest of the tree; once saved, the next open
+// reads the tree as it stands.
+TEST_F(ProjectTrees, ATreeWithoutThe16BitRootIsToldAndItsVpsComeBack)
+{
+    QByteArray tree = readFile(saved + "Demo.xml");
+    const QByteArray vp16 = "<TNode name=\"16 Bit Number Variables\" type=\"1297\"><TNode name=\"0x080000\" "
+                            "type=\"1299\"/><TNode name=\"0x080002\" type=\"1299\"/></TNode>";
+    ASSERT_EQ(tree.count(vp16), 1) << tree.constData();
+    const QByteArray page = "<TNode name=\"PG0000\" type=\"258\"/>";
+    ASSERT_EQ(tree.count(page), 1);
+    tree.replace(vp16, "").replace(page, "<TNode name=\"Menus\" type=\"257\">" + page + "</TNode>");
+    ASSERT_TRUE(writeFile(saved + "Demo.xml", tree));
+
+    open();
+    EXPECT_EQ(treeFileLines(*frame),
+              QStringList{"> WARNING:The tree file " + saved + "Demo.xml is damaged (its root node \"16 Bit Number "
+                          "Variables\" is missing): the root was put back with every VP of its kind the project "
+                          "holds; the folders it held and their order are lost"});
+    expectWholeTreeWithFolder();
+    EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+    EXPECT_TRUE(openProject().m_bModified) << "the repaired tree is offered to the save";
+    save();
+    EXPECT_TRUE(readFile(saved + "Demo.xml").contains(vp16));
+    close();
+
+    open();
+    EXPECT_EQ(treeFileLines(*frame), QStringList{});
+    expectWholeTreeWithFolder();
+    EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+}
+
+} // namespace project_tree_repairs_test
