@@ -56,16 +56,13 @@ void CArchive::SetError(const QString& message)
         m_error = message;
 }
 
-bool CArchive::need(qint64 size, const char* what)
+bool CArchive::need(qint64 size, fw::LayerText what)
 {
     if (HasError())
         return false;
     if (size < 0 || size > BytesLeft()) {
-        SetError(QStringLiteral("The file ends too early: %1 at offset %2 needs %3 bytes, %4 are left.")
-                     .arg(QString::fromLatin1(what))
-                     .arg(m_pos)
-                     .arg(size)
-                     .arg(BytesLeft()));
+        SetError(fw::TextOf(fw::LayerText::ArchiveEndsEarly, {fw::TextOf(what), QString::number(m_pos),
+                                                               QString::number(size), QString::number(BytesLeft())}));
         return false;
     }
     return true;
@@ -83,7 +80,7 @@ bool CArchive::Read(void* data, qint64 size)
 {
     if (size <= 0)
         return true;
-    if (!IsLoading() || !need(size, "data")) {
+    if (!IsLoading() || !need(size, fw::LayerText::ArchiveData)) {
         std::memset(data, 0, static_cast<size_t>(size));
         return false;
     }
@@ -134,14 +131,14 @@ void CArchive::WriteRect(const CRect& r)
 
 uint8_t CArchive::ReadInt8()
 {
-    if (!need(1, "byte"))
+    if (!need(1, fw::LayerText::ArchiveByte))
         return 0;
     return static_cast<uint8_t>(m_data.at(m_pos++));
 }
 
 uint16_t CArchive::ReadInt16()
 {
-    if (!need(2, "16-bit value"))
+    if (!need(2, fw::LayerText::Archive16BitValue))
         return 0;
     const auto v = getLE<uint16_t>(reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos));
     m_pos += 2;
@@ -150,7 +147,7 @@ uint16_t CArchive::ReadInt16()
 
 uint32_t CArchive::ReadInt32()
 {
-    if (!need(4, "32-bit value"))
+    if (!need(4, fw::LayerText::Archive32BitValue))
         return 0;
     const auto v = getLE<uint32_t>(reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos));
     m_pos += 4;
@@ -159,7 +156,7 @@ uint32_t CArchive::ReadInt32()
 
 uint64_t CArchive::ReadInt64()
 {
-    if (!need(8, "64-bit value"))
+    if (!need(8, fw::LayerText::Archive64BitValue))
         return 0;
     const auto v = getLE<uint64_t>(reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos));
     m_pos += 8;
@@ -236,10 +233,8 @@ QString CArchive::ReadString()
         return {};
     const quint64 bytes = unicode ? length * 2 : length;
     if (length > static_cast<quint64>(BytesLeft()) || bytes > static_cast<quint64>(BytesLeft())) {
-        SetError(QStringLiteral("A text at offset %1 claims %2 characters, more than the %3 bytes left in the file.")
-                     .arg(start)
-                     .arg(length)
-                     .arg(BytesLeft()));
+        SetError(fw::TextOf(fw::LayerText::ArchiveTextTooLong,
+                            {QString::number(start), QString::number(length), QString::number(BytesLeft())}));
         return {};
     }
     const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
@@ -279,10 +274,8 @@ quint32 CArchive::ReadCount(qint64 minBytesPerItem)
     if (minBytesPerItem < 1)
         minBytesPerItem = 1;
     if (count > static_cast<quint64>(BytesLeft() / minBytesPerItem)) {
-        SetError(QStringLiteral("A count of %1 at offset %2 cannot be right: only %3 bytes are left in the file.")
-                     .arg(count)
-                     .arg(start)
-                     .arg(BytesLeft()));
+        SetError(fw::TextOf(fw::LayerText::ArchiveCountTooLarge,
+                            {QString::number(count), QString::number(start), QString::number(BytesLeft())}));
         return 0;
     }
     return static_cast<quint32>(count);
@@ -349,7 +342,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         if (HasError())
             return nullptr;
         if (nameLength == 0 || nameLength > kMaxClassNameLength) {
-            SetError(QStringLiteral("A class name of %1 characters at offset %2 is not valid.").arg(nameLength).arg(start));
+            SetError(fw::TextOf(fw::LayerText::ArchiveClassNameInvalid,
+                                {QString::number(nameLength), QString::number(start)}));
             return nullptr;
         }
         QByteArray name(nameLength, '\0');
@@ -357,23 +351,17 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
             return nullptr;
         cls = CRuntimeClass::FromName(name);
         if (!cls) {
-            SetError(QStringLiteral("The file names an unknown class \"%1\" at offset %2.")
-                         .arg(QString::fromLatin1(name))
-                         .arg(start));
+            SetError(fw::TextOf(fw::LayerText::ArchiveUnknownClass, {QString::fromLatin1(name), QString::number(start)}));
             return nullptr;
         }
         if (!m_acceptedClasses.isEmpty() && !m_acceptedClasses.contains(cls)) {
-            SetError(QStringLiteral("The file names the class \"%1\" at offset %2, which it never holds.")
-                         .arg(QString::fromLatin1(name))
-                         .arg(start));
+            SetError(fw::TextOf(fw::LayerText::ArchiveClassNotHeld, {QString::fromLatin1(name), QString::number(start)}));
             return nullptr;
         }
         if (cls->m_wSchema != schema) {
-            SetError(QStringLiteral("The class \"%1\" at offset %2 has schema %3; this program reads schema %4.")
-                         .arg(QString::fromLatin1(name))
-                         .arg(start)
-                         .arg(schema)
-                         .arg(cls->m_wSchema));
+            SetError(fw::TextOf(fw::LayerText::ArchiveSchema, {QString::fromLatin1(name), QString::number(start),
+                                                               QString::number(schema),
+                                                               QString::number(cls->m_wSchema)}));
             return nullptr;
         }
         m_loadedClasses.append(cls);
@@ -390,34 +378,31 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         if (!(tag & kBigClassTag)) {
             if (tag == kNullTag)
                 return nullptr;
-            SetError(QStringLiteral("An object at offset %1 refers back to object %2; entries of this file are never shared.")
-                         .arg(start)
-                         .arg(tag));
+            SetError(fw::TextOf(fw::LayerText::ArchiveSharedObject, {QString::number(start), QString::number(tag)}));
             return nullptr;
         }
         const quint32 index = tag & ~kBigClassTag;
         if (index == 0 || index >= static_cast<quint32>(m_loadedClasses.size()) || !m_loadedIsClass.at(index)) {
-            SetError(QStringLiteral("A class index %1 at offset %2 is out of range.").arg(index).arg(start));
+            SetError(fw::TextOf(fw::LayerText::ArchiveClassIndex, {QString::number(index), QString::number(start)}));
             return nullptr;
         }
         cls = m_loadedClasses.at(index);
     }
 
     if (expected && cls != expected) {
-        SetError(QStringLiteral("An object of class \"%1\" at offset %2 stands where \"%3\" is expected.")
-                     .arg(QString::fromLatin1(cls->m_lpszClassName))
-                     .arg(start)
-                     .arg(QString::fromLatin1(expected->m_lpszClassName)));
+        SetError(fw::TextOf(fw::LayerText::ArchiveWrongClass, {QString::fromLatin1(cls->m_lpszClassName),
+                                                                QString::number(start),
+                                                                QString::fromLatin1(expected->m_lpszClassName)}));
         return nullptr;
     }
     if (m_depth >= kMaxObjectDepth) {
-        SetError(QStringLiteral("Objects are nested too deeply at offset %1.").arg(start));
+        SetError(fw::TextOf(fw::LayerText::ArchiveTooDeep, {QString::number(start)}));
         return nullptr;
     }
 
     CObject* object = cls->CreateObject();
     if (!object) {
-        SetError(QStringLiteral("The class \"%1\" cannot be created.").arg(QString::fromLatin1(cls->m_lpszClassName)));
+        SetError(fw::TextOf(fw::LayerText::ArchiveCannotCreate, {QString::fromLatin1(cls->m_lpszClassName)}));
         return nullptr;
     }
     m_loadedClasses.append(nullptr);

@@ -24,6 +24,7 @@
 // and no read allocates more than the bytes left in the file could fill.
 #include "fw/archive/CObject.h"
 #include "fw/base/Geometry.h"
+#include "fw/base/LayerText.h"
 #include "fw/text/CodePage.h"
 
 #include <QByteArray>
@@ -165,7 +166,7 @@ public:
     }
 
 private:
-    bool need(qint64 size, const char* what);
+    bool need(qint64 size, fw::LayerText what);
     quint32 readLength();
     void writeClass(const CRuntimeClass* cls);
 
@@ -207,7 +208,8 @@ void SerializeObjectList(CArchive& ar, QList<T*>& list)
         T* item = ar.ReadObjectAs<T>();
         if (!item) {
             if (ar.IsOk())
-                ar.SetError(QStringLiteral("empty entry %1 in a list of %2").arg(i).arg(T::s_runtimeClass.m_lpszClassName));
+                ar.SetError(fw::TextOf(fw::LayerText::ArchiveEmptyEntry,
+                                       {QString::number(i), QString::fromLatin1(T::s_runtimeClass.m_lpszClassName)}));
             break;
         }
         list.append(item);

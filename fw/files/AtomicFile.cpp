@@ -1,5 +1,6 @@
 #include "fw/files/AtomicFile.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/FileFailure.h"
 
 #include <QFile>
@@ -72,7 +73,19 @@ void setError(QString* error, const QString& text, const QString& path, int reas
         *error = text;
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// The failure of the call that just failed on `path`, told as `text` of the
+// path and the system's reason.
+void setErrnoError(QString* error, LayerText text, const QString& path)
+{
+    const int why = errno;
+    setError(error, TextOf(text, {path, SystemReasonText(why)}), path, why);
+}
+
+// A copy of `source` to `destination` that failed for `why` (an errno value).
+void setCopyError(QString* error, const QString& source, const QString& destination, int why)
+{
+    setError(error, TextOf(LayerText::CannotCopy, {source, destination, SystemReasonText(why)}), destination, why);
+}
 
 // A file without any write bit counts as read-only, as the read-only
 // attribute of the original's file system did, even for a privileged user;
@@ -98,8 +111,8 @@ bool isReadOnlyFile(const QString& path, int* reason = nullptr)
 QString readOnlyText(const QString& path, int reason)
 {
     if (reason == kReasonReadOnlyFile)
-        return QStringLiteral("%1 is read-only").arg(path);
-    return QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason)));
+        return TextOf(LayerText::FileReadOnly, {path});
+    return TextOf(LayerText::CannotWrite, {path, SystemReasonText(reason)});
 }
 
 class Fd {
@@ -259,14 +272,14 @@ bool needsChmod(const struct stat& st, mode_t umask) { return (st.st_mode & (070
 bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durability durability,
                 const QString& destination, QString* error)
 {
-    const auto failWith = [&](const QString& text) {
+    const auto failWith = [&](LayerText text) {
         const int why = errno;
         ::unlink(target.constData());
-        setError(error, text, destination, why);
+        setError(error, TextOf(text, {destination, SystemReasonText(why)}), destination, why);
         return false;
     };
     if (durability == Durability::Now && !syncFd(out.get(), target))
-        return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        return failWith(LayerText::CannotWrite);
     // A file synced later with many others: its writing starts now, while
     // the next ones are copied, so that the sync finds less left to write.
     if (durability == Durability::Deferred)
@@ -274,15 +287,15 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
     // The lock on a temporary file stays until it has its name.
     Fd holder(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
     if (!out.close())
-        return failWith(QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        return failWith(LayerText::CannotWrite);
     // rename() replaces the destination in one step, a symbolic link included.
     if (target != to) {
         if (std::rename(target.constData(), to.constData()) != 0)
-            return failWith(QStringLiteral("Cannot replace %1: %2").arg(destination, errnoText()));
+            return failWith(LayerText::CannotReplace);
         observe("rename", to);
     }
     if (durability == Durability::Now && !syncFolderOf(to)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
+        setErrnoError(error, LayerText::CannotWrite, destination);
         return false;
     }
     return true;
@@ -297,11 +310,11 @@ bool openSource(const QString& source, Source& s, QString* error)
 {
     s.fd = Fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (s.fd.get() < 0 || ::fstat(s.fd.get(), &s.st) != 0) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()), source, errno);
+        setErrnoError(error, LayerText::CannotRead, source);
         return false;
     }
     if (!S_ISREG(s.st.st_mode)) {
-        setError(error, QStringLiteral("Cannot read %1: it is no plain file").arg(source), source,
+        setError(error, TextOf(LayerText::CannotReadNoPlainFile, {source}), source,
                  kReasonNotAPlainFile);
         return false;
     }
@@ -327,8 +340,7 @@ bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& sourc
 {
     if (!copyContents(s.fd.get(), s.st, out.get(), 07777)) {
         const int why = errno;
-        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()),
-                 destination, why);
+        setCopyError(error, source, destination, why);
         ::unlink(target.constData());
         return false;
     }
@@ -345,7 +357,7 @@ namespace {
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode, QString* error)
 {
     if (path.isEmpty()) {
-        setError(error, QStringLiteral("No file name given"), path, ENOENT);
+        setError(error, TextOf(LayerText::NoFileName), path, ENOENT);
         return false;
     }
     int readOnly = kNoReason;
@@ -362,14 +374,14 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode
     QByteArray target;
     Fd out(openTempBeside(to, mode, &target));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()), path, errno);
+        setErrnoError(error, LayerText::CannotWrite, path);
         return false;
     }
     if (mode != 0666)
         ::fchmod(out.get(), mode);
     if (!writeAll(out.get(), bytes.constData(), bytes.size())) {
         const int why = errno;
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()), path, why);
+        setError(error, TextOf(LayerText::CannotWrite, {path, SystemReasonText(why)}), path, why);
         ::unlink(target.constData());
         return false;
     }
@@ -420,7 +432,7 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
     QByteArray target;
     Fd out(openTempBeside(to, s.st.st_mode & 07777, &target));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
+        setErrnoError(error, LayerText::CannotWrite, destination);
         return false;
     }
     if (!copyInto(s, out, target, source, destination, error))
@@ -436,7 +448,7 @@ bool CopyFileTo(const QString& source, const QString& destination, QString* erro
     const QByteArray to = QFile::encodeName(destination);
     Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, s.st.st_mode & 07777));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
+        setErrnoError(error, LayerText::CannotWrite, destination);
         return false;
     }
     if (!copyInto(s, out, to, source, destination, error))
@@ -498,11 +510,11 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
     Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
     struct stat st;
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()), source, errno);
+        setErrnoError(error, LayerText::CannotRead, source);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        setError(error, QStringLiteral("Cannot read %1: it is no plain file").arg(source), source,
+        setError(error, TextOf(LayerText::CannotReadNoPlainFile, {source}), source,
                  kReasonNotAPlainFile);
         return false;
     }
@@ -511,8 +523,7 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
         if (why)
             errno = why;
         why = errno;
-        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()),
-                 destination, why);
+        setCopyError(error, source, destination, why);
         return false;
     }
     return true;

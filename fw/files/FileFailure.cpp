@@ -2,8 +2,13 @@
 
 #include "fw/files/FolderLock.h"
 
+#include <QFile>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -11,6 +16,7 @@ namespace fw {
 namespace {
 
 thread_local std::vector<FileFailureCapture*> t_captures;
+std::atomic<SystemReasonWriter> g_writer{nullptr};
 
 } // namespace
 
@@ -18,7 +24,29 @@ QString SystemReasonText(int error)
 {
     if (error <= 0)
         return {};
+    if (const SystemReasonWriter writer = g_writer.load())
+        return writer(error);
+    return SystemsOwnReasonText(error);
+}
+
+QString SystemsOwnReasonText(int error)
+{
+    if (error <= 0)
+        return {};
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void SetSystemReasonWriter(SystemReasonWriter writer) { g_writer.store(writer); }
+
+int ReadFailureReason(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    const int why = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EIO;
+    ::close(fd);
+    return why;
 }
 
 bool IsHeldByAProgram(const QString& path, int reason)

@@ -25,9 +25,20 @@ enum FileFailureReason : int {
     kReasonNotTheSameFolder = -5 // another folder stands where the one in use was
 };
 
-// The system's own text of an errno value; empty for kNoReason and for the
-// reasons above.
+// The text of an errno value in the user's language, through the writer
+// the program installs; without one the system's own text. Empty for
+// kNoReason and for the reasons above.
 QString SystemReasonText(int error);
+// The system's own text of an errno value, whatever writer is installed.
+QString SystemsOwnReasonText(int error);
+// The writer the program installs; nullptr goes back to the system's texts.
+using SystemReasonWriter = QString (*)(int error);
+void SetSystemReasonWriter(SystemReasonWriter writer);
+
+// Why a file that could not be opened or read whole for reading cannot be
+// (an errno value): the file is opened once more to learn it; EIO where it
+// opens as a plain file now, EISDIR for a folder.
+int ReadFailureReason(const QString& path);
 
 // Whether an entry that could not be deleted (`reason` the errno of the
 // attempt) is held by a program: busy (a mount point, a program's text), or

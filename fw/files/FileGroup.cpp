@@ -1,6 +1,8 @@
 #include "fw/files/FileGroup.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroupFormat.h"
 #include "fw/files/FileJournal.h"
 
@@ -132,7 +134,8 @@ OwnFileProblem stagedFileProblem(const struct stat& st) { return OwnFileProblemO
 
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// `text` of `path` and the reason of the call that just failed.
+QString errnoText(LayerText text, const QString& path) { return TextOf(text, {path, SystemReasonText(errno)}); }
 
 // Opens the folder of a journal, never through a link at its end: one at
 // or below the journal's folder from there (`home`, the journal's folder
@@ -179,14 +182,14 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
     for (const JournalFolder& f : folders) {
         fds.append(openJournalFolder(f, fds.isEmpty() ? -1 : fds.first()));
         if (fds.last() < 0)
-            fail(-1, QStringLiteral("Cannot open %1: %2").arg(f.path, errnoText()));
+            fail(-1, errnoText(LayerText::CannotOpen, f.path));
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
         const int fd = fds[e.folder];
         const QString shown = folders[e.folder].path + e.target;
         if (fd < 0) {
-            fail(i, QStringLiteral("Cannot open %1").arg(folders[e.folder].path));
+            fail(i, TextOf(LayerText::CannotOpenFolder, {folders[e.folder].path}));
             continue;
         }
         const QByteArray target = QFile::encodeName(e.target);
@@ -194,18 +197,18 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
         if (e.staged.isEmpty()) {
             if (::fstatat(fd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
                 ::unlinkat(fd, target.constData(), 0) != 0)
-                fail(i, QStringLiteral("Cannot remove %1: %2").arg(shown, errnoText()));
+                fail(i, errnoText(LayerText::CannotRemove, shown));
             continue;
         }
         const QByteArray staged = QFile::encodeName(e.staged);
         if (::fstatat(fd, staged.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // renamed before a kill
         if (stagedFileProblem(st) != OwnFileProblem::None) {
-            fail(i, QStringLiteral("%1 is no plain file of this user's alone").arg(folders[e.folder].path + e.staged));
+            fail(i, TextOf(LayerText::StagedFileNotOwn, {folders[e.folder].path + e.staged}));
             continue;
         }
         if (::renameat(fd, staged.constData(), fd, target.constData()) != 0) {
-            fail(i, QStringLiteral("Cannot replace %1: %2").arg(shown, errnoText()));
+            fail(i, errnoText(LayerText::CannotReplace, shown));
             continue;
         }
         NotifyDurabilityObserver("rename", shown);
@@ -217,7 +220,7 @@ bool applyEntries(const QList<JournalFolder>& folders, const QList<JournalEntry>
         paths.append(folders[i].path);
     }
     if (!SyncPaths(paths))
-        fail(-1, QStringLiteral("Cannot make %1 durable").arg(paths.join(QStringLiteral(", "))));
+        fail(-1, TextOf(LayerText::CannotMakeDurable, {paths.join(QStringLiteral(", "))}));
     return ok;
 }
 
@@ -303,7 +306,7 @@ int FileGroup::addFolder(const QString& path, QString* error)
     f.path = path;
     const QFileInfo info(path.chopped(1));
     if (!info.isDir() || info.isSymLink() || !identityOf(path, &f.device, &f.inode)) {
-        setError(error, QStringLiteral("%1 is no folder").arg(path));
+        setError(error, TextOf(LayerText::NoFolder, {path}));
         return -1;
     }
     if (m_journalFolder.isEmpty())
@@ -324,7 +327,7 @@ int FileGroup::addFolder(const QString& path, QString* error)
     for (int attempt = 0; attempt < 10 && f.lock < 0; ++attempt) {
         const int fd = ::open(marker.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
-            setError(error, QStringLiteral("Cannot write in %1: %2").arg(path, errnoText()));
+            setError(error, errnoText(LayerText::CannotWriteIn, path));
             return -1;
         }
         struct stat st;
@@ -337,7 +340,7 @@ int FileGroup::addFolder(const QString& path, QString* error)
             continue;
         }
         if (::write(fd, content.constData(), size_t(content.size())) != ssize_t(content.size())) {
-            setError(error, QStringLiteral("Cannot write in %1: %2").arg(path, errnoText()));
+            setError(error, errnoText(LayerText::CannotWriteIn, path));
             ::unlink(marker.constData());
             ::close(fd);
             return -1;
@@ -345,7 +348,7 @@ int FileGroup::addFolder(const QString& path, QString* error)
         f.lock = fd;
     }
     if (f.lock < 0) {
-        setError(error, QStringLiteral("Cannot write in %1").arg(path));
+        setError(error, TextOf(LayerText::CannotWriteInFolder, {path}));
         return -1;
     }
     m_folders.append(f);
@@ -357,15 +360,15 @@ int FileGroup::folderFor(const QString& target, QString* name, QString* error)
     const QFileInfo info(target);
     *name = info.fileName();
     if (!plainName(*name) || IsTransientFileName(*name)) {
-        setError(error, QStringLiteral("%1 cannot be replaced").arg(target));
+        setError(error, TextOf(LayerText::CannotBeReplaced, {target}));
         return -1;
     }
     if (info.isDir() && !info.isSymLink()) {
-        setError(error, QStringLiteral("%1 is a folder").arg(target));
+        setError(error, TextOf(LayerText::IsAFolder, {target}));
         return -1;
     }
     if (info.exists() && !CanReplaceFileAtomic(target)) {
-        setError(error, QStringLiteral("%1 is read-only").arg(target));
+        setError(error, TextOf(LayerText::FileReadOnly, {target}));
         return -1;
     }
     return addFolder(withSlash(info.absolutePath()), error);
@@ -374,7 +377,7 @@ int FileGroup::folderFor(const QString& target, QString* name, QString* error)
 bool FileGroup::stageChecked(const QString& target, int* folder, QString* name, QString* staged, QString* error)
 {
     if (m_journalWritten) {
-        setError(error, QStringLiteral("The group is committed already"));
+        setError(error, TextOf(LayerText::GroupCommitted));
         return false;
     }
     *folder = folderFor(target, name, error);
@@ -410,7 +413,7 @@ bool FileGroup::Write(const QString& target, const QByteArray& bytes, QString* e
     if (fd >= 0 && ::close(fd) != 0)
         ok = false;
     if (!ok) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(target, errnoText()));
+        setError(error, errnoText(LayerText::CannotWrite, target));
         ::unlink(QFile::encodeName(path).constData());
         return false;
     }
@@ -440,7 +443,7 @@ bool FileGroup::Produce(const QString& target, const std::function<bool(const QS
         return false;
     const QString path = m_folders[folder].path + staged;
     if (!writer(path) || !QFileInfo(path).isFile()) {
-        setError(error, QStringLiteral("Cannot write %1").arg(target));
+        setError(error, TextOf(LayerText::CannotWriteFile, {target}));
         QFile::remove(path);
         return false;
     }
@@ -455,7 +458,7 @@ bool FileGroup::Produce(const QString& target, const std::function<bool(const QS
 bool FileGroup::Remove(const QString& target, QString* error)
 {
     if (m_journalWritten) {
-        setError(error, QStringLiteral("The group is committed already"));
+        setError(error, TextOf(LayerText::GroupCommitted));
         return false;
     }
     QString name;
@@ -469,7 +472,7 @@ bool FileGroup::Remove(const QString& target, QString* error)
 bool FileGroup::Commit(QString* error)
 {
     if (m_journalWritten) {
-        setError(error, QStringLiteral("The group is committed already"));
+        setError(error, TextOf(LayerText::GroupCommitted));
         return false;
     }
     if (m_entries.isEmpty()) {
@@ -487,7 +490,7 @@ bool FileGroup::Commit(QString* error)
     for (const Folder& f : m_folders)
         durable.append(f.path);
     if (!SyncPaths(durable)) {
-        setError(error, QStringLiteral("Cannot make the new files durable in %1").arg(m_folders[0].path));
+        setError(error, TextOf(LayerText::NewFilesNotDurable, {m_folders[0].path}));
         Abandon();
         return false;
     }
@@ -513,7 +516,7 @@ bool FileGroup::Commit(QString* error)
     step("applied");
     const QByteArray journal = QFile::encodeName(home.path + journalName(m_id));
     if (::unlink(journal.constData()) != 0 || !SyncFolderEntries(home.path)) {
-        setError(error, QStringLiteral("Cannot remove %1: %2").arg(QFile::decodeName(journal), errnoText()));
+        setError(error, errnoText(LayerText::CannotRemove, QFile::decodeName(journal)));
         return false;
     }
     step("done");

@@ -1,5 +1,6 @@
 #include "fw/files/FolderTree.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 
@@ -143,13 +144,13 @@ FolderResult deleteTree(const QString& folder, const QString& expectedParent, bo
     }
     if (S_ISLNK(st.st_mode)) {
         if (keepFolder)
-            return refused(QStringLiteral("%1 is a symbolic link").arg(path));
+            return refused(TextOf(LayerText::IsSymbolicLink, {path}));
         if (::unlink(native.constData()) != 0)
             fail(r, path);
         return r;
     }
     if (!S_ISDIR(st.st_mode))
-        return refused(QStringLiteral("%1 is not a folder").arg(path));
+        return refused(TextOf(LayerText::NotAFolder, {path}));
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         fail(r, path);
@@ -442,24 +443,24 @@ QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock
 QString FolderDeletionRefusal(const QString& folder, const QString& expectedParent)
 {
     if (folder.isEmpty())
-        return QStringLiteral("No folder given");
+        return TextOf(LayerText::NoFolderGiven);
     if (expectedParent.isEmpty())
-        return QStringLiteral("No parent folder given for %1").arg(folder);
+        return TextOf(LayerText::NoParentFolderGiven, {folder});
     const QString path = absoluteClean(folder);
     const QString parent = absoluteClean(expectedParent);
     if (path == QStringLiteral("/"))
-        return QStringLiteral("The root folder is never deleted");
+        return TextOf(LayerText::RootNeverDeleted);
     if (!isInside(path, parent))
-        return QStringLiteral("%1 is not inside %2").arg(path, parent);
+        return TextOf(LayerText::NotInside, {path, parent});
     const QString resolved = QDir::cleanPath(resolvedPath(parentOf(path)) + u'/' + nameOf(path));
     const QString resolvedParent = resolvedPath(parent);
     if (!isInside(resolved, resolvedParent))
-        return QStringLiteral("%1 leads outside %2").arg(path, parent);
+        return TextOf(LayerText::LeadsOutside, {path, parent});
     const QString home = absoluteClean(QDir::homePath());
     for (const QString& h : {home, resolvedPath(home)}) {
         for (const QString& p : {path, resolved}) {
             if (p == h || isInside(h, p))
-                return QStringLiteral("%1 would delete the home folder").arg(path);
+                return TextOf(LayerText::WouldDeleteHome, {path});
         }
     }
     return {};
@@ -478,15 +479,15 @@ FolderResult EmptyFolder(const QString& folder, const QString& expectedParent)
 FolderResult CopyFolder(const QString& source, const QString& destination, const CopyFolderOptions& options)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return refused(QStringLiteral("No folder given"));
+        return refused(TextOf(LayerText::NoFolderGiven));
     const QString from = absoluteClean(source);
     const QString to = absoluteClean(destination);
     if (!QFileInfo(from).isDir())
-        return refused(QStringLiteral("%1 is not a folder").arg(from));
+        return refused(TextOf(LayerText::NotAFolder, {from}));
     const QString fromResolved = resolvedPath(from);
     const QString toResolved = resolvedPath(to);
     if (toResolved == fromResolved || isInside(toResolved, fromResolved))
-        return refused(QStringLiteral("%1 lies inside %2").arg(to, from));
+        return refused(TextOf(LayerText::LiesInside, {to, from}));
     // The copy is made durable before it is reported done: callers go on
     // to delete what it was copied from (the working copy after Save As),
     // and after a power loss a copy whose files were never written would

@@ -1,6 +1,8 @@
 #include "fw/files/IniFile.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/text/CodePage.h"
 
 #include <QFile>
@@ -85,14 +87,14 @@ bool IniFile::Load(const QString& path, QString* error)
     }
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            *error = TextOf(LayerText::CannotRead, {path, SystemReasonText(ReadFailureReason(path))});
         parseBytes({});
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            *error = TextOf(LayerText::CannotRead, {path, SystemReasonText(ReadFailureReason(path))});
         parseBytes({});
         return false;
     }

@@ -1,5 +1,7 @@
 #include "fw/files/PlainFileName.h"
 
+#include "fw/base/LayerText.h"
+
 namespace fw {
 
 bool IsPlainFileName(const QString& name)
@@ -16,9 +18,7 @@ QString NotPlainFileNameMessage(const QString& what, const QString& name)
 {
     QString shown = name;
     shown.replace(QChar(0), QLatin1String("\\0"));
-    return QStringLiteral("%1 names the file \"%2\", which lies outside its folder (a name may hold no \"/\", \"\\\" "
-                          "or NUL and may not be \".\" or \"..\")")
-        .arg(what, shown);
+    return TextOf(LayerText::NameOutsideFolder, {what, shown});
 }
 
 } // namespace fw

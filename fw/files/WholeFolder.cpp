@@ -1,5 +1,6 @@
 #include "fw/files/WholeFolder.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderTree.h"
 
@@ -178,7 +179,7 @@ bool WholeFolderSwap::Begin(const QString& folder, QString* error)
     m_replaced.clear();
     m_folder = withoutSlash(folder);
     if (!QDir::isAbsolutePath(m_folder) || nameOf(m_folder).isEmpty()) {
-        setText(error, QStringLiteral("%1 is no folder a state can be staged for").arg(folder));
+        setText(error, TextOf(LayerText::NoStateFolder, {folder}));
         return false;
     }
     // The old state of the last run may still be going; what it and any
@@ -188,7 +189,7 @@ bool WholeFolderSwap::Begin(const QString& folder, QString* error)
     RecoverWholeFolder(m_folder, m_skip);
     const QString staging = MakeStagingFolder(parent, QStringLiteral("staged-") + nameOf(m_folder), &m_lock);
     if (staging.isEmpty()) {
-        setText(error, QStringLiteral("Cannot make a folder in %1").arg(parent));
+        setText(error, TextOf(LayerText::CannotMakeFolderIn, {parent}));
         return false;
     }
     m_staging = staging;
@@ -199,7 +200,7 @@ bool WholeFolderSwap::Begin(const QString& folder, QString* error)
 bool WholeFolderSwap::Commit(QString* error)
 {
     if (m_staging.isEmpty()) {
-        setText(error, QStringLiteral("Nothing was staged"));
+        setText(error, TextOf(LayerText::NothingStaged));
         return false;
     }
     const QString parent = parentOf(m_folder);
@@ -221,14 +222,14 @@ bool WholeFolderSwap::Commit(QString* error)
     QHash<QString, qint64> files;
     QString odd;
     if (!listFiles(m_staging, m_skip, files, &odd))
-        return fail(QStringLiteral("%1 is neither a file nor a folder").arg(m_staging + u'/' + odd));
+        return fail(TextOf(LayerText::NeitherFileNorFolder, {m_staging + u'/' + odd}));
     QString why;
     if (!WriteFileAtomic(m_staging + u'/' + QLatin1String(kWholeFolderManifest), manifestBytes(files), &why))
         return fail(why);
     if (!step(2))
         return killed();
     if (!SyncFolderTree(m_staging))
-        return fail(QStringLiteral("Cannot write %1").arg(m_staging));
+        return fail(TextOf(LayerText::CannotWriteFile, {m_staging}));
     m_deferred.reset();
 
     QString replaced;
@@ -241,22 +242,22 @@ bool WholeFolderSwap::Commit(QString* error)
         } else if (unsupported) {
             const QString aside = freeName(parent, replacedPrefix(nameOf(m_folder)));
             if (!RenameNoReplace(m_folder, aside))
-                return fail(QStringLiteral("Cannot replace %1").arg(m_folder));
+                return fail(TextOf(LayerText::CannotReplaceFolder, {m_folder}));
             replaced = aside;
             if (!step(4))
                 return killed();
             if (!RenameNoReplace(m_staging, m_folder)) {
                 RenameNoReplace(aside, m_folder);
-                return fail(QStringLiteral("Cannot replace %1").arg(m_folder));
+                return fail(TextOf(LayerText::CannotReplaceFolder, {m_folder}));
             }
         } else {
-            return fail(QStringLiteral("Cannot replace %1").arg(m_folder));
+            return fail(TextOf(LayerText::CannotReplaceFolder, {m_folder}));
         }
     } else {
         if (!step(4))
             return killed();
         if (!RenameNoReplace(m_staging, m_folder))
-            return fail(QStringLiteral("Cannot make %1").arg(m_folder));
+            return fail(TextOf(LayerText::CannotMake, {m_folder}));
     }
     m_lock.Release();
     m_staging.clear();
@@ -264,7 +265,7 @@ bool WholeFolderSwap::Commit(QString* error)
     if (!step(5))
         return false;
     if (!SyncFolderEntries(parent)) {
-        setText(error, QStringLiteral("Cannot write %1").arg(parent));
+        setText(error, TextOf(LayerText::CannotWriteFile, {parent}));
         return false;
     }
     return true;
@@ -347,34 +348,34 @@ bool IsWholeFolder(const QString& folder, const QStringList& skipFolders, QStrin
 {
     const QString path = withoutSlash(folder);
     if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) {
-        setText(why, QStringLiteral("%1 is not a folder").arg(path));
+        setText(why, TextOf(LayerText::NotAFolder, {path}));
         return false;
     }
     QHash<QString, qint64> listed;
     if (!readManifest(path, listed)) {
-        setText(why, QStringLiteral("%1 holds no complete list of its files").arg(path));
+        setText(why, TextOf(LayerText::NoCompleteList, {path}));
         return false;
     }
     QHash<QString, qint64> present;
     QString odd;
     if (!listFiles(path, skipFolders, present, &odd)) {
-        setText(why, QStringLiteral("%1 is neither a file nor a folder").arg(path + u'/' + odd));
+        setText(why, TextOf(LayerText::NeitherFileNorFolder, {path + u'/' + odd}));
         return false;
     }
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         const auto found = present.constFind(it.key());
         if (found == present.cend()) {
-            setText(why, QStringLiteral("%1 is missing").arg(path + u'/' + it.key()));
+            setText(why, TextOf(LayerText::IsMissing, {path + u'/' + it.key()}));
             return false;
         }
         if (found.value() != it.value()) {
-            setText(why, QStringLiteral("%1 has another size").arg(path + u'/' + it.key()));
+            setText(why, TextOf(LayerText::HasAnotherSize, {path + u'/' + it.key()}));
             return false;
         }
     }
     for (auto it = present.cbegin(); it != present.cend(); ++it) {
         if (!listed.contains(it.key())) {
-            setText(why, QStringLiteral("%1 is no part of it").arg(path + u'/' + it.key()));
+            setText(why, TextOf(LayerText::IsNoPartOfIt, {path + u'/' + it.key()}));
             return false;
         }
     }

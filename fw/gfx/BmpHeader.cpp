@@ -1,5 +1,6 @@
 #include "fw/gfx/BmpHeader.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/gfx/ImageIO.h"
 
 #include <QFile>
@@ -46,18 +47,18 @@ QString BmpHeader::Reason() const
     case Fault::None:
         return {};
     case Fault::CutInHeaders:
-        return QStringLiteral("it ends within its headers");
+        return TextOf(LayerText::BmpCutInHeaders);
     case Fault::CutInPixels:
-        return QStringLiteral("it ends before the last row of its pixels");
+        return TextOf(LayerText::BmpCutInPixels);
     case Fault::SizeOutOfRange:
-        return QStringLiteral("its size %1x%2 is out of range").arg(width).arg(height);
+        return TextOf(LayerText::BmpSizeOutOfRange, {QString::number(width), QString::number(height)});
     }
     return {};
 }
 
 QString BmpHeader::Refusal(const QString& path) const
 {
-    return QStringLiteral("\"%1\" does not load: %2").arg(path, Reason());
+    return TextOf(LayerText::PictureDoesNotLoad, {path, Reason()});
 }
 
 BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)

@@ -1,5 +1,6 @@
 #include "fw/gfx/ImageIO.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 
 #include <QBuffer>
@@ -74,7 +75,7 @@ QSize statedSize(const QString& path)
 bool checkHeader(QImageReader& reader, const QString& path, QString* error)
 {
     if (!QFileInfo::exists(path)) {
-        setError(error, QStringLiteral("%1 does not exist").arg(path));
+        setError(error, TextOf(LayerText::PictureMissing, {path}));
         return false;
     }
     // A bitmap whose stated size no picture can have is refused for that.
@@ -86,16 +87,16 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
     // would make of it.
     const QSize stated = statedSize(path);
     if (stated.isValid() && !IsDecodableSize(stated)) {
-        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(stated)));
+        setError(error, TextOf(LayerText::PictureTooLarge, {path, sizeText(stated)}));
         return false;
     }
     if (!reader.canRead()) {
-        setError(error, QStringLiteral("%1 is not a picture that can be read").arg(path));
+        setError(error, TextOf(LayerText::PictureNotReadable, {path}));
         return false;
     }
     const QSize size = reader.size();
     if (size.isValid() && !IsDecodableSize(size)) {
-        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(size)));
+        setError(error, TextOf(LayerText::PictureTooLarge, {path, sizeText(size)}));
         return false;
     }
     return true;
@@ -114,6 +115,18 @@ bool IsDecodableSize(const QSize& size)
 
 bool IsCutShortBitmap(const QString& path) { return ReadBmpHeader(path).IsCut(); }
 
+QString DecoderReason(const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError: return TextOf(LayerText::DecoderFileNotFound);
+    case QImageReader::DeviceError: return TextOf(LayerText::DecoderInvalidDevice);
+    case QImageReader::UnsupportedFormatError: return TextOf(LayerText::DecoderUnsupportedFormat);
+    case QImageReader::InvalidDataError: return TextOf(LayerText::DecoderInvalidData);
+    case QImageReader::UnknownError: break;
+    }
+    return TextOf(LayerText::DecoderUnknownError);
+}
+
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
     // The decoder makes up what a cut bitmap lacks: no picture is made of
@@ -129,20 +142,20 @@ QImage LoadImageFrame(const QString& path, int frame, QString* error)
     if (!checkHeader(reader, path, error))
         return QImage();
     if (frame < 0) {
-        setError(error, QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
+        setError(error, TextOf(LayerText::PictureNoFrame, {path, QString::number(frame)}));
         return QImage();
     }
     QImage image;
     for (int k = 0; k <= frame; ++k) {
         image = reader.read();
         if (image.isNull()) {
-            setError(error, k == 0 ? QStringLiteral("%1 cannot be decoded: %2").arg(path, reader.errorString())
-                                   : QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
+            setError(error, k == 0 ? TextOf(LayerText::PictureNotDecoded, {path, DecoderReason(reader)})
+                                   : TextOf(LayerText::PictureNoFrame, {path, QString::number(frame)}));
             return QImage();
         }
     }
     if (!IsDecodableSize(image.size())) {
-        setError(error, QStringLiteral("%1 is too large (%2 pixels)").arg(path, sizeText(image.size())));
+        setError(error, TextOf(LayerText::PictureTooLarge, {path, sizeText(image.size())}));
         return QImage();
     }
     return image;
@@ -236,11 +249,11 @@ QImage ImageFrameReader::Next()
     QImage image = r.read();
     if (image.isNull()) {
         if (m_read == 0)
-            m_error = QStringLiteral("%1 cannot be decoded: %2").arg(m_path, r.errorString());
+            m_error = TextOf(LayerText::PictureNotDecoded, {m_path, DecoderReason(r)});
         return QImage();
     }
     if (!IsDecodableSize(image.size())) {
-        m_error = QStringLiteral("%1 is too large (%2 pixels)").arg(m_path, sizeText(image.size()));
+        m_error = TextOf(LayerText::PictureTooLarge, {m_path, sizeText(image.size())});
         m_ok = false;
         return QImage();
     }
@@ -377,12 +390,12 @@ QByteArray EncodeImage(const QImage& image, SaveFormat format)
 bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error)
 {
     if (image.isNull() || path.isEmpty()) {
-        setError(error, QStringLiteral("nothing to save to %1").arg(path));
+        setError(error, TextOf(LayerText::NothingToSave, {path}));
         return false;
     }
     const QByteArray bytes = EncodeImage(image, format);
     if (bytes.isEmpty()) {
-        setError(error, QStringLiteral("%1 cannot be written").arg(path));
+        setError(error, TextOf(LayerText::PictureNotWritten, {path}));
         return false;
     }
     return WriteFileAtomic(path, bytes, error);

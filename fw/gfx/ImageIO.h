@@ -26,6 +26,9 @@ bool IsDecodableSize(const QSize& size);
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);
 
+// Why the decoder made no picture, in the user's language.
+QString DecoderReason(const QImageReader& reader);
+
 // Reads the frames of a file one after another, so that an animation of
 // many frames is never held whole. The header is checked on opening.
 class ImageFrameReader {

@@ -1,5 +1,8 @@
 #include "fw/gfx/TrueTypeFile.h"
 
+#include "fw/base/LayerText.h"
+#include "fw/files/FileFailure.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -55,23 +58,23 @@ bool checkDirectory(const QByteArray& bytes, qint64 at, QString* why)
 {
     const qint64 size = bytes.size();
     if (at + kHeaderBytes > size)
-        return fail(why, QStringLiteral("it ends inside its header"));
+        return fail(why, TextOf(LayerText::FontEndsInHeader));
     const uint32_t version = be32(bytes, at);
     if (version != 0x00010000u && version != 0x74727565u /* true */ && version != 0x4F54544Fu /* OTTO */)
-        return fail(why, QStringLiteral("it is no TrueType or OpenType font"));
+        return fail(why, TextOf(LayerText::FontNotTrueType));
     const int tables = be16(bytes, at + 4);
     if (tables == 0)
-        return fail(why, QStringLiteral("it holds no tables"));
+        return fail(why, TextOf(LayerText::FontNoTables));
     const qint64 records = at + kHeaderBytes;
     if (records + qint64(tables) * kTableRecordBytes > size)
-        return fail(why, QStringLiteral("it ends inside its table directory"));
+        return fail(why, TextOf(LayerText::FontEndsInDirectory));
     for (int i = 0; i < tables; ++i) {
         const qint64 record = records + qint64(i) * kTableRecordBytes;
         const uint32_t tag = be32(bytes, record);
         const qint64 offset = be32(bytes, record + 8);
         const qint64 length = be32(bytes, record + 12);
         if (offset + length > size)
-            return fail(why, QStringLiteral("its table \"%1\" runs past the end of the file").arg(tagText(tag)));
+            return fail(why, TextOf(LayerText::FontTablePastEnd, {tagText(tag)}));
     }
     return true;
 }
@@ -80,7 +83,7 @@ bool checkSfnt(const QByteArray& bytes, QString* why)
 {
     if (bytes.size() >= 4 && be32(bytes, 0) == 0x74746366u /* ttcf */) {
         if (bytes.size() < kCollectionHeaderBytes || be32(bytes, 8) == 0)
-            return fail(why, QStringLiteral("it ends inside its collection header"));
+            return fail(why, TextOf(LayerText::FontEndsInCollection));
         return checkDirectory(bytes, be32(bytes, 12), why);
     }
     return checkDirectory(bytes, 0, why);
@@ -93,29 +96,29 @@ bool checkFace(const QByteArray& bytes, QString* why)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
-        return fail(why, QStringLiteral("FreeType cannot be started"));
+        return fail(why, TextOf(LayerText::FreeTypeNotStarted));
     FT_Face face = nullptr;
     bool ok = false;
     const FT_Error opened = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.constData()),
                                                FT_Long(bytes.size()), 0, &face);
     if (opened != 0) {
-        fail(why, QStringLiteral("FreeType cannot read it (error %1)").arg(opened));
+        fail(why, TextOf(LayerText::FreeTypeCannotRead, {QString::number(opened)}));
     } else if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face)) {
-        fail(why, QStringLiteral("it holds no outline glyphs"));
+        fail(why, TextOf(LayerText::FontNoOutlines));
     } else if (face->num_glyphs <= 0) {
-        fail(why, QStringLiteral("it holds no glyphs"));
+        fail(why, TextOf(LayerText::FontNoGlyphs));
     } else if (!face->family_name || !*face->family_name) {
-        fail(why, QStringLiteral("it names no font family"));
+        fail(why, TextOf(LayerText::FontNoFamily));
     } else if (face->num_charmaps <= 0) {
-        fail(why, QStringLiteral("it maps no characters to glyphs"));
+        fail(why, TextOf(LayerText::FontNoCharacterMap));
     } else if (FT_Set_Pixel_Sizes(face, 0, 16) != 0) {
-        fail(why, QStringLiteral("it cannot be scaled"));
+        fail(why, TextOf(LayerText::FontCannotScale));
     } else {
         ok = true;
         // In font units, without hinting: the outlines as stored.
         for (FT_Long glyph = 0; glyph < face->num_glyphs && ok; ++glyph) {
             if (const FT_Error error = FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE); error != 0)
-                ok = fail(why, QStringLiteral("its glyph %1 cannot be read (error %2)").arg(glyph).arg(error));
+                ok = fail(why, TextOf(LayerText::FontGlyphUnreadable, {QString::number(glyph), QString::number(error)}));
         }
     }
     if (face)
@@ -130,14 +133,14 @@ bool CheckTrueTypeFile(const QString& path, QString* why)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(why, file.errorString());
+        return fail(why, SystemReasonText(ReadFailureReason(path)));
     if (file.size() == 0)
-        return fail(why, QStringLiteral("the file is empty"));
+        return fail(why, TextOf(LayerText::FileEmpty));
     if (file.size() > kMaxFontBytes)
-        return fail(why, QStringLiteral("the file is larger than %1 MB").arg(kMaxFontBytes >> 20));
+        return fail(why, TextOf(LayerText::FileLargerThanMegabytes, {QString::number(kMaxFontBytes >> 20)}));
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
-        return fail(why, file.errorString());
+        return fail(why, SystemReasonText(ReadFailureReason(path)));
     return checkSfnt(bytes, why) && checkFace(bytes, why);
 }
 

@@ -1,5 +1,7 @@
 #include "fw/sys/ColourPortal.h"
 
+#include "fw/base/LayerText.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -96,13 +98,13 @@ bool CColourPortal::Pick(const QString& parentWindow, QString* error)
         return false;
     };
     if (!IsAvailable())
-        return fail(QStringLiteral("the desktop portal offers no colour pick"));
+        return fail(TextOf(LayerText::PortalNoColourPick));
     // The answer may come before the call returns: the request's path is
     // listened to first, made from a token of our own.
     const QString token = QStringLiteral("velquin_colour_%1").arg(++m_tokens);
     const QString expected = requestPath(m_bus, token);
     if (!listen(expected))
-        return fail(QStringLiteral("the answer of the desktop portal cannot be waited for"));
+        return fail(TextOf(LayerText::PortalNoAnswer));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshot, QStringLiteral("PickColor"));
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
@@ -110,12 +112,12 @@ bool CColourPortal::Pick(const QString& parentWindow, QString* error)
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         stopListening();
-        return fail(QStringLiteral("the desktop portal refused the colour pick: %1").arg(reply.errorMessage()));
+        return fail(TextOf(LayerText::PortalRefused, {reply.errorMessage()}));
     }
     // An older portal names a request path of its own.
     const QString handle = reply.arguments().first().value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != expected && !listen(handle))
-        return fail(QStringLiteral("the answer of the desktop portal cannot be waited for"));
+        return fail(TextOf(LayerText::PortalNoAnswer));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "fw/xml/XmlNodeTree.h"
 
+#include "fw/base/LayerText.h"
+
 #include <QMultiHash>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -79,6 +81,19 @@ void writeNode(QString& out, const XmlNode& node, int depth)
 
 } // namespace
 
+QString XmlReaderReason(const QXmlStreamReader& xml)
+{
+    switch (xml.error()) {
+    case QXmlStreamReader::NoError: return {};
+    case QXmlStreamReader::PrematureEndOfDocumentError: return TextOf(LayerText::XmlEndsEarly, {xml.errorString()});
+    case QXmlStreamReader::UnexpectedElementError:
+        return TextOf(LayerText::XmlUnexpectedElement, {xml.errorString()});
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::CustomError: break;
+    }
+    return TextOf(LayerText::XmlNotWellFormed, {xml.errorString()});
+}
+
 bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const XmlReadLimits& limits)
 {
     QXmlStreamReader xml(bytes);
@@ -98,22 +113,23 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
     };
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("%1 (line %2, column %3)").arg(why).arg(xml.lineNumber()).arg(xml.columnNumber());
+            *error = TextOf(LayerText::XmlAt,
+                            {why, QString::number(xml.lineNumber()), QString::number(xml.columnNumber())});
         return false;
     };
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("a document type declaration is not accepted"));
+            return fail(TextOf(LayerText::XmlDoctype));
         case QXmlStreamReader::StartElement: {
             if (++nodes > limits.maxNodes)
-                return fail(QStringLiteral("too many elements"));
+                return fail(TextOf(LayerText::XmlTooManyElements));
             if (stack.size() >= limits.maxDepth)
-                return fail(QStringLiteral("elements nested too deeply"));
+                return fail(TextOf(LayerText::XmlTooDeep));
             XmlNode* node;
             if (stack.isEmpty()) {
                 if (haveRoot)
-                    return fail(QStringLiteral("a second root element"));
+                    return fail(TextOf(LayerText::XmlSecondRoot));
                 haveRoot = true;
                 node = &result;
                 node->name = shared(xml.name());
@@ -136,9 +152,9 @@ bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const X
         }
     }
     if (xml.hasError())
-        return fail(xml.errorString());
+        return fail(XmlReaderReason(xml));
     if (!haveRoot)
-        return fail(QStringLiteral("no root element"));
+        return fail(TextOf(LayerText::XmlNoRoot));
     if (root)
         *root = std::move(result);
     return true;

@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QString>
 
+class QXmlStreamReader;
+
 namespace fw {
 
 struct XmlNode {
@@ -40,6 +42,10 @@ struct XmlReadLimits {
 // document that is not well-formed, holds a document type declaration, or
 // goes beyond the limits.
 bool ReadXmlTree(const QByteArray& bytes, XmlNode* root, QString* error, const XmlReadLimits& limits = {});
+
+// Why the parser stopped, in the user's language (the parser's own English
+// text in English).
+QString XmlReaderReason(const QXmlStreamReader& xml);
 
 enum class XmlDeclaration { Written, Omitted };
 

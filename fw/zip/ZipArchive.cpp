@@ -1,5 +1,6 @@
 #include "fw/zip/ZipArchive.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/files/PlainFileName.h"
 #include "fw/text/CodePage.h"
 
@@ -277,20 +278,20 @@ bool ZipReader::Open(const QString& path, const ZipLimits& limits)
     m_error.clear();
     m_unz = unzOpen64(QFile::encodeName(path).constData());
     if (!m_unz)
-        return fail(QStringLiteral("not a readable ZIP archive"));
+        return fail(fw::TextOf(LayerText::ZipNotReadable));
     uint64_t total = 0;
     int status = unzGoToFirstFile(unzOf(m_unz));
     if (status == UNZ_END_OF_LIST_OF_FILE)
         return true;
     while (status == UNZ_OK) {
         if (m_entries.size() >= limits.maxEntries)
-            return fail(QStringLiteral("too many entries"));
+            return fail(fw::TextOf(LayerText::ZipTooManyEntries));
         unz_file_info64 info{};
         char name[1024];
         if (unzGetCurrentFileInfo64(unzOf(m_unz), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return fail(QStringLiteral("damaged directory"));
+            return fail(fw::TextOf(LayerText::ZipDamagedDirectory));
         if (info.size_filename >= sizeof name || std::strlen(name) != info.size_filename)
-            return fail(QStringLiteral("an entry name holds a NUL or is too long"));
+            return fail(fw::TextOf(LayerText::ZipNameNotText));
         const QByteArray raw(name, static_cast<qsizetype>(info.size_filename));
         ZipEntryInfo e;
         // Without the UTF-8 flag a name is in the writer's OEM code page:
@@ -307,22 +308,22 @@ bool ZipReader::Open(const QString& path, const ZipLimits& limits)
         e.crc = static_cast<uint32_t>(info.crc);
         e.dosTime = static_cast<uint32_t>(info.dosDate & 0xFFFF);
         if (!IsPlainEntryName(e.name))
-            return fail(QStringLiteral("the entry name \"%1\" is no plain file name").arg(e.name));
+            return fail(fw::TextOf(LayerText::ZipNameNotPlain, {e.name}));
         for (const ZipEntryInfo& other : m_entries)
             if (other.name == e.name)
-                return fail(QStringLiteral("the entry name \"%1\" comes twice").arg(e.name));
+                return fail(fw::TextOf(LayerText::ZipNameTwice, {e.name}));
         if (e.method != 0 && e.method != Z_DEFLATED)
-            return fail(QStringLiteral("the entry \"%1\" uses an unknown compression").arg(e.name));
+            return fail(fw::TextOf(LayerText::ZipUnknownCompression, {e.name}));
         if (e.uncompressedSize > limits.maxEntrySize)
-            return fail(QStringLiteral("the entry \"%1\" is too large").arg(e.name));
+            return fail(fw::TextOf(LayerText::ZipEntryTooLarge, {e.name}));
         total += e.uncompressedSize;
         if (total > limits.maxTotalSize)
-            return fail(QStringLiteral("the entries are too large together"));
+            return fail(fw::TextOf(LayerText::ZipTooLargeTogether));
         m_entries << e;
         status = unzGoToNextFile(unzOf(m_unz));
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
-        return fail(QStringLiteral("damaged directory"));
+        return fail(fw::TextOf(LayerText::ZipDamagedDirectory));
     return true;
 }
 
@@ -330,16 +331,16 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
 {
     const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
     if (encrypted && m_password.isEmpty())
-        return fail(QStringLiteral("the entry \"%1\" is encrypted").arg(entry.name));
+        return fail(fw::TextOf(LayerText::ZipEncrypted, {entry.name}));
     // The bytes are taken raw and decrypted and inflated here.
     int method = 0, level = 0;
     if (unzOpenCurrentFile2(unzOf(m_unz), &method, &level, 1) != UNZ_OK)
-        return fail(QStringLiteral("the entry \"%1\" cannot be opened").arg(entry.name));
+        return fail(fw::TextOf(LayerText::ZipCannotOpenEntry, {entry.name}));
     const QString target = folder + entry.name;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         unzCloseCurrentFile(unzOf(m_unz));
-        return fail(QStringLiteral("the entry \"%1\" cannot be written").arg(entry.name));
+        return fail(fw::TextOf(LayerText::ZipCannotWriteEntry, {entry.name}));
     }
     std::optional<ZipCrypto> crypto;
     if (encrypted)
@@ -348,7 +349,7 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
     const bool deflated = method == Z_DEFLATED;
     bool ok = !deflated || inflateInit2(&z, -MAX_WBITS) == Z_OK;
     if (!ok)
-        m_error = QStringLiteral("the entry \"%1\" cannot be opened").arg(entry.name);
+        m_error = fw::TextOf(LayerText::ZipCannotOpenEntry, {entry.name});
     std::vector<char> buffer(64 * 1024);
     std::vector<char> inflated(256 * 1024);
     uint64_t done = 0;
@@ -360,12 +361,12 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
         done += n;
         // Data longer than the directory says is a lie: stop at once.
         if (done > entry.uncompressedSize) {
-            m_error = QStringLiteral("the entry \"%1\" is longer than its directory says").arg(entry.name);
+            m_error = fw::TextOf(LayerText::ZipEntryTooLong, {entry.name});
             return false;
         }
         crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
         if (out.write(p, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
-            m_error = QStringLiteral("the entry \"%1\" cannot be written").arg(entry.name);
+            m_error = fw::TextOf(LayerText::ZipCannotWriteEntry, {entry.name});
             return false;
         }
         return true;
@@ -374,7 +375,7 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
         const int n = unzReadCurrentFile(unzOf(m_unz), buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
             ok = false;
-            m_error = QStringLiteral("the entry \"%1\" is damaged").arg(entry.name);
+            m_error = fw::TextOf(LayerText::ZipEntryDamaged, {entry.name});
             break;
         }
         if (n == 0)
@@ -397,7 +398,7 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
                                                     : static_cast<uint8_t>(entry.crc >> 24);
                 if (lastHeadByte != expected) {
                     ok = false;
-                    m_error = QStringLiteral("the password of the entry \"%1\" is wrong").arg(entry.name);
+                    m_error = fw::TextOf(LayerText::ZipWrongPassword, {entry.name});
                 }
             }
         }
@@ -417,7 +418,7 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
             const int status = inflate(&z, Z_NO_FLUSH);
             if (status != Z_OK && status != Z_STREAM_END) {
                 ok = false;
-                m_error = QStringLiteral("the entry \"%1\" is damaged or the password is wrong").arg(entry.name);
+                m_error = fw::TextOf(LayerText::ZipDamagedOrPassword, {entry.name});
                 break;
             }
             const size_t produced = inflated.size() - z.avail_out;
@@ -431,7 +432,7 @@ bool ZipReader::extractCurrent(const ZipEntryInfo& entry, const QString& folder)
     unzCloseCurrentFile(unzOf(m_unz));
     if (ok && (headLeft > 0 || (deflated && !ended) || done != entry.uncompressedSize || crc != entry.crc)) {
         ok = false;
-        m_error = QStringLiteral("the entry \"%1\" is damaged or the password is wrong").arg(entry.name);
+        m_error = fw::TextOf(LayerText::ZipDamagedOrPassword, {entry.name});
     }
     out.close();
     if (!ok) {
@@ -449,14 +450,14 @@ bool ZipReader::ExtractAll(const QString& folder)
         return false;
     const QString dir = folder.endsWith(u'/') ? folder : folder + u'/';
     if (!QFileInfo(dir).isDir())
-        return fail(QStringLiteral("no folder to extract into"));
+        return fail(fw::TextOf(LayerText::ZipNoFolder));
     if (m_entries.isEmpty())
         return true;
     if (unzGoToFirstFile(unzOf(m_unz)) != UNZ_OK)
-        return fail(QStringLiteral("damaged directory"));
+        return fail(fw::TextOf(LayerText::ZipDamagedDirectory));
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (i > 0 && unzGoToNextFile(unzOf(m_unz)) != UNZ_OK)
-            return fail(QStringLiteral("damaged directory"));
+            return fail(fw::TextOf(LayerText::ZipDamagedDirectory));
         const ZipEntryInfo entry = m_entries.at(i);
         if (!extractCurrent(entry, dir))
             return false;

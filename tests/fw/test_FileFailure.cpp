@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <functional>
@@ -205,6 +206,43 @@ TEST(FileFailure, CapturesKeepTheFirstFailure)
     EXPECT_EQ(outer.Path(), "/a");
     EXPECT_EQ(fw::SystemReasonText(ENOSPC), "No space left on device");
     EXPECT_EQ(fw::SystemReasonText(fw::kReasonSymbolicLink), "");
+}
+
+// The text of a system reason goes through the writer a program installs;
+// without one it is the system's own.
+TEST(FileFailure, SystemReasonsGoThroughTheInstalledWriter)
+{
+    const auto own = qScopeGuard([] { fw::SetSystemReasonWriter(nullptr); });
+    fw::SetSystemReasonWriter([](int error) { return QStringLiteral("reason %1").arg(error); });
+    EXPECT_EQ(fw::SystemReasonText(ENOSPC), QStringLiteral("reason %1").arg(ENOSPC));
+    EXPECT_EQ(fw::SystemReasonText(fw::kNoReason), "");
+    EXPECT_EQ(fw::SystemsOwnReasonText(ENOSPC), "No space left on device");
+    // A failed write tells it in the writer's words.
+    TempFolder tmp;
+    QString error;
+    EXPECT_FALSE(fw::WriteFileAtomic(tmp.path() + "no/such/folder/a", "x", &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot write %1no/such/folder/a: reason %2").arg(tmp.path()).arg(ENOENT));
+    fw::SetSystemReasonWriter(nullptr);
+    EXPECT_EQ(fw::SystemReasonText(ENOSPC), "No space left on device");
+}
+
+// Why a file cannot be read, learned again after a read that failed.
+TEST(FileFailure, AReadFailureReasonIsTheSystemsForThatFile)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(writeFile(tmp.file("plain"), "bytes"));
+    ASSERT_TRUE(QDir().mkpath(tmp.file("folder")));
+    ASSERT_TRUE(writeFile(tmp.file("closed"), "bytes"));
+    setMode(tmp.file("closed"), 0);
+    EXPECT_EQ(fw::ReadFailureReason(tmp.file("missing")), ENOENT);
+    EXPECT_EQ(fw::ReadFailureReason(tmp.file("folder")), EISDIR);
+    EXPECT_EQ(fw::ReadFailureReason(tmp.file("plain/below")), ENOTDIR);
+    // One that opens now failed in its reading.
+    EXPECT_EQ(fw::ReadFailureReason(tmp.file("plain")), EIO);
+    Unprivileged user(tmp.path());
+    if (!Unprivileged::BitsBind())
+        GTEST_SKIP() << "the rights of root cannot be dropped here";
+    EXPECT_EQ(fw::ReadFailureReason(tmp.file("closed")), EACCES);
 }
 
 // A copy made writable is the owner's to change, whatever the modes of
