@@ -1,5 +1,7 @@
 #include "canvas/CElementTable.h"
 
+#include "app/core/TextTable.h"
+
 #include "canvas/SpareObjectList.h"
 #include "page/CPageServices.h"
 #include "project/CProjectConfig.h"
@@ -82,7 +84,8 @@ bool matchesFilter(const CPageElement* e, int filterCode)
 QString kindText(int kind)
 {
     const QString name = CPageElement::GetTypeName(kind);
-    return name.isEmpty() ? QStringLiteral("kind %1").arg(kind) : QStringLiteral("%1 (kind %2)").arg(name).arg(kind);
+    return name.isEmpty() ? OutputTextOf(OutputText::KindNumbered, {QString::number(kind)})
+                          : OutputTextOf(OutputText::KindNamed, {name, QString::number(kind)});
 }
 
 } // namespace
@@ -272,8 +275,8 @@ void CElementTable::Serialize(CArchive& ar)
     const auto v = static_cast<uint32_t>(ar.GetVersion());
     SerializeObjectList(ar, m_elements);
     SerializeObjectList(ar, m_pageFunctions);
-    SerializeSpareList(ar, "first unused list of the element table");
-    SerializeSpareList(ar, "second unused list of the element table");
+    SerializeSpareList(ar, OutputText::FirstSpareListOfElements);
+    SerializeSpareList(ar, OutputText::SecondSpareListOfElements);
     // The factories a version does not know are neither written nor read,
     // so that a table stored under a version reads back under it.
     for (int slot = 0; slot < kFactoryCount; ++slot)
@@ -290,19 +293,19 @@ void CElementTable::checkLoaded(CArchive& ar) const
     for (qsizetype i = 0; i < m_elements.size(); ++i) {
         const CPageElement* e = m_elements[i];
         if (!IsPageElementKind(e->m_elementType)) {
-            ar.SetError(QStringLiteral("Element %1 of the page has the unknown kind %2.").arg(i + 1).arg(e->m_elementType));
+            ar.SetError(OutputTextOf(OutputText::ElementKindUnknown,
+                                     {QString::number(i + 1), QString::number(e->m_elementType)}));
             return;
         }
         if (e->m_bPIPAlive == 1) {
             const CPageElement* title = e->PipTitle();
             const CPageElement* window = e->PipWindow();
             if ((title && title->m_elementType != kTypePipTitle) || (window && window->m_elementType != kTypePipWindow)) {
-                ar.SetError(QStringLiteral("The pop-up children of element %1 (%2 %3) are of the wrong kinds %4 and %5.")
-                                .arg(i + 1)
-                                .arg(kindText(e->m_elementType))
-                                .arg(e->m_elementID)
-                                .arg(title ? title->m_elementType : 0)
-                                .arg(window ? window->m_elementType : 0));
+                ar.SetError(OutputTextOf(OutputText::PopUpChildrenOfWrongKinds,
+                                         {QString::number(i + 1), kindText(e->m_elementType),
+                                          QString::number(e->m_elementID),
+                                          QString::number(title ? title->m_elementType : 0),
+                                          QString::number(window ? window->m_elementType : 0)}));
                 return;
             }
         }
@@ -311,22 +314,20 @@ void CElementTable::checkLoaded(CArchive& ar) const
     }
     for (auto it = groupCounts.cbegin(); it != groupCounts.cend(); ++it) {
         if (it.key() && it.value() > it.key()->highest) {
-            const QString what = it.key()->kind == kTypeTouchKey ? QStringLiteral("elements of the touch-key family")
-                                                                : kindText(it.key()->kind) + QStringLiteral(" elements");
-            ar.SetError(QStringLiteral("The page holds %1 %2; no page holds more than %3.")
-                            .arg(it.value())
-                            .arg(what)
-                            .arg(it.key()->highest));
+            const QString what = it.key()->kind == kTypeTouchKey
+                                     ? UiTexts().Output(OutputText::TouchKeyFamilyElements)
+                                     : OutputTextOf(OutputText::ElementsOfKind, {kindText(it.key()->kind)});
+            ar.SetError(OutputTextOf(OutputText::PageHoldsTooMany,
+                                     {QString::number(it.value()), what, QString::number(it.key()->highest)}));
             return;
         }
     }
     for (const FewKind& few : kFewKinds) {
         const int n = kindCounts.value(few.kind);
         if (n > few.most) {
-            ar.SetError(QStringLiteral("The page holds %1 %2 elements; no page holds more than %3.")
-                            .arg(n)
-                            .arg(kindText(few.kind))
-                            .arg(few.most));
+            ar.SetError(OutputTextOf(OutputText::PageHoldsTooMany,
+                                     {QString::number(n), OutputTextOf(OutputText::ElementsOfKind, {kindText(few.kind)}),
+                                      QString::number(few.most)}));
             return;
         }
     }

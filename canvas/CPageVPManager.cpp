@@ -54,5 +54,5 @@ void CPageVPManager::Reset()
 void CPageVPManager::Serialize(CArchive& ar)
 {
     SerializeObjectList(ar, m_values);
-    SerializeSpareList(ar, "unused list after the page's VP values");
+    SerializeSpareList(ar, OutputText::SpareListAfterVpValues);
 }

@@ -1,9 +1,12 @@
 #include "canvas/PageFile.h"
 
 #include "app/core/CMultilingual.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "page/CPageServices.h"
 #include "project/CVPElement.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 
@@ -26,9 +29,8 @@ bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, Q
     if (warnings) {
         *warnings = ar.Warnings();
         if (!ar.AtEnd())
-            warnings->append(QStringLiteral("%1 bytes after the end of the page at offset %2 were read over")
-                                 .arg(ar.BytesLeft())
-                                 .arg(ar.Position()));
+            warnings->append(OutputTextOf(OutputText::PageBytesReadOver,
+                                          {QString::number(ar.BytesLeft()), QString::number(ar.Position())}));
     }
     area.Swap(page);
     deferred.Commit();
@@ -42,7 +44,7 @@ bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QStrin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" cannot be read: %2").arg(shown, file.errorString());
+            *error = OutputTextOf(OutputText::PageFileNotRead, {shown, FailureReasonText(fw::ReadFailureReason(path))});
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -50,7 +52,7 @@ bool LoadPageFile(const QString& path, uint32_t version, CWorkArea& area, QStrin
     QStringList warnings;
     if (!LoadPageBytes(bytes, version, area, &why, &warnings)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" is damaged: %2").arg(shown, why);
+            *error = OutputTextOf(OutputText::PageFileDamagedBecause, {shown, why});
         return false;
     }
     for (const QString& warning : warnings)
@@ -70,7 +72,7 @@ bool StorePageFile(const QString& path, uint32_t version, CWorkArea& area, QStri
     QString why;
     if (!fw::WriteFileAtomic(path, StorePageBytes(area, version), &why)) {
         if (error)
-            *error = QStringLiteral("The page file \"%1\" cannot be written: %2").arg(path, why);
+            *error = OutputTextOf(OutputText::PageFileNotWritten, {path, why});
         return false;
     }
     return true;

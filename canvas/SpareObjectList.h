@@ -3,11 +3,13 @@
 // 0 is written. No version of the program ever filled them; a filled one is
 // read over object by object (a warning names it and its offset), so that
 // only what cannot be read at all refuses the page.
+#include "app/core/TextTable.h"
 #include "fw/archive/CArchive.h"
 
 #include <memory>
 
-inline void SerializeSpareList(CArchive& ar, const char* what)
+// `what`: the list's name among the output messages.
+inline void SerializeSpareList(CArchive& ar, int what)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(0);
@@ -21,8 +23,6 @@ inline void SerializeSpareList(CArchive& ar, const char* what)
     for (quint32 i = 0; i < count && ar.IsOk(); ++i)
         std::unique_ptr<CObject>(ar.ReadObject());
     if (ar.IsOk())
-        ar.AddWarning(QStringLiteral("the %1 at offset %2 should be empty but holds %3 entries; they were read over")
-                          .arg(QString::fromLatin1(what))
-                          .arg(at)
-                          .arg(count));
+        ar.AddWarning(OutputTextOf(OutputText::SpareListNotEmpty,
+                                   {UiTexts().Output(what), QString::number(at), QString::number(count)}));
 }

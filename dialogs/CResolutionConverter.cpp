@@ -1,9 +1,11 @@
 #include "dialogs/CResolutionConverter.h"
 
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/base/RoundHalfAway.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -16,6 +18,7 @@
 #include "page/ElementType.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectStamp.h"
+#include "project/ProjectTexts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -78,12 +82,9 @@ Sample sampleAt(int t, int source, int target)
 
 QString scaledOutOfRange(const QString& source, const QSize& own, const QSize& scaled)
 {
-    return QStringLiteral("\"%1\" cannot be scaled: its size %2x%3 would become %4x%5, which is out of range")
-        .arg(source)
-        .arg(own.width())
-        .arg(own.height())
-        .arg(scaled.width())
-        .arg(scaled.height());
+    return OutputTextOf(OutputText::ScaledSizeOutOfRange,
+                        {source, QString::number(own.width()), QString::number(own.height()),
+                         QString::number(scaled.width()), QString::number(scaled.height())});
 }
 
 // The tree file with the project node renamed, written in the form the tree
@@ -168,12 +169,10 @@ QString CResolutionConverter::NewNameProblem(const QString& name)
         for (const QChar c : name)
             shown += isControl(c) ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper()
                                   : QString(c);
-        return QStringLiteral("The project name \"%1\" holds a control character (a line break, a tab or the "
-                              "like), which a project name may not hold")
-            .arg(shown);
+        return OutputTextOf(OutputText::ProjectNameControlCharacter, {shown});
     }
     if (!fw::IsPlainFileName(name))
-        return fw::NotPlainFileNameMessage(QStringLiteral("The project name"), name);
+        return fw::NotPlainFileNameMessage(UiTexts().Output(OutputText::TheProjectName), name);
     return {};
 }
 
@@ -204,7 +203,7 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     };
     const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(bmp);
     if (!h.isBmp)
-        return fail(QStringLiteral("not a BMP file"));
+        return fail(UiTexts().Output(OutputText::NotABmpFile));
     if (h.fault != fw::gfx::BmpHeader::Fault::None)
         return fail(h.Reason());
     // Uncompressed, or bit fields (the bytes are taken as they are, as the
@@ -212,17 +211,17 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     // bytes or more.
     if (h.bitsPerPixel != 32 || h.headerSize < fw::gfx::BmpHeader::kInfoHeader ||
         (h.compression != fw::gfx::BmpHeader::kRgb && h.compression != fw::gfx::BmpHeader::kBitFields))
-        return fail(QStringLiteral("not an uncompressed 32-bit BMP file"));
+        return fail(UiTexts().Output(OutputText::NotAnUncompressed32BitBmp));
     const int w0 = int(h.width), h0 = int(h.height);
     const qint64 pixelsAt = h.pixelsAt;
     // Bit-field masks that follow a header shorter than 108 bytes belong
     // before the pixels: the new pixels, written from where the old ones
     // start, would overwrite them.
     if (h.compression == fw::gfx::BmpHeader::kBitFields && !h.masksInHeader && pixelsAt < h.headersEnd)
-        return fail(QStringLiteral("its bit-field masks lie among its pixels, where the new pixels would overwrite them"));
+        return fail(UiTexts().Output(OutputText::BitFieldMasksAmongPixels));
     const int w1 = size.width(), h1 = size.height();
     if (!fw::gfx::IsDecodableSize(size))
-        return fail(QStringLiteral("the new size is out of range"));
+        return fail(UiTexts().Output(OutputText::NewSizeOutOfRange));
 
     const uchar* src = reinterpret_cast<const uchar*>(bmp.constData()) + pixelsAt;
     const qint64 srcRow = qint64(w0) * 4;
@@ -309,12 +308,12 @@ bool CResolutionConverter::writeFile(const QString& path, const QByteArray& byte
 bool CResolutionConverter::copyFile(const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isFile()) {
-        m_error = QStringLiteral("\"%1\" is missing").arg(source);
+        m_error = OutputTextOf(OutputText::QuotedIsMissing, {source});
         return false;
     }
     QString why;
     if (!fw::CopyFileTo(source, target, &why, fw::Durability::Deferred)) {
-        m_error = QStringLiteral("\"%1\" cannot be copied: %2").arg(source, why);
+        m_error = OutputTextOf(OutputText::QuotedNotCopied, {source, why});
         return false;
     }
     m_written.append(target);
@@ -324,13 +323,13 @@ bool CResolutionConverter::copyFile(const QString& source, const QString& target
 bool CResolutionConverter::makeFolders()
 {
     if (!QDir().mkpath(m_stage + QStringLiteral("Resource"))) {
-        m_error = QStringLiteral("\"%1\" cannot be made").arg(m_stage + QStringLiteral("Resource"));
+        m_error = OutputTextOf(OutputText::QuotedNotMade, {m_stage + QStringLiteral("Resource")});
         return false;
     }
     for (const char* name : kResourceFolders) {
         const QString folder = m_stage + QStringLiteral("Resource/") + QString::fromUtf8(name);
         if (!QDir().mkpath(folder)) {
-            m_error = QStringLiteral("\"%1\" cannot be made").arg(folder);
+            m_error = OutputTextOf(OutputText::QuotedNotMade, {folder});
             return false;
         }
     }
@@ -342,14 +341,14 @@ bool CResolutionConverter::convertTreeFile()
     const QString source = m_plan.sourceDir + m_plan.projectName + QStringLiteral(".xml");
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("\"%1\" cannot be read: %2").arg(source, file.errorString());
+        m_error = OutputTextOf(OutputText::QuotedNotRead, {source, FailureReasonText(fw::ReadFailureReason(source))});
         return false;
     }
     fw::XmlNode root;
     QString why;
     // Folders in folders nest deeper than other documents do.
     if (!fw::ReadXmlTree(file.readAll(), &root, &why, fw::XmlReadLimits{1000, 10000000})) {
-        m_error = QStringLiteral("\"%1\" is damaged: %2").arg(source, why);
+        m_error = OutputTextOf(OutputText::QuotedDamaged, {source, why});
         return false;
     }
     if (!root.children.isEmpty() && !root.children.first().attributes.isEmpty())
@@ -367,7 +366,7 @@ bool CResolutionConverter::convertPage(const QString& source, const QString& tar
 {
     const float fx = m_plan.scaleX, fy = m_plan.scaleY;
     if (!QFileInfo(source).isFile()) {
-        *error = QStringLiteral("The page file \"%1\" is missing").arg(source);
+        *error = OutputTextOf(OutputText::PageFileMissingQuoted, {source});
         return false;
     }
     // Fix-ups the reading makes would mark the open project modified: they
@@ -386,16 +385,11 @@ bool CResolutionConverter::convertPage(const QString& source, const QString& tar
         if (!fits(e) || (pip && (!fits(e->PipTitle()) || !fits(window))) ||
             (window && (!RoundHalfAwayFits(float(window->m_iMaxValue) * fx) ||
                         !RoundHalfAwayFits(float(window->m_iMinValue) * fy)))) {
-            *error = QStringLiteral("The page file \"%1\" holds the element %2 (ID %3), whose place (%4, %5, %6, %7) "
-                                    "or that of its pop-up parts cannot be scaled by %8 x %9")
-                         .arg(source, e->m_elementName)
-                         .arg(e->m_elementID)
-                         .arg(e->m_rect.left)
-                         .arg(e->m_rect.top)
-                         .arg(e->m_rect.right)
-                         .arg(e->m_rect.bottom)
-                         .arg(double(fx))
-                         .arg(double(fy));
+            *error = OutputTextOf(OutputText::ElementNotScalable,
+                                  {source, e->m_elementName, QString::number(e->m_elementID),
+                                   QString::number(e->m_rect.left), QString::number(e->m_rect.top),
+                                   QString::number(e->m_rect.right), QString::number(e->m_rect.bottom),
+                                   QString::number(double(fx)), QString::number(double(fy))});
             return false;
         }
     }
@@ -419,9 +413,11 @@ bool CResolutionConverter::writeNewFile(const QString& path, const QByteArray& b
     // Inside the staging folder no good file can be replaced: the folder
     // becomes the project only once all of it is durable.
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
         !file.flush()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
+        // The reason of the call that just failed.
+        *error = OutputTextOf(OutputText::QuotedNotWritten, {path, FailureReasonText(errno != 0 ? errno : EIO)});
         return false;
     }
     return true;
@@ -481,7 +477,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
 {
     QFile file(picture.source);
     if (!file.open(QIODevice::ReadOnly) || !readWhole(file, scratch.bytes)) {
-        *error = QStringLiteral("\"%1\" cannot be read: %2").arg(picture.source, file.errorString());
+        *error = OutputTextOf(OutputText::QuotedNotRead,
+                              {picture.source, FailureReasonText(fw::ReadFailureReason(picture.source))});
         return false;
     }
     const QByteArray& bytes = scratch.bytes;
@@ -504,7 +501,7 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         whole.setData(bytes);
         QImageReader reader(&whole, "bmp");
         if (reader.read().isNull()) {
-            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
+            *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad, {picture.source, fw::gfx::DecoderReason(reader)});
             return false;
         }
         const QSize own = header.Size();
@@ -521,7 +518,7 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         }
     } else {
         if (picture.frame && bits != 24 && bits != 32) {
-            *error = QStringLiteral("\"%1\" is no 24- or 32-bit BMP file").arg(picture.source);
+            *error = OutputTextOf(OutputText::NotA24Or32BitBmp, {picture.source});
             return false;
         }
         // Decoded from the bytes read, its size checked before the pixels:
@@ -531,12 +528,13 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         buffer.setData(bytes);
         QImageReader reader(&buffer);
         if (!fw::gfx::IsDecodableSize(header.isBmp && header.sizeStated ? header.Size() : reader.size())) {
-            *error = QStringLiteral("\"%1\" does not load: its size is out of range").arg(picture.source);
+            *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad,
+                                {picture.source, UiTexts().Output(OutputText::SizeIsOutOfRange)});
             return false;
         }
         QImage& image = scratch.decoded;
         if (!reader.read(&image) || image.isNull()) {
-            *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
+            *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad, {picture.source, fw::gfx::DecoderReason(reader)});
             return false;
         }
         // An icon with transparency keeps it; everything else is 24-bit.
@@ -555,7 +553,7 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         out = fw::gfx::EncodeImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                                    picture.format);
         if (out.isEmpty()) {
-            *error = QStringLiteral("\"%1\" cannot be scaled").arg(picture.source);
+            *error = OutputTextOf(OutputText::QuotedNotScaled, {picture.source});
             return false;
         }
     }
@@ -628,7 +626,7 @@ bool CResolutionConverter::copyFonts()
     const QString source = m_plan.sourceDir + QStringLiteral("Resource/Font/");
     const QString target = m_stage + QStringLiteral("Resource/Font/");
     if (!QFileInfo(source).isDir()) {
-        m_error = QStringLiteral("The font folder \"%1\" is missing").arg(source);
+        m_error = OutputTextOf(OutputText::FontFolderMissing, {source});
         return false;
     }
     for (const QString& name : filesIn(source)) {
@@ -704,11 +702,11 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     m_total = countTotal();
     advance(0);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        m_error = QStringLiteral("\"%1\" exists already").arg(target);
+        m_error = OutputTextOf(OutputText::QuotedExists, {target});
         return false;
     }
     if (!QDir().mkpath(parent)) {
-        m_error = QStringLiteral("\"%1\" cannot be made").arg(parent);
+        m_error = OutputTextOf(OutputText::QuotedNotMade, {parent});
         return false;
     }
     // A conversion killed earlier left its staging folder here, up to a
@@ -717,7 +715,7 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     fw::FolderLock lock;
     const QString stage = fw::MakeStagingFolder(parent, QStringLiteral("resize"), &lock);
     if (stage.isEmpty()) {
-        m_error = QStringLiteral("No folder can be made in \"%1\"").arg(parent);
+        m_error = OutputTextOf(OutputText::NoFolderMadeIn, {parent});
         return false;
     }
     m_stage = withSlash(stage);
@@ -735,7 +733,7 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     auto subfolders = [&](const QString& under, const auto& of) {
         for (const auto& entry : of)
             if (!QDir().mkpath(m_stage + QStringLiteral("Resource/") + under + entry.folder)) {
-                m_error = QStringLiteral("\"%1\" cannot be made").arg(entry.folder);
+                m_error = OutputTextOf(OutputText::QuotedNotMade, {entry.folder});
                 return false;
             }
         return true;
@@ -782,11 +780,10 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
         durable.append(m_stage);
         bool exists = false;
         if (!fw::SyncPaths(durable)) {
-            m_error = QStringLiteral("The new project could not be made durable");
+            m_error = UiTexts().Output(OutputText::NewProjectNotDurable);
             ok = false;
         } else if (!fw::RenameNoReplace(stage, target, &exists)) {
-            m_error = exists ? QStringLiteral("\"%1\" exists already").arg(target)
-                             : QStringLiteral("\"%1\" cannot be made").arg(target);
+            m_error = OutputTextOf(exists ? OutputText::QuotedExists : OutputText::QuotedNotMade, {target});
             ok = false;
         } else {
             fw::SyncFolderEntries(parent);

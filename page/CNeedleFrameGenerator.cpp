@@ -4,6 +4,9 @@
 #include "fw/gfx/CDC.h"
 #include "page/CPageServices.h"
 #include "page/GaugeNotice.h"
+#include "project/ProjectTexts.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <QtEndian>
@@ -462,12 +465,15 @@ bool CNeedleFrameGenerator::WriteFrameFile(const QString& folder, const std::vec
     out[5] = 1;
     qToLittleEndian<quint16>(frame.data(), qsizetype(frame.size()), out + 6);
     QFile file(folder + QString::asprintf("DI%04d.bin", id));
+    errno = 0;
     const bool written = file.open(QIODevice::ReadWrite | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
                          file.flush();
     if (written)
         return true;
+    // The reason of the call that just failed.
+    const int reason = errno != 0 ? errno : EIO;
     const QString saved = PageServices().SavedPath(file.fileName());
-    const QString why = file.errorString();
+    const QString why = FailureReasonText(reason);
     file.close();
     PageServices().PrintOutput(PageOutputLine(OutputText::NeedleFrameNotWritten, {saved, why}));
     return false;

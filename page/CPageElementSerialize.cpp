@@ -5,6 +5,8 @@
 // every gate is open.
 #include "page/CPageElement.h"
 
+#include "app/core/TextTable.h"
+
 #include "page/CPageServices.h"
 
 namespace {
@@ -73,11 +75,9 @@ void CPageElement::serializeRecord(CArchive& ar, bool isChild)
         ar.Exchange(m_ColorGap);
         if (isChild) {
             if (loading && m_bPIPAlive == 1)
-                ar.SetError(QStringLiteral("A pop-up child of element %1 (kind %2) claims pop-up children of its own, "
-                                           "at offset %3.")
-                                .arg(m_elementID)
-                                .arg(m_elementType)
-                                .arg(ar.Position()));
+                ar.SetError(OutputTextOf(OutputText::PopUpChildWithChildren,
+                                         {QString::number(m_elementID), QString::number(m_elementType),
+                                          QString::number(ar.Position())}));
         } else {
             serializeChildren(ar);
         }

@@ -1,5 +1,7 @@
 #include "project/CAddressFactory.h"
 
+#include "app/core/TextTable.h"
+
 #include "fw/archive/CArchive.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace {
 // from fillFirst to fillLast and leaves the counter past it.
 struct FixedArea {
     int type;
-    const char* name;
+    int name; // its name among the output messages
     uint32_t step;
     uint32_t counterStart;
     uint32_t counterLow;
@@ -27,7 +29,7 @@ struct FixedArea {
 
 // A variable-size area: blocks from `first`, no block ending past `limit`.
 struct BlockArea {
-    const char* name;
+    int name; // its name among the output messages
     int first;
     int limit;
 };
@@ -38,14 +40,14 @@ struct BlockArea {
 // The string counter has the same lower bound as the other counters, so a
 // damaged file cannot make it hand out the buffer address or below.
 const FixedArea kFixedAreas[] = {
-    {CAddressFactory::kString, "string", 128, 0x80, 0x80, 0x1FF80, 0x80, 0x1FF80, 0x80, 0x1FF80},
-    {CAddressFactory::kNumber32, "32-bit number", 4, 0x20000, 0x20000, 0x2FFBC, 0x20000, 0x2FFBC, 0x20000, 0x2FFBC},
-    {CAddressFactory::kNumber64, "64-bit number", 8, 0x30000, 0x30000, 0x3DFF8, 0x30000, 0x3FFF8, 0x30000, 0x3DFF8},
-    {CAddressFactory::kNumber16, "16-bit number", 2, 0x80000, 0x80000, 0x8FFFE, 0x80000, 0x8FFFE, 0x80000, 0x8FFFE},
+    {CAddressFactory::kString, OutputText::VpKindString, 128, 0x80, 0x80, 0x1FF80, 0x80, 0x1FF80, 0x80, 0x1FF80},
+    {CAddressFactory::kNumber32, OutputText::VpKind32Bit, 4, 0x20000, 0x20000, 0x2FFBC, 0x20000, 0x2FFBC, 0x20000, 0x2FFBC},
+    {CAddressFactory::kNumber64, OutputText::VpKind64Bit, 8, 0x30000, 0x30000, 0x3DFF8, 0x30000, 0x3FFF8, 0x30000, 0x3DFF8},
+    {CAddressFactory::kNumber16, OutputText::VpKind16Bit, 2, 0x80000, 0x80000, 0x8FFFE, 0x80000, 0x8FFFE, 0x80000, 0x8FFFE},
 };
 
-const BlockArea kBitmapArea{"bitmap", 0x40000, 0x5DFFE};
-const BlockArea kGraphArea{"graph", 0x60000, 0x6EFFF};
+const BlockArea kBitmapArea{OutputText::VpKindBitmap, 0x40000, 0x5DFFE};
+const BlockArea kGraphArea{OutputText::VpKindGraph, 0x60000, 0x6EFFF};
 
 constexpr int kBitmapBase = 0x40000;
 constexpr int kGraphBase = 0x60000;
@@ -129,10 +131,9 @@ void serializeBlocks(CArchive& ar, QList<CQXMemoryAlloc*>& blocks, qint64& used,
     for (const CQXMemoryAlloc* b : blocks) {
         const qint64 end = static_cast<qint64>(b->m_nStart) + b->m_nLength;
         if (ar.IsOk() && (b->m_nStart < area.first || b->m_nLength < 0 || end > area.limit)) {
-            ar.SetError(QStringLiteral("A %1 block at %2 of length %3 lies outside the %1 area %4 to %5.")
-                            .arg(QString::fromLatin1(area.name), hex6(b->m_nStart))
-                            .arg(b->m_nLength)
-                            .arg(hex6(area.first), hex6(area.limit)));
+            ar.SetError(OutputTextOf(OutputText::AddressBlockOutsideArea,
+                                     {UiTexts().Output(area.name), hex6(b->m_nStart), QString::number(b->m_nLength),
+                                      hex6(area.first), hex6(area.limit)}));
         }
         used += b->m_nLength;
     }
@@ -321,8 +322,8 @@ void CAddressFactory::serializeFreeList(CArchive& ar, int type)
         for (quint32 v : values) {
             if (v >= area->fillFirst && v <= area->fillLast)
                 continue;
-            ar.SetError(QStringLiteral("The free list of the %1 VPs holds the address %2, outside the area %3 to %4.")
-                            .arg(QString::fromLatin1(area->name), hex6(v), hex6(area->fillFirst), hex6(area->fillLast)));
+            ar.SetError(OutputTextOf(OutputText::FreeAddressOutsideArea, {UiTexts().Output(area->name), hex6(v),
+                                                                           hex6(area->fillFirst), hex6(area->fillLast)}));
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "project/CAddressTable.h"
 
+#include "app/core/TextTable.h"
 #include "fw/archive/CArchive.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
@@ -14,17 +15,17 @@ constexpr int kBufferAddress = CAddressTable::kBufferAddress;
 constexpr int kTimerBase = CAddressTable::kTimerBase;
 constexpr int kTimerCount = CAddressTable::kTimerCount;
 
-const char* kindName(VpKind kind)
+QString kindName(VpKind kind)
 {
     switch (kind) {
-    case VpKind::String: return "string";
-    case VpKind::Number32: return "32-bit number";
-    case VpKind::Number64: return "64-bit number";
-    case VpKind::Number16: return "16-bit number";
-    case VpKind::Bitmap: return "bitmap";
-    case VpKind::Graph: return "graph";
+    case VpKind::String: return UiTexts().Output(OutputText::VpKindString);
+    case VpKind::Number32: return UiTexts().Output(OutputText::VpKind32Bit);
+    case VpKind::Number64: return UiTexts().Output(OutputText::VpKind64Bit);
+    case VpKind::Number16: return UiTexts().Output(OutputText::VpKind16Bit);
+    case VpKind::Bitmap: return UiTexts().Output(OutputText::VpKindBitmap);
+    case VpKind::Graph: return UiTexts().Output(OutputText::VpKindGraph);
     }
-    return "";
+    return {};
 }
 
 // Address units of a bitmap: ceil(width / 8) rows of bytes, times height;
@@ -289,9 +290,8 @@ void CAddressTable::checkRecords(CArchive& ar, VpKind kind)
         const auto address = static_cast<uint32_t>(r->GetAddress());
         if (address >= first && address <= last)
             continue;
-        ar.SetError(QStringLiteral("The %1 VP \"%2\" has the address %3, outside the %1 addresses %4 to %5.")
-                        .arg(QString::fromLatin1(kindName(kind)), r->GetName().left(64), VpHexText(address),
-                             VpHexText(first), VpHexText(last)));
+        ar.SetError(OutputTextOf(OutputText::VpOutsideAddresses, {kindName(kind), r->GetName().left(64),
+                                                                VpHexText(address), VpHexText(first), VpHexText(last)}));
         return;
     }
 }

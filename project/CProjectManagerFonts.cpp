@@ -9,6 +9,7 @@
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/text/CodePage.h"
@@ -56,13 +57,13 @@ bool readPageFile(const QString& folder, const QString& name, QString* path, QBy
         *path = resolved;
         file.setFileName(resolved);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
+            *error = FailureReasonText(fw::ReadFailureReason(resolved));
             return true;
         }
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        *error = file.errorString();
+        *error = FailureReasonText(fw::ReadFailureReason(*path));
     return true;
 }
 

@@ -466,7 +466,7 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     if (f.open(QIODevice::ReadOnly))
         bytes = f.readAll();
     else
-        m_strLoadError = f.errorString();
+        m_strLoadError = FailureReasonText(fw::ReadFailureReason(file));
     if (f.isOpen()) {
         CArchive ar(bytes, 0);
         Serialize(ar);

@@ -1,5 +1,7 @@
 #include "project/CUnit.h"
 
+#include "app/core/TextTable.h"
+
 #include "fw/files/PlainFileName.h"
 
 VQ_IMPLEMENT_SERIAL(CUnit, 0)
@@ -24,8 +26,8 @@ void CUnit::Serialize(CArchive& ar)
     m_nId = id;
     // Deleting or renumbering the entry works on its file by this name.
     if (ar.IsOk() && !m_strFileName.isEmpty() && !fw::IsPlainFileName(m_strFileName))
-        ar.SetError(fw::NotPlainFileNameMessage(QStringLiteral("The entry %1 (%2)").arg(id).arg(m_strName),
-                                                m_strFileName));
+        ar.SetError(fw::NotPlainFileNameMessage(
+            OutputTextOf(OutputText::TableEntryNamed, {QString::number(id), m_strName}), m_strFileName));
     if (ar.GetVersion() >= kValuesSinceVersion) {
         int32_t v1 = 0, v2 = 0;
         ar >> v1 >> v2;

@@ -1,7 +1,9 @@
 #include "project/EditorStateData.h"
 
+#include "app/core/TextTable.h"
 #include "fw/base/ServiceSlot.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
 
 #include <QFile>
@@ -137,7 +139,8 @@ QStringList EditorStateData::Load(const QString& folder)
         return {};
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return {GetProjectText(ProjectText::EditorSettingsUnreadable, path,
-                               QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : f.errorString())};
+                               QFileInfo(path).isDir() ? UiTexts().Output(OutputText::ReasonItIsAFolder)
+                                                       : FailureReasonText(fw::ReadFailureReason(path)))};
     const QByteArray bytes = f.read(kFileSize);
     FromBytes(bytes);
     // Another magic is no settings file of this program, unless the file

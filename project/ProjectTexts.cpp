@@ -1,7 +1,10 @@
 #include "project/ProjectTexts.h"
 
+#include "app/core/TextTable.h"
 #include "fw/files/FileFailure.h"
 #include "project/EditorStateData.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -256,11 +259,6 @@ constexpr Text kTexts[] = {
      "saved there",
      "警告:工程文件夹%s是符号链接:工程从其指向的文件夹%s打开，并保存到该处"},
     {ProjectText::EntryNotDeleted, "%s cannot be deleted: %s", "无法删除%s:%s"},
-    {ProjectText::ReasonSymbolicLink, "it is a symbolic link", "它是符号链接"},
-    {ProjectText::ReasonNotAFolder, "it is not a folder", "它不是文件夹"},
-    {ProjectText::ReasonReadOnlyFile, "the file is read-only", "该文件是只读的"},
-    {ProjectText::ReasonNotAPlainFile, "it is no plain file", "它不是普通文件"},
-    {ProjectText::ReasonNotTheSameFolder, "another folder stands in its place", "其位置上是另一个文件夹"},
 };
 
 } // namespace
@@ -280,17 +278,55 @@ QString GetProjectText(ProjectText id, const QString& a, const QString& b)
 
 QString GetProjectText(ProjectText id, const QStringList& values) { return FillTextMarkers(GetProjectText(id), values); }
 
+namespace {
+
+struct SystemReasonRow {
+    int error;
+    int text; // OutputText
+};
+
+// The errno values a user meets, each with its row of the text table.
+constexpr SystemReasonRow kSystemReasons[] = {
+    {ENOSPC, OutputText::SystemNoSpace},
+    {EACCES, OutputText::SystemAccessDenied},
+    {EPERM, OutputText::SystemNotPermitted},
+    {EROFS, OutputText::SystemReadOnlyFileSystem},
+    {ENOENT, OutputText::SystemNoSuchEntry},
+    {ENOTDIR, OutputText::SystemNotAFolder},
+    {EISDIR, OutputText::SystemIsAFolder},
+    {EEXIST, OutputText::SystemExists},
+    {ENOTEMPTY, OutputText::SystemFolderNotEmpty},
+    {EBUSY, OutputText::SystemBusy},
+    {ETXTBSY, OutputText::SystemTextFileBusy},
+    {EIO, OutputText::SystemInputOutput},
+    {EDQUOT, OutputText::SystemQuotaExceeded},
+    {ENAMETOOLONG, OutputText::SystemNameTooLong},
+    {ELOOP, OutputText::SystemLinkLoop},
+    {EXDEV, OutputText::SystemCrossDevice},
+    {EMFILE, OutputText::SystemTooManyOpenFiles},
+    {ENFILE, OutputText::SystemTooManyOpenFilesInSystem},
+    {ENOMEM, OutputText::SystemNoMemory},
+};
+
+} // namespace
+
 QString FailureReasonText(int reason)
 {
     switch (reason) {
     case fw::kNoReason: return {};
-    case fw::kReasonSymbolicLink: return GetProjectText(ProjectText::ReasonSymbolicLink);
-    case fw::kReasonNotAFolder: return GetProjectText(ProjectText::ReasonNotAFolder);
-    case fw::kReasonReadOnlyFile: return GetProjectText(ProjectText::ReasonReadOnlyFile);
-    case fw::kReasonNotAPlainFile: return GetProjectText(ProjectText::ReasonNotAPlainFile);
-    case fw::kReasonNotTheSameFolder: return GetProjectText(ProjectText::ReasonNotTheSameFolder);
-    default: return fw::SystemReasonText(reason);
+    case fw::kReasonSymbolicLink: return UiTexts().Output(OutputText::ReasonSymbolicLink);
+    case fw::kReasonNotAFolder: return UiTexts().Output(OutputText::ReasonNotAFolder);
+    case fw::kReasonReadOnlyFile: return UiTexts().Output(OutputText::ReasonReadOnlyFile);
+    case fw::kReasonNotAPlainFile: return UiTexts().Output(OutputText::ReasonNotAPlainFile);
+    case fw::kReasonNotTheSameFolder: return UiTexts().Output(OutputText::ReasonNotTheSameFolder);
+    default: break;
     }
+    for (const SystemReasonRow& row : kSystemReasons)
+        if (row.error == reason)
+            return UiTexts().Output(row.text);
+    // Another errno: the system's own text, with its number where the
+    // language is not the system's.
+    return OutputTextOf(OutputText::SystemOtherError, {QString::number(reason), fw::SystemsOwnReasonText(reason)});
 }
 
 QString SaveFailedLine(const QString& path, int reason)

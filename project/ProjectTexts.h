@@ -99,12 +99,6 @@ enum class ProjectText {
     SavedFolderIsLink,       // output line: %s the saved folder, %s where the link leads
     ProjectFolderIsLink,     // output line: %s the project folder as opened, %s the folder it leads to
     EntryNotDeleted,         // message box: %s the entry, %s why
-    // Reasons the system has no number for (fw::FileFailureReason).
-    ReasonSymbolicLink,
-    ReasonNotAFolder,
-    ReasonReadOnlyFile,
-    ReasonNotAPlainFile,
-    ReasonNotTheSameFolder,
 };
 
 QString GetProjectText(ProjectText text);
@@ -114,7 +108,9 @@ QString GetProjectText(ProjectText text, const QStringList& values);
 
 // The text of why a file operation failed (an errno value or a
 // fw::FileFailureReason, as fw::FileFailureCapture and fw::FolderResult
-// carry it); empty for none.
+// carry it), from the UI text table; empty for none. The one place that
+// turns such a reason into text: the application object installs it as
+// the platform layer's writer of the system's reasons too.
 QString FailureReasonText(int reason);
 // "ERROR:Save failed! <path> could not be written", with ": <why>" when the
 // reason is known.

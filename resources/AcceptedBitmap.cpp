@@ -1,7 +1,10 @@
 #include "resources/AcceptedBitmap.h"
 
+#include "app/core/TextTable.h"
+#include "fw/files/FileFailure.h"
 #include "fw/gfx/BmpHeader.h"
 #include "fw/gfx/ImageIO.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QImage>
@@ -41,7 +44,7 @@ BitmapStatus decodeOtherForm(const QString& path, const fw::gfx::BmpHeader& h, A
     fw::gfx::ApplyStoredBitmapAlpha(path, image);
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || image.width() > kBitmapMaxSide || image.height() > kBitmapMaxSide) {
-        setError(error, QStringLiteral("%1 cannot be read as a bitmap").arg(path));
+        setError(error, OutputTextOf(OutputText::NotReadAsBitmap, {path}));
         return BitmapStatus::Malformed;
     }
     out.width = image.width();
@@ -78,7 +81,7 @@ BitmapStatus CheckAcceptedHeader(const uchar* h, qint64 fileLength, AcceptedBitm
 {
     out = AcceptedBitmap();
     if (fileLength < kBitmapHeadersSize) {
-        setError(error, QStringLiteral("shorter than the bitmap headers (%1 bytes)").arg(fileLength));
+        setError(error, OutputTextOf(OutputText::ShorterThanBitmapHeaders, {QString::number(fileLength)}));
         return BitmapStatus::NotAccepted;
     }
     const quint16 type = qFromLittleEndian<quint16>(h);
@@ -87,32 +90,28 @@ BitmapStatus CheckAcceptedHeader(const uchar* h, qint64 fileLength, AcceptedBitm
     const quint16 bitCount = qFromLittleEndian<quint16>(h + 28);
     const quint32 compression = qFromLittleEndian<quint32>(h + 30);
     if (type != 0x4D42) {
-        setError(error, QStringLiteral("not a bitmap file"));
+        setError(error, UiTexts().Output(OutputText::NotABitmapFile));
         return BitmapStatus::NotAccepted;
     }
     if (bitCount != 24 && bitCount != 32) {
-        setError(error, QStringLiteral("a bitmap of %1 bits a pixel (24 or 32 are read)").arg(bitCount));
+        setError(error, OutputTextOf(OutputText::BitmapBitsNotRead, {QString::number(bitCount)}));
         return BitmapStatus::NotAccepted;
     }
     if (compression != 0) {
-        setError(error, QStringLiteral("a compressed bitmap (compression %1)").arg(compression));
+        setError(error, OutputTextOf(OutputText::BitmapCompressed, {QString::number(compression)}));
         return BitmapStatus::NotAccepted;
     }
     if (width <= 0 || height <= 0 || width > kBitmapMaxSide || height > kBitmapMaxSide) {
-        setError(error, QStringLiteral("a bitmap of %1 x %2 pixels (1 to %3 each way are read)")
-                            .arg(width)
-                            .arg(height)
-                            .arg(kBitmapMaxSide));
+        setError(error, OutputTextOf(OutputText::BitmapSizeNotRead, {QString::number(width), QString::number(height),
+                                                                     QString::number(kBitmapMaxSide)}));
         return BitmapStatus::Malformed;
     }
     const qsizetype rowBytes = BitmapRowBytes(width, bitCount);
     const qint64 needed = qint64(rowBytes) * height;
     if (needed > fileLength - kBitmapHeadersSize) {
-        setError(error, QStringLiteral("a %1 x %2 bitmap needs %3 bytes of pixels, the file holds %4")
-                            .arg(width)
-                            .arg(height)
-                            .arg(needed)
-                            .arg(fileLength - kBitmapHeadersSize));
+        setError(error, OutputTextOf(OutputText::BitmapPixelsMissing,
+                                     {QString::number(width), QString::number(height), QString::number(needed),
+                                      QString::number(fileLength - kBitmapHeadersSize)}));
         return BitmapStatus::Malformed;
     }
     out.width = width;
@@ -131,7 +130,7 @@ BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QS
     }
     if (file.size() < kBitmapHeadersSize) {
         out = AcceptedBitmap();
-        setError(error, QStringLiteral("shorter than the bitmap headers (%1 bytes)").arg(file.size()));
+        setError(error, OutputTextOf(OutputText::ShorterThanBitmapHeaders, {QString::number(file.size())}));
         return BitmapStatus::NotAccepted;
     }
     const BitmapStatus status =
@@ -147,12 +146,12 @@ BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QStrin
     out = AcceptedBitmap();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        setError(error, OutputTextOf(OutputText::FileNotRead, {path, FailureReasonText(fw::ReadFailureReason(path))}));
         return BitmapStatus::Unreadable;
     }
     const qint64 length = file.size();
     if (length > kBitmapMaxFileSize) {
-        setError(error, QStringLiteral("%1 is too large (%2 bytes)").arg(path).arg(length));
+        setError(error, OutputTextOf(OutputText::FileTooLargeBytes, {path, QString::number(length)}));
         return BitmapStatus::Unreadable;
     }
     const QByteArray head = file.read(std::max(kBitmapHeadersSize, fw::gfx::BmpHeader::kHeadBytes));
@@ -170,7 +169,7 @@ BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QStrin
     const qint64 got = std::min<qint64>(head.size(), kBitmapHeadersSize);
     std::copy_n(head.constData(), got, reinterpret_cast<char*>(headers));
     if (!file.seek(got)) {
-        setError(error, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        setError(error, OutputTextOf(OutputText::FileNotRead, {path, FailureReasonText(fw::ReadFailureReason(path))}));
         return BitmapStatus::Unreadable;
     }
     QString reason;
@@ -182,7 +181,7 @@ BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QStrin
     const qint64 needed = qint64(out.rowBytes) * out.height;
     out.pixels = file.read(needed);
     if (out.pixels.size() != needed) {
-        setError(error, QStringLiteral("%1 ends before its pixels do").arg(path));
+        setError(error, OutputTextOf(OutputText::BitmapEndsBeforePixels, {path}));
         out = AcceptedBitmap();
         return BitmapStatus::Malformed;
     }

@@ -1,5 +1,7 @@
 #include "resources/CAnimationTable.h"
 
+#include "app/core/TextTable.h"
+
 #include "app/core/OutputSink.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
@@ -99,12 +101,13 @@ void CAniPackage::Serialize(CArchive& ar)
     m_nId = id;
     if (ar.IsLoading() && ar.IsOk()) {
         // The name is the animation's folder and the frames are files in it.
-        const QString what = QStringLiteral("The animation %1").arg(id);
+        const QString what = OutputTextOf(OutputText::AnimationNamed, {QString::number(id)});
         if (!m_strName.isEmpty() && !fw::IsPlainFileName(m_strName))
             ar.SetError(fw::NotPlainFileNameMessage(what, m_strName));
         for (const QString& frame : std::as_const(m_frames))
             if (ar.IsOk() && !frame.isEmpty() && !fw::IsPlainFileName(frame))
-                ar.SetError(fw::NotPlainFileNameMessage(what + QStringLiteral(" (") + m_strName + u')', frame));
+                ar.SetError(fw::NotPlainFileNameMessage(OutputTextOf(OutputText::AnimationFrameNamed, {what, m_strName}),
+                                                        frame));
     }
     m_nWidth = width;
     m_nHeight = height;

@@ -1,8 +1,11 @@
 #include "resources/CImageConverter.h"
 
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/gfx/ImageIO.h"
 #include "page/ResourceNames.h"
+#include "project/ProjectTexts.h"
 #include "resources/AcceptedBitmap.h"
 
 #include <QFile>
@@ -25,7 +28,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
     QString reason;
     if (fw::WriteFileAtomic(path, bytes, &reason))
         return true;
-    *error = QStringLiteral("%1 cannot be written: %2").arg(path, reason);
+    *error = OutputTextOf(OutputText::FileNotWrittenBecause, {path, reason});
     return false;
 }
 
@@ -53,7 +56,7 @@ QImage loadRedrawn(const QString& source, QString* error)
         return loaded;
     QImage image = redrawn(loaded);
     if (image.isNull())
-        *error = QStringLiteral("no memory for %1").arg(source);
+        *error = OutputTextOf(OutputText::NoMemoryFor, {source});
     return image;
 }
 
@@ -220,9 +223,9 @@ void CImageConverter::DitherToRgb565(uint16_t* out, const uint8_t* bgr, int widt
 int CImageConverter::RestoreFromJpegCompanion(const QString& bitmapPath)
 {
     if (bitmapPath.isEmpty() || !QFileInfo::exists(bitmapPath))
-        return fail(QStringLiteral("%1 does not exist").arg(bitmapPath));
+        return fail(OutputTextOf(OutputText::FileDoesNotExist, {bitmapPath}));
     if (m_strIconsDir.isEmpty())
-        return fail(QStringLiteral("no icons folder to look for a companion of %1 in").arg(bitmapPath));
+        return fail(OutputTextOf(OutputText::NoIconsFolderFor, {bitmapPath}));
     const QString companion = m_strIconsDir + FileTitleFromPath(bitmapPath).left(6) + QStringLiteral(".jpg");
     QString error;
     const QImage image = fw::gfx::LoadImageFrame(companion, 0, &error);
@@ -237,7 +240,7 @@ int CImageConverter::writeBitmap(const QString& source, const QString& destinati
                                  bool restoreCompanion)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     AcceptedBitmap bmp;
     QString error;
     BitmapStatus status = ReadAcceptedBitmap(source, bmp, &error);
@@ -307,7 +310,7 @@ int CImageConverter::WriteRawFrame(const QString& source, const QString& destina
 int CImageConverter::ConvertPicture(const QString& source, const QString& destination)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     if (!m_bBackOptimization) {
         // Page pictures of another form are skipped, never restored.
         return writeBitmap(source, destination, Layout::Raw, 0, false) ? 1 : 0;
@@ -326,7 +329,7 @@ int CImageConverter::ConvertPicture(const QString& source, const QString& destin
 int CImageConverter::ConvertFileToRgb565(const QString& source, const QString& destination)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     if (source.right(4) != QLatin1String(".bmp"))
         return ConvertImageToRgb565(source, destination);
     return writeBitmap(source, destination, Layout::Raw, 0, true);
@@ -336,7 +339,7 @@ int CImageConverter::convertImage(const QString& source, const QString& destinat
                                   void (*put)(uchar* out, QRgb pixel))
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     QString error;
     const QImage image = loadRedrawn(source, &error);
     if (image.isNull())
@@ -375,12 +378,12 @@ int CImageConverter::ConvertImageToRgba8888(const QString& source, const QString
 int CImageConverter::CopyFileRaw(const QString& source, const QString& destination)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+        return fail(OutputTextOf(OutputText::FileNotRead, {source, FailureReasonText(fw::ReadFailureReason(source))}));
     if (in.size() > kMaxWholeFile)
-        return fail(QStringLiteral("%1 is too large (%2 bytes)").arg(source).arg(in.size()));
+        return fail(OutputTextOf(OutputText::FileTooLargeBytes, {source, QString::number(in.size())}));
     const QByteArray bytes = in.readAll();
     QString error;
     if (!writeWhole(destination, bytes, &error))
@@ -391,7 +394,7 @@ int CImageConverter::CopyFileRaw(const QString& source, const QString& destinati
 int CImageConverter::RedrawImageFile(const QString& source, const QString& destination, const QString& extension)
 {
     if (source.isEmpty() || destination.isEmpty())
-        return fail(QStringLiteral("no source or no destination"));
+        return fail(UiTexts().Output(OutputText::NoSourceOrDestination));
     QString error;
     const QImage image = loadRedrawn(source, &error);
     if (image.isNull())
@@ -414,11 +417,11 @@ int16_t gatherFrames(const QStringList& sources, qint64 already, QByteArray& byt
             continue;
         const qint64 length = in.size();
         if (length == 0) {
-            error = QStringLiteral("%1 is empty").arg(path);
+            error = OutputTextOf(OutputText::FileIsEmpty, {path});
             return -1;
         }
         if (already + bytes.size() + length > kMaxWholeFile) {
-            error = QStringLiteral("the frames are too large together (%1 with %2)").arg(path).arg(length);
+            error = OutputTextOf(OutputText::FramesTooLargeTogether, {path, QString::number(length)});
             return -2;
         }
         const QByteArray data = in.readAll();
@@ -456,7 +459,7 @@ int16_t CImageConverter::writeFrames(const QString& destination, const QStringLi
 int16_t CImageConverter::JoinFrameFiles(const QString& destination, const QStringList& sources)
 {
     if (destination.isEmpty() || sources.isEmpty()) {
-        fail(QStringLiteral("no destination or no frames"));
+        fail(UiTexts().Output(OutputText::NoDestinationOrFrames));
         return -1;
     }
     return writeFrames(destination, sources, QByteArray());
@@ -465,16 +468,16 @@ int16_t CImageConverter::JoinFrameFiles(const QString& destination, const QStrin
 int16_t CImageConverter::AppendFrameFiles(const QString& destination, const QStringList& sources)
 {
     if (destination.isEmpty() || sources.isEmpty()) {
-        fail(QStringLiteral("no destination or no frames"));
+        fail(UiTexts().Output(OutputText::NoDestinationOrFrames));
         return -1;
     }
     QFile existing(destination);
     if (!existing.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("%1 cannot be opened: %2").arg(destination, existing.errorString()));
+        fail(OutputTextOf(OutputText::FileNotOpened, {destination, FailureReasonText(fw::ReadFailureReason(destination))}));
         return -1;
     }
     if (existing.size() > kMaxWholeFile) {
-        fail(QStringLiteral("%1 is too large").arg(destination));
+        fail(OutputTextOf(OutputText::FileTooLarge, {destination}));
         return -2;
     }
     return writeFrames(destination, sources, existing.readAll());

@@ -1,7 +1,9 @@
 #include "resources/CWaveInfo.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,7 +141,7 @@ bool CWaveInfo::Load(int version, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = FailureReasonText(fw::ReadFailureReason(path));
         return false;
     }
     // Read into a scratch library so that a damaged file leaves this one as

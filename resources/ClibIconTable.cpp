@@ -1,6 +1,7 @@
 #include "resources/ClibIconTable.h"
 
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
@@ -64,7 +65,7 @@ void CIconLibraryPic::Serialize(CArchive& ar)
     // Only the path's file name is used, in the library's folder.
     const QString fileName = m_strPath.right(kIconFileNameLength);
     if (ar.IsLoading() && ar.IsOk() && !fileName.isEmpty() && !fw::IsPlainFileName(fileName))
-        ar.SetError(fw::NotPlainFileNameMessage(QStringLiteral("The library icon %1").arg(id), fileName));
+        ar.SetError(fw::NotPlainFileNameMessage(OutputTextOf(OutputText::LibraryIconNamed, {QString::number(id)}), fileName));
 }
 
 void CIDFactory::Insert(int id)
@@ -108,7 +109,7 @@ void CIDFactory::Serialize(CArchive& ar)
     ar.ReadInt32();
     const uint32_t count = ar.ReadInt32();
     if (ar.IsOk() && count > ar.BytesLeft() / 4) {
-        ar.SetError(QStringLiteral("an icon library claims %1 icon numbers, more than the file holds").arg(count));
+        ar.SetError(OutputTextOf(OutputText::IconLibraryCountTooLarge, {QString::number(count)}));
         return;
     }
     for (uint32_t i = 0; i < count && ar.IsOk(); ++i)
@@ -190,7 +191,7 @@ void ClibIconPackage::Serialize(CArchive& ar)
     ar.Exchange(m_strName);
     // The name is the library's folder.
     if (ar.IsLoading() && ar.IsOk() && !m_strName.isEmpty() && !fw::IsPlainFileName(m_strName))
-        ar.SetError(fw::NotPlainFileNameMessage(QStringLiteral("The icon library %1").arg(id), m_strName));
+        ar.SetError(fw::NotPlainFileNameMessage(OutputTextOf(OutputText::IconLibraryNamed, {QString::number(id)}), m_strName));
     SerializeObjectList(ar, m_icons);
     m_usedIds.Serialize(ar);
     if (ar.IsLoading() && ar.HasError()) {
@@ -310,7 +311,7 @@ static bool parseLiconRecords(const QByteArray& bytes, QList<LiconRecord>* recor
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
     if (size < 2) {
-        *error = QStringLiteral("it holds no record count");
+        *error = UiTexts().Output(OutputText::LiconNoRecordCount);
         return false;
     }
     const unsigned count = qFromLittleEndian<quint16>(p);
@@ -318,7 +319,7 @@ static bool parseLiconRecords(const QByteArray& bytes, QList<LiconRecord>* recor
     std::set<int> seen;
     for (unsigned i = 0; i < count; ++i) {
         if (size - at < kLiconRecordHead) {
-            *error = QStringLiteral("record %1 of %2 is cut short").arg(i + 1).arg(count);
+            *error = OutputTextOf(OutputText::LiconRecordCutShort, {QString::number(i + 1), QString::number(count)});
             return false;
         }
         LiconRecord r;
@@ -328,11 +329,11 @@ static bool parseLiconRecords(const QByteArray& bytes, QList<LiconRecord>* recor
         const uint32_t length = qFromLittleEndian<quint32>(p + at + 6);
         at += kLiconRecordHead;
         if (length > uint64_t(size - at)) {
-            *error = QStringLiteral("record %1 claims %2 bytes, more than the file holds").arg(i + 1).arg(length);
+            *error = OutputTextOf(OutputText::LiconRecordTooLong, {QString::number(i + 1), QString::number(length)});
             return false;
         }
         if (r.id > kHighestIconId || !seen.insert(r.id).second) {
-            *error = QStringLiteral("record %1 has the icon number %2, out of range or given twice").arg(i + 1).arg(r.id);
+            *error = OutputTextOf(OutputText::LiconRecordNumber, {QString::number(i + 1), QString::number(r.id)});
             return false;
         }
         r.file = bytes.mid(at, qsizetype(length));
@@ -477,7 +478,7 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
     QString error;
     QList<LiconRecord> records;
     if (in.size() > kMaxLiconFile)
-        error = QStringLiteral("it is larger than %1 bytes").arg(kMaxLiconFile);
+        error = OutputTextOf(OutputText::LiconTooLarge, {QString::number(kMaxLiconFile)});
     else
         ParseLicon(in.readAll(), &records, &error);
     if (!error.isEmpty()) {

@@ -5,8 +5,11 @@
 // fit is left out with a report line.
 #include "script/CScriptModel.h"
 
+#include "app/core/TextTable.h"
+#include "fw/files/FileFailure.h"
 #include "fw/text/StrToL.h"
 #include "fw/xml/XmlNodeTree.h"
+#include "project/ProjectTexts.h"
 #include "script/ModbusSpanIndex.h"
 #include "script/ScriptCodes.h"
 
@@ -100,21 +103,21 @@ bool CScriptModel::ReadScriptXml(const QString& path, ScriptReadReport* report)
     if (!info.exists())
         return false;
     if (info.isDir()) {
-        r.error = QStringLiteral("it is a folder");
+        r.error = UiTexts().Output(OutputText::ReasonItIsAFolder);
         return false;
     }
     if (info.size() > kMaxFileBytes) {
-        r.error = QStringLiteral("it is larger than %1 MB").arg(kMaxFileBytes >> 20);
+        r.error = OutputTextOf(OutputText::LargerThanMegabytes, {QString::number(kMaxFileBytes >> 20)});
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        r.error = file.errorString();
+        r.error = FailureReasonText(fw::ReadFailureReason(path));
         return false;
     }
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes) {
-        r.error = QStringLiteral("it is larger than %1 MB").arg(kMaxFileBytes >> 20);
+        r.error = OutputTextOf(OutputText::LargerThanMegabytes, {QString::number(kMaxFileBytes >> 20)});
         return false;
     }
     return ReadScriptBytes(bytes, &r);
@@ -132,7 +135,7 @@ bool CScriptModel::ReadScriptBytes(const QByteArray& bytes, ScriptReadReport* re
         return false;
     }
     if (!isNamed(root, QLatin1StringView("Modbus"))) {
-        r.error = QStringLiteral("its root element is <%1>, not <Modbus>").arg(root.name);
+        r.error = OutputTextOf(OutputText::RootNotModbus, {root.name});
         return false;
     }
     return readDocument(root, &r);
@@ -145,7 +148,7 @@ bool CScriptModel::IsModbusScriptFile(const QString& path, QString* error)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) {
         if (error)
-            *error = QStringLiteral("there is no such file");
+            *error = UiTexts().Output(OutputText::NoSuchFile);
         return false;
     }
     // Only the document's form is asked for: an empty model refuses every

@@ -6,6 +6,7 @@
 // all.
 #include "script/CScriptModel.h"
 
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/xml/XmlNodeTree.h"
 #include "script/ModbusSpanIndex.h"
@@ -382,7 +383,7 @@ bool CScriptModel::ExportModbusXml(QStringList* messages, QString* error, const 
 {
     if (m_strModbusPath.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no project is open");
+            *error = UiTexts().Output(OutputText::NoProjectOpen);
         return false;
     }
     return fw::WriteFileAtomic(m_strModbusPath, ModbusXmlBytes(messages, sections), error);

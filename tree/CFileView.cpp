@@ -131,7 +131,7 @@ int CFileView::OpenPageDocument(const QString& path, const QString& title, QTree
         }
         return 0;
     }
-    fw::MessageBox(this, QStringLiteral("this page is not exist!"));
+    fw::MessageBox(this, theApp.m_Multilingual.Dialog(DialogText::PageNotExist));
     return 0;
 }
 

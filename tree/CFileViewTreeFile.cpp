@@ -6,8 +6,10 @@
 #include "tree/CFileView.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
+#include "fw/xml/XmlNodeTree.h"
 #include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
 
@@ -169,16 +171,14 @@ QString CFileView::treeFileProblem(const XmlNode& projectNode)
     const auto kindOf = [](const XmlNode& node, bool* ok) { return node.type.trimmed().toInt(ok); };
     bool ok = false;
     if (kindOf(projectNode, &ok) != NODE_PROJECT || !ok)
-        return QStringLiteral("its project node \"%1\" has the kind \"%2\"").arg(projectNode.name, projectNode.type);
+        return OutputTextOf(OutputText::TreeProjectNodeKind, {projectNode.name, projectNode.type});
     for (const XmlNode& root : projectNode.children) {
         const int kind = kindOf(root, &ok);
         const int expected = knownRootKind(root.name);
         if (expected < 0)
-            return QStringLiteral("its root node \"%1\" has a name no root node has").arg(root.name);
+            return OutputTextOf(OutputText::TreeRootNameUnknown, {root.name});
         if (!ok || kind != expected)
-            return QStringLiteral("its root node \"%1\" has the kind \"%2\" in place of %3")
-                .arg(root.name, root.type)
-                .arg(expected);
+            return OutputTextOf(OutputText::TreeRootKind, {root.name, root.type, QString::number(expected)});
     }
     if (const QString missing = missingRoot(projectNode); !missing.isEmpty())
         return GetProjectText(ProjectText::TreeRootMissing, missing);
@@ -190,7 +190,7 @@ QString CFileView::treeFileProblem(const XmlNode& projectNode)
         const XmlNode* node = pending.takeLast();
         kindOf(*node, &ok);
         if (!ok)
-            return QStringLiteral("its node \"%1\" has the kind \"%2\", which is no number").arg(node->name, node->type);
+            return OutputTextOf(OutputText::TreeNodeKindNotNumber, {node->name, node->type});
         for (const XmlNode& child : node->children)
             pending.append(&child);
     }
@@ -208,11 +208,12 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
     if (!QFileInfo::exists(path))
         return TreeFileState::Missing;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return damaged(file.errorString());
+        return damaged(FailureReasonText(fw::ReadFailureReason(path)));
     QXmlStreamReader xml(&file);
     auto xmlError = [&xml] {
-        const QString reason = xml.hasError() ? xml.errorString() : QStringLiteral("the file ends too early");
-        return QStringLiteral("%1, line %2").arg(reason).arg(xml.lineNumber());
+        const QString reason =
+            xml.hasError() ? fw::XmlReaderReason(xml) : UiTexts().Output(OutputText::TreeFileEndsEarly);
+        return OutputTextOf(OutputText::TreeReasonAtLine, {reason, QString::number(xml.lineNumber())});
     };
     if (!xml.readNextStartElement())
         return damaged(xmlError());
@@ -221,11 +222,11 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
     if (!readElement(xml, &document, &stray)) {
         if (xml.hasError())
             return damaged(xmlError());
-        return damaged(stray.isEmpty() ? QStringLiteral("nested too deeply")
+        return damaged(stray.isEmpty() ? UiTexts().Output(OutputText::TreeNestedTooDeeply)
                                        : GetProjectText(ProjectText::TreeTextBetweenNodes, stray));
     }
     if (document.children.isEmpty())
-        return damaged(QStringLiteral("it holds no project node"));
+        return damaged(UiTexts().Output(OutputText::TreeNoProjectNode));
     if (const QString problem = treeFileProblem(document.children.first()); !problem.isEmpty())
         return damaged(problem);
 

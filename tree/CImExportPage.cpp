@@ -1,6 +1,7 @@
 #include "tree/CImExportPage.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "canvas/CPagesTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -364,7 +365,7 @@ int CImExportPage::LoadPackageXml(const QString& folder, fw::XmlNode* root)
         return 0;
     }
     if (loaded.name != m_strResource) {
-        m_error = m_strXmlFile + QStringLiteral(": the first tag should be \"resource\"");
+        m_error = OutputTextOf(OutputText::PackageFirstTagNotResource, {m_strXmlFile});
         return 0;
     }
     int result = 1;

@@ -5,6 +5,7 @@
 #include "app/core/AppState.h"
 #include "app/core/CRegeditApp.h"
 #include "app/core/TextTable.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderPath.h"
 #include "fw/sys/ProgramFolder.h"
@@ -12,6 +13,7 @@
 #include "page/HashEscapes.h"
 #include "page/CPageServices.h"
 #include "project/FileGroupTelling.h"
+#include "project/ProjectTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,9 @@ void CCorvaneApp::fillServices(bool fill)
     SetOutputForwarder(fill ? +[](const QString& text) { theApp.PrintOutput(text); } : nullptr);
     fw::SetFileGroupTeller(fill ? &TellFileGroupOutcome : nullptr);
     SetUiTexts(fill ? &m_Multilingual : nullptr);
+    // The platform layer's reasons, and the system's, in the table's language.
+    fw::SetLayerTextWriter(fill ? &TableLayerText : nullptr);
+    fw::SetSystemReasonWriter(fill ? &FailureReasonText : nullptr);
     SetElementLimits(fill ? &m_elementLimits : nullptr);
     SetOpenPageDocuments(fill ? &m_pageDocuments : nullptr);
     SetEditorState(fill ? &m_editorState : nullptr);

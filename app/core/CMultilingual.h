@@ -3,6 +3,8 @@
 // message box or output line shows, in the language in force. A text is
 // named by its area and its number within the area; each area's English
 // and Chinese texts are one table in its own source file.
+#include "fw/base/LayerText.h"
+
 #include <QString>
 
 #include <array>
@@ -78,6 +80,45 @@ enum : int {
     FontConfigUserKind,
     PreviewValueRefused,
     CompiledIconOutsideSource, IconLacksPicture,
+    // Why a file operation failed: the common errno values, the reasons of
+    // our own (fw::FileFailureReason), and an errno without a row (%1 its
+    // number, %2 the system's text). These and every row after them mark
+    // their values %1, %2 … (fw::FillNumberedMarkers), so that a language
+    // puts them in its own order.
+    SystemNoSpace, SystemAccessDenied, SystemNotPermitted, SystemReadOnlyFileSystem, SystemNoSuchEntry,
+    SystemNotAFolder, SystemIsAFolder, SystemExists, SystemFolderNotEmpty, SystemBusy, SystemTextFileBusy,
+    SystemInputOutput, SystemQuotaExceeded, SystemNameTooLong, SystemLinkLoop, SystemCrossDevice,
+    SystemTooManyOpenFiles, SystemTooManyOpenFilesInSystem, SystemNoMemory, SystemOtherError,
+    ReasonSymbolicLink, ReasonNotAFolder, ReasonReadOnlyFile, ReasonNotAPlainFile, ReasonNotTheSameFolder,
+    ReasonItIsAFolder,
+    // A page file that cannot be read or written, and what is wrong with a
+    // page or a table read from an archive.
+    PageFileNotRead, PageFileDamagedBecause, PageFileNotWritten, PageBytesReadOver, SpareListNotEmpty,
+    FirstSpareListOfElements, SecondSpareListOfElements, SpareListAfterVpValues,
+    ElementKindUnknown, PopUpChildrenOfWrongKinds, PageHoldsTooMany, TouchKeyFamilyElements, ElementsOfKind,
+    KindNamed, KindNumbered, PopUpChildWithChildren, TableEntryNamed, LibraryIconNamed, IconLibraryNamed,
+    AnimationNamed, AnimationFrameNamed, AddressBlockOutsideArea, FreeAddressOutsideArea, VpOutsideAddresses,
+    VpKindString, VpKind32Bit, VpKind64Bit, VpKind16Bit, VpKindBitmap, VpKindGraph,
+    // An icon library's file (.Licon) that is damaged.
+    IconLibraryCountTooLarge, LiconNoRecordCount, LiconRecordCutShort, LiconRecordTooLong, LiconRecordNumber,
+    LiconTooLarge,
+    // Pictures the compile reads and writes for the module.
+    NotReadAsBitmap, ShorterThanBitmapHeaders, NotABitmapFile, BitmapBitsNotRead, BitmapCompressed,
+    BitmapSizeNotRead, BitmapPixelsMissing, FileNotRead, FileTooLargeBytes, BitmapEndsBeforePixels,
+    FileNotWrittenBecause, NoMemoryFor, FileDoesNotExist, NoIconsFolderFor, NoSourceOrDestination, FileIsEmpty,
+    FramesTooLargeTogether, NoDestinationOrFrames, FileNotOpened, FileTooLarge,
+    // What is wrong with a tree file, and with a page package's document.
+    TreeProjectNodeKind, TreeRootNameUnknown, TreeRootKind, TreeNodeKindNotNumber, TreeFileEndsEarly,
+    TreeReasonAtLine, TreeNestedTooDeeply, TreeNoProjectNode, PackageFirstTagNotResource,
+    // What stops the resolution converter.
+    ScaledSizeOutOfRange, ProjectNameControlCharacter, TheProjectName, NotABmpFile, NotAnUncompressed32BitBmp,
+    BitFieldMasksAmongPixels, NewSizeOutOfRange, QuotedIsMissing, QuotedNotCopied, QuotedNotMade, QuotedNotRead,
+    QuotedDamaged, PageFileMissingQuoted, ElementNotScalable, QuotedNotWritten, NotA24Or32BitBmp,
+    SizeIsOutOfRange, QuotedNotScaled, FontFolderMissing, QuotedExists, NoFolderMadeIn, NewProjectNotDurable,
+    // Why the Modbus script's files cannot be read or written.
+    NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
+    // The texts of the platform layer, in the order of fw::LayerText.
+    LayerTextFirst,
 };
 }
 namespace GridText {
@@ -85,7 +126,7 @@ enum : int { Properties = 1 };
 }
 namespace DialogText {
 enum : int {
-    Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
+    Blue = 78, Download = 105, Welcome = 161, PageNotExist = 183, NewerProgramVersion = 204, CloseOtherProjects = 216,
     UnknownProjectFileExtension = 222, LeftOverCopyFound = 254, LeftOverCopyCaption,
     ModelDropsLuaScripts = 261, PathExists,
 };
@@ -120,8 +161,12 @@ public:
     // the line of a preview value refused, and the compile's warning of an
     // icon its element's source does not hold; the reason of an icon
     // library that does not compile for a picture it lacks, and the
-    // resolution converter's box of a target folder that exists.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 181, 321, 262, 44, 51};
+    // resolution converter's box of a target folder that exists; the
+    // reasons of failed file operations, of damaged pages, tables, icon
+    // libraries, pictures and tree files, and every text of the platform
+    // layer (fw::LayerText).
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
+        20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)
@@ -150,6 +195,12 @@ public:
     // The access-key suffix of a menu letter ('A' ... 'X'); empty for a
     // letter without one.
     const QString& AccessKey(char letter) const;
+
+    // The row of a text of the platform layer among the output messages.
+    static constexpr int LayerTextRow(fw::LayerText text)
+    {
+        return OutputText::LayerTextFirst + static_cast<int>(text);
+    }
 
     // The table of one area (the data files).
     static std::span<const TextRow> Rows(TextArea area);

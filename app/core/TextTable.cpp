@@ -17,3 +17,13 @@ CMultilingual& UiTexts()
 }
 
 void SetUiTexts(CMultilingual* texts) { g_texts.store(texts); }
+
+QString OutputTextOf(int number, const QStringList& values)
+{
+    return fw::FillNumberedMarkers(UiTexts().Output(number), values);
+}
+
+QString TableLayerText(fw::LayerText text, const QStringList& values)
+{
+    return OutputTextOf(CMultilingual::LayerTextRow(text), values);
+}

@@ -7,3 +7,11 @@
 CMultilingual& UiTexts();
 // Installs a table that outlives its use; nullptr goes back to the own one.
 void SetUiTexts(CMultilingual* texts);
+
+// An output message with its numbered markers %1, %2 … filled (the rows
+// from OutputText::SystemNoSpace on mark their values so).
+QString OutputTextOf(int number, const QStringList& values = {});
+
+// A text of the platform layer in the table's language: the writer the
+// application object installs (fw::SetLayerTextWriter).
+QString TableLayerText(fw::LayerText text, const QStringList& values);

@@ -8,6 +8,7 @@
 #include "app/core/TextTable.h"
 #include "fonts/maker/CFontSettings.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
@@ -222,7 +223,7 @@ void CFontLibrary::ReadFontConfig()
     // Read only: a file this user may not write is still the project's
     // font configuration.
     if (!file.open(QIODevice::ReadOnly)) {
-        PrintOutput(outputLine(OutputText::FontConfigUnreadable, {path, file.errorString()}));
+        PrintOutput(outputLine(OutputText::FontConfigUnreadable, {path, FailureReasonText(fw::ReadFailureReason(path))}));
         return;
     }
     if (!fw::CanReplaceFileAtomic(path))

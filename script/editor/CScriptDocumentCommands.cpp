@@ -8,6 +8,7 @@
 #include "script/editor/ScriptEditorTexts.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/files/FileGroup.h"
 #include "fw/ui/DialogHook.h"
 #include "script/ScriptCodes.h"
@@ -69,7 +70,7 @@ QString freeLastCopyName(const QFileInfo& script)
 bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
 {
     if (m_strScriptPath.isEmpty()) {
-        *error = QStringLiteral("no project is open");
+        *error = UiTexts().Output(OutputText::NoProjectOpen);
         return false;
     }
     // An unreadable file stays as it was while the editor holds only the

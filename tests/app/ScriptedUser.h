@@ -41,6 +41,7 @@ struct ScriptedUser {
     std::vector<std::pair<int, bool>> progressBoxes;
     std::deque<QString> openPaths;   // file dialogs; empty: cancelled
     std::deque<QString> savePaths;
+    std::deque<QStringList> openFileLists; // the multiple-selection open dialog
     // What the user does on the welcome page; the default cancels it.
     std::function<int(CWelcome&)> onWelcome;
     // Any other modal dialog; the default cancels it.
@@ -88,7 +89,13 @@ struct ScriptedUser {
             }
             break;
         }
-        case fw::DialogKind::OpenFiles: log.push_back("open files"); break;
+        case fw::DialogKind::OpenFiles:
+            log.push_back("open files");
+            if (!openFileLists.empty()) {
+                a.paths = openFileLists.front();
+                openFileLists.pop_front();
+            }
+            break;
         case fw::DialogKind::ShellOpen:
             log.push_back("shell:" + r.initialPath);
             a.result = IDOK;

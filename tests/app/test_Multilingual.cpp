@@ -3,21 +3,33 @@
 
 #include "FakePageDocument.h"
 #include "MainWindowTesting.h"
+#include "SavedProjectTesting.h"
+#include "ScratchMounts.h"
 #include "ScriptedUser.h"
 #include "TestSupport.h"
 
 #include "canvas/CElementTable.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/FileFailure.h"
+#include "fw/gfx/BmpHeader.h"
 #include "fw/sys/ProgramFolder.h"
+#include "fw/zip/ZipArchive.h"
+#include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
 
 namespace multilingual_test {
 
@@ -58,7 +70,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 181, 321, 262, 44, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 417, 321, 262, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -273,15 +285,56 @@ bool holdsAnEnglishSentence(const QString& line)
 
 } // namespace
 
+// The sources of every layer: no reason or refusal is
+// given as an English literal, neither to a call that records one (an
+// archive's error, a failure, a warning) nor to the text a caller gets
+// back of why. Each comes from the text table, or from the platform
+// layer's texts that it gives its rows to.
+TEST(Multilingual, NoReasonIsAnEnglishLiteral)
+{
+    const QRegularExpression call(
+        QStringLiteral("\\b(SetError|setError|AddWarning|fail|refused|damaged)\\s*\\(|\\bsetText\\s*\\((?=\\s*(error|why)\\b)"));
+    const QRegularExpression given(QStringLiteral("(\\*error|\\*why|\\*reason|m_error|m_strLoadError|\\.error)\\s*=[^=]"));
+    const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList found;
+    const auto note = [&](const QString& file, const QString& text, qsizetype at, const QString& arguments) {
+        for (auto l = literal.globalMatch(arguments); l.hasNext();) {
+            const QString value = l.next().captured(1);
+            if (holdsAnEnglishSentence(value))
+                found << QStringLiteral("%1:%2: \"%3\"").arg(file).arg(text.left(at).count(u'\n') + 1).arg(value);
+        }
+    };
+    for (const char* folder : {"app", "build", "canvas", "dialogs", "fonts", "fw", "page", "project", "properties",
+                               "resources", "script", "tree"}) {
+        QDirIterator it(testsupport::sourcePath(folder), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString name = file.fileName().mid(testsupport::sourcePath(QString()).size());
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch at = m.next();
+                const qsizetype open = text.indexOf(u'(', at.capturedStart());
+                note(name, text, at.capturedStart(), callArguments(text, open));
+            }
+            for (auto m = given.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch at = m.next();
+                const qsizetype end = text.indexOf(u';', at.capturedEnd());
+                note(name, text, at.capturedStart(), text.mid(at.capturedEnd(), end - at.capturedEnd()));
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
 // The lines themselves: in the Chinese interface, a new project is made,
 // a page whose elements hold what the compile warns of (a VP off its
 // area's step and one in no area, an icon its source does not hold, two
 // overlapping touch keys) is compiled, and the grids refuse what they do
 // not take (a position, an ID, an icon number, a preview value) and warn
 // of typed VPs outside the areas and of a target page the project lacks.
-// No line printed holds an English sentence. (The reasons the file,
-// archive and picture layers give stay English in both languages; no
-// command here meets one.)
+// No line printed holds an English sentence. (The failures of the file,
+// archive and picture layers are met below.)
 TEST(Multilingual, EveryLineTheCommandsPrintInChineseIsChinese)
 {
     CommandsFixture f;
@@ -388,5 +441,455 @@ TEST(Multilingual, EveryLineTheCommandsPrintInChineseIsChinese)
     theApp.m_editorState.m_nLanguage = 0;
     theApp.m_Multilingual.SetLanguage(0);
 }
+
+namespace {
+
+// The numbered markers of a text, sorted: "%1%2".
+QString numberedMarkers(const QString& text)
+{
+    QStringList found;
+    for (qsizetype at = text.indexOf(u'%'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'%', at + 1))
+        if (text[at + 1] >= u'1' && text[at + 1] <= u'9')
+            found << text.mid(at, 2);
+    found.sort();
+    found.removeDuplicates();
+    return found.join(QString());
+}
+
+} // namespace
+
+// The reasons of failed file operations and of damaged files, and every
+// text of the platform layer: a row in both languages with the same
+// values, the layer's rows with the English the layer itself gives, and
+// no Chinese text that holds an English sentence.
+TEST(Multilingual, EveryReasonRowHoldsTheSameValuesInBothLanguages)
+{
+    CMultilingual english(0), chinese(1);
+    // Where the languages differ on purpose: the Chinese text of another
+    // system reason adds its number, and that of the parser's reasons
+    // leaves out the parser's own English text.
+    const std::map<int, std::pair<QString, QString>> apart = {
+        {OutputText::SystemOtherError, {"%2", "%1%2"}},
+        {CMultilingual::LayerTextRow(fw::LayerText::XmlNotWellFormed), {"%1", ""}},
+        {CMultilingual::LayerTextRow(fw::LayerText::XmlEndsEarly), {"%1", ""}},
+        {CMultilingual::LayerTextRow(fw::LayerText::XmlUnexpectedElement), {"%1", ""}},
+    };
+    const int last = CMultilingual::kAreaSizes[static_cast<size_t>(TextArea::Output)];
+    ASSERT_EQ(last, CMultilingual::LayerTextRow(static_cast<fw::LayerText>(fw::kLayerTextCount - 1)));
+    for (int n = OutputText::SystemNoSpace; n <= last; ++n) {
+        SCOPED_TRACE(n);
+        const QString en = english.Output(n), zh = chinese.Output(n);
+        ASSERT_FALSE(en.isEmpty());
+        ASSERT_FALSE(zh.isEmpty());
+        if (const auto it = apart.find(n); it != apart.end())
+            EXPECT_EQ(std::make_pair(numberedMarkers(en), numberedMarkers(zh)), it->second);
+        else
+            EXPECT_EQ(numberedMarkers(en), numberedMarkers(zh)) << en.toStdString() << " / " << zh.toStdString();
+        EXPECT_FALSE(en.contains(QRegularExpression("%[sd]"))) << "numbered markers only: " << en.toStdString();
+        EXPECT_FALSE(holdsAnEnglishSentence(zh)) << zh.toStdString();
+        EXPECT_FALSE(hasChineseCharacters(en)) << en.toStdString();
+    }
+    for (int i = 0; i < fw::kLayerTextCount; ++i) {
+        const auto text = static_cast<fw::LayerText>(i);
+        EXPECT_EQ(english.Output(CMultilingual::LayerTextRow(text)), QString::fromUtf8(fw::LayerTextEnglish(text))) << i;
+    }
+}
+
+// The system's reasons a user meets have rows, English as the system says
+// them; any other is named with its number and the system's own text. The
+// platform layer's texts and its system reasons come from the table of the
+// application object.
+TEST(Multilingual, TheSystemsReasonsAreSaidInTheLanguageInForce)
+{
+    const int errors[] = {ENOSPC, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, EEXIST, ENOTEMPTY, EBUSY,
+                          ETXTBSY, EIO, EDQUOT, ENAMETOOLONG, ELOOP, EXDEV, EMFILE, ENFILE, ENOMEM};
+    const auto english = qScopeGuard([] {
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+    });
+    theApp.m_Multilingual.SetLanguage(0);
+    QStringList said;
+    for (int error : errors) {
+        EXPECT_EQ(FailureReasonText(error), QString::fromLocal8Bit(std::strerror(error))) << error;
+        EXPECT_EQ(fw::SystemReasonText(error), FailureReasonText(error)) << error;
+    }
+    EXPECT_EQ(FailureReasonText(EOPNOTSUPP), QString::fromLocal8Bit(std::strerror(EOPNOTSUPP)));
+    EXPECT_EQ(fw::TextOf(fw::LayerText::CannotWrite, {"/p/a", FailureReasonText(EROFS)}),
+              "Cannot write /p/a: Read-only file system");
+
+    theApp.m_Multilingual.SetLanguage(1);
+    for (int error : errors) {
+        const QString text = FailureReasonText(error);
+        EXPECT_TRUE(hasChineseCharacters(text)) << error << " " << text.toStdString();
+        EXPECT_EQ(fw::SystemReasonText(error), text) << error;
+        EXPECT_FALSE(said.contains(text)) << "each its own: " << text.toStdString();
+        said << text;
+    }
+    EXPECT_EQ(FailureReasonText(ENOSPC), QString::fromUtf8("设备上没有剩余空间"));
+    EXPECT_EQ(FailureReasonText(EROFS), QString::fromUtf8("只读文件系统"));
+    EXPECT_EQ(FailureReasonText(EACCES), QString::fromUtf8("没有访问权限"));
+    EXPECT_EQ(FailureReasonText(EOPNOTSUPP), QString::fromUtf8("系统错误") + QString::number(EOPNOTSUPP) + ":" +
+                                                 QString::fromLocal8Bit(std::strerror(EOPNOTSUPP)));
+    EXPECT_EQ(FailureReasonText(fw::kReasonSymbolicLink), QString::fromUtf8("它是符号链接"));
+    EXPECT_EQ(fw::TextOf(fw::LayerText::CannotWrite, {"/p/a", FailureReasonText(EROFS)}),
+              QString::fromUtf8("无法写入/p/a:只读文件系统"));
+    EXPECT_EQ(fw::gfx::ReadBmpHeader(QByteArray("BM")).Refusal("/p/a.bmp"),
+              QString::fromUtf8("\"/p/a.bmp\"无法载入:它在其文件头之内就结束了"));
+}
+
+namespace {
+
+// What a failure met in the Chinese interface showed the user.
+struct Shown {
+    QStringList lines;
+    QStringList boxes;
+};
+
+// A saved project "Demo" on a small disk of the test's own, made and
+// closed in the Chinese interface, and the main window it was made in.
+struct ChineseFixture {
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    testsupport::ScratchTmpfs disk{f.dir.path() + "disk", "8m"};
+    const QString location = f.dir.path() + "disk/";
+    const QString saved = location + "Demo";
+
+    ChineseFixture()
+    {
+        theApp.m_editorState.m_nLanguage = 1;
+        theApp.m_Multilingual.SetLanguage(1);
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+        // Folders that cannot be deleted at a close are left.
+        user.onBox = [](const fw::DialogRequest& d) { return (d.type & 0xF) == MB_OKCANCEL ? IDCANCEL : 0; };
+    }
+    ~ChineseFixture()
+    {
+        disk.setReadOnly(false);
+        disk.unfill();
+        if (openProject().m_bLoaded)
+            frame->CloseProjectNoSave();
+        fw::SetProgramFolder(QString());
+        theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
+    }
+
+    // The project made and closed again.
+    void make() { ASSERT_NO_FATAL_FAILURE(savedproject::MakeSavedProject(*frame, user, location)); }
+    void open() { ASSERT_NO_FATAL_FAILURE(savedproject::OpenSavedProject(*frame, user, saved)); }
+    // Made and opened, with a page added since the open.
+    void openChanged()
+    {
+        ASSERT_NO_FATAL_FAILURE(make());
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(savedproject::AddPage(*frame));
+    }
+    // From here on, what the user is shown.
+    void watch()
+    {
+        frame->ClearOutput();
+        user.log.clear();
+    }
+    Shown shown()
+    {
+        Shown s;
+        s.lines = CommandsFixture::outputLines(*frame);
+        for (const QString& entry : user.log)
+            if (entry.startsWith("box:"))
+                s.boxes << entry.mid(4);
+        return s;
+    }
+    QString workingCopy() const { return location + openProject().m_strWorkFolderName; }
+    // The first node of a tree root.
+    QTreeWidgetItem* node(int root) const { return frame->m_wndFileView->Root(root)->child(0); }
+};
+
+void setTreeModes(const QString& folder, mode_t file, mode_t dir)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList folders;
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isDir())
+            folders << it.filePath();
+        else
+            ::chmod(QFile::encodeName(it.filePath()).constData(), file);
+    }
+    folders << folder;
+    for (const QString& f : folders)
+        ::chmod(QFile::encodeName(f).constData(), dir);
+}
+
+// A bitmap of 20 x 20 pixels, and the same cut before its last row.
+QByteArray wholeBitmap()
+{
+    QImage dot(20, 20, QImage::Format_RGB32);
+    dot.fill(Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "BMP");
+    return bytes;
+}
+QByteArray cutBitmap() { return wholeBitmap().chopped(7); }
+
+struct LowerLayerFailure {
+    const char* what;
+    // Sets the failure up and meets it through a command; GTEST_SKIP where
+    // the failure cannot be made here.
+    std::function<void(ChineseFixture&)> meet;
+    // What the user must be told of it, in Chinese.
+    const char* says;
+};
+
+const LowerLayerFailure kLowerLayerFailures[] = {
+    {"a save on a read-only file system",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.openChanged());
+         ASSERT_TRUE(t.disk.setReadOnly(true));
+         t.watch();
+         t.frame->Router().Route(32945);
+     },
+     "只读文件系统"},
+    {"a save on a full disk",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.openChanged());
+         ASSERT_TRUE(t.disk.leaveFree(0));
+         t.watch();
+         t.frame->Router().Route(32945);
+     },
+     "设备上没有剩余空间"},
+    {"Save As onto a full disk",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.openChanged());
+         ASSERT_TRUE(t.disk.leaveFree(0));
+         t.user.savePaths = {t.location + "Copy.vz9"};
+         t.watch();
+         t.frame->Router().Route(32793);
+     },
+     "设备上没有剩余空间"},
+    {"a close with Yes on a read-only file system",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.openChanged());
+         ASSERT_TRUE(t.disk.setReadOnly(true));
+         t.user.saveAnswer = IDYES;
+         t.watch();
+         t.frame->Router().Route(33191);
+     },
+     "只读文件系统"},
+    {"an open and a save of read-only files in read-only folders",
+     [](ChineseFixture& t) {
+         testsupport::Unprivileged rights(QStringList{t.f.dir.path(), t.location, t.f.config.path(), t.f.user});
+         if (!testsupport::Unprivileged::BitsBind())
+             GTEST_SKIP() << "the rights of root cannot be dropped here";
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         setTreeModes(t.saved, 0444, 0555);
+         t.watch();
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(savedproject::AddPage(*t.frame));
+         t.frame->Router().Route(32945);
+         setTreeModes(t.saved, 0644, 0755);
+     },
+     "没有访问权限"},
+    {"an open on a read-only file system",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_TRUE(t.disk.setReadOnly(true));
+         t.watch();
+         t.user.openPaths = {t.saved + "/Demo.vz9"};
+         t.frame->Router().Route(32792);
+     },
+     "只读文件系统"},
+    {"an open on a full disk",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_TRUE(testsupport::writeFile(t.saved + "/Resource/Background Images/DP0000.bmp",
+                                            QByteArray(256 * 1024, 'b')));
+         ASSERT_TRUE(t.disk.leaveFree(64 * 1024));
+         t.watch();
+         t.user.openPaths = {t.saved + "/Demo.vz9"};
+         t.frame->Router().Route(32792);
+     },
+     "设备上没有剩余空间"},
+    {"a close whose working copy cannot be deleted",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_TRUE(t.disk.setReadOnly(true));
+         t.watch();
+         t.frame->Router().Route(33191);
+     },
+     "只读文件系统"},
+    {"a damaged project file opened",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         const QString file = t.saved + "/Demo.vz9";
+         const QByteArray whole = testsupport::readFile(file);
+         ASSERT_TRUE(testsupport::writeFile(file, whole.left(whole.size() / 2)));
+         t.watch();
+         t.user.openPaths = {file};
+         t.frame->Router().Route(32792);
+     },
+     "不可能正确"},
+    {"a damaged page opened from the tree",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         openProject().ClosePageDocuments();
+         settle();
+         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         const QString page = openProject().GetPagesDir() + "PG0000";
+         const QByteArray whole = testsupport::readFile(page);
+         ASSERT_TRUE(testsupport::writeFile(page, whole.left(whole.size() / 2)));
+         t.watch();
+         t.frame->m_wndFileView->OnDoubleClick(t.node(NODE_PAGES_ROOT));
+     },
+     "已损坏"},
+    {"an unreadable page opened from the tree",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         openProject().ClosePageDocuments();
+         settle();
+         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         const QString page = openProject().GetPagesDir() + "PG0000";
+         testsupport::Unprivileged rights(QStringList{t.f.dir.path(), t.location, t.workingCopy()});
+         if (!testsupport::Unprivileged::BitsBind())
+             GTEST_SKIP() << "the rights of root cannot be dropped here";
+         rights.regain();
+         ::chmod(QFile::encodeName(page).constData(), 0);
+         rights.drop();
+         t.watch();
+         t.frame->m_wndFileView->OnDoubleClick(t.node(NODE_PAGES_ROOT));
+         rights.regain();
+         ::chmod(QFile::encodeName(page).constData(), 0644);
+     },
+     "没有访问权限"},
+    {"a page package that is no archive imported",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         const QString package = t.f.work + "broken.kbd";
+         ASSERT_TRUE(testsupport::writeFile(package, "PK\x03\x04 not a whole archive"));
+         t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+         t.user.openPaths = {package};
+         t.watch();
+         t.frame->m_wndFileView->OnImportPage();
+     },
+     "不是可以读取的ZIP压缩包"},
+    {"a page package whose page document is damaged imported",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         const QString package = t.f.work + "damaged.kbd";
+         fw::ZipWriter zip;
+         ASSERT_TRUE(zip.Create(package));
+         ASSERT_TRUE(zip.AddBytes("<resource><page>", "page.xml"));
+         ASSERT_TRUE(zip.Commit());
+         t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+         t.user.openPaths = {package};
+         t.watch();
+         t.frame->m_wndFileView->OnImportPage();
+     },
+     "XML文档提前结束"},
+    {"a damaged icon library imported",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         const QString library = t.f.work + "broken.Licon";
+         // Five records claimed, none there.
+         ASSERT_TRUE(testsupport::writeFile(library, QByteArray("\x05\x00\x01", 3)));
+         // A model that takes icon libraries.
+         openProject().m_config.m_strDeviceModel = QStringLiteral("LM800x480-12");
+         t.frame->m_wndFileView->RebuildIconLibraryBranch(openProject().m_config.m_strDeviceModel);
+         ASSERT_NE(t.frame->m_wndFileView->Root(NODE_ICONLIB_ROOT), nullptr);
+         t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(NODE_ICONLIB_ROOT));
+         t.user.openPaths = {library};
+         t.watch();
+         t.frame->m_wndFileView->OnImportIconLibrary();
+     },
+     "第1条记录(共5条)不完整"},
+    {"a damaged tree file opened",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_TRUE(testsupport::writeFile(t.saved + "/Demo.xml", "<?xml version=\"1.0\"?>\n<root><project"));
+         t.watch();
+         ASSERT_NO_FATAL_FAILURE(t.open());
+     },
+     "XML文档提前结束"},
+    {"a picture cut in its pixels imported as an icon and as a page picture",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_TRUE(testsupport::writeFile(t.f.work + "cut.bmp", cutBitmap()));
+         t.watch();
+         for (int root : {NODE_ICONS_ROOT, NODE_BACKGROUNDS_ROOT}) {
+             ASSERT_NE(t.frame->m_wndFileView->Root(root), nullptr) << root;
+             t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(root));
+             t.user.openFileLists = {{t.f.work + "cut.bmp"}};
+             if (root == NODE_ICONS_ROOT)
+                 t.frame->m_wndFileView->OnImportIcon();
+             else
+                 t.frame->m_wndFileView->OnImportBkgImage();
+         }
+         EXPECT_TRUE(openProject().m_iconTable.GetEntryFileNameById(0).isEmpty()) << "nothing taken";
+     },
+     "不完整"},
+    {"a picture cut in its pixels compiled",
+     [](ChineseFixture& t) {
+         ASSERT_NO_FATAL_FAILURE(t.make());
+         ASSERT_NO_FATAL_FAILURE(t.open());
+         CProjectManager& p = openProject();
+         EditorStateData& settings = theApp.m_editorState;
+         settings.m_bSaveBeforeCompile = 0;
+         settings.m_bRememberSaveChoice = 0;
+         settings.m_bOpenOutputFolder = 0;
+         settings.m_bOutputImageFile = 0;
+         ASSERT_TRUE(testsupport::writeFile(t.f.work + "dot.bmp", wholeBitmap()));
+         ASSERT_EQ(p.AddIcon(t.f.work + "dot.bmp"), 0);
+         const QStringList icons = QDir(p.GetIconsDir()).entryList({"DI0000*.bmp"});
+         ASSERT_EQ(icons.size(), 1);
+         ASSERT_TRUE(testsupport::writeFile(p.GetIconsDir() + icons.first(), cutBitmap()));
+         t.watch();
+         t.frame->Router().Route(33058);
+     },
+     "像素的最后一行之前结束"},
+};
+
+void PrintTo(const LowerLayerFailure& failure, std::ostream* out) { *out << failure.what; }
+
+class LowerLayerFailuresInChinese : public testing::TestWithParam<LowerLayerFailure> {};
+
+} // namespace
+
+// In the Chinese interface, each failure of the file, archive and picture
+// layers that a user can meet: saves, Save As, a close and opens on a
+// read-only file system, a full disk and read-only files; a damaged
+// project file; a damaged and an unreadable page opened from the tree; a
+// page package and an icon library that are damaged; a picture cut in its
+// pixels compiled. The user is told the reason in Chinese, and no line or
+// message box holds an English sentence.
+TEST_P(LowerLayerFailuresInChinese, EveryLineAndBoxIsChinese)
+{
+    const LowerLayerFailure& failure = GetParam();
+    ChineseFixture t;
+    if (!t.disk.mounted())
+        GTEST_SKIP() << t.disk.why;
+    ASSERT_NO_FATAL_FAILURE(failure.meet(t));
+    if (IsSkipped())
+        return;
+    const Shown shown = t.shown();
+    const QString all = "lines:\n" + shown.lines.join('\n') + "\nboxes:\n" + shown.boxes.join("\n--\n");
+    EXPECT_TRUE(all.contains(QString::fromUtf8(failure.says))) << all.toStdString();
+    QStringList english;
+    for (const QString& text : shown.lines + shown.boxes)
+        for (const QString& line : text.split('\n'))
+            if (holdsAnEnglishSentence(line))
+                english << line;
+    EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString() << "\n\n" << all.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LowerLayerFailuresInChinese, testing::ValuesIn(kLowerLayerFailures),
+                         [](const auto& info) { return savedproject::RowName(info); });
 
 } // namespace multilingual_test

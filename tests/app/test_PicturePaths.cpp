@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include "app/CImageViewDockable.h"
+#include "app/core/CCorvaneApp.h"
 #include "dialogs/CResolutionConverter.h"
 #include "dialogs/CThumbnailLoader.h"
 #include "fw/gfx/ImageIO.h"
@@ -152,6 +153,7 @@ QString outsideReading(const QString& path)
 
 TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     const bool magick = haveProgram("convert");
     TempFolder dir;
     // The preview shows a whole picture first: a refused one leaves the

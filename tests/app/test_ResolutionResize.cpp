@@ -871,6 +871,7 @@ TEST(ResolutionResize, RoundingBeyondAnIntsRange)
 // nothing written.
 TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     testsupport::TempFolder dir;
     const struct {
         const char* what;
@@ -943,6 +944,7 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
 // with the element named, not written with its edges cut.
 TEST(ResolutionResize, APageWhosePlacesCannotBeScaledIsRefused)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     testsupport::TempFolder dir;
     const struct {
         const char* what;
@@ -995,12 +997,20 @@ TEST(ResolutionResize, APageWhosePlacesCannotBeScaledIsRefused)
 // converter and by the dialog, before anything is made.
 TEST(ResolutionResize, ANewNameWithALineBreakIsRefused)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     EXPECT_TRUE(CResolutionConverter::NewNameProblem("Demo@320x240").isEmpty());
     EXPECT_EQ(CResolutionConverter::NewNameProblem("De\nmo"),
               "The project name \"De\\x0Amo\" holds a control character (a line break, a tab or the like), which a "
               "project name may not hold");
     EXPECT_FALSE(CResolutionConverter::NewNameProblem("De\tmo").isEmpty());
     EXPECT_FALSE(CResolutionConverter::NewNameProblem("a/b").isEmpty());
+    // In the language in force.
+    theApp.m_Multilingual.SetLanguage(1);
+    EXPECT_EQ(CResolutionConverter::NewNameProblem("De\nmo"),
+              QString::fromUtf8("工程名称\"De\\x0Amo\"含有控制字符(换行符、制表符等),工程名称不能含有控制字符"));
+    EXPECT_TRUE(CResolutionConverter::NewNameProblem("a/b").startsWith(QString::fromUtf8("工程名称指向文件\"a/b\"")))
+        << CResolutionConverter::NewNameProblem("a/b").toStdString();
+    theApp.m_Multilingual.SetLanguage(0);
 
     testsupport::TempFolder dir;
     ResolutionConversionPlan plan;

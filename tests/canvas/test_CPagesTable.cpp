@@ -1,4 +1,6 @@
 #include "canvas/CPagesTable.h"
+
+#include "app/core/CCorvaneApp.h"
 #include "canvas/PageFile.h"
 
 #include "../page/FakePageServices.h"
@@ -19,6 +21,8 @@ class PagesTable : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The reasons in English, as the tests compare them.
+        theApp.m_Multilingual.SetLanguage(0);
         QDir().mkpath(folder.file("Pages"));
         QDir().mkpath(folder.file("Global Pages"));
         project.pagesDir = folder.file("Pages/");

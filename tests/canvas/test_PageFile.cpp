@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace page_file_test {
 
 using fixture::Bytes;
@@ -115,8 +117,12 @@ PageFixture samplePage()
     return p;
 }
 
+// The messages in English, as the tests compare them; the table starts in
+// Chinese, as the program does.
 class PageFile : public ::testing::Test {
 protected:
+    PageFile() { theApp.m_Multilingual.SetLanguage(0); }
+    ~PageFile() override { theApp.m_Multilingual.SetLanguage(1); }
     FakePageServices project;
 };
 
@@ -410,10 +416,6 @@ TEST_F(PageFile, AClonedKeyWithoutChildrenSavesAReadablePage)
 // project folder, not the working copy.
 TEST_F(PageFile, MessagesNameTheSavedFile)
 {
-    struct EnglishTable {
-        EnglishTable() { theApp.m_Multilingual.SetLanguage(0); }
-        ~EnglishTable() { theApp.m_Multilingual.SetLanguage(1); }
-    } english;
     TempFolder folder;
     const QString path = folder.file("PG0003");
     project.savedPaths.insert(path, "/home/u/Demo/Resource/Pages/PG0003");
@@ -444,8 +446,16 @@ TEST_F(PageFile, TheWarningIsInTheLanguageOfTheTextTable)
     QString error;
     ASSERT_TRUE(LoadPageFile(path, kCurrent, area, &error)) << error.toStdString();
     ASSERT_EQ(project.output.size(), 1);
-    EXPECT_TRUE(project.output[0].startsWith(QString::fromUtf8("警告:页面文件\"") + path + "\":"))
-        << project.output[0].toStdString();
+    EXPECT_EQ(project.output[0], QString::fromUtf8("警告:页面文件\"") + path + QString::fromUtf8("\":已略过页面末尾(偏移") +
+                                     QString::number(page.size()) + QString::fromUtf8(")之后的1字节"));
+    // And a page that cannot be read, and one that is damaged.
+    EXPECT_FALSE(LoadPageFile(folder.file("none"), kCurrent, area, &error));
+    EXPECT_EQ(error, QString::fromUtf8("无法读取页面文件\"") + folder.file("none") + QString::fromUtf8("\":文件或文件夹不存在"));
+    ASSERT_TRUE(testsupport::writeFile(path, page.left(page.size() - 5)));
+    EXPECT_FALSE(LoadPageFile(path, kCurrent, area, &error));
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8("页面文件\"") + path + QString::fromUtf8("\"已损坏:")))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(QRegularExpression("[A-Za-z]{2,} [A-Za-z]{2,}"))) << error.toStdString();
 }
 
 } // namespace page_file_test

@@ -1,5 +1,7 @@
 #include "page/CPageElement.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include "ElementRecordFixture.h"
 #include "FakePageServices.h"
 #include "TestSupport.h"
@@ -88,8 +90,11 @@ Fields afterKeyFixUps(Fields f, uint32_t v)
     return f;
 }
 
+// The reasons in English, as the tests compare them.
 class ElementStorage : public ::testing::Test {
 protected:
+    ElementStorage() { theApp.m_Multilingual.SetLanguage(0); }
+    ~ElementStorage() override { theApp.m_Multilingual.SetLanguage(1); }
     FakePageServices project;
 };
 

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         theApp.m_editorState.m_nLanguage = 0;
+        theApp.m_Multilingual.SetLanguage(0);
         theApp.SetMainWindowLink(&window);
         p.m_strLocation = tmp.path();
         p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");

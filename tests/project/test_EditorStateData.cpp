@@ -275,6 +275,7 @@ TEST(EditorStateData, AWrongMarkOrSizeIsNamedAndTheLanguageKeptWhereTheFileGives
 TEST(EditorStateData, AFileThatCannotBeReadIsNamed)
 {
     theApp.m_editorState.m_nLanguage = 0; // the lines in English
+    theApp.m_Multilingual.SetLanguage(0);
     TempFolder dir;
     ASSERT_TRUE(QDir().mkpath(dir.file("data.bin")));
     EditorStateData s;

@@ -47,7 +47,7 @@ TEST(ProjectTexts, EveryTextInBothLanguagesWithTheSameMarkers)
                 found += text[at + 1];
         return found;
     };
-    const int last = static_cast<int>(ProjectText::ReasonNotTheSameFolder);
+    const int last = static_cast<int>(ProjectText::EntryNotDeleted);
     for (int i = 0; i <= last; ++i) {
         SCOPED_TRACE(i);
         theApp.m_editorState.m_nLanguage = 0;
@@ -60,6 +60,7 @@ TEST(ProjectTexts, EveryTextInBothLanguagesWithTheSameMarkers)
         EXPECT_EQ(markers(english), markers(chinese)) << english.toStdString();
     }
     theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
     // The reasons the system has no number for, and the system's own.
     EXPECT_EQ(FailureReasonText(-1), "it is a symbolic link");
     EXPECT_EQ(FailureReasonText(0), "");
@@ -67,8 +68,10 @@ TEST(ProjectTexts, EveryTextInBothLanguagesWithTheSameMarkers)
     EXPECT_EQ(SaveFailedLine("/p/Demo.xml", 28),
               "ERROR:Save failed! /p/Demo.xml could not be written: No space left on device");
     theApp.m_editorState.m_nLanguage = 1;
+    theApp.m_Multilingual.SetLanguage(1);
     EXPECT_EQ(FailureReasonText(-1), QString::fromUtf8("它是符号链接"));
     theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
 }
 
 } // namespace project_texts_test

@@ -1,5 +1,7 @@
 #include "resources/CImageConverter.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include "BitmapFixtures.h"
 #include "TestSupport.h"
 
@@ -361,6 +363,7 @@ TEST(CImageConverter, AnyPictureToModulePixelsAndRgba)
 
 TEST(CImageConverter, ByteCountConvertersReportADestinationThatCannotBeWritten)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     TempFolder dir;
     writeFile(dir.file("b.bmp"), bmpFile(2, 1, 24, {0xFF0000, 0x0000FF}));
     const QString nowhere = dir.file("no/such/folder/out.bin");

@@ -388,6 +388,7 @@ TEST(UsrBinTable, NamesLeadingOutOfTheFolderAreLeftOut)
 // the record and the name.
 TEST(ResourceRecords, NamesLeadingOutOfTheirFoldersAreErrors)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     for (const QString& bad : namesLeadingOut()) {
         SCOPED_TRACE(bad.toStdString());
         struct Case {

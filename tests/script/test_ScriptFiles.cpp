@@ -6,6 +6,7 @@
 
 #include "ForkKill.h"
 #include "TestSupport.h"
+#include "app/core/CCorvaneApp.h"
 #include "fw/files/FileGroup.h"
 
 #include <QDir>
@@ -593,6 +594,7 @@ TEST(ScriptFiles, UnreadableDocumentsLeaveTheModelAsItWas)
 
 TEST(ScriptFiles, FilesOnDiskMissingOversizedAndNotScripts)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
     TempFolder dir;
     CScriptModel m = EmptyScript();
     ScriptReadReport report;
