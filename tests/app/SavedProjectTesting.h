@@ -13,12 +13,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <functional>
 
 namespace savedproject {
@@ -50,6 +52,26 @@ inline QStringList SyncedFiles(const QString& folder)
     walk(folder, QString(), 0);
     out.sort();
     return out;
+}
+
+inline void SetMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+
+// Every file and folder below `folder` (the folder itself last) to `file`
+// and `dir` modes.
+inline void SetTreeModes(const QString& folder, mode_t file, mode_t dir)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList folders;
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isDir())
+            folders << it.filePath();
+        else
+            SetMode(it.filePath(), file);
+    }
+    folders << folder;
+    for (const QString& f : folders)
+        SetMode(f, dir);
 }
 
 // The system's text of an errno value, as the lines carry it.

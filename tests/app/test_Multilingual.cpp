@@ -577,12 +577,34 @@ struct ChineseFixture {
     // The project made and closed again.
     void make() { ASSERT_NO_FATAL_FAILURE(savedproject::MakeSavedProject(*frame, user, location)); }
     void open() { ASSERT_NO_FATAL_FAILURE(savedproject::OpenSavedProject(*frame, user, saved)); }
-    // Made and opened, with a page added since the open.
-    void openChanged()
+    // Made and opened again.
+    void reopened()
     {
         ASSERT_NO_FATAL_FAILURE(make());
         ASSERT_NO_FATAL_FAILURE(open());
+    }
+    // The same with a page added since the open.
+    void openChanged()
+    {
+        ASSERT_NO_FATAL_FAILURE(reopened());
         ASSERT_NO_FATAL_FAILURE(savedproject::AddPage(*frame));
+    }
+    // Reopened with no page window open, and the file of its first page.
+    QString reopenedWithoutPageWindows()
+    {
+        reopened();
+        openProject().ClosePageDocuments();
+        settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return openProject().GetPagesDir() + "PG0000";
+    }
+    // Page > Import of the package, watched.
+    void importPage(const QString& package)
+    {
+        frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+        user.openPaths = {package};
+        watch();
+        frame->m_wndFileView->OnImportPage();
     }
     // From here on, what the user is shown.
     void watch()
@@ -603,22 +625,6 @@ struct ChineseFixture {
     // The first node of a tree root.
     QTreeWidgetItem* node(int root) const { return frame->m_wndFileView->Root(root)->child(0); }
 };
-
-void setTreeModes(const QString& folder, mode_t file, mode_t dir)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList folders;
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isDir())
-            folders << it.filePath();
-        else
-            ::chmod(QFile::encodeName(it.filePath()).constData(), file);
-    }
-    folders << folder;
-    for (const QString& f : folders)
-        ::chmod(QFile::encodeName(f).constData(), dir);
-}
 
 // A bitmap of 20 x 20 pixels, and the same cut before its last row.
 QByteArray wholeBitmap()
@@ -683,12 +689,12 @@ const LowerLayerFailure kLowerLayerFailures[] = {
          if (!testsupport::Unprivileged::BitsBind())
              GTEST_SKIP() << "the rights of root cannot be dropped here";
          ASSERT_NO_FATAL_FAILURE(t.make());
-         setTreeModes(t.saved, 0444, 0555);
+         savedproject::SetTreeModes(t.saved, 0444, 0555);
          t.watch();
          ASSERT_NO_FATAL_FAILURE(t.open());
          ASSERT_NO_FATAL_FAILURE(savedproject::AddPage(*t.frame));
          t.frame->Router().Route(32945);
-         setTreeModes(t.saved, 0644, 0755);
+         savedproject::SetTreeModes(t.saved, 0644, 0755);
      },
      "没有访问权限"},
     {"an open on a read-only file system",
@@ -713,8 +719,7 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "设备上没有剩余空间"},
     {"a close whose working copy cannot be deleted",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          ASSERT_TRUE(t.disk.setReadOnly(true));
          t.watch();
          t.frame->Router().Route(33191);
@@ -733,12 +738,8 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "不可能正确"},
     {"a damaged page opened from the tree",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
-         openProject().ClosePageDocuments();
-         settle();
-         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-         const QString page = openProject().GetPagesDir() + "PG0000";
+         const QString page = t.reopenedWithoutPageWindows();
+         ASSERT_FALSE(testing::Test::HasFatalFailure());
          const QByteArray whole = testsupport::readFile(page);
          ASSERT_TRUE(testsupport::writeFile(page, whole.left(whole.size() / 2)));
          t.watch();
@@ -747,12 +748,8 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "已损坏"},
     {"an unreadable page opened from the tree",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
-         openProject().ClosePageDocuments();
-         settle();
-         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-         const QString page = openProject().GetPagesDir() + "PG0000";
+         const QString page = t.reopenedWithoutPageWindows();
+         ASSERT_FALSE(testing::Test::HasFatalFailure());
          testsupport::Unprivileged rights(QStringList{t.f.dir.path(), t.location, t.workingCopy()});
          if (!testsupport::Unprivileged::BitsBind())
              GTEST_SKIP() << "the rights of root cannot be dropped here";
@@ -767,35 +764,26 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "没有访问权限"},
     {"a page package that is no archive imported",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          const QString package = t.f.work + "broken.kbd";
          ASSERT_TRUE(testsupport::writeFile(package, "PK\x03\x04 not a whole archive"));
-         t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(NODE_PAGES_ROOT));
-         t.user.openPaths = {package};
-         t.watch();
-         t.frame->m_wndFileView->OnImportPage();
+         t.importPage(package);
      },
      "不是可以读取的ZIP压缩包"},
     {"a page package whose page document is damaged imported",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          const QString package = t.f.work + "damaged.kbd";
          fw::ZipWriter zip;
          ASSERT_TRUE(zip.Create(package));
          ASSERT_TRUE(zip.AddBytes("<resource><page>", "page.xml"));
          ASSERT_TRUE(zip.Commit());
-         t.frame->m_wndFileView->Tree()->setCurrentItem(t.frame->m_wndFileView->Root(NODE_PAGES_ROOT));
-         t.user.openPaths = {package};
-         t.watch();
-         t.frame->m_wndFileView->OnImportPage();
+         t.importPage(package);
      },
      "XML文档提前结束"},
     {"a damaged icon library imported",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          const QString library = t.f.work + "broken.Licon";
          // Five records claimed, none there.
          ASSERT_TRUE(testsupport::writeFile(library, QByteArray("\x05\x00\x01", 3)));
@@ -819,8 +807,7 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "XML文档提前结束"},
     {"a picture cut in its pixels imported as an icon and as a page picture",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          ASSERT_TRUE(testsupport::writeFile(t.f.work + "cut.bmp", cutBitmap()));
          t.watch();
          for (int root : {NODE_ICONS_ROOT, NODE_BACKGROUNDS_ROOT}) {
@@ -837,8 +824,7 @@ const LowerLayerFailure kLowerLayerFailures[] = {
      "不完整"},
     {"a picture cut in its pixels compiled",
      [](ChineseFixture& t) {
-         ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_NO_FATAL_FAILURE(t.open());
+         ASSERT_NO_FATAL_FAILURE(t.reopened());
          CProjectManager& p = openProject();
          EditorStateData& settings = theApp.m_editorState;
          settings.m_bSaveBeforeCompile = 0;

@@ -25,26 +25,6 @@ using testsupport::Unprivileged;
 
 namespace {
 
-void setMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
-
-// Every file and folder below `folder` (the folder itself last) to `file`
-// and `dir` modes.
-void setTreeModes(const QString& folder, mode_t file, mode_t dir)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList folders;
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isDir())
-            folders << it.filePath();
-        else
-            setMode(it.filePath(), file);
-    }
-    folders << folder;
-    for (const QString& f : folders)
-        setMode(f, dir);
-}
-
 struct Row;
 using Step = std::function<bool(Row&)>;
 
@@ -75,27 +55,27 @@ struct Row {
 const Row kRows[] = {
     {"files 0444 and folders 0555", Disk::None, true, true,
      [](Row& r) {
-         setTreeModes(r.saved, 0444, 0555);
+         SetTreeModes(r.saved, 0444, 0555);
          return true;
      },
      [](Row& r) {
-         setTreeModes(r.saved, 0644, 0755);
+         SetTreeModes(r.saved, 0644, 0755);
          return true;
      },
      EACCES, true, false, true},
     {"only the project file read-only", Disk::None, true, true,
      [](Row& r) {
-         setMode(r.saved + "/Demo.vz9", 0444);
+         SetMode(r.saved + "/Demo.vz9", 0444);
          return true;
      },
      [](Row&) { return true; }, 0, false, true, true},
     {"a read-only location", Disk::None, true, false,
      [](Row& r) {
-         setMode(r.location, 0555);
+         SetMode(r.location, 0555);
          return true;
      },
      [](Row& r) {
-         setMode(r.location, 0777);
+         SetMode(r.location, 0777);
          return true;
      },
      // The mirror beside the saved folder cannot be made.
@@ -416,7 +396,7 @@ TEST_F(ProjectOnScratchDisk, AnOpenThatCannotCopyTheProjectSaysWhy)
         GTEST_SKIP() << "the rights of root cannot be dropped here";
     ASSERT_TRUE(QDir().mkpath(closed));
     ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, closed));
-    setMode(closed, 0555);
+    SetMode(closed, 0555);
     user.log.clear();
     user.openPaths = {closed + "Demo/Demo.vz9"};
     frame->Router().Route(32792);
@@ -425,7 +405,7 @@ TEST_F(ProjectOnScratchDisk, AnOpenThatCannotCopyTheProjectSaysWhy)
     EXPECT_EQ(user.log[1], "box:The project " + closed + "Demo cannot be opened here: its working copy cannot be made in " +
                                closed.chopped(1) + " (" + SystemReason(EACCES) +
                                ").\nCopy the project's folder to a folder you can write, and open it from there.");
-    setMode(closed, 0755);
+    SetMode(closed, 0755);
 }
 
 } // namespace read_only_and_full_disks_test
