@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TemporaryFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,12 @@ ConfigHome::ConfigHome() : m_previous(qgetenv("XDG_CONFIG_HOME"))
 ConfigHome::~ConfigHome() { qputenv("XDG_CONFIG_HOME", m_previous); }
 
 QString ConfigHome::userFolder() const { return m_dir.path() + "Quorel/Quorel Velquin/"; }
+
+QString MemoryFolder()
+{
+    const QString memory = qEnvironmentVariable(kMemoryFolderVariable);
+    return !memory.isEmpty() && QFileInfo(memory).isDir() ? memory : QDir::tempPath();
+}
 
 QByteArray hex(const char* text)
 {
