@@ -5,6 +5,7 @@
 #include "DownloadRig.h"
 
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -26,26 +27,32 @@ bool HaveDbusmock()
     return haveProgram("dbus-daemon") && run(dbusmockPython, {"-c", "import dbusmock"}).exitCode == 0;
 }
 
-// A private message bus of the test's own, ended with the object.
+// A private message bus of the test's own, ended with the object. It
+// listens on an abstract socket, which no folder holds and which goes with
+// the bus however the bus ends (the session configuration would leave a
+// socket file in /tmp, whatever TMPDIR says).
 class PrivateBus {
 public:
     PrivateBus()
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        static int count = 0;
+        m_name = QStringLiteral("velquin-test-bus-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                       "--address=unix:abstract=" + m_name});
         if (!m_daemon.waitForStarted(5000))
             return;
         for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
             m_daemon.waitForReadyRead(100);
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        static int count = 0;
-        m_name = QStringLiteral("velquin-test-bus-%1").arg(++count);
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_name));
     }
     ~PrivateBus()
     {
         connection.reset();
         QDBusConnection::disconnectFromBus(m_name);
-        m_daemon.kill();
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
         m_daemon.waitForFinished(5000);
     }
     bool ok() const { return connection && connection->isConnected(); }
