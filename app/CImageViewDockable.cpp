@@ -3,7 +3,6 @@
 #include "fw/gfx/ImageIO.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -71,15 +70,21 @@ void CImageViewDockable::ShowImage(const QString& path)
     if (cut < 0)
         cut = path.lastIndexOf('\\');
     setWindowTitle(QStringLiteral("Preview:") + path.mid(cut + 1));
-    QImageReader reader(path);
-    QImage loaded = reader.read();
+    const QImage loaded = LoadPicture(path);
     if (loaded.isNull())
         return;
-    // A 32-bit bitmap's alpha bytes, which the bitmap decoder drops, as the
-    // build's flattening of transparent pictures reads them.
-    fw::gfx::ApplyStoredBitmapAlpha(path, loaded);
     m_image = Compose(loaded);
     m_canvas->update();
+}
+
+QImage CImageViewDockable::LoadPicture(const QString& path, QString* error)
+{
+    QImage loaded = fw::gfx::LoadImageFrame(path, 0, error);
+    // A 32-bit bitmap's alpha bytes, which the bitmap decoder drops, as the
+    // build's flattening of transparent pictures reads them.
+    if (!loaded.isNull())
+        fw::gfx::ApplyStoredBitmapAlpha(path, loaded);
+    return loaded;
 }
 
 QImage CImageViewDockable::Compose(const QImage& image)

@@ -18,6 +18,10 @@ public:
     const QString& ImagePath() const { return m_strImagePath; }
     const QImage& ComposedImage() const { return m_image; }
 
+    // The picture the pane shows of a file: its first frame, with the
+    // fourth bytes of a 32-bit bitmap as its alpha; null with the reason in
+    // `error` when there is none to show (a bitmap cut short among them).
+    static QImage LoadPicture(const QString& path, QString* error = nullptr);
     // The image over the checkerboard tiles, alpha-blended where it has an
     // alpha channel.
     static QImage Compose(const QImage& image);

@@ -10,10 +10,12 @@
 #include "build/dialogs/CDlgUsb.h"
 #include "canvas/CWorkArea.h"
 #include "dialogs/CDlgVPInfo.h"
+#include "fw/files/FileFailure.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/QtTranslations.h"
 #include "fw/ui/VisualStyle.h"
+#include "project/ProjectTexts.h"
 #include "properties/CPropertiesWnd.h"
 #include "script/dialogs/CDlgPageEvent.h"
 #include "tree/CFileView.h"
@@ -508,11 +510,16 @@ void CMainFrame::installOutputSink()
 
 void CMainFrame::installBusyEntryPrompt()
 {
-    // The project's folder deletions show an entry they cannot delete. OK
-    // tries again once the user has freed it; Cancel leaves it, since an
-    // entry that the user cannot free would otherwise ask for ever.
-    theApp.m_projectManager.m_busyEntryPrompt = [this](const QString& path) {
-        const QString text = QString(theApp.m_Multilingual.Output(49)).replace(QLatin1String("%s"), path);
+    // The project's folder deletions show an entry they cannot delete: as
+    // occupied where a program holds it, else with the system's reason (a
+    // read-only folder or file system). OK tries again once the user has
+    // freed it; Cancel leaves it, since an entry that the user cannot free
+    // would otherwise ask for ever.
+    theApp.m_projectManager.m_busyEntryPrompt = [this](const QString& path, int reason) {
+        const QString why = FailureReasonText(reason);
+        const QString text = fw::IsHeldByAProgram(path, reason) || why.isEmpty()
+                                 ? FillTextMarkers(theApp.m_Multilingual.Output(49), {path})
+                                 : GetProjectText(ProjectText::EntryNotDeleted, path, why);
         return fw::MessageBox(this, text, QString(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
     };
 }

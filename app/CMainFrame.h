@@ -110,7 +110,9 @@ public:
     // The closing of the main window: false keeps it open.
     bool OnClose();
     // The project's files in its working copy (tree, pages, project file,
-    // indexes); false when one could not be written.
+    // indexes); false when one could not be written, after a line with the
+    // reason. Nothing is written into a working copy that is no longer the
+    // folder this editor made (moved, renamed, gone with its disk).
     bool SaveProjectFiles();
     void OnOpenProjectPath();
     // WM_SHOW_COPY_PROGRESS: the folder-copy progress box over the copy the
@@ -314,8 +316,13 @@ private:
     bool openWorkingCopy(const QString& path);
     void projectOpenSequence(OpenVariant variant);
     // The working copy's files, then the saved folder; a saved folder that
-    // another editor changed since is replaced only when the user says so.
+    // another editor changed since is replaced only when the user says so,
+    // and one that is gone since is made again only when the user says so.
     bool saveInPlace();
+    // The project's files into the folder in use; false with the first
+    // file that could not be written and why (an errno value or a
+    // fw::FileFailureReason).
+    bool writeProjectFiles(QString* failedFile, int* reason);
     // After a save: nothing is left to save, and the project's file is the
     // one in the saved folder.
     void noteProjectSaved();

@@ -139,7 +139,7 @@ void CMainFrame::saveBeforeCompile()
     CProjectFileSync& sync = theApp.m_fileSync;
     if (sync.SaveToSavedFolder(0))
         theApp.PrintOutput(texts().Output(41));
-    else if (sync.SavedFolderChangedElsewhere())
+    else if (sync.SavedFolderChangedElsewhere() || sync.SavedFolderGone())
         sync.PrintNotReplaced();
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -32,8 +33,6 @@ namespace {
 CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
-
-bool removeFileIfThere(const QString& path) { return QFile::remove(path) || !QFileInfo(path).isFile(); }
 
 // Makes the folder with every missing level; false with the system's reason.
 bool makeFolderPath(const QString& path, QString* why)
@@ -133,7 +132,12 @@ bool CMainFrame::closeProject(bool save, bool recordHistory)
         // The working copy goes with the pages' changes: they are not
         // written into it first.
         p.DiscardPageDocuments();
-    } else if (!p.ClosePageDocuments()) {
+    } else if (const int why = p.WhyWorkingCopyIsNotOwn()) {
+        // Moved away or gone with its disk: nothing can be saved, and the
+        // changes stay open until the folder is back.
+        theApp.PrintOutput(p.WorkingCopyGoneLine(why));
+        return false;
+    } else if (!p.SavePageDocuments()) {
         // The working copy is the only place that holds the changes: it is
         // not deleted while a page that keeps its changes could not be
         // written into it.
@@ -141,8 +145,12 @@ bool CMainFrame::closeProject(bool save, bool recordHistory)
                                            {p.GetProjectDir()}));
         return false;
     }
+    // The pages stay open until the project is saved: a save that cannot
+    // be made leaves every edit where the user left it.
     if (save && !OnSaveProject())
         return false;
+    if (save)
+        p.DiscardPageDocuments();
     // After the save: a new project's first save makes the file the
     // history records.
     if (recordHistory)
@@ -216,10 +224,11 @@ void CMainFrame::OnNewProject()
         m_wndProperties->RelabelVirtualKeyProperties();
     }
 
+    fw::FileFailureCapture failure;
     p.m_bLoaded = p.CreateProjectFolders() ? 1 : 0;
     if (!p.m_bLoaded) {
         p.DeleteWorkingCopy();
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, location + workFolder));
+        theApp.PrintOutput(SaveFailedLine(location + workFolder, failure.Reason()));
         return;
     }
     // No saved folder yet: its first save compares against none.
@@ -348,7 +357,10 @@ void CMainFrame::OnWelcome() { RunWelcomePage(this); }
 void CMainFrame::OnCloseProject()
 {
     CProjectManager& p = project();
-    if (!p.ProjectDirExists()) {
+    // A project whose folder is gone closes at once, unless it holds
+    // changes: a folder moved or a disk taken away may come back, and the
+    // user is asked as for any other.
+    if (!p.ProjectDirExists() && !p.m_bModified) {
         CloseProjectNoSave();
         RunWelcomePage(this);
         return;
@@ -402,7 +414,21 @@ bool CMainFrame::saveInPlace()
     if (!SaveProjectFiles())
         return false;
     CProjectFileSync& sync = theApp.m_fileSync;
-    const bool saved = sync.SaveToSavedFolder(1);
+    bool saved = sync.SaveToSavedFolder(1);
+    if (!saved && sync.SavedFolderGone()) {
+        // Renamed, moved or deleted while the project was open: nothing is
+        // made in its place before the user has said what to do.
+        const QString folder = project().GetOriginalProjectDir();
+        const int answer = fw::MessageBox(this, GetProjectText(ProjectText::SavedFolderGoneAsk, folder),
+                                          theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDYES)
+            return sync.SaveToSavedFolder(1, false, true);
+        sync.PrintNotReplaced();
+        if (answer == IDNO)
+            return SaveProjectAs(GetProjectText(ProjectText::SaveAsSavedFolderGone));
+        theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+        return false;
+    }
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
     // Another editor saved into the saved folder since this one opened it,
@@ -428,24 +454,44 @@ bool CMainFrame::saveInPlace()
 bool CMainFrame::SaveProjectFiles()
 {
     CProjectManager& p = project();
+    if (const int why = p.WhyWorkingCopyIsNotOwn()) {
+        theApp.PrintOutput(p.WorkingCopyGoneLine(why));
+        return false;
+    }
+    QString failed;
+    int reason = 0;
+    if (writeProjectFiles(&failed, &reason))
+        return true;
+    theApp.PrintOutput(SaveFailedLine(failed, reason));
+    return false;
+}
+
+bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
+{
+    CProjectManager& p = project();
     p.m_config.m_nProjectVersion = static_cast<uint32_t>(theApp.m_nFileVersionStamp);
     const QString folder = p.GetProjectDir();
     const QString treeFile = folder + p.m_strProjectName + QStringLiteral(".xml");
     const QString projectFile = folder + p.m_strProjectName + QStringLiteral(".vz9");
+    // Each file with the reason of the first failure its writing met.
     QStringList failed;
-    if (!m_wndFileView->SaveTree(treeFile))
-        failed << treeFile;
-    if (!p.SavePageDocuments())
-        failed << p.GetPagesDir();
+    QList<int> reasons;
+    const auto write = [&](const QString& file, const std::function<bool()>& work) {
+        fw::FileFailureCapture failure;
+        if (work())
+            return;
+        failed << file;
+        reasons << failure.Reason();
+    };
+    write(treeFile, [&] { return m_wndFileView->SaveTree(treeFile); });
+    write(p.GetPagesDir(), [&] { return p.SavePageDocuments(); });
     QString why;
-    if (!p.SaveProjectFile(&why))
-        failed << projectFile + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
-    if (!saveFontConfig())
-        failed << p.GetFontDir() + QStringLiteral("fconfg.qxf");
-    if (!p.m_usrBinTable.SaveUsrBinIndex())
-        failed << folder + QStringLiteral("Usrbin.qxb");
-    if (!p.m_luaScriptTable.SaveLuaIndex())
-        failed << folder + QStringLiteral("luaScript.qxb");
+    write(projectFile, [&] { return p.SaveProjectFile(&why); });
+    if (!failed.isEmpty() && failed.last() == projectFile && reasons.last() == 0 && !why.isEmpty())
+        failed.last() += QStringLiteral(" (") + why + QLatin1Char(')');
+    write(p.GetFontDir() + QStringLiteral("fconfg.qxf"), [&] { return saveFontConfig(); });
+    write(folder + QStringLiteral("Usrbin.qxb"), [&] { return p.m_usrBinTable.SaveUsrBinIndex(); });
+    write(folder + QStringLiteral("luaScript.qxb"), [&] { return p.m_luaScriptTable.SaveLuaIndex(); });
 
     // After a Save As the files of the previous name go, once those of the
     // new name are there.
@@ -458,9 +504,11 @@ bool CMainFrame::SaveProjectFiles()
                 QFile::remove(old);
         }
     }
-    if (!failed.isEmpty())
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, failed.first()));
-    return failed.isEmpty();
+    if (failed.isEmpty())
+        return true;
+    *failedFile = failed.first();
+    *reason = reasons.first();
+    return false;
 }
 
 bool CMainFrame::SaveProjectAs(const QString& why)
@@ -505,31 +553,47 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // The working copy stays the copy of this project under its own
         // name, so that a kill from here on leaves it a left-over of this
         // project and of nothing else: the new project is made under a
-        // hidden name beside its folder, gets its files of the new name
-        // there, and appears whole under its name. The script editor's
-        // changes go with it when the user wants them.
+        // hidden name beside its folder, from a copy of the working copy
+        // into which the project's files are written under the new name,
+        // and appears whole under its name. Nothing is written into the
+        // working copy itself, which may not take it (a full or read-only
+        // disk); only a whole working copy, the folder this editor made, is
+        // copied. The script editor's changes go with it when the user
+        // wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
-        if (!SaveProjectFiles())
+        if (const int why = p.WhyWorkingCopyIsNotOwn()) {
+            theApp.PrintOutput(p.WorkingCopyGoneLine(why));
             return false;
+        }
         const QString oldName = p.m_strProjectName;
+        const QString oldPrevious = p.m_strPrevProjectName;
         const QString parent = parentOf(path);
         fw::FolderLock held;
+        fw::FileFailureCapture failure;
         const QString staging = fw::MakeStagingFolder(parent, QStringLiteral("saveas"), &held);
         bool made = false;
+        QString failedFile = path;
+        int reason = failure.Reason();
         if (!staging.isEmpty()) {
-            const QString folder = staging + QLatin1Char('/');
-            const fw::FolderResult copied =
-                fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, CProjectManager::ProjectCopyOptions());
+            fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
+            options.writable = true;
+            const fw::FolderResult copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, options);
             CProjectManager::ReportLeftOutLinks(copied);
+            reason = copied.reason;
             if (copied.ok) {
+                p.m_strPrevProjectName = oldName;
                 p.m_strProjectName = name;
                 m_wndFileView->SetProjectRootText(name);
-                made = m_wndFileView->SaveTree(folder + name + QStringLiteral(".xml")) && p.SaveProjectFileTo(folder);
-                if (made && oldName != name)
-                    made = removeFileIfThere(folder + oldName + QStringLiteral(".vz9")) &&
-                           removeFileIfThere(folder + oldName + QStringLiteral(".xml"));
+                QString failedInStaging;
+                made = p.WriteInto(staging, [&] { return writeProjectFiles(&failedInStaging, &reason); });
+                // A file of the new project is named where it is to be.
+                if (!made && failedInStaging.startsWith(staging))
+                    failedFile = path + failedInStaging.mid(staging.size());
+                failure.Clear();
                 made = made && fw::SyncFolderEntries(staging) && fw::RenameNoReplace(staging, path);
+                if (!made && failure.Failed())
+                    reason = failure.Reason();
             }
         }
         // The new folder's lock goes before it is opened, which takes it.
@@ -540,8 +604,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             if (!staging.isEmpty())
                 fw::DeleteFolder(staging, parent);
             p.m_strProjectName = oldName;
+            p.m_strPrevProjectName = oldPrevious;
             m_wndFileView->SetProjectRootText(oldName);
-            theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            theApp.PrintOutput(SaveFailedLine(failedFile, reason));
             return false;
         }
         fw::SyncFolderEntries(parent);
@@ -562,7 +627,7 @@ bool CMainFrame::OnClose()
         return false;
     }
     CProjectManager& p = project();
-    if (p.ProjectDirExists() && p.m_bLoaded && closeAskingToSave(true) == IDCANCEL)
+    if ((p.ProjectDirExists() || p.m_bModified) && p.m_bLoaded && closeAskingToSave(true) == IDCANCEL)
         return false;
     // The program must not end while the files a save replaced are being
     // deleted on the synchroniser's thread; the wait says so.

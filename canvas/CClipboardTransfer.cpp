@@ -63,10 +63,12 @@ void putText(char* p, const QString& text, int chars)
     for (int i = 0; i < n; ++i)
         put16(p + 2 * i, text.at(i).unicode());
 }
+// The text of such a field, up to its terminator; a field from elsewhere
+// without one is read as the writer writes it: at most chars - 1.
 QString getText(const char* p, int chars)
 {
     QString s;
-    for (int i = 0; i < chars; ++i) {
+    for (int i = 0; i < chars - 1; ++i) {
         const uint16_t c = get16(p + 2 * i);
         if (c == 0)
             break;

@@ -200,7 +200,8 @@ void CDlgResolutionResize::OnResize()
     }
     m_strTargetDir = ResolutionTargetDir(m_strOutputPath, name);
     if (QFileInfo::exists(m_strTargetDir) || QFileInfo(QDir::cleanPath(m_strTargetDir)).isSymLink()) {
-        fw::MessageBox(this, QStringLiteral("路径:%1已经存在").arg(m_strTargetDir), QString(), MB_OK);
+        fw::MessageBox(this, FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::PathExists), {m_strTargetDir}),
+                       QString(), MB_OK);
         return;
     }
     m_wndProgress->setValue(0);

@@ -50,41 +50,10 @@ uint32_t le32(const QByteArray& b, int at)
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-uint16_t le16(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-
-// The 12-byte core header holds the size in 16-bit fields and the bits a
-// pixel at 24; the longer information headers in 32-bit fields and at 28.
-bool hasCoreHeader(const QByteArray& b) { return le32(b, 14) == 12; }
-
 void putLe32(QByteArray& b, int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// The picture size a BMP file's information header states, its height
-// without the sign that marks a top-down file. Needs the first 26 bytes.
-// The decoder reads a core header's fields as signed.
-struct BmpSize {
-    qint64 width = 0, height = 0;
-    bool topDown = false;
-
-    bool decodable() const
-    {
-        return width > 0 && height > 0 && width <= fw::gfx::kMaxImageSide && height <= fw::gfx::kMaxImageSide &&
-               fw::gfx::IsDecodableSize(QSize(int(width), int(height)));
-    }
-    QString text() const { return QStringLiteral("%1x%2").arg(width).arg(height); }
-};
-
-BmpSize bmpSize(const QByteArray& b)
-{
-    if (hasCoreHeader(b)) {
-        const qint64 height = int16_t(le16(b, 20));
-        return {int16_t(le16(b, 18)), height < 0 ? -height : height, height < 0};
-    }
-    const qint64 height = int32_t(le32(b, 22));
-    return {int32_t(le32(b, 18)), height < 0 ? -height : height, height < 0};
 }
 
 // Where the bilinear rule samples along one side: for target position `t`
@@ -162,17 +131,32 @@ ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, cons
         plan.backgroundImages.append(picture->GetFileName());
     for (const CUnit* icon : project.GetIconList())
         plan.icons.append(icon->GetFileName());
+    const auto scaled = [&](const QSize& own) {
+        return own.isEmpty() ? own : CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY);
+    };
     QList<QSize> animationSizes;
     for (const CAniPackage* animation : project.GetAnimationList()) {
         plan.animations.append({animation->GetName().left(6), animation->m_frames});
-        const QSize own(animation->m_nWidth, animation->m_nHeight);
-        animationSizes.append(own.isEmpty() ? own : CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY));
+        animationSizes.append(scaled(QSize(animation->m_nWidth, animation->m_nHeight)));
+    }
+    // A library names its icons' files by their last 11 characters, in its
+    // own folder (as the project relinks them).
+    QList<QList<QSize>> libraryIconSizes;
+    for (const ClibIconPackage* library : project.GetIconLibraryList()) {
+        ResolutionConversionPlan::IconLibrary entry{library->GetName().left(6), {}};
+        QList<QSize> sizes;
+        for (const CIconLibraryPic* icon : library->GetIcons()) {
+            entry.icons.append(icon->FileName());
+            sizes.append(scaled(QSize(icon->m_nWidth, icon->m_nHeight)));
+        }
+        plan.iconLibraries.append(entry);
+        libraryIconSizes.append(sizes);
     }
     for (const __USR_BIN_INFO& file : project.m_usrBinTable.GetList())
         plan.userFiles.append(file.strName);
     for (const CUnit* sound : project.m_waveInfo.GetList())
         plan.sounds.append(sound->GetFileName());
-    plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes);
+    plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes, libraryIconSizes);
     return plan;
 }
 
@@ -218,26 +202,23 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
             *error = why;
         return QByteArray();
     };
-    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+    const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(bmp);
+    if (!h.isBmp)
         return fail(QStringLiteral("not a BMP file"));
-    const uint32_t pixelsAt = le32(bmp, 10);
-    const uint32_t headerSize = le32(bmp, 14);
-    const BmpSize stated = bmpSize(bmp);
-    const int bits = uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8;
-    const uint32_t compression = le32(bmp, 30);
-    // Uncompressed, or bit fields (the masks follow the header; the bytes are
-    // taken as they are, as the uncompressed layout holds them).
-    if (bits != 32 || (compression != 0 && compression != 3))
+    if (h.fault != fw::gfx::BmpHeader::Fault::None)
+        return fail(h.Reason());
+    // Uncompressed, or bit fields (the bytes are taken as they are, as the
+    // uncompressed layout holds them), after an information header of 40
+    // bytes or more.
+    if (h.bitsPerPixel != 32 || h.headerSize < fw::gfx::BmpHeader::kInfoHeader ||
+        (h.compression != fw::gfx::BmpHeader::kRgb && h.compression != fw::gfx::BmpHeader::kBitFields))
         return fail(QStringLiteral("not an uncompressed 32-bit BMP file"));
-    if (!stated.decodable())
-        return fail(QStringLiteral("its size %1 is out of range").arg(stated.text()));
-    const int w0 = int(stated.width), h0 = int(stated.height);
-    if (headerSize < 40 || pixelsAt < 14 + headerSize || qint64(pixelsAt) + qint64(w0) * h0 * 4 > bmp.size())
-        return fail(QStringLiteral("the BMP file is cut short or its size is wrong"));
-    // Bit-field masks follow a header shorter than 108 bytes (one that long
-    // holds them) and belong before the pixels: the new pixels, written from
-    // where the old ones start, would overwrite them.
-    if (compression == 3 && headerSize < 108 && pixelsAt < 14 + headerSize + 12)
+    const int w0 = int(h.width), h0 = int(h.height);
+    const qint64 pixelsAt = h.pixelsAt;
+    // Bit-field masks that follow a header shorter than 108 bytes belong
+    // before the pixels: the new pixels, written from where the old ones
+    // start, would overwrite them.
+    if (h.compression == fw::gfx::BmpHeader::kBitFields && !h.masksInHeader && pixelsAt < h.headersEnd)
         return fail(QStringLiteral("its bit-field masks lie among its pixels, where the new pixels would overwrite them"));
     const int w1 = size.width(), h1 = size.height();
     if (!fw::gfx::IsDecodableSize(size))
@@ -253,12 +234,15 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     std::vector<Sample> columns(static_cast<size_t>(w1));
     for (int x = 0; x < w1; ++x)
         columns[static_cast<size_t>(x)] = sampleAt(x, w0, w1);
+    // The rule walks the rows as they are stored; the rows of a top-down
+    // file are written the other way round, so that the new file is a
+    // bottom-up one, as the module picture converter reads it.
     for (int y = 0; y < h1; ++y) {
         const Sample r = sampleAt(y, h0, h1);
         const uchar* row0 = src + r.first * srcRow;
         const uchar* row1 = src + r.second * srcRow;
         const qint64 hd = r.divisor, b = hd - r.remainder;
-        uchar* out0 = dst + qint64(y) * w1 * 4;
+        uchar* out0 = dst + qint64(h.topDown ? h1 - 1 - y : y) * w1 * 4;
         for (int x = 0; x < w1; ++x) {
             const Sample& c = columns[static_cast<size_t>(x)];
             const qint64 wd = c.divisor, a = wd - c.remainder;
@@ -276,10 +260,10 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
         }
     }
     // The headers keep everything but the sizes, which describe the new
-    // pixels (a top-down file stays top-down).
+    // pixels, and the sign of the height: the new rows are bottom-up.
     putLe32(out, 2, uint32_t(out.size()));
     putLe32(out, 18, uint32_t(w1));
-    putLe32(out, 22, uint32_t(stated.topDown ? -h1 : h1));
+    putLe32(out, 22, uint32_t(h1));
     if (le32(bmp, 34) != 0)
         putLe32(out, 34, uint32_t(pixelBytes));
     return out;
@@ -292,6 +276,8 @@ int CResolutionConverter::countTotal() const
     total += int(p.globalPages.size() + p.pages.size() + p.backgroundImages.size() + p.icons.size());
     for (const auto& animation : p.animations)
         total += int(animation.frames.size());
+    for (const auto& library : p.iconLibraries)
+        total += int(library.icons.size());
     total += int(p.userFiles.size() + p.sounds.size());
     const QString resource = p.sourceDir + QStringLiteral("Resource/");
     total += QFileInfo::exists(resource + QStringLiteral("USRBIN/Usrbin.qxb")) ? 1 : 0;
@@ -501,23 +487,16 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
     const QByteArray& bytes = scratch.bytes;
     file.close();
     QByteArray out;
-    // Any file that begins as a BMP one is judged as such, however short.
-    const bool bmp = bytes.startsWith("BM");
-    // What the header states is checked before anything is scaled by it:
-    // the decoder makes up the rows a file cut short lacks, and the headers
-    // of one too short for them.
-    if (bmp && bytes.size() >= 26 && !bmpSize(bytes).decodable()) {
-        *error = QStringLiteral("\"%1\" does not load: its size %2 is out of range")
-                     .arg(picture.source, bmpSize(bytes).text());
+    // Any file that begins as a BMP one is judged as such, however short:
+    // what its headers state is checked before anything is scaled by it,
+    // since the decoder makes up the rows of a file cut short.
+    const fw::gfx::BmpHeader header = fw::gfx::ReadBmpHeader(bytes);
+    if (header.isBmp && header.fault != fw::gfx::BmpHeader::Fault::None) {
+        *error = header.Refusal(picture.source);
         return false;
     }
-    if (bmp && fw::gfx::IsCutShortBitmapData(bytes)) {
-        *error = QStringLiteral("\"%1\" does not load: it ends before the last row of its pixels").arg(picture.source);
-        return false;
-    }
-    const int bitsAt = bmp && hasCoreHeader(bytes) ? 24 : 28;
-    const int bits = bmp && bytes.size() >= bitsAt + 2 ? le16(bytes, bitsAt) : 0;
-    if (picture.frame && bits == 32) {
+    const int bits = header.isBmp ? header.bitsPerPixel : 0;
+    if (picture.frame && bits == 32 && header.headerSize >= fw::gfx::BmpHeader::kInfoHeader) {
         // Scaled from its bytes, but shown in the editor through the picture
         // reader: a file the reader refuses (planes other than one, masks
         // it cannot take) is no frame to carry over.
@@ -528,7 +507,7 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             *error = QStringLiteral("\"%1\" does not load: %2").arg(picture.source, reader.errorString());
             return false;
         }
-        const QSize own(int(bmpSize(bytes).width), int(bmpSize(bytes).height));
+        const QSize own = header.Size();
         const QSize size = ScaleSize(own, m_plan.scaleX, m_plan.scaleY);
         if (!fw::gfx::IsDecodableSize(size)) {
             *error = scaledOutOfRange(picture.source, own, size);
@@ -541,15 +520,17 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
     } else {
-        if (picture.frame && bits != 24) {
+        if (picture.frame && bits != 24 && bits != 32) {
             *error = QStringLiteral("\"%1\" is no 24- or 32-bit BMP file").arg(picture.source);
             return false;
         }
-        // Decoded from the bytes read, its size checked before the pixels.
+        // Decoded from the bytes read, its size checked before the pixels:
+        // a bitmap's from its headers (the decoder gives a top-down one a
+        // negative height).
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);
-        if (!fw::gfx::IsDecodableSize(reader.size())) {
+        if (!fw::gfx::IsDecodableSize(header.isBmp && header.sizeStated ? header.Size() : reader.size())) {
             *error = QStringLiteral("\"%1\" does not load: its size is out of range").arg(picture.source);
             return false;
         }
@@ -559,7 +540,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
         // An icon with transparency keeps it; everything else is 24-bit.
-        const bool alpha = !picture.frame && bits == 32 && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image);
+        const bool alpha = !picture.frame && (image.hasAlphaChannel() ||
+                                              (bits == 32 && fw::gfx::ApplyStoredBitmapAlpha(picture.source, image)));
         const QSize size =
             picture.fixedSize.isEmpty() ? ScaleSize(image.size(), m_plan.scaleX, m_plan.scaleY) : picture.fixedSize;
         if (!fw::gfx::IsDecodableSize(size)) {
@@ -567,11 +549,11 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
         // Smooth resampling over the whole picture, edges taken from the
-        // picture's own edge pixels.
-        if (alpha)
-            image = image.convertToFormat(QImage::Format_ARGB32);
-        // Written 24-bit, or 32-bit for a picture with an alpha channel.
-        out = fw::gfx::EncodeBmp(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // picture's own edge pixels; a BMP is written 24-bit, or 32-bit for
+        // a picture with an alpha channel, rows bottom-up.
+        image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        out = fw::gfx::EncodeImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                   picture.format);
         if (out.isEmpty()) {
             *error = QStringLiteral("\"%1\" cannot be scaled").arg(picture.source);
             return false;
@@ -620,10 +602,10 @@ bool CResolutionConverter::convertPages(const QStringList& keys, const QString& 
 }
 
 bool CResolutionConverter::ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize,
-                                          bool frame, QString* error) const
+                                          bool frame, QString* error, fw::gfx::SaveFormat format) const
 {
     Scratch scratch;
-    return convertPicture({source, target, fixedSize, frame}, scratch, error);
+    return convertPicture({source, target, fixedSize, frame, format}, scratch, error);
 }
 
 bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
@@ -748,14 +730,25 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
                          false});
         return list;
     };
-    auto framesFolders = [&]() {
-        for (const auto& animation : p.animations)
-            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/Animations/") + animation.folder)) {
-                m_error = QStringLiteral("\"%1\" cannot be made").arg(animation.folder);
+    // The folders of the animations or icon libraries `of` in the resource
+    // folder `under`.
+    auto subfolders = [&](const QString& under, const auto& of) {
+        for (const auto& entry : of)
+            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/") + under + entry.folder)) {
+                m_error = QStringLiteral("\"%1\" cannot be made").arg(entry.folder);
                 return false;
             }
         return true;
     };
+    // Library icons go as the project's icons do, each in the format its
+    // extension names.
+    QList<Picture> libraryIcons;
+    for (const auto& library : p.iconLibraries)
+        for (const QString& icon : library.icons)
+            libraryIcons.append({p.sourceDir + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
+                                 m_stage + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
+                                 QSize(), false,
+                                 fw::gfx::SaveFormatForExtension(icon.mid(icon.lastIndexOf(u'.')).toLower())});
     QList<Picture> frames;
     for (const auto& animation : p.animations)
         for (const QString& frame : animation.frames)
@@ -769,7 +762,9 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
               step(convertPictures(picturesOf(p.backgroundImages, QStringLiteral("Background Images/"),
                                               QSize(p.newWidth, p.newHeight)))) &&
               step(convertPictures(picturesOf(p.icons, QStringLiteral("Icons/"), QSize()))) &&
-              step(copyFonts()) && step(framesFolders()) &&
+              step(subfolders(QStringLiteral("IconLibrary/"), p.iconLibraries)) &&
+              step(convertPictures(libraryIcons)) &&
+              step(copyFonts()) && step(subfolders(QStringLiteral("Animations/"), p.animations)) &&
               step(convertPictures(frames)) &&
               step(copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
               step(copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&

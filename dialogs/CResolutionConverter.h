@@ -1,9 +1,10 @@
 #pragma once
 // A copy of a project for another screen size: every page's element
 // rectangles scaled, every background stretched to the new screen, every
-// icon and animation frame scaled by the same factors, the fonts, user
-// files, sounds, the tree file and the other resource files copied, and the
-// project file written with the new name and size.
+// icon, icon-library icon and animation frame scaled by the same factors,
+// the fonts, user files, sounds, the tree file and the other resource files
+// copied, and the project file written with the new name and size (and the
+// new sizes of the frames and library icons).
 //
 // The new folder is built under a hidden staging name beside its place and
 // appears under its own name in one rename once every file in it is
@@ -11,6 +12,7 @@
 // under that name. The open project is only read: everything the worker
 // needs of it is taken into a plan on the user-interface thread first.
 #include "fw/base/Geometry.h"
+#include "fw/gfx/ImageIO.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +31,10 @@ struct ResolutionConversionPlan {
         QString folder;     // "ANI%03d"
         QStringList frames; // file names in the animation's folder
     };
+    struct IconLibrary {
+        QString folder;    // "ICO%03d"
+        QStringList icons; // file names in the library's folder ("LDI%04d" and an extension)
+    };
 
     QString sourceDir;   // the open project's working folder, ends in "/"
     QString projectName; // the open project's name
@@ -45,6 +51,7 @@ struct ResolutionConversionPlan {
     QStringList backgroundImages; // file names without ".bmp"
     QStringList icons;            // file names without ".bmp"
     QList<Animation> animations;
+    QList<IconLibrary> iconLibraries;
     QStringList userFiles;  // names in "Resource/USRBIN/"
     QStringList sounds;     // names in "Resource/Wave/"
     QByteArray projectFile; // the new "<new name>.vz9"
@@ -93,14 +100,14 @@ public:
     // One page file or one picture of the conversion, by the plan's
     // factors and stamps: read from `source`, written to `target` (a new
     // file). A picture is scaled to `fixedSize` or, when that is empty, by
-    // the factors; `frame` for an animation frame. False with the reason in
-    // `error`.
+    // the factors; `frame` for an animation frame; written as `format`.
+    // False with the reason in `error`.
     bool ConvertPage(const QString& source, const QString& target, QString* error) const
     {
         return convertPage(source, target, error);
     }
     bool ConvertPicture(const QString& source, const QString& target, const QSize& fixedSize, bool frame,
-                        QString* error) const;
+                        QString* error, fw::gfx::SaveFormat format = fw::gfx::SaveFormat::Bmp) const;
     // A 32-bit BMP file resampled to `size` by the integer bilinear rule:
     // the source's headers with the new width, height and sizes, then the
     // new pixels; the fourth byte of each pixel is 0 unless it is 255. An
@@ -113,6 +120,9 @@ private:
         QString source, target;
         QSize fixedSize; // the new screen for backgrounds; empty: scale the picture's own size
         bool frame = false;
+        // The file written: a BMP, or for a library icon the format its
+        // name's extension says (the compile reads it by that extension).
+        fw::gfx::SaveFormat format = fw::gfx::SaveFormat::Bmp;
     };
     // The memory a picture is read and decoded into, handed on to the next
     // picture of the same pass.

@@ -3,7 +3,6 @@
 #include "fw/gfx/ImageIO.h"
 
 #include <QElapsedTimer>
-#include <QImageReader>
 #include <QObject>
 
 namespace {
@@ -27,15 +26,15 @@ QSize CThumbnailLoader::ThumbnailSize(int w, int h)
     return {int(double(w) / (double(h) / kThumbnailSide)), kThumbnailSide};
 }
 
-QImage CThumbnailLoader::MakeThumbnail(const QString& path, QSize* pictureSize)
+QImage CThumbnailLoader::MakeThumbnail(const QString& path, QSize* pictureSize, QString* error)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && !fw::gfx::IsDecodableSize(size))
-        return {};
-    QImage picture = reader.read();
+    // The first frame as every picture path takes it: its header checked
+    // before the pixels, a bitmap cut short refused, the fourth bytes of a
+    // 32-bit bitmap its alpha.
+    QImage picture = fw::gfx::LoadImageFrame(path, 0, error);
     if (picture.isNull())
         return {};
+    fw::gfx::ApplyStoredBitmapAlpha(path, picture);
     if (pictureSize)
         *pictureSize = picture.size();
     const QSize thumb = ThumbnailSize(picture.width(), picture.height()).expandedTo(QSize(1, 1));

@@ -51,8 +51,8 @@ public:
     // other side scaled and cut to an integer.
     static QSize ThumbnailSize(int w, int h);
     // The picture scaled to its thumbnail size, pure white transparent;
-    // null when it cannot be read.
-    static QImage MakeThumbnail(const QString& path, QSize* pictureSize = nullptr);
+    // null when it cannot be read, with the reason in `error`.
+    static QImage MakeThumbnail(const QString& path, QSize* pictureSize = nullptr, QString* error = nullptr);
 
 private:
     std::thread m_thread;

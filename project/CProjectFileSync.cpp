@@ -5,6 +5,7 @@
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileCompare.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileJournal.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <cstdio>
@@ -107,6 +109,30 @@ QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : pat
 QString nameOfPath(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 QString withoutSlash(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+
+// 0 when `path` is a folder (no link) that can be listed and, with
+// `write`, written into; else why not.
+int whyNotAFolderToUse(const QString& path, bool write)
+{
+    const QFileInfo info(withoutSlash(path));
+    if (info.isSymLink())
+        return fw::kReasonSymbolicLink;
+    if (!info.exists())
+        return ENOENT;
+    if (!info.isDir())
+        return fw::kReasonNotAFolder;
+    if (!info.isReadable() || !info.isExecutable())
+        return EACCES;
+    return write ? fw::WhyFolderTakesNoNewFiles(path) : 0;
+}
+
+// Names `path` among the entries an operation could not do, and tells the
+// captures of the thread why (an errno value or a fw::FileFailureReason).
+void failedAt(QStringList& failed, const QString& path, int reason)
+{
+    fw::NoteFileFailure(path, reason);
+    failed.append(path);
+}
 
 // One journal line: a rename of a staged entry over its final name, or a
 // deletion. Paths are relative to the destination's root.
@@ -297,7 +323,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
 {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
-        failed.append(root);
+        failedAt(failed, root, errno);
         return false;
     }
     bool ok = true;
@@ -346,7 +372,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             openParent = parent;
         }
         if (folder < 0) {
-            failed.append(target);
+            failedAt(failed, target, errno);
             ok = false;
             continue;
         }
@@ -357,7 +383,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             // Only what a synchronisation stages takes a project name: a
             // link there would lead the editor outside the project.
             if (!isPlainEntryAt(folder, stagedName)) {
-                failed.append(root + e.staged);
+                failedAt(failed, root + e.staged, fw::kReasonNotAPlainFile);
                 ok = false;
                 continue;
             }
@@ -368,7 +394,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             bool existed = false;
             putAside(targetName, &existed);
             if (::renameat(folder, stagedName.constData(), folder, targetName.constData()) != 0) {
-                failed.append(target);
+                failedAt(failed, target, errno);
                 ok = false;
             }
             if (!after(CProjectFileSync::Step::Renamed)) {
@@ -380,13 +406,13 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             struct stat st;
             if (::fstatat(folder, targetName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
                 !S_ISLNK(st.st_mode)) {
-                failed.append(target);
+                failedAt(failed, target, fw::kReasonNotAPlainFile);
                 ok = false;
                 continue;
             }
             bool existed = false;
             if (!putAside(targetName, &existed) && existed && ::unlinkat(folder, targetName.constData(), 0) != 0) {
-                failed.append(target);
+                failedAt(failed, target, errno);
                 ok = false;
             }
             if (!after(CProjectFileSync::Step::Deleted)) {
@@ -400,7 +426,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             ::close(fd);
     ::close(rootFd);
     if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()))) {
-        failed.append(root);
+        failedAt(failed, root, errno);
         ok = false;
     }
     return ok;
@@ -438,7 +464,7 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
             // Gone is removed, also when the synchroniser's removal of its
             // put-aside files took it meanwhile.
             if (!removed && entryExists(path)) {
-                failed.append(path);
+                failedAt(failed, path, errno);
                 ok = false;
             }
         } else if (passesFilter(name, depth) && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
@@ -464,7 +490,7 @@ bool copyTree(const QString& target, const QString& source, int depth, fw::NewFi
     }
     for (const QString& name : syncedSubfolders(source, depth)) {
         if (!QDir().mkdir(target + name)) {
-            failed.append(target + name);
+            failedAt(failed, target + name, errno);
             return false;
         }
         if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made, links))
@@ -560,6 +586,7 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
     // of the destination deleted.
     if (!isReadableFolder(source)) {
         m_failed.append(source);
+        fw::NoteFileFailure(source, whyNotAFolderToUse(source, false));
         return false;
     }
     const QFileInfo destinationInfo(withoutSlash(destination));
@@ -567,8 +594,9 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
         p.copies.append({withoutSlash(source), withoutSlash(destination), QString(), true, depth});
         return true;
     }
-    if (!isReadableFolder(destination) || destinationInfo.isSymLink() || !destinationInfo.isWritable()) {
+    if (const int why = whyNotAFolderToUse(destination, true)) {
         m_failed.append(destination);
+        fw::NoteFileFailure(destination, why);
         return false;
     }
     QStringList destinationLinks;
@@ -586,6 +614,7 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
         if (!both && entryExists(destination + name)) {
             // A folder (or something else) where the file has to go.
             m_failed.append(destination + name);
+            fw::NoteFileFailure(destination + name, fw::kReasonNotAPlainFile);
             return false;
         }
         // A link in the destination is replaced whatever it points to.
@@ -611,6 +640,8 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     // the steps below then go through them in order.
     enum : char { NotStaged, Linked, Copied };
     std::vector<char> staged(size_t(p.copies.size()), NotStaged);
+    // Why a file was not staged, told on the thread that staged it.
+    std::vector<int> reasons(size_t(p.copies.size()), 0);
     std::mutex poolLock;
     std::vector<std::unique_ptr<fw::NewFileCopier>> pool;
     const auto stageFile = [&](int i) {
@@ -633,8 +664,11 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         }
         if (!copier)
             copier = std::make_unique<fw::NewFileCopier>();
+        fw::FileFailureCapture failure;
         if (copier->Copy(c.from, c.staged))
             staged[size_t(i)] = Copied;
+        else
+            reasons[size_t(i)] = failure.Reason();
         std::lock_guard<std::mutex> guard(poolLock);
         pool.push_back(std::move(copier));
     };
@@ -653,14 +687,16 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         const Plan::Copy& c = p.copies[i];
         bool ok;
         if (c.folder) {
-            ok = QDir().mkdir(c.staged) &&
-                 copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut);
+            const bool folderMade = QDir().mkdir(c.staged);
+            if (!folderMade)
+                failedAt(m_failed, c.to, errno);
+            ok = folderMade && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut);
             if (!ok && m_failed.isEmpty())
                 m_failed.append(c.to);
         } else {
             ok = staged[size_t(i)] != NotStaged;
             if (!ok)
-                m_failed.append(c.to);
+                failedAt(m_failed, c.to, reasons[size_t(i)]);
             if (staged[size_t(i)] == Copied)
                 made.append(c.staged);
         }
@@ -682,7 +718,7 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     const QStringList parentList(parents.begin(), parents.end());
     made.append(parentList);
     if (!(onFileSystemOf(p.root, parentList) ? fw::SyncPathsBelow(p.root, made) : fw::SyncPaths(made))) {
-        m_failed.append(p.root);
+        failedAt(m_failed, p.root, errno);
         return false;
     }
     return step(Step::StagingDone, number);
@@ -717,7 +753,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     QString why;
     if (!currentOwner(p.root, depth, &owner) ||
         !fw::WriteJournalFile(p.root + kJournalName, journalBytes(owner, entries), &why)) {
-        m_failed.append(p.root + kJournalName);
+        failedAt(m_failed, p.root + kJournalName, errno);
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
         return false;
@@ -743,7 +779,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     if (!applied)
         return false;
     if (!QFile::remove(p.root + kJournalName) || !fw::SyncFolderEntries(p.root)) {
-        m_failed.append(p.root + kJournalName);
+        failedAt(m_failed, p.root + kJournalName, errno);
         return false;
     }
     return step(Step::JournalRemoved, number);
@@ -943,17 +979,24 @@ bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
     return true;
 }
 
-bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges)
+bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool makeAgain)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
     m_leftOut.clear();
     m_bChangedElsewhere = false;
     m_bStateUnknown = false;
+    m_bSavedFolderGone = false;
     m_strNotReplaced.clear();
-    const bool ok = saveToSavedFolder(notify, replaceChanges);
+    const bool ok = saveToSavedFolder(notify, replaceChanges, makeAgain);
     startTrashRemoval();
     return ok;
+}
+
+bool CProjectFileSync::SavedFolderGone() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bSavedFolderGone;
 }
 
 bool CProjectFileSync::SavedFolderChangedElsewhere() const
@@ -971,7 +1014,9 @@ bool CProjectFileSync::SavedFolderStateUnknown() const
 void CProjectFileSync::PrintNotReplaced() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_bChangedElsewhere)
+    if (m_bSavedFolderGone)
+        PrintOutput(GetProjectText(ProjectText::SavedFolderGone, m_strNotReplaced));
+    else if (m_bChangedElsewhere)
         PrintOutput(GetProjectText(m_bStateUnknown ? ProjectText::SavedFolderStampUnknown
                                                    : ProjectText::SavedFolderChangedElsewhere,
                                    m_strNotReplaced));
@@ -988,36 +1033,91 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved)
     return false;
 }
 
-bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
+bool CProjectFileSync::savedFolderInPlace(const QString& saved, bool makeAgain, bool* made)
+{
+    *made = false;
+    const QFileInfo info(saved);
+    if (info.isSymLink()) {
+        m_failed = {saved};
+        PrintOutput(GetProjectText(ProjectText::SavedFolderIsLink, saved, info.symLinkTarget()));
+        return false;
+    }
+    if (info.exists()) {
+        if (info.isDir())
+            return true;
+        m_failed = {saved};
+        PrintOutput(SaveFailedLine(saved, fw::kReasonNotAFolder));
+        return false;
+    }
+    // Gone since the project was opened or last saved: the caller asks
+    // before anything is made in its place.
+    if (m_pProject->SavedFolderExpected() && !makeAgain) {
+        m_failed = {saved};
+        m_bSavedFolderGone = true;
+        m_strNotReplaced = saved;
+        return false;
+    }
+    // Its location holds the working copy: only the one level is made.
+    fw::FileFailureCapture failure;
+    if (!QDir().mkdir(saved) || !fw::SyncFolderEntries(parentOf(saved))) {
+        if (!failure.Failed())
+            fw::NoteFileFailure(saved, fw::WhyFolderTakesNoNewFiles(parentOf(saved)));
+        m_failed = {saved};
+        PrintOutput(SaveFailedLine(saved, failure.Reason()));
+        return false;
+    }
+    *made = true;
+    return true;
+}
+
+bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool makeAgain)
 {
     if (!m_pProject)
         return false;
-    QString saved, working;
-    if (!savedAndWorkingCopy(&saved, &working)) {
-        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0)));
+    // Never from a working copy moved away (or gone with its disk): what
+    // stands at its place now is not the project.
+    if (const int why = m_pProject->WhyWorkingCopyIsNotOwn()) {
+        m_failed = {m_pProject->GetProjectDir()};
+        PrintOutput(m_pProject->WorkingCopyGoneLine(why));
         return false;
     }
+    fw::FileFailureCapture failure;
+    QString saved, working;
+    if (!savedAndWorkingCopy(&saved, &working)) {
+        PrintOutput(SaveFailedLine(m_failed.value(0), failure.Reason()));
+        return false;
+    }
+    bool madeNow = false;
+    if (!savedFolderInPlace(saved, makeAgain, &madeNow))
+        return false;
     // The saved folder's lock first, then the mirror's, everywhere: two
     // programs never wait for each other.
     fw::FolderLock savedLock;
+    failure.Clear();
     if (!savedLock.Lock(saved) || !RecoverFolder(saved)) {
         m_failed.append(saved);
-        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, saved));
+        PrintOutput(SaveFailedLine(saved, failure.Reason()));
         return false;
     }
     // Checked under the lock that keeps other editors' saves out until
-    // this one has ended.
-    if (!replaceChanges && !savedFolderIsOwn(saved))
+    // this one has ended. A folder made just now is this save's own.
+    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved))
         return false;
+    // A saved folder made just now has no state to mirror: the mirror
+    // keeps the last one it had.
     const QString mirror = saved + QStringLiteral(".bak");
-    {
+    if (!madeNow) {
         fw::FolderLock mirrorLock;
-        QDir().mkpath(mirror);
+        failure.Clear();
+        if (!QFileInfo(mirror).isDir() && !QDir().mkdir(mirror) && !failure.Failed())
+            fw::NoteFileFailure(mirror, fw::WhyFolderTakesNoNewFiles(parentOf(mirror)));
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && syncLocked(mirror, saved, 0, true);
         reportLeftOut(0);
         if (!mirrored) {
-            PrintOutput(
-                FillTextMarkers(UiTexts().Output(OutputText::MirrorFailed), {mirror, m_failed.value(0, mirror)}));
+            const QString what = m_failed.value(0, mirror);
+            const QString why = FailureReasonText(failure.Reason());
+            PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::MirrorFailed),
+                                        {mirror, why.isEmpty() ? what : what + QStringLiteral(": ") + why}));
             return false;
         }
     }
@@ -1030,14 +1130,16 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges)
         m_failed.append(working);
         return false;
     };
+    failure.Clear();
     const bool synced = syncLocked(saved, working, 0, false, expect);
     reportLeftOut(mirrorLinks);
     if (!synced) {
-        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, m_failed.value(0, saved)));
+        PrintOutput(SaveFailedLine(m_failed.value(0, saved), failure.Reason()));
         return false;
     }
     // What this save left is what the next one compares against.
     m_pProject->RememberSavedFolderStamp(SavedFolderStamp(saved));
+    m_pProject->SetSavedFolderExpected(true);
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
@@ -1053,9 +1155,10 @@ bool CProjectFileSync::SyncResourceTree(int notify)
         std::lock_guard<std::mutex> lock(m_lock);
         checked = savedAndWorkingCopy(&saved, &working);
     }
+    fw::FileFailureCapture failure;
     const bool ok = checked && SyncFolder(saved + QLatin1Char('/'), working, 0);
     if (!ok)
-        PrintOutput(GetProjectText(ProjectText::SaveIncomplete, GetFailedPaths().value(0)));
+        PrintOutput(SaveFailedLine(GetFailedPaths().value(0), failure.Reason()));
     else if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return ok;
@@ -1068,6 +1171,9 @@ bool CProjectFileSync::BackupSavedFolder()
     const QString saved = m_pProject->GetOriginalProjectDir();
     if (saved.isEmpty())
         return false;
+    // A saved folder not made yet has nothing to mirror.
+    if (!QFileInfo::exists(saved) && !QFileInfo(saved).isSymLink())
+        return true;
     // The saved folder is held too, so that no open recovers it meanwhile.
     fw::FolderLock savedLock;
     if (!savedLock.Lock(saved))

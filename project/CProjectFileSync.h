@@ -63,13 +63,25 @@ public:
     // SavedFolderChangedElsewhere() tells the caller, who asks the user.
     // So does a working copy that does not know which state of the saved
     // folder it was made from (CProjectManager::SavedFolderStampUnknown).
-    bool SaveToSavedFolder(int notify, bool replaceChanges = false);
+    //
+    // A saved folder that is gone since the project was opened or last
+    // saved (renamed, moved or deleted meanwhile) is not made again unless
+    // `makeAgain` is set: the save stops with nothing made, and
+    // SavedFolderGone() tells the caller, who asks the user. One that is a
+    // symbolic link now is never saved through, and a working copy that is
+    // no longer the folder this editor made (CProjectManager::
+    // WorkingCopyIsOwn) is never saved from: each stops with a line that
+    // says so. Every other failure's line carries its reason.
+    bool SaveToSavedFolder(int notify, bool replaceChanges = false, bool makeAgain = false);
     // Whether the last SaveToSavedFolder stopped for one of those reasons.
     bool SavedFolderChangedElsewhere() const;
+    // Whether it stopped because the saved folder is gone.
+    bool SavedFolderGone() const;
     // Whether it stopped because the state the copy was made from is unknown.
     bool SavedFolderStateUnknown() const;
-    // Prints, after such a stop, the output line that says why the saved
-    // folder was not replaced; for a caller that does not replace it.
+    // Prints, after such a stop (or one for a saved folder gone), the
+    // output line that says why the saved folder was not replaced; for a
+    // caller that does not replace it.
     void PrintNotReplaced() const;
     // The stamp of a saved project folder: of the name, kind, size,
     // modification time and file number of every entry a synchronisation
@@ -83,7 +95,8 @@ public:
     // the working copy holds no project file "<name>.vz9": a copy that is
     // not there must never empty the saved folder.
     bool SyncResourceTree(int notify);
-    // "<saved folder>.bak" (destination) from the saved project folder.
+    // "<saved folder>.bak" (destination) from the saved project folder;
+    // nothing (and true) while there is no saved folder yet.
     bool BackupSavedFolder();
     // 1 when the project's first Lua script differs between the saved
     // folder and the working copy (or is missing from one), else 0.
@@ -142,7 +155,12 @@ public:
 
 private:
     struct Plan;
-    bool saveToSavedFolder(int notify, bool replaceChanges);
+    bool saveToSavedFolder(int notify, bool replaceChanges, bool makeAgain);
+    // The saved folder there as a real folder to save into: made when it
+    // is missing and was never there (a new project's first save) or when
+    // `makeAgain` asks for it, with *made set. False after the line that
+    // says why it cannot be, or for a saved folder gone (m_bSavedFolderGone).
+    bool savedFolderInPlace(const QString& saved, bool makeAgain, bool* made);
     // The saved folder and the working copy of the open project; false (the
     // folder in m_failed) when there is nothing a save may sync: no saved
     // folder, no project file in the copy, or the copy is the saved folder.
@@ -175,6 +193,7 @@ private:
     QStringList m_leftOut;
     bool m_bChangedElsewhere = false;
     bool m_bStateUnknown = false;
+    bool m_bSavedFolderGone = false;
     QString m_strNotReplaced; // the saved folder such a stop left as it was
     std::vector<TrashFolder> m_pendingTrash; // put aside by this operation
     mutable std::mutex m_trashLock;            // guards the four below

@@ -40,6 +40,8 @@ void CProjectManager::Reset()
     m_strLocation.clear();
     m_strOwnWorkingCopy.clear();
     m_workingCopyLock.Release();
+    m_workingCopyIdentity = {};
+    m_bSavedFolderExpected = false;
     m_savedFolderStamps.clear();
     m_bSavedFolderStampUnknown = false;
     m_nScreenWidth = 0;

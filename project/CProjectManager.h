@@ -7,11 +7,14 @@
 // Folders: every path is built on the folder in use (the working copy while
 // a project is open), location + work folder name + "/", and every folder
 // getter returns an absolute path ending in "/", creating the folder when it
-// is missing. Names keep their original spelling; an existing folder whose
-// name differs only in case is used in its place. While the location is no
+// is missing below a folder in use that is there as this editor's working
+// copy; the folder in use itself, and what lies above it, a getter never
+// makes. Names keep their original spelling; an existing folder whose name
+// differs only in case is used in its place. While the location is no
 // absolute path (no project set up) the getters create nothing.
 #include "build/CPageRecordBuilder.h"
 #include "canvas/CPagesTable.h"
+#include "fw/files/FolderIdentity.h"
 #include "fw/files/FolderLock.h"
 #include "project/BuiltInKeyboard.h"
 #include "project/CAddressTable.h"
@@ -140,9 +143,28 @@ public:
     // folder), with its path in *path.
     enum class OtherCopy { None, OtherEditor, TempFolder };
     OtherCopy FindOtherWorkingCopy(QString* path = nullptr) const;
-    // The saved project folder (no trailing "/"), made when missing; empty
-    // when it cannot be made or the folder in use is no working copy.
+    // The saved project folder (no trailing "/"), whether it is there or
+    // not: nothing is made here (a save makes it when it may); empty when
+    // the folder in use is no working copy.
     QString GetOriginalProjectDir();
+    // Whether the folder in use is still the working copy this editor made
+    // or opened (recorded then: the same folder under the same real path):
+    // 0, or why not (as fw::WhyNotTheSameFolder tells it). A project set up
+    // by hand, whose working copy was never recorded, is taken as it is.
+    int WhyWorkingCopyIsNotOwn() const;
+    bool WorkingCopyIsOwn() const { return WhyWorkingCopyIsNotOwn() == 0; }
+    // The output line of a save that stops for that reason.
+    QString WorkingCopyGoneLine(int reason) const;
+    // Whether the saved folder was there when the project was opened or
+    // last saved (a new project's is not until its first save): a save
+    // that finds it missing then asks before making it again.
+    bool SavedFolderExpected() const { return m_bSavedFolderExpected; }
+    void SetSavedFolderExpected(bool expected) { m_bSavedFolderExpected = expected; }
+    // Runs `write` with the new folder `folder` (a staging folder of Save
+    // As, beside the project's new place) standing for the folder in use:
+    // every getter and writer of the project names it. Then the working
+    // copy is the folder in use again. Its result.
+    bool WriteInto(const QString& folder, const std::function<bool()>& write);
     // Writes the project file "<name>.vz9" of the folder in use through a
     // temporary file; false when it could not be written.
     bool SaveProjectFile(QString* error = nullptr);
@@ -150,10 +172,12 @@ public:
     bool SaveProjectFileTo(const QString& folder, QString* error = nullptr);
     // The bytes of a project file holding this project under another name,
     // screen size and rotation, with the animations' frame sizes of
-    // `animationSizes` (in the table's order); the project itself and its
-    // files stay as they are.
+    // `animationSizes` and the icon libraries' icon sizes of
+    // `libraryIconSizes` (in the tables' orders); the project itself and
+    // its files stay as they are.
     QByteArray StoreProjectFileAs(const QString& name, int width, int height, int rotation,
-                                  const QList<QSize>& animationSizes);
+                                  const QList<QSize>& animationSizes,
+                                  const QList<QList<QSize>>& libraryIconSizes = {});
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
@@ -162,6 +186,8 @@ public:
     void AdoptWorkingCopy(const QString& folder, fw::FolderLock lock = {})
     {
         m_strOwnWorkingCopy = folder;
+        m_workingCopyIdentity = fw::FolderIdentity::Of(folder);
+        m_bSavedFolderExpected = false;
         m_workingCopyLock = std::move(lock);
     }
     // How a project folder is copied (working copy, Save As, backups):
@@ -496,7 +522,10 @@ public:
     bool PagesDirExists();
 
     // Makes every missing level of a path; true when the whole path is a
-    // folder afterwards. A path without "/" makes nothing.
+    // folder afterwards. A path without "/" makes nothing, and a path in the
+    // folder in use nothing while that folder is not there as this editor's
+    // working copy (WorkingCopyIsOwn): a copy moved away is never made again
+    // in part at its old place.
     bool CreateFolderPath(const QString& path) override;
 
     // The tree of a new project, then the loaded flag and the fixed VPs;
@@ -527,10 +556,11 @@ public:
     bool IsDeletableFolder(const QString& path) const;
 
     // Asked with the full path of a file or folder that cannot be deleted
-    // ("%s Occupied by the program, please close the related program"):
-    // true to try again once the user closed the program holding it, false
-    // to leave it. Without a prompt nothing is tried again.
-    std::function<bool(const QString& path)> m_busyEntryPrompt;
+    // and why (an errno value or a fw::FileFailureReason): held by a
+    // program ("%s Occupied by the program, please close the related
+    // program"), or the system's reason. True to try again once the user
+    // freed it, false to leave it. Without a prompt nothing is tried again.
+    std::function<bool(const QString& path, int reason)> m_busyEntryPrompt;
 
     // ---- What the resource tables ask of the project ----
     int GetScreenWidth() const override { return m_nScreenWidth; }
@@ -613,8 +643,12 @@ public:
 
 private:
     QString projectFolder() const;
+    // Whether folders may be made below the folder in use: it is there, and
+    // is this editor's working copy (any, for a project set up by hand).
+    bool mayMakeFolders() const;
     // The absolute path of a folder below the project folder, created when
-    // missing (failures ignored); `created` tells whether it is a folder.
+    // missing and mayMakeFolders (failures ignored); `created` tells whether
+    // it is a folder.
     QString folder(const QString& relative, QString* keep = nullptr, bool* created = nullptr);
     // An output folder ("Output/..." relative) in the folder the output
     // getters stand for, made when missing.
@@ -663,6 +697,10 @@ private:
     // offers to remove all but the newest few when there are more.
     void offerToRemoveSetAsideCopies(const QString& location, const QString& name);
     void setWorkingCopy(const QString& location, const QString& copy, fw::FolderLock lock);
+    // Says once at the open when a save could not write into the saved
+    // folder (a folder of it or its mirror cannot be written) or when it
+    // holds read-only files.
+    static void reportReadOnlySavedFolder(const QString& savedFolder);
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message
     // naming `shownPath`.
@@ -685,6 +723,9 @@ private:
     QString m_strOwnWorkingCopy;
     // Held for as long as that copy is open.
     fw::FolderLock m_workingCopyLock;
+    // Which folder the working copy was when it was made or opened.
+    fw::FolderIdentity m_workingCopyIdentity;
+    bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;
     // The last load was refused for its stamp (and the refusal shown).

@@ -8,6 +8,8 @@
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
+#include <vector>
+
 void CProjectManager::Serialize(CArchive& ar)
 {
     m_bFileAccepted = 1;
@@ -49,10 +51,11 @@ void CProjectManager::storeFields(CArchive& ar, const QString& name, int width, 
 }
 
 QByteArray CProjectManager::StoreProjectFileAs(const QString& name, int width, int height, int rotation,
-                                               const QList<QSize>& animationSizes)
+                                               const QList<QSize>& animationSizes,
+                                               const QList<QList<QSize>>& libraryIconSizes)
 {
-    // The animation table writes its packages' sizes: they are set for the
-    // write and put back at once, so the open project keeps its own.
+    // The animation and icon-library tables write their sizes: they are set
+    // for the write and put back at once, so the open project keeps its own.
     const QList<CAniPackage*>& animations = m_animationTable.GetList();
     QList<QSize> own;
     for (qsizetype i = 0; i < animations.size(); ++i) {
@@ -62,11 +65,32 @@ QByteArray CProjectManager::StoreProjectFileAs(const QString& name, int width, i
             animations[i]->m_nHeight = animationSizes[i].height();
         }
     }
+    struct IconSize {
+        CIconLibraryPic* icon;
+        int width, height, size;
+    };
+    std::vector<IconSize> ownIcons;
+    const QList<ClibIconPackage*>& libraries = m_iconLibraryTable.GetList();
+    for (qsizetype l = 0; l < libraries.size() && l < libraryIconSizes.size(); ++l) {
+        const QList<CIconLibraryPic*>& icons = libraries[l]->GetIcons();
+        for (qsizetype i = 0; i < icons.size() && i < libraryIconSizes[l].size(); ++i) {
+            CIconLibraryPic* icon = icons[i];
+            ownIcons.push_back({icon, icon->m_nWidth, icon->m_nHeight, icon->m_nSize});
+            icon->m_nWidth = libraryIconSizes[l][i].width();
+            icon->m_nHeight = libraryIconSizes[l][i].height();
+            icon->m_nSize = icon->m_nWidth * icon->m_nHeight * 2;
+        }
+    }
     CArchive ar;
     storeFields(ar, name, width, height, rotation);
     for (qsizetype i = 0; i < animations.size(); ++i) {
         animations[i]->m_nWidth = own[i].width();
         animations[i]->m_nHeight = own[i].height();
+    }
+    for (const IconSize& o : ownIcons) {
+        o.icon->m_nWidth = o.width;
+        o.icon->m_nHeight = o.height;
+        o.icon->m_nSize = o.size;
     }
     return ar.Data();
 }

@@ -8,6 +8,7 @@
 #include "fw/files/FolderTree.h"
 #include "fw/files/WholeFolder.h"
 #include "project/ProjectStamp.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,11 +76,58 @@ void CProjectManager::keepPath(QString* member, const QString& path)
     *member = path;
 }
 
+bool CProjectManager::mayMakeFolders() const
+{
+    if (!QDir::isAbsolutePath(m_strLocation))
+        return false;
+    // A project set up by hand has no working copy of record: its folders
+    // are made as they are asked for.
+    if (!m_workingCopyIdentity.IsValid())
+        return true;
+    return isFolder(projectFolder()) && WorkingCopyIsOwn();
+}
+
+int CProjectManager::WhyWorkingCopyIsNotOwn() const
+{
+    if (!m_workingCopyIdentity.IsValid())
+        return 0;
+    return fw::WhyNotTheSameFolder(projectFolder(), m_workingCopyIdentity);
+}
+
+QString CProjectManager::WorkingCopyGoneLine(int reason) const
+{
+    const QString copy = QDir::cleanPath(projectFolder());
+    return GetProjectText(ProjectText::WorkingCopyGone,
+                          {copy, FailureReasonText(reason), copy.left(copy.lastIndexOf(u'/'))});
+}
+
+bool CProjectManager::WriteInto(const QString& folder, const std::function<bool()>& write)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const QString location = m_strLocation;
+    const QString workFolder = m_strWorkFolderName;
+    const fw::FolderIdentity identity = m_workingCopyIdentity;
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        m_strLocation = clean.left(clean.lastIndexOf(u'/') + 1);
+        m_strWorkFolderName = clean.mid(clean.lastIndexOf(u'/') + 1);
+    }
+    m_workingCopyIdentity = fw::FolderIdentity::Of(clean);
+    const bool ok = m_workingCopyIdentity.IsValid() && write();
+    {
+        std::lock_guard<std::mutex> lock(m_pathLock);
+        m_strLocation = location;
+        m_strWorkFolderName = workFolder;
+    }
+    m_workingCopyIdentity = identity;
+    return ok;
+}
+
 // Each level is looked up under its exact name first, then in any case.
 QString CProjectManager::folder(const QString& relative, QString* keep, bool* created)
 {
     const QString path = fw::ResolvePath(projectFolder(), relative);
-    const bool made = QDir::isAbsolutePath(m_strLocation) && CreateFolderPath(path);
+    const bool made = isFolder(path) || (mayMakeFolders() && fw::CreateFolderPath(path));
     if (created)
         *created = made;
     keepPath(keep, path);
@@ -128,7 +176,8 @@ QString CProjectManager::outputFolder(const QString& relative)
     if (build.isEmpty())
         return folder(relative);
     const QString path = build + relative.mid(kOutput.size());
-    CreateFolderPath(path);
+    if (!isFolder(path) && mayMakeFolders())
+        fw::CreateFolderPath(path);
     return path;
 }
 
@@ -182,8 +231,8 @@ QString CProjectManager::GetOutputDir()
 QString CProjectManager::GetOutputImgDir()
 {
     const QString path = fw::ResolvePath(GetOutputDir(), kImg);
-    if (QDir::isAbsolutePath(m_strLocation))
-        CreateFolderPath(path);
+    if (!isFolder(path) && mayMakeFolders())
+        fw::CreateFolderPath(path);
     return path;
 }
 
@@ -191,11 +240,18 @@ bool CProjectManager::ProjectDirExists() { return isFolder(GetProjectDir()); }
 
 bool CProjectManager::PagesDirExists() { return isFolder(GetPagesDir()); }
 
-bool CProjectManager::CreateFolderPath(const QString& path) { return fw::CreateFolderPath(path); }
+bool CProjectManager::CreateFolderPath(const QString& path)
+{
+    const QString inUse = QDir::cleanPath(projectFolder()) + u'/';
+    if (QDir::isAbsolutePath(m_strLocation) && (QDir::cleanPath(path) + u'/').startsWith(inUse) && !isFolder(path) &&
+        !mayMakeFolders())
+        return false;
+    return fw::CreateFolderPath(path);
+}
 
 bool CProjectManager::CreateProjectDir()
 {
-    return QDir::isAbsolutePath(m_strLocation) && CreateFolderPath(projectFolder());
+    return QDir::isAbsolutePath(m_strLocation) && fw::CreateFolderPath(projectFolder());
 }
 
 bool CProjectManager::CreateOutputDirs() { return makeFolder(kOutput) && makeFolder(kModuleOutput); }
@@ -218,8 +274,11 @@ bool CProjectManager::CreateProjectFolders()
         return false;
     CreateIconLibraryDirs();
     CreateWaveDir();
-    if (!existed)
+    if (!existed) {
         m_strOwnWorkingCopy = m_strLocation + m_strWorkFolderName;
+        m_workingCopyIdentity = fw::FolderIdentity::Of(m_strOwnWorkingCopy);
+        m_bSavedFolderExpected = false;
+    }
     m_config.m_nProjectVersion = stamp::kCurrent;
     m_bLoaded = 1;
     m_addressTable.AddBufferVp();
@@ -251,7 +310,7 @@ void CProjectManager::removeTree(const QString& path, bool keepFolder)
             keepFolder ? fw::EmptyFolder(path, m_strLocation) : fw::DeleteFolder(path, m_strLocation);
         if (r.ok || !r.refusal.isEmpty() || r.failedPaths.isEmpty())
             return;
-        if (!m_busyEntryPrompt || !m_busyEntryPrompt(r.failedPaths.first()))
+        if (!m_busyEntryPrompt || !m_busyEntryPrompt(r.failedPaths.first(), r.reason))
             return;
     }
 }

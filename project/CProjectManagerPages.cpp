@@ -13,6 +13,7 @@
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "page/ElementType.h"
@@ -95,6 +96,12 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     // is not saved, and the caller keeps it.
     if (!QDir::isAbsolutePath(m_strLocation)) {
         PrintOutput(GetProjectText(ProjectText::PageWithoutFolder, title, m_strLocation));
+        return false;
+    }
+    // Nor into a working copy that was moved away: nothing is made at its
+    // old place, and the page keeps its changes.
+    if (const int why = WhyWorkingCopyIsNotOwn()) {
+        PrintOutput(WorkingCopyGoneLine(why));
         return false;
     }
     // The folder getters make a missing folder.
@@ -298,8 +305,9 @@ void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDo
         const QByteArray before = StorePageBytes(area, version);
         change(area, nullptr);
         const QByteArray after = StorePageBytes(area, version);
+        fw::FileFailureCapture failure;
         if (after != before && !fw::WriteFileAtomic(path, after, &error))
-            PrintOutput(GetProjectText(ProjectText::SaveIncomplete, path));
+            PrintOutput(SaveFailedLine(path, failure.Reason()));
     }
 }
 

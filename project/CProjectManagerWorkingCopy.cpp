@@ -8,6 +8,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
@@ -20,6 +21,7 @@
 #include "project/FileGroupTelling.h"
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
+#include "project/SavedFolderStamp.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,6 +88,14 @@ int nextCopyNumber(const QString& location, const QString& name)
 }
 
 constexpr int kHighestWorkingCopy = 9;
+
+// The refusal of an open whose copy was cut short at `what`, with the
+// reason when it is known.
+QString incompleteCopyText(const QString& what, int reason)
+{
+    const QString why = FailureReasonText(reason);
+    return GetProjectText(ProjectText::WorkingCopyIncomplete, what, why.isEmpty() ? QString() : ": " + why);
+}
 // The set-aside copies of a project kept without asking.
 constexpr int kKeptSetAsideCopies = 3;
 
@@ -243,9 +253,7 @@ QString CProjectManager::GetOriginalProjectDir()
     const qsizetype underscore = m_strWorkFolderName.lastIndexOf(u'_');
     if (underscore <= 0 || !QDir::isAbsolutePath(m_strLocation))
         return {};
-    const QString path = m_strLocation + m_strWorkFolderName.left(underscore);
-    CreateFolderPath(path + QLatin1Char('/'));
-    return QFileInfo(path).isDir() ? path : QString();
+    return m_strLocation + m_strWorkFolderName.left(underscore);
 }
 
 unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
@@ -359,6 +367,9 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             if (!lock.TryLock(copy))
                 continue;
             setWorkingCopy(location, copy, std::move(lock));
+            // Made by a program that kept the modes of read-only media: it
+            // is this editor's own from now on.
+            fw::MakeTreeWritable(copy);
             recoverFileGroups(copy);
             // A copy that cannot be loaded stays where it is, for the user;
             // the message names its own file.
@@ -369,6 +380,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // Its changes were never saved.
             m_bModified = 1;
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
+            reportReadOnlySavedFolder(location + u'/' + name);
             return 1;
         }
         if (answer == IDNO) {
@@ -439,6 +451,10 @@ void CProjectManager::setWorkingCopy(const QString& location, const QString& cop
     }
     m_strProjectName = m_strWorkFolderName.left(m_strWorkFolderName.lastIndexOf(u'_'));
     m_strOwnWorkingCopy = copy;
+    m_workingCopyIdentity = fw::FolderIdentity::Of(copy);
+    // The saved folder was there at this open: a save that finds it gone
+    // asks before it makes it again.
+    m_bSavedFolderExpected = true;
     m_workingCopyLock = std::move(lock);
 }
 
@@ -480,11 +496,22 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     const QFileInfo info(projectFile);
     if (!info.isFile())
         return 0;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    const QString savedFolder = parentOf(path);
+    const QString chosen = QDir::cleanPath(info.absoluteFilePath());
+    const QString fileName = nameOf(chosen);
+    // A project folder reached through a symbolic link is worked on where
+    // it really is: its working copy and its mirror lie beside the real
+    // folder, nothing is written through the link, and it saves in place.
+    QString savedFolder = parentOf(chosen);
+    const QString real = QFileInfo(savedFolder).canonicalFilePath();
+    if (!real.isEmpty() && real != savedFolder) {
+        if (QFileInfo(savedFolder).isSymLink())
+            PrintOutput(GetProjectText(ProjectText::ProjectFolderIsLink, savedFolder, real));
+        savedFolder = real;
+    }
+    const QString path = savedFolder + u'/' + fileName;
     const QString location = parentOf(savedFolder);
     const QString name = nameOf(savedFolder);
-    const QString fileName = nameOf(path);
+    fw::FileFailureCapture failure;
 
     // Another editor that has the project open holds its working copy's
     // lock: the user hears of it and may stop here.
@@ -510,7 +537,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // save cut short left there is finished or undone before it is read.
     fw::FolderLock savedLock;
     if (!savedLock.Lock(savedFolder) || !CProjectFileSync::RecoverFolder(savedFolder)) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, savedFolder));
+        fw::MessageBox(nullptr, incompleteCopyText(savedFolder, failure.Reason()));
         return 0;
     }
     {
@@ -534,36 +561,44 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // The copy is made under a hidden name and gets its number once it is
     // whole: a copy cut short never looks like a working copy.
     fw::FolderLock held;
+    failure.Clear();
     const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
-    fw::FolderResult copied;
-    if (!staging.isEmpty()) {
-        m_strCopySource = savedFolder;
-        m_strCopyTarget = staging;
-        PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
-        fw::CopyFolderOptions options = withoutOutput();
-        options.destinationIsNew = true;
-        copied = fw::CopyFolder(savedFolder, staging, options);
-        ReportLeftOutLinks(copied);
+    if (staging.isEmpty()) {
+        // A folder this user cannot write, or a read-only file system: the
+        // project cannot be worked on where it is.
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
+        return 0;
     }
+    m_strCopySource = savedFolder;
+    m_strCopyTarget = staging;
+    PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
+    // The working copy is the editor's own, whatever the modes of what it
+    // is copied from (read-only media, an archive that keeps modes).
+    fw::CopyFolderOptions options = withoutOutput();
+    options.destinationIsNew = true;
+    options.writable = true;
+    const fw::FolderResult copied = fw::CopyFolder(savedFolder, staging, options);
+    ReportLeftOutLinks(copied);
     // The state the copy was made from, while no other save can change it.
     const QByteArray savedStamp = CProjectFileSync::SavedFolderStamp(savedFolder);
-    if (staging.isEmpty() || !copied.ok) {
+    if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
-        if (!staging.isEmpty())
-            fw::DeleteFolder(staging, location);
-        const QString what = staging.isEmpty() ? location : copied.failedPaths.value(0, copied.refusal);
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, what));
+        fw::DeleteFolder(staging, location);
+        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
         return 0;
     }
     // The copy gets its number with the stamp of the state it was made
     // from: a kill just after never leaves it without one.
     writeStampFile(staging, {savedStamp});
     fw::FolderLock lock;
+    failure.Clear();
     const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
     if (workingCopy.isEmpty()) {
         if (!unmade.isEmpty())
-            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyIncomplete, unmade));
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
         else
             fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
         return 0;
@@ -572,7 +607,69 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     setWorkingCopy(location, workingCopy, std::move(lock));
     m_savedFolderStamps = {savedStamp};
     m_bSavedFolderStampUnknown = false;
-    return loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true) ? 1 : 0;
+    if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
+        return 0;
+    reportReadOnlySavedFolder(savedFolder);
+    return 1;
+}
+
+namespace {
+
+// What of a saved project folder a save could not write, as far as its
+// synchronisation goes: the first folder it cannot write into (and why),
+// and the first file without a write bit.
+struct ReadOnlyParts {
+    QString folder;
+    int reason = 0;
+    QString file;
+};
+
+bool cannotWriteInto(const QString& folder, ReadOnlyParts& found)
+{
+    const int why = fw::WhyFolderTakesNoNewFiles(folder);
+    if (why == fw::kNoReason)
+        return false;
+    found.folder = folder;
+    found.reason = why;
+    return true;
+}
+
+void findReadOnlyParts(const QString& folder, int depth, ReadOnlyParts& found)
+{
+    if (found.folder.isEmpty())
+        cannotWriteInto(folder, found);
+    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFiles, nullptr)) {
+        if (!found.file.isEmpty())
+            break;
+        const QString file = folder + u'/' + name;
+        if (!fw::IsTransientFileName(name) && fw::IsReadOnlyFile(file))
+            found.file = file;
+    }
+    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFolders, nullptr)) {
+        if (!found.folder.isEmpty() && !found.file.isEmpty())
+            return;
+        if (PassesSyncFilter(name, depth))
+            findReadOnlyParts(folder + u'/' + name, depth + 1, found);
+    }
+}
+
+} // namespace
+
+void CProjectManager::reportReadOnlySavedFolder(const QString& savedFolder)
+{
+    ReadOnlyParts found;
+    findReadOnlyParts(savedFolder, 0, found);
+    // A save mirrors the saved folder first: its mirror must take the
+    // change too. (Its location takes new folders: the working copy was
+    // made there.)
+    const QString mirror = savedFolder + QStringLiteral(".bak");
+    if (found.folder.isEmpty() && QFileInfo(mirror).isDir())
+        cannotWriteInto(mirror, found);
+    if (!found.folder.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::SavedFolderReadOnly,
+                                   {savedFolder, found.folder, FailureReasonText(found.reason)}));
+    else if (!found.file.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::SavedFilesReadOnly, savedFolder, found.file));
 }
 
 void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, const QString&)>& visit)
@@ -586,7 +683,18 @@ void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, co
             visit(*entry, fw::ResolvePath(t.folder, entry->GetFileName()));
 }
 
-bool CProjectManager::SaveProjectFile(QString* error) { return SaveProjectFileTo(GetProjectDir(), error); }
+bool CProjectManager::SaveProjectFile(QString* error)
+{
+    // Never into a working copy moved away: what stands there now is not
+    // the project's.
+    if (const int why = WhyWorkingCopyIsNotOwn()) {
+        fw::NoteFileFailure(GetProjectDir(), why);
+        if (error)
+            *error = FailureReasonText(why);
+        return false;
+    }
+    return SaveProjectFileTo(GetProjectDir(), error);
+}
 
 bool CProjectManager::SaveProjectFileTo(const QString& folder, QString* error)
 {
@@ -605,6 +713,13 @@ void CProjectManager::DeleteWorkingCopy()
     if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
         QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy))
         return;
+    // A copy moved away stays where it is now, and what stands at its old
+    // place (another folder, a link) is not this editor's to delete.
+    if (!WorkingCopyIsOwn()) {
+        m_strOwnWorkingCopy.clear();
+        m_workingCopyLock.Release();
+        return;
+    }
     // A last output still being deleted lies inside the copy.
     fw::WaitForFoldersDeleted();
     // The copy first leaves the working copies' names, whole and still

@@ -1,5 +1,6 @@
 #include "project/ProjectTexts.h"
 
+#include "fw/files/FileFailure.h"
 #include "project/EditorStateData.h"
 
 namespace {
@@ -20,8 +21,8 @@ constexpr Text kTexts[] = {
      "was left as it is:\n%s",
      "无法打开工程:页面文件%s无法转换为当前版本，工程已保持原样:\n%s"},
     {ProjectText::WorkingCopyIncomplete,
-     "The project cannot be opened: its working copy could not be made complete (%s could not be copied).",
-     "无法打开工程:工作副本不完整(%s无法复制)。"},
+     "The project cannot be opened: its working copy could not be made complete (%s could not be copied%s).",
+     "无法打开工程:工作副本不完整(%s无法复制%s)。"},
     {ProjectText::PageFileMissing, "WARNING:The page file %s is missing", "警告:页面文件%s不存在"},
     {ProjectText::PageFileUnreadable, "WARNING:The page file %s cannot be read and was left as it is: %s",
      "警告:无法读取页面文件%s，已保持原样:%s"},
@@ -214,6 +215,52 @@ constexpr Text kTexts[] = {
     {ProjectText::FileGroupOthersCanWrite, "others may write %s", "其它用户可以写入%s"},
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
+    {ProjectText::SaveFailedBecause, "ERROR:Save failed! %s could not be written: %s", "错误:保存失败!%s无法写入:%s"},
+    {ProjectText::WorkingCopyCannotBeMade,
+     "The project %s cannot be opened here: its working copy cannot be made in %s (%s).\nCopy the project's folder "
+     "to a folder you can write, and open it from there.",
+     "无法在此打开工程%s:无法在%s中创建其工作副本(%s)。\n请将工程文件夹复制到您可以写入的文件夹，再从那里打开。"},
+    {ProjectText::SavedFolderReadOnly,
+     "WARNING:The saved project %s cannot be written (%s: %s): it opens and can be edited, but Save cannot save "
+     "into it until it can be written; Save As saves the project into another folder",
+     "警告:保存的工程%s无法写入(%s:%s):可以打开和编辑，但在其可写之前无法保存到其中;另存为可将工程保存到其它文件夹"},
+    {ProjectText::SavedFilesReadOnly,
+     "WARNING:The saved project %s holds read-only files (%s, for one): the working copy is made writable, and a "
+     "save replaces each file it changes with one that can be written",
+     "警告:保存的工程%s含有只读文件(例如%s):工作副本已设为可写，保存时每个被修改的文件将替换为可写的文件"},
+    {ProjectText::WorkingCopyGone,
+     "ERROR:Save failed! The project's working copy %s is no longer where this editor made it (%s): the folder %s "
+     "that holds it was moved, renamed or deleted, or its disk was taken away. Nothing was saved and nothing was "
+     "made; the project stays open with its changes. Put the folder (or the disk) back and save again",
+     "错误:保存失败!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
+     "未保存任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再保存"},
+    {ProjectText::SavedFolderGoneAsk,
+     "The saved project %s is no longer there: it was renamed, moved or deleted while the project was open."
+     "\n\nYes: save it there again\nNo: save it under another name (Save As)\nCancel: save nothing",
+     "保存的工程%s已不存在:在工程打开期间它被重命名、移动或删除。\n\n是:重新保存到该位置\n否:以其它名称保存(另存为)\n"
+     "取消:不保存"},
+    {ProjectText::SavedFolderGone,
+     "WARNING:The saved project %s is no longer there (it was renamed, moved or deleted): nothing was saved there",
+     "警告:保存的工程%s已不存在(已被重命名、移动或删除):未向该位置保存任何内容"},
+    {ProjectText::SaveAsSavedFolderGone,
+     "Save As: the saved project is no longer there, so it is saved under another name",
+     "另存为:保存的工程已不存在，因此以其它名称保存"},
+    {ProjectText::SavedFolderIsLink,
+     "ERROR:Save failed! The saved project %s is now a symbolic link (to %s): nothing is saved through a link. Open "
+     "the project from the folder the link leads to, or save it under another name (Save As); the project keeps "
+     "its changes",
+     "错误:保存失败!保存的工程%s现在是符号链接(指向%s):不会通过链接保存任何内容。请从链接指向的文件夹打开工程，或以其它名称保存"
+     "(另存为);工程保留其修改"},
+    {ProjectText::ProjectFolderIsLink,
+     "WARNING:The project folder %s is a symbolic link: the project is opened from the folder it leads to, %s, and "
+     "saved there",
+     "警告:工程文件夹%s是符号链接:工程从其指向的文件夹%s打开，并保存到该处"},
+    {ProjectText::EntryNotDeleted, "%s cannot be deleted: %s", "无法删除%s:%s"},
+    {ProjectText::ReasonSymbolicLink, "it is a symbolic link", "它是符号链接"},
+    {ProjectText::ReasonNotAFolder, "it is not a folder", "它不是文件夹"},
+    {ProjectText::ReasonReadOnlyFile, "the file is read-only", "该文件是只读的"},
+    {ProjectText::ReasonNotAPlainFile, "it is no plain file", "它不是普通文件"},
+    {ProjectText::ReasonNotTheSameFolder, "another folder stands in its place", "其位置上是另一个文件夹"},
 };
 
 } // namespace
@@ -232,6 +279,26 @@ QString GetProjectText(ProjectText id, const QString& a, const QString& b)
 }
 
 QString GetProjectText(ProjectText id, const QStringList& values) { return FillTextMarkers(GetProjectText(id), values); }
+
+QString FailureReasonText(int reason)
+{
+    switch (reason) {
+    case fw::kNoReason: return {};
+    case fw::kReasonSymbolicLink: return GetProjectText(ProjectText::ReasonSymbolicLink);
+    case fw::kReasonNotAFolder: return GetProjectText(ProjectText::ReasonNotAFolder);
+    case fw::kReasonReadOnlyFile: return GetProjectText(ProjectText::ReasonReadOnlyFile);
+    case fw::kReasonNotAPlainFile: return GetProjectText(ProjectText::ReasonNotAPlainFile);
+    case fw::kReasonNotTheSameFolder: return GetProjectText(ProjectText::ReasonNotTheSameFolder);
+    default: return fw::SystemReasonText(reason);
+    }
+}
+
+QString SaveFailedLine(const QString& path, int reason)
+{
+    const QString why = FailureReasonText(reason);
+    return why.isEmpty() ? GetProjectText(ProjectText::SaveIncomplete, path)
+                         : GetProjectText(ProjectText::SaveFailedBecause, path, why);
+}
 
 QString FillTextMarkers(const QString& text, const QStringList& values)
 {

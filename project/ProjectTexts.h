@@ -9,7 +9,7 @@ enum class ProjectText {
     ProjectFileDamaged,    // message box: %s the file, %s what was wrong
     SoundListDamaged,      // message box: %s the sound list file, %s what was wrong
     PageUpgradeFailed,     // message box: %s the page file, %s what was wrong
-    WorkingCopyIncomplete, // message box: %s the first file not copied
+    WorkingCopyIncomplete, // message box: %s the first file not copied, %s ": " and why, or nothing
     PageFileMissing,       // output line: %s the page file
     PageFileUnreadable,    // output line: %s the page file, %s why
     SaveIncomplete,        // output line: %s the first file not written
@@ -86,12 +86,39 @@ enum class ProjectText {
     // Why a tree file is taken for damaged.
     TreeTextBetweenNodes, // reason: %s the text
     TreeRootMissing,      // reason: %s the root's stored name
+    // Folders that cannot be written, and folders moved while the project
+    // is open.
+    SaveFailedBecause,       // output line: %s the first file not written, %s why
+    WorkingCopyCannotBeMade, // message box: %s the project, %s the folder, %s why
+    SavedFolderReadOnly,     // output line: %s the saved folder, %s the entry, %s why
+    SavedFilesReadOnly,      // output line: %s the saved folder, %s the first read-only file
+    WorkingCopyGone,         // output line: %s the working copy, %s why, %s the folder holding it
+    SavedFolderGoneAsk,      // message box: %s the saved folder
+    SavedFolderGone,         // output line: %s the saved folder
+    SaveAsSavedFolderGone,   // the Save As dialog's caption after that question
+    SavedFolderIsLink,       // output line: %s the saved folder, %s where the link leads
+    ProjectFolderIsLink,     // output line: %s the project folder as opened, %s the folder it leads to
+    EntryNotDeleted,         // message box: %s the entry, %s why
+    // Reasons the system has no number for (fw::FileFailureReason).
+    ReasonSymbolicLink,
+    ReasonNotAFolder,
+    ReasonReadOnlyFile,
+    ReasonNotAPlainFile,
+    ReasonNotTheSameFolder,
 };
 
 QString GetProjectText(ProjectText text);
 // The text with its "%s" filled in order.
 QString GetProjectText(ProjectText text, const QString& a, const QString& b = QString());
 QString GetProjectText(ProjectText text, const QStringList& values);
+
+// The text of why a file operation failed (an errno value or a
+// fw::FileFailureReason, as fw::FileFailureCapture and fw::FolderResult
+// carry it); empty for none.
+QString FailureReasonText(int reason);
+// "ERROR:Save failed! <path> could not be written", with ": <why>" when the
+// reason is known.
+QString SaveFailedLine(const QString& path, int reason);
 
 // The text with its "%s" and "%d" markers replaced by the values, in the
 // order the markers stand. The values are taken as they are: a marker

@@ -77,7 +77,9 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
         // A deletion takes only what is no folder.
         if (!staged && overlay && overlay->Deletes(path))
             continue;
-        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode)) + ' ' +
+        // The kind of the entry, not its permission bits: a saved folder
+        // made writable (or read-only) holds the same project.
+        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' +
                      QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
                      '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
                      QByteArray::number(qulonglong(st.st_ino)) + '\n');

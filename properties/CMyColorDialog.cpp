@@ -1,6 +1,7 @@
 #include "properties/CMyColorDialog.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
 
 #include <QApplication>
@@ -713,11 +714,38 @@ bool CMyColorDialog::CanPickFromScreen()
            platform == QLatin1String("cocoa");
 }
 
+bool CMyColorDialog::pickThroughPortal()
+{
+    if (!m_pPortal) {
+        m_pPortal = new fw::CColourPortal(fw::DesktopPortalBus(), this);
+        connect(m_pPortal, &fw::CColourPortal::Picked, this,
+                [this](int red, int green, int blue) { takePickedColour(RGB(red, green, blue)); });
+        connect(m_pPortal, &fw::CColourPortal::Ended, this, [this](bool) { m_bPicking = false; });
+    }
+    if (!m_pPortal->Pick())
+        return false;
+    m_bPicking = true;
+    m_colorBeforePick = m_newColor;
+    return true;
+}
+
+void CMyColorDialog::takePickedColour(COLORREF_C colour)
+{
+    if (!m_bPicking)
+        return;
+    m_bPicking = false;
+    SetNewColor(colour);
+    SetPageOne(m_newColor);
+    SetPageTwo(m_newColor);
+}
+
 void CMyColorDialog::OnSelect()
 {
     if (m_bPicking)
         return;
     if (!CanPickFromScreen()) {
+        if (pickThroughPortal())
+            return;
         fw::MessageBox(this,
                        m_bChinese ? QString::fromUtf8("此桌面不允许程序读取屏幕上的颜色，请在本对话框中选择颜色。")
                                   : QStringLiteral("This desktop does not let programs read colours from the "

@@ -3,7 +3,8 @@
 // grey scale) and a custom page (colour field, luminance bar, hue,
 // saturation, luminance, red, green and blue), a preview of the new and
 // the current colour, a picker that takes the colour of a screen pixel
-// where the platform lets a program read the screen, and Ctrl+C or
+// where the platform lets a program read the screen (or, where it does
+// not, has the desktop portal pick one), and Ctrl+C or
 // Ctrl+Insert copying "RGB(r, g, b)"; and the colour pop-up of the colour
 // properties with its "Default" and "Others..." buttons.
 #include <QDialog>
@@ -20,6 +21,9 @@
 
 class QLabel;
 class QSpinBox;
+namespace fw {
+class CColourPortal;
+}
 class QTabWidget;
 class QPushButton;
 class CMyColorDialog;
@@ -201,8 +205,9 @@ public:
     QPushButton* SelectButton() const { return m_pSelect; }
 
     // "Select": picks a screen pixel until a click, Enter or Esc. Where
-    // the platform gives no program the screen's pixels (Wayland) it says
-    // so and the dialog stays as it is.
+    // the platform gives no program the screen's pixels (Wayland) the
+    // desktop portal's pick is asked for, and the colour it answers set;
+    // with no portal to ask it says so and the dialog stays as it is.
     void OnSelect();
     bool IsPicking() const { return m_bPicking; }
     // The picker's mouse move at a global point, its click and its end.
@@ -216,6 +221,9 @@ protected:
 
 private:
     void updatePreview();
+    // Asks the desktop portal for a pick; false when there is none to ask.
+    bool pickThroughPortal();
+    void takePickedColour(COLORREF_C colour);
     COLORREF_C m_currentColor;
     COLORREF_C m_newColor;
     COLORREF_C m_colorBeforePick = 0;
@@ -228,6 +236,7 @@ private:
     QLabel* m_pNew = nullptr;
     QLabel* m_pCurrent = nullptr;
     QWidget* m_pScreenWnd = nullptr;
+    fw::CColourPortal* m_pPortal = nullptr;
 };
 
 // The colour bar of the pop-up: the standard colours, the automatic

@@ -1,7 +1,13 @@
 #include "resources/AcceptedBitmap.h"
 
+#include "fw/gfx/BmpHeader.h"
+#include "fw/gfx/ImageIO.h"
+
 #include <QFile>
+#include <QImage>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -9,6 +15,53 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// A bitmap of 24 or 32 bits in a layout the header fixes that is not the
+// plain form: the core header, a longer information header, bit fields,
+// rows top-down.
+bool isOtherReadableForm(const fw::gfx::BmpHeader& h)
+{
+    return h.isBmp && !h.IsPlainForm() && h.judged && (h.bitsPerPixel == 24 || h.bitsPerPixel == 32) &&
+           (h.compression == fw::gfx::BmpHeader::kRgb || h.compression == fw::gfx::BmpHeader::kBitFields);
+}
+
+// Such a bitmap as the editor shows it (the picture decoder), laid out as
+// the plain form is: rows bottom-up, blue, green, red and, in 32-bit rows,
+// the alpha the picture shows.
+BitmapStatus decodeOtherForm(const QString& path, const fw::gfx::BmpHeader& h, AcceptedBitmap& out,
+                             QString* error)
+{
+    QString why;
+    QImage image = fw::gfx::LoadImageFrame(path, 0, &why);
+    if (image.isNull()) {
+        setError(error, why);
+        return BitmapStatus::NotAccepted;
+    }
+    fw::gfx::ApplyStoredBitmapAlpha(path, image);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || image.width() > kBitmapMaxSide || image.height() > kBitmapMaxSide) {
+        setError(error, QStringLiteral("%1 cannot be read as a bitmap").arg(path));
+        return BitmapStatus::Malformed;
+    }
+    out.width = image.width();
+    out.height = image.height();
+    out.bitCount = h.bitsPerPixel;
+    out.rowBytes = BitmapRowBytes(out.width, out.bitCount);
+    out.pixels = QByteArray(out.rowBytes * out.height, '\0');
+    const int step = out.BytesPerPixel();
+    for (int y = 0; y < out.height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* row = reinterpret_cast<uchar*>(out.pixels.data()) + out.rowBytes * (out.height - 1 - y);
+        for (int x = 0; x < out.width; ++x, row += step) {
+            row[0] = uchar(qBlue(line[x]));
+            row[1] = uchar(qGreen(line[x]));
+            row[2] = uchar(qRed(line[x]));
+            if (step == 4)
+                row[3] = uchar(qAlpha(line[x]));
+        }
+    }
+    return BitmapStatus::Ok;
 }
 
 } // namespace
@@ -71,6 +124,11 @@ BitmapStatus CheckAcceptedHeader(const uchar* h, qint64 fileLength, AcceptedBitm
 
 BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QString* error)
 {
+    if (const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(file); h.isBmp && h.fault != fw::gfx::BmpHeader::Fault::None) {
+        out = AcceptedBitmap();
+        setError(error, h.Reason());
+        return BitmapStatus::Malformed;
+    }
     if (file.size() < kBitmapHeadersSize) {
         out = AcceptedBitmap();
         setError(error, QStringLiteral("shorter than the bitmap headers (%1 bytes)").arg(file.size()));
@@ -97,8 +155,24 @@ BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QStrin
         setError(error, QStringLiteral("%1 is too large (%2 bytes)").arg(path).arg(length));
         return BitmapStatus::Unreadable;
     }
+    const QByteArray head = file.read(std::max(kBitmapHeadersSize, fw::gfx::BmpHeader::kHeadBytes));
+    // A bitmap's headers are judged as on every other picture path: one cut
+    // short, or of a size no picture has, is refused for that; the other
+    // forms of 24 and 32 bits are read as the editor shows them.
+    const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(head, length);
+    if (h.isBmp && h.fault != fw::gfx::BmpHeader::Fault::None) {
+        setError(error, h.Refusal(path));
+        return BitmapStatus::Malformed;
+    }
+    if (isOtherReadableForm(h))
+        return decodeOtherForm(path, h, out, error);
     uchar headers[kBitmapHeadersSize] = {};
-    const qint64 got = file.read(reinterpret_cast<char*>(headers), kBitmapHeadersSize);
+    const qint64 got = std::min<qint64>(head.size(), kBitmapHeadersSize);
+    std::copy_n(head.constData(), got, reinterpret_cast<char*>(headers));
+    if (!file.seek(got)) {
+        setError(error, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        return BitmapStatus::Unreadable;
+    }
     QString reason;
     const BitmapStatus status = CheckAcceptedHeader(headers, got < kBitmapHeadersSize ? got : length, out, &reason);
     if (status != BitmapStatus::Ok) {

@@ -2,7 +2,9 @@
 // The one bitmap form the module picture converter and the 32-bit buffers
 // read: the 14-byte file header ("BM") and the 40-byte information header,
 // 24 or 32 bits a pixel, uncompressed, rows bottom-up, and the pixel block
-// taken to start at byte 54 whatever the header's data offset says.
+// taken to start at byte 54 whatever the header's data offset says. A
+// bitmap of 24 or 32 bits that the editor shows in another layout is
+// brought into that form from its decoded picture.
 //
 // Headers and sizes are checked before any buffer is sized from them: the
 // width and height must be positive and fit the module's 16-bit sizes, and
@@ -52,5 +54,9 @@ BitmapStatus CheckAcceptedHeader(const uchar* headers, qint64 fileLength, Accept
 BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QString* error);
 
 // The same from a file: the headers are read and checked first, then only
-// the rows they describe.
+// the rows they describe. A bitmap cut short is refused with the reason
+// every picture path gives (fw::gfx::BmpHeader::Refusal); one of 24 or 32
+// bits in another layout (the core header, a longer information header,
+// bit fields, rows top-down) is read as the editor shows it, into the
+// same layout.
 BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QString* error);

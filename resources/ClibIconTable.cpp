@@ -4,6 +4,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
+#include "project/ProjectTexts.h"
 #include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
 
@@ -23,7 +24,7 @@ namespace {
 QString libraryKey(int id) { return ResourceKey("ICO", id); }
 
 // "LDI%04d" and a four-character extension.
-constexpr qsizetype kIconFileNameLength = 11;
+constexpr qsizetype kIconFileNameLength = CIconLibraryPic::kFileNameLength;
 constexpr int kHighestIconId = 9999;
 
 // Packages are read whole; larger ones are refused.
@@ -350,7 +351,7 @@ bool ParseLicon(const QByteArray& bytes, QList<LiconRecord>* records, QString* e
     return false;
 }
 
-int ClibIconPackage::CompileModuleFile()
+int ClibIconPackage::CompileModuleFile(QString* reason)
 {
     if (!m_pHost)
         return 0;
@@ -371,6 +372,17 @@ int ClibIconPackage::CompileModuleFile()
     auto dropParts = [&parts]() {
         for (const QString& part : parts)
             QFile::remove(part);
+    };
+    // Why an icon stops the compile: the picture it lacks, or what the
+    // converter says of the one it has.
+    auto refuse = [&](const CIconLibraryPic* icon) {
+        if (reason)
+            *reason = QFileInfo(icon->m_strPath).isFile()
+                          ? converter.LastError()
+                          : FillTextMarkers(ResourceText(kTextIconLacksPicture),
+                                            {QString::number(icon->m_nId), icon->FileName()});
+        dropParts();
+        return 0;
     };
     int expected = 0;
     qint64 offset = dataStart;
@@ -398,15 +410,12 @@ int ClibIconPackage::CompileModuleFile()
             // The index tells the recorded size: a picture that no longer
             // has it would shift every later icon.
             if (converter.ConvertFileToRgb565(icon->m_strPath, part) != length) {
-                dropParts();
                 QFile::remove(part);
-                return 0;
+                return refuse(icon);
             }
         }
-        if (length <= 0) {
-            dropParts();
-            return 0;
-        }
+        if (length <= 0)
+            return refuse(icon);
         const qsizetype entry = kLibraryHeaderSize + kIndexEntrySize * icon->m_nId;
         putLe16(head, entry, format);
         putLe16(head, entry + 2, uint32_t(icon->m_nWidth));
@@ -495,8 +504,13 @@ bool ClibIconTable::CompileAll()
 {
     bool ok = true;
     for (ClibIconPackage* library : m_list) {
-        const bool done = library->CompileModuleFile() != 0;
-        PrintOutput(library->GetName() + (done ? QStringLiteral("   OK") : QStringLiteral("  ERROR")));
+        QString reason;
+        const bool done = library->CompileModuleFile(&reason) != 0;
+        if (done)
+            PrintOutput(library->GetName() + QStringLiteral("   OK"));
+        else
+            PrintOutput(library->GetName() + QStringLiteral("  ERROR") +
+                        (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         ok = ok && done;
     }
     return ok;

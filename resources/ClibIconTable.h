@@ -42,6 +42,10 @@ public:
     static constexpr int kFormatSinceVersion = 2018936;
     static constexpr int kFormatCompressed = 1;
     static constexpr int kFormatNormal = 2;
+    // An icon's file name, "LDI%04d" and a four-character extension: the
+    // last characters of its path.
+    static constexpr qsizetype kFileNameLength = 11;
+    QString FileName() const { return m_strPath.right(kFileNameLength); }
 
     void Serialize(CArchive& ar) override;
 
@@ -116,7 +120,9 @@ public:
     // Writes the compiled library file; 1 when written, 0 when it could not
     // be (no file is then left in its place): duplicate icon numbers, an
     // icon that cannot be converted, or an output that cannot be written.
-    int CompileModuleFile();
+    // `reason`, when given, then names an icon whose picture is missing, or
+    // says why an icon could not be converted, where that is known.
+    int CompileModuleFile(QString* reason = nullptr);
     // Writes the library as a ".Licon" package; 1 when written, 0 (nothing
     // written) when an icon file cannot be read or the package written.
     int ExportLicon(const QString& path);

@@ -30,6 +30,7 @@ enum OutputTextSlot : int {
     kTextImageTooLargeNamed = 142, // "Image size is too large: %s is %d x %d pixels; at most ..."
     kTextPictureCutShort = 143,   // "The picture %s cannot be read: it is cut short or damaged."
     kTextEntryNotPlain = OutputText::UserFileEntryNotPlain, // "ERROR:Entry %d of %s names the file \"%s\", ..."
+    kTextIconLacksPicture = OutputText::IconLacksPicture,   // "the icon %d lacks its picture %s"
 };
 
 QString ResourceText(OutputTextSlot slot);

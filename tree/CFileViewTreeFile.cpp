@@ -7,6 +7,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
 
@@ -422,8 +423,9 @@ void CFileView::RecoverTreeFile(const QString& path, TreeFileState state, const 
     theApp.PrintOutput(state == TreeFileState::Missing
                            ? FillTextMarkers(texts.Output(OutputText::TreeFileMissing), {shown})
                            : FillTextMarkers(texts.Output(OutputText::TreeFileDamaged), {shown, why}));
+    fw::FileFailureCapture failure;
     if (!SaveTree(path))
-        theApp.PrintOutput(GetProjectText(ProjectText::SaveIncomplete, shown));
+        theApp.PrintOutput(SaveFailedLine(shown, failure.Reason()));
     p.m_bModified = 1;
 }
 

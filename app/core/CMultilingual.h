@@ -77,7 +77,7 @@ enum : int {
     FontConfigSlotTwice, FontConfigSlotsWithoutRecord, FontConfigFileAndNameApart, FontConfigPartnerNamed,
     FontConfigUserKind,
     PreviewValueRefused,
-    CompiledIconOutsideSource,
+    CompiledIconOutsideSource, IconLacksPicture,
 };
 }
 namespace GridText {
@@ -87,7 +87,7 @@ namespace DialogText {
 enum : int {
     Blue = 78, Download = 105, Welcome = 161, NewerProgramVersion = 204, CloseOtherProjects = 216,
     UnknownProjectFileExtension = 222, LeftOverCopyFound = 254, LeftOverCopyCaption,
-    ModelDropsLuaScripts = 261,
+    ModelDropsLuaScripts = 261, PathExists,
 };
 }
 namespace ContextText {
@@ -118,8 +118,10 @@ public:
     // the lines of the font library, of page file warnings and of gauges
     // that cannot be drawn as set up, the prompt of the rectangle choice,
     // the line of a preview value refused, and the compile's warning of an
-    // icon its element's source does not hold.
-    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 180, 321, 261, 44, 51};
+    // icon its element's source does not hold; the reason of an icon
+    // library that does not compile for a picture it lacks, and the
+    // resolution converter's box of a target folder that exists.
+    static constexpr std::array<int, kTextAreaCount> kAreaSizes = {20, 36, 66, 56, 181, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {
         int n = 0;
         for (int size : kAreaSizes)

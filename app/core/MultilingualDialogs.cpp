@@ -266,6 +266,7 @@ const CMultilingual::TextRow kRows[] = {
     {259, "The array name is empty", "数组名称为空"},
     {260, "The first page ID %d has been existed", "首页面ID %d 已存在"},
     {261, "The module model %s does not run Lua scripts.\nThe %d Lua script(s) of the project will be removed from it.\n\nChange the model?", "设备型号 %s 不支持Lua脚本。\n工程中的 %d 个Lua脚本将被移除。\n\n是否更改设备型号?"},
+    {262, "Path:%s already exists", "路径:%s已经存在"},
 };
 // clang-format on
 } // namespace

@@ -184,6 +184,7 @@ const CMultilingual::TextRow kRows[] = {
     {178, "user font slot %d gives the kind %d and the cell %dx%d, which no user font has", "用户字体槽%d给出的类型%d和字符尺寸%dx%d不属于任何用户字体"},
     {179, "WARNING:The preview value %s is refused: it must be a whole number from -2147483648 to 2147483647", "警告:预览值%s未被采用:必须是-2147483648至2147483647之间的整数"},
     {180, "WARNING:Page %d, %s %d: the icon %s is not one of the icons of %s", "警告:页面%d,%s %d:图标%s不是%s中的图标"},
+    {181, "the icon %d lacks its picture %s", "图标%d缺少图片%s"},
 };
 // clang-format on
 } // namespace

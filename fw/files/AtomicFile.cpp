@@ -1,5 +1,7 @@
 #include "fw/files/AtomicFile.h"
 
+#include "fw/files/FileFailure.h"
+
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +63,11 @@ bool syncFd(int fd, const QByteArray& path)
     return true;
 }
 
-void setError(QString* error, const QString& text)
+// A failure of `path` told to the caller (its text) and to the captures of
+// the thread (its reason, an errno value or one of FileFailureReason).
+void setError(QString* error, const QString& text, const QString& path, int reason)
 {
+    NoteFileFailure(path, reason);
     if (error)
         *error = text;
 }
@@ -70,14 +75,31 @@ void setError(QString* error, const QString& text)
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // A file without any write bit counts as read-only, as the read-only
-// attribute of the original's file system did, even for a privileged user.
-bool isReadOnlyFile(const QString& path)
+// attribute of the original's file system did, even for a privileged user;
+// why in *reason.
+bool isReadOnlyFile(const QString& path, int* reason = nullptr)
 {
     struct stat st;
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+    int why = kNoReason;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        why = kReasonReadOnlyFile;
+    else if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
+        why = errno;
+    if (reason)
+        *reason = why;
+    return why != kNoReason;
+}
+
+// Why an existing file cannot be replaced: its own mode, or the system's
+// reason (a read-only file system, a file of another user).
+QString readOnlyText(const QString& path, int reason)
+{
+    if (reason == kReasonReadOnlyFile)
+        return QStringLiteral("%1 is read-only").arg(path);
+    return QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason)));
 }
 
 class Fd {
@@ -238,8 +260,9 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
                 const QString& destination, QString* error)
 {
     const auto failWith = [&](const QString& text) {
+        const int why = errno;
         ::unlink(target.constData());
-        setError(error, text);
+        setError(error, text, destination, why);
         return false;
     };
     if (durability == Durability::Now && !syncFd(out.get(), target))
@@ -259,7 +282,7 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
         observe("rename", to);
     }
     if (durability == Durability::Now && !syncFolderOf(to)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
         return false;
     }
     return true;
@@ -273,8 +296,13 @@ struct Source {
 bool openSource(const QString& source, Source& s, QString* error)
 {
     s.fd = Fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (s.fd.get() < 0 || ::fstat(s.fd.get(), &s.st) != 0 || !S_ISREG(s.st.st_mode)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
+    if (s.fd.get() < 0 || ::fstat(s.fd.get(), &s.st) != 0) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()), source, errno);
+        return false;
+    }
+    if (!S_ISREG(s.st.st_mode)) {
+        setError(error, QStringLiteral("Cannot read %1: it is no plain file").arg(source), source,
+                 kReasonNotAPlainFile);
         return false;
     }
     return true;
@@ -298,8 +326,10 @@ bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& sourc
               QString* error)
 {
     if (!copyContents(s.fd.get(), s.st, out.get(), 07777)) {
+        const int why = errno;
+        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()),
+                 destination, why);
         ::unlink(target.constData());
-        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
         return false;
     }
     return true;
@@ -315,11 +345,12 @@ namespace {
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode, QString* error)
 {
     if (path.isEmpty()) {
-        setError(error, QStringLiteral("No file name given"));
+        setError(error, QStringLiteral("No file name given"), path, ENOENT);
         return false;
     }
-    if (isReadOnlyFile(path)) {
-        setError(error, QStringLiteral("%1 is read-only").arg(path));
+    int readOnly = kNoReason;
+    if (isReadOnlyFile(path, &readOnly)) {
+        setError(error, readOnlyText(path, readOnly), path, readOnly);
         return false;
     }
     const QByteArray to = QFile::encodeName(path);
@@ -331,14 +362,15 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode
     QByteArray target;
     Fd out(openTempBeside(to, mode, &target));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()));
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()), path, errno);
         return false;
     }
     if (mode != 0666)
         ::fchmod(out.get(), mode);
     if (!writeAll(out.get(), bytes.constData(), bytes.size())) {
+        const int why = errno;
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()), path, why);
         ::unlink(target.constData());
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, errnoText()));
         return false;
     }
     return finishFile(out, target, to, durabilityOf(to, Durability::Now), path, error);
@@ -356,12 +388,20 @@ bool WriteFileAtomicWithMode(const QString& path, const QByteArray& bytes, mode_
     return writeFileAtomic(path, bytes, int(mode & 07777), error);
 }
 
+bool IsReadOnlyFile(const QString& path) { return isReadOnlyFile(path); }
+
+int WhyFolderTakesNoNewFiles(const QString& folder)
+{
+    // As this process may (its effective user), not as whoever started it.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? kNoReason
+                                                                                                    : errno;
+}
+
 bool CanReplaceFileAtomic(const QString& path)
 {
     if (path.isEmpty() || isReadOnlyFile(path))
         return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    return ::access(folder.constData(), W_OK | X_OK) == 0;
+    return WhyFolderTakesNoNewFiles(QFileInfo(path).absolutePath()) == kNoReason;
 }
 
 bool CopyFileAtomic(const QString& source, const QString& destination, QString* error, Durability durability)
@@ -369,8 +409,9 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
     Source s;
     if (!openSource(source, s, error))
         return false;
-    if (isReadOnlyFile(destination)) {
-        setError(error, QStringLiteral("%1 is read-only").arg(destination));
+    int readOnly = kNoReason;
+    if (isReadOnlyFile(destination, &readOnly)) {
+        setError(error, readOnlyText(destination, readOnly), destination, readOnly);
         return false;
     }
     // Always through a temporary file: a copy cut short never leaves a
@@ -379,7 +420,7 @@ bool CopyFileAtomic(const QString& source, const QString& destination, QString* 
     QByteArray target;
     Fd out(openTempBeside(to, s.st.st_mode & 07777, &target));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
         return false;
     }
     if (!copyInto(s, out, target, source, destination, error))
@@ -395,7 +436,7 @@ bool CopyFileTo(const QString& source, const QString& destination, QString* erro
     const QByteArray to = QFile::encodeName(destination);
     Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, s.st.st_mode & 07777));
     if (out.get() < 0) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()));
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(destination, errnoText()), destination, errno);
         return false;
     }
     if (!copyInto(s, out, to, source, destination, error))
@@ -456,15 +497,22 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
     const int toFolder = toSlash > 0 ? m_to.Open(to.left(toSlash)) : -1;
     Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
     struct stat st;
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()));
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(source, errnoText()), source, errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("Cannot read %1: it is no plain file").arg(source), source,
+                 kReasonNotAPlainFile);
         return false;
     }
     int why = 0;
     if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why)) {
         if (why)
             errno = why;
-        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()));
+        why = errno;
+        setError(error, QStringLiteral("Cannot copy %1 to %2: %3").arg(source, destination, errnoText()),
+                 destination, why);
         return false;
     }
     return true;
@@ -641,7 +689,9 @@ bool SyncPaths(const QStringList& paths)
     return ok;
 }
 
-bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
+namespace {
+
+bool renameNoReplace(const QString& from, const QString& to, bool* exists)
 {
     if (exists)
         *exists = false;
@@ -681,6 +731,21 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
         return false;
     observe("rename", b);
     return true;
+}
+
+} // namespace
+
+bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
+{
+    bool taken = false;
+    if (renameNoReplace(from, to, &taken))
+        return true;
+    // A name taken is the caller's to handle; any other failure is told.
+    if (!taken)
+        NoteFileFailure(to, errno);
+    if (exists)
+        *exists = taken;
+    return false;
 }
 
 } // namespace fw

@@ -28,6 +28,12 @@ bool WriteFileAtomicWithMode(const QString& path, const QByteArray& bytes, mode_
 // Whether WriteFileAtomic could replace `path` now: its folder takes new
 // files and an existing file is not read-only.
 bool CanReplaceFileAtomic(const QString& path);
+// Whether the regular file `path` counts as read-only: it has no write bit
+// (for any user), or this user may not write it.
+bool IsReadOnlyFile(const QString& path);
+// 0 when this user may make and remove entries in the folder; else why not
+// (an errno value: EACCES, EROFS, ENOENT ...).
+int WhyFolderTakesNoNewFiles(const QString& folder);
 
 enum class Durability {
     Now,     // the file and its folder are synced before the call returns

@@ -1,6 +1,7 @@
 #include "fw/files/FolderTree.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +56,15 @@ QString parentOf(const QString& absolutePath)
 
 QString nameOf(const QString& absolutePath) { return absolutePath.mid(absolutePath.lastIndexOf(u'/') + 1); }
 
-void fail(FolderResult& r, const QString& path)
+// `reason`: an errno value or a FileFailureReason; by default the errno of
+// the call that just failed.
+void fail(FolderResult& r, const QString& path, int reason = errno)
 {
+    if (r.failedPaths.isEmpty())
+        r.reason = reason;
     r.ok = false;
     r.failedPaths.append(path);
+    NoteFileFailure(path, reason);
 }
 
 FolderResult refused(const QString& why)
@@ -157,13 +163,33 @@ FolderResult deleteTree(const QString& folder, const QString& expectedParent, bo
 }
 
 // A folder of the destination tree to copy into: made when missing; an
-// existing link or file in its place is refused.
-bool ensureRealFolder(const QString& path)
+// existing link or file in its place is refused. kNoReason, or why not.
+int ensureRealFolder(const QString& path)
 {
     struct stat st;
     if (lstatPath(path, st))
-        return S_ISDIR(st.st_mode);
-    return QDir().mkdir(path);
+        return S_ISDIR(st.st_mode) ? kNoReason : S_ISLNK(st.st_mode) ? kReasonSymbolicLink : kReasonNotAFolder;
+    return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? kNoReason : errno;
+}
+
+// The mode a copy gives a file or folder of mode `mode`: the same, or with
+// CopyFolderOptions::writable the owner's write bit added (and for a folder
+// the owner's read and search bits).
+mode_t copiedMode(mode_t mode, bool writable, bool folder)
+{
+    if (!writable)
+        return mode;
+    return mode | (folder ? S_IRWXU : S_IRUSR | S_IWUSR);
+}
+
+// Gives an entry of a copy (never through a link) the mode copiedMode
+// gives it with CopyFolderOptions::writable.
+void makeWritable(const QString& path, bool folder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && copiedMode(st.st_mode, true, folder) != st.st_mode)
+        ::chmod(native.constData(), copiedMode(st.st_mode, true, folder) & 07777);
 }
 
 bool copyLink(const QString& source, const QString& target)
@@ -205,18 +231,24 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
         } else if (entry.isDir()) {
             if (options.skipFolderNames.contains(entry.fileName(), Qt::CaseSensitive))
                 continue;
-            if (!ensureRealFolder(to)) {
-                fail(r, from);
+            if (const int why = ensureRealFolder(to)) {
+                fail(r, from, why);
                 continue;
             }
+            if (options.writable)
+                makeWritable(to, true);
             copyTree(from, to, options, r, written);
         } else if (entry.isFile()) {
-            if (CopyFileAtomic(from, to, nullptr, Durability::Deferred))
+            FileFailureCapture why;
+            if (CopyFileAtomic(from, to, nullptr, Durability::Deferred)) {
                 written.append(to);
-            else
-                fail(r, from);
+                if (options.writable)
+                    makeWritable(to, false);
+            } else {
+                fail(r, from, why.Reason());
+            }
         } else {
-            fail(r, from); // a device, pipe or socket is no project file
+            fail(r, from, kReasonNotAPlainFile); // a device, pipe or socket is no project file
         }
     }
 }
@@ -320,18 +352,26 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
         case DT_REG: {
             const int in = ::openat(from, e.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             struct stat st;
-            // Replaced by something else since it was listed: not copied.
-            const bool plain = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-            if (plain && CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask))
+            int why = kNoReason;
+            if (in < 0 || ::fstat(in, &st) != 0)
+                why = errno;
+            else if (!S_ISREG(st.st_mode))
+                why = kReasonNotAPlainFile; // replaced by something else since it was listed
+            bool copied = false;
+            if (why == kNoReason) {
+                st.st_mode = copiedMode(st.st_mode, c.options.writable, false);
+                copied = CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask, &why);
+            }
+            if (copied)
                 c.made.append(target);
             else
-                fail(c.r, source);
+                fail(c.r, source, why);
             if (in >= 0)
                 ::close(in);
             break;
         }
         default:
-            fail(c.r, source); // a device, pipe or socket is no project file
+            fail(c.r, source, kReasonNotAPlainFile); // a device, pipe or socket is no project file
         }
     }
 }
@@ -363,11 +403,31 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
 
 } // namespace
 
+void MakeTreeWritable(const QString& folder)
+{
+    struct stat st;
+    if (!lstatPath(folder, st) || !S_ISDIR(st.st_mode))
+        return;
+    makeWritable(folder, true);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            MakeTreeWritable(entry.absoluteFilePath());
+        else if (entry.isFile())
+            makeWritable(entry.absoluteFilePath(), false);
+    }
+}
+
 QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock* lock)
 {
     QByteArray path = QFile::encodeName(parent + u'/' + QLatin1String(kTransientPrefix) + kind + QStringLiteral("-XXXXXX"));
-    if (!::mkdtemp(path.data()))
+    if (!::mkdtemp(path.data())) {
+        NoteFileFailure(parent, errno);
         return {};
+    }
     // mkdtemp makes it for its owner alone; a working copy is an ordinary
     // folder of the user's.
     ::chmod(path.constData(), 0755);
@@ -438,6 +498,8 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     }
     QStringList written;
     if (QFileInfo(to).isDir()) {
+        if (options.writable)
+            makeWritable(to, true);
         copyTree(from, to, options, r, written);
         if (!SyncPaths(written))
             fail(r, to);
@@ -448,18 +510,21 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     // cut short never leaves a folder that looks like a copy.
     const QString parent = parentOf(to);
     FolderLock lock;
+    FileFailureCapture why;
     const QString stagingPath = QDir().mkpath(parent) ? MakeStagingFolder(parent, QStringLiteral("copy"), &lock) : QString();
     if (stagingPath.isEmpty()) {
-        fail(r, to);
+        fail(r, to, why.Failed() ? why.Reason() : errno);
         return r;
     }
     struct stat st;
     if (lstatPath(from, st))
-        ::chmod(QFile::encodeName(stagingPath).constData(), st.st_mode & 07777);
+        ::chmod(QFile::encodeName(stagingPath).constData(),
+                copiedMode(st.st_mode, options.writable, true) & 07777);
     bool exists = false;
     if (!copyIntoNewFolder(from, stagingPath, options, r) || !RenameNoReplace(stagingPath, to, &exists)) {
+        const int renameWhy = exists ? EEXIST : errno;
         deleteTree(stagingPath, parent, false);
-        fail(r, to);
+        fail(r, to, renameWhy);
         return r;
     }
     if (!SyncFolderEntries(parent))

@@ -17,6 +17,8 @@ struct FolderResult {
     // Full paths of the entries that could not be copied or deleted; the
     // operation goes on past each of them.
     QStringList failedPaths;
+    // Why the first of them failed: an errno value or a FileFailureReason.
+    int reason = 0;
     // Full paths of the source entries a copy left out on purpose (symbolic
     // links, with CopyFolderOptions::leaveOutLinks).
     QStringList leftOut;
@@ -38,6 +40,10 @@ struct CopyFolderOptions {
     // FolderResult::leftOut): a copy of a folder that came from elsewhere
     // then holds nothing that leads outside it.
     bool leaveOutLinks = false;
+    // Every file and folder of the copy is the owner's to change, whatever
+    // the source's modes (a project copied from read-only media): files get
+    // the owner's write bit, folders the owner's read, write and search bits.
+    bool writable = false;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing
@@ -64,6 +70,11 @@ FolderResult DeleteFolder(const QString& folder, const QString& expectedParent);
 // Deletes everything inside the folder and keeps the folder itself, with the
 // guards of DeleteFolder; refused when `folder` is a symbolic link.
 FolderResult EmptyFolder(const QString& folder, const QString& expectedParent);
+
+// Gives the folder and every file and folder below it the modes a copy
+// with CopyFolderOptions::writable has; links are neither followed nor
+// changed.
+void MakeTreeWritable(const QString& folder);
 
 // Makes a new folder ".velquin-<kind>-XXXXXX" in `parent` and takes its
 // lock (FolderLock), so that a search for folders left behind by a program

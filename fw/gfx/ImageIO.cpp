@@ -25,14 +25,6 @@ namespace {
 
 constexpr int kAllocationLimitMb = 256;
 
-// Bitmap files: the file header, then an information header that begins
-// with its own size: 12 bytes for the core header, 40 or more for the
-// others.
-constexpr qint64 kFileHeaderSize = 14;
-constexpr quint32 kCoreHeaderSize = 12;
-constexpr quint32 kInfoHeaderSize = 40;
-constexpr quint32 kRgb = 0, kBitFields = 3;
-
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -56,16 +48,14 @@ QSize statedSize(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QSize();
-    const QByteArray h = file.read(26);
+    const QByteArray h = file.read(std::max(26, BmpHeader::kHeadBytes));
     const auto* p = reinterpret_cast<const uchar*>(h.constData());
-    // The 12-byte core header holds its size in 16-bit fields, which the
-    // decoder reads as signed.
-    if (h.size() >= 22 && h.startsWith("BM") && qFromLittleEndian<quint32>(p + 14) == kCoreHeaderSize)
-        return QSize(qFromLittleEndian<qint16>(p + 18), std::abs(qFromLittleEndian<qint16>(p + 20)));
-    if (h.size() >= 26 && h.startsWith("BM")) {
-        const qint32 w = qFromLittleEndian<qint32>(p + 18);
-        const qint32 ht = qFromLittleEndian<qint32>(p + 22);
-        return QSize(w, ht == std::numeric_limits<qint32>::min() ? ht : std::abs(ht));
+    if (h.startsWith("BM")) {
+        const BmpHeader bmp = ReadBmpHeader(h, file.size());
+        if (!bmp.sizeStated)
+            return QSize();
+        return QSize(int(std::clamp<qint64>(bmp.width, INT_MIN, INT_MAX)),
+                     int(std::clamp<qint64>(bmp.height, INT_MIN, INT_MAX)));
     }
     if (h.size() >= 24 && h.startsWith("\x89PNG\r\n\x1a\n") && h.mid(12, 4) == "IHDR") {
         const quint32 w = qFromBigEndian<quint32>(p + 16);
@@ -85,6 +75,11 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
 {
     if (!QFileInfo::exists(path)) {
         setError(error, QStringLiteral("%1 does not exist").arg(path));
+        return false;
+    }
+    // A bitmap whose stated size no picture can have is refused for that.
+    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault == BmpHeader::Fault::SizeOutOfRange) {
+        setError(error, bmp.Refusal(path));
         return false;
     }
     // A stated size beyond the limits is refused whatever the decoder
@@ -117,74 +112,22 @@ bool IsDecodableSize(const QSize& size)
            qint64(size.width()) * size.height() <= kMaxImagePixels;
 }
 
-namespace {
-
-constexpr int kBitmapHeadBytes = 34;
-
-// `h`: the first kBitmapHeadBytes bytes (or more) of a file of `fileSize`
-// bytes, all of a shorter one. A file too short for its two headers is cut
-// short whatever they hold; past them, only the layouts whose size follows
-// from the header are judged: no RLE, no embedded JPEG or PNG.
-bool isCutShortBitmap(const QByteArray& h, qint64 fileSize)
-{
-    if (!h.startsWith("BM"))
-        return false;
-    if (fileSize < kFileHeaderSize + 4)
-        return true;
-    const auto* p = reinterpret_cast<const uchar*>(h.constData());
-    const quint32 infoSize = qFromLittleEndian<quint32>(p + 14);
-    const qint64 headersEnd = kFileHeaderSize + infoSize;
-    if (fileSize < headersEnd)
-        return true;
-    qint64 width = 0, height = 0;
-    quint16 bitsPerPixel = 0;
-    if (infoSize == kCoreHeaderSize) {
-        width = qFromLittleEndian<qint16>(p + 18);
-        height = std::abs(qint64(qFromLittleEndian<qint16>(p + 20)));
-        bitsPerPixel = qFromLittleEndian<quint16>(p + 24);
-    } else if (infoSize >= kInfoHeaderSize) {
-        const quint32 compression = qFromLittleEndian<quint32>(p + 30);
-        if (compression != kRgb && compression != kBitFields)
-            return false;
-        width = qFromLittleEndian<qint32>(p + 18);
-        height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
-        bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
-    }
-    if (width <= 0 || bitsPerPixel == 0)
-        return false;
-    // The decoder reads the rows from the stated offset, or from the end of
-    // the headers when the offset points inside them.
-    const qint64 pixelsAt = std::max<qint64>(qFromLittleEndian<quint32>(p + 10), headersEnd);
-    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return pixelsAt + rowBytes * height > fileSize;
-}
-
-} // namespace
-
-bool IsCutShortBitmap(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return isCutShortBitmap(file.read(kBitmapHeadBytes), file.size());
-}
-
-bool IsCutShortBitmapData(const QByteArray& bytes) { return isCutShortBitmap(bytes, bytes.size()); }
+bool IsCutShortBitmap(const QString& path) { return ReadBmpHeader(path).IsCut(); }
 
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
+    // The decoder makes up what a cut bitmap lacks: no picture is made of
+    // that, whatever else the decoder would say of the file. (The frame
+    // reader leaves the judgement to the importers, which tell a picture
+    // too large from one cut short.)
+    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault != BmpHeader::Fault::None) {
+        setError(error, bmp.Refusal(path));
+        return QImage();
+    }
     QImageReader reader(path);
     prepareReader(reader);
     if (!checkHeader(reader, path, error))
         return QImage();
-    // The decoder makes up what a cut bitmap lacks: no picture is made of
-    // that. (The frame reader leaves the judgement to the importers, which
-    // tell a picture too large from one cut short.)
-    if (IsCutShortBitmap(path)) {
-        setError(error, QStringLiteral("%1 is cut short: it ends before its headers or its last row of pixels")
-                            .arg(path));
-        return QImage();
-    }
     if (frame < 0) {
         setError(error, QStringLiteral("%1 has no frame %2").arg(path).arg(frame));
         return QImage();
@@ -276,7 +219,9 @@ ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader
         return;
     }
     m_ok = true;
-    m_size = r.size();
+    // The decoder gives a top-down bitmap a negative height.
+    const BmpHeader bmp = ReadBmpHeader(path);
+    m_size = bmp.isBmp && bmp.sizeStated ? bmp.Size() : r.size();
     const int count = r.imageCount();
     m_frameCount = count > 0 ? count : 1;
 }
@@ -303,26 +248,6 @@ QImage ImageFrameReader::Next()
     return image;
 }
 
-namespace {
-
-// Whether the layout of a 32-bit bitmap leaves each pixel's fourth byte to
-// no colour: uncompressed, or bit fields after a 40-byte information header
-// (which has no alpha mask) whose three colour masks, right after it, all
-// lie in the lower three bytes. `head`: the file's first 66 bytes or fewer.
-bool fourthByteIsFree(const QByteArray& head, quint32 infoSize, quint32 compression)
-{
-    if (compression == kRgb)
-        return true;
-    if (compression != kBitFields || infoSize != kInfoHeaderSize || head.size() < 66)
-        return false;
-    const auto* masks = reinterpret_cast<const uchar*>(head.constData()) + kFileHeaderSize + kInfoHeaderSize;
-    const quint32 colours = qFromLittleEndian<quint32>(masks) | qFromLittleEndian<quint32>(masks + 4) |
-                            qFromLittleEndian<quint32>(masks + 8);
-    return (colours & 0xFF000000u) == 0;
-}
-
-} // namespace
-
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
 {
     if (image.isNull() || image.hasAlphaChannel())
@@ -330,32 +255,20 @@ bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // File header (14 bytes) and information header: bfOffBits at 10,
-    // biSize at 14, biHeight at 22 (rows bottom-up unless negative),
-    // biBitCount at 28, biCompression at 30; the colour masks of bit fields
-    // after a 40-byte header at 54.
-    const QByteArray head = file.read(66);
-    if (head.size() < 54 || !head.startsWith("BM"))
-        return false;
-    const auto* h8 = reinterpret_cast<const uchar*>(head.constData());
-    const uint32_t offset = qFromLittleEndian<quint32>(h8 + 10);
-    const uint32_t infoSize = qFromLittleEndian<quint32>(h8 + 14);
-    const int32_t storedHeight = qFromLittleEndian<qint32>(h8 + 22);
-    const uint16_t bits = qFromLittleEndian<quint16>(h8 + 28);
-    const uint32_t compression = qFromLittleEndian<quint32>(h8 + 30);
-    if (bits != 32 || infoSize < kInfoHeaderSize || !fourthByteIsFree(head, infoSize, compression))
+    const BmpHeader h = ReadBmpHeader(file.read(BmpHeader::kHeadBytes), file.size());
+    if (!h.FourthByteIsAlpha() || h.fault != BmpHeader::Fault::None || h.Size() != image.size())
         return false;
     const qint64 w = image.width();
-    const qint64 h = image.height();
-    if (!file.seek(offset))
+    const qint64 rows = image.height();
+    if (!file.seek(h.pixelsAt))
         return false;
-    const QByteArray pixels = file.read(w * h * 4);
-    if (pixels.size() < w * h * 4)
+    const QByteArray pixels = file.read(w * rows * 4);
+    if (pixels.size() < w * rows * 4)
         return false;
-    std::vector<uchar> alpha(size_t(w * h));
+    std::vector<uchar> alpha(size_t(w * rows));
     bool used = false;
-    for (qint64 y = 0; y < h; ++y) {
-        const qint64 row = storedHeight < 0 ? y : h - 1 - y;
+    for (qint64 y = 0; y < rows; ++y) {
+        const qint64 row = h.topDown ? y : rows - 1 - y;
         for (qint64 x = 0; x < w; ++x) {
             const uchar a = uchar(pixels[(row * w + x) * 4 + 3]);
             alpha[size_t(y * w + x)] = a;
@@ -365,7 +278,7 @@ bool ApplyStoredBitmapAlpha(const QString& path, QImage& image)
     if (!used)
         return false;
     QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
-    for (qint64 y = 0; y < h; ++y) {
+    for (qint64 y = 0; y < rows; ++y) {
         auto* line = reinterpret_cast<QRgb*>(withAlpha.scanLine(int(y)));
         for (qint64 x = 0; x < w; ++x)
             line[x] = (line[x] & 0x00FFFFFFu) | uint32_t(alpha[size_t(y * w + x)]) << 24;
@@ -444,24 +357,30 @@ QByteArray EncodeBmp(const QImage& image)
     return out;
 }
 
+QByteArray EncodeImage(const QImage& image, SaveFormat format)
+{
+    if (image.isNull())
+        return {};
+    if (format == SaveFormat::Bmp)
+        return EncodeBmp(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format == SaveFormat::Jpeg ? "jpeg" : "png");
+    if (format == SaveFormat::Jpeg)
+        writer.setQuality(90);
+    if (!writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
+        bytes.clear();
+    return bytes;
+}
+
 bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QString* error)
 {
     if (image.isNull() || path.isEmpty()) {
         setError(error, QStringLiteral("nothing to save to %1").arg(path));
         return false;
     }
-    QByteArray bytes;
-    if (format == SaveFormat::Bmp) {
-        bytes = EncodeBmp(image);
-    } else {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format == SaveFormat::Jpeg ? "jpeg" : "png");
-        if (format == SaveFormat::Jpeg)
-            writer.setQuality(90);
-        if (!writer.write(format == SaveFormat::Jpeg ? image.convertToFormat(QImage::Format_RGB32) : image))
-            bytes.clear();
-    }
+    const QByteArray bytes = EncodeImage(image, format);
     if (bytes.isEmpty()) {
         setError(error, QStringLiteral("%1 cannot be written").arg(path));
         return false;

@@ -3,6 +3,8 @@
 // header without decoding the pixels), its frames decoded, and pictures
 // saved as BMP, JPEG or PNG. Every file that is written replaces the old
 // one only once it is complete.
+#include "fw/gfx/BmpHeader.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -19,13 +21,10 @@ constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 // True when a picture of that size may be decoded: positive and within the limits.
 bool IsDecodableSize(const QSize& size);
 
-// True for a bitmap file too short for its file and information headers,
-// and for an uncompressed one (core header, BITMAPINFOHEADER or later) that
-// ends before the last row its header states. The decoder reads such a file
+// True for a bitmap file that ends within its headers, or before the last
+// row its header states (ReadBmpHeader). The decoder reads such a file
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);
-// The same for the bytes of a whole file.
-bool IsCutShortBitmapData(const QByteArray& bytes);
 
 // Reads the frames of a file one after another, so that an animation of
 // many frames is never held whole. The header is checked on opening.
@@ -56,7 +55,7 @@ private:
 
 // Frame `frame` (from 0) of the file, decoded; a null image and a reason in
 // `error` when the file is missing, unreadable, too large, a bitmap cut
-// short, or has no such frame.
+// short (the reason then is BmpHeader::Refusal), or has no such frame.
 QImage LoadImageFrame(const QString& path, int frame = 0, QString* error = nullptr);
 
 // A picture of `size` in `format`, its pixels 0, in a mapping of its own
@@ -68,12 +67,11 @@ QImage NewReleasableImage(const QSize& size, QImage::Format format);
 QImage ReleasableCopy(const QImage& image);
 
 // The bitmap decoder drops the fourth bytes of a 32-bit bitmap file's
-// pixels when the file is uncompressed, or of bit fields after a 40-byte
-// information header (no alpha mask) whose colour masks leave those bytes
-// free. When `image` was decoded from such a file `path` without an alpha
-// channel and those bytes are not all 0 (unused ones), it becomes a 32-bit
-// picture with them as its alpha channel: true then, and `image` is
-// otherwise unchanged.
+// pixels where no alpha mask names them (BmpHeader::FourthByteIsAlpha).
+// When `image` was decoded from such a file `path` without an alpha channel
+// and those bytes are not all 0 (unused ones), it becomes a 32-bit picture
+// with them as its alpha channel: true then, and `image` is otherwise
+// unchanged.
 bool ApplyStoredBitmapAlpha(const QString& path, QImage& image);
 
 // The picture drawn over a new image of `size` in `format`, stretched over
@@ -95,5 +93,7 @@ bool SaveImage(const QImage& image, const QString& path, SaveFormat format, QStr
 
 // The bytes of such a BMP file.
 QByteArray EncodeBmp(const QImage& image);
+// The bytes SaveImage writes; empty when the picture cannot be encoded.
+QByteArray EncodeImage(const QImage& image, SaveFormat format);
 
 } // namespace fw::gfx

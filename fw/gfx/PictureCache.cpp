@@ -133,8 +133,12 @@ QSize CachedPictureSize(const QString& path)
     if (g_sizes.size() >= kMaxEntries)
         g_sizes.clear();
     ++g_sizeReads;
+    // A bitmap's size is what its headers state (the decoder gives a
+    // top-down one a negative height); one cut short has none.
+    const BmpHeader bmp = ReadBmpHeader(path);
     QImageReader reader(path);
-    QSize size = reader.canRead() ? reader.size() : QSize();
+    QSize size = bmp.isBmp && (bmp.sizeStated || bmp.IsCut()) ? (bmp.fault == BmpHeader::Fault::None && reader.canRead() ? bmp.Size() : QSize())
+                           : (reader.canRead() ? reader.size() : QSize());
     if (!size.isValid())
         size = QSize();
     g_sizes.insert(path, SizeEntry{stamp, size});

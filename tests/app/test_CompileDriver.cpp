@@ -378,6 +378,32 @@ TEST(CompileDriver, AStepThatReportsAnErrorEndsTheCompile)
     EXPECT_EQ(ContentListing(f.outputDir()), before) << "nothing of the failed compile is left";
 }
 
+// An icon library whose picture is gone, or cut short, names what stops
+// it on its line, in the language in force.
+TEST(CompileDriver, AnIconLibraryThatLacksAPictureSaysSo)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    const QString icon = f.p.GetIconLibraryDir() + "ICO001/LDI0000.bmp";
+    const QByteArray picture = readFile(icon);
+    ASSERT_TRUE(QFile::remove(icon));
+    QStringList lines = f.compile();
+    EXPECT_TRUE(lines.contains("> ICO001  ERROR: the icon 0 lacks its picture LDI0000.bmp"))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), failureLine(Step::IconLibraries, "icon libraries"));
+    theApp.m_Multilingual.SetLanguage(1);
+    lines = f.compile();
+    theApp.m_Multilingual.SetLanguage(0);
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("> ICO001  ERROR: 图标0缺少图片LDI0000.bmp")))
+        << lines.join('\n').toStdString();
+    // Cut short, the picture's reason.
+    ASSERT_TRUE(writeFile(icon, picture.chopped(1)));
+    lines = f.compile();
+    EXPECT_TRUE(lines.contains("> ICO001  ERROR: \"" + icon + "\" does not load: it ends before the last row of its pixels"))
+        << lines.join('\n').toStdString();
+}
+
 TEST(CompileDriver, FirstCompileThatFailsLeavesNoPartOfItsOutput)
 {
     CompileFixture f;

@@ -233,9 +233,9 @@ TEST(MainFrame, AnEntryTheProjectCannotDeleteIsShownToTheUser)
         a.result = (r.type & 0xF) == MB_OKCANCEL ? answer : IDNO;
         return a;
     });
-    EXPECT_TRUE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin"));
+    EXPECT_TRUE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin", EBUSY));
     answer = IDCANCEL;
-    EXPECT_FALSE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin"));
+    EXPECT_FALSE(theApp.m_projectManager.m_busyEntryPrompt("/work/P/Output/IMG/a.bin", EBUSY));
     fw::SetDialogHook({});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "/work/P/Output/IMG/a.bin Occupied by the program, please close the related program");

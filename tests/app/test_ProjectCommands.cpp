@@ -1,3 +1,4 @@
+#include "SavedProjectTesting.h"
 #include "ScriptedUser.h"
 
 #include "fw/files/AtomicFile.h"
@@ -36,15 +37,8 @@ bool exists(const QString& path) { return QFileInfo::exists(path); }
 // more page that is not saved yet.
 void makeModifiedProject(CMainFrame& frame, ScriptedUser& user, const QString& location, const QString& name)
 {
-    user.newProjectLocation = location;
-    user.newProjectName = name;
-    frame.Router().Route(32791);
-    ASSERT_TRUE(openProject().m_bLoaded);
-    frame.Router().Route(32945);
-    ASSERT_FALSE(openProject().m_bModified);
-    frame.m_wndFileView->Tree()->setCurrentItem(frame.m_wndFileView->Root(NODE_PAGES_ROOT));
-    frame.m_wndFileView->OnNewPage();
-    ASSERT_TRUE(openProject().m_bModified);
+    ASSERT_NO_FATAL_FAILURE(savedproject::MakeProjectAndSave(frame, user, location, name));
+    ASSERT_NO_FATAL_FAILURE(savedproject::AddPage(frame));
     user.log.clear();
 }
 
@@ -359,7 +353,7 @@ TEST(ProjectCommands, SaveAsWhoseCopyFailsKeepsTheProject)
     EXPECT_FALSE(exists(other + "Copy"));
     EXPECT_EQ(frame->m_wndFileView->Tree()->topLevelItem(0)->text(0), "Demo");
     const QStringList lines = CommandsFixture::outputLines(*frame);
-    EXPECT_EQ(lines, QStringList{"> ERROR:Save failed! " + other + "Copy could not be written"});
+    EXPECT_EQ(lines, QStringList{"> ERROR:Save failed! " + other + "Copy could not be written: File name too long"});
 
     // It is still the same project: a later Save goes to its own folder.
     frame->Router().Route(32945);

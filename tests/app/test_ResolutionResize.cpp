@@ -13,7 +13,9 @@
 #include "dialogs/CDlgResolutionResize.h"
 #include "dialogs/CResolutionConverter.h"
 #include "fw/base/RoundHalfAway.h"
+#include "fw/gfx/BmpHeader.h"
 #include "page/CPageElement.h"
+#include "resources/ClibIconTable.h"
 #include "fw/files/FolderLock.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
@@ -112,6 +114,17 @@ QStringList listingWithHashes(const QString& folder)
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Message boxes answered with OK, their texts kept in `boxes`.
+void answerBoxesWithOk(QStringList& boxes)
+{
+    fw::SetDialogHook([&boxes](const fw::DialogRequest& r) {
+        boxes << r.text;
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
 }
 
 // A main window with a new 800 x 480 project holding a page of elements
@@ -443,6 +456,93 @@ TEST(ResolutionResize, AProjectConvertedTo320x240OpensAndCompiles)
     EXPECT_EQ(QFileInfo(f.p.GetModuleOutputDir() + "DP0000.bin").size(), 320 * 240 * 2);
 }
 
+// A project of a model with icon libraries, whose library holds a 24-bit
+// BMP icon and a PNG icon with a clear half: its copy for 320 x 480 holds
+// the library's pictures resampled by the factors (the PNG still a PNG with
+// its alpha), records their new sizes, opens, sizes its elements by them
+// and compiles.
+TEST(ResolutionResize, AProjectWithAnIconPackConvertedTo320x480OpensAndCompiles)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    f.p.m_config.m_strDeviceModel = "LM800x480-12"; // icon libraries and PNG icons
+    ASSERT_TRUE(f.p.m_config.WriteConfigIni());
+    ASSERT_EQ(f.p.NewIconLibrary(), 1);
+    ClibIconPackage* library = f.p.FindIconLibrary("ICO001");
+    ASSERT_TRUE(library);
+    const QString folder = f.p.GetIconLibraryDir() + "ICO001/";
+    ASSERT_TRUE(writePicture(folder + "LDI0000.bmp", 32, 24, qRgb(90, 160, 30)));
+    QImage half(20, 10, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            half.setPixel(x, y, qRgba(200, 0, 0, 255));
+    ASSERT_TRUE(half.save(folder + "LDI0001.png", "PNG"));
+    library->AddIcon(0, 32, 24, folder + "LDI0000.bmp");
+    library->AddIcon(1, 20, 10, folder + "LDI0001.png");
+    library->GetUsedIds().Insert(0);
+    library->GetUsedIds().Insert(1);
+    ASSERT_TRUE(f.frame->SaveProjectFiles());
+
+    CResolutionConverter converter(f.plan("Demo@320x480", 320, 480, 0));
+    std::atomic<bool> keepGoing{true};
+    ASSERT_TRUE(converter.Run(keepGoing)) << converter.Error().toStdString();
+    EXPECT_EQ(library->GetIcons()[0]->m_nWidth, 32) << "the open project keeps its sizes";
+    EXPECT_EQ(library->GetIcons()[0]->m_nSize, 32 * 24 * 2);
+
+    // 800 x 480 to 320 x 480: widths by 0.4, heights as they are.
+    const QString t = f.out + "Demo@320x480/Resource/IconLibrary/ICO001/";
+    EXPECT_EQ(entriesOf(t), (QStringList{"LDI0000.bmp", "LDI0001.png"}));
+    if (testsupport::haveProgram("identify")) {
+        const auto r = testsupport::run("identify", {"-format", "%m %wx%h %[channels]\n", t + "LDI0000.bmp",
+                                                     t + "LDI0001.png"});
+        EXPECT_EQ(QString::fromUtf8(r.out), "BMP3 13x24 srgb\nPNG 8x10 srgba\n") << r.err.toStdString();
+    }
+    const QImage png(t + "LDI0001.png");
+    ASSERT_EQ(png.size(), QSize(8, 10));
+    EXPECT_EQ(qAlpha(png.pixel(1, 5)), 255);
+    EXPECT_EQ(qAlpha(png.pixel(6, 5)), 0);
+
+    f.frame->CloseProjectNoSave();
+    f.frame->OpenProjectFile(f.out + "Demo@320x480/Demo@320x480.vz9");
+    settle();
+    ASSERT_TRUE(f.p.m_bLoaded);
+    EXPECT_EQ(f.p.m_nScreenWidth, 320);
+    const ClibIconPackage* copy = f.p.FindIconLibrary("ICO001");
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->GetIcons().size(), 2);
+    EXPECT_EQ(copy->GetIcons()[0]->m_strPath, f.p.GetIconLibraryDir() + "ICO001/LDI0000.bmp");
+    EXPECT_EQ(QSize(copy->GetIcons()[0]->m_nWidth, copy->GetIcons()[0]->m_nHeight), QSize(13, 24));
+    EXPECT_EQ(copy->GetIcons()[0]->m_nSize, 13 * 24 * 2);
+    EXPECT_EQ(QSize(copy->GetIcons()[1]->m_nWidth, copy->GetIcons()[1]->m_nHeight), QSize(8, 10));
+    EXPECT_EQ(f.p.GetIconSize("LDI0000", "ICO001"), CSize(13, 24)) << "what the library's elements are sized by";
+
+    theApp.m_editorState.m_bSaveBeforeCompile = 0;
+    theApp.m_editorState.m_bRememberSaveChoice = 0;
+    theApp.m_editorState.m_bOpenOutputFolder = 0;
+    theApp.m_editorState.m_bOutputImageFile = 0;
+    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
+    f.frame->Router().Route(33058);
+    const QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    EXPECT_TRUE(lines.contains("> ICO001   OK")) << lines.join('\n').toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    // The library file's index: the BMP as module pixels, the PNG as RGBA
+    // pixels, each of its new size.
+    const QByteArray compiled = readFile(f.p.GetModuleOutputDir() + "ICO001.bin");
+    ASSERT_GE(compiled.size(), 8 + 2 * 16);
+    EXPECT_EQ(rd(compiled, 2, 2), 2u);
+    EXPECT_EQ(rd(compiled, 8, 2), 0u);
+    EXPECT_EQ(rd(compiled, 10, 2), 13u);
+    EXPECT_EQ(rd(compiled, 12, 2), 24u);
+    EXPECT_EQ(rd(compiled, 20, 4), 13u * 24 * 2);
+    EXPECT_EQ(rd(compiled, 24, 2), 2u);
+    EXPECT_EQ(rd(compiled, 26, 2), 8u);
+    EXPECT_EQ(rd(compiled, 28, 2), 10u);
+    EXPECT_EQ(rd(compiled, 36, 4), 8u * 10 * 4);
+    EXPECT_EQ(rd(compiled, 4, 4), uint32_t(compiled.size()));
+}
+
 TEST(ResolutionResize, AFailureOrACancelLeavesNothingAndTheSourceUnchanged)
 {
     ResizeFixture f;
@@ -606,9 +706,32 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
     };
     f.frame->Router().Route(33165);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(f.user.count("box:路径:" + f.out + "Demo@320x240/已经存在"), 1)
+    EXPECT_EQ(f.user.count("box:Path:" + f.out + "Demo@320x240/ already exists"), 1)
         << "the second Resize names the existing folder";
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
+}
+
+// The box that names a target folder that exists is in the language the
+// user chose.
+TEST(ResolutionResize, TheBoxOfATargetThatExistsIsInTheUsersLanguage)
+{
+    testsupport::TempFolder dir;
+    const QString target = dir.file("out/Demo@320x240/");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QStringList boxes;
+    answerBoxesWithOk(boxes);
+    for (const int language : {0, 1}) {
+        theApp.m_Multilingual.SetLanguage(language);
+        CDlgResolutionResize dialog;
+        dialog.OutputEdit()->setText(dir.file("out"));
+        dialog.NameEdit()->setText("Demo@320x240");
+        dialog.OnResize();
+        EXPECT_FALSE(dialog.IsConverting()) << language;
+    }
+    theApp.m_Multilingual.SetLanguage(0);
+    fw::SetDialogHook({});
+    EXPECT_EQ(boxes, (QStringList{"Path:" + target + " already exists", "路径:" + target + "已经存在"}));
+    EXPECT_EQ(entriesOf(dir.file("out")), QStringList{"Demo@320x240"}) << "nothing more made";
 }
 
 // A conversion killed earlier left its staging folder, up to a whole
@@ -774,11 +897,11 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a frame of 28 bytes: a core header and two of its pixel bytes", bmpCore(2305, 1195, 24, 2), true, 2.0f,
          "does not load: it ends before the last row of its pixels"},
         {"an icon whose information header ends at byte 28", bmpWhole(40, 30, 24).left(28), false, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"a frame whose information header ends at byte 29", bmpWhole(40, 30, 32).left(29), true, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"an icon of the two bytes \"BM\"", QByteArray("BM"), false, 0.5f,
-         "does not load: it ends before the last row of its pixels"},
+         "does not load: it ends within its headers"},
         {"a 32-bit frame that would grow past the limits", bmpWhole(20000, 1, 32), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
@@ -792,6 +915,9 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
         {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
         {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
+        {"a whole top-down 24-bit frame", bmpFields(40, uint32_t(-30), 24, 3600), true, 0.5f, nullptr},
+        {"a whole top-down 24-bit icon", bmpFields(40, uint32_t(-30), 24, 3600), false, 0.5f, nullptr},
+        {"a whole top-down 32-bit icon", bmpFields(40, uint32_t(-30), 32, 4800), false, 0.5f, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -807,6 +933,8 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
             EXPECT_FALSE(QFileInfo::exists(target));
         } else {
             EXPECT_EQ(QImage(target).size(), QSize(20, 15));
+            // Bottom-up, as the module picture converter reads it.
+            EXPECT_FALSE(fw::gfx::ReadBmpHeader(target).topDown);
         }
     }
 }
@@ -887,12 +1015,7 @@ TEST(ResolutionResize, ANewNameWithALineBreakIsRefused)
 
     // The dialog says so and starts nothing.
     QStringList boxes;
-    fw::SetDialogHook([&](const fw::DialogRequest& r) {
-        boxes << r.text;
-        fw::DialogAnswer a;
-        a.result = IDOK;
-        return a;
-    });
+    answerBoxesWithOk(boxes);
     {
         CDlgResolutionResize dialog;
         dialog.OutputEdit()->setText(dir.path());

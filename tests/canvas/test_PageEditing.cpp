@@ -460,6 +460,63 @@ TEST(PageEditing, ClipboardRecordsFollowTheTable)
     clearClipboard();
 }
 
+// A text field of a record from elsewhere that holds no terminating zero
+// is read as the writer would have written it: at most the field's length
+// less one, for every text of an element record, of a file record and of
+// the header's name.
+TEST(PageEditing, AClipboardTextWithoutItsTerminatorIsReadAsAtMostTheFieldLessOne)
+{
+    const auto fill = [](QByteArray& block, qsizetype at, int chars, char16_t c) {
+        for (int i = 0; i < chars; ++i) {
+            block[at + 2 * i] = char(c & 0xFF);
+            block[at + 2 * i + 1] = char(c >> 8);
+        }
+    };
+    CPageElement source;
+    source.m_elementType = kTypeStaticString;
+    source.m_bSelected = 1;
+    QByteArray block = CClipboardTransfer::MakeElementBlock({&source});
+    ASSERT_EQ(block.size(), 1052 + 10496);
+    const qsizetype record = 1052;
+    fill(block, record + 0, 128, u'n');      // the element's name
+    fill(block, record + 1844, 128, u't');   // its target
+    fill(block, record + 4204, 128, u'\u4E2D'); // its VP key value
+    std::vector<std::unique_ptr<CPageElement>> out;
+    ASSERT_TRUE(CClipboardTransfer::UnpackElementBlock(block, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->m_elementName, QString(127, u'n'));
+    EXPECT_EQ(out[0]->m_strTarget, QString(127, u't'));
+    EXPECT_EQ(out[0]->m_strVPKValue, QString(127, QChar(u'\u4E2D')));
+
+    // The header's name, 512 characters.
+    fill(block, 28, 512, u'h');
+    ClipboardBlockHeader read;
+    ASSERT_TRUE(CClipboardTransfer::ParseBlock(block, &read));
+    EXPECT_EQ(read.name, QString(511, u'h'));
+
+    // An animation's frame record: its head's size, its file name (128
+    // characters at 4), the file's size at 260 and where the file starts at
+    // 264, then the file.
+    ClipboardBlockHeader a;
+    a.kind = CLIP_ANIMATION;
+    a.payloadLength = 276 + 4;
+    a.count = 1;
+    a.recordSize = 276;
+    a.name = "ANI001";
+    QByteArray head(276, '\0');
+    head[0] = char(276 & 0xFF);
+    head[1] = char(276 >> 8);
+    head[260] = 4;
+    head[264] = char(276 & 0xFF);
+    head[265] = char(276 >> 8);
+    fill(head, 4, 128, u'f');
+    std::vector<ClipboardFile> files;
+    ASSERT_TRUE(CClipboardTransfer::UnpackAnimationBlock(CClipboardTransfer::MakeHeader(a) + head + "abcd", files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, QString(127, u'f'));
+    EXPECT_EQ(files[0].bytes, "abcd");
+}
+
 TEST(PageEditing, BlocksFromElsewhereAreCheckedBeforeUse)
 {
     const auto header = [](uint32_t kind, uint32_t payload, uint32_t count, uint32_t record, const QString& name) {

@@ -5,12 +5,12 @@
 // sizes come from the block layer. The written disk is then checked by
 // fsck.fat and read back with mtools.
 #include "DownloadRig.h"
+#include "ScratchMounts.h"
 
 #include "fw/sys/DiskSearch.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -43,31 +43,6 @@ void PresentAsTheModulesDisk(DownloadRig& rig, const LoopDevice& loop)
     ASSERT_TRUE(QFile::remove(rig.m.dev + "sdb"));
     ASSERT_TRUE(QFile::link(loop.path, rig.m.dev + "sdb"));
 }
-
-// A tmpfs of its own, mounted for the test's life (as root).
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString& folder, const char* size) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        const std::string options = std::string("size=") + size;
-        if (mount("tmpfs", folder.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
-            m_mounted = true;
-        else
-            why = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_folder.toUtf8().constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    std::string why;
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
 {
@@ -136,7 +111,7 @@ TEST(DownloadLoopDevice, AFlushThatFailsIsAFailedDownload)
     for (const bool verify : {false, true}) {
         SCOPED_TRACE(verify ? "with verify" : "without verify");
         DownloadRig rig(64 * MiB, 64, Scsi::SgIo);
-        SmallTmpfs small(rig.m.tmp.file("small"), "128k");
+        testsupport::ScratchTmpfs small(rig.m.tmp.file("small"), "128k");
         if (geteuid() != 0)
             GTEST_SKIP() << "loop devices need root";
         if (!small.mounted())

@@ -3,15 +3,9 @@
 // over a descriptor of a file-backed disk; a refused authorization and an
 // absent service.
 #include "DownloadRig.h"
+#include "PrivateBus.h"
 
-#include <QDBusConnection>
-#include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace udisks_download_test {
@@ -20,84 +14,16 @@ using namespace downloadsupport;
 
 namespace {
 
-const char dbusmockPython[] = "/usr/bin/python3";
-
-bool HaveDbusmock()
-{
-    return haveProgram("dbus-daemon") && run(dbusmockPython, {"-c", "import dbusmock"}).exitCode == 0;
-}
-
-// A private message bus of the test's own, ended with the object. It
-// listens on an abstract socket, which no folder holds and which goes with
-// the bus however the bus ends (the session configuration would leave a
-// socket file in /tmp, whatever TMPDIR says).
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        static int count = 0;
-        m_name = QStringLiteral("velquin-test-bus-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                                       "--address=unix:abstract=" + m_name});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
-            m_daemon.waitForReadyRead(100);
-        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_name));
-    }
-    ~PrivateBus()
-    {
-        connection.reset();
-        QDBusConnection::disconnectFromBus(m_name);
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    bool ok() const { return connection && connection->isConnected(); }
-
-    QString address;
-    std::unique_ptr<QDBusConnection> connection;
-
-private:
-    QProcess m_daemon;
-    QString m_name;
-};
+using testsupport::DbusMock;
+using testsupport::HaveDbusmock;
+using testsupport::PrivateBus;
 
 // The stand-in udisks2 on a bus, ended with the object.
-class MockUdisks {
-public:
+struct MockUdisks : DbusMock {
     MockUdisks(PrivateBus& bus, const QJsonObject& parameters, const QString& log)
+        : DbusMock(bus, "tests/download/udisks2_mock.py", "org.freedesktop.UDisks2", parameters, log)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
-        m_mock.setProcessEnvironment(env);
-        m_mock.start(dbusmockPython, {"-m", "dbusmock", "--session", "-l", log, "-t",
-                                      sourcePath("tests/download/udisks2_mock.py"), "-p",
-                                      QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
-        m_mock.waitForStarted(5000);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && m_mock.state() == QProcess::Running) {
-            if (bus.connection->interface()->isServiceRegistered("org.freedesktop.UDisks2"))
-                return;
-            QThread::msleep(50);
-        }
-        m_mock.waitForFinished(100);
-        why = "the mock did not start: " + m_mock.readAllStandardError().toStdString();
     }
-    ~MockUdisks()
-    {
-        m_mock.terminate();
-        if (!m_mock.waitForFinished(5000))
-            m_mock.kill();
-        m_mock.waitForFinished(5000);
-    }
-    std::string why;
-
-private:
-    QProcess m_mock;
 };
 
 struct UdisksRig : DownloadRig {

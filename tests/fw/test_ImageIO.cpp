@@ -252,8 +252,9 @@ TEST(ImageIO, NoReaderTakesACutBitmapForAPicture)
         ASSERT_TRUE(writeFile(path, c.bytes));
         QString error;
         EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &error).isNull());
-        EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
+        EXPECT_EQ(error, "\"" + path + "\" does not load: it ends before the last row of its pixels");
         EXPECT_TRUE(fw::gfx::CachedPicture(path).isNull());
+        EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
     }
     const QString whole = dir.file("whole.bmp");
     ASSERT_TRUE(writeFile(whole, coreBitmap(3, 2, 24, 24)));
@@ -261,8 +262,9 @@ TEST(ImageIO, NoReaderTakesACutBitmapForAPicture)
 }
 
 // The bitmap decoder drops the fourth bytes of 32-bit pixels. They are the
-// picture's alpha where no colour mask takes them: uncompressed, or bit
-// fields after a 40-byte header, which holds no alpha mask.
+// picture's alpha where no mask takes them: uncompressed, or bit fields
+// without an alpha mask (a 40-byte header has no room for one; a 108- or
+// 124-byte header's may be empty) whose colour masks leave them free.
 TEST(ImageIO, TheFourthBytesOfA32BitBitmapAreItsAlpha)
 {
     // Top-down 0xAARRGGBB: opaque red, clear green, half blue.
@@ -270,24 +272,31 @@ TEST(ImageIO, TheFourthBytesOfA32BitBitmapAreItsAlpha)
     const std::vector<uint32_t> rgbMasks{0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     struct Case {
         const char* what;
+        uint32_t headerSize;
         uint32_t compression;
         std::vector<uint32_t> masks;
         std::vector<uint32_t> pixels;
         bool alpha;
     };
     const Case cases[] = {
-        {"uncompressed", 0, {}, pixels, true},
-        {"bit fields of 8 bits a colour", 3, rgbMasks, pixels, true},
-        {"bit fields of 8 bits a colour, every fourth byte 0", 3, rgbMasks,
+        {"uncompressed", 40, 0, {}, pixels, true},
+        {"bit fields of 8 bits a colour", 40, 3, rgbMasks, pixels, true},
+        {"bit fields of 8 bits a colour, every fourth byte 0", 40, 3, rgbMasks,
          {0x00FF0000u, 0x0000FF00u, 0x000000FFu}, false},
         // Red in the fourth byte, green and blue below it, the lowest unused.
-        {"bit fields that take the fourth byte", 3, {0xFF000000u, 0x00FF0000u, 0x0000FF00u},
+        {"bit fields that take the fourth byte", 40, 3, {0xFF000000u, 0x00FF0000u, 0x0000FF00u},
          {0x00FF0000u, 0x0000FF00u, 0xFF0000FFu}, false},
+        {"a 108-byte header, uncompressed", 108, 0, {}, pixels, true},
+        {"a 108-byte header, bit fields with an empty alpha mask", 108, 3, rgbMasks, pixels, true},
+        {"a 124-byte header, bit fields with an empty alpha mask", 124, 3, rgbMasks, pixels, true},
+        {"a 124-byte header, bit fields that take the fourth byte", 124, 3,
+         {0xFF000000u, 0x00FF0000u, 0x0000FF00u}, {0x00FF0000u, 0x0000FF00u, 0xFF0000FFu}, false},
     };
     TempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::BmpFields f;
+        f.headerSize = c.headerSize;
         f.width = 3;
         f.height = 1;
         f.bitCount = 32;

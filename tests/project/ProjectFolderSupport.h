@@ -81,6 +81,24 @@ inline QStringList ChecksumListing(const QString& folder, bool times = true)
 // The same names and bytes, whenever the files were written.
 inline QStringList ContentListing(const QString& folder) { return ChecksumListing(folder, false); }
 
+// The names of every entry below `folder` (relative, sorted), whatever they
+// hold; none when it is not there. As ChecksumListing, without the folder
+// of replaced files a synchronisation deletes on its own.
+inline QStringList NamesBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        const QString name = root.relativeFilePath(it.next());
+        if (!name.startsWith(QLatin1String(".velquin-trash")))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
 // A new project "<name>" of that screen as its working copy
 // "<location><name>_0.tmp", as the New command makes it.
 inline bool MakeNewProject(CProjectManager& p, const QString& location, const QString& name, int width = 800,

@@ -145,7 +145,8 @@ TEST_F(FileSyncTest, AFileThatCannotBeWrittenFailsTheWholeSave)
     EXPECT_FALSE(sync.SyncResourceTree(1));
     EXPECT_TRUE(window.posted.empty()) << "no success notice";
     EXPECT_EQ(output.all(),
-              QStringList{"ERROR:Save failed! " + tmp.path() + "Demo/Resource/Pages/PG0000 could not be written"});
+              QStringList{"ERROR:Save failed! " + tmp.path() +
+                          "Demo/Resource/Pages/PG0000 could not be written: it is no plain file"});
     EXPECT_EQ(ChecksumListing(tmp.path() + "Demo"), before) << "a save is whole or not at all";
     EXPECT_EQ(sync.GetFailedPaths(), QStringList{tmp.path() + "Demo/Resource/Pages/PG0000"});
 }

@@ -1,6 +1,7 @@
 #include "project/CProjectManager.h"
 
 #include "ProjectTestSupport.h"
+#include "ScratchMounts.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,37 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace project_folders_test {
 
 using testsupport::TempFolder;
+using testsupport::Unprivileged;
 using testsupport::writeFile;
 
 namespace {
-
-// Runs a block without the rights of root, so that folder permissions
-// hold as they do for a user; as a user it changes nothing.
-class Unprivileged {
-public:
-    explicit Unprivileged(const QString& folder)
-    {
-        if (geteuid() != 0)
-            return;
-        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-        m_dropped = seteuid(65534) == 0;
-    }
-    ~Unprivileged()
-    {
-        if (m_dropped)
-            (void)seteuid(0);
-    }
-    Unprivileged(const Unprivileged&) = delete;
-    Unprivileged& operator=(const Unprivileged&) = delete;
-
-private:
-    bool m_dropped = false;
-};
 
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 bool isDir(const QString& path) { return QFileInfo(path).isDir(); }
@@ -343,7 +320,7 @@ TEST(ProjectFolders, EntriesThatCannotBeDeleted)
 
     // The prompt names each entry; saying no leaves it.
     QStringList asked;
-    pr.p.m_busyEntryPrompt = [&asked](const QString& path) {
+    pr.p.m_busyEntryPrompt = [&asked](const QString& path, int) {
         asked << path;
         return false;
     };
@@ -354,7 +331,7 @@ TEST(ProjectFolders, EntriesThatCannotBeDeleted)
 
     // Once the user has freed the entry, trying again deletes everything.
     asked.clear();
-    pr.p.m_busyEntryPrompt = [&asked, held](const QString& path) {
+    pr.p.m_busyEntryPrompt = [&asked, held](const QString& path, int) {
         asked << path;
         writable(held);
         return true;

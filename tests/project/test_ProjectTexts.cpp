@@ -35,4 +35,40 @@ TEST(ProjectTexts, MarkersAreFilledInOrderAndValuesStayAsTheyAre)
               QStringLiteral("WARNING:The page file PG%s001 cannot be read and was left as it is: short"));
 }
 
+// Every text of the project's own is there in both languages, with the
+// same markers in the same order, so that a line reads the same filled in
+// either.
+TEST(ProjectTexts, EveryTextInBothLanguagesWithTheSameMarkers)
+{
+    const auto markers = [](const QString& text) {
+        QString found;
+        for (qsizetype at = text.indexOf(u'%'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'%', at + 1))
+            if (text[at + 1] == u's' || text[at + 1] == u'd')
+                found += text[at + 1];
+        return found;
+    };
+    const int last = static_cast<int>(ProjectText::ReasonNotTheSameFolder);
+    for (int i = 0; i <= last; ++i) {
+        SCOPED_TRACE(i);
+        theApp.m_editorState.m_nLanguage = 0;
+        const QString english = GetProjectText(static_cast<ProjectText>(i));
+        theApp.m_editorState.m_nLanguage = 1;
+        const QString chinese = GetProjectText(static_cast<ProjectText>(i));
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_FALSE(chinese.isEmpty());
+        EXPECT_NE(english, chinese);
+        EXPECT_EQ(markers(english), markers(chinese)) << english.toStdString();
+    }
+    theApp.m_editorState.m_nLanguage = 0;
+    // The reasons the system has no number for, and the system's own.
+    EXPECT_EQ(FailureReasonText(-1), "it is a symbolic link");
+    EXPECT_EQ(FailureReasonText(0), "");
+    EXPECT_EQ(SaveFailedLine("/p/Demo.xml", 0), "ERROR:Save failed! /p/Demo.xml could not be written");
+    EXPECT_EQ(SaveFailedLine("/p/Demo.xml", 28),
+              "ERROR:Save failed! /p/Demo.xml could not be written: No space left on device");
+    theApp.m_editorState.m_nLanguage = 1;
+    EXPECT_EQ(FailureReasonText(-1), QString::fromUtf8("它是符号链接"));
+    theApp.m_editorState.m_nLanguage = 0;
+}
+
 } // namespace project_texts_test

@@ -224,7 +224,7 @@ TEST_F(WorkingCopyTest, OriginalFolderOfACopy)
     p.m_strLocation = tmp.path();
     p.m_strWorkFolderName = QStringLiteral("My_Proj_3.tmp");
     EXPECT_EQ(p.GetOriginalProjectDir(), tmp.path() + "My_Proj");
-    EXPECT_TRUE(QFileInfo(tmp.path() + "My_Proj").isDir()) << "made when missing";
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "My_Proj")) << "nothing is made";
     p.m_strWorkFolderName = QStringLiteral("NoNumber");
     EXPECT_EQ(p.GetOriginalProjectDir(), QString()) << "never the location itself";
 }

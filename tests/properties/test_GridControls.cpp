@@ -3,6 +3,7 @@
 // a non-editable list opening on a click, the colour dialog's clamp and
 // clipboard copy, and its pop-up.
 #include "app/core/CCorvaneApp.h"
+#include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/PropertyGridView.h"
 #include "properties/CMyColorDialog.h"
@@ -275,13 +276,15 @@ TEST(GridControls, ColourDialogLanguageAndPicker)
     CMyColorDialog chinese(RGB(1, 2, 3), 476);
     EXPECT_EQ(chinese.windowTitle(), QString::fromUtf8("颜色"));
     EXPECT_TRUE(chinese.IsChinese());
-    // The test platform gives no screen pixels: the picker says so and the
-    // colour stays.
+    // The test platform gives no screen pixels, and no desktop portal is
+    // asked here: the picker says so and the colour stays.
     ASSERT_FALSE(CMyColorDialog::CanPickFromScreen());
+    fw::SetDesktopPortalBus(QDBusConnection(QStringLiteral("velquin-no-such-bus")));
     chinese.OnSelect();
     EXPECT_EQ(asked.kind, fw::DialogKind::MessageBox);
     EXPECT_FALSE(chinese.IsPicking());
     EXPECT_EQ(chinese.GetColor(), RGB(1, 2, 3));
+    fw::SetDesktopPortalBus(std::nullopt);
 }
 
 TEST(GridControls, ColourPopupOffersDefaultAndOthers)

@@ -15,18 +15,25 @@ namespace fixtures {
 
 struct BmpFields {
     uint16_t type = 0x4D42; // "BM"
+    // The information header: 12 (BITMAPCOREHEADER: 16-bit width and
+    // height, planes, bits), 40 (BITMAPINFOHEADER), 108 (BITMAPV4HEADER:
+    // the four masks, the colour space and its end points, the gammas) or
+    // 124 (BITMAPV5HEADER: then the intent and an empty profile).
+    uint32_t headerSize = 40;
     int32_t width = 0;
-    int32_t height = 0;
+    int32_t height = 0; // negative: rows stored top-down
     uint16_t bitCount = 24;
     uint32_t compression = 0;
-    // Written between the information header and the pixels (the colour
-    // masks of BI_BITFIELDS, 3), which start after them.
+    // The colour masks of BI_BITFIELDS (3): after a 40-byte header they are
+    // written between it and the pixels; a 108- or 124-byte header holds
+    // the first three in its own fields.
     std::vector<uint32_t> masks;
+    uint32_t alphaMask = 0; // the alpha mask field of a 108- or 124-byte header
 };
 
 // Pixels are given top-down as 0xAARRGGBB; the fourth byte goes to 32-bit
-// rows only. `rowsPresent` cuts the pixel block short (rows counted from
-// the bottom), -1 for all.
+// rows only. `rowsPresent` cuts the pixel block short (rows counted in the
+// order they are stored), -1 for all.
 inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDown, int rowsPresent = -1)
 {
     auto le16 = [](QByteArray& b, uint32_t v) {
@@ -42,28 +49,54 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
     const int h = f.height > 0 ? f.height : -f.height;
     const int rowBytes = (w * bpp + 3) / 4 * 4;
     const int rows = rowsPresent < 0 ? h : rowsPresent;
-    const uint32_t offBits = uint32_t(54 + 4 * f.masks.size());
+    const bool maskFields = f.headerSize >= 108;
+    const uint32_t afterHeader = maskFields ? 0 : uint32_t(4 * f.masks.size());
+    const uint32_t offBits = 14 + f.headerSize + afterHeader;
     QByteArray b;
-    le16(b, f.type);                               // bfType
+    le16(b, f.type);                              // bfType
     le32(b, uint32_t(offBits + rowBytes * rows)); // bfSize
-    le16(b, 0);                                    // bfReserved1
-    le16(b, 0);                                    // bfReserved2
-    le32(b, offBits);                              // bfOffBits
-    le32(b, 40);                              // biSize
-    le32(b, uint32_t(f.width));               // biWidth
-    le32(b, uint32_t(f.height));              // biHeight
-    le16(b, 1);                               // biPlanes
-    le16(b, f.bitCount);                      // biBitCount
-    le32(b, f.compression);                   // biCompression
-    le32(b, uint32_t(rowBytes * rows));       // biSizeImage
-    le32(b, 2835);                            // biXPelsPerMeter
-    le32(b, 2835);                            // biYPelsPerMeter
-    le32(b, 0);                               // biClrUsed
-    le32(b, 0);                               // biClrImportant
-    for (uint32_t mask : f.masks)
-        le32(b, mask);
+    le16(b, 0);                                   // bfReserved1
+    le16(b, 0);                                   // bfReserved2
+    le32(b, offBits);                             // bfOffBits
+    if (f.headerSize == 12) {
+        le32(b, 12);                        // bcSize
+        le16(b, uint32_t(f.width) & 0xFFFF);  // bcWidth
+        le16(b, uint32_t(f.height) & 0xFFFF); // bcHeight
+        le16(b, 1);                         // bcPlanes
+        le16(b, f.bitCount);                // bcBitCount
+    } else {
+        le32(b, f.headerSize);              // biSize
+        le32(b, uint32_t(f.width));         // biWidth
+        le32(b, uint32_t(f.height));        // biHeight
+        le16(b, 1);                         // biPlanes
+        le16(b, f.bitCount);                // biBitCount
+        le32(b, f.compression);             // biCompression
+        le32(b, uint32_t(rowBytes * rows)); // biSizeImage
+        le32(b, 2835);                      // biXPelsPerMeter
+        le32(b, 2835);                      // biYPelsPerMeter
+        le32(b, 0);                         // biClrUsed
+        le32(b, 0);                         // biClrImportant
+    }
+    if (maskFields) {
+        for (size_t i = 0; i < 3; ++i)
+            le32(b, i < f.masks.size() ? f.masks[i] : 0); // bV4RedMask, bV4GreenMask, bV4BlueMask
+        le32(b, f.alphaMask);                             // bV4AlphaMask
+        le32(b, 0x73524742);                              // bV4CSType: LCS_sRGB ("sRGB")
+        b += QByteArray(36, '\0');                        // bV4Endpoints
+        for (int i = 0; i < 3; ++i)
+            le32(b, 0); // bV4GammaRed, bV4GammaGreen, bV4GammaBlue
+        if (f.headerSize >= 124) {
+            le32(b, 4); // bV5Intent: LCS_GM_IMAGES
+            le32(b, 0); // bV5ProfileData
+            le32(b, 0); // bV5ProfileSize
+            le32(b, 0); // bV5Reserved
+        }
+    } else {
+        for (uint32_t mask : f.masks)
+            le32(b, mask);
+    }
     for (int r = 0; r < rows; ++r) {
-        const int y = h - 1 - r; // stored bottom-up
+        const int y = f.height < 0 ? r : h - 1 - r; // bottom-up unless the height is negative
         QByteArray row;
         for (int x = 0; x < w; ++x) {
             const uint32_t p = size_t(y * w + x) < topDown.size() ? topDown[size_t(y * w + x)] : 0;

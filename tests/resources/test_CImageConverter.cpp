@@ -265,7 +265,7 @@ TEST(CImageConverter, MalformedBitmapsAreRefusedWithoutWriting)
     rle.compression = 1;
     const Case cases[] = {
         {"zero width", bmpFile(zeroWide, {})},
-        {"negative height", bmpFile(upsideDown, {1, 2, 3, 4})},
+        {"negative height, a row short", bmpFile(upsideDown, {1, 2, 3, 4}, 1)},
         {"larger than 16-bit sizes", bmpFile(huge, {}, 0)},
         {"pixel block short by a row", bmpFile(shortBlock, std::vector<uint32_t>(16, 0x123456), 3)},
         {"8 bits a pixel", bmpFile(eightBit, {1, 2, 3, 4})},

@@ -261,7 +261,9 @@ TEST(IconLibraryBuild, DuplicateNumbersAndMissingPicturesAreErrors)
     library->SetName("ICO001");
     library->AddIcon(1, 2, 2, host.GetIconLibraryDir() + "ICO001/LDI0001.bmp");
     table.CompileAll();
-    EXPECT_EQ(lines.all, (QStringList{"ICO001  ERROR", "ICO001  ERROR"}));
+    // The second names the picture it lacks (the text table's Chinese, the
+    // language of a program that has not read its settings).
+    EXPECT_EQ(lines.all, (QStringList{"ICO001  ERROR", QString::fromUtf8("ICO001  ERROR: 图标1缺少图片LDI0001.bmp")}));
     EXPECT_EQ(readFile(host.output + "ICO001.bin"), "good") << "no half-built file in its place";
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+// What a BMP file's headers say, read in one place for every path that
+// takes a picture: the size and orientation, the bits a pixel, the layout,
+// the colour and alpha masks, whether the fourth byte of a 32-bit pixel is
+// its alpha, and whether the file ends before its headers or its last row
+// of pixels. Nothing is decoded here.
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+namespace fw::gfx {
+
+struct BmpHeader {
+    // Sizes of the information header the file may have.
+    static constexpr quint32 kCoreHeader = 12;
+    static constexpr quint32 kInfoHeader = 40;
+    static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
+    static constexpr quint32 kV5Header = 124;
+    static constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    // The bytes ReadBmpHeader needs of a file's start: the file header, a
+    // 40-byte information header and four masks after it.
+    static constexpr int kHeadBytes = 70;
+
+    enum class Fault {
+        None,
+        CutInHeaders,   // the file ends within its file or information header, or its masks
+        CutInPixels,    // it ends before the last row of pixels its header states
+        SizeOutOfRange, // no picture of the stated size can be made
+    };
+
+    bool isBmp = false; // begins "BM"
+    Fault fault = Fault::None;
+    quint32 headerSize = 0; // the information header's own size field
+    bool sizeStated = false; // the width and height fields were there to read
+    qint64 width = 0;
+    qint64 height = 0;   // without the sign that marks a top-down file
+    bool topDown = false; // rows stored from the top of the picture down
+    quint16 planes = 0;
+    quint16 bitsPerPixel = 0;
+    quint32 compression = 0;
+    // The colour and alpha masks of bit fields (0 where none is stated).
+    quint32 redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
+    // The information header holds them (108 bytes or more); a shorter one
+    // with bit fields is followed by them, as the decoder reads them.
+    bool masksInHeader = false;
+    // True when the size of the pixel block follows from the header (the
+    // core header, uncompressed or bit fields); RLE, JPEG and PNG bitmaps
+    // are not judged.
+    bool judged = false;
+    qint64 headersEnd = 0; // where the headers (and the masks that follow a 40-byte one) end
+    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset, or the headers' end
+    qint64 rowBytes = 0;   // a stored row, padded to four bytes
+
+    QSize Size() const;
+    bool IsCut() const { return fault == Fault::CutInHeaders || fault == Fault::CutInPixels; }
+    // The plain form the module picture converter reads from byte 54: a
+    // 40-byte information header, 24 or 32 bits, uncompressed, bottom-up.
+    bool IsPlainForm() const;
+    // A 32-bit picture whose fourth bytes are its alpha though the decoder
+    // drops them: uncompressed, or bit fields without an alpha mask whose
+    // colour masks leave those bytes free.
+    bool FourthByteIsAlpha() const;
+    // Why no picture is made of the file, empty when its headers allow one.
+    QString Reason() const;
+    // The same, naming the file: "\"<path>\" does not load: <reason>".
+    QString Refusal(const QString& path) const;
+};
+
+// `head`: the first BmpHeader::kHeadBytes bytes (or more) of a file of
+// `fileSize` bytes, all of a shorter one.
+BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize);
+// The whole file in memory.
+inline BmpHeader ReadBmpHeader(const QByteArray& file) { return ReadBmpHeader(file, file.size()); }
+// From a file; not a BMP (isBmp false) when it cannot be read.
+BmpHeader ReadBmpHeader(const QString& path);
+
+} // namespace fw::gfx

@@ -1,0 +1,128 @@
+#pragma once
+// What the tests of a project on disks that change under the main window
+// share: a project made, saved and closed through the commands, opened
+// again through File > Open, a page added from the tree, and the files a
+// save carries, to tell a saved folder that holds exactly its working
+// copy's project.
+#include "MainWindowTesting.h"
+
+#include "../project/ProjectFolderSupport.h"
+
+#include "project/SavedFolderStamp.h"
+#include "tree/CFileView.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <functional>
+
+namespace savedproject {
+
+// The files of the project folder and of the folders a save enters, each
+// as its relative path and SHA-1, sorted: a saved folder and the working
+// copy it was saved from give the same list.
+inline QStringList SyncedFiles(const QString& folder)
+{
+    QStringList out;
+    const std::function<void(const QString&, const QString&, int)> walk = [&](const QString& dir,
+                                                                              const QString& relative, int depth) {
+        const QFileInfoList entries =
+            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            if (entry.fileName().startsWith(QLatin1String(".velquin-")) || entry.isSymLink())
+                continue;
+            if (entry.isDir()) {
+                if (PassesSyncFilter(entry.fileName(), depth))
+                    walk(entry.absoluteFilePath(), relative + entry.fileName() + '/', depth + 1);
+                continue;
+            }
+            QFile f(entry.absoluteFilePath());
+            f.open(QIODevice::ReadOnly);
+            out << relative + entry.fileName() + ' ' +
+                       QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+        }
+    };
+    walk(folder, QString(), 0);
+    out.sort();
+    return out;
+}
+
+// The system's text of an errno value, as the lines carry it.
+inline QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+inline bool SaidSaveSucceeded(const QStringList& lines) { return lines.contains("> SUCCESS:Save succeed"); }
+
+// A line of a failure that ends with the reason.
+inline bool SaidWhy(const QStringList& lines, const QString& why)
+{
+    for (const QString& line : lines)
+        if ((line.startsWith("> ERROR:") || line.startsWith("> WARNING:")) && line.contains(why))
+            return true;
+    return false;
+}
+
+// A new project `name` in `location` through New, saved once and left open.
+inline void MakeProjectAndSave(CMainFrame& frame, ScriptedUser& user, const QString& location, const QString& name)
+{
+    user.newProjectLocation = location;
+    user.newProjectName = name;
+    frame.Router().Route(32791);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    frame.Router().Route(32945);
+    ASSERT_FALSE(openProject().m_bModified);
+}
+
+// The same, closed again.
+inline void MakeSavedProject(CMainFrame& frame, ScriptedUser& user, const QString& location,
+                             const QString& name = "Demo")
+{
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(frame, user, location, name));
+    ASSERT_TRUE(QFileInfo::exists(location + name + "/" + name + ".vz9"));
+    // The save's notice is shown while the project is open.
+    QCoreApplication::processEvents();
+    frame.Router().Route(33191);
+    ASSERT_FALSE(openProject().m_bLoaded);
+}
+
+// Opens the saved project `folder` through File > Open.
+inline void OpenSavedProject(CMainFrame& frame, ScriptedUser& user, const QString& folder)
+{
+    user.openPaths = {folder + "/" + QFileInfo(folder).fileName() + ".vz9"};
+    frame.Router().Route(32792);
+    ASSERT_TRUE(openProject().m_bLoaded);
+}
+
+// A new page from the tree, written into the working copy at once; the
+// project is modified.
+inline void AddPage(CMainFrame& frame)
+{
+    frame.m_wndFileView->Tree()->setCurrentItem(frame.m_wndFileView->Root(NODE_PAGES_ROOT));
+    frame.m_wndFileView->OnNewPage();
+    ASSERT_TRUE(openProject().m_bModified);
+}
+
+// A test's name made of a table row's description.
+template <typename Info>
+std::string RowName(const Info& info)
+{
+    QString name = QString::fromLatin1(info.param.what);
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
+}
+
+// The page windows open now, by title.
+inline QStringList OpenPages()
+{
+    QStringList titles;
+    for (CPageDocumentLink* d : theApp.GetPageDocuments())
+        titles << d->GetTitle();
+    titles.sort();
+    return titles;
+}
+
+} // namespace savedproject

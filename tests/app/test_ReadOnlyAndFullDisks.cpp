@@ -1,0 +1,431 @@
+// A small project on disks that do not take every write, through the real
+// main window: a project copied from read-only media, one whose project
+// file alone is read-only, a location the user cannot write, a read-only
+// file system, a disk full with nothing, 64 KiB and 1 MiB free, and a
+// saved folder on a disk of its own that is full or read-only. Ctrl+S,
+// Close with Yes and Save As each save, or say why with the system's
+// reason; nothing is lost, no save that wrote nothing says it succeeded,
+// and once the space or the right is back the next save is exact.
+#include "SavedProjectTesting.h"
+#include "ScratchMounts.h"
+
+#include <QDirIterator>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace read_only_and_full_disks_test {
+
+using namespace savedproject;
+using testsupport::ScratchTmpfs;
+using testsupport::Unprivileged;
+
+namespace {
+
+void setMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+
+// Every file and folder below `folder` (the folder itself last) to `file`
+// and `dir` modes.
+void setTreeModes(const QString& folder, mode_t file, mode_t dir)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList folders;
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isDir())
+            folders << it.filePath();
+        else
+            setMode(it.filePath(), file);
+    }
+    folders << folder;
+    for (const QString& f : folders)
+        setMode(f, dir);
+}
+
+struct Row;
+using Step = std::function<bool(Row&)>;
+
+// Where a small file system of the test's own is mounted.
+enum class Disk {
+    None,
+    Location,   // holds the project's location
+    SavedFolder // is the saved folder itself (a stick mounted on it)
+};
+
+struct Row {
+    const char* what;
+    Disk disk;
+    bool unprivileged; // permission bits must bind
+    bool beforeOpen;   // the condition is there when the project is opened
+    Step set;
+    Step unset;
+    int reason;           // what a failure says
+    bool saveMustFail;    // Ctrl+S cannot save
+    bool saveMustSucceed; // Ctrl+S saves whatever the sizes
+    bool saveAsElsewhere; // Save As goes to a folder that takes it
+    // Filled for the row.
+    QString location;
+    QString saved;
+    ScratchTmpfs* fs = nullptr;
+};
+
+const Row kRows[] = {
+    {"files 0444 and folders 0555", Disk::None, true, true,
+     [](Row& r) {
+         setTreeModes(r.saved, 0444, 0555);
+         return true;
+     },
+     [](Row& r) {
+         setTreeModes(r.saved, 0644, 0755);
+         return true;
+     },
+     EACCES, true, false, true},
+    {"only the project file read-only", Disk::None, true, true,
+     [](Row& r) {
+         setMode(r.saved + "/Demo.vz9", 0444);
+         return true;
+     },
+     [](Row&) { return true; }, 0, false, true, true},
+    {"a read-only location", Disk::None, true, false,
+     [](Row& r) {
+         setMode(r.location, 0555);
+         return true;
+     },
+     [](Row& r) {
+         setMode(r.location, 0777);
+         return true;
+     },
+     // The mirror beside the saved folder cannot be made.
+     EACCES, true, false, true},
+    {"a read-only file system", Disk::Location, false, false, [](Row& r) { return r.fs->setReadOnly(true); },
+     [](Row& r) { return r.fs->setReadOnly(false); }, EROFS, true, false, true},
+    {"the saved folder on a read-only file system", Disk::SavedFolder, false, false,
+     [](Row& r) { return r.fs->setReadOnly(true); }, [](Row& r) { return r.fs->setReadOnly(false); }, EROFS,
+     true, false, true},
+    {"a full disk", Disk::Location, false, false, [](Row& r) { return r.fs->leaveFree(0); },
+     [](Row& r) {
+         r.fs->unfill();
+         return true;
+     },
+     ENOSPC, true, false, false},
+    {"the saved folder on a full disk", Disk::SavedFolder, false, false, [](Row& r) { return r.fs->leaveFree(0); },
+     [](Row& r) {
+         r.fs->unfill();
+         return true;
+     },
+     ENOSPC, true, false, true},
+    {"a disk with 64 KiB free", Disk::Location, false, false, [](Row& r) { return r.fs->leaveFree(64 * 1024); },
+     [](Row& r) {
+         r.fs->unfill();
+         return true;
+     },
+     ENOSPC, false, false, false},
+    {"a disk with 1 MiB free", Disk::Location, false, false, [](Row& r) { return r.fs->leaveFree(1024 * 1024); },
+     [](Row& r) {
+         r.fs->unfill();
+         return true;
+     },
+     ENOSPC, false, false, false},
+};
+
+// The line of a save that failed, with the reason.
+bool saidSaveFailedBecause(const QStringList& lines, const QString& why)
+{
+    for (const QString& line : lines)
+        if (line.startsWith("> ERROR:Save failed!") && line.contains(why))
+            return true;
+    return false;
+}
+
+// Saved, with the line that says so (or, for a close, the project closed)
+// and none of a failure; or not, with the line of the failed save (for a
+// close, of what stopped it) that gives the reason and none that says it
+// succeeded. Which it was.
+bool savedOrSaidWhy(const QStringList& lines, const Row& row, const char* step, bool closed = false)
+{
+    SCOPED_TRACE(step);
+    const bool saved = closed || SaidSaveSucceeded(lines);
+    const QString all = lines.join('\n');
+    if (saved) {
+        EXPECT_FALSE(row.saveMustFail) << all.toStdString();
+        EXPECT_FALSE(all.contains("ERROR:")) << all.toStdString();
+    } else {
+        EXPECT_FALSE(row.saveMustSucceed) << all.toStdString();
+        const QString why = SystemReason(row.reason);
+        EXPECT_TRUE(step == QLatin1String("Close with Yes") ? SaidWhy(lines, why) : saidSaveFailedBecause(lines, why))
+            << all.toStdString();
+    }
+    return saved;
+}
+
+class ReadOnlyAndFullDisks : public testing::TestWithParam<Row> {};
+
+// A project "Demo" made, saved and closed on a small disk of the test's own.
+class ProjectOnScratchDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why;
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+    }
+
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ScratchTmpfs disk{f.dir.path() + "disk", "8m"};
+    const QString location = f.dir.path() + "disk/";
+};
+
+} // namespace
+
+TEST_P(ReadOnlyAndFullDisks, EachSaveSavesOrSaysWhyAndLosesNothing)
+{
+    {
+        Row row = GetParam();
+        CommandsFixture f;
+        ScriptedUser user;
+        // Folders that cannot be deleted at a close are left, not asked
+        // about again.
+        user.onBox = [](const fw::DialogRequest& d) { return (d.type & 0xF) == MB_OKCANCEL ? IDCANCEL : 0; };
+        auto frame = f.openFrame();
+        frame->show();
+        std::unique_ptr<ScratchTmpfs> disk;
+        row.location = f.work;
+        if (row.disk == Disk::Location) {
+            disk = std::make_unique<ScratchTmpfs>(f.dir.path() + "disk", "8m");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            row.fs = disk.get();
+            row.location = f.dir.path() + "disk/";
+        }
+        const QString elsewhere = f.dir.path() + "elsewhere/";
+        QDir().mkpath(elsewhere);
+        std::unique_ptr<Unprivileged> rights;
+        if (row.unprivileged) {
+            rights = std::make_unique<Unprivileged>(QStringList{f.dir.path(), elsewhere, f.config.path(), f.user});
+            if (!Unprivileged::BitsBind())
+                GTEST_SKIP() << "the rights of root cannot be dropped here";
+            // The user's own folder, whose rights are the user's to change.
+            row.location = f.dir.path() + "mine/";
+            ASSERT_TRUE(QDir().mkpath(row.location));
+        }
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, row.location));
+        row.saved = row.location + "Demo";
+        if (row.disk == Disk::SavedFolder) {
+            // The saved project moved onto a disk of its own, mounted on
+            // its folder.
+            ASSERT_TRUE(QDir().rename(row.saved, row.saved + "-made"));
+            disk = std::make_unique<ScratchTmpfs>(row.saved, "8m");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            row.fs = disk.get();
+            ASSERT_EQ(testsupport::run("cp", {"-a", row.saved + "-made/.", row.saved}).exitCode, 0);
+            ASSERT_TRUE(QDir(row.saved + "-made").removeRecursively());
+        }
+        // A copy left by a close that could not delete it raises the next
+        // copy's number.
+        const auto copy = [&row] { return row.location + openProject().m_strWorkFolderName; };
+
+        // Ctrl+S and Close with Yes under the condition, then the next
+        // save once it is gone.
+        if (row.beforeOpen)
+            ASSERT_TRUE(row.set(row));
+        frame->ClearOutput();
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, row.saved));
+        if (row.beforeOpen && row.reason != 0)
+            EXPECT_TRUE(SaidWhy(CommandsFixture::outputLines(*frame), SystemReason(row.reason)))
+                << "said at the open: " << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        const QStringList pages = OpenPages();
+        if (!row.beforeOpen)
+            ASSERT_TRUE(row.set(row));
+        frame->ClearOutput();
+        frame->Router().Route(32945);
+        bool saved = savedOrSaidWhy(CommandsFixture::outputLines(*frame), row, "Ctrl+S");
+        QString lastPage = "PG0001";
+        if (saved) {
+            EXPECT_EQ(SyncedFiles(row.saved), SyncedFiles(copy()));
+            ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            lastPage = "PG0002";
+        } else {
+            EXPECT_TRUE(openProject().m_bModified);
+            EXPECT_EQ(OpenPages(), pages);
+            EXPECT_TRUE(QFileInfo::exists(copy() + "/Resource/Pages/PG0001")) << "the new page is kept";
+        }
+        frame->ClearOutput();
+        user.saveAnswer = IDYES;
+        frame->Router().Route(33191);
+        const bool closed = !openProject().m_bLoaded;
+        saved = savedOrSaidWhy(CommandsFixture::outputLines(*frame), row, "Close with Yes", closed);
+        EXPECT_FALSE(!closed && SaidSaveSucceeded(CommandsFixture::outputLines(*frame)));
+        if (closed) {
+            EXPECT_TRUE(QFileInfo::exists(row.saved + "/Resource/Pages/" + lastPage));
+        } else {
+            EXPECT_TRUE(openProject().m_bModified);
+            EXPECT_EQ(openProject().m_strProjectName, "Demo");
+        }
+        ASSERT_TRUE(row.unset(row));
+        if (!closed) {
+            frame->ClearOutput();
+            frame->Router().Route(32945);
+            EXPECT_TRUE(SaidSaveSucceeded(CommandsFixture::outputLines(*frame)))
+                << "once the condition is gone: "
+                << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+            EXPECT_FALSE(openProject().m_bModified);
+            EXPECT_EQ(SyncedFiles(row.saved), SyncedFiles(copy())) << "the saved folder is exactly the project";
+            frame->Router().Route(33191);
+            EXPECT_FALSE(openProject().m_bLoaded);
+        }
+
+        // Save As under the condition: into a folder that takes it (the
+        // whole project, whatever the old copy allows), or onto the same
+        // disk, which says why it cannot.
+        if (row.beforeOpen)
+            ASSERT_TRUE(row.set(row));
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, row.saved));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        const QStringList before = SyncedFiles(copy());
+        if (!row.beforeOpen)
+            ASSERT_TRUE(row.set(row));
+        const QString target = row.saveAsElsewhere ? elsewhere : row.location;
+        user.savePaths = {target + "Copy.vz9"};
+        frame->ClearOutput();
+        frame->Router().Route(32793);
+        // The open that follows a Save As empties the output: its line is
+        // the one a failure leaves.
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        if (openProject().m_strProjectName == "Copy") {
+            EXPECT_FALSE(row.saveMustFail && !row.saveAsElsewhere);
+            QStringList expected;
+            for (const QString& file : before) {
+                if (file.startsWith("Demo.vz9 ") || file.startsWith("Demo.xml "))
+                    continue;
+                expected << file;
+            }
+            QStringList copied = SyncedFiles(target + "Copy");
+            copied.removeIf([](const QString& file) { return file.startsWith("Copy.vz9 ") || file.startsWith("Copy.xml "); });
+            EXPECT_EQ(copied, expected) << "the whole project";
+            EXPECT_TRUE(QFileInfo::exists(target + "Copy/Copy.vz9"));
+            EXPECT_TRUE(QFileInfo::exists(target + "Copy/Copy.xml"));
+            EXPECT_FALSE(QFileInfo::exists(target + "Copy/Demo.vz9"));
+        } else {
+            EXPECT_FALSE(row.saveAsElsewhere) << lines.join('\n').toStdString();
+            EXPECT_FALSE(SaidSaveSucceeded(lines));
+            EXPECT_TRUE(saidSaveFailedBecause(lines, SystemReason(row.reason))) << lines.join('\n').toStdString();
+            EXPECT_TRUE(openProject().m_bModified);
+            EXPECT_EQ(openProject().m_strProjectName, "Demo");
+            EXPECT_FALSE(QFileInfo::exists(target + "Copy"));
+        }
+        ASSERT_TRUE(row.unset(row));
+        user.saveAnswer = IDNO;
+        frame->Router().Route(33191);
+        EXPECT_FALSE(openProject().m_bLoaded);
+    }
+}
+
+// A working copy on a file system that turned read-only cannot be
+// deleted at a close; the user is told why, not that a program holds it.
+// A folder another file system is mounted on is held, and said to be.
+INSTANTIATE_TEST_SUITE_P(Disks, ReadOnlyAndFullDisks, testing::ValuesIn(kRows),
+                         [](const auto& info) { return RowName(info); });
+
+TEST_F(ProjectOnScratchDisk, AWorkingCopyThatCannotBeDeletedIsToldWhy)
+{
+    QStringList asked;
+    user.onBox = [&asked](const fw::DialogRequest& d) {
+        if ((d.type & 0xF) != MB_OKCANCEL)
+            return 0;
+        asked << d.text;
+        return IDCANCEL;
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    ASSERT_TRUE(disk.setReadOnly(true));
+    frame->Router().Route(33191);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().endsWith(" cannot be deleted: " + SystemReason(EROFS))) << asked.first().toStdString();
+    EXPECT_FALSE(asked.first().contains("Occupied"));
+    ASSERT_TRUE(disk.setReadOnly(false));
+
+    // A file system mounted in the working copy: held.
+    asked.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    const QString held = location + openProject().m_strWorkFolderName + "/Output/IMG";
+    ScratchTmpfs inner(held, "64k");
+    ASSERT_TRUE(inner.mounted()) << inner.why;
+    frame->Router().Route(33191);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().endsWith(" Occupied by the program, please close the related program"))
+        << asked.first().toStdString();
+}
+
+// A project whose working copy cannot be made where it is: refused with
+// the system's reason and what the user can do, and nothing made; on a
+// full disk the open says that the disk is full.
+TEST_F(ProjectOnScratchDisk, AnOpenThatCannotCopyTheProjectSaysWhy)
+{
+    testsupport::writeFile(location + "Demo/Resource/Background Images/DP0000.bmp", QByteArray(256 * 1024, 'b'));
+    const struct {
+        const char* what;
+        std::function<bool()> set;
+        std::function<bool()> unset;
+        int reason;
+        const char* says;
+    } cases[] = {
+        {"a read-only file system", [&] { return disk.setReadOnly(true); }, [&] { return disk.setReadOnly(false); },
+         EROFS, "Copy the project's folder to a folder you can write"},
+        {"a full disk", [&] { return disk.leaveFree(64 * 1024); },
+         [&] {
+             disk.unfill();
+             return true;
+         },
+         ENOSPC, "could not be copied: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList before;
+        for (QDirIterator it(location, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();)
+            before << it.next();
+        ASSERT_TRUE(c.set());
+        user.log.clear();
+        user.openPaths = {location + "Demo/Demo.vz9"};
+        frame->Router().Route(32792);
+        EXPECT_FALSE(openProject().m_bLoaded);
+        QStringList boxes;
+        for (const QString& entry : user.log)
+            if (entry.startsWith("box:"))
+                boxes << entry.mid(4);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(boxes.first().contains(c.says)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains(SystemReason(c.reason))) << boxes.first().toStdString();
+        ASSERT_TRUE(c.unset());
+        QStringList after;
+        for (QDirIterator it(location, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();)
+            after << it.next();
+        EXPECT_EQ(after, before) << "nothing made";
+    }
+
+    // A location the user cannot write.
+    const QString closed = f.dir.path() + "closed/";
+    Unprivileged rights(QStringList{f.dir.path(), f.config.path(), f.user});
+    if (!Unprivileged::BitsBind())
+        GTEST_SKIP() << "the rights of root cannot be dropped here";
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, closed));
+    setMode(closed, 0555);
+    user.log.clear();
+    user.openPaths = {closed + "Demo/Demo.vz9"};
+    frame->Router().Route(32792);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    ASSERT_EQ(user.log.size(), 2u);
+    EXPECT_EQ(user.log[1], "box:The project " + closed + "Demo cannot be opened here: its working copy cannot be made in " +
+                               closed.chopped(1) + " (" + SystemReason(EACCES) +
+                               ").\nCopy the project's folder to a folder you can write, and open it from there.");
+    setMode(closed, 0755);
+}
+
+} // namespace read_only_and_full_disks_test

@@ -1,0 +1,135 @@
+// The colour dialog's screen pick where no program may read the screen
+// (Wayland): the desktop portal's PickColor, against a stand-in portal
+// (python3-dbusmock) on a private bus. The colour it answers is set in the
+// dialog; a cancelled or failed pick leaves the colour; with no portal that
+// offers the pick the dialog says why, as without one.
+#include "app/core/CCorvaneApp.h"
+#include "fw/sys/ColourPortal.h"
+#include "fw/ui/DialogHook.h"
+#include "properties/CMyColorDialog.h"
+
+#include "PrivateBus.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace colour_portal_test {
+
+using testsupport::DbusMock;
+using testsupport::HaveDbusmock;
+using testsupport::PrivateBus;
+
+namespace {
+
+// The portal's bus and the dialog hook as they were, once the test ends.
+struct Restore {
+    ~Restore()
+    {
+        fw::SetDesktopPortalBus(std::nullopt);
+        fw::SetDialogHook({});
+    }
+};
+
+// Runs the event loop until `done` or ten seconds have passed.
+template <class Done> bool waitFor(Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    struct Case {
+        const char* what;
+        QJsonObject parameters;
+        bool asked;         // the portal is asked for a pick
+        COLORREF_C colour;  // the dialog's new colour afterwards
+        bool box;           // the dialog says it cannot pick
+    };
+    const Case cases[] = {
+        {"a colour picked", {{"colour", QJsonArray{0.2, 0.4, 1.0}}}, true, RGB(51, 102, 255), false},
+        {"a pick the user cancelled", {{"colour", QJsonArray{0.2, 0.4, 1.0}}, {"response", 1}}, true, RGB(1, 2, 3),
+         false},
+        {"a pick the portal could not make", {{"response", 2}}, true, RGB(1, 2, 3), false},
+        {"a portal without PickColor", {{"version", 1}}, false, RGB(1, 2, 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore restore;
+        testsupport::TempFolder dir;
+        PrivateBus bus;
+        ASSERT_TRUE(bus.ok());
+        DbusMock portal(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop", c.parameters,
+                        dir.file("portal.log"));
+        ASSERT_TRUE(portal.why.empty()) << portal.why;
+        fw::SetDesktopPortalBus(*bus.connection);
+        QStringList boxes;
+        fw::SetDialogHook([&](const fw::DialogRequest& r) {
+            boxes << r.text;
+            return fw::DialogAnswer{IDOK, {}, {}};
+        });
+
+        CMyColorDialog dialog(RGB(1, 2, 3), 479);
+        ASSERT_FALSE(CMyColorDialog::CanPickFromScreen()) << "the test platform gives no screen pixels";
+        dialog.OnSelect();
+        EXPECT_EQ(dialog.IsPicking(), c.asked);
+        ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
+        EXPECT_EQ(dialog.GetColor(), c.colour);
+        // Both pages follow a picked colour.
+        EXPECT_EQ(dialog.CustomPage()->Edit(0)->value(), GetRValue(c.colour));
+        EXPECT_EQ(dialog.CustomPage()->Edit(2)->value(), GetBValue(c.colour));
+        EXPECT_EQ(boxes.size(), c.box ? 1 : 0);
+        EXPECT_EQ(testsupport::readFile(dir.file("portal.log")).contains("PickColor"), c.asked);
+        // A pick the portal answered can be asked for again.
+        if (c.asked) {
+            dialog.OnSelect();
+            EXPECT_TRUE(dialog.IsPicking());
+            EXPECT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
+        }
+    }
+}
+
+// Without a bus, or with no portal on it, the dialog says it cannot pick
+// and the colour stays.
+TEST(ColourPortal, WithNoPortalTheDialogSaysWhy)
+{
+    Restore restore;
+    QStringList boxes;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        boxes << r.text;
+        return fw::DialogAnswer{IDOK, {}, {}};
+    });
+    fw::SetDesktopPortalBus(QDBusConnection(QStringLiteral("velquin-no-such-bus")));
+    {
+        CMyColorDialog dialog(RGB(1, 2, 3), 479);
+        dialog.OnSelect();
+        EXPECT_FALSE(dialog.IsPicking());
+        EXPECT_EQ(dialog.GetColor(), RGB(1, 2, 3));
+    }
+    if (HaveDbusmock()) {
+        PrivateBus bus;
+        ASSERT_TRUE(bus.ok());
+        fw::SetDesktopPortalBus(*bus.connection);
+        CMyColorDialog dialog(RGB(1, 2, 3), 476);
+        dialog.OnSelect();
+        EXPECT_FALSE(dialog.IsPicking());
+    }
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), "This desktop does not let programs read colours from the screen; please choose the "
+                             "colour in this dialog.");
+    EXPECT_EQ(boxes.size(), HaveDbusmock() ? 2 : 1);
+}
+
+} // namespace colour_portal_test
