@@ -34,11 +34,24 @@ int GetProfileInt(const QString& key, int defaultValue)
     return ok ? v : defaultValue;
 }
 
-void WriteProfileInt(const QString& key, int value) { profile().setValue(key, value); }
+// Each value goes to the file as it is written, as a value written to the
+// registry does: none waits in the process for its end, when it would land
+// wherever the settings file was named then, even in a folder gone since.
+void WriteProfileInt(const QString& key, int value)
+{
+    QSettings& settings = profile();
+    settings.setValue(key, value);
+    settings.sync();
+}
 
 QByteArray GetProfileBinary(const QString& key) { return profile().value(key).toByteArray(); }
 
-void WriteProfileBinary(const QString& key, const QByteArray& value) { profile().setValue(key, value); }
+void WriteProfileBinary(const QString& key, const QByteArray& value)
+{
+    QSettings& settings = profile();
+    settings.setValue(key, value);
+    settings.sync();
+}
 
 void FlushProfile() { profile().sync(); }
 

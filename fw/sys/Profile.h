@@ -10,6 +10,7 @@ namespace fw {
 inline constexpr char kProfileCompany[] = "Quorel";
 inline constexpr char kProfileApplication[] = "Quorel Velquin";
 
+// The writes go to the settings file at once.
 int GetProfileInt(const QString& key, int defaultValue);
 void WriteProfileInt(const QString& key, int value);
 QByteArray GetProfileBinary(const QString& key);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -26,11 +27,13 @@ namespace {
 
 // The scratch files live in memory where the system has a memory file
 // system: a disk's file creation, removal and flushes would cost most of
-// an input's time, and a fuzzing run makes millions of them.
+// an input's time, and a fuzzing run makes millions of them. A temporary
+// folder named by whoever runs the program is kept to.
 QString homeParent()
 {
     const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.absoluteFilePath() : QDir::tempPath();
+    return qEnvironmentVariableIsEmpty("TMPDIR") && shm.isDir() && shm.isWritable() ? shm.absoluteFilePath()
+                                                                                    : QDir::tempPath();
 }
 
 struct Process {
@@ -63,6 +66,12 @@ void Setup()
     setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
     setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    // Qt's runtime folder too, which it would otherwise make in the
+    // system's temporary folder and leave there.
+    const QByteArray runtime = h + "/.runtime";
+    if (::mkdir(runtime.constData(), 0700) != 0)
+        abort();
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "fuzz";

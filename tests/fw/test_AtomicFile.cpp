@@ -195,12 +195,12 @@ TEST(AtomicFile, CopiesFallBackToReadsAndWritesWhereTheKernelCannotCopy)
 TEST(AtomicFile, CopiesFromAnotherFileSystem)
 {
     TempFolder dir;
-    const QString shm = QStringLiteral("/dev/shm");
+    const QString memory = testsupport::MemoryFolder();
     struct stat a {}, b {};
-    if (::stat(QFile::encodeName(shm).constData(), &a) != 0 || ::stat(QFile::encodeName(dir.path()).constData(), &b) != 0 ||
-        a.st_dev == b.st_dev)
-        GTEST_SKIP() << "no file system other than the test folder's at /dev/shm";
-    QTemporaryDir other(shm + QStringLiteral("/velquin-test-XXXXXX"));
+    if (::stat(QFile::encodeName(memory).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(dir.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "the folder in memory lies on the test folder's file system";
+    QTemporaryDir other(memory + QStringLiteral("/velquin-test-XXXXXX"));
     ASSERT_TRUE(other.isValid());
     const QString source = other.path() + QStringLiteral("/src.bin");
     ASSERT_TRUE(writeFile(source, patternBytes(300 * 1024)));

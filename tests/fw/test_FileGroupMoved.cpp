@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +218,12 @@ TEST(FileGroupMoved, AGroupThatCannotBeFinishedWhereItNowIsIsKeptAndItsNewFilesN
         SCOPED_TRACE(renames);
         Scene s;
         killAfterRenames(s, renames);
+        // Held open while it is removed, the old folder keeps its inode, so
+        // that the new one is another folder also on a file system that
+        // gives a freed inode out again at once (a disk's, unlike memory's).
+        const int old = ::open(QFile::encodeName(s.user()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(old, 0);
+        const auto closeOld = qScopeGuard([old] { ::close(old); });
         ASSERT_TRUE(QDir(s.user()).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(s.user()));
         ASSERT_TRUE(writeFile(s.user() + "o.bin", "old o.bin"));

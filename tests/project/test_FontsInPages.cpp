@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -266,6 +267,12 @@ TEST_F(FontsInPages, AKilledRenameLeavesAllPagesRenamedOrNone)
     const QString newName = "24_GB2312_KAI (24x24)";
     // In memory: the runs are many.
     testsupport::KillFolder shm;
+    // The project in it is closed before the folder goes, so that nothing
+    // of the fixture's end makes its folders there again.
+    const auto closeFirst = qScopeGuard([&] {
+        p.DeleteWorkingCopy();
+        p.Reset();
+    });
     ASSERT_TRUE(MakeNewProject(p, shm.path(), "Demo"));
     for (int i = 0; i < 6; ++i)
         p.NewPage();

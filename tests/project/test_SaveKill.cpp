@@ -71,19 +71,13 @@ struct KillPoint {
     int delayMicroseconds = 0;
 };
 
-// A folder in memory where there is one: a kill needs no disk, and the
-// runs are many.
-QString workFolder()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.absoluteFilePath() : QDir::tempPath();
-}
-
 } // namespace
 
 TEST(SaveKill, AKilledSaveLeavesTheWholeOldOrTheWholeNewState)
 {
-    QTemporaryDir tmpDir(workFolder() + "/velquin-kill-XXXXXX");
+    // In memory where there is a memory file system: a kill needs no disk,
+    // and the runs are many.
+    QTemporaryDir tmpDir(testsupport::MemoryFolder() + "/velquin-kill-XXXXXX");
     ASSERT_TRUE(tmpDir.isValid());
     const QString tmp = tmpDir.path() + '/';
     const QString base = tmp + "base/";

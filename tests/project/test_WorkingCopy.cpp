@@ -576,6 +576,8 @@ TEST_F(WorkingCopyTest, LinksOfAProjectFolderAreNeverCopied)
     EXPECT_FALSE(hasLinks(tmp.path() + "Demo.bak"));
     EXPECT_TRUE(QFileInfo(tmp.path() + "Demo.bak/Resource/Pages/PG0000").isFile());
     EXPECT_EQ(linkLines(output.all()), links) << output.all().join('\n').toStdString();
+    // The links put aside with the files the save replaced go with them.
+    sync.WaitForReplacedFiles();
     EXPECT_FALSE(hasLinks(saved));
     EXPECT_EQ(readFile(saved + "/Resource/Pages/PG0000"), "changed page");
 

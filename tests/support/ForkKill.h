@@ -14,6 +14,8 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -83,11 +85,7 @@ inline bool readAll(int fd, void* data, size_t size)
 // object.
 class KillFolder {
 public:
-    KillFolder()
-        : m_dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/velquin-kill-XXXXXX")
-                                                                   : QString())
-    {
-    }
+    KillFolder() : m_dir(MemoryFolder() + QStringLiteral("/velquin-kill-XXXXXX")) {}
     QString path() const { return m_dir.path() + u'/'; }
 
 private:

@@ -5,6 +5,7 @@
 // objects. Programs that use them link Qt's D-Bus module.
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
@@ -27,25 +28,31 @@ inline bool HaveDbusmock()
     return haveProgram("dbus-daemon") && run(DbusmockPython(), {"-c", "import dbusmock"}).exitCode == 0;
 }
 
+// The bus listens on an abstract socket, which no folder holds and which
+// goes with the bus however the bus ends (the session configuration would
+// leave a socket file in /tmp, whatever TMPDIR says); it is asked to end.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        static int count = 0;
+        m_name = QStringLiteral("velquin-test-bus-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                       "--address=unix:abstract=" + m_name});
         if (!m_daemon.waitForStarted(5000))
             return;
         for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
             m_daemon.waitForReadyRead(100);
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        static int count = 0;
-        m_name = QStringLiteral("velquin-test-bus-%1").arg(++count);
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_name));
     }
     ~PrivateBus()
     {
         connection.reset();
         QDBusConnection::disconnectFromBus(m_name);
-        m_daemon.kill();
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
         m_daemon.waitForFinished(5000);
     }
     PrivateBus(const PrivateBus&) = delete;

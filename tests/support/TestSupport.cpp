@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TemporaryFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,6 +31,12 @@ ConfigHome::ConfigHome() : m_previous(qgetenv("XDG_CONFIG_HOME"))
 ConfigHome::~ConfigHome() { qputenv("XDG_CONFIG_HOME", m_previous); }
 
 QString ConfigHome::userFolder() const { return m_dir.path() + "Quorel/Quorel Velquin/"; }
+
+QString MemoryFolder()
+{
+    const QString memory = qEnvironmentVariable(kMemoryFolderVariable);
+    return !memory.isEmpty() && QFileInfo(memory).isDir() ? memory : QDir::tempPath();
+}
 
 QByteArray hex(const char* text)
 {
@@ -65,15 +73,26 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
     ProcessResult r;
     QProcess p;
     // Its own process group, so that a timeout ends what it started too
-    // (an X server under xvfb-run, say).
+    // (an X server under xvfb-run, say): asked to end first, so that an X
+    // server or a message bus removes its socket and lock, then killed.
     p.setChildProcessModifier([] { setpgid(0, 0); });
     p.start(program, args);
     if (!p.waitForStarted())
         return r;
     if (!p.waitForFinished(timeoutMs)) {
-        const qint64 pid = p.processId();
-        if (pid > 0)
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        const pid_t group = static_cast<pid_t>(p.processId());
+        if (group > 0) {
+            ::kill(-group, SIGTERM);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 5000 && !(::kill(-group, 0) != 0 && errno == ESRCH)) {
+                if (p.state() == QProcess::NotRunning)
+                    QThread::msleep(20);
+                else
+                    p.waitForFinished(50);
+            }
+            ::kill(-group, SIGKILL);
+        }
         p.kill();
         p.waitForFinished();
         return r;

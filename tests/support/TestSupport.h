@@ -52,6 +52,12 @@ private:
     QByteArray m_previous;
 };
 
+// The folder for work that wants a file system in memory (the kill tests'
+// many runs, each with its syncs): the test process's own in /dev/shm, or
+// the temporary folder where there is none or whoever runs the tests names
+// a temporary folder of their own. Its path, without a final "/".
+QString MemoryFolder();
+
 // Bytes from a hex text; blanks, line ends and "|" separators are ignored,
 // so fixtures can be laid out by field.
 QByteArray hex(const char* text);
