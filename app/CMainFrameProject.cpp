@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -41,7 +42,7 @@ bool makeFolderPath(const QString& path, QString* why)
     std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
     if (!error && QFileInfo(path).isDir())
         return true;
-    *why = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("not a folder");
+    *why = FailureReasonText(error ? error.value() : fw::kReasonNotAFolder);
     return false;
 }
 
@@ -54,7 +55,7 @@ QString whyFolderCannotBeMade(const QString& path)
         QDir().rmdir(path);
         return QString();
     }
-    return error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("it exists already");
+    return FailureReasonText(error ? error.value() : EEXIST);
 }
 
 // The form the project's model shows VP addresses in: the area form on the

@@ -294,7 +294,7 @@ TEST(Multilingual, NoReasonIsAnEnglishLiteral)
 {
     const QRegularExpression call(
         QStringLiteral("\\b(SetError|setError|AddWarning|fail|refused|damaged)\\s*\\(|\\bsetText\\s*\\((?=\\s*(error|why)\\b)"));
-    const QRegularExpression given(QStringLiteral("(\\*error|\\*why|\\*reason|m_error|m_strLoadError|\\.error)\\s*=[^=]"));
+    const QRegularExpression given(QStringLiteral("(\\*error|\\*why|\\*reason|\\berror|\\bwhy|\\breason|m_error|m_strLoadError|\\.error)\\s*=[^=]"));
     const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList found;
     const auto note = [&](const QString& file, const QString& text, qsizetype at, const QString& arguments) {
