@@ -359,13 +359,17 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
     const QString key = m_strName.left(6);
     const QString output = m_pHost->GetModuleOutputDir() + key + QStringLiteral(".bin");
     if (m_icons.isEmpty())
-        return fw::WriteFileAtomic(output, QByteArray(kLibraryHeaderSize, '\0')) ? 1 : 0;
+        return fw::WriteFileAtomic(output, QByteArray(kLibraryHeaderSize, '\0'), reason) ? 1 : 0;
 
     const QString scratch = m_pHost->GetIconLibraryTempDir();
     const bool modelPng = m_pHost->GetModelPng() != 0;
     const int m = m_icons.back()->m_nId + 1;
-    if (m <= 0 || m > kHighestIconId + 1)
+    if (m <= 0 || m > kHighestIconId + 1) {
+        if (reason)
+            *reason = OutputTextOf(OutputText::LibraryIconNumberTooHigh,
+                                   {QString::number(m - 1), QString::number(kHighestIconId)});
         return 0;
+    }
     const qsizetype dataStart = kLibraryHeaderSize + kIndexEntrySize * m;
     QByteArray head(dataStart, '\0');
     CImageConverter converter;
@@ -389,8 +393,10 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
     qint64 offset = dataStart;
     for (const CIconLibraryPic* icon : m_icons) {
         if (icon->m_nId < expected) {
+            if (reason)
+                *reason = OutputTextOf(OutputText::LibraryIconNumberTwice, {QString::number(icon->m_nId)});
             dropParts();
-            return 0; // two icons of one number
+            return 0;
         }
         expected = icon->m_nId + 1;
         const QString part = scratch + QStringLiteral("INCOLIB_TEMP_") + icon->m_strPath.right(kIconFileNameLength);
@@ -410,9 +416,17 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
             length = icon->m_nSize;
             // The index tells the recorded size: a picture that no longer
             // has it would shift every later icon.
-            if (converter.ConvertFileToRgb565(icon->m_strPath, part) != length) {
+            const int converted = converter.ConvertFileToRgb565(icon->m_strPath, part);
+            if (converted != length) {
                 QFile::remove(part);
-                return refuse(icon);
+                if (converted <= 0)
+                    return refuse(icon);
+                if (reason)
+                    *reason = OutputTextOf(OutputText::LibraryIconSizeChanged,
+                                           {QString::number(icon->m_nId), icon->m_strPath,
+                                            QString::number(icon->m_nWidth), QString::number(icon->m_nHeight)});
+                dropParts();
+                return 0;
             }
         }
         if (length <= 0)
@@ -432,11 +446,13 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
     // The header goes first as one more part, so that the file is written
     // whole in one step.
     const QString headPart = scratch + QStringLiteral("INCOLIB_TEMP_") + key + QStringLiteral(".head");
-    if (!fw::WriteFileAtomic(headPart, head)) {
+    if (!fw::WriteFileAtomic(headPart, head, reason)) {
         dropParts();
         return 0;
     }
     if (converter.JoinFrameFiles(output, QStringList{headPart} + parts) != 0) {
+        if (reason)
+            *reason = converter.LastError();
         PrintOutput(output);
         QFile::remove(headPart);
         dropParts();

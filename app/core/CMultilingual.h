@@ -117,6 +117,8 @@ enum : int {
     SizeIsOutOfRange, QuotedNotScaled, FontFolderMissing, QuotedExists, NoFolderMadeIn, NewProjectNotDurable,
     // Why the Modbus script's files cannot be read or written.
     NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
+    // Why an icon library is not compiled.
+    LibraryIconNumberTwice, LibraryIconNumberTooHigh, LibraryIconSizeChanged,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace compiled_resource_files_test {
@@ -263,8 +265,63 @@ TEST(IconLibraryBuild, DuplicateNumbersAndMissingPicturesAreErrors)
     table.CompileAll();
     // The second names the picture it lacks (the text table's Chinese, the
     // language of a program that has not read its settings).
-    EXPECT_EQ(lines.all, (QStringList{"ICO001  ERROR", QString::fromUtf8("ICO001  ERROR: 图标1缺少图片LDI0001.bmp")}));
+    EXPECT_EQ(lines.all, (QStringList{QString::fromUtf8("ICO001  ERROR: 其中两个图标的编号都是0"),
+                                      QString::fromUtf8("ICO001  ERROR: 图标1缺少图片LDI0001.bmp")}));
     EXPECT_EQ(readFile(host.output + "ICO001.bin"), "good") << "no half-built file in its place";
+}
+
+// A library that is not compiled says why on its ERROR line, and leaves
+// the file it had.
+TEST(IconLibraryBuild, EveryLibraryNotCompiledSaysWhy)
+{
+    theApp.m_Multilingual.SetLanguage(0);
+    const struct {
+        const char* what;
+        // Sets up ICO001 (its folder given) and its output.
+        std::function<void(ClibIconPackage&, const QString& folder, const QString& output)> setUp;
+        const char* reason;
+    } cases[] = {
+        {"two icons of one number",
+         [](ClibIconPackage& l, const QString& folder, const QString&) {
+             ASSERT_TRUE(writeFile(folder + "LDI0004.bmp", bmp(2, 2)));
+             l.AddIcon(4, 2, 2, folder + "LDI0004.bmp");
+             l.AddIcon(4, 2, 2, folder + "LDI0004.bmp");
+         },
+         "two of its icons have the number 4"},
+        {"a picture replaced by one of another size",
+         [](ClibIconPackage& l, const QString& folder, const QString&) {
+             l.AddIcon(0, 2, 2, folder + "LDI0000.bmp");
+             ASSERT_TRUE(writeFile(folder + "LDI0000.bmp", bmp(3, 2)));
+         },
+         "the picture %1LDI0000.bmp of its icon 0 is no longer the size it had when it was added (2 x 2 pixels)"},
+        {"a folder in the place of the library's file, the library empty",
+         [](ClibIconPackage&, const QString&, const QString& output) { ASSERT_TRUE(QDir().mkpath(output + "/x")); },
+         "Is a directory"},
+        {"a folder in the place of the library's file",
+         [](ClibIconPackage& l, const QString& folder, const QString& output) {
+             ASSERT_TRUE(writeFile(folder + "LDI0000.bmp", bmp(2, 2)));
+             l.AddIcon(0, 2, 2, folder + "LDI0000.bmp");
+             ASSERT_TRUE(QDir().mkpath(output + "/x"));
+         },
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        ClibIconTable table;
+        table.SetHost(&host);
+        table.CreateLibrary();
+        const QString folder = host.GetIconLibraryDir() + "ICO001/";
+        const QString output = host.output + "ICO001.bin";
+        ASSERT_NO_FATAL_FAILURE(c.setUp(*table.FindLibrary("ICO001"), folder, output));
+        Lines lines;
+        EXPECT_FALSE(table.CompileAll());
+        ASSERT_FALSE(lines.all.isEmpty());
+        const QString line = lines.all.back();
+        EXPECT_TRUE(line.startsWith("ICO001  ERROR: ")) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString(c.reason).replace("%1", folder))) << line.toStdString();
+        EXPECT_FALSE(QFileInfo(output).isFile()) << "no file put in its place";
+    }
 }
 
 TEST(Licon, ExportWritesTheRecordsHighestFirstAndImportRecreatesThem)
