@@ -316,6 +316,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::LibraryIconSizeChanged,
      "the picture %2 of its icon %1 is no longer the size it had when it was added (%3 x %4 pixels)",
      "其图标%1的图片%2已不是添加时的尺寸(%3 x %4像素)"},
+    {OutputText::PageFolderNotMade, "its folder %1 cannot be made", "其文件夹%1无法创建"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
