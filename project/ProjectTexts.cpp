@@ -82,6 +82,12 @@ constexpr Text kTexts[] = {
      "警告:%s是符号链接，工程中不应包含链接:复制时已略过"},
     {ProjectText::JournalNamesNoPlainFile, "it names %s, which is no plain file of the project",
      "其中的%s不是工程的普通文件"},
+    {ProjectText::JournalCutShort,
+     "ERROR:The folder %s holds a save that was cut short and is not finished (%s): %s are new, the other files of "
+     "the save are as they were. Its journal is kept as %s, and the new content of those other files beside them "
+     "as \".velquin-unfinished-\" and the file's name.",
+     "错误:文件夹%s中有一个被中断的保存，未完成(%s):%s已是新版本，该保存的其它文件保持原样。其日志保留为%s，那些其它文件的新内容"
+     "保留在它们旁边，名称为\".velquin-unfinished-\"加文件名。"},
     {ProjectText::WaitingForReplacedFiles,
      "The files replaced by the last save are still being deleted: waiting for that to end",
      "上次保存替换的文件仍在删除中:正在等待其结束"},

@@ -38,6 +38,7 @@ enum class ProjectText {
     PageWithoutFolder,        // output line: %s the page, %s the project's location
     LinkLeftOut,              // output line: %s the link
     JournalNamesNoPlainFile,  // reason: %s the name
+    JournalCutShort,          // output line: %s the folder, %s why, %s the files that are new, %s the kept journal
     WaitingForReplacedFiles,  // output line
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
