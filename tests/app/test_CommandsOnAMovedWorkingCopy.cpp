@@ -9,7 +9,11 @@
 #include "SavedProjectTesting.h"
 #include "ScratchMounts.h"
 
+#include "FakeSysfs.h"
+
+#include "build/dialogs/CDlgUsb.h"
 #include "dialogs/CDlgProjectSetting.h"
+#include "fw/sys/DiskSearch.h"
 #include "fw/sys/ProgramFolder.h"
 
 #include <QImage>
@@ -124,6 +128,21 @@ const Command kCommands[] = {
      [](Scene& s) { compileWith(s, [](EditorStateData& e) { e.m_bOutputImageFile = 1; }, 33058); }},
     {"Compile and Download",
      [](Scene& s) { compileWith(s, [](EditorStateData& e) { e.m_bCompileBeforeDownload = 1; }, 33062); }},
+    {"Download of the last output", [](Scene& s) {
+         // A module is there: the download dialog would offer it the
+         // output of a folder that is not the project's.
+         testsupport::TempFolder bus;
+         testsupport::FakeSysfs sys{bus};
+         ASSERT_TRUE(sys.plug({.name = "sdb"}));
+         fw::SetSysfsRoot(sys.root());
+         theApp.m_editorState.m_bCompileBeforeDownload = 0;
+         moveThen(s, [&] { s.frame.Router().Route(32982); });
+         fw::SetSysfsRoot(QString());
+         CDlgUsb& dialog = *s.frame.m_pDlgUsb;
+         EXPECT_FALSE(dialog.isVisible());
+         if (dialog.isVisible())
+             dialog.OnClose();
+     }},
     {"Project Setting OK", [](Scene& s) {
          // The folder goes while the dialog is open; OK keeps it open.
          int shown = 0;
@@ -204,30 +223,6 @@ std::vector<Cell> cells()
     return out;
 }
 
-// Every entry below the folder, with the SHA-1 of each file and where each
-// link leads: nothing made, changed or deleted leaves it the same.
-QStringList Contents(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        QString line = root.relativeFilePath(entry.filePath());
-        if (entry.isSymLink()) {
-            line += " -> " + entry.symLinkTarget();
-        } else if (entry.isFile()) {
-            QFile f(entry.filePath());
-            f.open(QIODevice::ReadOnly);
-            line += ' ' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
-        }
-        out << line;
-    }
-    out.sort();
-    return out;
-}
-
 class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
 
 } // namespace
@@ -266,7 +261,7 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
         scene.move = [&] {
                         if (!change.move(location, copy, disk.get()))
                             return false;
-                        before = Contents(projects);
+                        before = ChecksumListing(projects);
                         scene.pages = OpenPages();
                         return true;
                     };
@@ -280,7 +275,7 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
         EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
         for (const QString& shown : user.log)
             EXPECT_FALSE(shown.startsWith("box:")) << shown.toStdString();
-        EXPECT_EQ(Contents(projects), before) << "nothing made, changed or deleted";
+        EXPECT_EQ(ChecksumListing(projects), before) << "nothing made, changed or deleted";
         EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
                                                    " is no longer where this editor made it"))
             << all.toStdString();
