@@ -243,6 +243,13 @@ constexpr Text kTexts[] = {
      "made; the project stays open with its changes. Put the folder (or the disk) back and save again",
      "错误:保存失败!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
      "未保存任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再保存"},
+    {ProjectText::WorkingCopyGoneNotDone,
+     "ERROR:Not done! The project's working copy %s is no longer where this editor made it (%s): the folder %s "
+     "that holds it was moved, renamed or deleted, or its disk was taken away. Nothing was read from it or written "
+     "into it, and nothing was made; the project stays open with its changes. Put the folder (or the disk) back and "
+     "try again",
+     "错误:未执行!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
+     "未从中读取也未向其写入任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再试"},
     {ProjectText::SavedFolderGoneAsk,
      "The saved project %s is no longer there: it was renamed, moved or deleted while the project was open."
      "\n\nYes: save it there again\nNo: save it under another name (Save As)\nCancel: save nothing",

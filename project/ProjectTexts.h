@@ -94,6 +94,7 @@ enum class ProjectText {
     SavedFolderReadOnly,     // output line: %s the saved folder, %s the entry, %s why
     SavedFilesReadOnly,      // output line: %s the saved folder, %s the first read-only file
     WorkingCopyGone,         // output line: %s the working copy, %s why, %s the folder holding it
+    WorkingCopyGoneNotDone,  // output line of any other command: the same three
     SavedFolderGoneAsk,      // message box: %s the saved folder
     SavedFolderGone,         // output line: %s the saved folder
     SaveAsSavedFolderGone,   // the Save As dialog's caption after that question
