@@ -119,6 +119,8 @@ enum : int {
     NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
     // Why an icon library is not compiled.
     LibraryIconNumberTwice, LibraryIconNumberTooHigh, LibraryIconSizeChanged,
+    // A text typed into a number cell that is no whole number of its range.
+    TypedValueRefused,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
