@@ -3,6 +3,7 @@
 #include "properties/KeyCallGroups.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "fw/ui/PropertyGridView.h"
 #include "page/CPageElement.h"
@@ -73,6 +74,11 @@ CPropertiesWnd::CPropertiesWnd(const QString& caption, QWidget* parent) : fw::CD
         g.ShowWindow(i == 0);
         g.SetChangeHandler([this](CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property) {
             OnPropertyChanged(static_cast<WPARAM>(grid->GetDlgCtrlID()), reinterpret_cast<LPARAM>(property));
+        });
+        g.SetRefusalHandler([](CMFCPropertyGridCtrl*, CMFCPropertyGridProperty* property, const QString& typed) {
+            theApp.PrintOutput(OutputTextOf(OutputText::TypedValueRefused,
+                                            {typed, QString::number(property->GetSpinMin()),
+                                             QString::number(property->GetSpinMax())}));
         });
     }
     // The empty grid: no header, the VS.NET look, modified values bold.

@@ -3,6 +3,7 @@
 // alignment, integer and decimal digits, transparency, compile width and
 // the VPs that change it at run time.
 #include "app/core/CCorvaneApp.h"
+#include "fw/ui/PropertyGridView.h"
 #include "page/CPageElement.h"
 #include "project/CDeviceModelTable.h"
 #include "project/ProjectTexts.h"
@@ -95,12 +96,8 @@ int64_t fittedTo16Bits(int64_t v)
 // hold.
 bool wholeNumber(const QString& text, int64_t* value)
 {
-    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+') ? QStringView(text).mid(1) : text;
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return false;
-    bool ok = false;
-    const qlonglong v = text.toLongLong(&ok);
-    if (!ok || v < INT32_MIN || v > INT32_MAX)
+    qlonglong v = 0;
+    if (!fw::WholeNumber(text, &v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     *value = v;
     return true;

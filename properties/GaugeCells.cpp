@@ -140,6 +140,9 @@ std::vector<CCellSpec> GaugeGeneralCells(int first, int kind, const char* name, 
     CCellSpec height = GeometryCell(first + 6, general, 4, "H");
     width.apply = widthApply;
     height.apply = heightApply;
+    // Their own rules keep to the screen without a line: a size beyond the
+    // spin is refused by the grid.
+    width.spin.beyondToRule = height.spin.beyondToRule = false;
     return {GroupCell(general, kTopLevel, "General", GridSlot(panetext::General)),
             NameCell(first + 1, general, "name", name, ToolbarSlot(nameSlot), ValueTextAt::Load),
             IdCell(first + 2, general, "ID Sequence", kind),

@@ -146,6 +146,9 @@ std::shared_ptr<const CCellSet> BuildPopWindowProperties()
     width.apply = applySize;
     CCellSpec height = GeometryCell(kHeight, kGeneral, 4, "Element height");
     height.apply = applySize;
+    // The size is kept to the screen without a line: one beyond the spin
+    // is refused by the grid.
+    width.spin.beyondToRule = height.spin.beyondToRule = false;
     // Without a page the part shown starts at the window's own corner.
     CCellSpec setting = GroupCell(kSetting, kTopLevel, "Setting", GridSlot(Setting));
     setting.load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty*) {

@@ -63,6 +63,7 @@ CMFCPropertyGridProperty* makeProperty(const TCellSet<Model>& set, const TCellSp
     if (spin.on) {
         p->EnableSpinControl(true, spin.min, spin.max);
         p->AllowTypingBeyondSpin(spin.typedBeyond);
+        p->PassTypedBeyondSpin(spin.beyondToRule);
     }
     for (const CellOption& o : c.options)
         p->AddOption(texts ? o.Shown() : QString::fromUtf8(o.literal));
@@ -510,7 +511,11 @@ CCellSpec IdCell(int id, int parent, const char* description, int kind)
             .description = description,
             .value = QVariant(0),
             .spinAtBuild = [](const CCellSpec& c) {
-                return SpinRange{true, 0, static_cast<int>(CProjectConfig::GetElementLimit(c.param)) - 1};
+                // A typed ID at or above the limit is refused by the ID's
+                // rule, with the range in its line.
+                return SpinRange{.on = true,
+                                 .max = static_cast<int>(CProjectConfig::GetElementLimit(c.param)) - 1,
+                                 .beyondToRule = true};
             },
             .param = kind,
             .bind = {[](const CPageElement& e) { return QVariant(e.m_elementID); }, nullptr},
@@ -542,7 +547,9 @@ CCellSpec GeometryCell(int id, int parent, int which, const char* description)
                                      : UiText{},
                 .description = description,
                 .value = QVariant(0),
-                .spin = {true, size ? 10 : 0, 1366},
+                // A typed place or size beyond the screen is refused by
+                // the geometry's rule, with its line.
+                .spin = {.on = true, .min = size ? 10 : 0, .max = 1366, .beyondToRule = true},
                 .param = which,
                 .apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
                     ctx.pane.ApplyElementGeometry(ctx.model, c.param, p->GetValue().toLongLong());

@@ -170,6 +170,10 @@ struct SpinRange {
     // The arrows keep to the range, a typed text reaches the applier whole
     // (the cell's value is a text).
     bool typedBeyond = false;
+    // A whole number typed beyond the range reaches the cell's rule, which
+    // refuses it with its own line; otherwise the grid refuses it with the
+    // line of a value outside the range.
+    bool beyondToRule = false;
 };
 
 // A range check of a plain store: a value outside is clamped to the range

@@ -121,6 +121,8 @@ enum : int {
     LibraryIconNumberTwice, LibraryIconNumberTooHigh, LibraryIconSizeChanged,
     // A page whose folder cannot be made.
     PageFolderNotMade,
+    // A text typed into a number cell that is no whole number of its range.
+    TypedValueRefused,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

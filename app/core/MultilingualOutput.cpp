@@ -317,6 +317,8 @@ constexpr CMultilingual::TextRow kRows[] = {
      "the picture %2 of its icon %1 is no longer the size it had when it was added (%3 x %4 pixels)",
      "其图标%1的图片%2已不是添加时的尺寸(%3 x %4像素)"},
     {OutputText::PageFolderNotMade, "its folder %1 cannot be made", "其文件夹%1无法创建"},
+    {OutputText::TypedValueRefused, "WARNING:The value %1 is refused: it must be a whole number from %2 to %3",
+     "警告:值%1未被采用:必须是%2至%3之间的整数"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

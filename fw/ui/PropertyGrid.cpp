@@ -401,6 +401,12 @@ bool CMFCPropertyGridCtrl::CommitValue(CMFCPropertyGridProperty* property, const
     return true;
 }
 
+void CMFCPropertyGridCtrl::RefuseTyped(CMFCPropertyGridProperty* property, const QString& typed)
+{
+    if (property && Contains(property) && m_onRefusal)
+        m_onRefusal(this, property, typed);
+}
+
 void CMFCPropertyGridCtrl::RunAfterNotification(std::function<void()> task)
 {
     if (!task)

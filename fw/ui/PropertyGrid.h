@@ -105,6 +105,11 @@ public:
     // value is then a text).
     void AllowTypingBeyondSpin(bool allow = true) { m_bTypingBeyondSpin = allow; }
     bool IsTypingBeyondSpin() const { return m_bTypingBeyondSpin; }
+    // A whole number typed beyond the spin's range is committed for the
+    // change handler, whose rule refuses it with its own line (otherwise
+    // the grid refuses it, see CMFCPropertyGridCtrl::RefuseTyped).
+    void PassTypedBeyondSpin(bool pass = true) { m_bPassBeyondSpin = pass; }
+    bool PassesTypedBeyondSpin() const { return m_bPassBeyondSpin; }
     int GetSpinMin() const { return m_nMinSpin; }
     int GetSpinMax() const { return m_nMaxSpin; }
 
@@ -163,6 +168,7 @@ private:
     bool m_bAllowEdit = true;
     bool m_bSpin = false;
     bool m_bTypingBeyondSpin = false;
+    bool m_bPassBeyondSpin = false;
     int m_nMinSpin = 0;
     int m_nMaxSpin = 0;
     bool m_bEnabled = true;
@@ -240,6 +246,13 @@ public:
     bool CommitValue(CMFCPropertyGridProperty* property, const QVariant& value);
     using ChangeHandler = std::function<void(CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property)>;
     void SetChangeHandler(ChangeHandler handler) { m_onChange = std::move(handler); }
+    // A text typed into a spin cell that is no whole number of its range
+    // is refused, never cut: the property keeps its value and the refusal
+    // handler, when there is one, says so.
+    void RefuseTyped(CMFCPropertyGridProperty* property, const QString& typed);
+    using RefusalHandler =
+        std::function<void(CMFCPropertyGridCtrl* grid, CMFCPropertyGridProperty* property, const QString& typed)>;
+    void SetRefusalHandler(RefusalHandler handler) { m_onRefusal = std::move(handler); }
     // True while the change handler runs.
     bool IsNotifying() const { return m_nNotifying > 0; }
     // Runs the task now, or, while the change handler runs, right after it
@@ -269,6 +282,7 @@ private:
     int m_nNotifying = 0;
     std::vector<std::function<void()>> m_afterNotification;
     ChangeHandler m_onChange;
+    RefusalHandler m_onRefusal;
     CPropertyGridView* m_pView = nullptr;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace fw {
 
@@ -47,6 +48,20 @@ private:
     int m_max;
 };
 } // namespace
+
+bool WholeNumber(const QString& text, qlonglong* value)
+{
+    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+') ? QStringView(text).mid(1) : text;
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (ok)
+        *value = v;
+    else // more digits than 64 bits hold: as far beyond either end
+        *value = text.startsWith(u'-') ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
+    return true;
+}
 
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -305,6 +320,22 @@ void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVa
     });
 }
 
+void CPropertyGridView::RefuseEdit(CMFCPropertyGridProperty* property, const QString& typed)
+{
+    if (!m_pGrid || !m_pGrid->Contains(property))
+        return;
+    m_pGrid->RefuseTyped(property, typed);
+    // The editor closes as after a commit, and the row shows the value
+    // the property kept.
+    if (QTreeWidgetItem* item = m_items.value(property))
+        refreshRow(item, property);
+    QPointer<QWidget> editor = m_editor;
+    QTimer::singleShot(0, this, [this, editor] {
+        if (editor && editor == m_editor)
+            EndEdit();
+    });
+}
+
 // ---- Default editors ----
 
 QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent)
@@ -343,36 +374,42 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
             });
         return combo;
     }
-    if (property->HasSpin() && property->IsTypingBeyondSpin()) {
+    if (property->HasSpin()) {
+        // Typing is free: a spin box that kept to its range would drop the
+        // key that leaves it, and the rest would be stored as if typed.
         auto* spin = new TypedSpinBox(property->GetSpinMin(), property->GetSpinMax(), property->FormatProperty(), parent);
-        // One edit, one commit, as below.
+        // One edit is one commit: the box ends its editing again when it
+        // loses the focus as it closes after an Enter, and a value the
+        // handler refused is no new edit then. The text the editing began
+        // with, or the one last committed or refused, is not taken (again).
         QObject::connect(spin, &QAbstractSpinBox::editingFinished, view,
                          [view, property, spin, last = spin->text()]() mutable {
                              if (spin->text() == last)
                                  return;
                              last = spin->text();
+                             const QString typed = spin->text().trimmed();
                              QVariant v;
-                             if (property->ParseValue(spin->text(), &v))
-                                 view->CommitEdit(property, v);
+                             if (property->IsTypingBeyondSpin()) {
+                                 if (property->ParseValue(spin->text(), &v))
+                                     view->CommitEdit(property, v);
+                                 return;
+                             }
+                             if (typed.isEmpty())
+                                 return;
+                             qlonglong n = 0;
+                             const bool whole = WholeNumber(typed, &n);
+                             const bool inRange = whole && n >= property->GetSpinMin() && n <= property->GetSpinMax();
+                             if (inRange || (whole && property->PassesTypedBeyondSpin())) {
+                                 // Beyond what 32 bits hold, the nearest end
+                                 // is as far beyond the rule's range.
+                                 n = std::clamp<qlonglong>(n, INT32_MIN, INT32_MAX);
+                                 if (property->ParseValue(QString::number(n), &v)) {
+                                     view->CommitEdit(property, v);
+                                     return;
+                                 }
+                             }
+                             view->RefuseEdit(property, typed);
                          });
-        return spin;
-    }
-    if (property->HasSpin()) {
-        auto* spin = new QSpinBox(parent);
-        spin->setRange(property->GetSpinMin(), property->GetSpinMax());
-        spin->setValue(value.toInt());
-        // One edit is one commit: the box ends its editing again when it
-        // loses the focus as it closes after an Enter, and a value the
-        // handler refused is no new edit then. The text the editing began
-        // with, or the one last committed, is not committed (again).
-        QObject::connect(spin, &QSpinBox::editingFinished, view, [view, property, spin, last = spin->text()]() mutable {
-            if (spin->text() == last)
-                return;
-            last = spin->text();
-            QVariant v;
-            if (property->ParseValue(QString::number(spin->value()), &v))
-                view->CommitEdit(property, v);
-        });
         return spin;
     }
     auto* edit = new QLineEdit(property->FormatProperty(), parent);

@@ -29,6 +29,9 @@ public:
 
     // The user's choice from an editor; the editor closes afterwards.
     void CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value);
+    // A typed text the property cannot take: refused through the grid, the
+    // property keeps its value; the editor closes afterwards.
+    void RefuseEdit(CMFCPropertyGridProperty* property, const QString& typed);
     // Opens the in-place editor of the property (as a click on its value).
     QWidget* BeginEdit(CMFCPropertyGridProperty* property);
     void EndEdit();
@@ -71,5 +74,9 @@ private:
 
 // The editors that a property without an editor of its own gets.
 QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent);
+
+// Whether the text is an optional sign and decimal digits; its value, or
+// for more digits than 64 bits hold the nearest end of 64 bits.
+bool WholeNumber(const QString& text, qlonglong* value);
 
 } // namespace fw

@@ -24,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QSpinBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -142,7 +141,7 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         grid->scrollToItem(grid->ItemOf(delay));
         click(grid->viewport(), grid->visualItemRect(grid->ItemOf(delay)).center() + QPoint(grid->columnWidth(0) / 2, 0));
         settle(50);
-        auto* spin = qobject_cast<QSpinBox*>(grid->GetInPlaceEditor());
+        auto* spin = qobject_cast<QAbstractSpinBox*>(grid->GetInPlaceEditor());
         ASSERT_NE(spin, nullptr);
         spin->selectAll();
         type(spin, QStringLiteral("25"));
@@ -164,7 +163,7 @@ TEST(PropertiesPaneWindow, OnARealXServer)
         CMFCPropertyGridProperty* x = pane->m_wndPropListNumberVariable.GetProperty(0)->GetSubItem(0);
         click(grid->viewport(), grid->visualItemRect(grid->ItemOf(x)).center() + QPoint(grid->columnWidth(0) / 2, 0));
         settle(50);
-        spin = qobject_cast<QSpinBox*>(grid->GetInPlaceEditor());
+        spin = qobject_cast<QAbstractSpinBox*>(grid->GetInPlaceEditor());
         ASSERT_NE(spin, nullptr);
         spin->selectAll();
         type(spin, QStringLiteral("200"));
@@ -244,10 +243,10 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
         QWidget* editor = grid->GetInPlaceEditor();
         ASSERT_NE(editor, nullptr);
         QWidget* typing = editor->focusProxy() ? editor->focusProxy() : editor;
-        if (auto* lineEdit = editor->findChild<QLineEdit*>(); lineEdit && !qobject_cast<QSpinBox*>(editor))
+        if (auto* lineEdit = editor->findChild<QLineEdit*>(); lineEdit && !qobject_cast<QAbstractSpinBox*>(editor))
             typing = lineEdit;
         ASSERT_TRUE(typing->hasFocus());
-        if (auto* spin = qobject_cast<QSpinBox*>(typing))
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(typing))
             spin->selectAll();
         else if (auto* lineEdit = qobject_cast<QLineEdit*>(typing))
             lineEdit->selectAll();

@@ -1,0 +1,148 @@
+// A number typed into a spin cell of the grid reaches the element whole or
+// is refused with one line: nothing typed is dropped as it is typed, a
+// value beyond the spin never ends up stored as the digits the spin let
+// through, and however the edit ends (Enter, Tab, the focus taken away)
+// the line is printed once.
+#include "PropertySetTesting.h"
+
+#include "fw/ui/PropertyGridView.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace typed_number_cells_test {
+
+namespace {
+
+class TypedNumberCells : public settest::SetTest {
+protected:
+    // The first cell of the name in the kind's grid, at any depth.
+    CMFCPropertyGridProperty* named(int kind, const char* name)
+    {
+        CMFCPropertyGridCtrl* grid = thePane().GridOfKind(kind);
+        std::vector<CMFCPropertyGridProperty*> open;
+        for (int i = grid->GetPropertyCount() - 1; i >= 0; --i)
+            open.push_back(grid->GetProperty(i));
+        while (!open.empty()) {
+            CMFCPropertyGridProperty* p = open.back();
+            open.pop_back();
+            if (!p->IsGroup() && p->GetName() == QLatin1String(name))
+                return p;
+            for (int i = p->GetSubItemsCount() - 1; i >= 0; --i)
+                open.push_back(p->GetSubItem(i));
+        }
+        return nullptr;
+    }
+};
+
+enum class Ending { Enter, Tab, FocusTaken };
+
+const char* const kRefused = "WARNING:The value %1 is refused: it must be a whole number from %2 to %3";
+
+struct Case {
+    int kind;
+    const char* cell;
+    const char* typed;
+    const char* shown; // the cell afterwards
+    QString line;      // printed once; empty: none
+};
+
+QString refused(const char* typed, int min, int max)
+{
+    return QString::fromLatin1(kRefused).arg(QLatin1String(typed)).arg(min).arg(max);
+}
+
+} // namespace
+
+TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
+{
+    const QString tooLarge = QStringLiteral("WARNING:Value is too large");
+    const Case cases[] = {
+        // The place, the size and the ID: their own rules refuse with their lines.
+        {kTypeStaticString, "X", "1367", "20", tooLarge},
+        {kTypeStaticString, "X", "2000", "20", tooLarge},
+        {kTypeStaticString, "X", "-5", "20", tooLarge},
+        {kTypeStaticString, "Y", "99999999999", "20", tooLarge},
+        {kTypeStaticString, "Width", "1500", "100", tooLarge},
+        {kTypeStaticString, "X", "300", "300", {}},
+        {kTypeAnimation, "ID", "12", "0", QStringLiteral("WARNING:ID range( 0 - 7 )")},
+        {kTypeStaticIcon, "ID", "128", "0", QStringLiteral("WARNING:ID range( 0 - 127 )")},
+        {kTypeTachometer, "X", "1366", "20", tooLarge},
+        // Other cells keep to their range and refuse what lies beyond it.
+        {kTypeProgressBar, "Gap Width", "51", "1", refused("51", 0, 50)},
+        {kTypeProgressBar, "Gap Width", "50", "50", {}},
+        {kTypeProgressBar, "Min Value", "-1", "0", refused("-1", 0, 2147483647)},
+        {kTypeProgressBar, "Gap Width", "5x", "1", refused("5x", 0, 50)},
+        {kTypeStringVariable, "Length", "128", "0", refused("128", 0, 127)},
+        {kTypeGraph, "Max Value", "40000", "32767", refused("40000", -32768, 32767)},
+        {kTypeGraph, "Min Value", "-32768", "-32768", {}},
+        {kTypeIndexedIcon, "Preview Value", "32768", "0", refused("32768", 0, 32767)},
+        {kTypeBitIcon, "Bit Position", "32", "0", refused("32", 0, 31)},
+        {kTypeBitIcon, "Preview Value", "2", "0", refused("2", 0, 1)},
+        {kTypeQrCode, "Scale", "9", "0", refused("9", 1, 8)},
+        {kTypeTachometer, "Start Angle", "361", "0", refused("361", 0, 360)},
+        {kTypePipWindow, "Width", "1367", "100", refused("1367", 10, 1366)},
+    };
+    for (Ending ending : {Ending::Enter, Ending::Tab, Ending::FocusTaken}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("kind %1, %2, typed %3, ending %4")
+                             .arg(c.kind)
+                             .arg(QLatin1String(c.cell), QLatin1String(c.typed))
+                             .arg(int(ending))
+                             .toStdString());
+            CPageElement e;
+            e.m_elementType = c.kind;
+            e.m_rect = CRect(20, 20, 120, 60);
+            thePane().ShowElementProperties(c.kind, &e);
+            CMFCPropertyGridProperty* cell = named(c.kind, c.cell);
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(cell->HasSpin());
+            const CRect rect = e.m_rect;
+            const int id = e.m_elementID;
+            fw::CPropertyGridView view;
+            view.SetGrid(thePane().GridOfKind(c.kind));
+            view.show();
+            QWidget* editor = view.BeginEdit(cell);
+            ASSERT_NE(editor, nullptr);
+            auto* spin = qobject_cast<QAbstractSpinBox*>(editor);
+            ASSERT_NE(spin, nullptr);
+            spin->selectAll();
+            lines.clear();
+            for (QChar ch : QString::fromLatin1(c.typed)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(spin, &press);
+            }
+            EXPECT_EQ(spin->text(), QLatin1String(c.typed)) << "nothing typed is dropped";
+            switch (ending) {
+            case Ending::Enter: {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(spin, &enter);
+                break;
+            }
+            case Ending::Tab:
+            case Ending::FocusTaken: {
+                // What the box gets as Tab moves the focus on, or a click
+                // elsewhere takes it.
+                QFocusEvent out(QEvent::FocusOut, ending == Ending::Tab ? Qt::TabFocusReason : Qt::MouseFocusReason);
+                QApplication::sendEvent(spin, &out);
+                break;
+            }
+            }
+            QApplication::processEvents();
+            // The editor is gone; its closing ends no second edit.
+            if (view.GetInPlaceEditor())
+                view.EndEdit();
+            QApplication::processEvents();
+            EXPECT_EQ(cell->FormatProperty(), QLatin1String(c.shown));
+            EXPECT_EQ(lines, c.line.isEmpty() ? QStringList{} : QStringList{c.line});
+            if (!c.line.isEmpty()) {
+                EXPECT_EQ(e.m_rect, rect) << "a refused value changes nothing";
+                EXPECT_EQ(e.m_elementID, id);
+            }
+            view.SetGrid(nullptr);
+        }
+    }
+}
+
+} // namespace typed_number_cells_test
