@@ -316,6 +316,10 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::LibraryIconSizeChanged,
      "the picture %2 of its icon %1 is no longer the size it had when it was added (%3 x %4 pixels)",
      "其图标%1的图片%2已不是添加时的尺寸(%3 x %4像素)"},
+    {OutputText::IndexNameUnterminated,
+     "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
+     "taken as its name",
+     "警告:第%1项(%2中)的%3字符名称字段没有结尾的零:已取其前%4个字符作为名称"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
