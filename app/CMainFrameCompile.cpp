@@ -164,6 +164,10 @@ bool CMainFrame::CompileProject()
     CProjectManager& p = project();
     if (p.m_bCompileBusy)
         return false;
+    // A working copy moved away, replaced or gone with its disk is neither
+    // saved nor compiled: what stands at its place is not the project.
+    if (!p.WorkingCopyAtHand())
+        return false;
     // Without a project there is nothing to ask about or to save.
     if (p.m_bLoaded)
         saveBeforeCompile();

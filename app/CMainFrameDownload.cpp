@@ -25,6 +25,9 @@ void CMainFrame::OnDownload()
 {
     if (!m_pDlgUsb)
         return;
+    // The output sent is the working copy's, which must be the project's.
+    if (!theApp.m_projectManager.WorkingCopyAtHand())
+        return;
     m_pDlgUsb->FocusStartButton();
     if (m_pDlgUsb->isVisible())
         return;

@@ -24,7 +24,8 @@ void CMainFrame::mapSettingCommands()
 void CMainFrame::OnResizeResolution()
 {
     // The copy is made from the saved files: the open pages are saved first.
-    if (!theApp.m_projectManager.m_bLoaded || !SaveProjectFiles())
+    CProjectManager& p = theApp.m_projectManager;
+    if (!p.m_bLoaded || !p.WorkingCopyAtHand() || !SaveProjectFiles())
         return;
     CDlgResolutionResize dialog(this);
     fw::DoModal(dialog);
@@ -32,13 +33,13 @@ void CMainFrame::OnResizeResolution()
 
 void CMainFrame::OnProjectSetting()
 {
-    if (theApp.m_projectManager.m_bLoaded)
+    if (theApp.m_projectManager.m_bLoaded && theApp.m_projectManager.WorkingCopyAtHand())
         CSetting().ShowProjectSetting();
 }
 
 void CMainFrame::OnFontSetting()
 {
-    if (!theApp.m_projectManager.m_bLoaded)
+    if (!theApp.m_projectManager.m_bLoaded || !theApp.m_projectManager.WorkingCopyAtHand())
         return;
     CDlgFontTab dialog(this);
     fw::DoModal(dialog);

@@ -668,6 +668,11 @@ bool CDlgProjectConfig::Apply(const std::function<void(QList<CIniConfigFile::Ent
 {
     if (!exchangeFromControls(true))
         return false;
+    // Config.ini is written into the working copy: while that is moved
+    // away or gone nothing is set, and the dialog stays open with what the
+    // user chose.
+    if (!project().WorkingCopyAtHand())
+        return false;
     const QString model = chosenModel();
     if (!confirmModelChange(model))
         return false;

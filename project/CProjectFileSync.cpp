@@ -46,6 +46,14 @@ const QString kJournalName = QStringLiteral(".velquin-journal");
 const QString kTrashKind = QStringLiteral("trash");
 const QString kStagePrefix = QStringLiteral(".velquin-stage-");
 const QByteArray kJournalHead = "velquin-sync 2";
+constexpr qint64 kLargestJournal = 256 * 1024 * 1024;
+// What a journal that was carried out only in part before a kill had not
+// yet put in place, and the journal itself, are kept under names of this
+// prefix for the user: no recovery carries them out or removes them.
+const QString kKeptPrefix = QStringLiteral(".velquin-unfinished-");
+// No staged copy is writable by all, whatever the working copy's file is:
+// a recovery puts in place nothing that anyone may have changed.
+constexpr mode_t kStagedWithout = S_IWOTH;
 
 // The folders the synchronisation enters, at any depth.
 const QStringList& syncedFolderNames()
@@ -266,35 +274,59 @@ bool entryExistsAt(int folder, const QByteArray& name)
     return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Whether the entry `name` of the open folder `folder` is what a
+// How closely an entry staged by a synchronisation is looked at.
+enum class StagedCheck {
+    Form,          // a regular file, or a folder of such files and folders
+    OwnFiles,      // and each of this user's, not writable by all
+    OwnSingleFiles // and each file with one name only
+};
+
+// What keeps the entry `name` of the open folder `folder` from being what a
 // synchronisation stages: a regular file, or a folder that holds only
-// regular files and such folders. Never a link, nor anything that holds one.
-bool isPlainEntryAt(int folder, const QByteArray& name, int depth = 0)
+// regular files and such folders, never a link nor anything that holds one
+// (NoPlainFile); with `check`, also whose it is and who may write it. The
+// group may write a staged file: a copy keeps the bits of the working
+// copy's file.
+fw::OwnFileProblem stagedEntryProblem(int folder, const QByteArray& name, StagedCheck check, int depth = 0)
 {
     struct stat st;
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (S_ISREG(st.st_mode))
-        return true;
+        return fw::OwnFileProblem::Missing;
+    if (S_ISREG(st.st_mode)) {
+        if (check == StagedCheck::Form)
+            return fw::OwnFileProblem::None;
+        // A second name the synchronisation gave it is no other name.
+        if (check == StagedCheck::OwnFiles)
+            st.st_nlink = 1;
+        return fw::OwnFileProblemOf(st, true);
+    }
     if (!S_ISDIR(st.st_mode) || depth > 16)
-        return false;
+        return fw::OwnFileProblem::NoPlainFile;
+    if (check != StagedCheck::Form && st.st_uid != ::geteuid())
+        return fw::OwnFileProblem::OtherUser;
+    if (check != StagedCheck::Form && (st.st_mode & S_IWOTH))
+        return fw::OwnFileProblem::OthersCanWrite;
     const int sub = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* listing = sub >= 0 ? ::fdopendir(sub) : nullptr;
     if (!listing) {
         if (sub >= 0)
             ::close(sub);
-        return false;
+        return fw::OwnFileProblem::Unreadable;
     }
-    bool plain = true;
+    fw::OwnFileProblem problem = fw::OwnFileProblem::None;
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray child(entry->d_name);
-        if (child != "." && child != ".." && !isPlainEntryAt(sub, child, depth + 1)) {
-            plain = false;
+        if (child != "." && child != ".." &&
+            (problem = stagedEntryProblem(sub, child, check, depth + 1)) != fw::OwnFileProblem::None)
             break;
-        }
     }
     ::closedir(listing); // closes `sub` as well
-    return plain;
+    return problem;
+}
+
+bool isPlainEntryAt(int folder, const QByteArray& name)
+{
+    return stagedEntryProblem(folder, name, StagedCheck::Form) == fw::OwnFileProblem::None;
 }
 
 // Opens the folder that holds the entry `parts` below the open folder
@@ -453,6 +485,8 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
     bool ok = true;
     for (const QString& name : fw::ListFolder(folder, fw::ListAll)) {
         const QString path = folder + name;
+        if (name.startsWith(kKeptPrefix))
+            continue; // kept for the user
         if (fw::IsTransientFileName(name)) {
             const QFileInfo info(path);
             const bool folderEntry = info.isDir() && !info.isSymLink();
@@ -474,6 +508,12 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
     return ok;
 }
 
+// A folder of a staged tree, which not all may write (see kStagedWithout).
+bool makeStagedFolder(const QString& path)
+{
+    return ::mkdir(QFile::encodeName(path).constData(), 0777 & ~kStagedWithout) == 0;
+}
+
 // Copies the synchronised files and folders of `source` into the new, empty
 // folder `target` (both ending in "/") under their own names; the links it
 // leaves out go to `links`.
@@ -489,7 +529,7 @@ bool copyTree(const QString& target, const QString& source, int depth, fw::NewFi
         made.append(target + name);
     }
     for (const QString& name : syncedSubfolders(source, depth)) {
-        if (!QDir().mkdir(target + name)) {
+        if (!makeStagedFolder(target + name)) {
             failedAt(failed, target + name, errno);
             return false;
         }
@@ -663,7 +703,7 @@ bool CProjectFileSync::stage(Plan& p, int& number)
             }
         }
         if (!copier)
-            copier = std::make_unique<fw::NewFileCopier>();
+            copier = std::make_unique<fw::NewFileCopier>(kStagedWithout);
         fw::FileFailureCapture failure;
         if (copier->Copy(c.from, c.staged))
             staged[size_t(i)] = Copied;
@@ -682,12 +722,12 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     // lost would finish with the old files left in place.
     QStringList made;
     QSet<QString> parents;
-    fw::NewFileCopier copier;
+    fw::NewFileCopier copier(kStagedWithout);
     for (qsizetype i = 0; i < p.copies.size(); ++i) {
         const Plan::Copy& c = p.copies[i];
         bool ok;
         if (c.folder) {
-            const bool folderMade = QDir().mkdir(c.staged);
+            const bool folderMade = makeStagedFolder(c.staged);
             if (!folderMade)
                 failedAt(m_failed, c.to, errno);
             ok = folderMade && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut);
@@ -787,52 +827,174 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
 
 namespace {
 
-// Why the journal in `root` may not be carried out, or an empty text.
-QString journalRefusal(const QString& root, const QString& journal, QList<JournalEntry>* entries)
+// The reason a journal or a staged entry `name` of `problem` gives not to
+// carry out the journal.
+QString ownFileRefusal(fw::OwnFileProblem problem, const QString& name)
 {
-    QByteArray bytes;
-    JournalOwner owner, current;
-    if (!fw::ReadOwnJournal(journal, &bytes) || !parseJournal(bytes, &owner, entries))
-        return GetProjectText(ProjectText::JournalNotOurs);
-    if (!currentOwner(root, owner.depth, &current) || owner.writer != current.writer)
-        return GetProjectText(ProjectText::JournalOfAnotherFolder);
+    switch (problem) {
+    case fw::OwnFileProblem::OtherUser: return GetProjectText(ProjectText::FileGroupFileOfOtherUser, name);
+    case fw::OwnFileProblem::OtherNames: return GetProjectText(ProjectText::FileGroupFileHasOtherNames, name);
+    case fw::OwnFileProblem::OthersCanWrite: return GetProjectText(ProjectText::FileGroupOthersCanWrite, name);
+    default: return GetProjectText(ProjectText::JournalNamesNoPlainFile, name);
+    }
+}
+
+// A journal as a recovery reads it: whether it may be carried out, and what
+// it says, so that what it did before a kill can be told also when it may
+// not be carried out.
+struct JournalReading {
+    QString refusal; // why it may not be carried out; empty when it may
+    int depth = 0;
+    QList<JournalEntry> entries; // empty when it is no whole journal of this program's form
+};
+
+// Why the entries of a journal for a folder of `depth` may not be carried
+// out in `root`, or an empty text.
+QString entriesRefusal(const QString& root, const QList<JournalEntry>& entries, int depth,
+                       CProjectFileSync::Staging staging)
+{
+    const StagedCheck check = staging == CProjectFileSync::Staging::Copies ? StagedCheck::OwnSingleFiles
+                                                                            : StagedCheck::OwnFiles;
     // Every folder an entry lies in is there as a folder below the root,
     // never a link, as a synchronisation left it.
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const JournalEntry& e : *entries) {
-        const int parent = entryInsideFolder(e, owner.depth) && rootFd >= 0
-                               ? openParentInside(rootFd, e.target.split(u'/'))
-                               : -1;
+    for (const JournalEntry& e : entries) {
+        const int parent =
+            entryInsideFolder(e, depth) && rootFd >= 0 ? openParentInside(rootFd, e.target.split(u'/')) : -1;
         if (parent >= 0) {
             // What the entry would move or take away is a plain file (or a
             // staged folder of plain files), never a link: a journal made to
-            // put a link in a page file's place is not carried out.
+            // put a link in a page file's place is not carried out. What it
+            // puts in place is this user's, as the synchronisation staged it.
             const QString moved = e.rename ? e.staged : e.target;
-            const QByteArray name = QFile::encodeName(moved.mid(moved.lastIndexOf(u'/') + 1));
+            const QByteArray name = QFile::encodeName(nameOfPath(moved));
             struct stat st;
             const bool there = ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            const bool plain = !there || (e.rename ? isPlainEntryAt(parent, name) : !S_ISDIR(st.st_mode));
+            fw::OwnFileProblem problem = fw::OwnFileProblem::None;
+            if (there)
+                problem = e.rename ? stagedEntryProblem(parent, name, check)
+                          : S_ISDIR(st.st_mode) ? fw::OwnFileProblem::NoPlainFile
+                                                : fw::OwnFileProblem::None;
             ::close(parent);
-            if (plain)
+            if (problem == fw::OwnFileProblem::None)
                 continue;
             ::close(rootFd);
-            return GetProjectText(ProjectText::JournalNamesNoPlainFile, moved);
+            return ownFileRefusal(problem, moved);
         }
         if (rootFd >= 0)
             ::close(rootFd);
         // The target, or the staged name when the target alone is fine.
         return GetProjectText(ProjectText::JournalNamesOutside,
-                              e.rename && entryInsideFolder({false, {}, e.target}, owner.depth) ? e.staged
-                                                                                               : e.target);
+                              e.rename && entryInsideFolder({false, {}, e.target}, depth) ? e.staged : e.target);
     }
     if (rootFd >= 0)
         ::close(rootFd);
     return {};
 }
 
+// Reads the journal `journal` of the folder `root`. One that is another
+// user's, has other names or that others may write is read all the same,
+// to tell what it did, but never carried out.
+JournalReading readJournal(const QString& root, const QString& journal, CProjectFileSync::Staging staging)
+{
+    JournalReading r;
+    fw::JournalLineReader reader(journal, {kJournalHead}, kLargestJournal,
+                                 fw::JournalLineReader::Open::AnyPlainFile);
+    QByteArray bytes = kJournalHead + '\n';
+    QByteArray line;
+    while (reader.Next(&line))
+        bytes += line + '\n';
+    JournalOwner owner, current;
+    if (!reader.IsJournal() || !reader.AtWholeEnd() || !parseJournal(bytes, &owner, &r.entries)) {
+        r.entries.clear();
+        r.refusal = GetProjectText(ProjectText::JournalNotOurs);
+        return r;
+    }
+    r.depth = owner.depth;
+    if (reader.Problem() != fw::OwnFileProblem::None)
+        r.refusal = ownFileRefusal(reader.Problem(), journal);
+    else if (!currentOwner(root, owner.depth, &current) || owner.writer != current.writer)
+        r.refusal = GetProjectText(ProjectText::JournalOfAnotherFolder);
+    else
+        r.refusal = entriesRefusal(root, r.entries, owner.depth, staging);
+    return r;
+}
+
+// Calls `each` with the folder (open, below `root`, reached through no
+// link) and the parts of every rename of `entries` that names a project
+// file inside `root`.
+void forEachRenameInside(const QString& root, const QList<JournalEntry>& entries, int depth,
+                         const std::function<void(int folder, const JournalEntry& e)>& each)
+{
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
+    for (const JournalEntry& e : entries) {
+        if (!e.rename || !entryInsideFolder(e, depth))
+            continue;
+        const int folder = openParentInside(rootFd, e.target.split(u'/'));
+        if (folder < 0)
+            continue;
+        each(folder, e);
+        ::close(folder);
+    }
+    ::close(rootFd);
+}
+
+// The files a journal that is not carried out had put in place before a
+// kill, by their paths: the renames whose staged entry is gone while their
+// target is there.
+QStringList filesMadeNew(const QString& root, const JournalReading& r)
+{
+    QStringList made;
+    forEachRenameInside(root, r.entries, r.depth, [&](int folder, const JournalEntry& e) {
+        if (!entryExistsAt(folder, QFile::encodeName(nameOfPath(e.staged))) &&
+            entryExistsAt(folder, QFile::encodeName(nameOfPath(e.target))))
+            made.append(root + e.target);
+    });
+    return made;
+}
+
+// Renames the entry `from` of `folder` (an open folder, or AT_FDCWD for a
+// path) to `to`, or to `to` with "-2", "-3" ... when that is taken; the
+// name it took, or an empty one.
+QString renameToFreeName(int folder, const QString& from, const QString& to)
+{
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = n == 1 ? to : to + u'-' + QString::number(n);
+        if (::renameat2(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(name).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// Keeps the journal of a save cut short in `root` after some of its renames,
+// and what it has not put in place yet, under names no recovery takes up:
+// the journal as ".velquin-unfinished-journal", each staged entry beside
+// its target as ".velquin-unfinished-<name>". The path the journal took,
+// or an empty one when it could not be renamed.
+QString keepCutShortSave(const QString& root, const QString& journal, const JournalReading& r)
+{
+    const QString kept = renameToFreeName(AT_FDCWD, journal, root + kKeptPrefix + QStringLiteral("journal"));
+    if (kept.isEmpty())
+        return {};
+    QStringList touched{withoutSlash(root)};
+    forEachRenameInside(root, r.entries, r.depth, [&](int folder, const JournalEntry& e) {
+        if (entryExistsAt(folder, QFile::encodeName(nameOfPath(e.staged))) &&
+            !renameToFreeName(folder, nameOfPath(e.staged), kKeptPrefix + nameOfPath(e.target)).isEmpty())
+            touched.append(root + parentOf(e.target));
+    });
+    touched.removeDuplicates();
+    fw::SyncPaths(touched);
+    return kept;
+}
+
 } // namespace
 
-bool CProjectFileSync::RecoverFolder(const QString& folder)
+bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
 {
     const QString root = withSlash(folder);
     const QFileInfo rootInfo(withoutSlash(root));
@@ -844,20 +1006,32 @@ bool CProjectFileSync::RecoverFolder(const QString& folder)
         // Only a journal this program wrote, as this user on this machine,
         // is carried out, and only on names inside the folder: a project
         // folder unpacked from an archive may hold any file of this name.
-        QList<JournalEntry> entries;
-        const QString refusal = journalRefusal(root, journal, &entries);
-        if (refusal.isEmpty()) {
+        const JournalReading reading = readJournal(root, journal, staging);
+        const QStringList made = reading.refusal.isEmpty() ? QStringList() : filesMadeNew(root, reading);
+        if (reading.refusal.isEmpty()) {
             // The files it puts aside go with the other transient entries
             // below, once its lock is let go.
             TrashFolder trash;
-            if (!applyJournal(root, entries, failed, [](Step) { return true; }, trash)) {
+            if (!applyJournal(root, reading.entries, failed, [](Step) { return true; }, trash)) {
                 PrintOutput(
                     GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root), failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
             }
             PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
+        } else if (!made.isEmpty()) {
+            // Carried out in part before a kill: neither the old state nor
+            // the new one is whole, and undoing it is not possible. The
+            // next save writes the whole project again.
+            const QString kept = keepCutShortSave(root, journal, reading);
+            if (kept.isEmpty()) {
+                failedAt(failed, journal, errno);
+                return false;
+            }
+            PrintOutput(GetProjectText(ProjectText::JournalCutShort, {withoutSlash(root), reading.refusal,
+                                                                      made.join(QStringLiteral(", ")), kept}));
+            return removeTransientEntries(root, 0, failed);
         } else {
-            PrintOutput(GetProjectText(ProjectText::JournalRefused, journal, refusal));
+            PrintOutput(GetProjectText(ProjectText::JournalRefused, journal, reading.refusal));
         }
         // The journal's own name is removed, never what a link there names.
         if (::unlink(QFile::encodeName(journal).constData()) != 0 && entryExists(journal))
@@ -876,7 +1050,7 @@ bool CProjectFileSync::RecoverSavedFolder(const QString& savedFolder)
         ok = savedLock.Lock(saved) && RecoverFolder(saved);
     const QString mirror = saved + QStringLiteral(".bak");
     if (QFileInfo(mirror).isDir())
-        ok = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && ok;
+        ok = mirrorLock.Lock(mirror) && RecoverFolder(mirror, Staging::SecondNames) && ok;
     return ok;
 }
 
@@ -957,7 +1131,8 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
     m_leftOut.clear();
     QDir().mkpath(destination);
     fw::FolderLock folderLock;
-    if (!folderLock.Lock(withoutSlash(destination)) || !RecoverFolder(destination)) {
+    if (!folderLock.Lock(withoutSlash(destination)) ||
+        !RecoverFolder(destination, mirror ? Staging::SecondNames : Staging::Copies)) {
         m_failed.append(destination);
         return false;
     }
@@ -1111,7 +1286,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         failure.Clear();
         if (!QFileInfo(mirror).isDir() && !QDir().mkdir(mirror) && !failure.Failed())
             fw::NoteFileFailure(mirror, fw::WhyFolderTakesNoNewFiles(parentOf(mirror)));
-        const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror) && syncLocked(mirror, saved, 0, true);
+        const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror, Staging::SecondNames) &&
+                              syncLocked(mirror, saved, 0, true);
         reportLeftOut(0);
         if (!mirrored) {
             const QString what = m_failed.value(0, mirror);

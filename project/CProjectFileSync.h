@@ -109,16 +109,25 @@ public:
     // 1 when both files exist and have the same bytes.
     static int FilesEqual(const QString& a, const QString& b);
 
+    // How a synchronisation stages its files: as copies of their own, each
+    // with one name, or (into a mirror) as second names of the files of
+    // the folder it mirrors.
+    enum class Staging { Copies, SecondNames };
     // Finishes or undoes what a synchronisation into `folder` that was cut
     // short left there: a complete journal is carried out, staged and
     // temporary files are removed. A journal is carried out only when this
-    // program wrote it for this folder (this user and machine, the same
-    // folder on the same disk: not a copy of it) and every entry names a
-    // project file inside it, below folders that are no links; any other
-    // is removed without being carried out. Either is said in an output
-    // line. The caller holds the folder's lock (or knows nobody else works
-    // on it). False when something could not be done.
-    static bool RecoverFolder(const QString& folder);
+    // program wrote it for this folder (this user and machine), it is this
+    // user's alone, every entry names a project file inside it, below
+    // folders that are no links, and what it puts in place is as `staging`
+    // left it: plain files of this user's that not all may write (copies
+    // with one name). Any other is not carried out: removed when none of
+    // its renames was done yet; when some were, the folder is a mix of
+    // old and new files, and the journal and what it has not yet put in
+    // place are kept under names no recovery takes (".velquin-unfinished-
+    // ..."). Each is said in an output line. The caller holds the folder's
+    // lock (or knows nobody else works on it). False when something could
+    // not be done.
+    static bool RecoverFolder(const QString& folder, Staging staging = Staging::Copies);
     // RecoverFolder on the saved folder and its mirror, each under its lock
     // (taken in that order, waiting for a save of another program to end).
     static bool RecoverSavedFolder(const QString& savedFolder);

@@ -153,8 +153,13 @@ public:
     // by hand, whose working copy was never recorded, is taken as it is.
     int WhyWorkingCopyIsNotOwn() const;
     bool WorkingCopyIsOwn() const { return WhyWorkingCopyIsNotOwn() == 0; }
-    // The output line of a save that stops for that reason.
-    QString WorkingCopyGoneLine(int reason) const;
+    // The output line of a save that stops for that reason, or (`save`
+    // false) of any other command that stops for it.
+    QString WorkingCopyGoneLine(int reason, bool save = true) const;
+    // What every command that reads from or writes into the working copy
+    // asks first: true when no project is open or its working copy is
+    // still its own; otherwise the command's line is printed, and false.
+    bool WorkingCopyAtHand();
     // Whether the saved folder was there when the project was opened or
     // last saved (a new project's is not until its first save): a save
     // that finds it missing then asks before making it again.

@@ -2,6 +2,7 @@
 // project's tree and the guarded recursive deletions.
 #include "project/CProjectManager.h"
 
+#include "app/core/OutputSink.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderPath.h"
 #include "fw/files/FolderListing.h"
@@ -94,11 +95,21 @@ int CProjectManager::WhyWorkingCopyIsNotOwn() const
     return fw::WhyNotTheSameFolder(projectFolder(), m_workingCopyIdentity);
 }
 
-QString CProjectManager::WorkingCopyGoneLine(int reason) const
+QString CProjectManager::WorkingCopyGoneLine(int reason, bool save) const
 {
     const QString copy = QDir::cleanPath(projectFolder());
-    return GetProjectText(ProjectText::WorkingCopyGone,
+    return GetProjectText(save ? ProjectText::WorkingCopyGone : ProjectText::WorkingCopyGoneNotDone,
                           {copy, FailureReasonText(reason), copy.left(copy.lastIndexOf(u'/'))});
+}
+
+bool CProjectManager::WorkingCopyAtHand()
+{
+    if (!m_bLoaded)
+        return true;
+    const int why = WhyWorkingCopyIsNotOwn();
+    if (why)
+        PrintOutput(WorkingCopyGoneLine(why, false));
+    return why == 0;
 }
 
 bool CProjectManager::WriteInto(const QString& folder, const std::function<bool()>& write)

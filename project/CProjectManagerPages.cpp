@@ -12,7 +12,6 @@
 #include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
-#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
@@ -110,7 +109,7 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     const QString file = folder + title.left(6);
     QString error;
     if (!QFileInfo(folder).isDir())
-        error = fw::TextOf(fw::LayerText::CannotMake, {folder});
+        error = OutputTextOf(OutputText::PageFolderNotMade, {folder});
     else if (StorePageFile(file, m_config.m_nProjectVersion, *area, &error))
         return true;
     PrintOutput(FillTextMarkers(UiTexts().Output(OutputText::PageNotSaved), {title, file, error}));

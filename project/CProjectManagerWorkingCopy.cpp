@@ -544,7 +544,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         const QString mirror = savedFolder + QStringLiteral(".bak");
         fw::FolderLock mirrorLock;
         if (QFileInfo(mirror).isDir() && mirrorLock.Lock(mirror))
-            CProjectFileSync::RecoverFolder(mirror);
+            CProjectFileSync::RecoverFolder(mirror, CProjectFileSync::Staging::SecondNames);
     }
 
     const unsigned v = ReadProjectFileVersion(path);

@@ -82,6 +82,12 @@ constexpr Text kTexts[] = {
      "警告:%s是符号链接，工程中不应包含链接:复制时已略过"},
     {ProjectText::JournalNamesNoPlainFile, "it names %s, which is no plain file of the project",
      "其中的%s不是工程的普通文件"},
+    {ProjectText::JournalCutShort,
+     "ERROR:The folder %s holds a save that was cut short and is not finished (%s): %s are new, the other files of "
+     "the save are as they were. Its journal is kept as %s, and the new content of those other files beside them "
+     "as \".velquin-unfinished-\" and the file's name.",
+     "错误:文件夹%s中有一个被中断的保存，未完成(%s):%s已是新版本，该保存的其它文件保持原样。其日志保留为%s，那些其它文件的新内容"
+     "保留在它们旁边，名称为\".velquin-unfinished-\"加文件名。"},
     {ProjectText::WaitingForReplacedFiles,
      "The files replaced by the last save are still being deleted: waiting for that to end",
      "上次保存替换的文件仍在删除中:正在等待其结束"},
@@ -237,6 +243,13 @@ constexpr Text kTexts[] = {
      "made; the project stays open with its changes. Put the folder (or the disk) back and save again",
      "错误:保存失败!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
      "未保存任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再保存"},
+    {ProjectText::WorkingCopyGoneNotDone,
+     "ERROR:Not done! The project's working copy %s is no longer where this editor made it (%s): the folder %s "
+     "that holds it was moved, renamed or deleted, or its disk was taken away. Nothing was read from it or written "
+     "into it, and nothing was made; the project stays open with its changes. Put the folder (or the disk) back and "
+     "try again",
+     "错误:未执行!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
+     "未从中读取也未向其写入任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再试"},
     {ProjectText::SavedFolderGoneAsk,
      "The saved project %s is no longer there: it was renamed, moved or deleted while the project was open."
      "\n\nYes: save it there again\nNo: save it under another name (Save As)\nCancel: save nothing",

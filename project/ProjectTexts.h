@@ -38,6 +38,7 @@ enum class ProjectText {
     PageWithoutFolder,        // output line: %s the page, %s the project's location
     LinkLeftOut,              // output line: %s the link
     JournalNamesNoPlainFile,  // reason: %s the name
+    JournalCutShort,          // output line: %s the folder, %s why, %s the files that are new, %s the kept journal
     WaitingForReplacedFiles,  // output line
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
@@ -93,6 +94,7 @@ enum class ProjectText {
     SavedFolderReadOnly,     // output line: %s the saved folder, %s the entry, %s why
     SavedFilesReadOnly,      // output line: %s the saved folder, %s the first read-only file
     WorkingCopyGone,         // output line: %s the working copy, %s why, %s the folder holding it
+    WorkingCopyGoneNotDone,  // output line of any other command: the same three
     SavedFolderGoneAsk,      // message box: %s the saved folder
     SavedFolderGone,         // output line: %s the saved folder
     SaveAsSavedFolderGone,   // the Save As dialog's caption after that question

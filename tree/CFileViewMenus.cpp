@@ -402,6 +402,10 @@ bool CFileView::eventFilter(QObject* watched, QEvent* event)
 
 bool CFileView::OnCommand(UINT id)
 {
+    // The tree's commands read from and write into the working copy: none
+    // runs while it is moved away, replaced or gone with its disk.
+    if (!project().WorkingCopyAtHand())
+        return true;
     if (onTransferCommand(id))
         return true;
     switch (id) {

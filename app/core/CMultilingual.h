@@ -119,6 +119,8 @@ enum : int {
     NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
     // Why an icon library is not compiled.
     LibraryIconNumberTwice, LibraryIconNumberTooHigh, LibraryIconSizeChanged,
+    // A page whose folder cannot be made.
+    PageFolderNotMade,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
     // The texts of the platform layer, in the order of fw::LayerText.

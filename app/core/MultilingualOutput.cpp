@@ -316,6 +316,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::LibraryIconSizeChanged,
      "the picture %2 of its icon %1 is no longer the size it had when it was added (%3 x %4 pixels)",
      "其图标%1的图片%2已不是添加时的尺寸(%3 x %4像素)"},
+    {OutputText::PageFolderNotMade, "its folder %1 cannot be made", "其文件夹%1无法创建"},
     {OutputText::IndexNameUnterminated,
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",

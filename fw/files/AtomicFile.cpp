@@ -497,7 +497,7 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
     return false;
 }
 
-NewFileCopier::NewFileCopier() : m_umask(ProcessUmask()) {}
+NewFileCopier::NewFileCopier(mode_t withoutBits) : m_umask(ProcessUmask()), m_withoutBits(withoutBits) {}
 
 bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
 {
@@ -518,6 +518,7 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
                  kReasonNotAPlainFile);
         return false;
     }
+    st.st_mode &= ~m_withoutBits;
     int why = 0;
     if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why)) {
         if (why)

@@ -69,7 +69,9 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
 // each file is copied with CopyIntoNewFileAt.
 class NewFileCopier {
 public:
-    NewFileCopier();
+    // `withoutBits`: permission bits no copy takes (S_IWOTH: none is
+    // writable by all), whatever its source has.
+    explicit NewFileCopier(mode_t withoutBits = 0);
     NewFileCopier(const NewFileCopier&) = delete;
     NewFileCopier& operator=(const NewFileCopier&) = delete;
     // `destination` must not exist yet; a copy that fails is removed again.
@@ -78,6 +80,7 @@ public:
 private:
     LastOpenFolder m_from, m_to;
     mode_t m_umask;
+    mode_t m_withoutBits;
 };
 
 // The file-creation mask of this process, read without changing it (0777

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sync_journal_test {
 
@@ -520,6 +522,202 @@ TEST(SyncJournal, AJournalPutsNoLinkInPlaceAndTakesNoFolderAway)
         EXPECT_TRUE(lines[0].startsWith("WARNING:The save journal " + h.journal() + " was not carried out"));
         EXPECT_TRUE(lines[0].endsWith("it names " + named + ", which is no plain file of the project"))
             << lines[0].toStdString();
+    }
+}
+
+namespace {
+
+// The renames a journal lists, in their order: the staged name and the
+// target, each relative to its folder.
+QList<QPair<QString, QString>> renamesOf(const QByteArray& journal)
+{
+    QList<QPair<QString, QString>> renames;
+    for (const QByteArray& line : journal.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "R")
+            renames.append({QUrl::fromPercentEncoding(parts[1]), QUrl::fromPercentEncoding(parts[2])});
+    }
+    return renames;
+}
+
+QStringList withoutTransientEntries(QStringList listing)
+{
+    listing.removeIf([](const QString& line) { return line.contains(".velquin-"); });
+    return listing;
+}
+
+} // namespace
+
+// A journal that may not be carried out (who may have written it or what
+// it would put in place) is never carried out. Where a kill came before
+// any of its renames, nothing was changed, as its line says; where it came
+// after some, the folder holds a save cut short: its line names the files
+// that are new, and the journal and what it has not yet put in place stay,
+// under names no recovery or save takes up, while the next save writes the
+// whole project. A mirror's staged files are second names of the saved
+// folder's files, and are put in place.
+TEST(SyncJournal, AJournalNotCarriedOutSaysWhatTheFolderHolds)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    Location reference;
+    const QStringList before = ContentListing(reference.saved());
+    ASSERT_TRUE(reference.sync.SyncResourceTree(0));
+    const QStringList after = ContentListing(reference.saved());
+    const QString working = reference.tmp.path() + "Demo_0.tmp/";
+
+    enum class Outcome { Finished, NothingChanged, CutShort };
+    // Changes the folder (the saved one, or the mirror with `mirror`) left
+    // by the kill; the path of the staged file `staged` names, when one is
+    // there, is given.
+    using Tamper = std::function<void(const QString& journal, const QString& stagedFile)>;
+    struct Case {
+        const char* what;
+        bool mirror;
+        Tamper tamper;
+        const char* reason; // none: finished
+        // Given to every file of the working copy before the save.
+        mode_t workingCopyBits = 0;
+    };
+    const auto chmodAdd = [](const QString& path, mode_t bits) {
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777) | bits), 0);
+    };
+    const Case cases[] = {
+        {"the journal made writable by its group", false,
+         [&](const QString& j, const QString&) { chmodAdd(j, S_IWGRP); }, "others may write"},
+        {"the journal of another machine", false,
+         [](const QString& j, const QString&) {
+             QList<QByteArray> lines = testsupport::readFile(j).split('\n');
+             lines[1] = "writer elsewhere " + lines[1].split(' ').last();
+             ASSERT_TRUE(writeFile(j, lines.join('\n')));
+         },
+         "another folder, or by another user or machine"},
+        {"a staged file of another user", false,
+         [](const QString&, const QString& f) { ASSERT_EQ(::lchown(QFile::encodeName(f).constData(), 65534, 65534), 0); },
+         "belongs to another user"},
+        {"a staged file writable by all", false,
+         [&](const QString&, const QString& f) { chmodAdd(f, S_IWOTH); }, "others may write"},
+        {"a staged file with a second name", false,
+         [](const QString& j, const QString& f) {
+             const QString outside = QFileInfo(j).absolutePath() + "/../second-name";
+             ASSERT_EQ(::link(QFile::encodeName(f).constData(), QFile::encodeName(outside).constData()), 0);
+         },
+         "has other names"},
+        {"the mirror's staged second names", true, [](const QString&, const QString&) {}, nullptr},
+        // A copy takes the bits of the working copy's file, less the write
+        // bit for all.
+        {"working copy files the group and all may write", false, [](const QString&, const QString&) {}, nullptr,
+         S_IWGRP | S_IWOTH},
+    };
+    struct Stop {
+        const char* what;
+        Step step;
+        int occurrence;
+    };
+    for (const Stop stop : {Stop{"before any rename", Step::JournalWritten, 1}, Stop{"after two renames", Step::Renamed, 2}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + stop.what);
+            OutputRecorder output;
+            Location l;
+            QString folder = l.saved();
+            int seen = 0;
+            const auto hook = [&](Step s, int) { return !(s == stop.step && ++seen == stop.occurrence); };
+            QStringList folderBefore = before, folderAfter = after;
+            if (c.workingCopyBits) {
+                QDirIterator files(l.tmp.path() + "Demo_0.tmp", QDir::Files, QDirIterator::Subdirectories);
+                while (files.hasNext())
+                    chmodAdd(files.next(), c.workingCopyBits);
+            }
+            if (c.mirror) {
+                // A mirror of the old state, then a save: the next mirror
+                // replaces files and adds a folder.
+                ASSERT_TRUE(l.sync.BackupSavedFolder());
+                ASSERT_TRUE(l.sync.SyncResourceTree(0));
+                l.sync.WaitForReplacedFiles();
+                folder = l.saved() + ".bak";
+                folderBefore = {};
+                l.sync.m_stepHook = hook;
+                EXPECT_FALSE(l.sync.BackupSavedFolder());
+            } else {
+                l.sync.m_stepHook = hook;
+                EXPECT_FALSE(l.sync.SyncResourceTree(0));
+            }
+            l.sync.m_stepHook = {};
+            l.sync.WaitForReplacedFiles();
+            const QString journal = folder + "/.velquin-journal";
+            const auto renames = renamesOf(testsupport::readFile(journal));
+            ASSERT_GE(renames.size(), 3);
+            // The last rename whose staged entry is a file.
+            QString stagedFile, stagedTarget;
+            for (const auto& r : renames)
+                if (QFileInfo(folder + "/" + r.first).isFile())
+                    stagedFile = folder + "/" + r.first, stagedTarget = r.second;
+            ASSERT_FALSE(stagedFile.isEmpty());
+            c.tamper(journal, stagedFile);
+            const Outcome expected = !c.reason                    ? Outcome::Finished
+                                     : stop.step == Step::Renamed ? Outcome::CutShort
+                                                                  : Outcome::NothingChanged;
+            output.lines.clear();
+            const QStringList left = ContentListing(folder);
+
+            EXPECT_TRUE(c.mirror ? CProjectFileSync::RecoverSavedFolder(l.saved())
+                                 : CProjectFileSync::RecoverFolder(folder));
+            const QStringList lines = output.all();
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            switch (expected) {
+            case Outcome::Finished:
+                EXPECT_EQ(lines[0], "WARNING:A save into " + folder + " that was cut short has been finished");
+                EXPECT_EQ(ContentListing(folder), ContentListing(l.saved()));
+                EXPECT_EQ(ContentListing(l.saved()), after);
+                for (const auto& r : renames) {
+                    struct stat st;
+                    ASSERT_EQ(::stat(QFile::encodeName(folder + "/" + r.second).constData(), &st), 0);
+                    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << r.second.toStdString();
+                    if (c.workingCopyBits && S_ISREG(st.st_mode))
+                        EXPECT_NE(st.st_mode & S_IWGRP, 0u) << r.second.toStdString();
+                }
+                break;
+            case Outcome::NothingChanged:
+                EXPECT_TRUE(lines[0].startsWith("WARNING:The save journal " + journal +
+                                                " was not carried out, nothing was changed by it"))
+                    << lines[0].toStdString();
+                EXPECT_TRUE(lines[0].contains(c.reason)) << lines[0].toStdString();
+                EXPECT_EQ(ContentListing(folder), withoutTransientEntries(left));
+                EXPECT_EQ(ContentListing(folder), folderBefore);
+                break;
+            case Outcome::CutShort: {
+                const QString kept = folder + "/.velquin-unfinished-journal";
+                const QStringList made = {folder + "/" + renames[0].second, folder + "/" + renames[1].second};
+                EXPECT_TRUE(lines[0].startsWith("ERROR:The folder " + folder +
+                                                " holds a save that was cut short and is not finished ("))
+                    << lines[0].toStdString();
+                EXPECT_TRUE(lines[0].endsWith("): " + made.join(", ") +
+                                              " are new, the other files of the save are as they were. Its journal "
+                                              "is kept as " + kept + ", and the new content of those other files "
+                                              "beside them as \".velquin-unfinished-\" and the file's name."))
+                    << lines[0].toStdString();
+                EXPECT_TRUE(lines[0].contains(c.reason)) << lines[0].toStdString();
+                EXPECT_TRUE(QFileInfo::exists(kept));
+                const QString keptFile = folder + "/" + QFileInfo(stagedTarget).path() + "/.velquin-unfinished-" +
+                                         QFileInfo(stagedTarget).fileName();
+                EXPECT_EQ(testsupport::readFile(keptFile), testsupport::readFile(working + stagedTarget));
+                EXPECT_NE(withoutTransientEntries(ContentListing(folder)), folderBefore);
+                EXPECT_NE(withoutTransientEntries(ContentListing(folder)), folderAfter);
+                // Neither a second recovery nor the next save takes them
+                // up; the save writes the whole project.
+                output.lines.clear();
+                EXPECT_TRUE(CProjectFileSync::RecoverFolder(folder));
+                EXPECT_TRUE(output.all().isEmpty()) << output.all().join('\n').toStdString();
+                EXPECT_TRUE(l.sync.SyncResourceTree(0));
+                EXPECT_EQ(withoutTransientEntries(ContentListing(folder)), folderAfter);
+                EXPECT_TRUE(QFileInfo::exists(kept));
+                EXPECT_EQ(testsupport::readFile(keptFile), testsupport::readFile(working + stagedTarget));
+                break;
+            }
+            }
+        }
     }
 }
 

@@ -1,0 +1,297 @@
+// The working copy of an open project moved away, deleted, replaced by
+// another folder or a link, or gone with its disk, and then a command that
+// reads from or writes into it, from the real main window: the compile
+// (saving first, with the disk image, before a download), Project Setting
+// OK, a new page, a picture, a page package or a user file brought in, the
+// resolution resize. None runs: no success is said, nothing is made or
+// changed anywhere, nothing goes through a link, every edit stays open,
+// and the line says that the project's folder was moved or is gone.
+#include "SavedProjectTesting.h"
+#include "ScratchMounts.h"
+
+#include "FakeSysfs.h"
+
+#include "build/dialogs/CDlgUsb.h"
+#include "dialogs/CDlgProjectSetting.h"
+#include "fw/sys/DiskSearch.h"
+#include "fw/sys/ProgramFolder.h"
+
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace commands_on_a_moved_working_copy_test {
+
+using namespace savedproject;
+using testsupport::ScratchTmpfs;
+
+namespace {
+
+// Moves what the row moves; `location` ends in "/", `copy` is the working
+// copy's path without one.
+struct Change {
+    const char* what;
+    bool onTmpfs;
+    std::function<bool(const QString& location, const QString& copy, ScratchTmpfs* disk)> move;
+};
+
+const Change kChanges[] = {
+    {"the location renamed", false,
+     [](const QString& l, const QString&, ScratchTmpfs*) { return QDir().rename(l.chopped(1), l.chopped(1) + "-moved"); }},
+    {"the working copy deleted", false,
+     [](const QString&, const QString& c, ScratchTmpfs*) { return QDir(c).removeRecursively(); }},
+    {"the working copy replaced by a copy of it", false,
+     [](const QString&, const QString& c, ScratchTmpfs*) {
+         return QDir().rename(c, c + "-old") && QProcess::execute("cp", {"-a", c + "-old", c}) == 0;
+     }},
+    {"the working copy replaced by a link", false,
+     [](const QString&, const QString& c, ScratchTmpfs*) {
+         return QDir().rename(c, c + "-real") && QFile::link(c + "-real", c);
+     }},
+    {"a removable disk taken away", true,
+     [](const QString&, const QString&, ScratchTmpfs* disk) { return disk->takeAway(); }},
+};
+
+// What a command needs from the user, set before the folder changes.
+struct Scene {
+    CMainFrame& frame;
+    ScriptedUser& user;
+    QString outside; // a folder of the user's files, apart from the project
+    std::function<bool()> move;
+    bool moved = false;
+    QStringList pages; // the page windows open when the folder changed
+};
+
+struct Command {
+    const char* what;
+    std::function<void(Scene&)> run;
+};
+
+CFileView& tree(Scene& s) { return *s.frame.m_wndFileView; }
+
+void select(Scene& s, int root) { tree(s).Tree()->setCurrentItem(tree(s).Root(root)); }
+
+// The move, then the command.
+void moveThen(Scene& s, const std::function<void()>& command)
+{
+    s.moved = s.move();
+    if (s.moved)
+        command();
+}
+
+void compileWith(Scene& s, const std::function<void(EditorStateData&)>& set, UINT id)
+{
+    EditorStateData& settings = theApp.m_editorState;
+    const EditorStateData kept = settings;
+    settings.m_bSaveBeforeCompile = 0;
+    settings.m_bOpenOutputFolder = 0;
+    settings.m_bOutputImageFile = 0;
+    settings.m_bCompileBeforeDownload = 0;
+    set(settings);
+    // The program's fonts and the image library, as the build lays them out.
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    moveThen(s, [&] { s.frame.Router().Route(id); });
+    fw::SetProgramFolder(QString());
+    settings = kept;
+}
+
+QString writePicture(const QString& file, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.save(file, "BMP");
+    return file;
+}
+
+const Command kCommands[] = {
+    {"F7 Compile", [](Scene& s) { compileWith(s, [](EditorStateData&) {}, 33058); }},
+    {"F7 Compile saving first", [](Scene& s) {
+         compileWith(s, [](EditorStateData& e) {
+             e.m_bSaveBeforeCompile = 1;
+             e.m_bRememberSaveChoice = 1;
+         }, 33058);
+     }},
+    {"F7 Compile again with every page saved and closed", [](Scene& s) {
+         // The pages' save is then no step that could stop the compile, and
+         // the last output holds every folder the compile fills.
+         ASSERT_TRUE(openProject().SavePageDocuments());
+         openProject().DiscardPageDocuments();
+         const auto move = s.move;
+         s.move = [] { return true; };
+         compileWith(s, [](EditorStateData&) {}, 33058);
+         ASSERT_TRUE(hasLineStartingWith(CommandsFixture::outputLines(s.frame), "> SUCCESS:Compile Done"));
+         s.frame.ClearOutput();
+         s.move = move;
+         compileWith(s, [](EditorStateData&) {}, 33058);
+     }},
+    {"F7 Compile with the disk image",
+     [](Scene& s) { compileWith(s, [](EditorStateData& e) { e.m_bOutputImageFile = 1; }, 33058); }},
+    {"Compile and Download",
+     [](Scene& s) { compileWith(s, [](EditorStateData& e) { e.m_bCompileBeforeDownload = 1; }, 33062); }},
+    {"Download of the last output", [](Scene& s) {
+         // A module is there: the download dialog would offer it the
+         // output of a folder that is not the project's.
+         testsupport::TempFolder bus;
+         testsupport::FakeSysfs sys{bus};
+         ASSERT_TRUE(sys.plug({.name = "sdb"}));
+         fw::SetSysfsRoot(sys.root());
+         theApp.m_editorState.m_bCompileBeforeDownload = 0;
+         moveThen(s, [&] { s.frame.Router().Route(32982); });
+         fw::SetSysfsRoot(QString());
+         CDlgUsb& dialog = *s.frame.m_pDlgUsb;
+         EXPECT_FALSE(dialog.isVisible());
+         if (dialog.isVisible())
+             dialog.OnClose();
+     }},
+    {"Project Setting OK", [](Scene& s) {
+         // The folder goes while the dialog is open; OK keeps it open.
+         int shown = 0;
+         s.user.onOtherModal = [&](QDialog& d) {
+             auto* setting = dynamic_cast<CDlgProjectSetting*>(&d);
+             if (!setting)
+                 return IDCANCEL;
+             ++shown;
+             s.moved = s.move();
+             setting->OnBnClickedOk();
+             EXPECT_NE(setting->result(), QDialog::Accepted) << "the dialog stays open";
+             return IDCANCEL;
+         };
+         s.frame.Router().Route(33064);
+         s.user.onOtherModal = {};
+         EXPECT_EQ(shown, 1);
+     }},
+    {"a new page", [](Scene& s) {
+         select(s, NODE_PAGES_ROOT);
+         moveThen(s, [&] { tree(s).OnCommand(32800); });
+     }},
+    {"an icon imported", [](Scene& s) {
+         select(s, NODE_ICONS_ROOT);
+         s.user.openFileLists = {{writePicture(s.outside + "arrow.bmp", 16, 16)}};
+         moveThen(s, [&] { tree(s).OnCommand(32830); });
+     }},
+    {"a background picture imported", [](Scene& s) {
+         select(s, NODE_BACKGROUNDS_ROOT);
+         s.user.openFileLists = {{writePicture(s.outside + "back.bmp", 800, 480)}};
+         moveThen(s, [&] { tree(s).OnCommand(32842); });
+     }},
+    {"a page package imported", [](Scene& s) {
+         // Exported from the project while its folder is in place.
+         const QString package = s.outside + "page.kbd";
+         QTreeWidgetItem* pages = tree(s).Root(NODE_PAGES_ROOT);
+         ASSERT_TRUE(pages && pages->childCount() > 0);
+         tree(s).Tree()->setCurrentItem(pages->child(0));
+         s.user.savePaths = {package};
+         tree(s).OnCommand(33126);
+         ASSERT_TRUE(QFileInfo(package).isFile());
+         s.frame.ClearOutput();
+         select(s, NODE_PAGES_ROOT);
+         s.user.openPaths = {package};
+         moveThen(s, [&] { tree(s).OnCommand(33125); });
+     }},
+    {"a USR BIN file added", [](Scene& s) {
+         QFile file(s.outside + "table.bin");
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("a table of the user's");
+         file.close();
+         select(s, tree(s).Root(NODE_USRBIN_ROOT) ? NODE_USRBIN_ROOT : NODE_PAGES_ROOT);
+         s.user.openFileLists = {{file.fileName()}};
+         moveThen(s, [&] { tree(s).OnCommand(33003); });
+     }},
+    {"Resize Project Resolution", [](Scene& s) {
+         int shown = 0;
+         s.user.onOtherModal = [&](QDialog&) {
+             ++shown;
+             return IDCANCEL;
+         };
+         moveThen(s, [&] { s.frame.Router().Route(33165); });
+         s.user.onOtherModal = {};
+         EXPECT_EQ(shown, 0) << "no resize dialog";
+     }},
+};
+
+struct Cell {
+    const Change* change;
+    const Command* command;
+};
+
+std::vector<Cell> cells()
+{
+    std::vector<Cell> out;
+    for (const Change& change : kChanges)
+        for (const Command& command : kCommands)
+            out.push_back({&change, &command});
+    return out;
+}
+
+class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
+
+} // namespace
+
+TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
+{
+    const Change& change = *GetParam().change;
+    const Command& command = *GetParam().command;
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    // Every folder a project of this test lies in, and only those.
+    const QString projects = f.dir.path() + "projects/";
+    const QString outside = f.dir.path() + "mine/";
+    QDir().mkpath(outside);
+    std::unique_ptr<ScratchTmpfs> disk;
+    QString location = projects + "work/";
+    QDir().mkpath(location);
+    if (change.onTmpfs) {
+        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why;
+        location = projects + "stick/";
+    }
+    {
+        ProjectCloser closer{*frame};
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
+        ASSERT_TRUE(OpenPages().contains("PG0001"));
+        const QString copy = location + openProject().m_strWorkFolderName;
+        QStringList before;
+        Scene scene{*frame, user, outside, {}};
+        scene.move = [&] {
+                        if (!change.move(location, copy, disk.get()))
+                            return false;
+                        before = ChecksumListing(projects);
+                        scene.pages = OpenPages();
+                        return true;
+                    };
+        frame->ClearOutput();
+        user.log.clear();
+        ASSERT_NO_FATAL_FAILURE(command.run(scene));
+        ASSERT_TRUE(scene.moved);
+
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const QString all = lines.join('\n');
+        EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+        for (const QString& shown : user.log)
+            EXPECT_FALSE(shown.startsWith("box:")) << shown.toStdString();
+        EXPECT_EQ(ChecksumListing(projects), before) << "nothing made, changed or deleted";
+        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
+                                                   " is no longer where this editor made it"))
+            << all.toStdString();
+        EXPECT_TRUE(openProject().m_bLoaded);
+        EXPECT_TRUE(openProject().m_bModified);
+        EXPECT_EQ(OpenPages(), scene.pages);
+        EXPECT_EQ(frame->m_bCompiling, 0);
+        EXPECT_EQ(openProject().m_bCompileBusy, 0);
+    }
+    EXPECT_FALSE(openProject().m_bLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cells()), [](const auto& info) {
+    QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.command->what;
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
+});
+
+} // namespace commands_on_a_moved_working_copy_test
