@@ -66,8 +66,10 @@ QString CWelcome::RecordText(int index) const
     if (index < 0 || index >= kRecordCount)
         return {};
     const char16_t* record = m_history.data() + index * kRecordUnits;
+    // A record is written with its terminating zero: one without it is read
+    // as the writer writes it, at most kRecordUnits - 1 units.
     int length = 0;
-    while (length < kRecordUnits && record[length] != 0)
+    while (length < kRecordUnits - 1 && record[length] != 0)
         ++length;
     return QString(reinterpret_cast<const QChar*>(record), length);
 }

@@ -42,7 +42,7 @@ public:
     void LoadHistory();
     // Writes the table; a file that cannot be written is left silently.
     void SaveHistory();
-    // The text of one record (empty for an empty one).
+    // The text of one record (empty for an empty one), at most 535 units.
     QString RecordText(int index) const;
     static QString HistoryFilePath();
 

@@ -1,6 +1,7 @@
 #include "resources/CUsrBinTable.h"
 
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
@@ -21,28 +22,41 @@ constexpr char kLuaIndex[] = "luaScript.qxb";
 // The two layouts: count (16 bits) at 0, total (32 bits), the records of
 // an offset and a 128-unit name. Current: total at 4, records of 260 from
 // 8, the name at 4. Older: total at 8, records of 264 from 16 (4 unused
-// bytes after the offset), the name at 8.
+// bytes after the offset), the name at 8. The current writer keeps a
+// terminating zero in the field, so the names it writes have at most 127
+// units; the older layout's names are taken whole.
 struct IndexLayout {
     qsizetype headerSize;
     qsizetype totalAt;
     qsizetype recordSize;
     qsizetype nameAt;
+    qsizetype nameUnitsRead;
 };
 constexpr qsizetype kNameUnits = 128;
-constexpr IndexLayout kCurrentLayout = {8, 4, 4 + 2 * kNameUnits, 4};
-constexpr IndexLayout kOlderLayout = {16, 8, 8 + 2 * kNameUnits, 8};
+constexpr IndexLayout kCurrentLayout = {8, 4, 4 + 2 * kNameUnits, 4, kNameUnits - 1};
+constexpr IndexLayout kOlderLayout = {16, 8, 8 + 2 * kNameUnits, 8, kNameUnits};
 
-// The name field: UTF-16LE up to its first zero unit.
-QString readName(const char* field)
+// The name field: UTF-16LE up to its first zero unit, at most `units` of
+// them.
+QString readName(const char* field, qsizetype units)
 {
     QString name;
-    for (qsizetype i = 0; i < kNameUnits; ++i) {
+    for (qsizetype i = 0; i < units; ++i) {
         const char16_t unit = qFromLittleEndian<quint16>(field + 2 * i);
         if (unit == 0)
             break;
         name.append(QChar(unit));
     }
     return name;
+}
+
+// Whether the field holds a zero unit at all.
+bool nameTerminated(const char* field)
+{
+    for (qsizetype i = 0; i < kNameUnits; ++i)
+        if (qFromLittleEndian<quint16>(field + 2 * i) == 0)
+            return true;
+    return false;
 }
 
 int32_t readInt32(const char* p) { return qFromLittleEndian<qint32>(p); }
@@ -83,7 +97,14 @@ static bool readIndex(const QString& path, const QByteArray& bytes, const IndexL
         const qsizetype at = layout.headerSize + qsizetype(i) * layout.recordSize;
         if (at + layout.recordSize > bytes.size())
             break;
-        const __USR_BIN_INFO record{readInt32(bytes.constData() + at), readName(bytes.constData() + at + layout.nameAt)};
+        const char* field = bytes.constData() + at + layout.nameAt;
+        const __USR_BIN_INFO record{readInt32(bytes.constData() + at), readName(field, layout.nameUnitsRead)};
+        // A field the writer cannot have written: its name is taken as the
+        // writer would have cut it, and said so.
+        if (report && layout.nameUnitsRead < kNameUnits && !nameTerminated(field))
+            PrintOutput(OutputTextOf(kTextIndexNameUnterminated,
+                                     {QString::number(i + 1), path, QString::number(kNameUnits),
+                                      QString::number(layout.nameUnitsRead)}));
         if (record.strName.isEmpty() || fw::IsPlainFileName(record.strName))
             records->append(record);
         else if (report)

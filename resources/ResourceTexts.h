@@ -31,6 +31,7 @@ enum OutputTextSlot : int {
     kTextPictureCutShort = 143,   // "The picture %s cannot be read: it is cut short or damaged."
     kTextEntryNotPlain = OutputText::UserFileEntryNotPlain, // "ERROR:Entry %d of %s names the file \"%s\", ..."
     kTextIconLacksPicture = OutputText::IconLacksPicture,   // "the icon %d lacks its picture %s"
+    kTextIndexNameUnterminated = OutputText::IndexNameUnterminated, // "WARNING:Entry %1 of %2 has no terminating zero ..."
 };
 
 QString ResourceText(OutputTextSlot slot);

@@ -319,6 +319,10 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::PageFolderNotMade, "its folder %1 cannot be made", "其文件夹%1无法创建"},
     {OutputText::TypedValueRefused, "WARNING:The value %1 is refused: it must be a whole number from %2 to %3",
      "警告:值%1未被采用:必须是%2至%3之间的整数"},
+    {OutputText::IndexNameUnterminated,
+     "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
+     "taken as its name",
+     "警告:第%1项(%2中)的%3字符名称字段没有结尾的零:已取其前%4个字符作为名称"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

@@ -137,6 +137,36 @@ TEST(Welcome, AHistoryFileOfTheWrongSizeIsIgnored)
     EXPECT_EQ(recordsOf(written), (QStringList{p[1]} + QStringList(19, QString())));
 }
 
+// A record holds at most 535 units and its terminating zero: one of 536
+// units without a zero, which the program never writes, is read as its
+// first 535, in the list and when the history is written again.
+TEST(Welcome, ARecordWithoutItsTerminatorIsReadAsItsFirst535Units)
+{
+    CommandsFixture f;
+    const QStringList p = projects(f.work, 1);
+    const struct {
+        const char* what;
+        QString record; // the 536 units of record 1 (fewer: zero-filled)
+        QString read;
+    } cases[] = {
+        {"536 units", QString(536, 'a'), QString(535, 'a')},
+        {"536 wide units", QString(536, QChar(0x4E2D)), QString(535, QChar(0x4E2D))},
+        {"535 units and a zero", QString(535, 'b'), QString(535, 'b')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(CWelcome::HistoryFilePath(), historyFile({QString(), c.record}));
+        CWelcome welcome;
+        welcome.OnInitDialog();
+        EXPECT_EQ(welcome.RecordText(1), c.read);
+        EXPECT_EQ(listTexts(welcome), QStringList{c.read});
+        CWelcome().AddToHistory(p[0]);
+        const QByteArray written = readFile(CWelcome::HistoryFilePath());
+        EXPECT_EQ(recordsOf(written).mid(0, 3), (QStringList{p[0], QString(), c.read}));
+        EXPECT_EQ(written.mid((2 * kUnits + 535) * 2, 2), QByteArray(2, '\0')) << "written with its terminator";
+    }
+}
+
 // Opening an entry whose project was removed says so, takes it off the
 // list and leaves an empty record in its place; the page stays open. The
 // "None" entry of an empty history opens nothing.

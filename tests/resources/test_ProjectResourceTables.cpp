@@ -267,22 +267,86 @@ TEST(UsrBinTable, OlderIndexesAreWrittenAgainInTheCurrentLayout)
     EXPECT_EQ(readFile(host.GetUserBinDir() + "Usrbin.qxb").toHex(), currentIndex(40, {{0, "lib.bin"}}).toHex());
 }
 
-TEST(UsrBinTable, LongNamesNeverRunPastTheirField)
+// A name field of an index in the current layout holds at most 127 units
+// and a terminating zero: a field of 128 units without one is damaged, and
+// is read as its first 127 units, with a line naming the entry; the name is
+// written back with its terminator.
+TEST(UsrBinTable, ANameFieldWithoutItsTerminatorIsReadAsItsFirst127Units)
 {
+    struct EnglishTexts {
+        EnglishTexts() { theApp.m_Multilingual.SetLanguage(0); }
+        ~EnglishTexts() { theApp.m_Multilingual.SetLanguage(1); }
+    } english;
+    const QString cjk = QString(128, QChar(0x4E2D));
+    const struct {
+        const char* what;
+        const char* index; // the index file
+        QString field;     // the 128 units of the name field (fewer: zero-filled)
+        QString name;      // the name read
+        bool damaged;      // a line says the field has no terminator
+    } cases[] = {
+        {"128 units, user files", "Usrbin.qxb", QString(128, 'n'), QString(127, 'n'), true},
+        {"128 wide units, user files", "Usrbin.qxb", cjk, cjk.left(127), true},
+        {"127 units and a zero, user files", "Usrbin.qxb", QString(127, 'n'), QString(127, 'n'), false},
+        {"128 units, scripts", "luaScript.qxb", QString(123, 's') + ".luax", QString(123, 's') + ".lua", true},
+        {"127 units and a zero, scripts", "luaScript.qxb", QString(123, 's') + ".lua", QString(123, 's') + ".lua",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        const QString folder = host.GetUserBinDir();
+        const QString index = folder + c.index;
+        const bool scripts = QString(c.index) == "luaScript.qxb";
+        // The record: the offset, then the name field as the layout gives it.
+        QByteArray bytes = hex("0100 0000") + le32(9) + le32(0) + utf16Name(c.field, 128);
+        ASSERT_EQ(bytes.size(), 8 + 260);
+        ASSERT_TRUE(writeFile(index, bytes));
+        // A script is listed when its file is there; the one of the name read.
+        if (scripts) {
+            ASSERT_TRUE(writeFile(folder + c.name, "x"));
+        }
+        std::vector<QString> lines;
+        theApp.SetOutputSink([&lines](const QString& line) { lines.push_back(line); });
+        CUsrBinTable table;
+        table.SetHost(&host);
+        if (scripts)
+            table.LoadLuaIndex();
+        else
+            table.LoadUsrBinIndex();
+        theApp.SetOutputSink({});
+        ASSERT_EQ(table.GetList().size(), 1);
+        EXPECT_EQ(table.GetList()[0].strName, c.name);
+        std::vector<QString> expected;
+        if (c.damaged)
+            expected.push_back("WARNING:Entry 1 of " + index +
+                               " has no terminating zero in its 128-character name field; its first 127 "
+                               "characters are taken as its name");
+        if (!scripts)
+            expected.push_back("0x000000-" + c.name);
+        EXPECT_EQ(lines, expected);
+        ASSERT_TRUE(scripts ? table.SaveLuaIndex() : table.SaveUsrBinIndex());
+        EXPECT_EQ(readFile(index).toHex(), (hex("0100 0000") + le32(9) + le32(0) + utf16Name(c.name, 128)).toHex())
+            << "written back with its terminator";
+    }
+}
+
+// The same line in the Chinese interface holds no English sentence.
+TEST(UsrBinTable, AFieldWithoutItsTerminatorIsToldInChinese)
+{
+    theApp.m_Multilingual.SetLanguage(1);
     FakeHost host;
-    const QString longName = QString(130, 'n');
-    ASSERT_TRUE(writeFile(host.GetUserBinDir() + "Usrbin.qxb", currentIndex(0, {{0, longName}})));
+    const QString index = host.GetUserBinDir() + "Usrbin.qxb";
+    ASSERT_TRUE(writeFile(index, hex("0100 0000") + le32(0) + le32(0) + utf16Name(QString(128, 'n'), 128)));
+    std::vector<QString> lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines.push_back(line); });
     CUsrBinTable files;
     files.SetHost(&host);
-    theApp.SetOutputSink([](const QString&) {});
     files.LoadUsrBinIndex();
     theApp.SetOutputSink({});
-    ASSERT_EQ(files.GetList().size(), 1);
-    EXPECT_EQ(files.GetList()[0].strName.size(), 128) << "a full field without terminator";
-    ASSERT_TRUE(files.SaveUsrBinIndex());
-    const QByteArray written = readFile(host.GetUserBinDir() + "Usrbin.qxb");
-    ASSERT_EQ(written.size(), 8 + 260);
-    EXPECT_EQ(written.right(2), hex("0000")) << "kept with its terminator";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], QStringLiteral("警告:第1项(") + index +
+                            QStringLiteral("中)的128字符名称字段没有结尾的零:已取其前127个字符作为名称"));
 }
 
 // Whatever name an older index holds, once written in the current layout it
