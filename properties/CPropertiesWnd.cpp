@@ -76,6 +76,10 @@ CPropertiesWnd::CPropertiesWnd(const QString& caption, QWidget* parent) : fw::CD
             OnPropertyChanged(static_cast<WPARAM>(grid->GetDlgCtrlID()), reinterpret_cast<LPARAM>(property));
         });
         g.SetRefusalHandler([](CMFCPropertyGridCtrl*, CMFCPropertyGridProperty* property, const QString& typed) {
+            if (!property->HasSpin()) {
+                theApp.PrintOutput(OutputTextOf(OutputText::TypedValueNotWhole, {typed}));
+                return;
+            }
             theApp.PrintOutput(OutputTextOf(OutputText::TypedValueRefused,
                                             {typed, QString::number(property->GetSpinMin()),
                                              QString::number(property->GetSpinMax())}));

@@ -123,6 +123,8 @@ enum : int {
     PageFolderNotMade,
     // A text typed into a number cell that is no whole number of its range.
     TypedValueRefused,
+    // A text typed into a whole-number cell without a spin that is no whole number.
+    TypedValueNotWhole,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
     // The texts of the platform layer, in the order of fw::LayerText.

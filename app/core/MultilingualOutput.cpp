@@ -319,6 +319,8 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::PageFolderNotMade, "its folder %1 cannot be made", "其文件夹%1无法创建"},
     {OutputText::TypedValueRefused, "WARNING:The value %1 is refused: it must be a whole number from %2 to %3",
      "警告:值%1未被采用:必须是%2至%3之间的整数"},
+    {OutputText::TypedValueNotWhole, "WARNING:The value %1 is refused: it must be a whole number",
+     "警告:值%1未被采用:必须是整数"},
     {OutputText::IndexNameUnterminated,
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",

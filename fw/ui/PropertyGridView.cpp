@@ -310,7 +310,9 @@ void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVa
 {
     if (!m_pGrid || !m_pGrid->Contains(property))
         return;
-    m_pGrid->CommitValue(property, value);
+    if (!m_pGrid->CommitValue(property, value) && value.metaType().id() == QMetaType::QString &&
+        RefuseText(property, value.toString()))
+        return;
     // The handler may have removed the property; the editor closes once
     // the editor's own signal has returned.
     QPointer<QWidget> editor = m_editor;
@@ -318,6 +320,22 @@ void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVa
         if (editor && editor == m_editor)
             EndEdit();
     });
+}
+
+bool CPropertyGridView::RefuseText(CMFCPropertyGridProperty* property, const QString& text)
+{
+    // Text that is no whole number, typed into a whole-number cell, is
+    // refused with a line, never dropped without one; an empty text is no
+    // edit.
+    const int held = property->GetValue().metaType().id();
+    const bool whole = held == QMetaType::Int || held == QMetaType::UInt || held == QMetaType::LongLong ||
+                       held == QMetaType::ULongLong || held == QMetaType::Short || held == QMetaType::UShort;
+    const QString typed = text.trimmed();
+    qlonglong n = 0;
+    if (!whole || typed.isEmpty() || WholeNumber(typed, &n))
+        return false;
+    RefuseEdit(property, typed);
+    return true;
 }
 
 void CPropertyGridView::RefuseEdit(CMFCPropertyGridProperty* property, const QString& typed)
@@ -414,9 +432,13 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
     }
     auto* edit = new QLineEdit(property->FormatProperty(), parent);
     QObject::connect(edit, &QLineEdit::editingFinished, view, [view, property, edit] {
+        if (!edit->isModified())
+            return;
         QVariant v;
-        if (edit->isModified() && property->ParseValue(edit->text(), &v))
+        if (property->ParseValue(edit->text(), &v))
             view->CommitEdit(property, v);
+        else
+            view->RefuseText(property, edit->text());
     });
     return edit;
 }

@@ -32,6 +32,9 @@ public:
     // A typed text the property cannot take: refused through the grid, the
     // property keeps its value; the editor closes afterwards.
     void RefuseEdit(CMFCPropertyGridProperty* property, const QString& typed);
+    // Refuses `text` when the property holds a whole number and the text is
+    // none (and not empty); false when it is no such refusal.
+    bool RefuseText(CMFCPropertyGridProperty* property, const QString& text);
     // Opens the in-place editor of the property (as a click on its value).
     QWidget* BeginEdit(CMFCPropertyGridProperty* property);
     void EndEdit();

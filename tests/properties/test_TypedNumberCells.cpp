@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace typed_number_cells_test {
 
@@ -140,6 +141,68 @@ TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
                 EXPECT_EQ(e.m_rect, rect) << "a refused value changes nothing";
                 EXPECT_EQ(e.m_elementID, id);
             }
+            view.SetGrid(nullptr);
+        }
+    }
+}
+
+// A whole-number cell without a spin (Font Size) refuses letters typed into
+// it with one line, however the edit ends; the element keeps its size.
+TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWithoutASpin)
+{
+    const struct {
+        int kind;
+        const char* typed;
+    } cases[] = {{kTypeStaticString, "abc"}, {kTypeStaticString, "12px"}, {kTypeStaticString, "4.5"}};
+    for (Ending ending : {Ending::Enter, Ending::FocusTaken}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("kind %1, typed %2, ending %3")
+                             .arg(c.kind)
+                             .arg(QLatin1String(c.typed))
+                             .arg(int(ending))
+                             .toStdString());
+            CPageElement e;
+            e.m_elementType = c.kind;
+            e.m_rect = CRect(20, 20, 120, 60);
+            e.m_strFont = QStringLiteral("Face TTF");
+            e.m_nFontSize = 40;
+            thePane().ShowElementProperties(c.kind, &e);
+            CMFCPropertyGridProperty* cell = named(c.kind, "FontSize");
+            if (!cell)
+                cell = named(c.kind, "Font Size");
+            ASSERT_NE(cell, nullptr);
+            ASSERT_FALSE(cell->HasSpin());
+            const QString before = cell->FormatProperty();
+            fw::CPropertyGridView view;
+            view.SetGrid(thePane().GridOfKind(c.kind));
+            view.show();
+            QWidget* editor = view.BeginEdit(cell);
+            ASSERT_NE(editor, nullptr);
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            if (!edit)
+                edit = editor->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            lines.clear();
+            for (QChar ch : QString::fromLatin1(c.typed)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
+            }
+            if (ending == Ending::Enter) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(edit, &enter);
+            } else {
+                QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+                QApplication::sendEvent(edit, &out);
+            }
+            QApplication::processEvents();
+            if (view.GetInPlaceEditor())
+                view.EndEdit();
+            QApplication::processEvents();
+            EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The value %1 is refused: it must be a whole number")
+                                             .arg(QLatin1String(c.typed))});
+            EXPECT_EQ(e.m_nFontSize, 40);
+            EXPECT_EQ(cell->FormatProperty(), before);
             view.SetGrid(nullptr);
         }
     }
