@@ -10,7 +10,8 @@
 
 void CMainFrame::OnScriptEditor()
 {
-    if (!theApp.m_projectManager.m_bLoaded)
+    // The editor reads the script from the working copy and saves into it.
+    if (!theApp.m_projectManager.m_bLoaded || !theApp.m_projectManager.WorkingCopyAtHand())
         return;
     if (!g_pScriptEditor)
         g_pScriptEditor = new CDlgScriptEditor(this);

@@ -281,7 +281,14 @@ void CFileView::OnDoubleClick(QTreeWidgetItem* item)
     CProjectManager& p = project();
     if (!p.m_bLoaded || !item)
         return;
-    switch (KindOf(item)) {
+    const int kind = KindOf(item);
+    // A page, the icon library's editor and the Lua script are read from
+    // the working copy, and the editors write into it: none is opened from
+    // a folder that is no longer the editor's own.
+    if ((kind == NODE_PAGE || kind == NODE_GLOBAL_PAGE || kind == NODE_ICONLIB_ICON || kind == NODE_LUA_FILE) &&
+        !p.WorkingCopyAtHand())
+        return;
+    switch (kind) {
     case NODE_ICON: case NODE_BACKGROUND:
         PreviewSelectedImage(true);
         break;

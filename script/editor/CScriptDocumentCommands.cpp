@@ -112,6 +112,10 @@ bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
 
 bool CScriptDocument::OnSave()
 {
+    // Nothing goes into a project folder that is no longer the editor's
+    // own working copy; the line says so.
+    if (!theApp.m_projectManager.WorkingCopyAtHand())
+        return false;
     QString error;
     if (!writeScriptFiles(nullptr, &error)) {
         showMessage(GetScriptText(ScriptText::SaveFailed, m_strScriptPath, error));
@@ -129,7 +133,7 @@ void CScriptDocument::OnExport()
 {
     int dummy = 0;
     int& busy = m_exportBusy ? m_exportBusy() : dummy;
-    if (busy)
+    if (busy || !theApp.m_projectManager.WorkingCopyAtHand())
         return;
     busy = 1;
     // Save and export in one group: both files new, or both as they were.

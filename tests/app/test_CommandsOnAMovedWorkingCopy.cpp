@@ -2,8 +2,9 @@
 // another folder or a link, or gone with its disk, and then a command that
 // reads from or writes into it, from the real main window: the compile
 // (saving first, with the disk image, before a download), Project Setting
-// OK, a new page, a picture, a page package or a user file brought in, the
-// resolution resize. None runs: no success is said, nothing is made or
+// OK, a new page, a picture, a page package or a user file brought in, a
+// page opened from the tree, the script editor opened or its script saved,
+// the resolution resize. None runs: no success is said, nothing is made or
 // changed anywhere, nothing goes through a link, every edit stays open,
 // and the line says that the project's folder was moved or is gone.
 #include "SavedProjectTesting.h"
@@ -13,6 +14,7 @@
 
 #include "build/dialogs/CDlgUsb.h"
 #include "dialogs/CDlgProjectSetting.h"
+#include "script/editor/CDlgScriptEditor.h"
 #include "fw/sys/DiskSearch.h"
 #include "fw/sys/ProgramFolder.h"
 
@@ -196,6 +198,30 @@ const Command kCommands[] = {
          select(s, tree(s).Root(NODE_USRBIN_ROOT) ? NODE_USRBIN_ROOT : NODE_PAGES_ROOT);
          s.user.openFileLists = {{file.fileName()}};
          moveThen(s, [&] { tree(s).OnCommand(33003); });
+     }},
+    {"a page opened from the tree", [](Scene& s) {
+         // Every page written into the working copy and closed first, so
+         // that the double-click would read one from the folder.
+         ASSERT_TRUE(openProject().SavePageDocuments());
+         openProject().DiscardPageDocuments();
+         QTreeWidgetItem* pages = tree(s).Root(NODE_PAGES_ROOT);
+         ASSERT_TRUE(pages && pages->childCount() > 0);
+         QTreeWidgetItem* page = pages->child(0);
+         moveThen(s, [&] { tree(s).OnDoubleClick(page); });
+     }},
+    {"the script editor opened", [](Scene& s) {
+         moveThen(s, [&] { s.frame.Router().Route(33248); });
+         EXPECT_TRUE(!g_pScriptEditor || !g_pScriptEditor->isVisible()) << "no editor of a folder not the project's";
+     }},
+    {"a script saved and exported in the script editor open since before", [](Scene& s) {
+         s.frame.Router().Route(33248);
+         ASSERT_NE(g_pScriptEditor, nullptr);
+         moveThen(s, [&] {
+             EXPECT_FALSE(g_pScriptEditor->m_doc.OnSave());
+             g_pScriptEditor->m_doc.OnExport();
+         });
+         g_pScriptEditor->hide();
+         g_pScriptEditor->m_bOpen = 0;
      }},
     {"Resize Project Resolution", [](Scene& s) {
          int shown = 0;
