@@ -49,6 +49,28 @@ struct Case {
     QString line;      // printed once; empty: none
 };
 
+// The keys of `text` typed into `box`.
+void type(QWidget* box, const char* text)
+{
+    for (QChar ch : QString::fromLatin1(text)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+// The edit in `box` ended as the user ends it: Enter, or what the box gets
+// as Tab moves the focus on or a click elsewhere takes it.
+void end(QWidget* box, Ending ending)
+{
+    if (ending == Ending::Enter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        return;
+    }
+    QFocusEvent out(QEvent::FocusOut, ending == Ending::Tab ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
 QString refused(const char* typed, int min, int max)
 {
     return QString::fromLatin1(kRefused).arg(QLatin1String(typed)).arg(min).arg(max);
@@ -110,26 +132,9 @@ TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
             ASSERT_NE(spin, nullptr);
             spin->selectAll();
             lines.clear();
-            for (QChar ch : QString::fromLatin1(c.typed)) {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(spin, &press);
-            }
+            type(spin, c.typed);
             EXPECT_EQ(spin->text(), QLatin1String(c.typed)) << "nothing typed is dropped";
-            switch (ending) {
-            case Ending::Enter: {
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(spin, &enter);
-                break;
-            }
-            case Ending::Tab:
-            case Ending::FocusTaken: {
-                // What the box gets as Tab moves the focus on, or a click
-                // elsewhere takes it.
-                QFocusEvent out(QEvent::FocusOut, ending == Ending::Tab ? Qt::TabFocusReason : Qt::MouseFocusReason);
-                QApplication::sendEvent(spin, &out);
-                break;
-            }
-            }
+            end(spin, ending);
             QApplication::processEvents();
             // The editor is gone; its closing ends no second edit.
             if (view.GetInPlaceEditor())
@@ -184,17 +189,8 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             lines.clear();
-            for (QChar ch : QString::fromLatin1(c.typed)) {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(edit, &press);
-            }
-            if (ending == Ending::Enter) {
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(edit, &enter);
-            } else {
-                QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-                QApplication::sendEvent(edit, &out);
-            }
+            type(edit, c.typed);
+            end(edit, ending);
             QApplication::processEvents();
             if (view.GetInPlaceEditor())
                 view.EndEdit();
