@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QAbstractSpinBox>
@@ -281,9 +282,42 @@ QWidget* CPropertyGridView::BeginEdit(CMFCPropertyGridProperty* property)
         return nullptr;
     m_pEdited = property;
     m_editor = editor;
+    // Escape reaches the view from whichever part of the editor has the focus.
+    editor->installEventFilter(this);
+    for (QWidget* part : editor->findChildren<QWidget*>())
+        part->installEventFilter(this);
     setItemWidget(item, 1, editor);
     editor->setFocus();
     return editor;
+}
+
+bool CPropertyGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_editor) {
+        auto* part = qobject_cast<QWidget*>(watched);
+        if (part && (part == m_editor || m_editor->isAncestorOf(part))) {
+            CancelEdit();
+            return true;
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
+}
+
+void CPropertyGridView::CancelEdit()
+{
+    // The edit ends and nothing typed is stored: the editor's signals are
+    // stilled before it hides, so the focus leaving it commits nothing, and
+    // the row shows the value the property holds.
+    if (!m_editor || (m_pEdited && m_pEdited->KeepsEditOpen()))
+        return;
+    m_editor->blockSignals(true);
+    for (QObject* part : m_editor->findChildren<QObject*>())
+        part->blockSignals(true);
+    CMFCPropertyGridProperty* property = m_pEdited;
+    EndEdit();
+    if (QTreeWidgetItem* item = property && m_pGrid && m_pGrid->Contains(property) ? m_items.value(property) : nullptr)
+        refreshRow(item, property);
+    setFocus();
 }
 
 void CPropertyGridView::EndEdit()

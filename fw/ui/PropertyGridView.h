@@ -38,6 +38,8 @@ public:
     // Opens the in-place editor of the property (as a click on its value).
     QWidget* BeginEdit(CMFCPropertyGridProperty* property);
     void EndEdit();
+    // Ends the edit without storing what was typed (Escape).
+    void CancelEdit();
     QWidget* GetInPlaceEditor() const { return m_editor; }
     CMFCPropertyGridProperty* GetEditedProperty() const { return m_pEdited; }
     // The row of a property, or null when it is not shown.
@@ -51,6 +53,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // True when a viewport x lies on the divider, within a few pixels.

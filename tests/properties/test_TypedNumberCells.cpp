@@ -2,7 +2,8 @@
 // is refused with one line: nothing typed is dropped as it is typed, a
 // value beyond the spin never ends up stored as the digits the spin let
 // through, and however the edit ends (Enter, Tab, the focus taken away)
-// the line is printed once.
+// the line is printed once. Escape ends an edit of any cell and stores
+// nothing.
 #include "PropertySetTesting.h"
 
 #include "fw/ui/PropertyGridView.h"
@@ -18,7 +19,8 @@ namespace {
 
 class TypedNumberCells : public settest::SetTest {
 protected:
-    // The first cell of the name in the kind's grid, at any depth.
+    // The first cell of the name (or the description) in the kind's grid,
+    // at any depth.
     CMFCPropertyGridProperty* named(int kind, const char* name)
     {
         CMFCPropertyGridCtrl* grid = thePane().GridOfKind(kind);
@@ -28,7 +30,7 @@ protected:
         while (!open.empty()) {
             CMFCPropertyGridProperty* p = open.back();
             open.pop_back();
-            if (!p->IsGroup() && p->GetName() == QLatin1String(name))
+            if (!p->IsGroup() && (p->GetName() == QLatin1String(name) || p->GetDescription() == QLatin1String(name)))
                 return p;
             for (int i = p->GetSubItemsCount() - 1; i >= 0; --i)
                 open.push_back(p->GetSubItem(i));
@@ -201,6 +203,76 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             EXPECT_EQ(cell->FormatProperty(), before);
             view.SetGrid(nullptr);
         }
+    }
+}
+
+// Escape ends the edit of a cell, whatever its editor (a spin, a line, a
+// line with a list, a line with a browse button), and stores nothing: the
+// element keeps its value, no line is printed, and the focus leaving the
+// closed editor commits nothing afterwards.
+TEST_F(TypedNumberCells, EscapeEndsAnEditAndStoresNothing)
+{
+    const struct {
+        int kind;
+        const char* cell;
+        const char* typed;
+    } cases[] = {
+        {kTypeStaticString, "X", "300"},
+        {kTypeStaticString, "FontSize", "12"},
+        {kTypeStaticString, "String content", "Changed"},
+        {kTypeStaticString, "Enable Address", "0x001234"},
+        {kTypeProgressBar, "Gap Width", "7"},
+        {kTypeStaticIcon, "ID", "5"},
+        {kTypeStaticString, "FONT", "Other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1, %2").arg(c.kind).arg(QLatin1String(c.cell)).toStdString());
+        CPageElement e;
+        e.m_elementType = c.kind;
+        e.m_rect = CRect(20, 20, 120, 60);
+        e.m_strFont = QStringLiteral("Face TTF");
+        e.m_nFontSize = 40;
+        thePane().ShowElementProperties(c.kind, &e);
+        CMFCPropertyGridProperty* cell = named(c.kind, c.cell);
+        ASSERT_NE(cell, nullptr);
+        const QString before = cell->FormatProperty();
+        const CRect rect = e.m_rect;
+        const int id = e.m_elementID;
+        const auto held = [](const CPageElement& el) {
+            return QStringList{QString::number(el.m_nFontSize), el.m_strTitle, el.m_strAddressEnableVP,
+                               QString::number(el.m_DotHeight), el.m_strFont};
+        };
+        const QStringList kept = held(e);
+        fw::CPropertyGridView view;
+        view.SetGrid(thePane().GridOfKind(c.kind));
+        view.show();
+        QWidget* editor = view.BeginEdit(cell);
+        ASSERT_NE(editor, nullptr);
+        // The keys go where the editor's focus goes.
+        QWidget* box = editor;
+        while (box->focusProxy())
+            box = box->focusProxy();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
+            spin->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(box))
+            edit->selectAll();
+        else
+            FAIL() << "no line to type into";
+        lines.clear();
+        type(box, c.typed);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+        EXPECT_EQ(view.GetInPlaceEditor(), nullptr) << "Escape ends the edit";
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(box, &out);
+        QApplication::processEvents();
+        EXPECT_EQ(cell->FormatProperty(), before);
+        EXPECT_EQ(view.ItemOf(cell)->text(1), before) << "the row shows the value held";
+        EXPECT_EQ(lines, QStringList{});
+        EXPECT_EQ(e.m_rect, rect);
+        EXPECT_EQ(e.m_elementID, id);
+        EXPECT_EQ(held(e), kept);
+        view.SetGrid(nullptr);
     }
 }
 
