@@ -17,27 +17,7 @@ namespace typed_number_cells_test {
 
 namespace {
 
-class TypedNumberCells : public settest::SetTest {
-protected:
-    // The first cell of the name (or the description) in the kind's grid,
-    // at any depth.
-    CMFCPropertyGridProperty* named(int kind, const char* name)
-    {
-        CMFCPropertyGridCtrl* grid = thePane().GridOfKind(kind);
-        std::vector<CMFCPropertyGridProperty*> open;
-        for (int i = grid->GetPropertyCount() - 1; i >= 0; --i)
-            open.push_back(grid->GetProperty(i));
-        while (!open.empty()) {
-            CMFCPropertyGridProperty* p = open.back();
-            open.pop_back();
-            if (!p->IsGroup() && (p->GetName() == QLatin1String(name) || p->GetDescription() == QLatin1String(name)))
-                return p;
-            for (int i = p->GetSubItemsCount() - 1; i >= 0; --i)
-                open.push_back(p->GetSubItem(i));
-        }
-        return nullptr;
-    }
-};
+class TypedNumberCells : public settest::SetTest {};
 
 enum class Ending { Enter, Tab, FocusTaken };
 
