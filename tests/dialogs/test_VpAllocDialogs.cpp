@@ -73,6 +73,40 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
     }
 }
 
+// An address pasted into the edit is taken whole: one longer than the
+// kind's range is refused with the range's line at Ok, never cut to the
+// digits that fit and reserved as another VP.
+TEST(ManualAllocVp, APastedAddressIsTakenWholeAndOneBeyondTheRangeIsRefused)
+{
+    struct Case {
+        const char* name;
+        int mode, kind;
+        const char* pasted;
+        int address; // reserved, -1 for none
+        QString box;
+    } cases[] = {
+        {"N16, five digits", kVpDisplayHex, 5, "12345", -1, "WARNING:N16 Address range(0x080000-0x08FFFE)"},
+        {"N16, area form, five digits", kVpDisplayArea, 5, "10000", -1, "WARNING:N16 Address range(0x0000-0x7FFF)"},
+        {"STR, six digits", kVpDisplayHex, 1, "1FF800", -1, "WARNING:STR Address range(0x000000-0x01FF80)"},
+        {"N32, leading zeros name the same VP", kVpDisplayHex, 2, "000010", 0x020010, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(c.mode);
+        CDlgManualAllocVP dialog(c.kind);
+        dialog.show();
+        pasteInto(dialog.AddressEdit(), c.pasted);
+        EXPECT_EQ(dialog.AddressEdit()->text(), c.pasted);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.m_bAllocated, c.address >= 0 ? 1 : 0);
+        if (c.address >= 0) {
+            EXPECT_EQ(dialog.m_nAddress, c.address);
+        }
+        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+        dialog.hide();
+    }
+}
+
 TEST(ManualAllocVp, ATakenAddressIsNamedInTheFormTyped)
 {
     VpProject project(kVpDisplayArea);
@@ -92,7 +126,6 @@ TEST(ManualAllocVp, PrefixHintAndPreview)
         CDlgManualAllocVP dialog(5);
         EXPECT_EQ(dialog.PrefixLabel()->text(), "0x08");
         EXPECT_EQ(dialog.HintLabel()->text(), "(Input Range: 0x00000-0xFFFE)");
-        EXPECT_EQ(dialog.AddressEdit()->maxLength(), 4);
         EXPECT_EQ(dialog.PreviewLabel()->text(), "VP: ");
         dialog.AddressEdit()->setText("1a");
         dialog.UpdatePreview();
@@ -101,7 +134,6 @@ TEST(ManualAllocVp, PrefixHintAndPreview)
     VpProject project(kVpDisplayArea);
     CDlgManualAllocVP dialog(1);
     EXPECT_EQ(dialog.PrefixLabel()->text(), "0x");
-    EXPECT_EQ(dialog.AddressEdit()->maxLength(), 5);
     dialog.AddressEdit()->setText("40");
     dialog.UpdatePreview();
     EXPECT_EQ(dialog.PreviewLabel()->text(), "Address: 0x0040");
@@ -194,6 +226,45 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
     }
 }
 
+// A first address or page pasted into the edit is taken whole: one
+// beyond the range is refused with the range's line at Ok, never cut to the
+// digits that fit.
+TEST(NewVpArrayDialog, APastedFirstAddressIsTakenWholeAndOneBeyondTheRangeIsRefused)
+{
+    struct Case {
+        const char* name;
+        int mode, display;
+        const char* pasted;
+        QString box; // empty: accepted
+        int first;
+    } cases[] = {
+        {"N16, seven digits", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "0800100",
+         "WARNING:N16 Address range(0x080000-0x08FFFE)", 0},
+        {"N16, area form, five digits", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "10000",
+         "WARNING:N16 Address range(0x0000-0x7FFF)", 0},
+        {"pages, five digits", CDlgNewVpArray::kModePages, kVpDisplayHex, "01000", "WARNING:Page ID ( 0 - 999 )", 0},
+        {"pages, more digits than an int holds", CDlgNewVpArray::kModePages, kVpDisplayHex, "99999999999",
+         "WARNING:Page ID ( 0 - 999 )", 0},
+        {"N16, six digits fit", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "080100", "", 0x080100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VpProject project(c.display);
+        CDlgNewVpArray dialog(c.mode, QList<int>{});
+        dialog.show();
+        dialog.SizeSpin()->setValue(1);
+        pasteInto(dialog.FirstAddressEdit(), c.pasted);
+        EXPECT_EQ(dialog.FirstAddressEdit()->text(), c.pasted);
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
+        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(dialog.m_nFirstAddress, c.first);
+        }
+        dialog.hide();
+    }
+}
+
 TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
 {
     struct Case {
@@ -238,7 +309,6 @@ TEST(NewVpArrayDialog, PageRunsSuggestTheirFirstPageAsFourDigits)
     VpProject project(kVpDisplayArea);
     CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, QList<int>{0, 1, 2, 4});
     dialog.show();
-    EXPECT_EQ(dialog.FirstAddressEdit()->maxLength(), 4);
     EXPECT_EQ(dialog.SizeSpin()->value(), 10);
     EXPECT_EQ(dialog.FirstAddressEdit()->text(), "0005");
     dialog.SizeSpin()->setValue(1);
