@@ -796,20 +796,35 @@ TEST(LanSetting, DefaultButtonRestoresTheDefaults)
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "WriteFlash", ""), "1");
 }
 
-// A sixth digit is cut off without a message; a value above 65535 is
-// refused with the message and replaced by the port's default, selected.
-TEST(LanSetting, PortEditsAreCutAndChecked)
+// A value above 65535, typed, pasted or of more digits than a port has, is
+// refused with the message and replaced by the port's default, selected;
+// a sixth digit is never cut off and the rest kept.
+TEST(LanSetting, PortEditsAreChecked)
 {
     SettingProject t;
     CDlgProjectSetting dialog;
     CDlgLanSetting& lan = dialog.LanPage();
     QLineEdit* tcp = lan.TcpPortEdit();
+    tcp->setEnabled(true); // as on a model with a network port: it takes keys
+    for (const char* longer : {"123456", "99999999999999999999999"}) {
+        SCOPED_TRACE(longer);
+        t.boxes.clear();
+        tcp->setText("12345");
+        EXPECT_EQ(lan.m_nTcpPort, 12345);
+        pasteInto(tcp, longer);
+        EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 65535"});
+        EXPECT_EQ(tcp->text(), "1234");
+        EXPECT_EQ(lan.m_nTcpPort, 1234);
+    }
+    t.boxes.clear();
     tcp->setText("12345");
     tcp->setCursorPosition(5);
     tcp->insert("6");
-    EXPECT_EQ(tcp->text(), "12345");
-    EXPECT_EQ(tcp->cursorPosition(), 5);
-    EXPECT_EQ(lan.m_nTcpPort, 12345);
+    EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 65535"});
+    EXPECT_EQ(lan.m_nTcpPort, 1234);
+    t.boxes.clear();
+    tcp->setText("0008080");
+    EXPECT_EQ(lan.m_nTcpPort, 8080) << "leading zeros name the same port";
     EXPECT_TRUE(t.boxes.isEmpty());
 
     tcp->setText("70000");
