@@ -1,6 +1,7 @@
 #include "build/CPageRecordBuilder.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "build/CompiledVpCheck.h"
 #include "build/CProjectNeedleFrames.h"
 #include "build/CProjectPressIcons.h"
 #include "canvas/CPageEvent.h"
@@ -45,7 +46,13 @@ void PutText(QByteArray& r, int at, int limit, const QString& text)
 {
     if (at < 0 || limit <= 0 || at + limit > r.size())
         return;
-    DecodeHashEscapes(uint16_t(limit), r.data() + at, text);
+    // A text longer than the field is cut where a character or an escape
+    // ends, never inside one, and the cut is named in a warning line.
+    const int bytes = CompiledTextLength(text);
+    const QString kept = bytes > limit ? CompiledTextHead(text, limit) : text;
+    if (kept != text)
+        CompiledVpCheck::NoteCutText(text, kept, bytes, limit);
+    DecodeHashEscapes(uint16_t(limit), r.data() + at, kept);
 }
 
 } // namespace record

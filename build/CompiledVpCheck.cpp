@@ -1,6 +1,7 @@
 #include "build/CompiledVpCheck.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
 #include "build/CPageRecordBuilder.h"
@@ -44,6 +45,19 @@ CompiledVpCheck::~CompiledVpCheck()
         theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(text),
                                            {QString::number(m_page), kindName(m_kind), QString::number(m_id), vp}));
     }
+    for (const QString& line : m_cutLines)
+        theApp.PrintOutput(line);
+}
+
+void CompiledVpCheck::NoteCutText(const QString& text, const QString& kept, int bytes, int limit)
+{
+    CompiledVpCheck* check = t_current;
+    if (!check)
+        return;
+    check->m_cutLines << OutputTextOf(OutputText::CompiledTextCut,
+                                      {QString::number(check->m_page), kindName(check->m_kind),
+                                       QString::number(check->m_id), text, QString::number(bytes),
+                                       QString::number(limit), kept});
 }
 
 void CompiledVpCheck::Note(const QString& address)
