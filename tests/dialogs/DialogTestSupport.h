@@ -6,14 +6,11 @@
 #include "fw/ui/DialogHook.h"
 
 #include "../resources/FakeResourceHost.h"
+#include "KeyboardSupport.h"
 #include "TestSupport.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDialog>
 #include <QImage>
-#include <QKeyEvent>
-#include <QLineEdit>
 
 #include <functional>
 
@@ -49,17 +46,7 @@ struct ScriptedDialogs {
     QStringList lines, boxes;
 };
 
-// The text pasted over the whole of the edit with Ctrl+V, as a user pastes
-// it; the clipboard is left empty.
-inline void pasteInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QGuiApplication::clipboard()->setText(text);
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-    QApplication::sendEvent(edit, &paste);
-    QGuiApplication::clipboard()->clear();
-}
+using testsupport::pasteInto;
 
 inline QString writePicture(const QString& path, int w, int h, QRgb colour = qRgb(40, 80, 120))
 {

@@ -44,6 +44,7 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
         const char* typed;
         int address;     // reserved, -1 for none
         QString box;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"N16, empty edit is 0", kVpDisplayHex, 5, "", 0x080000, ""},
         {"STR, 0 is not in the free list", kVpDisplayHex, 1, "0", -1,
@@ -55,12 +56,25 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
         {"N64, area form 0x7000", kVpDisplayArea, 3, "7000", 0x03E000, ""},
         {"STR, area form misaligned", kVpDisplayArea, 1, "20", -1, "The Address must be divisible by 64!"},
         {"N16, area form odd is fine", kVpDisplayArea, 5, "7", 0x08000E, ""},
+        // A pasted text is taken whole: one longer than the range is
+        // refused, never cut to the digits that fit and reserved.
+        {"N16, five digits pasted", kVpDisplayHex, 5, "12345", -1, "WARNING:N16 Address range(0x080000-0x08FFFE)",
+         true},
+        {"N16, area form, five digits pasted", kVpDisplayArea, 5, "10000", -1,
+         "WARNING:N16 Address range(0x0000-0x7FFF)", true},
+        {"STR, six digits pasted", kVpDisplayHex, 1, "1FF800", -1, "WARNING:STR Address range(0x000000-0x01FF80)",
+         true},
+        {"N32, leading zeros pasted name the same VP", kVpDisplayHex, 2, "000010", 0x020010, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VpProject project(c.mode);
         CDlgManualAllocVP dialog(c.kind);
-        dialog.AddressEdit()->setText(c.typed);
+        if (c.pasted)
+            pasteInto(dialog.AddressEdit(), c.typed);
+        else
+            dialog.AddressEdit()->setText(c.typed);
+        EXPECT_EQ(dialog.AddressEdit()->text(), c.typed);
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.address >= 0);
         EXPECT_EQ(dialog.m_bAllocated, c.address >= 0 ? 1 : 0);
@@ -70,40 +84,6 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
             EXPECT_FALSE(project.p.m_addressTable.ReserveAddress(c.kind, c.address));
         }
         EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
-    }
-}
-
-// An address pasted into the edit is taken whole: one longer than the
-// kind's range is refused with the range's line at Ok, never cut to the
-// digits that fit and reserved as another VP.
-TEST(ManualAllocVp, APastedAddressIsTakenWholeAndOneBeyondTheRangeIsRefused)
-{
-    struct Case {
-        const char* name;
-        int mode, kind;
-        const char* pasted;
-        int address; // reserved, -1 for none
-        QString box;
-    } cases[] = {
-        {"N16, five digits", kVpDisplayHex, 5, "12345", -1, "WARNING:N16 Address range(0x080000-0x08FFFE)"},
-        {"N16, area form, five digits", kVpDisplayArea, 5, "10000", -1, "WARNING:N16 Address range(0x0000-0x7FFF)"},
-        {"STR, six digits", kVpDisplayHex, 1, "1FF800", -1, "WARNING:STR Address range(0x000000-0x01FF80)"},
-        {"N32, leading zeros name the same VP", kVpDisplayHex, 2, "000010", 0x020010, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VpProject project(c.mode);
-        CDlgManualAllocVP dialog(c.kind);
-        dialog.show();
-        pasteInto(dialog.AddressEdit(), c.pasted);
-        EXPECT_EQ(dialog.AddressEdit()->text(), c.pasted);
-        dialog.OnOk();
-        EXPECT_EQ(dialog.m_bAllocated, c.address >= 0 ? 1 : 0);
-        if (c.address >= 0) {
-            EXPECT_EQ(dialog.m_nAddress, c.address);
-        }
-        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
-        dialog.hide();
     }
 }
 
@@ -195,6 +175,7 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         int size;
         QString box; // empty: accepted
         int address;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"runs past the 16-bit area", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "08FFF0", 10,
          "Please allocate at other address for continuity!", 0},
@@ -208,6 +189,13 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         {"area form", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0010", 2, "", 0x080020},
         {"area form, a used address", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0003", 2,
          "Please allocate at other address for continuity!", 0},
+        // A pasted text is taken whole: one beyond the range is refused,
+        // never cut to the digits that fit.
+        {"seven digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "0800100", 1,
+         "WARNING:N16 Address range(0x080000-0x08FFFE)", 0, true},
+        {"area form, five digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "10000", 1,
+         "WARNING:N16 Address range(0x0000-0x7FFF)", 0, true},
+        {"six digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "080100", 1, "", 0x080100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,51 +203,16 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         CDlgNewVpArray dialog(c.mode, QList<int>{0x080008});
         dialog.show();
         dialog.SizeSpin()->setValue(c.size);
-        dialog.FirstAddressEdit()->setText(c.first);
+        if (c.pasted)
+            pasteInto(dialog.FirstAddressEdit(), c.first);
+        else
+            dialog.FirstAddressEdit()->setText(c.first);
+        EXPECT_EQ(dialog.FirstAddressEdit()->text(), c.first);
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
         EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
         if (c.box.isEmpty()) {
             EXPECT_EQ(dialog.m_nFirstAddress, c.address);
-        }
-        dialog.hide();
-    }
-}
-
-// A first address or page pasted into the edit is taken whole: one
-// beyond the range is refused with the range's line at Ok, never cut to the
-// digits that fit.
-TEST(NewVpArrayDialog, APastedFirstAddressIsTakenWholeAndOneBeyondTheRangeIsRefused)
-{
-    struct Case {
-        const char* name;
-        int mode, display;
-        const char* pasted;
-        QString box; // empty: accepted
-        int first;
-    } cases[] = {
-        {"N16, seven digits", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "0800100",
-         "WARNING:N16 Address range(0x080000-0x08FFFE)", 0},
-        {"N16, area form, five digits", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "10000",
-         "WARNING:N16 Address range(0x0000-0x7FFF)", 0},
-        {"pages, five digits", CDlgNewVpArray::kModePages, kVpDisplayHex, "01000", "WARNING:Page ID ( 0 - 999 )", 0},
-        {"pages, more digits than an int holds", CDlgNewVpArray::kModePages, kVpDisplayHex, "99999999999",
-         "WARNING:Page ID ( 0 - 999 )", 0},
-        {"N16, six digits fit", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "080100", "", 0x080100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VpProject project(c.display);
-        CDlgNewVpArray dialog(c.mode, QList<int>{});
-        dialog.show();
-        dialog.SizeSpin()->setValue(1);
-        pasteInto(dialog.FirstAddressEdit(), c.pasted);
-        EXPECT_EQ(dialog.FirstAddressEdit()->text(), c.pasted);
-        dialog.OnOk();
-        EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
-        EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
-        if (c.box.isEmpty()) {
-            EXPECT_EQ(dialog.m_nFirstAddress, c.first);
         }
         dialog.hide();
     }
@@ -273,6 +226,7 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         int size;
         QString box; // empty: accepted
         int firstPage;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"the suggestion: the first gap that holds the run", "", 5, "", 12},
         {"a run meeting a taken page", "0010", 3, "Please allocate at other page for continuity!", 0},
@@ -282,6 +236,8 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         {"a run ending at page 999", "0990", 10, "", 990},
         {"beyond page 999", "1000", 1, "WARNING:Page ID ( 0 - 999 )", 0},
         {"no first page", "-", 1, "Please enter a correct first page!", 0},
+        {"five digits pasted", "01000", 1, "WARNING:Page ID ( 0 - 999 )", 0, true},
+        {"more digits than an int holds pasted", "99999999999", 1, "WARNING:Page ID ( 0 - 999 )", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +248,8 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         dialog.SizeSpin()->setValue(c.size);
         if (QByteArray(c.first) == "-")
             dialog.FirstAddressEdit()->clear();
+        else if (c.pasted)
+            pasteInto(dialog.FirstAddressEdit(), c.first);
         else if (*c.first)
             dialog.FirstAddressEdit()->setText(c.first);
         dialog.OnOk();

@@ -6,16 +6,13 @@
 
 #include "canvas/CWorkArea.h"
 #include "fw/ui/DialogHook.h"
-#include "fw/ui/PropertyGridView.h"
 #include "project/CDeviceModelTable.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 
+#include "KeyboardSupport.h"
 #include "TestSupport.h"
 
 namespace touch_key_set_test {
@@ -556,32 +553,19 @@ TEST_F(TouchKeySet, ATitleLongerThanTheKeyKeepsIsCutWithAWarning)
         CMFCPropertyGridProperty* cell = named(c.kind, "Title Value");
         ASSERT_NE(cell, nullptr);
         fw::CPropertyGridView view;
-        view.SetGrid(thePane().GridOfKind(c.kind));
-        view.show();
-        QWidget* editor = view.BeginEdit(cell);
+        QWidget* editor = openEditor(view, c.kind, cell);
         ASSERT_NE(editor, nullptr);
         auto* edit = qobject_cast<QLineEdit*>(editor);
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
-        if (c.paste) {
-            QGuiApplication::clipboard()->setText(c.taken);
-            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-            QApplication::sendEvent(edit, &paste);
-            QGuiApplication::clipboard()->clear();
-        } else {
-            for (QChar ch : c.taken) {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(edit, &press);
-            }
-        }
+        if (c.paste)
+            testsupport::pasteInto(edit, c.taken);
+        else
+            settest::TypeKeys(edit, c.taken);
         ASSERT_EQ(edit->text(), c.taken) << "the cell takes the text whole";
         boxes.clear();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
-        QApplication::processEvents();
-        if (view.GetInPlaceEditor())
-            view.EndEdit();
-        QApplication::processEvents();
+        settest::EndEdit(edit, settest::Ending::Enter);
+        settest::CloseEditor(view);
         EXPECT_EQ(e.m_strTitle, c.kept);
         EXPECT_EQ(cell->FormatProperty(), c.kept);
         if (c.taken == c.kept)
