@@ -61,6 +61,9 @@ using namespace record;
 
 namespace {
 
+// The context menus' name of a page function.
+constexpr int kTextPageFunction = 10;
+
 // Touch records go to the head of the list, every other one to the tail.
 bool isHeadRecord(uint16_t type)
 {
@@ -170,6 +173,8 @@ QByteArray CPageRecordBuilder::BuildPageTimerRecord(const CWorkArea& area) const
 
 QByteArray CPageRecordBuilder::BuildPageFunctionRecord(const CPageEvent& f) const
 {
+    // Page functions are named as the page's context menu names them.
+    const CompiledVpCheck check(theApp.m_Multilingual.Context(kTextPageFunction), f.m_nEventId, m_wPageNumber);
     QByteArray r = NewRecord(PRT_PAGE_FUNCTION, 104, uint16_t(f.m_nEventId));
     Put8(r, 17, uint8_t(TouchActionCode(f.m_strCall)));
     PutText(r, 18, 59, f.m_strValue);

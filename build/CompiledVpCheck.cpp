@@ -31,7 +31,12 @@ QString kindName(int kind)
 } // namespace
 
 CompiledVpCheck::CompiledVpCheck(const CPageElement& element, uint16_t page)
-    : m_kind(element.m_elementType), m_id(element.m_elementID), m_page(page), m_outer(t_current)
+    : CompiledVpCheck(kindName(element.m_elementType), element.m_elementID, page)
+{
+}
+
+CompiledVpCheck::CompiledVpCheck(const QString& what, int id, uint16_t page)
+    : m_what(what), m_id(id), m_page(page), m_outer(t_current)
 {
     t_current = this;
 }
@@ -43,7 +48,7 @@ CompiledVpCheck::~CompiledVpCheck()
         const VpPlace place = PlaceOfVp(vp);
         const int text = place == VpPlace::NoArea ? OutputText::CompiledVpInNoArea : OutputText::CompiledVpOffStep;
         theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(text),
-                                           {QString::number(m_page), kindName(m_kind), QString::number(m_id), vp}));
+                                           {QString::number(m_page), m_what, QString::number(m_id), vp}));
     }
     for (const QString& line : m_cutLines)
         theApp.PrintOutput(line);
@@ -55,7 +60,7 @@ void CompiledVpCheck::NoteCutText(const QString& text, const QString& kept, int 
     if (!check)
         return;
     check->m_cutLines << OutputTextOf(OutputText::CompiledTextCut,
-                                      {QString::number(check->m_page), kindName(check->m_kind),
+                                      {QString::number(check->m_page), check->m_what,
                                        QString::number(check->m_id), text, QString::number(bytes),
                                        QString::number(limit), kept});
 }

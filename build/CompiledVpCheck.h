@@ -17,6 +17,9 @@ public:
     // The check of the element being built on the page, for the time it
     // lives; checks made inside one another report to the innermost.
     CompiledVpCheck(const CPageElement& element, uint16_t page);
+    // The check of a record the page holds beside its elements, named as
+    // `what` and its number.
+    CompiledVpCheck(const QString& what, int id, uint16_t page);
     // The warning lines of what was noted.
     ~CompiledVpCheck();
     CompiledVpCheck(const CompiledVpCheck&) = delete;
@@ -30,7 +33,7 @@ public:
     static void NoteCutText(const QString& text, const QString& kept, int bytes, int limit);
 
 private:
-    int m_kind;
+    QString m_what;
     int m_id;
     uint16_t m_page;
     QStringList m_noted;

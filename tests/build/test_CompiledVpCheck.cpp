@@ -4,6 +4,7 @@
 // warning of a text cut to its record's field.
 #include "RecordFixture.h"
 
+#include "canvas/CPageEvent.h"
 #include "page/HashEscapes.h"
 
 namespace compiled_vp_check_test {
@@ -174,6 +175,33 @@ TEST_F(CompiledVpCheckTest, InChineseTheCutTextIsToldInChinese)
     EXPECT_EQ(output.all(), QStringList{QString::fromUtf8("警告:页面4,触摸键 2:文本\"") + QString(70, 'k') +
                                         QString::fromUtf8("\"占70字节,超过其记录可容纳的59字节;模块得到的是\"") +
                                         QString(59, 'k') + "\""});
+}
+
+// A page function's value is cut to its field likewise and named as the
+// page's context menu names the function.
+TEST_F(CompiledVpCheckTest, APageFunctionsValueLongerThanItsFieldIsNamed)
+{
+    for (int length : {59, 60}) {
+        SCOPED_TRACE(length);
+        OutputRecorder output;
+        CWorkArea& area = page();
+        auto* function = new CPageEvent;
+        function->m_nEventId = 4;
+        function->m_strCall = "None";
+        function->m_strValue = QString(length, 'v');
+        area.m_elementTable.GetPageFunctions().append(function);
+        builder.BuildPage(&area, 3);
+        const pagesbin::File f = write();
+        ASSERT_EQ(f.records.size(), 2u);
+        EXPECT_EQ(f.records[1].text(18, 59), QByteArray(59, 'v'));
+        EXPECT_EQ(output.all(), length == 59 ? QStringList{}
+                                             : QStringList{"WARNING:Page 3, Page Function 4: the text \"" +
+                                                           QString(60, 'v') +
+                                                           "\" takes 60 bytes, more than the 59 its record holds; "
+                                                           "the module gets \"" +
+                                                           QString(59, 'v') + "\""});
+        builder.Reset();
+    }
 }
 
 } // namespace compiled_vp_check_test
