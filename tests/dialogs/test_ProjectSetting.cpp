@@ -355,6 +355,34 @@ TEST(ProjectSetting, DelaysOutsideTheirRangeKeepTheDialogOpen)
     EXPECT_EQ(t.c.m_nBaudRate, 19200u);
 }
 
+// A delay typed or pasted with more digits than the range takes is taken
+// whole and refused by OK, never cut to its first four digits and applied.
+TEST(ProjectSetting, ALongerDelayTypedOrPastedIsRefusedWhole)
+{
+    for (const bool pasted : {false, true}) {
+        for (const char* longer : {"36005", "10000"}) {
+            SCOPED_TRACE(std::string(longer) + (pasted ? " pasted" : " typed"));
+            SettingProject t;
+            t.c.m_nDimTime = 600;
+            CDlgProjectSetting dialog;
+            QSpinBox* delay = dialog.ConfigPage().Delay1Edit();
+            QLineEdit* edit = delay->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            if (pasted) {
+                pasteInto(edit, longer);
+            } else {
+                edit->selectAll();
+                testsupport::typeKeys(delay, QString::fromLatin1(longer));
+            }
+            EXPECT_EQ(delay->text(), longer);
+            dialog.OnBnClickedOk();
+            EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 3600."});
+            EXPECT_NE(dialog.result(), IDOK);
+            EXPECT_EQ(t.c.m_nDimTime, 600u);
+        }
+    }
+}
+
 // The touch lock, the upside-down screen, the country and the code page
 // act at once and stay when the dialog is left with Escape; the project
 // counts as changed, so that they are not lost unasked.

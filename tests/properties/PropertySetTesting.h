@@ -14,6 +14,7 @@
 #include "properties/CPropertiesWnd.h"
 
 #include "GridLayout.h"
+#include "KeyboardSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,14 +38,7 @@ struct Texts {
 // How a user ends an edit.
 enum class Ending { Enter, Tab, FocusTaken };
 
-// The keys of `text` typed into `box`.
-inline void TypeKeys(QWidget* box, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-    }
-}
+using testsupport::typeKeys;
 
 // The edit in `box` ended as the user ends it: Enter, or what the box gets
 // as Tab moves the focus on or a click elsewhere takes it.

@@ -561,7 +561,7 @@ TEST_F(TouchKeySet, ATitleLongerThanTheKeyKeepsIsCutWithAWarning)
         if (c.paste)
             testsupport::pasteInto(edit, c.taken);
         else
-            settest::TypeKeys(edit, c.taken);
+            settest::typeKeys(edit, c.taken);
         ASSERT_EQ(edit->text(), c.taken) << "the cell takes the text whole";
         boxes.clear();
         settest::EndEdit(edit, settest::Ending::Enter);

@@ -90,7 +90,7 @@ TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
             ASSERT_NE(spin, nullptr);
             spin->selectAll();
             lines.clear();
-            settest::TypeKeys(spin, QLatin1String(c.typed));
+            settest::typeKeys(spin, QLatin1String(c.typed));
             EXPECT_EQ(spin->text(), QLatin1String(c.typed)) << "nothing typed is dropped";
             settest::EndEdit(spin, ending);
             // The editor is gone; its closing ends no second edit.
@@ -142,7 +142,7 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             lines.clear();
-            settest::TypeKeys(edit, QLatin1String(c.typed));
+            settest::typeKeys(edit, QLatin1String(c.typed));
             settest::EndEdit(edit, ending);
             settest::CloseEditor(view);
             EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The value %1 is refused: it must be a whole number")
@@ -205,7 +205,7 @@ TEST_F(TypedNumberCells, EscapeEndsAnEditAndStoresNothing)
         else
             FAIL() << "no line to type into";
         lines.clear();
-        settest::TypeKeys(box, QLatin1String(c.typed));
+        settest::typeKeys(box, QLatin1String(c.typed));
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &escape);
         EXPECT_EQ(view.GetInPlaceEditor(), nullptr) << "Escape ends the edit";

@@ -7,6 +7,15 @@
 
 namespace testsupport {
 
+// The keys of `text` typed into `box`.
+inline void typeKeys(QWidget* box, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
 // The text pasted over the whole of the edit with Ctrl+V, as a user pastes
 // it; the clipboard is left empty.
 inline void pasteInto(QLineEdit* edit, const QString& text)
