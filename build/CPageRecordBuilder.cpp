@@ -1,6 +1,7 @@
 #include "build/CPageRecordBuilder.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "build/CompiledVpCheck.h"
 #include "build/CProjectNeedleFrames.h"
 #include "build/CProjectPressIcons.h"
 #include "canvas/CPageEvent.h"
@@ -45,7 +46,13 @@ void PutText(QByteArray& r, int at, int limit, const QString& text)
 {
     if (at < 0 || limit <= 0 || at + limit > r.size())
         return;
-    DecodeHashEscapes(uint16_t(limit), r.data() + at, text);
+    // A text longer than the field is cut where a character or an escape
+    // ends, never inside one, and the cut is named in a warning line.
+    const int bytes = CompiledTextLength(text);
+    const QString kept = bytes > limit ? CompiledTextHead(text, limit) : text;
+    if (kept != text)
+        CompiledVpCheck::NoteCutText(text, kept, bytes, limit);
+    DecodeHashEscapes(uint16_t(limit), r.data() + at, kept);
 }
 
 } // namespace record
@@ -53,6 +60,9 @@ void PutText(QByteArray& r, int at, int limit, const QString& text)
 using namespace record;
 
 namespace {
+
+// The context menus' name of a page function.
+constexpr int kTextPageFunction = 10;
 
 // Touch records go to the head of the list, every other one to the tail.
 bool isHeadRecord(uint16_t type)
@@ -163,6 +173,8 @@ QByteArray CPageRecordBuilder::BuildPageTimerRecord(const CWorkArea& area) const
 
 QByteArray CPageRecordBuilder::BuildPageFunctionRecord(const CPageEvent& f) const
 {
+    // Page functions are named as the page's context menu names them.
+    const CompiledVpCheck check(theApp.m_Multilingual.Context(kTextPageFunction), f.m_nEventId, m_wPageNumber);
     QByteArray r = NewRecord(PRT_PAGE_FUNCTION, 104, uint16_t(f.m_nEventId));
     Put8(r, 17, uint8_t(TouchActionCode(f.m_strCall)));
     PutText(r, 18, 59, f.m_strValue);

@@ -1,6 +1,7 @@
 #include "build/CompiledVpCheck.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
 #include "build/CPageRecordBuilder.h"
@@ -30,7 +31,12 @@ QString kindName(int kind)
 } // namespace
 
 CompiledVpCheck::CompiledVpCheck(const CPageElement& element, uint16_t page)
-    : m_kind(element.m_elementType), m_id(element.m_elementID), m_page(page), m_outer(t_current)
+    : CompiledVpCheck(kindName(element.m_elementType), element.m_elementID, page)
+{
+}
+
+CompiledVpCheck::CompiledVpCheck(const QString& what, int id, uint16_t page)
+    : m_what(what), m_id(id), m_page(page), m_outer(t_current)
 {
     t_current = this;
 }
@@ -42,8 +48,21 @@ CompiledVpCheck::~CompiledVpCheck()
         const VpPlace place = PlaceOfVp(vp);
         const int text = place == VpPlace::NoArea ? OutputText::CompiledVpInNoArea : OutputText::CompiledVpOffStep;
         theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(text),
-                                           {QString::number(m_page), kindName(m_kind), QString::number(m_id), vp}));
+                                           {QString::number(m_page), m_what, QString::number(m_id), vp}));
     }
+    for (const QString& line : m_cutLines)
+        theApp.PrintOutput(line);
+}
+
+void CompiledVpCheck::NoteCutText(const QString& text, const QString& kept, int bytes, int limit)
+{
+    CompiledVpCheck* check = t_current;
+    if (!check)
+        return;
+    check->m_cutLines << OutputTextOf(OutputText::CompiledTextCut,
+                                      {QString::number(check->m_page), check->m_what,
+                                       QString::number(check->m_id), text, QString::number(bytes),
+                                       QString::number(limit), kept});
 }
 
 void CompiledVpCheck::Note(const QString& address)

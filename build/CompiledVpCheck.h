@@ -2,7 +2,8 @@
 // The VPs the records of one element take, checked against the module's
 // VP areas while the element is built: each VP that lies in no area or off
 // its area's step is named once in a warning line with the page and the
-// element. The records keep the VP as the element has it. Beside it, the
+// element. The records keep the VP as the element has it. A text cut to
+// its record's field is named likewise. Beside it, the
 // check of the icons an icon element shows against their source.
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ public:
     // The check of the element being built on the page, for the time it
     // lives; checks made inside one another report to the innermost.
     CompiledVpCheck(const CPageElement& element, uint16_t page);
+    // The check of a record the page holds beside its elements, named as
+    // `what` and its number.
+    CompiledVpCheck(const QString& what, int id, uint16_t page);
     // The warning lines of what was noted.
     ~CompiledVpCheck();
     CompiledVpCheck(const CompiledVpCheck&) = delete;
@@ -23,12 +27,17 @@ public:
 
     // A VP text a record takes; nothing while no check is made.
     static void Note(const QString& address);
+    // A text of the element that takes `bytes` bytes where its record holds
+    // `limit`, and the head of it the record keeps: named in a warning line
+    // too; nothing while no check is made.
+    static void NoteCutText(const QString& text, const QString& kept, int bytes, int limit);
 
 private:
-    int m_kind;
+    QString m_what;
     int m_id;
     uint16_t m_page;
     QStringList m_noted;
+    QStringList m_cutLines;
     CompiledVpCheck* m_outer;
 };
 

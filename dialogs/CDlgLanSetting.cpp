@@ -18,6 +18,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kSection = QStringLiteral("projectLanSetCfg");
@@ -39,7 +42,6 @@ const LanKey kKeys[] = {
 
 constexpr int kDefaultTcpPort = 1234;
 constexpr int kDefaultTftpPort = 69;
-constexpr int kMaxPortLength = 5;
 
 enum : int { kTextIp = 68, kTextGateway, kTextMask, kTextTcpPort, kTextTftpPort, kTextPortRange, kTextDefault = 48 };
 
@@ -61,8 +63,7 @@ CDlgLanSetting::CDlgLanSetting(QWidget* parent)
       m_wndDefault(new QPushButton(this))
 {
     setObjectName(QStringLiteral("LanSetting524"));
-    // Digits only; the length is cut by the change handler, as a pasted
-    // text may be longer.
+    // Digits only; a text of any length is checked by the change handler.
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (QLineEdit* edit : {m_wndTcpPort, m_wndTftpPort})
         edit->setValidator(digits);
@@ -150,15 +151,21 @@ bool CDlgLanSetting::exchangeFromControls()
     m_dwSubnetMask = m_wndMask->GetAddress();
     m_dwGateway = m_wndGateway->GetAddress();
     for (auto [edit, port] : {std::pair{m_wndTcpPort, &m_nTcpPort}, std::pair{m_wndTftpPort, &m_nTftpPort}}) {
+        const QString text = edit->text();
         bool ok = false;
-        const int value = edit->text().toInt(&ok);
+        qlonglong value = text.toLongLong(&ok);
+        // More digits than 64 bits hold are as far beyond the range.
+        if (!ok && !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            value = std::numeric_limits<qlonglong>::max();
+            ok = true;
+        }
         if (!ok) {
             // An empty edit (or one beyond the integer range) is no number:
             // the port keeps its value.
             fw::MessageBox(this, QStringLiteral("Please enter an integer."));
             return false;
         }
-        *port = value;
+        *port = static_cast<int>(std::min<qlonglong>(value, std::numeric_limits<int>::max()));
     }
     return true;
 }
@@ -170,14 +177,9 @@ void CDlgLanSetting::OnEnChangeTftpPort() { onPortChanged(m_wndTftpPort, m_nTftp
 void CDlgLanSetting::onPortChanged(QLineEdit* edit, int& port, int defaultPort, int selected)
 {
     exchangeFromControls();
-    const QString text = edit->text();
-    if (text.size() > kMaxPortLength) {
-        // Putting the cut text back runs this handler again for it, which
-        // reads the port anew.
-        const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-        edit->setText(text.left(kMaxPortLength));
-        edit->setCursorPosition(std::min(caret, kMaxPortLength));
-    }
+    // A text longer than a port, typed or pasted, is read whole: it is
+    // refused below with the range's message, never cut to the digits that
+    // fit and kept.
     if (port < 0 || port > 65535) {
         fw::MessageBox(this, theApp.m_Multilingual.Dialog(kTextPortRange));
         port = defaultPort;

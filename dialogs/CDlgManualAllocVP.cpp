@@ -25,8 +25,9 @@ CDlgManualAllocVP::CDlgManualAllocVP(int vpKind, QWidget* parent)
     setWindowTitle(t.Dialog(kTextAllocVp));
     const VpAreaRule* rule = VpAreaRuleOf(vpKind);
     m_wndPrefix->setText(areaForm() ? QStringLiteral("0x") : QString::fromLatin1(rule ? rule->prefix : "0x"));
-    m_wndAddress->setMaxLength(vpKind == 1 ? 5 : 4);
-    // Hexadecimal digits only; letters show in upper case.
+    // Hexadecimal digits only; letters show in upper case. The length is
+    // not limited: a longer text, pasted or typed, is refused by the range
+    // check at Ok, never cut to the digits that fit.
     m_wndAddress->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_wndAddress));
     connect(m_wndAddress, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -51,7 +51,8 @@ void CDlgNewVpArray::build()
     m_wndSize->setRange(1, kMaxSize);
     m_wndFirstAddress->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_wndFirstAddress));
-    m_wndFirstAddress->setMaxLength(isVpMode() && !areaForm() ? 6 : 4);
+    // The length is not limited: a longer text, pasted or typed, is refused
+    // by the range check at Ok, never cut to the digits that fit.
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(t.Dialog(kTextArrayName), m_wndName);
@@ -240,12 +241,13 @@ void CDlgNewVpArray::onOkPages()
         fw::MessageBox(this, t.Dialog(kTextBadFirstPage));
         return;
     }
-    // The decimal digits at the start of the text.
+    // The decimal digits at the start of the text; a number beyond the
+    // last page stays just beyond it, however many digits follow.
     int page = 0;
     for (const QChar c : m_strFirstAddress) {
         if (!c.isDigit())
             break;
-        page = page * 10 + c.digitValue();
+        page = std::min(page * 10 + c.digitValue(), kLastPage + 1);
     }
     if (page > kLastPage) {
         fw::MessageBox(this, t.Output(kTextPageIdRange));

@@ -93,11 +93,12 @@ int entryOfData(const QComboBox* combo, int value)
     return -1;
 }
 
-// Delay spin boxes: four digits may be typed, the arrows stay within the
-// delay range, so that a typed value beyond it is refused by OK.
+// Delay spin boxes: a typed or pasted number is taken whole (up to nine
+// digits), the arrows stay within the delay range, so that a typed value
+// beyond it is refused by OK rather than cut to the digits that fit.
 class CDelaySpin : public QSpinBox {
 public:
-    explicit CDelaySpin(QWidget* parent) : QSpinBox(parent) { setRange(0, 9999); }
+    explicit CDelaySpin(QWidget* parent) : QSpinBox(parent) { setRange(0, 999999999); }
     void stepBy(int steps) override { setValue(std::clamp(value() + steps, 0, static_cast<int>(kMaxDelay))); }
 
 protected:

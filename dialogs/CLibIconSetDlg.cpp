@@ -76,7 +76,8 @@ CLibIconSetDlg::CLibIconSetDlg(ClibIconPackage* library, CResourceHost* host, QW
     const CMultilingual& t = theApp.m_Multilingual;
     setWindowTitle((library ? library->GetName() : QString()) + QLatin1Char(' ') + t.Tree(kTextProperty));
     m_wndIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_wndStartId->setMaxLength(4);
+    // The length is not limited: a longer number, pasted or typed, is
+    // refused with the range's line, never cut to its first four digits.
     m_wndStartId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
 
     auto* import = new QPushButton(t.Dialog(kTextImportImages), this);
@@ -246,7 +247,9 @@ void CLibIconSetDlg::OnImportIcons()
     const CMultilingual& t = theApp.m_Multilingual;
     int start = 0;
     if (!readStartId(&start) || start < 0 || start > 9999) {
-        fw::MessageBox(this, fillNumber(t.Tree(kTextIllegalId), start));
+        // The line names the number as typed, also one beyond what an int holds.
+        const QString typed = m_wndStartId->text();
+        fw::MessageBox(this, FillTextMarkers(t.Tree(kTextIllegalId), {typed.isEmpty() ? QString::number(start) : typed}));
         return;
     }
     m_nStartId = start;

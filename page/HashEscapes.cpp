@@ -4,6 +4,8 @@
 #include "page/CPageServices.h"
 #include "fw/text/StrToL.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cstring>
 
@@ -175,4 +177,56 @@ QByteArray ToNarrowString(const QString& text)
     QByteArray buffer(128, '\0');
     DecodeHashEscapes(kMaxDecodedTextBytes, buffer.data(), text);
     return buffer;
+}
+
+int CompiledTextLength(const QString& text)
+{
+    const QByteArray bytes = ToProjectCodePage(NormalizeHashEscapes(text));
+    int n = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++n)
+        i += bytes[i] != '#' ? 1 : bytes.size() > i + 1 && bytes[i + 1] == '#' ? 2 : 3;
+    return n;
+}
+
+namespace {
+
+// The places where the text may be cut: never inside an escape or a
+// surrogate pair.
+QList<qsizetype> cutPoints(const QString& text)
+{
+    QList<qsizetype> points;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype step = 1;
+        if (text[i] == '#' && i + 1 < n) {
+            if (text[i + 1] == '#')
+                step = 2;
+            else if (IsHexDigit(text[i + 1]))
+                step = i + 2 < n && IsHexDigit(text[i + 2]) ? 3 : 2;
+        } else if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            step = 2;
+        }
+        i += step;
+        points << i;
+    }
+    return points;
+}
+
+} // namespace
+
+QString CompiledTextHead(const QString& text, int maxBytes)
+{
+    if (CompiledTextLength(text) <= maxBytes)
+        return text;
+    const QList<qsizetype> points = cutPoints(text);
+    qsizetype lo = 0, hi = points.size(); // points[lo - 1] fits (0: none), points[hi - 1] does not
+    while (hi - lo > 1) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (CompiledTextLength(text.left(points[mid - 1])) <= maxBytes)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo == 0 ? QString() : text.left(points[lo - 1]);
 }

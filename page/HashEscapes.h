@@ -36,6 +36,12 @@ QByteArray DecodeHashEscapedBytes(const QString& text);
 // nothing else of the buffer. Nothing for a null buffer or an empty text.
 void DecodeHashEscapes(uint16_t maxBytes, char* buffer, const QString& text);
 
+// The number of bytes the text compiles to, escapes decoded, uncut.
+int CompiledTextLength(const QString& text);
+// The longest head of the text that compiles to at most maxBytes, never cut
+// inside an escape or a character: the text itself when it fits.
+QString CompiledTextHead(const QString& text, int maxBytes);
+
 // The text in the module's bytes: 128 bytes, zero-filled, the encoded text
 // (at most 127 bytes) at the start; a null array for a null text.
 QByteArray ToNarrowString(const QString& text);

@@ -290,14 +290,17 @@ void applyDataType(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 void applyTitle(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
-    const QString cut = p->GetValue().toString().left(kMaxDecodedTextBytes);
+    const QString typed = p->GetValue().toString();
+    const QString cut = typed.left(kMaxDecodedTextBytes);
     const QString decoded = DecodeHashEscapesW(cut);
-    if (decoded != cut) {
-        fw::MessageBox(&ctx.pane, Dialog(206) + Dialog(207) + cut + QStringLiteral("\r\n") + Dialog(208) + decoded +
+    // A text cut to what the element keeps is a correction the warning
+    // shows, as a corrected escape is: the original is the text typed.
+    if (decoded != typed) {
+        fw::MessageBox(&ctx.pane, Dialog(206) + Dialog(207) + typed + QStringLiteral("\r\n") + Dialog(208) + decoded +
                                     QStringLiteral("\r\n"));
     }
     e->m_strTitle = decoded;
-    if (p->GetValue().toString() != decoded)
+    if (typed != decoded)
         ctx.ShowValue(p, decoded);
 }
 

@@ -33,63 +33,13 @@ enum StaticStringCell : int {
 // The bytes of the text that a page record keeps.
 constexpr int kRecordTextBytes = 127;
 
-// The compiled length of a text in bytes, escapes decoded, uncut.
-int compiledLength(const QString& text)
-{
-    const QByteArray bytes = ToProjectCodePage(NormalizeHashEscapes(text));
-    int n = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++n)
-        i += bytes[i] != '#' ? 1 : bytes.size() > i + 1 && bytes[i + 1] == '#' ? 2 : 3;
-    return n;
-}
-
-// The places where the text may be cut: never inside an escape or a
-// surrogate pair.
-QList<qsizetype> cutPoints(const QString& text)
-{
-    QList<qsizetype> points;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype step = 1;
-        if (text[i] == '#' && i + 1 < n) {
-            if (text[i + 1] == '#')
-                step = 2;
-            else if (IsHexDigit(text[i + 1]))
-                step = i + 2 < n && IsHexDigit(text[i + 2]) ? 3 : 2;
-        } else if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            step = 2;
-        }
-        i += step;
-        points << i;
-    }
-    return points;
-}
-
-// The longest head of the text that fits into the record.
-QString recordHead(const QString& text)
-{
-    if (compiledLength(text) <= kRecordTextBytes)
-        return text;
-    const QList<qsizetype> points = cutPoints(text);
-    qsizetype lo = 0, hi = points.size(); // points[lo - 1] fits (0: none), points[hi - 1] does not
-    while (hi - lo > 1) {
-        const qsizetype mid = (lo + hi) / 2;
-        if (compiledLength(text.left(points[mid - 1])) <= kRecordTextBytes)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo == 0 ? QString() : text.left(points[lo - 1]);
-}
-
 void applyText(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
     const QString typed = p->GetValue().toString();
     // Escapes corrected, then cut to what the record keeps; either is a
     // correction the warning shows.
-    const QString text = recordHead(DecodeHashEscapesW(typed));
+    const QString text = CompiledTextHead(DecodeHashEscapesW(typed), kRecordTextBytes);
     if (text != typed)
         fw::MessageBox(&ctx.pane, Dialog(206) + Dialog(207) + typed + QStringLiteral("\r\n") + Dialog(208) + text +
                                       QStringLiteral("\r\n"));

@@ -127,6 +127,8 @@ enum : int {
     TypedValueNotWhole,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
+    // A text that compiles to more bytes than its record's field holds.
+    CompiledTextCut,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -168,7 +170,7 @@ public:
     // the warnings of a VP outside the VP areas or off its area's step;
     // the lines of the font library, of page file warnings and of gauges
     // that cannot be drawn as set up, the prompt of the rectangle choice,
-    // the line of a preview value refused, and the compile's warning of an
+    // the line of a preview value refused, and the compile's warnings of an
     // icon its element's source does not hold; the reason of an icon
     // library that does not compile for a picture it lacks, and the
     // resolution converter's box of a target folder that exists; the

@@ -325,6 +325,10 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",
      "警告:第%1项(%2中)的%3字符名称字段没有结尾的零:已取其前%4个字符作为名称"},
+    {OutputText::CompiledTextCut,
+     "WARNING:Page %1, %2 %3: the text \"%4\" takes %5 bytes, more than the %6 its record holds; the module gets "
+     "\"%7\"",
+     "警告:页面%1,%2 %3:文本\"%4\"占%5字节,超过其记录可容纳的%6字节;模块得到的是\"%7\""},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

@@ -6,6 +6,7 @@
 #include "fw/ui/DialogHook.h"
 
 #include "../resources/FakeResourceHost.h"
+#include "KeyboardSupport.h"
 #include "TestSupport.h"
 
 #include <QDialog>
@@ -44,6 +45,8 @@ struct ScriptedDialogs {
     std::function<int(QDialog*)> modal; // answers a modal dialog
     QStringList lines, boxes;
 };
+
+using testsupport::pasteInto;
 
 inline QString writePicture(const QString& path, int w, int h, QRgb colour = qRgb(40, 80, 120))
 {

@@ -127,6 +127,29 @@ TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
     EXPECT_EQ(dialog.result(), IDOK);
 }
 
+// A start number pasted into its edit is taken whole: one beyond 9999 is
+// refused with the range's line naming it, never cut to its first four
+// digits and used.
+TEST(LibIconSetDlg, APastedStartNumberIsTakenWholeAndOneBeyondTheRangeIsRefused)
+{
+    for (const char* pasted : {"12345", "99999999999"}) {
+        SCOPED_TRACE(pasted);
+        LibraryFixture f;
+        ScriptedDialogs ui;
+        CLibIconSetDlg dialog(f.library, &f.host);
+        dialog.show();
+        auto* start = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(start, nullptr);
+        pasteInto(start, pasted);
+        EXPECT_EQ(start->text(), pasted);
+        ui.files = {writePicture(f.host.dir.file("arrow.png"), 16, 16)};
+        dialog.OnImportIcons();
+        EXPECT_EQ(ui.boxes, QStringList{QStringLiteral("ID %1 is illegal,The correct ID range is 0 ~ 9999").arg(pasted)});
+        EXPECT_TRUE(f.library->GetIcons().isEmpty()) << "nothing is imported";
+        dialog.WaitForThumbnailLoader();
+    }
+}
+
 TEST(LibIconSetDlg, AutoAllocationOfConsecutiveNumbers)
 {
     LibraryFixture f;

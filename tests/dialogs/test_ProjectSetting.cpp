@@ -355,6 +355,34 @@ TEST(ProjectSetting, DelaysOutsideTheirRangeKeepTheDialogOpen)
     EXPECT_EQ(t.c.m_nBaudRate, 19200u);
 }
 
+// A delay typed or pasted with more digits than the range takes is taken
+// whole and refused by OK, never cut to its first four digits and applied.
+TEST(ProjectSetting, ALongerDelayTypedOrPastedIsRefusedWhole)
+{
+    for (const bool pasted : {false, true}) {
+        for (const char* longer : {"36005", "10000"}) {
+            SCOPED_TRACE(std::string(longer) + (pasted ? " pasted" : " typed"));
+            SettingProject t;
+            t.c.m_nDimTime = 600;
+            CDlgProjectSetting dialog;
+            QSpinBox* delay = dialog.ConfigPage().Delay1Edit();
+            QLineEdit* edit = delay->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            if (pasted) {
+                pasteInto(edit, longer);
+            } else {
+                edit->selectAll();
+                testsupport::typeKeys(delay, QString::fromLatin1(longer));
+            }
+            EXPECT_EQ(delay->text(), longer);
+            dialog.OnBnClickedOk();
+            EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 3600."});
+            EXPECT_NE(dialog.result(), IDOK);
+            EXPECT_EQ(t.c.m_nDimTime, 600u);
+        }
+    }
+}
+
 // The touch lock, the upside-down screen, the country and the code page
 // act at once and stay when the dialog is left with Escape; the project
 // counts as changed, so that they are not lost unasked.
@@ -796,20 +824,35 @@ TEST(LanSetting, DefaultButtonRestoresTheDefaults)
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "WriteFlash", ""), "1");
 }
 
-// A sixth digit is cut off without a message; a value above 65535 is
-// refused with the message and replaced by the port's default, selected.
-TEST(LanSetting, PortEditsAreCutAndChecked)
+// A value above 65535, typed, pasted or of more digits than a port has, is
+// refused with the message and replaced by the port's default, selected;
+// a sixth digit is never cut off and the rest kept.
+TEST(LanSetting, PortEditsAreChecked)
 {
     SettingProject t;
     CDlgProjectSetting dialog;
     CDlgLanSetting& lan = dialog.LanPage();
     QLineEdit* tcp = lan.TcpPortEdit();
+    tcp->setEnabled(true); // as on a model with a network port: it takes keys
+    for (const char* longer : {"123456", "99999999999999999999999"}) {
+        SCOPED_TRACE(longer);
+        t.boxes.clear();
+        tcp->setText("12345");
+        EXPECT_EQ(lan.m_nTcpPort, 12345);
+        pasteInto(tcp, longer);
+        EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 65535"});
+        EXPECT_EQ(tcp->text(), "1234");
+        EXPECT_EQ(lan.m_nTcpPort, 1234);
+    }
+    t.boxes.clear();
     tcp->setText("12345");
     tcp->setCursorPosition(5);
     tcp->insert("6");
-    EXPECT_EQ(tcp->text(), "12345");
-    EXPECT_EQ(tcp->cursorPosition(), 5);
-    EXPECT_EQ(lan.m_nTcpPort, 12345);
+    EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 65535"});
+    EXPECT_EQ(lan.m_nTcpPort, 1234);
+    t.boxes.clear();
+    tcp->setText("0008080");
+    EXPECT_EQ(lan.m_nTcpPort, 8080) << "leading zeros name the same port";
     EXPECT_TRUE(t.boxes.isEmpty());
 
     tcp->setText("70000");

@@ -44,6 +44,7 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
         const char* typed;
         int address;     // reserved, -1 for none
         QString box;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"N16, empty edit is 0", kVpDisplayHex, 5, "", 0x080000, ""},
         {"STR, 0 is not in the free list", kVpDisplayHex, 1, "0", -1,
@@ -55,12 +56,25 @@ TEST(ManualAllocVp, TypedValuesAreCheckedThenReserved)
         {"N64, area form 0x7000", kVpDisplayArea, 3, "7000", 0x03E000, ""},
         {"STR, area form misaligned", kVpDisplayArea, 1, "20", -1, "The Address must be divisible by 64!"},
         {"N16, area form odd is fine", kVpDisplayArea, 5, "7", 0x08000E, ""},
+        // A pasted text is taken whole: one longer than the range is
+        // refused, never cut to the digits that fit and reserved.
+        {"N16, five digits pasted", kVpDisplayHex, 5, "12345", -1, "WARNING:N16 Address range(0x080000-0x08FFFE)",
+         true},
+        {"N16, area form, five digits pasted", kVpDisplayArea, 5, "10000", -1,
+         "WARNING:N16 Address range(0x0000-0x7FFF)", true},
+        {"STR, six digits pasted", kVpDisplayHex, 1, "1FF800", -1, "WARNING:STR Address range(0x000000-0x01FF80)",
+         true},
+        {"N32, leading zeros pasted name the same VP", kVpDisplayHex, 2, "000010", 0x020010, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VpProject project(c.mode);
         CDlgManualAllocVP dialog(c.kind);
-        dialog.AddressEdit()->setText(c.typed);
+        if (c.pasted)
+            pasteInto(dialog.AddressEdit(), c.typed);
+        else
+            dialog.AddressEdit()->setText(c.typed);
+        EXPECT_EQ(dialog.AddressEdit()->text(), c.typed);
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.address >= 0);
         EXPECT_EQ(dialog.m_bAllocated, c.address >= 0 ? 1 : 0);
@@ -92,7 +106,6 @@ TEST(ManualAllocVp, PrefixHintAndPreview)
         CDlgManualAllocVP dialog(5);
         EXPECT_EQ(dialog.PrefixLabel()->text(), "0x08");
         EXPECT_EQ(dialog.HintLabel()->text(), "(Input Range: 0x00000-0xFFFE)");
-        EXPECT_EQ(dialog.AddressEdit()->maxLength(), 4);
         EXPECT_EQ(dialog.PreviewLabel()->text(), "VP: ");
         dialog.AddressEdit()->setText("1a");
         dialog.UpdatePreview();
@@ -101,7 +114,6 @@ TEST(ManualAllocVp, PrefixHintAndPreview)
     VpProject project(kVpDisplayArea);
     CDlgManualAllocVP dialog(1);
     EXPECT_EQ(dialog.PrefixLabel()->text(), "0x");
-    EXPECT_EQ(dialog.AddressEdit()->maxLength(), 5);
     dialog.AddressEdit()->setText("40");
     dialog.UpdatePreview();
     EXPECT_EQ(dialog.PreviewLabel()->text(), "Address: 0x0040");
@@ -163,6 +175,7 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         int size;
         QString box; // empty: accepted
         int address;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"runs past the 16-bit area", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "08FFF0", 10,
          "Please allocate at other address for continuity!", 0},
@@ -176,6 +189,13 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         {"area form", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0010", 2, "", 0x080020},
         {"area form, a used address", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "0003", 2,
          "Please allocate at other address for continuity!", 0},
+        // A pasted text is taken whole: one beyond the range is refused,
+        // never cut to the digits that fit.
+        {"seven digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "0800100", 1,
+         "WARNING:N16 Address range(0x080000-0x08FFFE)", 0, true},
+        {"area form, five digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayArea, "10000", 1,
+         "WARNING:N16 Address range(0x0000-0x7FFF)", 0, true},
+        {"six digits pasted", CDlgNewVpArray::kModeNumber16, kVpDisplayHex, "080100", 1, "", 0x080100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +203,11 @@ TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
         CDlgNewVpArray dialog(c.mode, QList<int>{0x080008});
         dialog.show();
         dialog.SizeSpin()->setValue(c.size);
-        dialog.FirstAddressEdit()->setText(c.first);
+        if (c.pasted)
+            pasteInto(dialog.FirstAddressEdit(), c.first);
+        else
+            dialog.FirstAddressEdit()->setText(c.first);
+        EXPECT_EQ(dialog.FirstAddressEdit()->text(), c.first);
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.box.isEmpty());
         EXPECT_EQ(project.boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
@@ -202,6 +226,7 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         int size;
         QString box; // empty: accepted
         int firstPage;
+        bool pasted = false; // pasted with Ctrl+V rather than set
     } cases[] = {
         {"the suggestion: the first gap that holds the run", "", 5, "", 12},
         {"a run meeting a taken page", "0010", 3, "Please allocate at other page for continuity!", 0},
@@ -211,6 +236,8 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         {"a run ending at page 999", "0990", 10, "", 990},
         {"beyond page 999", "1000", 1, "WARNING:Page ID ( 0 - 999 )", 0},
         {"no first page", "-", 1, "Please enter a correct first page!", 0},
+        {"five digits pasted", "01000", 1, "WARNING:Page ID ( 0 - 999 )", 0, true},
+        {"more digits than an int holds pasted", "99999999999", 1, "WARNING:Page ID ( 0 - 999 )", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +248,8 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
         dialog.SizeSpin()->setValue(c.size);
         if (QByteArray(c.first) == "-")
             dialog.FirstAddressEdit()->clear();
+        else if (c.pasted)
+            pasteInto(dialog.FirstAddressEdit(), c.first);
         else if (*c.first)
             dialog.FirstAddressEdit()->setText(c.first);
         dialog.OnOk();
@@ -238,7 +267,6 @@ TEST(NewVpArrayDialog, PageRunsSuggestTheirFirstPageAsFourDigits)
     VpProject project(kVpDisplayArea);
     CDlgNewVpArray dialog(CDlgNewVpArray::kModePages, QList<int>{0, 1, 2, 4});
     dialog.show();
-    EXPECT_EQ(dialog.FirstAddressEdit()->maxLength(), 4);
     EXPECT_EQ(dialog.SizeSpin()->value(), 10);
     EXPECT_EQ(dialog.FirstAddressEdit()->text(), "0005");
     dialog.SizeSpin()->setValue(1);

@@ -3,16 +3,21 @@
 // its grids built and labelled, as a project's creation leaves it, on an
 // 800 x 480 screen; the output lines printed and the undo steps recorded
 // while a test runs; cells found by their position in the grid (the
-// positions the sets promise); texts given in both languages.
+// positions the sets promise) or by name; texts given in both languages;
+// a cell's editor opened, typed into and its edit ended as a user does.
 #include "TestSupport.h"
 #include "app/core/CCorvaneApp.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
 #include "project/VpAddressForms.h"
+#include "fw/ui/PropertyGridView.h"
 #include "properties/CPropertiesWnd.h"
 
 #include "GridLayout.h"
+#include "KeyboardSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -29,6 +34,33 @@ struct Texts {
     QString In(int language) const { return QString::fromUtf8(language ? (zh ? zh : en) : en); }
     bool IsSet() const { return en != nullptr; }
 };
+
+// How a user ends an edit.
+enum class Ending { Enter, Tab, FocusTaken };
+
+using testsupport::typeKeys;
+
+// The edit in `box` ended as the user ends it: Enter, or what the box gets
+// as Tab moves the focus on or a click elsewhere takes it.
+inline void EndEdit(QWidget* box, Ending ending)
+{
+    if (ending == Ending::Enter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        return;
+    }
+    QFocusEvent out(QEvent::FocusOut, ending == Ending::Tab ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+// The view's editor closed, as after the edit's end has run its course.
+inline void CloseEditor(fw::CPropertyGridView& view)
+{
+    QApplication::processEvents();
+    if (view.GetInPlaceEditor())
+        view.EndEdit();
+    QApplication::processEvents();
+}
 
 class SetTest : public ::testing::Test {
 protected:
@@ -105,6 +137,32 @@ protected:
     {
         CMFCPropertyGridProperty* p = at(kind, path);
         return p && p->IsEnabled();
+    }
+    // The first cell of the name (or the description) in the kind's grid,
+    // at any depth.
+    CMFCPropertyGridProperty* named(int kind, const char* name)
+    {
+        CMFCPropertyGridCtrl* grid = thePane().GridOfKind(kind);
+        std::vector<CMFCPropertyGridProperty*> open;
+        for (int i = grid->GetPropertyCount() - 1; i >= 0; --i)
+            open.push_back(grid->GetProperty(i));
+        while (!open.empty()) {
+            CMFCPropertyGridProperty* p = open.back();
+            open.pop_back();
+            if (!p->IsGroup() && (p->GetName() == QLatin1String(name) || p->GetDescription() == QLatin1String(name)))
+                return p;
+            for (int i = p->GetSubItemsCount() - 1; i >= 0; --i)
+                open.push_back(p->GetSubItem(i));
+        }
+        return nullptr;
+    }
+    // The cell's editor, opened in a view of the kind's grid as a click on
+    // the row opens it.
+    QWidget* openEditor(fw::CPropertyGridView& view, int kind, CMFCPropertyGridProperty* cell)
+    {
+        view.SetGrid(thePane().GridOfKind(kind));
+        view.show();
+        return view.BeginEdit(cell);
     }
     QStringList layout(int kind, bool states = true) { return testsupport::GridLayout(*thePane().GridOfKind(kind), states); }
 

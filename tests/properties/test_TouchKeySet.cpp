@@ -5,11 +5,14 @@
 #include "PropertySetTesting.h"
 
 #include "canvas/CWorkArea.h"
+#include "fw/ui/DialogHook.h"
 #include "project/CDeviceModelTable.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 
+#include "KeyboardSupport.h"
 #include "TestSupport.h"
 
 namespace touch_key_set_test {
@@ -510,6 +513,69 @@ TEST_F(TouchKeySet, AnIconSizesTheKeyAndAPictureWiderThanTheScreenStaysAtTheLeft
     commit(kTouchKey, {1, 1}, QStringLiteral("DP0001-back"));
     EXPECT_EQ(key.m_rect, CRect(10, 10, 20, 20));
     project.m_iconTable.RemoveAll();
+}
+
+// A title longer than the key keeps, pasted or typed into the grid's cell,
+// is cut to the key's 127 characters, and the warning shows the text taken
+// and the text kept, as it shows a corrected escape; a title that fits
+// passes without a word. Touch Key and Virtual Key alike.
+TEST_F(TouchKeySet, ATitleLongerThanTheKeyKeepsIsCutWithAWarning)
+{
+    QStringList boxes;
+    fw::SetDialogHook([&boxes](const fw::DialogRequest& r) {
+        boxes << r.text;
+        fw::DialogAnswer a;
+        a.result = IDOK;
+        return a;
+    });
+    const struct {
+        int kind;
+        bool paste;
+        QString taken, kept;
+    } cases[] = {
+        {kTouchKey, true, QString(200, 'x'), QString(127, 'x')},
+        {kTouchKey, false, QString(130, 'y'), QString(127, 'y')},
+        {kTouchKey, true, QString(127, 'x'), QString(127, 'x')},
+        {kTypeVirtualKey, true, QString(128, 'z'), QString(127, 'z')},
+        {kTypeVirtualKey, false, QStringLiteral("short"), QStringLiteral("short")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1, %2 %3 characters")
+                         .arg(c.kind)
+                         .arg(c.paste ? "pasted" : "typed")
+                         .arg(c.taken.size())
+                         .toStdString());
+        CPageElement e;
+        e.m_elementType = c.kind;
+        e.m_rect = CRect(100, 100, 200, 150);
+        e.m_strCallKey = QStringLiteral("Keyboard English");
+        thePane().ShowElementProperties(c.kind, &e);
+        CMFCPropertyGridProperty* cell = named(c.kind, "Title Value");
+        ASSERT_NE(cell, nullptr);
+        fw::CPropertyGridView view;
+        QWidget* editor = openEditor(view, c.kind, cell);
+        ASSERT_NE(editor, nullptr);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        if (c.paste)
+            testsupport::pasteInto(edit, c.taken);
+        else
+            settest::typeKeys(edit, c.taken);
+        ASSERT_EQ(edit->text(), c.taken) << "the cell takes the text whole";
+        boxes.clear();
+        settest::EndEdit(edit, settest::Ending::Enter);
+        settest::CloseEditor(view);
+        EXPECT_EQ(e.m_strTitle, c.kept);
+        EXPECT_EQ(cell->FormatProperty(), c.kept);
+        if (c.taken == c.kept)
+            EXPECT_EQ(boxes, QStringList{});
+        else
+            EXPECT_EQ(boxes, QStringList{"Warning! Input data invalid.\r\nOriginal:" + c.taken + "\r\nCorrected:" + c.kept +
+                                         "\r\n"});
+        view.SetGrid(nullptr);
+    }
+    fw::SetDialogHook({});
 }
 
 } // namespace touch_key_set_test

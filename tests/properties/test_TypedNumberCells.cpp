@@ -17,29 +17,9 @@ namespace typed_number_cells_test {
 
 namespace {
 
-class TypedNumberCells : public settest::SetTest {
-protected:
-    // The first cell of the name (or the description) in the kind's grid,
-    // at any depth.
-    CMFCPropertyGridProperty* named(int kind, const char* name)
-    {
-        CMFCPropertyGridCtrl* grid = thePane().GridOfKind(kind);
-        std::vector<CMFCPropertyGridProperty*> open;
-        for (int i = grid->GetPropertyCount() - 1; i >= 0; --i)
-            open.push_back(grid->GetProperty(i));
-        while (!open.empty()) {
-            CMFCPropertyGridProperty* p = open.back();
-            open.pop_back();
-            if (!p->IsGroup() && (p->GetName() == QLatin1String(name) || p->GetDescription() == QLatin1String(name)))
-                return p;
-            for (int i = p->GetSubItemsCount() - 1; i >= 0; --i)
-                open.push_back(p->GetSubItem(i));
-        }
-        return nullptr;
-    }
-};
+class TypedNumberCells : public settest::SetTest {};
 
-enum class Ending { Enter, Tab, FocusTaken };
+using settest::Ending;
 
 const char* const kRefused = "WARNING:The value %1 is refused: it must be a whole number from %2 to %3";
 
@@ -50,28 +30,6 @@ struct Case {
     const char* shown; // the cell afterwards
     QString line;      // printed once; empty: none
 };
-
-// The keys of `text` typed into `box`.
-void type(QWidget* box, const char* text)
-{
-    for (QChar ch : QString::fromLatin1(text)) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-    }
-}
-
-// The edit in `box` ended as the user ends it: Enter, or what the box gets
-// as Tab moves the focus on or a click elsewhere takes it.
-void end(QWidget* box, Ending ending)
-{
-    if (ending == Ending::Enter) {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box, &enter);
-        return;
-    }
-    QFocusEvent out(QEvent::FocusOut, ending == Ending::Tab ? Qt::TabFocusReason : Qt::MouseFocusReason);
-    QApplication::sendEvent(box, &out);
-}
 
 QString refused(const char* typed, int min, int max)
 {
@@ -126,22 +84,17 @@ TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
             const CRect rect = e.m_rect;
             const int id = e.m_elementID;
             fw::CPropertyGridView view;
-            view.SetGrid(thePane().GridOfKind(c.kind));
-            view.show();
-            QWidget* editor = view.BeginEdit(cell);
+            QWidget* editor = openEditor(view, c.kind, cell);
             ASSERT_NE(editor, nullptr);
             auto* spin = qobject_cast<QAbstractSpinBox*>(editor);
             ASSERT_NE(spin, nullptr);
             spin->selectAll();
             lines.clear();
-            type(spin, c.typed);
+            settest::typeKeys(spin, QLatin1String(c.typed));
             EXPECT_EQ(spin->text(), QLatin1String(c.typed)) << "nothing typed is dropped";
-            end(spin, ending);
-            QApplication::processEvents();
+            settest::EndEdit(spin, ending);
             // The editor is gone; its closing ends no second edit.
-            if (view.GetInPlaceEditor())
-                view.EndEdit();
-            QApplication::processEvents();
+            settest::CloseEditor(view);
             EXPECT_EQ(cell->FormatProperty(), QLatin1String(c.shown));
             EXPECT_EQ(lines, c.line.isEmpty() ? QStringList{} : QStringList{c.line});
             if (!c.line.isEmpty()) {
@@ -181,9 +134,7 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             ASSERT_FALSE(cell->HasSpin());
             const QString before = cell->FormatProperty();
             fw::CPropertyGridView view;
-            view.SetGrid(thePane().GridOfKind(c.kind));
-            view.show();
-            QWidget* editor = view.BeginEdit(cell);
+            QWidget* editor = openEditor(view, c.kind, cell);
             ASSERT_NE(editor, nullptr);
             auto* edit = qobject_cast<QLineEdit*>(editor);
             if (!edit)
@@ -191,12 +142,9 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             lines.clear();
-            type(edit, c.typed);
-            end(edit, ending);
-            QApplication::processEvents();
-            if (view.GetInPlaceEditor())
-                view.EndEdit();
-            QApplication::processEvents();
+            settest::typeKeys(edit, QLatin1String(c.typed));
+            settest::EndEdit(edit, ending);
+            settest::CloseEditor(view);
             EXPECT_EQ(lines, QStringList{QStringLiteral("WARNING:The value %1 is refused: it must be a whole number")
                                              .arg(QLatin1String(c.typed))});
             EXPECT_EQ(e.m_nFontSize, 40);
@@ -244,9 +192,7 @@ TEST_F(TypedNumberCells, EscapeEndsAnEditAndStoresNothing)
         };
         const QStringList kept = held(e);
         fw::CPropertyGridView view;
-        view.SetGrid(thePane().GridOfKind(c.kind));
-        view.show();
-        QWidget* editor = view.BeginEdit(cell);
+        QWidget* editor = openEditor(view, c.kind, cell);
         ASSERT_NE(editor, nullptr);
         // The keys go where the editor's focus goes.
         QWidget* box = editor;
@@ -259,7 +205,7 @@ TEST_F(TypedNumberCells, EscapeEndsAnEditAndStoresNothing)
         else
             FAIL() << "no line to type into";
         lines.clear();
-        type(box, c.typed);
+        settest::typeKeys(box, QLatin1String(c.typed));
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &escape);
         EXPECT_EQ(view.GetInPlaceEditor(), nullptr) << "Escape ends the edit";
