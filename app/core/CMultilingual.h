@@ -127,6 +127,11 @@ enum : int {
     TypedValueNotWhole,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
+    // A text typed into a dialog's number edit that is no whole number, or
+    // none of its range (%1 to %2).
+    EnterAnInteger, EnterAnIntegerBetween,
+    // The question for a font slot's ASCII companion, and its title.
+    SelectAsciiFont, SelectAsciiFontCaption,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -173,8 +178,9 @@ public:
     // library that does not compile for a picture it lacks, and the
     // resolution converter's box of a target folder that exists; the
     // reasons of failed file operations, of damaged pages, tables, icon
-    // libraries, pictures and tree files, and every text of the platform
-    // layer (fw::LayerText).
+    // libraries, pictures and tree files, the refusals of a number typed
+    // into a dialog, the question for a font's ASCII companion, and every
+    // text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

@@ -325,6 +325,10 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",
      "警告:第%1项(%2中)的%3字符名称字段没有结尾的零:已取其前%4个字符作为名称"},
+    {OutputText::EnterAnInteger, "Please enter an integer.", "请输入一个整数。"},
+    {OutputText::EnterAnIntegerBetween, "Please enter an integer between %1 and %2.", "请输入一个%1-%2之间的整数。"},
+    {OutputText::SelectAsciiFont, "Please select an ASCII font.", "请选择一个ASCII字体。"},
+    {OutputText::SelectAsciiFontCaption, "Select ASCII font", "选择ASCII字体"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
