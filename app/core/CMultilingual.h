@@ -132,6 +132,8 @@ enum : int {
     EnterAnInteger, EnterAnIntegerBetween,
     // The question for a font slot's ASCII companion, and its title.
     SelectAsciiFont, SelectAsciiFontCaption,
+    // The colour dialog's screen pick that the portal ended without a colour.
+    ScreenPickFailed,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -179,8 +181,9 @@ public:
     // resolution converter's box of a target folder that exists; the
     // reasons of failed file operations, of damaged pages, tables, icon
     // libraries, pictures and tree files, the refusals of a number typed
-    // into a dialog, the question for a font's ASCII companion, and every
-    // text of the platform layer (fw::LayerText).
+    // into a dialog, the question for a font's ASCII companion, the line
+    // of a screen pick that gave no colour, and every text of the platform
+    // layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

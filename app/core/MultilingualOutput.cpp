@@ -329,6 +329,8 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::EnterAnIntegerBetween, "Please enter an integer between %1 and %2.", "请输入一个%1-%2之间的整数。"},
     {OutputText::SelectAsciiFont, "Please select an ASCII font.", "请选择一个ASCII字体。"},
     {OutputText::SelectAsciiFontCaption, "Select ASCII font", "选择ASCII字体"},
+    {OutputText::ScreenPickFailed, "The desktop portal picked no colour; please choose the colour in this dialog.",
+     "桌面门户没有取到颜色，请在本对话框中选择颜色。"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
