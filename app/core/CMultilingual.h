@@ -134,6 +134,11 @@ enum : int {
     SelectAsciiFont, SelectAsciiFontCaption,
     // The colour dialog's screen pick that the portal ended without a colour.
     ScreenPickFailed,
+    // The download's question when the whole module disk does not open.
+    DownloadTryVolume,
+    // A Modbus script read without its global section, a map span its
+    // Modbus length cannot cover (read and written).
+    ScriptNoGlobalSection, ScriptLengthCannotCover, ScriptSpanNotCovered,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -182,8 +187,10 @@ public:
     // reasons of failed file operations, of damaged pages, tables, icon
     // libraries, pictures and tree files, the refusals of a number typed
     // into a dialog, the question for a font's ASCII companion, the line
-    // of a screen pick that gave no colour, and every text of the platform
-    // layer (fw::LayerText).
+    // of a screen pick that gave no colour, the download's question for the
+    // volume, the lines of a script's map span not covered and of a script
+    // without its global section, and every text of the platform layer
+    // (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {
