@@ -16,6 +16,7 @@
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "project/ProjectStamp.h"
+#include "resources/ResourceTexts.h"
 #include "resources/CImageConverter.h"
 
 #include <QFile>
@@ -265,6 +266,74 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             // Written bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(copy).topDown);
         }
+    }
+}
+
+// A JPEG cut short is decoded with grey rows for what it lacks: every path
+// refuses it, as a bitmap cut short, for the same reason; a whole one is
+// taken at its size. The files are an outside encoder's, baseline and
+// progressive.
+TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
+{
+    if (!haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
+    TempFolder dir;
+    QByteArray baseline, progressive;
+    for (auto [interlace, bytes] : {std::pair{"none", &baseline}, std::pair{"JPEG", &progressive}}) {
+        const QString made = dir.file(QStringLiteral("made-%1.jpg").arg(interlace));
+        const auto r = run("convert", {"-seed", "7", "-size", "64x32", "plasma:fractal", "-quality", "90",
+                                       "-interlace", interlace, made});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        *bytes = readFile(made);
+        ASSERT_GT(bytes->size(), 1500) << "most of it the scans' data";
+    }
+    const QString cutPixels = "it ends before the last row of its pixels";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool cut;
+    } cases[] = {
+        {"a whole baseline JPEG", baseline, false},
+        {"a whole progressive JPEG", progressive, false},
+        {"a whole JPEG with bytes after its end", baseline + QByteArray(16, '\0'), false},
+        {"a baseline JPEG cut in its scan", baseline.left(baseline.size() * 3 / 4), true},
+        {"a progressive JPEG cut in its scans", progressive.left(progressive.size() * 3 / 4), true},
+        {"a JPEG without its end marker", baseline.chopped(2), true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(QStringLiteral("DI%1-picture.jpg").arg(++n, 4, 10, QChar('0')));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        QString pageWhy, previewWhy, thumbnailWhy;
+        QSize thumbnailOf;
+        const QImage page = fw::gfx::LoadImageFrame(path, 0, &pageWhy);
+        const QImage cached = fw::gfx::CachedPicture(path);
+        const QImage preview = CImageViewDockable::LoadPicture(path, &previewWhy);
+        const QImage thumbnail = CThumbnailLoader::MakeThumbnail(path, &thumbnailOf, &thumbnailWhy);
+        fw::gfx::ImageFrameReader reader(path);
+        const QImage first = reader.Next();
+        if (c.cut) {
+            const QString refusal = "\"" + path + "\" does not load: " + cutPixels;
+            EXPECT_TRUE(page.isNull());
+            EXPECT_EQ(pageWhy, refusal);
+            EXPECT_TRUE(cached.isNull());
+            EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
+            EXPECT_TRUE(preview.isNull());
+            EXPECT_EQ(previewWhy, refusal);
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_EQ(thumbnailWhy, refusal);
+            EXPECT_TRUE(IsCutShortPicture(path, first)) << "the importers refuse it";
+            continue;
+        }
+        EXPECT_EQ(page.size(), QSize(64, 32)) << pageWhy.toStdString();
+        EXPECT_EQ(cached.size(), QSize(64, 32));
+        EXPECT_EQ(fw::gfx::CachedPictureSize(path), QSize(64, 32));
+        EXPECT_EQ(preview.size(), QSize(64, 32)) << previewWhy.toStdString();
+        EXPECT_FALSE(thumbnail.isNull()) << thumbnailWhy.toStdString();
+        EXPECT_EQ(thumbnailOf, QSize(64, 32));
+        EXPECT_FALSE(IsCutShortPicture(path, first));
     }
 }
 

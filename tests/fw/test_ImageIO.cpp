@@ -1,4 +1,5 @@
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/JpegEnd.h"
 #include "fw/gfx/PictureCache.h"
 
 #include "../resources/BitmapFixtures.h"
@@ -383,6 +384,51 @@ TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
             EXPECT_FALSE(mapped(pixels, bytes)) << c.size.width();
         }
     }
+}
+
+// Where a JPEG's markers end, from the format's marker table: a segment's
+// length counts its own two bytes; a scan's data runs to the next marker
+// other than a stuffed zero (FF 00) or a restart marker (FF D0 to FF D7).
+TEST(JpegEnd, AJpegEndsEarlyWhereItsMarkersOrItsScanRunPastTheFile)
+{
+    const QByteArray soi = QByteArray::fromHex("FFD8");
+    const QByteArray app0 = QByteArray::fromHex("FFE000104A46494600010100000100010000");
+    // A start of scan of one component, then scan data with a stuffed zero
+    // and a restart marker in it.
+    const QByteArray sos = QByteArray::fromHex("FFDA0008010100003F00");
+    const QByteArray data = QByteArray::fromHex("1234FF0056FFD07890");
+    const QByteArray eoi = QByteArray::fromHex("FFD9");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool early;
+    } cases[] = {
+        {"no JPEG", QByteArray("BM\x00\x00"), false},
+        {"an empty file", QByteArray(), false},
+        {"a whole one", soi + app0 + sos + data + eoi, false},
+        {"fill bytes before a marker", soi + QByteArray::fromHex("FFFF") + app0 + sos + data + eoi, false},
+        {"bytes after its end", soi + app0 + sos + data + eoi + QByteArray(8, 'x'), false},
+        {"a second scan", soi + app0 + sos + data + sos + data + eoi, false},
+        {"only its start", soi, true},
+        {"cut in a segment's length", soi + app0.left(3), true},
+        {"cut in a segment", soi + app0.left(10), true},
+        {"cut in the scan's header", soi + app0 + sos.left(6), true},
+        {"cut in the scan's data", soi + app0 + sos + data.left(4), true},
+        {"cut after a stuffed byte's FF", soi + app0 + sos + data.left(3), true},
+        {"cut before its end marker", soi + app0 + sos + data, true},
+        {"cut within its end marker", soi + app0 + sos + data + eoi.left(1), true},
+        {"no marker where one must be", soi + QByteArray("xyz"), false},
+        {"a length below two", soi + QByteArray::fromHex("FFE00001"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fw::gfx::JpegEndsEarly(c.bytes), c.early) << c.what;
+    TempFolder dir;
+    const QString cut = dir.file("cut.jpg");
+    ASSERT_TRUE(writeFile(cut, soi + app0 + sos + data));
+    EXPECT_TRUE(fw::gfx::JpegEndsEarly(cut));
+    EXPECT_TRUE(fw::gfx::IsCutShortPicture(cut));
+    EXPECT_FALSE(fw::gfx::IsCutShortBitmap(cut));
+    EXPECT_FALSE(fw::gfx::JpegEndsEarly(dir.file("missing.jpg")));
 }
 
 } // namespace imageio_test
