@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace colour_portal_test {
 
 using testsupport::DbusMock;
@@ -47,6 +49,32 @@ template <class Done> bool waitFor(Done done, int milliseconds = 10000)
     return done();
 }
 
+// A stand-in portal on a private bus that the dialogs ask, and the
+// message boxes they show; the bus and the hook as they were afterwards.
+struct PortalScene {
+    Restore restore;
+    testsupport::TempFolder dir;
+    PrivateBus bus;
+    std::optional<DbusMock> portal;
+    QStringList boxes;
+
+    explicit PortalScene(const QJsonObject& parameters)
+    {
+        if (!bus.ok())
+            return;
+        portal.emplace(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop", parameters,
+                       dir.file("portal.log"));
+        fw::SetDesktopPortalBus(*bus.connection);
+        fw::SetDialogHook([this](const fw::DialogRequest& r) {
+            boxes << r.text;
+            return fw::DialogAnswer{IDOK, {}, {}};
+        });
+    }
+    // Why the scene cannot be used; empty when it can.
+    std::string why() const { return portal ? portal->why : "the private bus did not start"; }
+    QByteArray log() const { return testsupport::readFile(dir.file("portal.log")); }
+};
+
 } // namespace
 
 TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
@@ -69,19 +97,8 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restore restore;
-        testsupport::TempFolder dir;
-        PrivateBus bus;
-        ASSERT_TRUE(bus.ok());
-        DbusMock portal(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop", c.parameters,
-                        dir.file("portal.log"));
-        ASSERT_TRUE(portal.why.empty()) << portal.why;
-        fw::SetDesktopPortalBus(*bus.connection);
-        QStringList boxes;
-        fw::SetDialogHook([&](const fw::DialogRequest& r) {
-            boxes << r.text;
-            return fw::DialogAnswer{IDOK, {}, {}};
-        });
+        PortalScene scene(c.parameters);
+        ASSERT_EQ(scene.why(), "");
 
         CMyColorDialog dialog(RGB(1, 2, 3), 479);
         ASSERT_FALSE(CMyColorDialog::CanPickFromScreen()) << "the test platform gives no screen pixels";
@@ -92,8 +109,8 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
         // Both pages follow a picked colour.
         EXPECT_EQ(dialog.CustomPage()->Edit(0)->value(), GetRValue(c.colour));
         EXPECT_EQ(dialog.CustomPage()->Edit(2)->value(), GetBValue(c.colour));
-        EXPECT_EQ(boxes.size(), c.box ? 1 : 0);
-        EXPECT_EQ(testsupport::readFile(dir.file("portal.log")).contains("PickColor"), c.asked);
+        EXPECT_EQ(scene.boxes.size(), c.box ? 1 : 0);
+        EXPECT_EQ(scene.log().contains("PickColor"), c.asked);
         // A pick the portal answered can be asked for again.
         if (c.asked) {
             dialog.OnSelect();
@@ -119,24 +136,13 @@ TEST(ColourPortal, APickThePortalEndsWithoutAColourIsSaidInTheLanguageInForce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        Restore restore;
         theApp.m_Multilingual.SetLanguage(c.language);
-        testsupport::TempFolder dir;
-        PrivateBus bus;
-        ASSERT_TRUE(bus.ok());
-        DbusMock portal(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop",
-                        QJsonObject{{"response", 2}}, dir.file("portal.log"));
-        ASSERT_TRUE(portal.why.empty()) << portal.why;
-        fw::SetDesktopPortalBus(*bus.connection);
-        QStringList boxes;
-        fw::SetDialogHook([&](const fw::DialogRequest& r) {
-            boxes << r.text;
-            return fw::DialogAnswer{IDOK, {}, {}};
-        });
+        PortalScene scene(QJsonObject{{"response", 2}});
+        ASSERT_EQ(scene.why(), "");
         CMyColorDialog dialog(RGB(1, 2, 3), c.language == 1 ? 476 : 479);
         dialog.OnSelect();
         ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
-        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.says)});
+        EXPECT_EQ(scene.boxes, QStringList{QString::fromUtf8(c.says)});
         EXPECT_EQ(dialog.GetColor(), RGB(1, 2, 3));
     }
 }
@@ -148,30 +154,19 @@ TEST(ColourPortal, SelectAsksAgainWhenThePortalNeverAnswered)
 {
     if (!HaveDbusmock())
         GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
-    Restore restore;
-    testsupport::TempFolder dir;
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ok());
-    DbusMock portal(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop",
-                    QJsonObject{{"colour", QJsonArray{1.0, 0.0, 0.2}}, {"unanswered", 1}}, dir.file("portal.log"));
-    ASSERT_TRUE(portal.why.empty()) << portal.why;
-    fw::SetDesktopPortalBus(*bus.connection);
-    QStringList boxes;
-    fw::SetDialogHook([&](const fw::DialogRequest& r) {
-        boxes << r.text;
-        return fw::DialogAnswer{IDOK, {}, {}};
-    });
+    PortalScene scene(QJsonObject{{"colour", QJsonArray{1.0, 0.0, 0.2}}, {"unanswered", 1}});
+    ASSERT_EQ(scene.why(), "");
     CMyColorDialog dialog(RGB(1, 2, 3), 479);
     dialog.OnSelect();
     EXPECT_TRUE(dialog.IsPicking());
-    ASSERT_TRUE(waitFor([&] { return testsupport::readFile(dir.file("portal.log")).contains("no answer"); }));
+    ASSERT_TRUE(waitFor([&] { return scene.log().contains("no answer"); }));
     EXPECT_FALSE(waitFor([&] { return !dialog.IsPicking(); }, 300)) << "no answer came";
     EXPECT_EQ(dialog.GetColor(), RGB(1, 2, 3));
     dialog.OnSelect();
     ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
     EXPECT_EQ(dialog.GetColor(), RGB(255, 0, 51));
-    EXPECT_EQ(testsupport::readFile(dir.file("portal.log")).count("PickColor"), 2);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(scene.log().count("PickColor"), 2);
+    EXPECT_TRUE(scene.boxes.isEmpty());
 }
 
 // Without a bus, or with no portal on it, the dialog says it cannot pick
