@@ -142,7 +142,7 @@ QImage LoadImageFrame(const QString& path, int frame, QString* error)
     }
     // A JPEG cut within its scans is decoded with grey rows for the rest.
     if (JpegEndsEarly(path)) {
-        setError(error, TextOf(LayerText::PictureDoesNotLoad, {path, TextOf(LayerText::BmpCutInPixels)}));
+        setError(error, JpegCutRefusal(path));
         return QImage();
     }
     QImageReader reader(path);

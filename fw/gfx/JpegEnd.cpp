@@ -1,5 +1,7 @@
 #include "fw/gfx/JpegEnd.h"
 
+#include "fw/base/LayerText.h"
+
 #include <QFile>
 
 namespace fw::gfx {
@@ -75,6 +77,11 @@ bool JpegEndsEarly(const QString& path)
     if (start.size() < 2 || uchar(start[0]) != kMarker || uchar(start[1]) != 0xD8)
         return false;
     return JpegEndsEarly(file.readAll());
+}
+
+QString JpegCutRefusal(const QString& path)
+{
+    return TextOf(LayerText::PictureDoesNotLoad, {path, TextOf(LayerText::BmpCutInPixels)});
 }
 
 } // namespace fw::gfx

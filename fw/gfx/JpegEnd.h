@@ -15,4 +15,7 @@ namespace fw::gfx {
 bool JpegEndsEarly(const QByteArray& file);
 bool JpegEndsEarly(const QString& path);
 
+// Why such a file is refused: as a bitmap cut in its pixels is.
+QString JpegCutRefusal(const QString& path);
+
 } // namespace fw::gfx

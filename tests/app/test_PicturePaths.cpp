@@ -270,8 +270,9 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
 }
 
 // A JPEG cut short is decoded with grey rows for what it lacks: every path
-// refuses it, as a bitmap cut short, for the same reason; a whole one is
-// taken at its size. The files are an outside encoder's, baseline and
+// refuses it, as a bitmap cut short, for the same reason (the page, the
+// preview, the thumbnails, the importers and the resolution converter); a
+// whole one is taken at its size. The files are an outside encoder's, baseline and
 // progressive.
 TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
 {
@@ -314,6 +315,10 @@ TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
         const QImage thumbnail = CThumbnailLoader::MakeThumbnail(path, &thumbnailOf, &thumbnailWhy);
         fw::gfx::ImageFrameReader reader(path);
         const QImage first = reader.Next();
+        const QString converted = dir.file(QStringLiteral("converted%1.jpg").arg(n));
+        QString convertedWhy;
+        const bool convertedOk =
+            sameSize().ConvertPicture(path, converted, QSize(), false, &convertedWhy, fw::gfx::SaveFormat::Jpeg);
         if (c.cut) {
             const QString refusal = "\"" + path + "\" does not load: " + cutPixels;
             EXPECT_TRUE(page.isNull());
@@ -325,6 +330,9 @@ TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
             EXPECT_TRUE(thumbnail.isNull());
             EXPECT_EQ(thumbnailWhy, refusal);
             EXPECT_TRUE(IsCutShortPicture(path, first)) << "the importers refuse it";
+            EXPECT_FALSE(convertedOk);
+            EXPECT_EQ(convertedWhy, refusal);
+            EXPECT_FALSE(QFileInfo::exists(converted));
             continue;
         }
         EXPECT_EQ(page.size(), QSize(64, 32)) << pageWhy.toStdString();
@@ -334,6 +342,8 @@ TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
         EXPECT_FALSE(thumbnail.isNull()) << thumbnailWhy.toStdString();
         EXPECT_EQ(thumbnailOf, QSize(64, 32));
         EXPECT_FALSE(IsCutShortPicture(path, first));
+        ASSERT_TRUE(convertedOk) << convertedWhy.toStdString();
+        EXPECT_EQ(fw::gfx::LoadImageFrame(converted, 0).size(), QSize(64, 32));
     }
 }
 
