@@ -285,6 +285,7 @@ TEST(ScriptFiles, ALongMapSpanIsCutInto255VpPiecesInsideItsSpanAndArea)
 
 TEST(ScriptFiles, AMapSpanTooShortForItsPiecesIsLeftOutOfTheExportWithAMessage)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the messages in English
     struct Case {
         const char* what;
         uint32_t vpaddr;
