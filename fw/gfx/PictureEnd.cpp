@@ -1,4 +1,4 @@
-#include "fw/gfx/JpegEnd.h"
+#include "fw/gfx/PictureEnd.h"
 
 #include "fw/base/LayerText.h"
 
@@ -67,19 +67,72 @@ bool JpegEndsEarly(const QByteArray& file)
     return true;
 }
 
-bool JpegEndsEarly(const QString& path)
+bool GifEndsEarly(const QByteArray& file)
+{
+    const auto* p = reinterpret_cast<const uchar*>(file.constData());
+    const qsizetype size = file.size();
+    if (!file.startsWith("GIF8"))
+        return false;
+    // The header (6 bytes) and the logical screen descriptor (7), then the
+    // global colour table its flags announce: 3 × 2^(n + 1) bytes.
+    if (size < 13)
+        return true;
+    qsizetype at = 13;
+    if (p[10] & 0x80)
+        at += qsizetype(3) << ((p[10] & 7) + 1);
+    // Data sub-blocks: a length byte and that many bytes, up to a length 0.
+    const auto subBlocksWhole = [&] {
+        for (;;) {
+            if (at >= size)
+                return false;
+            const uchar length = p[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+    };
+    for (;;) {
+        if (at >= size)
+            return at > size; // ended between blocks: nothing lost
+        const uchar block = p[at++];
+        if (block == 0x3B) // the trailer
+            return false;
+        if (block == 0x21) { // an extension: its label, then sub-blocks
+            if (++at > size || !subBlocksWhole())
+                return true;
+            continue;
+        }
+        if (block != 0x2C) // no block the decoder takes: it judges
+            return false;
+        // An image descriptor (9 bytes), its local colour table, the LZW
+        // code size, then the image's data sub-blocks.
+        if (at + 9 > size)
+            return true;
+        const uchar flags = p[at + 8];
+        at += 9;
+        if (flags & 0x80)
+            at += qsizetype(3) << ((flags & 7) + 1);
+        if (++at > size || !subBlocksWhole())
+            return true;
+    }
+}
+
+bool PictureEndsEarly(const QByteArray& file) { return JpegEndsEarly(file) || GifEndsEarly(file); }
+
+bool PictureEndsEarly(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Only a file that begins as a JPEG is read whole.
-    const QByteArray start = file.peek(2);
-    if (start.size() < 2 || uchar(start[0]) != kMarker || uchar(start[1]) != 0xD8)
+    // Only a file that begins as a JPEG or a GIF is read whole.
+    const QByteArray start = file.peek(4);
+    const bool jpeg = start.size() >= 2 && uchar(start[0]) == kMarker && uchar(start[1]) == 0xD8;
+    if (!jpeg && !start.startsWith("GIF8"))
         return false;
-    return JpegEndsEarly(file.readAll());
+    return PictureEndsEarly(file.readAll());
 }
 
-QString JpegCutRefusal(const QString& path)
+QString CutPictureRefusal(const QString& path)
 {
     return TextOf(LayerText::PictureDoesNotLoad, {path, TextOf(LayerText::BmpCutInPixels)});
 }

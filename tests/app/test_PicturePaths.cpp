@@ -269,12 +269,13 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
     }
 }
 
-// A JPEG cut short is decoded with grey rows for what it lacks: every path
-// refuses it, as a bitmap cut short, for the same reason (the page, the
-// preview, the thumbnails, the importers and the resolution converter); a
-// whole one is taken at its size. The files are an outside encoder's, baseline and
-// progressive.
-TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
+// A JPEG or GIF cut in its pixel data is decoded with made-up rows for what
+// it lacks: every path refuses it, as a bitmap cut short, for the same
+// reason (the page, the preview, the thumbnails, the importers and the
+// resolution converter); a whole one is taken at its size. The files are an
+// outside encoder's: baseline and progressive JPEG, a GIF of one frame and
+// one of two.
+TEST(PicturePaths, AJpegOrGifCutShortIsRefusedOnEveryPathForTheSameReason)
 {
     if (!haveProgram("convert"))
         GTEST_SKIP() << "ImageMagick's convert is missing";
@@ -289,11 +290,24 @@ TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
         *bytes = readFile(made);
         ASSERT_GT(bytes->size(), 1500) << "most of it the scans' data";
     }
+    QByteArray gif, animated;
+    for (auto [frames, bytes] : {std::pair{1, &gif}, std::pair{2, &animated}}) {
+        const QString made = dir.file(QStringLiteral("made-%1.gif").arg(frames));
+        QStringList arguments{"-seed", "7", "-size", "64x32", "plasma:fractal"};
+        if (frames == 2)
+            arguments << "-size" << "64x32" << "plasma:fractal" << "-delay" << "10";
+        const auto r = run("convert", arguments << made);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        *bytes = readFile(made);
+        ASSERT_GT(bytes->size(), 1500) << "most of it the image's data";
+        ASSERT_TRUE(bytes->endsWith(';')) << "the trailer";
+    }
     const QString cutPixels = "it ends before the last row of its pixels";
     const struct {
         const char* what;
         QByteArray bytes;
         bool cut;
+        const char* extension = "jpg";
     } cases[] = {
         {"a whole baseline JPEG", baseline, false},
         {"a whole progressive JPEG", progressive, false},
@@ -301,11 +315,17 @@ TEST(PicturePaths, AJpegCutShortIsRefusedOnEveryPathForTheSameReason)
         {"a baseline JPEG cut in its scan", baseline.left(baseline.size() * 3 / 4), true},
         {"a progressive JPEG cut in its scans", progressive.left(progressive.size() * 3 / 4), true},
         {"a JPEG without its end marker", baseline.chopped(2), true},
+        {"a whole GIF", gif, false, "gif"},
+        {"a whole GIF of two frames", animated, false, "gif"},
+        {"a GIF without its trailer", gif.chopped(1), false, "gif"},
+        {"a GIF cut in its image's data", gif.left(gif.size() * 3 / 4), true, "gif"},
+        {"a GIF of two frames cut in the second", animated.left(animated.size() * 7 / 8), true, "gif"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = dir.file(QStringLiteral("DI%1-picture.jpg").arg(++n, 4, 10, QChar('0')));
+        const QString path =
+            dir.file(QStringLiteral("DI%1-picture.%2").arg(++n, 4, 10, QChar('0')).arg(c.extension));
         ASSERT_TRUE(writeFile(path, c.bytes));
         QString pageWhy, previewWhy, thumbnailWhy;
         QSize thumbnailOf;

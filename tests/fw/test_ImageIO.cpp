@@ -1,5 +1,5 @@
 #include "fw/gfx/ImageIO.h"
-#include "fw/gfx/JpegEnd.h"
+#include "fw/gfx/PictureEnd.h"
 #include "fw/gfx/PictureCache.h"
 
 #include "../resources/BitmapFixtures.h"
@@ -389,7 +389,7 @@ TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
 // Where a JPEG's markers end, from the format's marker table: a segment's
 // length counts its own two bytes; a scan's data runs to the next marker
 // other than a stuffed zero (FF 00) or a restart marker (FF D0 to FF D7).
-TEST(JpegEnd, AJpegEndsEarlyWhereItsMarkersOrItsScanRunPastTheFile)
+TEST(PictureEnd, AJpegEndsEarlyWhereItsMarkersOrItsScanRunPastTheFile)
 {
     const QByteArray soi = QByteArray::fromHex("FFD8");
     const QByteArray app0 = QByteArray::fromHex("FFE000104A46494600010100000100010000");
@@ -425,10 +425,48 @@ TEST(JpegEnd, AJpegEndsEarlyWhereItsMarkersOrItsScanRunPastTheFile)
     TempFolder dir;
     const QString cut = dir.file("cut.jpg");
     ASSERT_TRUE(writeFile(cut, soi + app0 + sos + data));
-    EXPECT_TRUE(fw::gfx::JpegEndsEarly(cut));
+    EXPECT_TRUE(fw::gfx::PictureEndsEarly(cut));
     EXPECT_TRUE(fw::gfx::IsCutShortPicture(cut));
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(cut));
-    EXPECT_FALSE(fw::gfx::JpegEndsEarly(dir.file("missing.jpg")));
+    EXPECT_FALSE(fw::gfx::PictureEndsEarly(dir.file("missing.jpg")));
+}
+
+// Where a GIF's blocks end, from the format's block table: the header and
+// screen descriptor, a colour table of 3 × 2^(n + 1) bytes where the flags
+// set their top bit, extensions and images of data sub-blocks ending in a
+// length 0, and the trailer ';'.
+TEST(PictureEnd, AGifEndsEarlyWhereItsBlocksRunPastTheFile)
+{
+    // 2 × 1 pixels, a global table of two colours (flags 0x80: 3 × 2 bytes).
+    const QByteArray header = QByteArray("GIF89a") + QByteArray::fromHex("02000100800000") +
+                              QByteArray::fromHex("000000FFFFFF");
+    const QByteArray control = QByteArray::fromHex("21F904000A000000");
+    // The descriptor (no local table), the LZW code size, one sub-block.
+    const QByteArray image = QByteArray::fromHex("2C000000000200010000") + QByteArray::fromHex("02") +
+                             QByteArray::fromHex("024401") + QByteArray::fromHex("00");
+    const QByteArray trailer(";");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool early;
+    } cases[] = {
+        {"no GIF", QByteArray("GIF"), false},
+        {"a whole one", header + control + image + trailer, false},
+        {"two images", header + image + control + image + trailer, false},
+        {"without the trailer", header + control + image, false},
+        {"bytes after the trailer", header + image + trailer + QByteArray(4, 'x'), false},
+        {"cut in the screen descriptor", header.left(9), true},
+        {"cut in the colour table", header.left(16), true},
+        {"cut in an extension", header + control.left(5), true},
+        {"cut in an image's descriptor", header + image.left(6), true},
+        {"cut in an image's data", header + image.left(12), true},
+        {"cut before an image's last sub-block", header + image.chopped(1), true},
+        {"a block the decoder judges", header + QByteArray("?"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fw::gfx::GifEndsEarly(c.bytes), c.early) << c.what;
+        EXPECT_EQ(fw::gfx::PictureEndsEarly(c.bytes), c.early) << c.what;
+    }
 }
 
 } // namespace imageio_test
