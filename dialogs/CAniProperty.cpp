@@ -1,6 +1,7 @@
 #include "dialogs/CAniProperty.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
@@ -215,7 +216,8 @@ bool CAniProperty::readInterval()
     bool ok = false;
     const int value = m_wndInterval->text().toInt(&ok);
     if (!ok || value < kMinInterval || value > kMaxInterval) {
-        fw::MessageBox(this, QStringLiteral("Please enter an integer between %1 and %2.").arg(kMinInterval).arg(kMaxInterval));
+        fw::MessageBox(this, OutputTextOf(OutputText::EnterAnIntegerBetween,
+                                          {QString::number(kMinInterval), QString::number(kMaxInterval)}));
         return false;
     }
     m_nInterval = value;

@@ -55,6 +55,7 @@ public:
 
     // State, as the controls show it.
     QListWidget* FrameList() const { return m_wndFrames; }
+    QLineEdit* IntervalEdit() const { return m_wndInterval; }
     QStringList FrameNames() const;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -1,6 +1,7 @@
 #include "dialogs/CDlgFont.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "dialogs/CDlgFontChoice.h"
 #include "dialogs/CDlgFontMaker.h"
 #include "fw/ui/DialogHook.h"
@@ -191,7 +192,7 @@ void CDlgFont::CheckCompanionFont(uint16_t id)
     const int row = companion == kNoFontId ? -1 : RowOfSlot(companion);
     if (row < 0 || !m_wndList->GetItemText(row, kColumnName).isEmpty())
         return;
-    if (fw::MessageBox(this, QStringLiteral("Please select an ASCII font."), QStringLiteral("Select ASCII font"),
+    if (fw::MessageBox(this, OutputTextOf(OutputText::SelectAsciiFont), OutputTextOf(OutputText::SelectAsciiFontCaption),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const QString name = chooseFont(CFontLibrary::GetModuleFontKind(companion),

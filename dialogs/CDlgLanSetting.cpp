@@ -1,6 +1,7 @@
 #include "dialogs/CDlgLanSetting.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/sys/Ipv4Address.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "fw/ui/DialogHook.h"
@@ -162,7 +163,7 @@ bool CDlgLanSetting::exchangeFromControls()
         if (!ok) {
             // An empty edit (or one beyond the integer range) is no number:
             // the port keeps its value.
-            fw::MessageBox(this, QStringLiteral("Please enter an integer."));
+            fw::MessageBox(this, OutputTextOf(OutputText::EnterAnInteger));
             return false;
         }
         *port = static_cast<int>(std::min<qlonglong>(value, std::numeric_limits<int>::max()));

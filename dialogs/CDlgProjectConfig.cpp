@@ -1,6 +1,7 @@
 #include "dialogs/CDlgProjectConfig.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "dialogs/CDlgLanSetting.h"
 #include "fonts/maker/FontCodeTables.h"
 #include "fw/text/CodePage.h"
@@ -481,8 +482,8 @@ bool CDlgProjectConfig::exchangeFromControls(bool check)
         }
         if (!check)
             continue;
-        fw::MessageBox(this, ok ? QStringLiteral("Please enter an integer between 0 and %1.").arg(kMaxDelay)
-                                : QStringLiteral("Please enter an integer."));
+        fw::MessageBox(this, ok ? OutputTextOf(OutputText::EnterAnIntegerBetween, {QStringLiteral("0"), QString::number(kMaxDelay)})
+                                : OutputTextOf(OutputText::EnterAnInteger));
         edit->setFocus();
         edit->selectAll();
         return false;

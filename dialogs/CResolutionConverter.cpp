@@ -11,6 +11,7 @@
 #include "fw/files/FolderTree.h"
 #include "fw/files/PlainFileName.h"
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/PictureEnd.h"
 #include "fw/sys/ForEachIndex.h"
 #include "fw/xml/XmlNodeTree.h"
 #include "page/CPageElement.h"
@@ -486,10 +487,15 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
     QByteArray out;
     // Any file that begins as a BMP one is judged as such, however short:
     // what its headers state is checked before anything is scaled by it,
-    // since the decoder makes up the rows of a file cut short.
+    // since the decoder makes up the rows of a file cut short; so is a JPEG
+    // or GIF that ends within its pixel data.
     const fw::gfx::BmpHeader header = fw::gfx::ReadBmpHeader(bytes);
     if (header.isBmp && header.fault != fw::gfx::BmpHeader::Fault::None) {
         *error = header.Refusal(picture.source);
+        return false;
+    }
+    if (fw::gfx::PictureEndsEarly(bytes)) {
+        *error = fw::gfx::CutPictureRefusal(picture.source);
         return false;
     }
     const int bits = header.isBmp ? header.bitsPerPixel : 0;

@@ -1,6 +1,7 @@
 #include "properties/CMyColorDialog.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
 
@@ -720,7 +721,16 @@ bool CMyColorDialog::pickThroughPortal()
         m_pPortal = new fw::CColourPortal(fw::DesktopPortalBus(), this);
         connect(m_pPortal, &fw::CColourPortal::Picked, this,
                 [this](int red, int green, int blue) { takePickedColour(RGB(red, green, blue)); });
-        connect(m_pPortal, &fw::CColourPortal::Ended, this, [this](bool) { m_bPicking = false; });
+        connect(m_pPortal, &fw::CColourPortal::Ended, this, [this](bool cancelled) {
+            if (!m_bPicking)
+                return;
+            m_bPicking = false;
+            // The user who cancelled knows why; a pick the portal ended
+            // otherwise is said.
+            if (!cancelled)
+                fw::MessageBox(this, OutputTextOf(OutputText::ScreenPickFailed), windowTitle(),
+                               MB_OK | MB_ICONINFORMATION);
+        });
     }
     if (!m_pPortal->Pick())
         return false;
@@ -741,6 +751,10 @@ void CMyColorDialog::takePickedColour(COLORREF_C colour)
 
 void CMyColorDialog::OnSelect()
 {
+    // A portal that has not answered (gone, or its pick lost) is asked
+    // anew; the screen picker runs until it ends.
+    if (m_bPicking && m_pPortal && m_pPortal->IsPicking())
+        m_bPicking = false;
     if (m_bPicking)
         return;
     if (!CanPickFromScreen()) {

@@ -207,7 +207,9 @@ public:
     // "Select": picks a screen pixel until a click, Enter or Esc. Where
     // the platform gives no program the screen's pixels (Wayland) the
     // desktop portal's pick is asked for, and the colour it answers set;
-    // with no portal to ask it says so and the dialog stays as it is.
+    // with no portal to ask, or a pick it ends without a colour, it says
+    // so and the dialog stays as it is. Select while the portal has not
+    // answered asks it again.
     void OnSelect();
     bool IsPicking() const { return m_bPicking; }
     // The picker's mouse move at a global point, its click and its end.

@@ -22,5 +22,5 @@ QString PictureCutShortText(const QString& path) { return ResourceText(kTextPict
 
 bool IsCutShortPicture(const QString& path, const QImage& first)
 {
-    return first.isNull() || fw::gfx::IsCutShortBitmap(path);
+    return first.isNull() || fw::gfx::IsCutShortPicture(path);
 }

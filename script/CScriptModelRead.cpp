@@ -236,7 +236,8 @@ bool CScriptModel::ReadMapObjects(const XmlNode& config, QString& report, ReadIn
         // would have no Modbus length.
         if (!CutMapObject(object, nullptr)) {
             report += FormatElementText(element) + QLatin1String("ERROR:") + mblen +
-                      QStringLiteral(" cannot cover %1 VPs\r\n").arg(object.vplen);
+                      OutputTextOf(OutputText::ScriptLengthCannotCover, {QString::number(object.vplen)}) +
+                      QLatin1String("\r\n");
             ok = false;
             continue;
         }
@@ -260,7 +261,7 @@ bool CScriptModel::ReadLogicObjects(const XmlNode* section, QString& report, int
     // script: the report says so rather than failing without a word.
     if (!section) {
         if (page == kScriptGlobalSection)
-            report += QStringLiteral("Global:ERROR:the file has no <global> element\r\n");
+            report += UiTexts().Output(OutputText::ScriptNoGlobalSection) + QLatin1String("\r\n");
         return false;
     }
     const QString prefix = page == kScriptGlobalSection ? QStringLiteral("Global:") : QStringLiteral("Page[%1]:").arg(page);

@@ -186,10 +186,8 @@ bool CScriptModel::CutMapObject(const _tScriptMapObj& m, QList<_tScriptMapObj>* 
 
 QString CScriptModel::UncoveredMapText(const _tScriptMapObj& m)
 {
-    return QStringLiteral("Relative[%1,%2]:mblen[%3] cannot cover vplen[%4]!")
-        .arg(VpAddressText(m.vpaddr), ModbusAddressText(m.mbaddr))
-        .arg(m.mblen)
-        .arg(m.vplen);
+    return OutputTextOf(OutputText::ScriptSpanNotCovered, {VpAddressText(m.vpaddr), ModbusAddressText(m.mbaddr),
+                                                           QString::number(m.mblen), QString::number(m.vplen)});
 }
 
 QList<_tScriptMapObj> CScriptModel::ExportMapObjects(XmlNode& config, bool labels, QStringList* messages) const

@@ -554,7 +554,7 @@ QString CImExportPage::importPicture(const QString& name, bool icon)
         const QSize size = reader.Size();
         if (size.isValid() && !fw::gfx::IsDecodableSize(size))
             return leaveOut(file, OutputText::PictureTooLarge);
-        if (!reader.IsOk() || fw::gfx::IsCutShortBitmap(path))
+        if (!reader.IsOk() || fw::gfx::IsCutShortPicture(path))
             return leaveOut(file, OutputText::PictureUnreadable);
         if (icon && size.isValid() && (size.width() > p.GetScreenWidth() || size.height() > p.GetScreenHeight()))
             return leaveOut(file, OutputText::PictureTooLarge);

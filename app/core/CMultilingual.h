@@ -129,6 +129,18 @@ enum : int {
     IndexNameUnterminated,
     // A text that compiles to more bytes than its record's field holds.
     CompiledTextCut,
+    // A text typed into a dialog's number edit that is no whole number, or
+    // none of its range (%1 to %2).
+    EnterAnInteger, EnterAnIntegerBetween,
+    // The question for a font slot's ASCII companion, and its title.
+    SelectAsciiFont, SelectAsciiFontCaption,
+    // The colour dialog's screen pick that the portal ended without a colour.
+    ScreenPickFailed,
+    // The download's question when the whole module disk does not open.
+    DownloadTryVolume,
+    // A Modbus script read without its global section, a map span its
+    // Modbus length cannot cover (read and written).
+    ScriptNoGlobalSection, ScriptLengthCannotCover, ScriptSpanNotCovered,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -175,8 +187,12 @@ public:
     // library that does not compile for a picture it lacks, and the
     // resolution converter's box of a target folder that exists; the
     // reasons of failed file operations, of damaged pages, tables, icon
-    // libraries, pictures and tree files, and every text of the platform
-    // layer (fw::LayerText).
+    // libraries, pictures and tree files, the refusals of a number typed
+    // into a dialog, the question for a font's ASCII companion, the line
+    // of a screen pick that gave no colour, the download's question for the
+    // volume, the lines of a script's map span not covered and of a script
+    // without its global section, and every text of the platform layer
+    // (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

@@ -1,6 +1,7 @@
 #include "build/dialogs/CDlgUsb.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "build/dialogs/CDlgDownloadStatusBox.h"
 #include "fw/files/FolderListing.h"
 #include "fw/sys/DiskSearch.h"
@@ -261,9 +262,7 @@ void CDlgUsb::startWorker()
     job.verify = m_bVerify != 0;
     job.selectedEntry = [this] { return SelectedEntryText(); };
     job.askWriteThroughVolume = [this] {
-        const QString question =
-            QStringLiteral("Open physical disk Error! Not privilege mode.\nDo you want to try the logic disk.");
-        return AskUser(question, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+        return AskUser(OutputTextOf(OutputText::DownloadTryVolume), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
     };
     job.verifyStarted = [this] { ShowVerifyLabel(); };
     if (jobHook())

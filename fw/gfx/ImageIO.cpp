@@ -2,6 +2,7 @@
 
 #include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/gfx/PictureEnd.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -115,6 +116,8 @@ bool IsDecodableSize(const QSize& size)
 
 bool IsCutShortBitmap(const QString& path) { return ReadBmpHeader(path).IsCut(); }
 
+bool IsCutShortPicture(const QString& path) { return IsCutShortBitmap(path) || PictureEndsEarly(path); }
+
 QString DecoderReason(const QImageReader& reader)
 {
     switch (reader.error()) {
@@ -129,12 +132,17 @@ QString DecoderReason(const QImageReader& reader)
 
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
-    // The decoder makes up what a cut bitmap lacks: no picture is made of
-    // that, whatever else the decoder would say of the file. (The frame
+    // The decoder makes up what a cut bitmap, JPEG or GIF lacks: no picture
+    // is made of that, whatever else the decoder would say of the file. (The frame
     // reader leaves the judgement to the importers, which tell a picture
     // too large from one cut short.)
     if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault != BmpHeader::Fault::None) {
         setError(error, bmp.Refusal(path));
+        return QImage();
+    }
+    // A JPEG or GIF cut in its pixel data is decoded with made-up rows.
+    if (PictureEndsEarly(path)) {
+        setError(error, CutPictureRefusal(path));
         return QImage();
     }
     QImageReader reader(path);

@@ -25,6 +25,10 @@ bool IsDecodableSize(const QSize& size);
 // row its header states (ReadBmpHeader). The decoder reads such a file
 // without complaint and makes up the missing rows.
 bool IsCutShortBitmap(const QString& path);
+// True for such a bitmap, and for a JPEG or GIF file that ends within its
+// pixel data (PictureEndsEarly): a picture file whose decoder would make up
+// rows.
+bool IsCutShortPicture(const QString& path);
 
 // Why the decoder made no picture, in the user's language.
 QString DecoderReason(const QImageReader& reader);

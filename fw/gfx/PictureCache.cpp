@@ -1,6 +1,7 @@
 #include "fw/gfx/PictureCache.h"
 
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/PictureEnd.h"
 
 #include <QFile>
 #include <QHash>
@@ -138,7 +139,7 @@ QSize CachedPictureSize(const QString& path)
     const BmpHeader bmp = ReadBmpHeader(path);
     QImageReader reader(path);
     QSize size = bmp.isBmp && (bmp.sizeStated || bmp.IsCut()) ? (bmp.fault == BmpHeader::Fault::None && reader.canRead() ? bmp.Size() : QSize())
-                           : (reader.canRead() ? reader.size() : QSize());
+                           : (reader.canRead() && !PictureEndsEarly(path) ? reader.size() : QSize());
     if (!size.isValid())
         size = QSize();
     g_sizes.insert(path, SizeEntry{stamp, size});

@@ -16,6 +16,7 @@
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "project/ProjectStamp.h"
+#include "resources/ResourceTexts.h"
 #include "resources/CImageConverter.h"
 
 #include <QFile>
@@ -265,6 +266,104 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             // Written bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(copy).topDown);
         }
+    }
+}
+
+// A JPEG or GIF cut in its pixel data is decoded with made-up rows for what
+// it lacks: every path refuses it, as a bitmap cut short, for the same
+// reason (the page, the preview, the thumbnails, the importers and the
+// resolution converter); a whole one is taken at its size. The files are an
+// outside encoder's: baseline and progressive JPEG, a GIF of one frame and
+// one of two.
+TEST(PicturePaths, AJpegOrGifCutShortIsRefusedOnEveryPathForTheSameReason)
+{
+    if (!haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
+    TempFolder dir;
+    QByteArray baseline, progressive;
+    for (auto [interlace, bytes] : {std::pair{"none", &baseline}, std::pair{"JPEG", &progressive}}) {
+        const QString made = dir.file(QStringLiteral("made-%1.jpg").arg(interlace));
+        const auto r = run("convert", {"-seed", "7", "-size", "64x32", "plasma:fractal", "-quality", "90",
+                                       "-interlace", interlace, made});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        *bytes = readFile(made);
+        ASSERT_GT(bytes->size(), 1500) << "most of it the scans' data";
+    }
+    QByteArray gif, animated;
+    for (auto [frames, bytes] : {std::pair{1, &gif}, std::pair{2, &animated}}) {
+        const QString made = dir.file(QStringLiteral("made-%1.gif").arg(frames));
+        QStringList arguments{"-seed", "7", "-size", "64x32", "plasma:fractal"};
+        if (frames == 2)
+            arguments << "-size" << "64x32" << "plasma:fractal" << "-delay" << "10";
+        const auto r = run("convert", arguments << made);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        *bytes = readFile(made);
+        ASSERT_GT(bytes->size(), 1500) << "most of it the image's data";
+        ASSERT_TRUE(bytes->endsWith(';')) << "the trailer";
+    }
+    const QString cutPixels = "it ends before the last row of its pixels";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool cut;
+        const char* extension = "jpg";
+    } cases[] = {
+        {"a whole baseline JPEG", baseline, false},
+        {"a whole progressive JPEG", progressive, false},
+        {"a whole JPEG with bytes after its end", baseline + QByteArray(16, '\0'), false},
+        {"a baseline JPEG cut in its scan", baseline.left(baseline.size() * 3 / 4), true},
+        {"a progressive JPEG cut in its scans", progressive.left(progressive.size() * 3 / 4), true},
+        {"a JPEG without its end marker", baseline.chopped(2), true},
+        {"a whole GIF", gif, false, "gif"},
+        {"a whole GIF of two frames", animated, false, "gif"},
+        {"a GIF without its trailer", gif.chopped(1), false, "gif"},
+        {"a GIF cut in its image's data", gif.left(gif.size() * 3 / 4), true, "gif"},
+        {"a GIF of two frames cut in the second", animated.left(animated.size() * 7 / 8), true, "gif"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            dir.file(QStringLiteral("DI%1-picture.%2").arg(++n, 4, 10, QChar('0')).arg(c.extension));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        QString pageWhy, previewWhy, thumbnailWhy;
+        QSize thumbnailOf;
+        const QImage page = fw::gfx::LoadImageFrame(path, 0, &pageWhy);
+        const QImage cached = fw::gfx::CachedPicture(path);
+        const QImage preview = CImageViewDockable::LoadPicture(path, &previewWhy);
+        const QImage thumbnail = CThumbnailLoader::MakeThumbnail(path, &thumbnailOf, &thumbnailWhy);
+        fw::gfx::ImageFrameReader reader(path);
+        const QImage first = reader.Next();
+        const QString converted = dir.file(QStringLiteral("converted%1.jpg").arg(n));
+        QString convertedWhy;
+        const bool convertedOk =
+            sameSize().ConvertPicture(path, converted, QSize(), false, &convertedWhy, fw::gfx::SaveFormat::Jpeg);
+        if (c.cut) {
+            const QString refusal = "\"" + path + "\" does not load: " + cutPixels;
+            EXPECT_TRUE(page.isNull());
+            EXPECT_EQ(pageWhy, refusal);
+            EXPECT_TRUE(cached.isNull());
+            EXPECT_TRUE(fw::gfx::CachedPictureSize(path).isEmpty());
+            EXPECT_TRUE(preview.isNull());
+            EXPECT_EQ(previewWhy, refusal);
+            EXPECT_TRUE(thumbnail.isNull());
+            EXPECT_EQ(thumbnailWhy, refusal);
+            EXPECT_TRUE(IsCutShortPicture(path, first)) << "the importers refuse it";
+            EXPECT_FALSE(convertedOk);
+            EXPECT_EQ(convertedWhy, refusal);
+            EXPECT_FALSE(QFileInfo::exists(converted));
+            continue;
+        }
+        EXPECT_EQ(page.size(), QSize(64, 32)) << pageWhy.toStdString();
+        EXPECT_EQ(cached.size(), QSize(64, 32));
+        EXPECT_EQ(fw::gfx::CachedPictureSize(path), QSize(64, 32));
+        EXPECT_EQ(preview.size(), QSize(64, 32)) << previewWhy.toStdString();
+        EXPECT_FALSE(thumbnail.isNull()) << thumbnailWhy.toStdString();
+        EXPECT_EQ(thumbnailOf, QSize(64, 32));
+        EXPECT_FALSE(IsCutShortPicture(path, first));
+        ASSERT_TRUE(convertedOk) << convertedWhy.toStdString();
+        EXPECT_EQ(fw::gfx::LoadImageFrame(converted, 0).size(), QSize(64, 32));
     }
 }
 

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,23 @@ TEST(AniProperty, ImportStopsAt255Frames)
     EXPECT_EQ(dialog.FrameList()->count(), 255);
     dialog.OnOk();
     EXPECT_EQ(f.package->m_frames.size(), 255);
+}
+
+// An interval out of its range is refused, in the language in force.
+TEST(AniProperty, AnIntervalOutOfItsRangeIsRefusedInTheLanguageInForce)
+{
+    AnimationFixture f;
+    ScriptedDialogs ui;
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    for (int language : {0, 1}) {
+        theApp.m_Multilingual.SetLanguage(language);
+        CAniProperty dialog(f.package, &f.host);
+        dialog.IntervalEdit()->setText("50");
+        dialog.OnAutoPlay(true);
+        EXPECT_EQ(dialog.m_bAutoPlay, 0);
+    }
+    EXPECT_EQ(ui.boxes, (QStringList{"Please enter an integer between 100 and 2000.",
+                                     QString::fromUtf8("请输入一个100-2000之间的整数。")}));
 }
 
 TEST(AniProperty, OkWithoutAChangeAndCancel)

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -377,6 +378,21 @@ TEST(FontSetting, SelectAssignsThePartnerAndAsksForTheCompanion)
         EXPECT_TRUE(f.window.WasPosted(WM_FONT_LIST_CHANGED));
         EXPECT_EQ(f.p.m_bModified, 1);
     }
+}
+
+// In the Chinese interface the question for the companion and its title
+// are Chinese.
+TEST(FontSetting, TheQuestionForTheCompanionIsInTheLanguageInForce)
+{
+    FontSettingProject f;
+    f.answer = IDNO;
+    f.choices = {kDemo24};
+    theApp.m_Multilingual.SetLanguage(1);
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    CDlgFont page;
+    selectId(page, 19);
+    page.OnSelect();
+    EXPECT_EQ(f.boxes, QStringList{QString::fromUtf8("选择ASCII字体|请选择一个ASCII字体。")});
 }
 
 TEST(FontSetting, SelectRefusesANameASlotHas)

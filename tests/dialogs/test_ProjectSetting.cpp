@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -879,6 +880,28 @@ TEST(LanSetting, PortEditsAreChecked)
     EXPECT_EQ(lan.m_nTftpPort, 65535) << "an empty edit keeps the last value";
     dialog.OnBnClickedOk();
     EXPECT_EQ(CIniConfigFile(t.ini()).GetString("projectLanSetCfg", "TFTPPort", ""), "65535");
+}
+
+// In the Chinese interface a delay out of its range, a delay that is no
+// number and a port edit emptied are refused in Chinese.
+TEST(ProjectSetting, ARefusedNumberIsSaidInTheLanguageInForce)
+{
+    SettingProject t;
+    theApp.m_Multilingual.SetLanguage(1);
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    CDlgProjectSetting dialog;
+    CDlgProjectConfig& page = dialog.ConfigPage();
+    page.Delay1Edit()->setValue(3601);
+    dialog.OnBnClickedOk();
+    page.Delay1Edit()->setValue(600);
+    auto* delay2 = page.Delay2Edit()->findChild<QLineEdit*>();
+    ASSERT_NE(delay2, nullptr);
+    delay2->clear();
+    dialog.OnBnClickedOk();
+    dialog.LanPage().TftpPortEdit()->clear();
+    EXPECT_EQ(t.boxes, (QStringList{QString::fromUtf8("请输入一个0-3600之间的整数。"), QString::fromUtf8("请输入一个整数。"),
+                                    QString::fromUtf8("请输入一个整数。")}));
+    EXPECT_NE(dialog.result(), IDOK);
 }
 
 // OK replaces "Config.ini" once, with both sections: a kill can leave the

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace c_dlg_usb_test {
@@ -347,6 +348,26 @@ TEST(DlgUsb, TheWorkersQuestionReachesTheUser)
                            : QString("ERROR:Download failed.(Code 1009)Physical Disk Error");
         EXPECT_EQ(w.lines, QStringList({line}));
     }
+}
+
+// In the Chinese interface the worker's question is Chinese.
+TEST(DlgUsb, TheWorkersQuestionIsInTheLanguageInForce)
+{
+    DownloadWorld w;
+    ASSERT_TRUE(w.plugModule("sdb"));
+    w.disk->noPhysicalDrive = true;
+    w.answer = [](const fw::DialogRequest&) { return IDCANCEL; };
+    theApp.m_Multilingual.SetLanguage(1);
+    theApp.m_editorState.m_nLanguage = 1;
+    const auto english = qScopeGuard([] {
+        theApp.m_Multilingual.SetLanguage(0);
+        theApp.m_editorState.m_nLanguage = 0;
+    });
+    CDlgUsb dlg;
+    dlg.SearchAndShow();
+    dlg.OnStartDownload();
+    ASSERT_TRUE(DownloadWorld::finish(dlg));
+    EXPECT_EQ(w.boxes, QStringList({QString::fromUtf8("打开物理磁盘出错!没有特权模式。\n是否尝试逻辑磁盘?")}));
 }
 
 TEST(DlgUsb, MissingLibraryStartsNothing)

@@ -1,4 +1,5 @@
 #include "fw/gfx/ImageIO.h"
+#include "fw/gfx/PictureEnd.h"
 #include "fw/gfx/PictureCache.h"
 
 #include "../resources/BitmapFixtures.h"
@@ -382,6 +383,89 @@ TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
             shared = QImage();
             EXPECT_FALSE(mapped(pixels, bytes)) << c.size.width();
         }
+    }
+}
+
+// Where a JPEG's markers end, from the format's marker table: a segment's
+// length counts its own two bytes; a scan's data runs to the next marker
+// other than a stuffed zero (FF 00) or a restart marker (FF D0 to FF D7).
+TEST(PictureEnd, AJpegEndsEarlyWhereItsMarkersOrItsScanRunPastTheFile)
+{
+    const QByteArray soi = QByteArray::fromHex("FFD8");
+    const QByteArray app0 = QByteArray::fromHex("FFE000104A46494600010100000100010000");
+    // A start of scan of one component, then scan data with a stuffed zero
+    // and a restart marker in it.
+    const QByteArray sos = QByteArray::fromHex("FFDA0008010100003F00");
+    const QByteArray data = QByteArray::fromHex("1234FF0056FFD07890");
+    const QByteArray eoi = QByteArray::fromHex("FFD9");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool early;
+    } cases[] = {
+        {"no JPEG", QByteArray("BM\x00\x00"), false},
+        {"an empty file", QByteArray(), false},
+        {"a whole one", soi + app0 + sos + data + eoi, false},
+        {"fill bytes before a marker", soi + QByteArray::fromHex("FFFF") + app0 + sos + data + eoi, false},
+        {"bytes after its end", soi + app0 + sos + data + eoi + QByteArray(8, 'x'), false},
+        {"a second scan", soi + app0 + sos + data + sos + data + eoi, false},
+        {"only its start", soi, true},
+        {"cut in a segment's length", soi + app0.left(3), true},
+        {"cut in a segment", soi + app0.left(10), true},
+        {"cut in the scan's header", soi + app0 + sos.left(6), true},
+        {"cut in the scan's data", soi + app0 + sos + data.left(4), true},
+        {"cut after a stuffed byte's FF", soi + app0 + sos + data.left(3), true},
+        {"cut before its end marker", soi + app0 + sos + data, true},
+        {"cut within its end marker", soi + app0 + sos + data + eoi.left(1), true},
+        {"no marker where one must be", soi + QByteArray("xyz"), false},
+        {"a length below two", soi + QByteArray::fromHex("FFE00001"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fw::gfx::JpegEndsEarly(c.bytes), c.early) << c.what;
+    TempFolder dir;
+    const QString cut = dir.file("cut.jpg");
+    ASSERT_TRUE(writeFile(cut, soi + app0 + sos + data));
+    EXPECT_TRUE(fw::gfx::PictureEndsEarly(cut));
+    EXPECT_TRUE(fw::gfx::IsCutShortPicture(cut));
+    EXPECT_FALSE(fw::gfx::IsCutShortBitmap(cut));
+    EXPECT_FALSE(fw::gfx::PictureEndsEarly(dir.file("missing.jpg")));
+}
+
+// Where a GIF's blocks end, from the format's block table: the header and
+// screen descriptor, a colour table of 3 × 2^(n + 1) bytes where the flags
+// set their top bit, extensions and images of data sub-blocks ending in a
+// length 0, and the trailer ';'.
+TEST(PictureEnd, AGifEndsEarlyWhereItsBlocksRunPastTheFile)
+{
+    // 2 × 1 pixels, a global table of two colours (flags 0x80: 3 × 2 bytes).
+    const QByteArray header = QByteArray("GIF89a") + QByteArray::fromHex("02000100800000") +
+                              QByteArray::fromHex("000000FFFFFF");
+    const QByteArray control = QByteArray::fromHex("21F904000A000000");
+    // The descriptor (no local table), the LZW code size, one sub-block.
+    const QByteArray image = QByteArray::fromHex("2C000000000200010000") + QByteArray::fromHex("02") +
+                             QByteArray::fromHex("024401") + QByteArray::fromHex("00");
+    const QByteArray trailer(";");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool early;
+    } cases[] = {
+        {"no GIF", QByteArray("GIF"), false},
+        {"a whole one", header + control + image + trailer, false},
+        {"two images", header + image + control + image + trailer, false},
+        {"without the trailer", header + control + image, false},
+        {"bytes after the trailer", header + image + trailer + QByteArray(4, 'x'), false},
+        {"cut in the screen descriptor", header.left(9), true},
+        {"cut in the colour table", header.left(16), true},
+        {"cut in an extension", header + control.left(5), true},
+        {"cut in an image's descriptor", header + image.left(6), true},
+        {"cut in an image's data", header + image.left(12), true},
+        {"cut before an image's last sub-block", header + image.chopped(1), true},
+        {"a block the decoder judges", header + QByteArray("?"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fw::gfx::GifEndsEarly(c.bytes), c.early) << c.what;
+        EXPECT_EQ(fw::gfx::PictureEndsEarly(c.bytes), c.early) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@ Parameters (JSON):
   colour:   [r, g, b]  the colour picked, each 0 to 1 (results "color", (ddd))
   response: 0          0 picked, 1 cancelled by the user, 2 failed
   version:  2          the interface's "version" property (PickColor needs 2)
+  unanswered: 0        how many picks, the first ones, get no answer at all
 '''
 
 import dbus
@@ -28,6 +29,7 @@ def load(mock, parameters):
                                                    signature='sv'))
     mock.portal_colour = parameters.get('colour', [0.0, 0.0, 0.0])
     mock.portal_response = parameters.get('response', 0)
+    mock.portal_unanswered = parameters.get('unanswered', 0)
 
 
 def respond(mock, path):
@@ -48,5 +50,9 @@ def PickColor(self, parent_window, options, sender=None):
     token = str(options.get('handle_token', 'mock'))
     path = MAIN_OBJ + '/request/' + sender[1:].replace('.', '_') + '/' + token
     # The answer follows the reply, as the user's pick does.
-    GLib.timeout_add(50, respond, self, path)
+    if self.portal_unanswered > 0:
+        self.portal_unanswered -= 1
+        self.log(f'no answer for {path}')
+    else:
+        GLib.timeout_add(50, respond, self, path)
     return dbus.ObjectPath(path)

@@ -1,8 +1,9 @@
 // The colour dialog's screen pick where no program may read the screen
 // (Wayland): the desktop portal's PickColor, against a stand-in portal
 // (python3-dbusmock) on a private bus. The colour it answers is set in the
-// dialog; a cancelled or failed pick leaves the colour; with no portal that
-// offers the pick the dialog says why, as without one.
+// dialog; a cancelled or failed pick leaves the colour, and a failed one
+// is said; with no portal that offers the pick the dialog says why, as
+// without one.
 #include "app/core/CCorvaneApp.h"
 #include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
@@ -15,8 +16,11 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace colour_portal_test {
 
@@ -35,15 +39,41 @@ struct Restore {
     }
 };
 
-// Runs the event loop until `done` or ten seconds have passed.
-template <class Done> bool waitFor(Done done)
+// Runs the event loop until `done` or the time (ten seconds) has passed.
+template <class Done> bool waitFor(Done done, int milliseconds = 10000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 10000)
+    while (!done() && t.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
+
+// A stand-in portal on a private bus that the dialogs ask, and the
+// message boxes they show; the bus and the hook as they were afterwards.
+struct PortalScene {
+    Restore restore;
+    testsupport::TempFolder dir;
+    PrivateBus bus;
+    std::optional<DbusMock> portal;
+    QStringList boxes;
+
+    explicit PortalScene(const QJsonObject& parameters)
+    {
+        if (!bus.ok())
+            return;
+        portal.emplace(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop", parameters,
+                       dir.file("portal.log"));
+        fw::SetDesktopPortalBus(*bus.connection);
+        fw::SetDialogHook([this](const fw::DialogRequest& r) {
+            boxes << r.text;
+            return fw::DialogAnswer{IDOK, {}, {}};
+        });
+    }
+    // Why the scene cannot be used; empty when it can.
+    std::string why() const { return portal ? portal->why : "the private bus did not start"; }
+    QByteArray log() const { return testsupport::readFile(dir.file("portal.log")); }
+};
 
 } // namespace
 
@@ -62,24 +92,13 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
         {"a colour picked", {{"colour", QJsonArray{0.2, 0.4, 1.0}}}, true, RGB(51, 102, 255), false},
         {"a pick the user cancelled", {{"colour", QJsonArray{0.2, 0.4, 1.0}}, {"response", 1}}, true, RGB(1, 2, 3),
          false},
-        {"a pick the portal could not make", {{"response", 2}}, true, RGB(1, 2, 3), false},
+        {"a pick the portal could not make", {{"response", 2}}, true, RGB(1, 2, 3), true},
         {"a portal without PickColor", {{"version", 1}}, false, RGB(1, 2, 3), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restore restore;
-        testsupport::TempFolder dir;
-        PrivateBus bus;
-        ASSERT_TRUE(bus.ok());
-        DbusMock portal(bus, "tests/properties/portal_mock.py", "org.freedesktop.portal.Desktop", c.parameters,
-                        dir.file("portal.log"));
-        ASSERT_TRUE(portal.why.empty()) << portal.why;
-        fw::SetDesktopPortalBus(*bus.connection);
-        QStringList boxes;
-        fw::SetDialogHook([&](const fw::DialogRequest& r) {
-            boxes << r.text;
-            return fw::DialogAnswer{IDOK, {}, {}};
-        });
+        PortalScene scene(c.parameters);
+        ASSERT_EQ(scene.why(), "");
 
         CMyColorDialog dialog(RGB(1, 2, 3), 479);
         ASSERT_FALSE(CMyColorDialog::CanPickFromScreen()) << "the test platform gives no screen pixels";
@@ -90,8 +109,8 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
         // Both pages follow a picked colour.
         EXPECT_EQ(dialog.CustomPage()->Edit(0)->value(), GetRValue(c.colour));
         EXPECT_EQ(dialog.CustomPage()->Edit(2)->value(), GetBValue(c.colour));
-        EXPECT_EQ(boxes.size(), c.box ? 1 : 0);
-        EXPECT_EQ(testsupport::readFile(dir.file("portal.log")).contains("PickColor"), c.asked);
+        EXPECT_EQ(scene.boxes.size(), c.box ? 1 : 0);
+        EXPECT_EQ(scene.log().contains("PickColor"), c.asked);
         // A pick the portal answered can be asked for again.
         if (c.asked) {
             dialog.OnSelect();
@@ -99,6 +118,55 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
             EXPECT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
         }
     }
+}
+
+// A pick the portal ends without a colour for another reason than the
+// user's cancel is said, in the language in force.
+TEST(ColourPortal, APickThePortalEndsWithoutAColourIsSaidInTheLanguageInForce)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    const struct {
+        int language;
+        const char* says;
+    } cases[] = {
+        {0, "The desktop portal picked no colour; please choose the colour in this dialog."},
+        {1, "桌面门户没有取到颜色，请在本对话框中选择颜色。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        theApp.m_Multilingual.SetLanguage(c.language);
+        PortalScene scene(QJsonObject{{"response", 2}});
+        ASSERT_EQ(scene.why(), "");
+        CMyColorDialog dialog(RGB(1, 2, 3), c.language == 1 ? 476 : 479);
+        dialog.OnSelect();
+        ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
+        EXPECT_EQ(scene.boxes, QStringList{QString::fromUtf8(c.says)});
+        EXPECT_EQ(dialog.GetColor(), RGB(1, 2, 3));
+    }
+}
+
+// A portal that never answers a pick (its pick lost, or the portal gone)
+// leaves Select working: it asks the portal again, and the answer to the
+// new pick is set.
+TEST(ColourPortal, SelectAsksAgainWhenThePortalNeverAnswered)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    PortalScene scene(QJsonObject{{"colour", QJsonArray{1.0, 0.0, 0.2}}, {"unanswered", 1}});
+    ASSERT_EQ(scene.why(), "");
+    CMyColorDialog dialog(RGB(1, 2, 3), 479);
+    dialog.OnSelect();
+    EXPECT_TRUE(dialog.IsPicking());
+    ASSERT_TRUE(waitFor([&] { return scene.log().contains("no answer"); }));
+    EXPECT_FALSE(waitFor([&] { return !dialog.IsPicking(); }, 300)) << "no answer came";
+    EXPECT_EQ(dialog.GetColor(), RGB(1, 2, 3));
+    dialog.OnSelect();
+    ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
+    EXPECT_EQ(dialog.GetColor(), RGB(255, 0, 51));
+    EXPECT_EQ(scene.log().count("PickColor"), 2);
+    EXPECT_TRUE(scene.boxes.isEmpty());
 }
 
 // Without a bus, or with no portal on it, the dialog says it cannot pick

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -284,6 +285,7 @@ TEST(ScriptFiles, ALongMapSpanIsCutInto255VpPiecesInsideItsSpanAndArea)
 
 TEST(ScriptFiles, AMapSpanTooShortForItsPiecesIsLeftOutOfTheExportWithAMessage)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the messages in English
     struct Case {
         const char* what;
         uint32_t vpaddr;
@@ -590,6 +592,29 @@ TEST(ScriptFiles, UnreadableDocumentsLeaveTheModelAsItWas)
         EXPECT_TRUE(contentOf(m) == before) << c.what;
         EXPECT_EQ(m.m_usedPages, usedBefore) << c.what;
     }
+}
+
+// In the Chinese interface the lines of a map span its Modbus length cannot
+// cover (read and written) and of a script without its global section are
+// Chinese but for the element and its values.
+TEST(ScriptFiles, TheLinesOfASpanNotCoveredAndOfNoGlobalSectionAreInTheLanguageInForce)
+{
+    theApp.m_Multilingual.SetLanguage(1);
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    CScriptModel read = EmptyScript();
+    ScriptReadReport report;
+    ASSERT_TRUE(read.ReadScriptBytes("<Modbus><config><relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" "
+                                     "mbaddr=\"0x40400\" mblen=\"300\"/></config></Modbus>",
+                                     &report));
+    EXPECT_EQ(report.lines, QString::fromUtf8("<relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" "
+                                              "mbaddr=\"0x40400\" mblen=\"300\" />ERROR:300 不足以覆盖600个VP\r\n"
+                                              "Global:ERROR:文件中没有<global>元素\r\n"));
+    CScriptModel written = EmptyScript();
+    ASSERT_TRUE(written.AddMapObject(-1, MapObject(written, 0x080000, 600, 0x40000, 300)));
+    QStringList messages;
+    written.ModbusXmlBytes(&messages);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.first(), QString::fromUtf8("Relative[0x080000,4x:0x0000]:mblen[300]不足以覆盖vplen[600]!"));
 }
 
 TEST(ScriptFiles, FilesOnDiskMissingOversizedAndNotScripts)

@@ -3,6 +3,8 @@
 // each refusal adds.
 #include "ScriptTestSupport.h"
 
+#include "app/core/CCorvaneApp.h"
+
 #include <gtest/gtest.h>
 
 namespace script_validation_test {
@@ -19,6 +21,7 @@ const char kOneMap[] = "<config><relative vpaddr=\"0x080000\" vplen=\"1\" slaveI
 
 TEST(ScriptValidation, RefusedObjectsAndTheirReportLines)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the lines in English
     struct Case {
         const char* what;
         QString body; // the children of "Modbus"
@@ -106,6 +109,7 @@ TEST(ScriptValidation, RefusedObjectsAndTheirReportLines)
 // A file without its global section fails the read, and its report says why.
 TEST(ScriptValidation, AMissingGlobalSectionFailsTheReadAndSaysWhy)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the lines in English
     CScriptModel m = EmptyScript();
     ScriptReadReport report;
     ASSERT_TRUE(m.ReadScriptBytes("<Modbus><config/></Modbus>", &report));
@@ -167,6 +171,7 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
 
 TEST(ScriptValidation, AScriptWithASpanItsLengthCannotCoverReadsBackWithoutIt)
 {
+    theApp.m_Multilingual.SetLanguage(0); // the lines in English
     // A grid may make such an object (1366 array VPs on coils near their
     // end); its "Script.xml" read back leaves it out, its VP free, and
     // changes nothing else.

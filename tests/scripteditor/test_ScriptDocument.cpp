@@ -428,6 +428,7 @@ TEST(ScriptDocument, AnUnreadableScriptWithNoNameLeftForItsCopyStays)
 // "<Modbus/>" has no global section: the read says so in its report.
 TEST(ScriptDocument, AScriptWithoutItsGlobalSectionSaysWhy)
 {
+    Language english(0);
     Dialogs dialogs;
     Editor e;
     testsupport::writeFile(e.doc.m_strScriptPath, "<Modbus/>");

@@ -1,0 +1,140 @@
+#include "fw/gfx/PictureEnd.h"
+
+#include "fw/base/LayerText.h"
+
+#include <QFile>
+
+namespace fw::gfx {
+
+namespace {
+
+constexpr uchar kMarker = 0xFF;
+constexpr uchar kStartOfScan = 0xDA, kEndOfImage = 0xD9;
+
+// Markers that stand alone, without a length: the restart markers and TEM.
+bool standsAlone(uchar marker) { return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
+
+} // namespace
+
+bool JpegEndsEarly(const QByteArray& file)
+{
+    const auto* p = reinterpret_cast<const uchar*>(file.constData());
+    const qsizetype size = file.size();
+    if (size < 2 || p[0] != kMarker || p[1] != 0xD8)
+        return false;
+    qsizetype at = 2;
+    while (at < size) {
+        if (p[at] != kMarker)
+            return false; // not a marker where one must be: the decoder judges
+        while (at < size && p[at] == kMarker)
+            ++at; // fill bytes
+        if (at >= size)
+            return true;
+        const uchar marker = p[at++];
+        if (marker == kEndOfImage)
+            return false;
+        if (standsAlone(marker))
+            continue;
+        if (at + 2 > size)
+            return true;
+        const qsizetype length = qsizetype(p[at]) << 8 | p[at + 1];
+        if (length < 2)
+            return false;
+        if (at + length > size)
+            return true;
+        at += length;
+        if (marker != kStartOfScan)
+            continue;
+        // The scan's data runs to the next marker other than a stuffed
+        // zero or a restart marker.
+        for (;;) {
+            if (at >= size)
+                return true;
+            if (p[at] != kMarker) {
+                ++at;
+                continue;
+            }
+            if (at + 1 >= size)
+                return true;
+            const uchar next = p[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                at += 2;
+                continue;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool GifEndsEarly(const QByteArray& file)
+{
+    const auto* p = reinterpret_cast<const uchar*>(file.constData());
+    const qsizetype size = file.size();
+    if (!file.startsWith("GIF8"))
+        return false;
+    // The header (6 bytes) and the logical screen descriptor (7), then the
+    // global colour table its flags announce: 3 × 2^(n + 1) bytes.
+    if (size < 13)
+        return true;
+    qsizetype at = 13;
+    if (p[10] & 0x80)
+        at += qsizetype(3) << ((p[10] & 7) + 1);
+    // Data sub-blocks: a length byte and that many bytes, up to a length 0.
+    const auto subBlocksWhole = [&] {
+        for (;;) {
+            if (at >= size)
+                return false;
+            const uchar length = p[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+    };
+    for (;;) {
+        if (at >= size)
+            return at > size; // ended between blocks: nothing lost
+        const uchar block = p[at++];
+        if (block == 0x3B) // the trailer
+            return false;
+        if (block == 0x21) { // an extension: its label, then sub-blocks
+            if (++at > size || !subBlocksWhole())
+                return true;
+            continue;
+        }
+        if (block != 0x2C) // no block the decoder takes: it judges
+            return false;
+        // An image descriptor (9 bytes), its local colour table, the LZW
+        // code size, then the image's data sub-blocks.
+        if (at + 9 > size)
+            return true;
+        const uchar flags = p[at + 8];
+        at += 9;
+        if (flags & 0x80)
+            at += qsizetype(3) << ((flags & 7) + 1);
+        if (++at > size || !subBlocksWhole())
+            return true;
+    }
+}
+
+bool PictureEndsEarly(const QByteArray& file) { return JpegEndsEarly(file) || GifEndsEarly(file); }
+
+bool PictureEndsEarly(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Only a file that begins as a JPEG or a GIF is read whole.
+    const QByteArray start = file.peek(4);
+    const bool jpeg = start.size() >= 2 && uchar(start[0]) == kMarker && uchar(start[1]) == 0xD8;
+    if (!jpeg && !start.startsWith("GIF8"))
+        return false;
+    return PictureEndsEarly(file.readAll());
+}
+
+QString CutPictureRefusal(const QString& path)
+{
+    return TextOf(LayerText::PictureDoesNotLoad, {path, TextOf(LayerText::BmpCutInPixels)});
+}
+
+} // namespace fw::gfx
