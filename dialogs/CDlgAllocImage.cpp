@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/DialogButtons.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeSpinBox.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ enum : int {
 
 QSpinBox* sizeSpin(QWidget* parent, int value)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new fw::CWholeSpinBox(parent);
     spin->setRange(0, 99999);
     spin->setValue(value);
     return spin;

@@ -7,6 +7,7 @@
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeSpinBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -102,7 +103,7 @@ bool CDlgFontMake2::WriteSettingsFile() const
 void CDlgFontMake2::buildControls()
 {
     const auto spin = [this](int low, int high) {
-        auto* s = new QSpinBox(this);
+        auto* s = new fw::CWholeSpinBox(this);
         s->setRange(low, high);
         return s;
     };

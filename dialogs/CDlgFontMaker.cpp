@@ -9,6 +9,7 @@
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeSpinBox.h"
 #include "project/FileGroupTelling.h"
 #include "project/ProjectTexts.h"
 
@@ -144,7 +145,7 @@ int CDlgFontMaker::PointSizeForHeight(int height)
 void CDlgFontMaker::buildControls()
 {
     const auto spin = [this](int low, int high) {
-        auto* s = new QSpinBox(this);
+        auto* s = new fw::CWholeSpinBox(this);
         s->setRange(low, high);
         s->setKeyboardTracking(true);
         return s;

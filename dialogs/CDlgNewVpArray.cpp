@@ -4,6 +4,7 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeSpinBox.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -34,8 +35,8 @@ constexpr int kTimerRecords = 8;
 
 CDlgNewVpArray::CDlgNewVpArray(int mode, QList<int> used, QWidget* parent)
     : QDialog(parent), m_nMode(mode), m_strName(QStringLiteral("ARRAY")), m_nSize(10),
-      m_usedAddresses(std::move(used)), m_wndName(new QLineEdit(this)), m_wndFirstNumber(new QSpinBox(this)),
-      m_wndSize(new QSpinBox(this)), m_wndFirstAddress(new QLineEdit(this))
+      m_usedAddresses(std::move(used)), m_wndName(new QLineEdit(this)), m_wndFirstNumber(new fw::CWholeSpinBox(this)),
+      m_wndSize(new fw::CWholeSpinBox(this)), m_wndFirstAddress(new QLineEdit(this))
 {
     std::sort(m_usedAddresses.begin(), m_usedAddresses.end());
     build();

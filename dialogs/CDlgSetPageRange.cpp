@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/DialogButtons.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeSpinBox.h"
 
 #include <QFormLayout>
 #include <QPushButton>
@@ -17,8 +18,8 @@ enum : int { kTextOk = 7, kTextCancel = 8, kTextSetPageRange = 256, kTextStartPa
 }
 
 CDlgSetPageRange::CDlgSetPageRange(int first, int last, int highestPage, QWidget* parent)
-    : QDialog(parent), m_nHighestPage(std::max(highestPage, 0)), m_wndFirst(new QSpinBox(this)),
-      m_wndLast(new QSpinBox(this))
+    : QDialog(parent), m_nHighestPage(std::max(highestPage, 0)), m_wndFirst(new fw::CWholeSpinBox(this)),
+      m_wndLast(new fw::CWholeSpinBox(this))
 {
     setObjectName(QStringLiteral("SetPageRange"));
     const CMultilingual& t = theApp.m_Multilingual;

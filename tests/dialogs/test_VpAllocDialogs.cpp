@@ -164,6 +164,15 @@ TEST(NewVpArrayDialog, FirstNumberAndSizeKeepTheirSumAtMost100)
     dialog.FirstAddressEdit()->setText("080100");
     dialog.SizeSpin()->setValue(31);
     EXPECT_EQ(dialog.FirstAddressEdit()->text(), "080000");
+    // A size typed beyond 100 keeps its digits while typed and ends as 100,
+    // never as the digits a spin would let through (150 as 15).
+    dialog.SizeSpin()->findChild<QLineEdit*>()->selectAll();
+    testsupport::typeKeys(dialog.SizeSpin(), QStringLiteral("150"));
+    EXPECT_EQ(dialog.SizeSpin()->text(), "150");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.SizeSpin(), &enter);
+    EXPECT_EQ(dialog.SizeSpin()->value(), 100);
+    EXPECT_EQ(dialog.FirstNumberSpin()->value(), 0);
 }
 
 TEST(NewVpArrayDialog, OkRefusesRunsThatAreNotFree)
