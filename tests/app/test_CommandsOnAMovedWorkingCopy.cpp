@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace commands_on_a_moved_working_copy_test {
@@ -313,6 +314,130 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
     }
     EXPECT_FALSE(openProject().m_bLoaded);
 }
+
+namespace {
+
+using Step = CMainFrame::CompileStep;
+
+// The steps after which the folder changes while the compile runs: the
+// first (the output folders are made next), two in the middle, and the last
+// before the new output is put in place.
+const std::pair<const char*, Step> kStepsBeforeTheChange[] = {
+    {"the last output kept", Step::KeepLastOutput},
+    {"the pages", Step::Pages},
+    {"the Modbus script", Step::ModbusScript},
+    {"the end of the configuration", Step::ConfigEnd},
+};
+
+struct CompileCell {
+    const Change* change;
+    const std::pair<const char*, Step>* step;
+};
+
+std::vector<CompileCell> compileCells()
+{
+    std::vector<CompileCell> out;
+    for (const Change& change : kChanges)
+        for (const auto& step : kStepsBeforeTheChange)
+            out.push_back({&change, &step});
+    return out;
+}
+
+// What the listing holds beside the staging entries of the compile itself,
+// which it made before the change and which go with the folder they are in.
+QStringList withoutStaging(QStringList listing)
+{
+    listing.removeIf([](const QString& line) { return line.contains(QLatin1String(".velquin-")); });
+    return listing;
+}
+
+class CompileOnAMovingWorkingCopy : public testing::TestWithParam<CompileCell> {};
+
+} // namespace
+
+// F7 from the real main window, the folder changing partway through the
+// compile: the next step does not run, nothing is made at the old place,
+// no success is said, and the line says that the folder moved.
+TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingAtTheOldPlace)
+{
+    const Change& change = *GetParam().change;
+    const Step after = GetParam().step->second;
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    frame->show();
+    const QString projects = f.dir.path() + "projects/";
+    std::unique_ptr<ScratchTmpfs> disk;
+    QString location = projects + "work/";
+    QDir().mkpath(location);
+    if (change.onTmpfs) {
+        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why;
+        location = projects + "stick/";
+    }
+    EditorStateData& settings = theApp.m_editorState;
+    const EditorStateData kept = settings;
+    settings.m_bSaveBeforeCompile = 0;
+    settings.m_bOpenOutputFolder = 0;
+    settings.m_bOutputImageFile = 1;
+    settings.m_bCompileBeforeDownload = 0;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto restore = qScopeGuard([&] {
+        frame->m_compileFaultHook = {};
+        fw::SetProgramFolder(QString());
+        settings = kept;
+    });
+    {
+        ProjectCloser closer{*frame};
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
+        ASSERT_TRUE(OpenPages().contains("PG0001"));
+        const QString copy = location + openProject().m_strWorkFolderName;
+        // The project compiles while its folder stays.
+        frame->ClearOutput();
+        frame->Router().Route(33058);
+        ASSERT_TRUE(hasLineStartingWith(CommandsFixture::outputLines(*frame), "> SUCCESS:Compile Done"));
+        frame->ClearOutput();
+
+        bool moved = false;
+        QStringList before;
+        QStringList pages;
+        frame->m_compileFaultHook = [&](Step step) {
+            if (step == after && !moved) {
+                moved = change.move(location, copy, disk.get());
+                before = withoutStaging(ChecksumListing(projects));
+                pages = OpenPages();
+            }
+            return false;
+        };
+        frame->Router().Route(33058);
+        ASSERT_TRUE(moved);
+
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const QString all = lines.join('\n');
+        EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+        EXPECT_EQ(withoutStaging(ChecksumListing(projects)), before) << "nothing made, changed or deleted";
+        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
+                                                   " is no longer where this editor made it"))
+            << all.toStdString();
+        EXPECT_TRUE(openProject().m_bLoaded);
+        EXPECT_EQ(OpenPages(), pages);
+        EXPECT_EQ(frame->m_bCompiling, 0);
+        EXPECT_EQ(openProject().m_bCompileBusy, 0);
+    }
+    EXPECT_FALSE(openProject().m_bLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compile, CompileOnAMovingWorkingCopy, testing::ValuesIn(compileCells()),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.change->what) + "_after_" +
+                                            info.param.step->first;
+                             name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+                             return name.toStdString();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cells()), [](const auto& info) {
     QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.command->what;
