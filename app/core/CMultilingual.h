@@ -127,6 +127,8 @@ enum : int {
     TypedValueNotWhole,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
+    // The settings file that cannot be written at the end.
+    SettingsNotSaved,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

@@ -325,6 +325,10 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",
      "警告:第%1项(%2中)的%3字符名称字段没有结尾的零:已取其前%4个字符作为名称"},
+    {OutputText::SettingsNotSaved,
+     "The editor settings could not be saved: %1\nChoose OK to try again once there is room or the folder can be "
+     "written, or Cancel to end without saving them.",
+     "无法保存编辑器设置:%1\n腾出空间或使该文件夹可写后选择“确定”重试,或选择“取消”不保存设置而退出。"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
