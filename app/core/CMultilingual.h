@@ -127,8 +127,9 @@ enum : int {
     TypedValueNotWhole,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
-    // The settings file that cannot be written at the end.
-    SettingsNotSaved,
+    // The settings file that cannot be written at the end; a font file that
+    // cannot be brought into the user's font folder.
+    SettingsNotSaved, FontNotImported,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
