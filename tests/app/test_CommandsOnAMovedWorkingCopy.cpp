@@ -55,6 +55,55 @@ const Change kChanges[] = {
      [](const QString&, const QString&, ScratchTmpfs* disk) { return disk->takeAway(); }},
 };
 
+// The folders of a row: the row's project lies in `location`, below
+// `projects`; for a removable disk that is a tmpfs mounted there.
+struct RowFolders {
+    QString projects;
+    QString location;
+    std::unique_ptr<ScratchTmpfs> disk;
+
+    // False (with the reason in disk->why) when the row's disk cannot be
+    // mounted.
+    bool make(const Change& change, const QString& root)
+    {
+        projects = root + "projects/";
+        location = projects + "work/";
+        QDir().mkpath(location);
+        if (!change.onTmpfs)
+            return true;
+        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
+        location = projects + "stick/";
+        return disk->mounted();
+    }
+};
+
+// The saved project made and opened in `location`, with a second page open.
+void openProjectWithTwoPages(CMainFrame& frame, ScriptedUser& user, const QString& location)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(frame, user, location));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(frame, user, location + "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(frame));
+    frame.m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
+    ASSERT_TRUE(OpenPages().contains("PG0001"));
+}
+
+// What every row shows once the command ran on the changed folder: no
+// success, the line that the working copy `copy` moved, the project open
+// with the pages it had, nothing compiling.
+void expectNotDoneAndSaid(CMainFrame& frame, const QString& copy, const QStringList& pages)
+{
+    const QStringList lines = CommandsFixture::outputLines(frame);
+    const QString all = lines.join('\n');
+    EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+    EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
+                                               " is no longer where this editor made it"))
+        << all.toStdString();
+    EXPECT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(OpenPages(), pages);
+    EXPECT_EQ(frame.m_bCompiling, 0);
+    EXPECT_EQ(openProject().m_bCompileBusy, 0);
+}
+
 // What a command needs from the user, set before the folder changes.
 struct Scene {
     CMainFrame& frame;
@@ -263,30 +312,22 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
     auto frame = f.openFrame();
     frame->show();
     // Every folder a project of this test lies in, and only those.
-    const QString projects = f.dir.path() + "projects/";
+    RowFolders folders;
+    if (!folders.make(change, f.dir.path()))
+        GTEST_SKIP() << folders.disk->why;
+    const QString& projects = folders.projects;
+    const QString& location = folders.location;
+    ScratchTmpfs* disk = folders.disk.get();
     const QString outside = f.dir.path() + "mine/";
     QDir().mkpath(outside);
-    std::unique_ptr<ScratchTmpfs> disk;
-    QString location = projects + "work/";
-    QDir().mkpath(location);
-    if (change.onTmpfs) {
-        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
-        if (!disk->mounted())
-            GTEST_SKIP() << disk->why;
-        location = projects + "stick/";
-    }
     {
         ProjectCloser closer{*frame};
-        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
-        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
-        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
-        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
-        ASSERT_TRUE(OpenPages().contains("PG0001"));
+        ASSERT_NO_FATAL_FAILURE(openProjectWithTwoPages(*frame, user, location));
         const QString copy = location + openProject().m_strWorkFolderName;
         QStringList before;
         Scene scene{*frame, user, outside, {}};
         scene.move = [&] {
-                        if (!change.move(location, copy, disk.get()))
+                        if (!change.move(location, copy, disk))
                             return false;
                         before = ChecksumListing(projects);
                         scene.pages = OpenPages();
@@ -297,20 +338,11 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
         ASSERT_NO_FATAL_FAILURE(command.run(scene));
         ASSERT_TRUE(scene.moved);
 
-        const QStringList lines = CommandsFixture::outputLines(*frame);
-        const QString all = lines.join('\n');
-        EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+        expectNotDoneAndSaid(*frame, copy, scene.pages);
         for (const QString& shown : user.log)
             EXPECT_FALSE(shown.startsWith("box:")) << shown.toStdString();
         EXPECT_EQ(ChecksumListing(projects), before) << "nothing made, changed or deleted";
-        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
-                                                   " is no longer where this editor made it"))
-            << all.toStdString();
-        EXPECT_TRUE(openProject().m_bLoaded);
         EXPECT_TRUE(openProject().m_bModified);
-        EXPECT_EQ(OpenPages(), scene.pages);
-        EXPECT_EQ(frame->m_bCompiling, 0);
-        EXPECT_EQ(openProject().m_bCompileBusy, 0);
     }
     EXPECT_FALSE(openProject().m_bLoaded);
 }
@@ -366,16 +398,11 @@ TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingA
     ScriptedUser user;
     auto frame = f.openFrame();
     frame->show();
-    const QString projects = f.dir.path() + "projects/";
-    std::unique_ptr<ScratchTmpfs> disk;
-    QString location = projects + "work/";
-    QDir().mkpath(location);
-    if (change.onTmpfs) {
-        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
-        if (!disk->mounted())
-            GTEST_SKIP() << disk->why;
-        location = projects + "stick/";
-    }
+    RowFolders folders;
+    if (!folders.make(change, f.dir.path()))
+        GTEST_SKIP() << folders.disk->why;
+    const QString& projects = folders.projects;
+    const QString& location = folders.location;
     EditorStateData& settings = theApp.m_editorState;
     const EditorStateData kept = settings;
     settings.m_bSaveBeforeCompile = 0;
@@ -390,11 +417,7 @@ TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingA
     });
     {
         ProjectCloser closer{*frame};
-        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
-        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
-        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
-        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
-        ASSERT_TRUE(OpenPages().contains("PG0001"));
+        ASSERT_NO_FATAL_FAILURE(openProjectWithTwoPages(*frame, user, location));
         const QString copy = location + openProject().m_strWorkFolderName;
         // The project compiles while its folder stays.
         frame->ClearOutput();
@@ -407,7 +430,7 @@ TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingA
         QStringList pages;
         frame->m_compileFaultHook = [&](Step step) {
             if (step == after && !moved) {
-                moved = change.move(location, copy, disk.get());
+                moved = change.move(location, copy, folders.disk.get());
                 before = withoutStaging(ChecksumListing(projects));
                 pages = OpenPages();
             }
@@ -416,17 +439,8 @@ TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingA
         frame->Router().Route(33058);
         ASSERT_TRUE(moved);
 
-        const QStringList lines = CommandsFixture::outputLines(*frame);
-        const QString all = lines.join('\n');
-        EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+        expectNotDoneAndSaid(*frame, copy, pages);
         EXPECT_EQ(withoutStaging(ChecksumListing(projects)), before) << "nothing made, changed or deleted";
-        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
-                                                   " is no longer where this editor made it"))
-            << all.toStdString();
-        EXPECT_TRUE(openProject().m_bLoaded);
-        EXPECT_EQ(OpenPages(), pages);
-        EXPECT_EQ(frame->m_bCompiling, 0);
-        EXPECT_EQ(openProject().m_bCompileBusy, 0);
     }
     EXPECT_FALSE(openProject().m_bLoaded);
 }

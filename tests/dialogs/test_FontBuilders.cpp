@@ -7,6 +7,7 @@
 #include "ForkKill.h"
 #include "fw/files/FileGroup.h"
 #include "DialogTestSupport.h"
+#include "../project/ProjectFolderSupport.h"
 
 #include "dialogs/CDlgFontMake2.h"
 #include "dialogs/CDlgFontMaker.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -649,19 +649,13 @@ void changeWhileRunning(const char* step)
     }
 }
 
+// What the folder holds beside the staged files of the run itself, which
+// it made before the change.
 QStringList listingWithoutStaging(const QString& folder)
 {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.contains(QLatin1String(".velquin-")))
-            out << QDir(folder).relativeFilePath(path) + (it.fileInfo().isSymLink() ? "@" : "") + " " +
-                       QString::fromLatin1(readFile(path).toHex().left(16));
-    }
-    out.sort();
-    return out;
+    QStringList listing = ChecksumListing(folder, false);
+    listing.removeIf([](const QString& line) { return line.contains(QLatin1String(".velquin-")); });
+    return listing;
 }
 
 } // namespace
