@@ -55,18 +55,23 @@ const Change kChanges[] = {
      [](const QString&, const QString&, ScratchTmpfs* disk) { return disk->takeAway(); }},
 };
 
-// The folders of a row: the row's project lies in `location`, below
-// `projects`; for a removable disk that is a tmpfs mounted there.
+// What a row works in: the real main window, shown, and the folders of
+// the row's project, which lies in `location`, below `projects`; for a
+// removable disk that is a tmpfs mounted there.
 struct RowFolders {
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
     QString projects;
     QString location;
     std::unique_ptr<ScratchTmpfs> disk;
 
     // False (with the reason in disk->why) when the row's disk cannot be
     // mounted.
-    bool make(const Change& change, const QString& root)
+    bool make(const Change& change)
     {
-        projects = root + "projects/";
+        frame->show();
+        projects = f.dir.path() + "projects/";
         location = projects + "work/";
         QDir().mkpath(location);
         if (!change.onTmpfs)
@@ -131,20 +136,33 @@ void moveThen(Scene& s, const std::function<void()>& command)
         command();
 }
 
-void compileWith(Scene& s, const std::function<void(EditorStateData&)>& set, UINT id)
-{
+// The settings of a compile here (nothing saved first, no folder opened,
+// no download; the disk image as asked), and the program's fonts and the
+// image library as the build lays them out; all as before at its end.
+struct CompileSettings {
     EditorStateData& settings = theApp.m_editorState;
     const EditorStateData kept = settings;
-    settings.m_bSaveBeforeCompile = 0;
-    settings.m_bOpenOutputFolder = 0;
-    settings.m_bOutputImageFile = 0;
-    settings.m_bCompileBeforeDownload = 0;
-    set(settings);
-    // The program's fonts and the image library, as the build lays them out.
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+
+    explicit CompileSettings(bool image)
+    {
+        settings.m_bSaveBeforeCompile = 0;
+        settings.m_bOpenOutputFolder = 0;
+        settings.m_bOutputImageFile = image ? 1 : 0;
+        settings.m_bCompileBeforeDownload = 0;
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    }
+    ~CompileSettings()
+    {
+        fw::SetProgramFolder(QString());
+        settings = kept;
+    }
+};
+
+void compileWith(Scene& s, const std::function<void(EditorStateData&)>& set, UINT id)
+{
+    CompileSettings compile(false);
+    set(compile.settings);
     moveThen(s, [&] { s.frame.Router().Route(id); });
-    fw::SetProgramFolder(QString());
-    settings = kept;
 }
 
 QString writePicture(const QString& file, int width, int height)
@@ -285,19 +303,25 @@ const Command kCommands[] = {
      }},
 };
 
-struct Cell {
+// A folder change with what runs on it (a command, a compile step).
+template <typename What>
+struct CellOf {
     const Change* change;
-    const Command* command;
+    const What* what;
 };
 
-std::vector<Cell> cells()
+// Every folder change with every one of `whats`.
+template <typename What, size_t N>
+std::vector<CellOf<What>> cellsOf(const What (&whats)[N])
 {
-    std::vector<Cell> out;
+    std::vector<CellOf<What>> out;
     for (const Change& change : kChanges)
-        for (const Command& command : kCommands)
-            out.push_back({&change, &command});
+        for (const What& what : whats)
+            out.push_back({&change, &what});
     return out;
 }
+
+using Cell = CellOf<Command>;
 
 class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
 
@@ -306,15 +330,14 @@ class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
 TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
 {
     const Change& change = *GetParam().change;
-    const Command& command = *GetParam().command;
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
+    const Command& command = *GetParam().what;
     // Every folder a project of this test lies in, and only those.
     RowFolders folders;
-    if (!folders.make(change, f.dir.path()))
+    if (!folders.make(change))
         GTEST_SKIP() << folders.disk->why;
+    CommandsFixture& f = folders.f;
+    ScriptedUser& user = folders.user;
+    const std::unique_ptr<CMainFrame>& frame = folders.frame;
     const QString& projects = folders.projects;
     const QString& location = folders.location;
     ScratchTmpfs* disk = folders.disk.get();
@@ -361,19 +384,7 @@ const std::pair<const char*, Step> kStepsBeforeTheChange[] = {
     {"the end of the configuration", Step::ConfigEnd},
 };
 
-struct CompileCell {
-    const Change* change;
-    const std::pair<const char*, Step>* step;
-};
-
-std::vector<CompileCell> compileCells()
-{
-    std::vector<CompileCell> out;
-    for (const Change& change : kChanges)
-        for (const auto& step : kStepsBeforeTheChange)
-            out.push_back({&change, &step});
-    return out;
-}
+using CompileCell = CellOf<std::pair<const char*, Step>>;
 
 // What the listing holds beside the staging entries of the compile itself,
 // which it made before the change and which go with the folder they are in.
@@ -393,28 +404,16 @@ class CompileOnAMovingWorkingCopy : public testing::TestWithParam<CompileCell> {
 TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingAtTheOldPlace)
 {
     const Change& change = *GetParam().change;
-    const Step after = GetParam().step->second;
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
+    const Step after = GetParam().what->second;
     RowFolders folders;
-    if (!folders.make(change, f.dir.path()))
+    if (!folders.make(change))
         GTEST_SKIP() << folders.disk->why;
+    ScriptedUser& user = folders.user;
+    const std::unique_ptr<CMainFrame>& frame = folders.frame;
     const QString& projects = folders.projects;
     const QString& location = folders.location;
-    EditorStateData& settings = theApp.m_editorState;
-    const EditorStateData kept = settings;
-    settings.m_bSaveBeforeCompile = 0;
-    settings.m_bOpenOutputFolder = 0;
-    settings.m_bOutputImageFile = 1;
-    settings.m_bCompileBeforeDownload = 0;
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    const auto restore = qScopeGuard([&] {
-        frame->m_compileFaultHook = {};
-        fw::SetProgramFolder(QString());
-        settings = kept;
-    });
+    const CompileSettings compile(true);
+    const auto restore = qScopeGuard([&] { frame->m_compileFaultHook = {}; });
     {
         ProjectCloser closer{*frame};
         ASSERT_NO_FATAL_FAILURE(openProjectWithTwoPages(*frame, user, location));
@@ -445,16 +444,16 @@ TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingA
     EXPECT_FALSE(openProject().m_bLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compile, CompileOnAMovingWorkingCopy, testing::ValuesIn(compileCells()),
+INSTANTIATE_TEST_SUITE_P(Compile, CompileOnAMovingWorkingCopy, testing::ValuesIn(cellsOf(kStepsBeforeTheChange)),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.change->what) + "_after_" +
-                                            info.param.step->first;
+                                            info.param.what->first;
                              name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
                              return name.toStdString();
                          });
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cells()), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.command->what;
+INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cellsOf(kCommands)), [](const auto& info) {
+    QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.what->what;
     name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
     return name.toStdString();
 });
