@@ -3,6 +3,7 @@
 #include "app/CWelcome.h"
 #include "app/Startup.h"
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/files/FileGroup.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
@@ -155,7 +156,15 @@ int CCorvaneApp::ExitInstance()
     m_projectManager.WaitForBackups();
     // Settings that were never read would be written as the defaults over
     // the user's own.
-    if (m_bEditorStateLoaded)
-        m_editorState.Save(GetUserFolder());
+    if (!m_bEditorStateLoaded)
+        return 0;
+    // A folder the user cannot write or a full disk is said with its
+    // reason; the user may put it right and try again.
+    QString why;
+    while (!m_editorState.Save(GetUserFolder(), &why)) {
+        const QString text = OutputTextOf(OutputText::SettingsNotSaved, {why});
+        if (fw::MessageBox(nullptr, text, m_strProductName, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+            break;
+    }
     return 0;
 }

@@ -145,6 +145,12 @@ void CMainFrame::saveBeforeCompile()
 
 bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& work)
 {
+    // A working copy moved away, replaced or gone with its disk while the
+    // compile runs: no step writes at its old place, and none is said done.
+    if (!project().WorkingCopyAtHand()) {
+        m_lastFailedStep = step;
+        return false;
+    }
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
     bool ok = work();
     if (CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore)
@@ -301,7 +307,7 @@ bool CMainFrame::CompileProject()
             // A fault made for a test stops the compile before the swap.
             if (m_compileFaultHook && m_compileFaultHook(S::OutputInPlace))
                 return false;
-            return newOutput.Commit();
+            return p.WorkingCopyAtHand() && newOutput.Commit();
         });
     };
 

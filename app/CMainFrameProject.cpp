@@ -58,6 +58,16 @@ QString whyFolderCannotBeMade(const QString& path)
     return FailureReasonText(error ? error.value() : EEXIST);
 }
 
+// Whether the folder `path` is `folder` or lies below it, by their real
+// paths (through every link and ".."); false where either is not there.
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !realFolder.isEmpty() &&
+           (real + QLatin1Char('/')).startsWith(realFolder + QLatin1Char('/'));
+}
+
 // The form the project's model shows VP addresses in: the area form on the
 // models that are Modbus slaves, the hex form on the others.
 void showVpAddressesAsModelAsks(CFileView& tree, const QString& model)
@@ -538,7 +548,7 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         const QFileInfo chosen(path);
         QString name = chosen.fileName();
         const QString folder = chosen.path() + QLatin1Char('/');
-        if ((folder + QLatin1Char('/')).contains(p.GetProjectDir())) {
+        if ((folder + QLatin1Char('/')).contains(p.GetProjectDir()) || isInsideFolder(folder, p.GetProjectDir())) {
             fw::MessageBox(this, texts.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "dialogs/CDlgImportFont.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/ui/DialogHook.h"
@@ -177,13 +178,15 @@ void CDlgImportFont::OnBnClickedImport()
     // refused as a failed import.
     uint16_t kind = 0;
     const QString folder = CFontLibrary::GetUserFontFolder();
-    bool copied = false;
-    if (CFontLibrary::IsPlainFileName(name) && CFontLibrary::ParseFontFileName(name, &kind, 0, 0) &&
-        !QFileInfo::exists(CFontLibrary::GetProgramFontFolder() + name) && !QFileInfo::exists(folder + name) &&
-        QDir().mkpath(folder))
-        copied = fw::CopyFileAtomic(m_strFilePath, folder + name);
-    if (!copied) {
+    if (!CFontLibrary::IsPlainFileName(name) || !CFontLibrary::ParseFontFileName(name, &kind, 0, 0) ||
+        QFileInfo::exists(CFontLibrary::GetProgramFontFolder() + name) || QFileInfo::exists(folder + name)) {
         fw::MessageBox(this, t.Dialog(kTextImportFailed));
+        return;
+    }
+    // A folder that cannot be written or a full disk is said as such.
+    QString why;
+    if (!CFontLibrary::ImportUserFontFile(m_strFilePath, name, &why)) {
+        fw::MessageBox(this, OutputTextOf(OutputText::FontNotImported, {why}));
         return;
     }
     done(IDOK);

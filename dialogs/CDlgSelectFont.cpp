@@ -4,7 +4,9 @@
 #include "fonts/maker/CFontLibrary.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
+#include "fw/base/LayerText.h"
 #include "fw/ui/DialogHook.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -126,7 +131,7 @@ void CDlgSelectFont::OnBnClickedImport()
         return;
     }
     QString why;
-    if (!QDir().mkpath(folder) || !fw::CopyFileAtomic(path, folder + name, &why)) {
+    if (!CFontLibrary::ImportUserFontFile(path, name, &why)) {
         theApp.PrintOutput(t.Output(kOutputImportFailed) + u' ' + why);
         return;
     }
@@ -141,7 +146,16 @@ void CDlgSelectFont::OnBnClickedDelete()
         const QString name = item->text(0);
         if (!CFontLibrary::IsPlainFileName(name) || !QFileInfo(folder + name).isFile())
             continue;
-        if (QFile::remove(folder + name) && !QFileInfo::exists(CFontLibrary::GetProgramFontFolder() + name))
+        const QString path = folder + name;
+        // A folder that cannot be written is said with its reason; the row
+        // stays, as the file does.
+        if (::unlink(QFile::encodeName(path).constData()) != 0) {
+            const int why = errno;
+            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine),
+                                               {fw::TextOf(fw::LayerText::CannotRemove, {path, FailureReasonText(why)})}));
+            continue;
+        }
+        if (!QFileInfo::exists(CFontLibrary::GetProgramFontFolder() + name))
             delete item;
     }
 }

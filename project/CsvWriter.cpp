@@ -42,9 +42,9 @@ QByteArray CsvFileBytes(const QList<QStringList>& rows)
     return fw::ToUtf16Le(text);
 }
 
-int WriteCsvFile(const QString& path, const QList<QStringList>& rows)
+int WriteCsvFile(const QString& path, const QList<QStringList>& rows, QString* error)
 {
     if (!IsCsvPath(path))
         return -1;
-    return fw::WriteFileAtomic(path, CsvFileBytes(rows)) ? 0 : -1;
+    return fw::WriteFileAtomic(path, CsvFileBytes(rows), error) ? 0 : -1;
 }

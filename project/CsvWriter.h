@@ -17,5 +17,6 @@ QByteArray CsvFileBytes(const QList<QStringList>& rows);
 
 // Writes the rows to the path, replacing an existing file atomically: 0 when
 // written; -1 when the path is no CSV path or the file cannot be written, in
-// which case no file is touched.
-int WriteCsvFile(const QString& path, const QList<QStringList>& rows);
+// which case no file is touched (and, for a file that cannot be written,
+// *error says why).
+int WriteCsvFile(const QString& path, const QList<QStringList>& rows, QString* error = nullptr);

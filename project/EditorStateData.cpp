@@ -235,7 +235,7 @@ QStringList EditorStateData::ApplyRanges(const QString& path)
     return lines;
 }
 
-void EditorStateData::Save(const QString& folder)
+bool EditorStateData::Save(const QString& folder, QString* error)
 {
     m_nMagic = kMagic;
     m_nSize = kFileSize;
@@ -243,7 +243,7 @@ void EditorStateData::Save(const QString& folder)
     m_nReserved2 = 0;
     std::memset(m_reserved, 0, sizeof m_reserved);
     // Replaced whole: an interrupted write leaves the previous file.
-    fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes());
+    return fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes(), error);
 }
 
 namespace {

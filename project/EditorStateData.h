@@ -44,9 +44,9 @@ struct EditorStateData {
     // Sets every value outside its range back to its default; the lines
     // name the file `path`, the field, its value and the default.
     QStringList ApplyRanges(const QString& path);
-    // Writes folder + "data.bin"; a failure is ignored, as at exit nothing
-    // can be done about it.
-    void Save(const QString& folder);
+    // Writes folder + "data.bin"; false, with the line of why in *error,
+    // when it could not be written (the file stays as it was).
+    bool Save(const QString& folder, QString* error = nullptr);
 
     // The record as the 312 bytes of the file, and back.
     QByteArray ToBytes() const;

@@ -13,6 +13,7 @@
 #include "page/CPageElement.h"
 #include "project/CAddress.h"
 #include "project/CsvWriter.h"
+#include "project/ProjectTexts.h"
 #include "project/VpAddressForms.h"
 #include "tree/CViewTree.h"
 
@@ -377,6 +378,9 @@ void CFileView::OnExportVpCsv()
     for (const ExportVpInfo& r : info)
         rows << QStringList{r.m_strVpAddress, r.m_strVpType,    r.m_strPageName,
                             r.m_strElementName, r.m_strElementID, r.m_strRemarks};
-    // No message afterwards, whatever the writer returns.
-    WriteCsvFile(path, rows);
+    // No message afterwards, but for a file the folder cannot take (read
+    // only, full): that says why, and a file already there stays.
+    QString why;
+    if (WriteCsvFile(path, rows, &why) != 0 && !why.isEmpty())
+        theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {why}));
 }

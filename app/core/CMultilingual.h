@@ -141,6 +141,9 @@ enum : int {
     // A Modbus script read without its global section, a map span its
     // Modbus length cannot cover (read and written).
     ScriptNoGlobalSection, ScriptLengthCannotCover, ScriptSpanNotCovered,
+    // The settings file that cannot be written at the end; a font file that
+    // cannot be brought into the user's font folder.
+    SettingsNotSaved, FontNotImported,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

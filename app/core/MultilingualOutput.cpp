@@ -342,6 +342,11 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::ScriptLengthCannotCover, " cannot cover %1 VPs", " 不足以覆盖%1个VP"},
     {OutputText::ScriptSpanNotCovered, "Relative[%1,%2]:mblen[%3] cannot cover vplen[%4]!",
      "Relative[%1,%2]:mblen[%3]不足以覆盖vplen[%4]!"},
+    {OutputText::SettingsNotSaved,
+     "The editor settings could not be saved: %1\nChoose OK to try again once there is room or the folder can be "
+     "written, or Cancel to end without saving them.",
+     "无法保存编辑器设置:%1\n腾出空间或使该文件夹可写后选择“确定”重试,或选择“取消”不保存设置而退出。"},
+    {OutputText::FontNotImported, "Import failed! %1", "导入失败!%1"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
@@ -461,6 +466,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::PortalNoColourPick, "桌面门户不提供取色功能"),
     layerRow(T::PortalNoAnswer, "无法等待桌面门户的应答"),
     layerRow(T::PortalRefused, "桌面门户拒绝了取色:%1"),
+    layerRow(T::GroupFolderReplaced, "%1在生成其文件期间被移动、删除或被另一个文件夹或链接替换:未向其中写入任何文件"),
 };
 // clang-format on
 } // namespace

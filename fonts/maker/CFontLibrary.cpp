@@ -2,12 +2,17 @@
 // font file names.
 #include "fonts/maker/CFontLibrary.h"
 
+#include "fw/base/LayerText.h"
 #include "fw/base/ServiceSlot.h"
 #include "fw/files/PlainFileName.h"
 
+#include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
+#include "fw/files/FolderPath.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/CProjectManager.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -457,6 +462,21 @@ QString CFontLibrary::GetProjectFontFolder() const
 QString CFontLibrary::GetProgramFontFolder() { return fw::ProgramDataFolder() + QStringLiteral("Font/"); }
 
 QString CFontLibrary::GetUserFontFolder() { return fw::UserConfigFolder() + QStringLiteral("Font/"); }
+
+bool CFontLibrary::ImportUserFontFile(const QString& source, const QString& name, QString* error)
+{
+    const QString folder = GetUserFontFolder();
+    fw::FileFailureCapture failure;
+    if (!fw::CreateFolderPath(folder)) {
+        // Named by the folder that could not take the level it lacks.
+        const QString level = QDir::cleanPath(failure.Path().isEmpty() ? folder : failure.Path());
+        if (error)
+            *error = fw::TextOf(fw::LayerText::CannotWriteIn,
+                                {level.left(level.lastIndexOf(u'/') + 1), FailureReasonText(failure.Reason())});
+        return false;
+    }
+    return fw::CopyFileAtomic(source, folder + name, error);
+}
 
 QString CFontLibrary::FindFontFile(const QString& fileName) const
 {

@@ -153,6 +153,10 @@ public:
     // made for module slots (the program never writes into its own
     // folder). Searched after the shipped one; not made here.
     static QString GetUserFontFolder();
+    // Copies the font file `source` into the user's font folder (made when
+    // missing) as `name`; false, with the line of why in *error, when the
+    // folder cannot be made or the file cannot be written there.
+    static bool ImportUserFontFile(const QString& source, const QString& name, QString* error);
     // The path of a font file by name: the shipped folder, else the user's
     // folder, else the project font folder; empty when none holds it.
     QString FindFontFile(const QString& fileName) const;

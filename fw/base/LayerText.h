@@ -139,8 +139,10 @@ enum class LayerText : int {
     PortalNoColourPick,
     PortalNoAnswer,
     PortalRefused,         // %1 its own message
+    // A group whose folder was moved or replaced before its commit.
+    GroupFolderReplaced,   // %1 the folder
 };
-constexpr int kLayerTextCount = static_cast<int>(LayerText::PortalRefused) + 1;
+constexpr int kLayerTextCount = static_cast<int>(LayerText::GroupFolderReplaced) + 1;
 
 // The English text, as the program shows it in English.
 constexpr const char* LayerTextEnglish(LayerText text)
@@ -269,6 +271,9 @@ constexpr const char* LayerTextEnglish(LayerText text)
     case T::PortalNoColourPick: return "the desktop portal offers no colour pick";
     case T::PortalNoAnswer: return "the answer of the desktop portal cannot be waited for";
     case T::PortalRefused: return "the desktop portal refused the colour pick: %1";
+    case T::GroupFolderReplaced:
+        return "%1 was moved, deleted or replaced by another folder or a link while its files were made: nothing "
+               "was written there";
     }
     return "";
 }

@@ -305,7 +305,8 @@ int FileGroup::addFolder(const QString& path, QString* error)
     Folder f;
     f.path = path;
     const QFileInfo info(path.chopped(1));
-    if (!info.isDir() || info.isSymLink() || !identityOf(path, &f.device, &f.inode)) {
+    f.identity = FolderIdentity::Of(path);
+    if (!info.isDir() || info.isSymLink() || !identityOf(path, &f.device, &f.inode) || !f.identity.IsValid()) {
         setError(error, TextOf(LayerText::NoFolder, {path}));
         return -1;
     }
@@ -495,6 +496,17 @@ bool FileGroup::Commit(QString* error)
         return false;
     }
     step("staged");
+    // A folder moved away, or replaced by another folder or a link, since
+    // its files were staged: nothing goes into what stands at its place.
+    for (const Folder& f : m_folders) {
+        if (const int why = WhyNotTheSameFolder(f.path, f.identity)) {
+            NoteFileFailure(f.path, why);
+            if (error)
+                *error = TextOf(LayerText::GroupFolderReplaced, {f.path});
+            Abandon();
+            return false;
+        }
+    }
 
     QList<JournalFolder> folders;
     for (const Folder& f : m_folders)

@@ -36,6 +36,8 @@
 
 #include <functional>
 
+#include "fw/files/FolderIdentity.h"
+
 namespace fw {
 
 class FileGroup {
@@ -82,6 +84,8 @@ private:
         int lock = -1; // the marker, open and locked
         qulonglong device = 0;
         qulonglong inode = 0;
+        FolderIdentity identity; // as staged into: the commit finds it still there
+
         bool isBelow = false; // at or below the journal's folder, at `below` from there
         QString below;
     };

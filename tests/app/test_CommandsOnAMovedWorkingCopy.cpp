@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace commands_on_a_moved_working_copy_test {
@@ -54,6 +55,60 @@ const Change kChanges[] = {
      [](const QString&, const QString&, ScratchTmpfs* disk) { return disk->takeAway(); }},
 };
 
+// What a row works in: the real main window, shown, and the folders of
+// the row's project, which lies in `location`, below `projects`; for a
+// removable disk that is a tmpfs mounted there.
+struct RowFolders {
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    QString projects;
+    QString location;
+    std::unique_ptr<ScratchTmpfs> disk;
+
+    // False (with the reason in disk->why) when the row's disk cannot be
+    // mounted.
+    bool make(const Change& change)
+    {
+        frame->show();
+        projects = f.dir.path() + "projects/";
+        location = projects + "work/";
+        QDir().mkpath(location);
+        if (!change.onTmpfs)
+            return true;
+        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
+        location = projects + "stick/";
+        return disk->mounted();
+    }
+};
+
+// The saved project made and opened in `location`, with a second page open.
+void openProjectWithTwoPages(CMainFrame& frame, ScriptedUser& user, const QString& location)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(frame, user, location));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(frame, user, location + "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(frame));
+    frame.m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
+    ASSERT_TRUE(OpenPages().contains("PG0001"));
+}
+
+// What every row shows once the command ran on the changed folder: no
+// success, the line that the working copy `copy` moved, the project open
+// with the pages it had, nothing compiling.
+void expectNotDoneAndSaid(CMainFrame& frame, const QString& copy, const QStringList& pages)
+{
+    const QStringList lines = CommandsFixture::outputLines(frame);
+    const QString all = lines.join('\n');
+    EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+    EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
+                                               " is no longer where this editor made it"))
+        << all.toStdString();
+    EXPECT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(OpenPages(), pages);
+    EXPECT_EQ(frame.m_bCompiling, 0);
+    EXPECT_EQ(openProject().m_bCompileBusy, 0);
+}
+
 // What a command needs from the user, set before the folder changes.
 struct Scene {
     CMainFrame& frame;
@@ -81,20 +136,33 @@ void moveThen(Scene& s, const std::function<void()>& command)
         command();
 }
 
-void compileWith(Scene& s, const std::function<void(EditorStateData&)>& set, UINT id)
-{
+// The settings of a compile here (nothing saved first, no folder opened,
+// no download; the disk image as asked), and the program's fonts and the
+// image library as the build lays them out; all as before at its end.
+struct CompileSettings {
     EditorStateData& settings = theApp.m_editorState;
     const EditorStateData kept = settings;
-    settings.m_bSaveBeforeCompile = 0;
-    settings.m_bOpenOutputFolder = 0;
-    settings.m_bOutputImageFile = 0;
-    settings.m_bCompileBeforeDownload = 0;
-    set(settings);
-    // The program's fonts and the image library, as the build lays them out.
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+
+    explicit CompileSettings(bool image)
+    {
+        settings.m_bSaveBeforeCompile = 0;
+        settings.m_bOpenOutputFolder = 0;
+        settings.m_bOutputImageFile = image ? 1 : 0;
+        settings.m_bCompileBeforeDownload = 0;
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    }
+    ~CompileSettings()
+    {
+        fw::SetProgramFolder(QString());
+        settings = kept;
+    }
+};
+
+void compileWith(Scene& s, const std::function<void(EditorStateData&)>& set, UINT id)
+{
+    CompileSettings compile(false);
+    set(compile.settings);
     moveThen(s, [&] { s.frame.Router().Route(id); });
-    fw::SetProgramFolder(QString());
-    settings = kept;
 }
 
 QString writePicture(const QString& file, int width, int height)
@@ -235,19 +303,25 @@ const Command kCommands[] = {
      }},
 };
 
-struct Cell {
+// A folder change with what runs on it (a command, a compile step).
+template <typename What>
+struct CellOf {
     const Change* change;
-    const Command* command;
+    const What* what;
 };
 
-std::vector<Cell> cells()
+// Every folder change with every one of `whats`.
+template <typename What, size_t N>
+std::vector<CellOf<What>> cellsOf(const What (&whats)[N])
 {
-    std::vector<Cell> out;
+    std::vector<CellOf<What>> out;
     for (const Change& change : kChanges)
-        for (const Command& command : kCommands)
-            out.push_back({&change, &command});
+        for (const What& what : whats)
+            out.push_back({&change, &what});
     return out;
 }
+
+using Cell = CellOf<Command>;
 
 class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
 
@@ -256,36 +330,27 @@ class CommandsOnAMovedWorkingCopy : public testing::TestWithParam<Cell> {};
 TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
 {
     const Change& change = *GetParam().change;
-    const Command& command = *GetParam().command;
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    frame->show();
+    const Command& command = *GetParam().what;
     // Every folder a project of this test lies in, and only those.
-    const QString projects = f.dir.path() + "projects/";
+    RowFolders folders;
+    if (!folders.make(change))
+        GTEST_SKIP() << folders.disk->why;
+    CommandsFixture& f = folders.f;
+    ScriptedUser& user = folders.user;
+    const std::unique_ptr<CMainFrame>& frame = folders.frame;
+    const QString& projects = folders.projects;
+    const QString& location = folders.location;
+    ScratchTmpfs* disk = folders.disk.get();
     const QString outside = f.dir.path() + "mine/";
     QDir().mkpath(outside);
-    std::unique_ptr<ScratchTmpfs> disk;
-    QString location = projects + "work/";
-    QDir().mkpath(location);
-    if (change.onTmpfs) {
-        disk = std::make_unique<ScratchTmpfs>(projects + "stick", "8m");
-        if (!disk->mounted())
-            GTEST_SKIP() << disk->why;
-        location = projects + "stick/";
-    }
     {
         ProjectCloser closer{*frame};
-        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
-        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
-        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
-        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
-        ASSERT_TRUE(OpenPages().contains("PG0001"));
+        ASSERT_NO_FATAL_FAILURE(openProjectWithTwoPages(*frame, user, location));
         const QString copy = location + openProject().m_strWorkFolderName;
         QStringList before;
         Scene scene{*frame, user, outside, {}};
         scene.move = [&] {
-                        if (!change.move(location, copy, disk.get()))
+                        if (!change.move(location, copy, disk))
                             return false;
                         before = ChecksumListing(projects);
                         scene.pages = OpenPages();
@@ -296,26 +361,99 @@ TEST_P(CommandsOnAMovedWorkingCopy, NothingRunsAndTheLineSaysTheFolderMoved)
         ASSERT_NO_FATAL_FAILURE(command.run(scene));
         ASSERT_TRUE(scene.moved);
 
-        const QStringList lines = CommandsFixture::outputLines(*frame);
-        const QString all = lines.join('\n');
-        EXPECT_FALSE(hasLineStartingWith(lines, "> SUCCESS")) << all.toStdString();
+        expectNotDoneAndSaid(*frame, copy, scene.pages);
         for (const QString& shown : user.log)
             EXPECT_FALSE(shown.startsWith("box:")) << shown.toStdString();
         EXPECT_EQ(ChecksumListing(projects), before) << "nothing made, changed or deleted";
-        EXPECT_TRUE(hasLineStartingWith(lines, "> ERROR:Not done! The project's working copy " + copy +
-                                                   " is no longer where this editor made it"))
-            << all.toStdString();
-        EXPECT_TRUE(openProject().m_bLoaded);
         EXPECT_TRUE(openProject().m_bModified);
-        EXPECT_EQ(OpenPages(), scene.pages);
-        EXPECT_EQ(frame->m_bCompiling, 0);
-        EXPECT_EQ(openProject().m_bCompileBusy, 0);
     }
     EXPECT_FALSE(openProject().m_bLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cells()), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.command->what;
+namespace {
+
+using Step = CMainFrame::CompileStep;
+
+// The steps after which the folder changes while the compile runs: the
+// first (the output folders are made next), two in the middle, and the last
+// before the new output is put in place.
+const std::pair<const char*, Step> kStepsBeforeTheChange[] = {
+    {"the last output kept", Step::KeepLastOutput},
+    {"the pages", Step::Pages},
+    {"the Modbus script", Step::ModbusScript},
+    {"the end of the configuration", Step::ConfigEnd},
+};
+
+using CompileCell = CellOf<std::pair<const char*, Step>>;
+
+// What the listing holds beside the staging entries of the compile itself,
+// which it made before the change and which go with the folder they are in.
+QStringList withoutStaging(QStringList listing)
+{
+    listing.removeIf([](const QString& line) { return line.contains(QLatin1String(".velquin-")); });
+    return listing;
+}
+
+class CompileOnAMovingWorkingCopy : public testing::TestWithParam<CompileCell> {};
+
+} // namespace
+
+// F7 from the real main window, the folder changing partway through the
+// compile: the next step does not run, nothing is made at the old place,
+// no success is said, and the line says that the folder moved.
+TEST_P(CompileOnAMovingWorkingCopy, TheCompileStopsAtTheNextStepAndMakesNothingAtTheOldPlace)
+{
+    const Change& change = *GetParam().change;
+    const Step after = GetParam().what->second;
+    RowFolders folders;
+    if (!folders.make(change))
+        GTEST_SKIP() << folders.disk->why;
+    ScriptedUser& user = folders.user;
+    const std::unique_ptr<CMainFrame>& frame = folders.frame;
+    const QString& projects = folders.projects;
+    const QString& location = folders.location;
+    const CompileSettings compile(true);
+    const auto restore = qScopeGuard([&] { frame->m_compileFaultHook = {}; });
+    {
+        ProjectCloser closer{*frame};
+        ASSERT_NO_FATAL_FAILURE(openProjectWithTwoPages(*frame, user, location));
+        const QString copy = location + openProject().m_strWorkFolderName;
+        // The project compiles while its folder stays.
+        frame->ClearOutput();
+        frame->Router().Route(33058);
+        ASSERT_TRUE(hasLineStartingWith(CommandsFixture::outputLines(*frame), "> SUCCESS:Compile Done"));
+        frame->ClearOutput();
+
+        bool moved = false;
+        QStringList before;
+        QStringList pages;
+        frame->m_compileFaultHook = [&](Step step) {
+            if (step == after && !moved) {
+                moved = change.move(location, copy, folders.disk.get());
+                before = withoutStaging(ChecksumListing(projects));
+                pages = OpenPages();
+            }
+            return false;
+        };
+        frame->Router().Route(33058);
+        ASSERT_TRUE(moved);
+
+        expectNotDoneAndSaid(*frame, copy, pages);
+        EXPECT_EQ(withoutStaging(ChecksumListing(projects)), before) << "nothing made, changed or deleted";
+    }
+    EXPECT_FALSE(openProject().m_bLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compile, CompileOnAMovingWorkingCopy, testing::ValuesIn(cellsOf(kStepsBeforeTheChange)),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.change->what) + "_after_" +
+                                            info.param.what->first;
+                             name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+                             return name.toStdString();
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandsOnAMovedWorkingCopy, testing::ValuesIn(cellsOf(kCommands)), [](const auto& info) {
+    QString name = QString::fromLatin1(info.param.change->what) + "_" + info.param.what->what;
     name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
     return name.toStdString();
 });

@@ -298,6 +298,40 @@ TEST(ProjectCommands, SaveAsRefusalsAndCancel)
     EXPECT_FALSE(exists(f.work + "Demo_0.tmp/Inside"));
 }
 
+// Save As into the working copy named another way than the editor names
+// it: through a link to its location, or through "..". It is refused as
+// the plain path is (the working copy goes when the project closes, and
+// the new project with it).
+TEST(ProjectCommands, SaveAsIntoTheWorkingCopyNamedAnotherWayIsRefused)
+{
+    const struct {
+        const char* what;
+        QString folder; // relative to the test folder
+    } rows[] = {
+        {"through a link to the location", "linked/Demo_0.tmp/"},
+        {"through \"..\"", "work/Other/../Demo_0.tmp/"},
+        {"a folder below it through a link", "linked/Demo_0.tmp/Resource/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        ProjectCloser closer{*frame};
+        makeModifiedProject(*frame, user, f.work, "Demo");
+        ASSERT_TRUE(QFile::link(f.work, f.dir.path() + "linked"));
+        ASSERT_TRUE(QDir().mkpath(f.work + "Other"));
+        ASSERT_TRUE(QFileInfo(f.dir.path() + row.folder).isDir());
+        user.log.clear();
+        user.savePaths = {f.dir.path() + row.folder + "Inside.vz9"};
+        frame->Router().Route(32793);
+        ASSERT_GE(user.log.size(), 2u);
+        EXPECT_EQ(user.log[1], "box:Cannot overwrite opened project!\nPlease select another directory to save project.");
+        EXPECT_EQ(openProject().m_strProjectName, "Demo");
+        EXPECT_FALSE(exists(f.dir.path() + row.folder + "Inside"));
+    }
+}
+
 // Save As cancelled with changes, alone on the project, saves it in place
 // and says so; after that save nothing is left to save, so Close does not
 // ask.

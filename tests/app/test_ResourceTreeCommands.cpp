@@ -3,6 +3,7 @@
 // shows them in), New VP(Auto) in both display forms, and the VP export,
 // which saves the open pages first.
 #include "MainWindowTesting.h"
+#include "ScratchMounts.h"
 
 #include "canvas/CWorkArea.h"
 #include "page/CPageElement.h"
@@ -53,16 +54,24 @@ QStringList childTexts(QTreeWidgetItem* parent, int kind)
     return out;
 }
 
+// The main window with a project made through New Project in the
+// fixture's work folder.
+std::unique_ptr<CMainFrame> frameWithANewProject(CommandsFixture& f, ScriptedUser& user)
+{
+    user.newProjectLocation = f.work;
+    auto frame = f.openFrame();
+    frame->Router().Route(32791);
+    return frame;
+}
+
 } // namespace
 
 TEST(ResourceTreeCommands, VpCommandsFromTheMenusOfANewProject)
 {
     CommandsFixture f;
     ScriptedUser user;
-    user.newProjectLocation = f.work;
-    auto frame = f.openFrame();
+    auto frame = frameWithANewProject(f, user);
     ProjectCloser closer{*frame};
-    frame->Router().Route(32791);
     ASSERT_TRUE(openProject().m_bLoaded);
     CFileView& view = *frame->m_wndFileView;
 
@@ -107,6 +116,46 @@ TEST(ResourceTreeCommands, VpCommandsFromTheMenusOfANewProject)
     EXPECT_EQ(rows[1].toArray().at(0).toString(), "0x020004");
     EXPECT_EQ(rows[1].toArray().at(2).toString(), "PG0000");
     EXPECT_EQ(rows[1].toArray().at(5).toString(), "VP");
+}
+
+// The VP export into a folder that cannot take the file: a read-only file
+// system, a full disk. One line says why; a file already there stays whole.
+TEST(ResourceTreeCommands, AVpExportThatCannotBeWrittenSaysWhyAndKeepsTheFileThere)
+{
+    const struct {
+        const char* what;
+        bool full;
+        const char* reason;
+    } rows[] = {
+        {"a read-only file system", false, "Read-only file system"},
+        {"a full disk", true, "No space left on device"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = frameWithANewProject(f, user);
+        ProjectCloser closer{*frame};
+        ASSERT_TRUE(openProject().m_bLoaded);
+        testsupport::ScratchTmpfs disk(f.dir.path() + "lists", "64k");
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why;
+        const QString csv = f.dir.path() + "lists/vp.csv";
+        const QByteArray earlier("an earlier export");
+        ASSERT_TRUE(testsupport::writeFile(csv, earlier));
+        ASSERT_TRUE(row.full ? disk.leaveFree(0) : disk.setReadOnly(true));
+        frame->ClearOutput();
+        user.savePaths.push_back(csv);
+        CFileView& view = *frame->m_wndFileView;
+        ASSERT_TRUE(choose(view, view.Root(NODE_VP_ROOT), 33107));
+        const QStringList lines = CommandsFixture::outputLines(*frame).filter(csv);
+        ASSERT_EQ(lines.size(), 1) << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith("> ERROR:")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(row.reason)) << lines[0].toStdString();
+        EXPECT_EQ(testsupport::readFile(csv), earlier);
+        disk.unfill();
+        disk.setReadOnly(false);
+    }
 }
 
 // A new project shows its VPs in the form its model asks for from the

@@ -7,6 +7,7 @@
 #include "ForkKill.h"
 #include "fw/files/FileGroup.h"
 #include "DialogTestSupport.h"
+#include "../project/ProjectFolderSupport.h"
 
 #include "dialogs/CDlgFontMake2.h"
 #include "dialogs/CDlgFontMaker.h"
@@ -32,6 +33,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace font_builders_test {
@@ -628,6 +631,95 @@ TEST_F(FontBuilders, UserSlotBuilderStoppedOrFailedKeepsTheEarlierFiles)
         EXPECT_TRUE(d->Font(0).face->isEnabled());
         QDir(project() + "160D_16x16.bin").removeRecursively();
     }
+}
+
+// ---- The project's folder changed while a build runs ----
+
+namespace {
+
+// Run by the group's step hook once its files are staged: the change comes
+// while the builder runs, before anything of it is in place.
+std::function<void()> g_whileRunning;
+
+void changeWhileRunning(const char* step)
+{
+    if (std::strcmp(step, "staged") == 0 && g_whileRunning) {
+        g_whileRunning();
+        g_whileRunning = {};
+    }
+}
+
+// What the folder holds beside the staged files of the run itself, which
+// it made before the change.
+QStringList listingWithoutStaging(const QString& folder)
+{
+    QStringList listing = ChecksumListing(folder, false);
+    listing.removeIf([](const QString& line) { return line.contains(QLatin1String(".velquin-")); });
+    return listing;
+}
+
+} // namespace
+
+// Both builders, the project's folder renamed, replaced by a copy of it or
+// by a link to it while the run goes on: the run says that it failed and
+// why, and writes nothing into what now stands at the old place.
+TEST_F(FontBuilders, AProjectFolderMovedOrReplacedWhileABuildRunsGetsNothingAndNoSuccess)
+{
+    const QString folder = dir.path() + "project";
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"renamed", [&] { return QDir().rename(folder, folder + "-moved"); }},
+        {"replaced by a copy of it",
+         [&] {
+             return QDir().rename(folder, folder + "-old") &&
+                    std::system(("cp -a '" + folder + "-old' '" + folder + "'").toLocal8Bit().constData()) == 0;
+         }},
+        {"replaced by a link to it",
+         [&] { return QDir().rename(folder, folder + "-real") && QFile::link(folder + "-real", folder); }},
+    };
+    fw::SetFileGroupStepHook(&changeWhileRunning);
+    for (const bool moduleSlot : {true, false}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(moduleSlot ? "the module-slot builder" : "the user-slot builder") +
+                         ", the project folder " + change.what);
+            for (const QString& f : {folder, folder + "-moved", folder + "-old", folder + "-real"}) {
+                QFile::remove(f);
+                QDir(f).removeRecursively();
+            }
+            QDir(user()).removeRecursively();
+            QDir().mkpath(user());
+            QDir().mkpath(project());
+            bool changed = false;
+            QStringList before;
+            g_whileRunning = [&] {
+                changed = change.change();
+                before = listingWithoutStaging(dir.path());
+            };
+            dialogs.boxes.clear();
+            dialogs.lines.clear();
+            if (moduleSlot) {
+                auto d = maker(8, 16, 1);
+                d->OnGenerate();
+                d->WaitForResult();
+                EXPECT_NE(d->result(), QDialog::Accepted);
+            } else {
+                auto d = make2();
+                d->OnGenerate();
+                d->WaitForResult();
+                EXPECT_NE(d->result(), QDialog::Accepted);
+            }
+            g_whileRunning = {};
+            ASSERT_TRUE(changed);
+            EXPECT_EQ(dialogs.boxes, QStringList("Build font failed!"));
+            EXPECT_TRUE(dialogs.lines.join('\n').contains(project() + " was moved, deleted or replaced"))
+                << dialogs.lines.join('\n').toStdString();
+            EXPECT_EQ(listingWithoutStaging(dir.path()), before) << "nothing written anywhere";
+        }
+    }
+    fw::SetFileGroupStepHook(nullptr);
+    QFile::remove(folder);
 }
 
 // ---- A generated glyph against FreeType ----

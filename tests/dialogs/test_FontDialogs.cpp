@@ -8,6 +8,7 @@
 #include "fw/sys/ProgramFolder.h"
 
 #include "DialogTestSupport.h"
+#include "ScratchMounts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -390,6 +391,105 @@ TEST(SelectFont, DeleteRemovesOnlyTheUsersFiles)
     EXPECT_EQ(readFile(f.user() + "24_GBK_Kai (24x24).bin"), "kai");
     EXPECT_EQ(rows(d.FileList()), QStringList({"24_GB2312_SONG (24x24).bin|24_GB2312_SONG (24x24)",
                                                "24_GBK_Kai (24x24).bin|24_GBK_Kai (24x24)"}));
+}
+
+// The user's font folder not as the editor left it: a folder this user
+// cannot write (the font folder itself, or the configuration folder that
+// should hold it), a read-only file system, a full disk. An import through
+// either dialog and a delete say that they failed, with the system's
+// reason; nothing is added, nothing goes, and no line blames the name.
+TEST(UserFontFolder, AnImportOrDeleteThatCannotWriteTheFolderSaysWhy)
+{
+    enum class Kind { NoWriteBit, FontFolderNotMadeIn, ReadOnlyFileSystem, FullDisk };
+    const struct {
+        const char* what;
+        Kind kind;
+        QString reason;
+    } folders[] = {
+        {"a font folder this user cannot write", Kind::NoWriteBit, "Permission denied"},
+        {"no font folder, in a folder this user cannot write", Kind::FontFolderNotMadeIn, "Permission denied"},
+        {"a read-only file system", Kind::ReadOnlyFileSystem, "Read-only file system"},
+        {"a full disk", Kind::FullDisk, "No space left on device"},
+    };
+    const QString kept = "16_ASCII_Mine (8x16).bin";
+    for (const auto& row : folders) {
+        SCOPED_TRACE(row.what);
+        FontFolders f;
+        ASSERT_TRUE(writeFile(f.user() + kept, "mine"));
+        std::unique_ptr<testsupport::ScratchTmpfs> disk;
+        std::unique_ptr<testsupport::Unprivileged> rights;
+        if (row.kind == Kind::ReadOnlyFileSystem || row.kind == Kind::FullDisk) {
+            disk = std::make_unique<testsupport::ScratchTmpfs>(f.user(), "256k");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            ASSERT_TRUE(writeFile(f.user() + kept, "mine"));
+            ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
+        } else {
+            const QString config = f.config.userFolder();
+            rights = std::make_unique<testsupport::Unprivileged>(
+                QStringList{f.dir.path(), f.dir.path() + "from/", f.config.path(), config, f.user()});
+            if (!testsupport::Unprivileged::BitsBind())
+                GTEST_SKIP() << "permission bits do not bind for this user";
+            rights->regain();
+            if (row.kind == Kind::FontFolderNotMadeIn)
+                ASSERT_TRUE(QDir(f.user()).removeRecursively());
+            QFile::setPermissions(row.kind == Kind::NoWriteBit ? f.user() : config,
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+            rights->drop();
+        }
+        const auto userFiles = [&] { return QDir(f.user()).entryList(QDir::Files); };
+        const QStringList before = userFiles();
+        f.source("24_GB2312_N (24x24).bin", "glyphs");
+
+        // The import dialog.
+        {
+            CDlgImportFont d;
+            d.OnInitDialog();
+            f.files = {f.dir.path() + "from/24_GB2312_N (24x24).bin"};
+            d.SelectButton()->click();
+            d.TypeList()->setCurrentIndex(1);
+            d.SizeList()->setCurrentText("24x24");
+            d.DisplayNameEdit()->setText("N");
+            f.boxes.clear();
+            d.ImportButton()->click();
+            EXPECT_NE(d.result(), IDOK);
+            ASSERT_EQ(f.boxes.size(), 1);
+            EXPECT_TRUE(f.boxes[0].startsWith("Import failed! ")) << f.boxes[0].toStdString();
+            EXPECT_TRUE(f.boxes[0].contains(row.reason)) << f.boxes[0].toStdString();
+            EXPECT_EQ(userFiles(), before);
+        }
+        // The import of the font choice.
+        {
+            CDlgSelectFont d;
+            d.OnInitDialog();
+            const QStringList listed = rows(d.FileList());
+            f.files = {f.dir.path() + "from/24_GB2312_N (24x24).bin"};
+            f.lines.clear();
+            d.ImportButton()->click();
+            ASSERT_EQ(f.lines.size(), 1);
+            EXPECT_TRUE(f.lines[0].startsWith("ERROR:Import failed! ")) << f.lines[0].toStdString();
+            EXPECT_TRUE(f.lines[0].contains(row.reason)) << f.lines[0].toStdString();
+            EXPECT_EQ(rows(d.FileList()), listed);
+            EXPECT_EQ(userFiles(), before);
+        }
+        // A delete, where there is a file to delete and the folder keeps it.
+        if (row.kind == Kind::NoWriteBit || row.kind == Kind::ReadOnlyFileSystem) {
+            CDlgSelectFont d;
+            d.OnInitDialog();
+            ASSERT_EQ(d.FileList()->topLevelItemCount(), 1);
+            d.FileList()->topLevelItem(0)->setSelected(true);
+            f.lines.clear();
+            d.DeleteButton()->click();
+            EXPECT_EQ(f.lines, QStringList{"ERROR:Cannot remove " + f.user() + kept + ": " + row.reason});
+            EXPECT_EQ(d.FileList()->topLevelItemCount(), 1);
+            EXPECT_EQ(readFile(f.user() + kept), "mine");
+        }
+        rights.reset();
+        if (row.kind != Kind::ReadOnlyFileSystem && row.kind != Kind::FullDisk)
+            QFile::setPermissions(row.kind == Kind::NoWriteBit ? f.user() : f.config.userFolder(),
+                                  QFileDevice::Permissions(0x7777));
+    }
 }
 
 TEST(SelectFont, ADoubleClickChoosesTheRowsFont)
