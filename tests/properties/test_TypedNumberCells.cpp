@@ -17,7 +17,18 @@ namespace typed_number_cells_test {
 
 namespace {
 
-class TypedNumberCells : public settest::SetTest {};
+class TypedNumberCells : public settest::SetTest {
+protected:
+    // `e` made an element of `kind` with a face of size 40, and shown.
+    void showWithFont(CPageElement& e, int kind)
+    {
+        e.m_elementType = kind;
+        e.m_rect = CRect(20, 20, 120, 60);
+        e.m_strFont = QStringLiteral("Face TTF");
+        e.m_nFontSize = 40;
+        thePane().ShowElementProperties(kind, &e);
+    }
+};
 
 using settest::Ending;
 
@@ -122,11 +133,7 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
                              .arg(int(ending))
                              .toStdString());
             CPageElement e;
-            e.m_elementType = c.kind;
-            e.m_rect = CRect(20, 20, 120, 60);
-            e.m_strFont = QStringLiteral("Face TTF");
-            e.m_nFontSize = 40;
-            thePane().ShowElementProperties(c.kind, &e);
+            showWithFont(e, c.kind);
             CMFCPropertyGridProperty* cell = named(c.kind, "FontSize");
             if (!cell)
                 cell = named(c.kind, "Font Size");
@@ -176,11 +183,7 @@ TEST_F(TypedNumberCells, EscapeEndsAnEditAndStoresNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("kind %1, %2").arg(c.kind).arg(QLatin1String(c.cell)).toStdString());
         CPageElement e;
-        e.m_elementType = c.kind;
-        e.m_rect = CRect(20, 20, 120, 60);
-        e.m_strFont = QStringLiteral("Face TTF");
-        e.m_nFontSize = 40;
-        thePane().ShowElementProperties(c.kind, &e);
+        showWithFont(e, c.kind);
         CMFCPropertyGridProperty* cell = named(c.kind, c.cell);
         ASSERT_NE(cell, nullptr);
         const QString before = cell->FormatProperty();
