@@ -29,16 +29,7 @@ using testsupport::writeFile;
 
 TEST(UserFilesNotWritten, AFileThatCannotBeWrittenIsSaidOnceWithItsReasonAndKeptWhole)
 {
-    enum class Kind { NoWriteBit, ReadOnlyFileSystem, FullDisk };
-    const struct {
-        const char* what;
-        Kind kind;
-        const char* reason;
-    } folders[] = {
-        {"a folder this user cannot write", Kind::NoWriteBit, "Permission denied"},
-        {"a read-only file system", Kind::ReadOnlyFileSystem, "Read-only file system"},
-        {"a full disk", Kind::FullDisk, "No space left on device"},
-    };
+    using Kind = testsupport::Unwritable;
     struct File {
         const char* what;
         QString folder; // below the configuration folder
@@ -63,7 +54,7 @@ TEST(UserFilesNotWritten, AFileThatCannotBeWrittenIsSaidOnceWithItsReasonAndKept
          [](CommandsFixture&, CMainFrame& frame) { frame.SaveLayout(); }, QByteArray("MainFrameGeometry=")},
     };
     for (const File& file : files) {
-        for (const auto& row : folders) {
+        for (const auto& row : testsupport::kUnwritableFolders) {
             SCOPED_TRACE(std::string(file.what) + " in " + row.what);
             CommandsFixture f;
             ScriptedUser user;

@@ -164,15 +164,26 @@ TEST(ScriptDocument, SaveWritesScriptXmlAndMarksTheProject)
     EXPECT_TRUE(dialogs.texts[0].contains("gone/Script.xml"));
 }
 
+namespace {
+
+// A map object on page 1 and a Read of its Modbus address: a script with
+// something to export.
+void addMapAndRead(Editor& e)
+{
+    e.addMap(0x080000, 1, 0x40000, 1);
+    e.doc.UsePage(1);
+    e.doc.RebuildTree();
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+}
+
+} // namespace
+
 TEST(ScriptDocument, ExportWaitsForTheCompilesCopyAndSavesFirst)
 {
     Dialogs dialogs;
     Editor e;
     D& d = e.doc;
-    e.addMap(0x080000, 1, 0x40000, 1);
-    d.UsePage(1);
-    d.RebuildTree();
-    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    addMapAndRead(e);
     e.addLogic(scripttest::Read(-1, 0x40100, 1));
 
     e.exportBusy = 1;
@@ -204,26 +215,14 @@ TEST(ScriptDocument, ExportWaitsForTheCompilesCopyAndSavesFirst)
 // files stay as they were.
 TEST(ScriptDocument, AnExportThatCannotBeWrittenSaysWhyAndKeepsBothFiles)
 {
-    enum class Kind { NoWriteBit, ReadOnlyFileSystem, FullDisk };
-    const struct {
-        const char* what;
-        Kind kind;
-        const char* reason;
-    } rows[] = {
-        {"a folder this user cannot write", Kind::NoWriteBit, "Permission denied"},
-        {"a read-only file system", Kind::ReadOnlyFileSystem, "Read-only file system"},
-        {"a full disk", Kind::FullDisk, "No space left on device"},
-    };
-    for (const auto& row : rows) {
+    using Kind = testsupport::Unwritable;
+    for (const auto& row : testsupport::kUnwritableFolders) {
         SCOPED_TRACE(row.what);
         Language english(0);
         Dialogs dialogs;
         Editor e;
         D& d = e.doc;
-        e.addMap(0x080000, 1, 0x40000, 1);
-        d.UsePage(1);
-        d.RebuildTree();
-        e.addLogic(scripttest::Read(-1, 0x40000, 1));
+        addMapAndRead(e);
         const QString folder = e.folder.path();
         std::unique_ptr<testsupport::ScratchTmpfs> disk;
         std::unique_ptr<testsupport::Unprivileged> rights;

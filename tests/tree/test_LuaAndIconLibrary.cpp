@@ -231,18 +231,9 @@ TEST(IconLibraryCommands, CreateExportImportAndDelete)
 // already there stays as it was.
 TEST(IconLibraryCommands, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheFileThere)
 {
-    enum class Kind { NoWriteBit, ReadOnlyFileSystem, FullDisk };
-    const struct {
-        const char* what;
-        Kind kind;
-        const char* reason;
-    } rows[] = {
-        {"a folder this user cannot write", Kind::NoWriteBit, "Permission denied"},
-        {"a read-only file system", Kind::ReadOnlyFileSystem, "Read-only file system"},
-        {"a full disk", Kind::FullDisk, "No space left on device"},
-    };
+    using Kind = testsupport::Unwritable;
     const QByteArray previous = "an earlier package";
-    for (const auto& row : rows) {
+    for (const auto& row : testsupport::kUnwritableFolders) {
         SCOPED_TRACE(row.what);
         LuaProject t;
         t.select(t.libraries());
