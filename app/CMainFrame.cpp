@@ -358,7 +358,8 @@ void CMainFrame::OnApplicationLook(UINT id)
     theApp.m_nAppLook = id;
     fw::ApplyApplicationLook(id);
     update();
-    fw::WriteProfileInt(kLookKey, static_cast<int>(id));
+    const int why = fw::WriteProfileInt(kLookKey, static_cast<int>(id));
+    theApp.TellUserFileWrite(fw::ProfileFilePath(), why == 0, why);
 }
 
 void CMainFrame::ApplyLanguage(int language)
@@ -415,9 +416,11 @@ void CMainFrame::restoreLayout()
 
 void CMainFrame::SaveLayout()
 {
-    fw::WriteProfileBinary(kGeometryKey, saveGeometry());
-    fw::WriteProfileBinary(kStateKey, saveState(kLayoutVersion));
-    fw::FlushProfile();
+    // A file that cannot be written is said, and the file there kept whole.
+    const int geometry = fw::WriteProfileBinary(kGeometryKey, saveGeometry());
+    const int state = fw::WriteProfileBinary(kStateKey, saveState(kLayoutVersion));
+    const int why = geometry != 0 ? geometry : state;
+    theApp.TellUserFileWrite(fw::ProfileFilePath(), why == 0, why);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -1,7 +1,6 @@
 #include "app/CWelcome.h"
 
 #include "app/core/CCorvaneApp.h"
-#include "fw/files/AtomicFile.h"
 #include "fw/ui/DialogHook.h"
 
 #include <QFile>
@@ -100,7 +99,8 @@ void CWelcome::SaveHistory()
     QByteArray bytes(kFileSize, '\0');
     for (int i = 0; i < kRecordCount * kRecordUnits; ++i)
         qToLittleEndian<char16_t>(m_history[static_cast<size_t>(i)], bytes.data() + 2 * i);
-    fw::WriteFileAtomic(HistoryFilePath(), bytes);
+    // One that cannot be written is said, and the history there kept whole.
+    theApp.WriteUserFile(HistoryFilePath(), bytes);
 }
 
 void CWelcome::AddToHistory(const QString& path)

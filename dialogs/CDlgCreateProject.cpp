@@ -1,7 +1,6 @@
 #include "dialogs/CDlgCreateProject.h"
 
 #include "app/core/CCorvaneApp.h"
-#include "fw/files/AtomicFile.h"
 #include "fw/files/FolderTree.h"
 #include "fw/ui/DialogHook.h"
 
@@ -233,5 +232,5 @@ void CDlgCreateProject::WriteLastLocation(const QString& folder)
 {
     QByteArray bytes = folder.toUtf8();
     bytes.append('\0');
-    fw::WriteFileAtomic(editorIniPath(), bytes);
+    theApp.WriteUserFile(editorIniPath(), bytes);
 }

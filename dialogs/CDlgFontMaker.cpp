@@ -742,7 +742,7 @@ void CDlgFontMaker::OnGenerate()
         int outcome = kFailed;
         if (m_bStop.load()) {
             outcome = kCancelled;
-        } else if (!bytes.isNull() && !s.projectFolder.isEmpty() && QDir().mkpath(s.userFolder)) {
+        } else if (!bytes.isNull() && !s.projectFolder.isEmpty() && CFontLibrary::MakeFontFolder(s.userFolder, &error)) {
             const QString file = s.name + QStringLiteral(".bin");
             // What killed runs left in either folder goes first.
             const fw::FileGroupScope scope = FontFolderGroupScope(s.projectFolder, s.userFolder);

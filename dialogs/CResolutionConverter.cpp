@@ -8,6 +8,7 @@
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"
+#include "fw/files/FolderPath.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/PlainFileName.h"
 #include "fw/gfx/ImageIO.h"
@@ -86,6 +87,20 @@ QString scaledOutOfRange(const QString& source, const QSize& own, const QSize& s
     return OutputTextOf(OutputText::ScaledSizeOutOfRange,
                         {source, QString::number(own.width()), QString::number(own.height()),
                          QString::number(scaled.width()), QString::number(scaled.height())});
+}
+
+// Makes the folder `folder` with every level it lacks; false, with the
+// folder named as `shown` and the system's reason in *error, when it
+// cannot be made (a folder this user cannot write, a read-only file
+// system, a full disk).
+bool makeFolder(const QString& folder, const QString& shown, QString* error)
+{
+    fw::FileFailureCapture failure;
+    if (fw::CreateFolderPath(folder))
+        return true;
+    *error = failure.Failed() ? OutputTextOf(OutputText::QuotedNotMadeBecause, {shown, FailureReasonText(failure.Reason())})
+                              : OutputTextOf(OutputText::QuotedNotMade, {shown});
+    return false;
 }
 
 // The tree file with the project node renamed, written in the form the tree
@@ -323,16 +338,12 @@ bool CResolutionConverter::copyFile(const QString& source, const QString& target
 
 bool CResolutionConverter::makeFolders()
 {
-    if (!QDir().mkpath(m_stage + QStringLiteral("Resource"))) {
-        m_error = OutputTextOf(OutputText::QuotedNotMade, {m_stage + QStringLiteral("Resource")});
+    if (!makeFolder(m_stage + QStringLiteral("Resource"), m_stage + QStringLiteral("Resource"), &m_error))
         return false;
-    }
     for (const char* name : kResourceFolders) {
         const QString folder = m_stage + QStringLiteral("Resource/") + QString::fromUtf8(name);
-        if (!QDir().mkpath(folder)) {
-            m_error = OutputTextOf(OutputText::QuotedNotMade, {folder});
+        if (!makeFolder(folder, folder, &m_error))
             return false;
-        }
     }
     return true;
 }
@@ -711,17 +722,19 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
         m_error = OutputTextOf(OutputText::QuotedExists, {target});
         return false;
     }
-    if (!QDir().mkpath(parent)) {
-        m_error = OutputTextOf(OutputText::QuotedNotMade, {parent});
+    if (!makeFolder(parent, parent, &m_error))
         return false;
-    }
     // A conversion killed earlier left its staging folder here, up to a
     // whole converted project: it goes now, unless a running one holds it.
     fw::SweepAbandonedEntries(parent);
     fw::FolderLock lock;
+    fw::FileFailureCapture stageFailure;
     const QString stage = fw::MakeStagingFolder(parent, QStringLiteral("resize"), &lock);
     if (stage.isEmpty()) {
-        m_error = OutputTextOf(OutputText::NoFolderMadeIn, {parent});
+        // A folder this user cannot write, a read-only file system, a full disk.
+        m_error = stageFailure.Failed() ? OutputTextOf(OutputText::NoFolderMadeInBecause,
+                                                       {parent, FailureReasonText(stageFailure.Reason())})
+                                        : OutputTextOf(OutputText::NoFolderMadeIn, {parent});
         return false;
     }
     m_stage = withSlash(stage);
@@ -738,10 +751,8 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     // folder `under`.
     auto subfolders = [&](const QString& under, const auto& of) {
         for (const auto& entry : of)
-            if (!QDir().mkpath(m_stage + QStringLiteral("Resource/") + under + entry.folder)) {
-                m_error = OutputTextOf(OutputText::QuotedNotMade, {entry.folder});
+            if (!makeFolder(m_stage + QStringLiteral("Resource/") + under + entry.folder, entry.folder, &m_error))
                 return false;
-            }
         return true;
     };
     // Library icons go as the project's icons do, each in the format its

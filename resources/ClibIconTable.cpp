@@ -3,6 +3,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "project/ProjectTexts.h"
@@ -461,18 +462,29 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
     return 1;
 }
 
-int ClibIconPackage::ExportLicon(const QString& path)
+int ClibIconPackage::ExportLicon(const QString& path, QString* error)
 {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return 0;
+    };
     QByteArray out(2, '\0');
     unsigned written = 0;
     for (qsizetype i = m_icons.size() - 1; i >= 0; --i) {
         const CIconLibraryPic* icon = m_icons[i];
         QFile in(icon->m_strPath);
-        if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxLiconFile)
-            return 0;
-        const QByteArray file = in.readAll();
-        if (file.size() != in.size() || out.size() + file.size() > kMaxLiconFile || written == 0xFFFF)
-            return 0;
+        const bool opened = in.open(QIODevice::ReadOnly);
+        const QByteArray file = opened && in.size() <= kMaxLiconFile ? in.readAll() : QByteArray();
+        if (opened && in.size() > kMaxLiconFile)
+            return fail(QStringLiteral("\"%1\": %2").arg(
+                icon->m_strPath, OutputTextOf(OutputText::LiconTooLarge, {QString::number(kMaxLiconFile)})));
+        if (!opened || file.size() != in.size())
+            return fail(OutputTextOf(OutputText::QuotedNotRead,
+                                     {icon->m_strPath, FailureReasonText(fw::ReadFailureReason(icon->m_strPath))}));
+        if (out.size() + file.size() > kMaxLiconFile || written == 0xFFFF)
+            return fail(QStringLiteral("\"%1\": %2").arg(
+                path, OutputTextOf(OutputText::LiconTooLarge, {QString::number(kMaxLiconFile)})));
         appendLe(out, uint32_t(icon->m_nId), 2);
         appendLe(out, uint32_t(icon->m_nWidth), 2);
         appendLe(out, uint32_t(icon->m_nHeight), 2);
@@ -481,7 +493,8 @@ int ClibIconPackage::ExportLicon(const QString& path)
         ++written;
     }
     putLe16(out, 0, written);
-    return fw::WriteFileAtomic(path, out) ? 1 : 0;
+    // Written whole in place of a file there, or not at all.
+    return fw::WriteFileAtomic(path, out, error) ? 1 : 0;
 }
 
 int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
@@ -533,10 +546,10 @@ bool ClibIconTable::CompileAll()
     return ok;
 }
 
-int ClibIconTable::ExportLibrary(const QString& path, const QString& name)
+int ClibIconTable::ExportLibrary(const QString& path, const QString& name, QString* error)
 {
     ClibIconPackage* library = FindLibrary(name);
-    return library ? library->ExportLicon(path) : 0;
+    return library ? library->ExportLicon(path, error) : 0;
 }
 
 int ClibIconTable::ImportLibrary(const QString& path)

@@ -124,8 +124,9 @@ public:
     // says why an icon could not be converted, where that is known.
     int CompileModuleFile(QString* reason = nullptr);
     // Writes the library as a ".Licon" package; 1 when written, 0 (nothing
-    // written) when an icon file cannot be read or the package written.
-    int ExportLicon(const QString& path);
+    // written) when an icon file cannot be read or the package written;
+    // `error`, when given, then says which and why.
+    int ExportLicon(const QString& path, QString* error = nullptr);
     // Reads a ".Licon" package into this library: its pictures as
     // "LDI%04d" + their type's extension in the library folder `folderName`.
     // 1 when done; 0 with an output line naming the file when it is no
@@ -171,8 +172,9 @@ public:
     // name + "  ERROR".
     // Compiles every library with its line; true when every one was.
     bool CompileAll();
-    // The library of that key as a ".Licon" package; 1 when written.
-    int ExportLibrary(const QString& path, const QString& name);
+    // The library of that key as a ".Licon" package; 1 when written, else
+    // 0 with why in `error` where it is known (ExportLicon).
+    int ExportLibrary(const QString& path, const QString& name, QString* error = nullptr);
     // A new library read from the package: its identifier, or 0 (the new
     // library then stays, as far as it was read).
     int ImportLibrary(const QString& path);

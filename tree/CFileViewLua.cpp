@@ -5,6 +5,7 @@
 #include "tree/CFileView.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "dialogs/CLibIconSetDlg.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
@@ -287,7 +288,13 @@ void CFileView::OnExportIconLibrary()
                                              QStringLiteral(".Licon"), text);
     if (path.isEmpty())
         return;
-    theApp.PrintOutput(project().m_iconLibraryTable.ExportLibrary(path, text) ? output(16) : output(17));
+    // A package that cannot be written or an icon that cannot be read says
+    // why; a file there stays as it was.
+    QString why;
+    if (project().m_iconLibraryTable.ExportLibrary(path, text, &why))
+        theApp.PrintOutput(output(16));
+    else
+        theApp.PrintOutput(why.isEmpty() ? output(17) : OutputTextOf(OutputText::ExportFailedBecause, {why}));
 }
 
 void CFileView::OnDeleteIconLibrary()

@@ -5,6 +5,7 @@
 #include "app/core/AppState.h"
 #include "app/core/CRegeditApp.h"
 #include "app/core/TextTable.h"
+#include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderPath.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,27 @@ QString CCorvaneApp::GetExeFolder() { return fw::ProgramFolder(); }
 QString CCorvaneApp::GetDataFolder() { return fw::ProgramDataFolder(); }
 
 QString CCorvaneApp::GetUserFolder() { return fw::UserConfigFolder(); }
+
+bool CCorvaneApp::WriteUserFile(const QString& path, const QByteArray& bytes)
+{
+    fw::FileFailureCapture failure;
+    const bool written = fw::WriteFileAtomic(path, bytes);
+    TellUserFileWrite(path, written, failure.Reason());
+    return written;
+}
+
+void CCorvaneApp::TellUserFileWrite(const QString& path, bool written, int reason)
+{
+    // Said once, not at every open or close that writes it again.
+    if (written) {
+        m_userFilesNotSaved.removeAll(path);
+        return;
+    }
+    if (m_userFilesNotSaved.contains(path))
+        return;
+    m_userFilesNotSaved.append(path);
+    PrintOutput(OutputTextOf(OutputText::UserFileNotSaved, {path, FailureReasonText(reason != 0 ? reason : EIO)}));
+}
 
 QString CCorvaneApp::GetProgramPath()
 {

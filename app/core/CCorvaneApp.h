@@ -104,6 +104,15 @@ public:
     // ("data.bin", "History.log", "editor.ini"), ending in "/"; made when
     // it is missing (fw::UserConfigFolder).
     static QString GetUserFolder();
+    // Writes a file of the per-user folder ("History.log", "editor.ini")
+    // whole in place of the one there; false when it could not be, the file
+    // there left as it was (TellUserFileWrite).
+    bool WriteUserFile(const QString& path, const QByteArray& bytes);
+    // Says in one output line that the per-user file `path` could not be
+    // written and why (`reason`: an errno value or a fw::FileFailureReason),
+    // once: the next failures of the same file are not said again until a
+    // write of it succeeds (`written`), which forgets it.
+    void TellUserFileWrite(const QString& path, bool written, int reason = 0);
     // The full path of the running program file.
     static QString GetProgramPath();
     // Creates every missing folder of the "/"-separated path, level by
@@ -165,6 +174,9 @@ private:
     void fillServices(bool fill);
 
     std::mutex m_outputMutex;
+    // The per-user files whose failed write was said, on the user-interface
+    // thread.
+    QStringList m_userFilesNotSaved;
     OutputSink m_outputSink;
     mutable std::mutex m_linkLock; // guards m_pMainLink
     CMainWindowLink* m_pMainLink = nullptr;

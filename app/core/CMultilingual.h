@@ -144,6 +144,11 @@ enum : int {
     // The settings file that cannot be written at the end; a font file that
     // cannot be brought into the user's font folder.
     SettingsNotSaved, FontNotImported,
+    // A file of the per-user folder (the recent projects, the last
+    // location, the window layout) that could not be written; a folder of
+    // the resolution converter that cannot be made, with the reason; an
+    // icon library export that failed, with the reason.
+    UserFileNotSaved, NoFolderMadeInBecause, QuotedNotMadeBecause, ExportFailedBecause,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

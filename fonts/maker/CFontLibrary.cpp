@@ -466,16 +466,20 @@ QString CFontLibrary::GetUserFontFolder() { return fw::UserConfigFolder() + QStr
 bool CFontLibrary::ImportUserFontFile(const QString& source, const QString& name, QString* error)
 {
     const QString folder = GetUserFontFolder();
+    return MakeFontFolder(folder, error) && fw::CopyFileAtomic(source, folder + name, error);
+}
+
+bool CFontLibrary::MakeFontFolder(const QString& folder, QString* error)
+{
     fw::FileFailureCapture failure;
-    if (!fw::CreateFolderPath(folder)) {
-        // Named by the folder that could not take the level it lacks.
-        const QString level = QDir::cleanPath(failure.Path().isEmpty() ? folder : failure.Path());
-        if (error)
-            *error = fw::TextOf(fw::LayerText::CannotWriteIn,
-                                {level.left(level.lastIndexOf(u'/') + 1), FailureReasonText(failure.Reason())});
-        return false;
-    }
-    return fw::CopyFileAtomic(source, folder + name, error);
+    if (fw::CreateFolderPath(folder))
+        return true;
+    // Named by the folder that could not take the level it lacks.
+    const QString level = QDir::cleanPath(failure.Path().isEmpty() ? folder : failure.Path());
+    if (error)
+        *error = fw::TextOf(fw::LayerText::CannotWriteIn,
+                            {level.left(level.lastIndexOf(u'/') + 1), FailureReasonText(failure.Reason())});
+    return false;
 }
 
 QString CFontLibrary::FindFontFile(const QString& fileName) const

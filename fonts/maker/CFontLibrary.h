@@ -157,6 +157,10 @@ public:
     // missing) as `name`; false, with the line of why in *error, when the
     // folder cannot be made or the file cannot be written there.
     static bool ImportUserFontFile(const QString& source, const QString& name, QString* error);
+    // Makes the font folder `folder` (the user's, or one given instead)
+    // with every level it lacks; false, with the folder that could not take
+    // the level and the system's reason in *error, when it cannot be made.
+    static bool MakeFontFolder(const QString& folder, QString* error);
     // The path of a font file by name: the shipped folder, else the user's
     // folder, else the project font folder; empty when none holds it.
     QString FindFontFile(const QString& fileName) const;

@@ -368,11 +368,15 @@ int FileGroup::folderFor(const QString& target, QString* name, QString* error)
         setError(error, TextOf(LayerText::IsAFolder, {target}));
         return -1;
     }
-    if (info.exists() && !CanReplaceFileAtomic(target)) {
+    // A file this user may not replace is read-only; where its folder takes
+    // no new files (no right to write it, a read-only file system) the
+    // folder is said with the system's reason instead.
+    const QString folder = withSlash(info.absolutePath());
+    if (info.exists() && WhyFolderTakesNoNewFiles(folder) == kNoReason && IsReadOnlyFile(target)) {
         setError(error, TextOf(LayerText::FileReadOnly, {target}));
         return -1;
     }
-    return addFolder(withSlash(info.absolutePath()), error);
+    return addFolder(folder, error);
 }
 
 bool FileGroup::stageChecked(const QString& target, int* folder, QString* name, QString* staged, QString* error)

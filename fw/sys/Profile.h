@@ -10,12 +10,16 @@ namespace fw {
 inline constexpr char kProfileCompany[] = "Quorel";
 inline constexpr char kProfileApplication[] = "Quorel Velquin";
 
-// The writes go to the settings file at once.
+// The writes go to the settings file at once, which is replaced whole or
+// left as it was. Each write returns 0 when the file took it, else why
+// not (an errno value, or a FileFailureReason).
 int GetProfileInt(const QString& key, int defaultValue);
-void WriteProfileInt(const QString& key, int value);
+int WriteProfileInt(const QString& key, int value);
 QByteArray GetProfileBinary(const QString& key);
-void WriteProfileBinary(const QString& key, const QByteArray& value);
-// Writes what is pending to the settings file now.
-void FlushProfile();
+int WriteProfileBinary(const QString& key, const QByteArray& value);
+// Writes what is pending to the settings file now; 0 or why not.
+int FlushProfile();
+// The settings file's path.
+QString ProfileFilePath();
 
 } // namespace fw

@@ -5,6 +5,7 @@
 // a missing page and a cancel that leave nothing, and the dialog's command.
 #include "FakePageDocument.h"
 #include "MainWindowTesting.h"
+#include "ScratchMounts.h"
 #include "ScriptedUser.h"
 
 #include "canvas/CElementTable.h"
@@ -591,6 +592,59 @@ TEST(ResolutionResize, AFailureOrACancelLeavesNothingAndTheSourceUnchanged)
     }
     EXPECT_EQ(listingWithHashes(source), sourceBefore);
     EXPECT_EQ(f.p.m_strProjectName, "Demo");
+}
+
+// A target folder in an output folder this user cannot write, on a
+// read-only file system or a full disk: the conversion fails with the
+// folder and the system's reason, and leaves nothing there.
+TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    enum class Kind { NoWriteBit, ReadOnlyFileSystem, FullDisk };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* below; // the output folder below the one prepared
+        const char* reason;
+    } rows[] = {
+        {"an output folder this user cannot write", Kind::NoWriteBit, "", "Permission denied"},
+        {"an output folder to be made in one this user cannot write", Kind::NoWriteBit, "new/", "Permission denied"},
+        {"a read-only file system", Kind::ReadOnlyFileSystem, "", "Read-only file system"},
+        {"a full disk", Kind::FullDisk, "", "No space left on device"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResizeFixture f;
+        ASSERT_NO_FATAL_FAILURE(f.fill());
+        const QString source = f.p.GetProjectDir();
+        const QStringList sourceBefore = listingWithHashes(source);
+        std::unique_ptr<testsupport::ScratchTmpfs> disk;
+        std::unique_ptr<testsupport::Unprivileged> rights;
+        if (row.kind != Kind::NoWriteBit) {
+            disk = std::make_unique<testsupport::ScratchTmpfs>(f.out, "64k");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
+        }
+        const QStringList outBefore = entriesOf(f.out);
+        const ResolutionConversionPlan plan =
+            PlanResolutionConversion(f.p, f.out + row.below, "Demo@320x240", 320, 240, 0);
+        if (row.kind == Kind::NoWriteBit) {
+            QFile::setPermissions(f.out, QFileDevice::Permissions(0x5555));
+            rights = std::make_unique<testsupport::Unprivileged>(f.dir.path());
+            if (!testsupport::Unprivileged::BitsBind())
+                GTEST_SKIP() << "permission bits do not bind for this user";
+        }
+        CResolutionConverter converter(plan);
+        std::atomic<bool> keepGoing{true};
+        const bool converted = converter.Run(keepGoing);
+        rights.reset();
+        QFile::setPermissions(f.out, QFileDevice::Permissions(0x7777));
+        EXPECT_FALSE(converted);
+        EXPECT_TRUE(converter.Error().contains(f.out.chopped(1))) << converter.Error().toStdString();
+        EXPECT_TRUE(converter.Error().contains(row.reason)) << converter.Error().toStdString();
+        EXPECT_EQ(entriesOf(f.out), outBefore);
+        EXPECT_EQ(listingWithHashes(source), sourceBefore);
+    }
 }
 
 TEST(ResolutionResize, TheOutputDoesNotDependOnTheNumberOfThreads)

@@ -21,18 +21,9 @@ using testsupport::writeFile;
 
 TEST(SettingsAtTheEnd, AFolderThatCannotTakeTheFileIsToldWithItsReasonAndTheNextTryWritesIt)
 {
-    enum class Kind { NoWriteBit, ReadOnlyFileSystem, FullDisk };
-    const struct {
-        const char* what;
-        Kind kind;
-        const char* reason;
-    } rows[] = {
-        {"a folder this user cannot write", Kind::NoWriteBit, "Permission denied"},
-        {"a read-only file system", Kind::ReadOnlyFileSystem, "Read-only file system"},
-        {"a full disk", Kind::FullDisk, "No space left on device"},
-    };
+    using Kind = testsupport::Unwritable;
     const QByteArray previous(312, 'p');
-    for (const auto& row : rows) {
+    for (const auto& row : testsupport::kUnwritableFolders) {
         for (const bool tryAgain : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (tryAgain ? ", put right and tried again" : ", given up"));
             CommandsFixture f;

@@ -5,6 +5,7 @@
 // stopping and failing runs that leave the earlier files, and a generated
 // glyph against a bare FreeType rendering of the same character.
 #include "ForkKill.h"
+#include "ScratchMounts.h"
 #include "fw/files/FileGroup.h"
 #include "DialogTestSupport.h"
 #include "../project/ProjectFolderSupport.h"
@@ -27,6 +28,8 @@
 #include <QSpinBox>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -364,6 +367,52 @@ TEST_F(FontBuilders, ModuleSlotBuilderStoppedOrFailedLeavesTheEarlierFile)
         EXPECT_EQ(filesIn(user()), QStringList(name));
         QDir(project() + name).removeRecursively();
         QFile::remove(project() + name);
+    }
+}
+
+// The user's font folder that cannot be made (its folder this user cannot
+// write, a read-only file system): the build fails with the folder and the
+// system's reason, and writes nothing.
+TEST_F(FontBuilders, ModuleSlotBuilderWhoseUserFontFolderCannotBeMadeSaysWhy)
+{
+    const struct {
+        const char* what;
+        bool readOnlyFileSystem;
+        const char* reason;
+    } rows[] = {
+        {"a folder this user cannot write", false, "Permission denied"},
+        {"a read-only file system", true, "Read-only file system"},
+    };
+    const QString above = dir.path() + "user/";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(user()).removeRecursively();
+        std::unique_ptr<testsupport::ScratchTmpfs> disk;
+        std::unique_ptr<testsupport::Unprivileged> rights;
+        if (row.readOnlyFileSystem) {
+            disk = std::make_unique<testsupport::ScratchTmpfs>(above, "64k");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            ASSERT_TRUE(disk->setReadOnly(true));
+        } else {
+            QFile::setPermissions(above, QFileDevice::Permissions(0x5555));
+            rights = std::make_unique<testsupport::Unprivileged>(dir.path());
+            if (!testsupport::Unprivileged::BitsBind())
+                GTEST_SKIP() << "permission bits do not bind for this user";
+        }
+        dialogs.boxes.clear();
+        dialogs.lines.clear();
+        auto d = maker(8, 16, 1);
+        d->OnGenerate();
+        d->WaitForResult();
+        rights.reset();
+        QFile::setPermissions(above, QFileDevice::Permissions(0x7777));
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.boxes, QStringList("Build font failed!"));
+        const QString lines = dialogs.lines.join('\n');
+        EXPECT_TRUE(lines.contains(above)) << lines.toStdString();
+        EXPECT_TRUE(lines.contains(row.reason)) << lines.toStdString();
+        EXPECT_EQ(filesIn(project()), QStringList()) << "nothing written";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ScriptEditorTestSupport.h"
 
 #include "ForkKill.h"
+#include "ScratchMounts.h"
 #include "TestSupport.h"
 #include "fw/files/FileGroup.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace script_document_test {
 
@@ -161,15 +164,26 @@ TEST(ScriptDocument, SaveWritesScriptXmlAndMarksTheProject)
     EXPECT_TRUE(dialogs.texts[0].contains("gone/Script.xml"));
 }
 
+namespace {
+
+// A map object on page 1 and a Read of its Modbus address: a script with
+// something to export.
+void addMapAndRead(Editor& e)
+{
+    e.addMap(0x080000, 1, 0x40000, 1);
+    e.doc.UsePage(1);
+    e.doc.RebuildTree();
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+}
+
+} // namespace
+
 TEST(ScriptDocument, ExportWaitsForTheCompilesCopyAndSavesFirst)
 {
     Dialogs dialogs;
     Editor e;
     D& d = e.doc;
-    e.addMap(0x080000, 1, 0x40000, 1);
-    d.UsePage(1);
-    d.RebuildTree();
-    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    addMapAndRead(e);
     e.addLogic(scripttest::Read(-1, 0x40100, 1));
 
     e.exportBusy = 1;
@@ -193,6 +207,53 @@ TEST(ScriptDocument, ExportWaitsForTheCompilesCopyAndSavesFirst)
     dialogs.texts.clear();
     d.OnExport();
     EXPECT_EQ(scripttest::TextOf(testsupport::readFile(d.m_strModbusPath)).count("<Read "), 1);
+}
+
+// An export into a folder that takes no new files (this user may not write
+// it, a read-only file system) or a full disk: the box says why with the
+// system's reason, never that a file is read-only when it is not, and both
+// files stay as they were.
+TEST(ScriptDocument, AnExportThatCannotBeWrittenSaysWhyAndKeepsBothFiles)
+{
+    using Kind = testsupport::Unwritable;
+    for (const auto& row : testsupport::kUnwritableFolders) {
+        SCOPED_TRACE(row.what);
+        Language english(0);
+        Dialogs dialogs;
+        Editor e;
+        D& d = e.doc;
+        addMapAndRead(e);
+        const QString folder = e.folder.path();
+        std::unique_ptr<testsupport::ScratchTmpfs> disk;
+        std::unique_ptr<testsupport::Unprivileged> rights;
+        if (row.kind != Kind::NoWriteBit) {
+            disk = std::make_unique<testsupport::ScratchTmpfs>(folder, "64k");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+        }
+        ASSERT_TRUE(testsupport::writeFile(d.m_strModbusPath, "old export"));
+        ASSERT_TRUE(testsupport::writeFile(d.m_strScriptPath, "old script"));
+        if (row.kind == Kind::NoWriteBit) {
+            for (const QString& file : {d.m_strModbusPath, d.m_strScriptPath})
+                QFile::setPermissions(file, QFileDevice::Permissions(0x6666));
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+            rights = std::make_unique<testsupport::Unprivileged>();
+            if (!testsupport::Unprivileged::BitsBind())
+                GTEST_SKIP() << "permission bits do not bind for this user";
+        } else {
+            ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
+        }
+        d.OnExport();
+        rights.reset();
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        ASSERT_FALSE(dialogs.texts.isEmpty());
+        const QString box = dialogs.texts.back();
+        EXPECT_TRUE(box.startsWith(d.m_strModbusPath + " could not be written:")) << box.toStdString();
+        EXPECT_TRUE(box.contains(row.reason)) << box.toStdString();
+        EXPECT_EQ(testsupport::readFile(d.m_strModbusPath), QByteArray("old export"));
+        EXPECT_EQ(testsupport::readFile(d.m_strScriptPath), QByteArray("old script"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"Modbus.xml", "Script.xml"}));
+    }
 }
 
 TEST(ScriptDocument, ImportAsksForUnsavedChangesAndTakesOnlyScripts)

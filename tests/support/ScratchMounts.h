@@ -21,6 +21,21 @@
 
 namespace testsupport {
 
+// The ways a folder refuses a write that a user meets, each with the
+// system's reason it gives (in English): a table's rows for the tests of
+// what a write there says and keeps.
+enum class Unwritable { NoWriteBit, ReadOnlyFileSystem, FullDisk };
+struct UnwritableFolder {
+    const char* what;
+    Unwritable kind;
+    const char* reason;
+};
+inline constexpr UnwritableFolder kUnwritableFolders[] = {
+    {"a folder this user cannot write", Unwritable::NoWriteBit, "Permission denied"},
+    {"a read-only file system", Unwritable::ReadOnlyFileSystem, "Read-only file system"},
+    {"a full disk", Unwritable::FullDisk, "No space left on device"},
+};
+
 // Runs a block without the rights of root (as "nobody"), so that folder
 // and file permissions hold as they do for a user; as a user it changes
 // nothing. The folders given are opened to that user first.

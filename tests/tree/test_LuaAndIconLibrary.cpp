@@ -1,6 +1,7 @@
 // The Lua and icon library commands of the resource tree, run as the menu
 // runs them, each scenario checking the tree, the table, the files and the
 // output line; and the two branches following the module model.
+#include "ScratchMounts.h"
 #include "TreeTestSupport.h"
 
 #include "fw/sys/ProgramFolder.h"
@@ -215,7 +216,7 @@ TEST(IconLibraryCommands, CreateExportImportAndDelete)
     t.answerFile = t.dir.file("no/such/folder/x.Licon");
     t.select(childWithText(t.libraries(), "ICO002"));
     t.view->OnExportIconLibrary();
-    EXPECT_EQ(t.lines.back(), "ERROR:Export failed!");
+    EXPECT_TRUE(t.lines.back().startsWith("ERROR:Export failed!")) << t.lines.back().toStdString();
 
     t.p.m_bModified = 0;
     t.select(childWithText(t.libraries(), "ICO002"));
@@ -223,6 +224,51 @@ TEST(IconLibraryCommands, CreateExportImportAndDelete)
     EXPECT_EQ(texts(t.libraries()), (QStringList{"ICO001", "ICO003"}));
     EXPECT_FALSE(t.p.FindIconLibrary("ICO002"));
     EXPECT_TRUE(t.p.m_bModified);
+}
+
+// An icon library exported into a folder this user cannot write, onto a
+// read-only file system or a full disk: the line says why, and a package
+// already there stays as it was.
+TEST(IconLibraryCommands, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheFileThere)
+{
+    using Kind = testsupport::Unwritable;
+    const QByteArray previous = "an earlier package";
+    for (const auto& row : testsupport::kUnwritableFolders) {
+        SCOPED_TRACE(row.what);
+        LuaProject t;
+        t.select(t.libraries());
+        t.view->OnCommand(33212);
+        ASSERT_TRUE(t.p.FindIconLibrary("ICO001"));
+        const QString folder = t.dir.file("out/");
+        const QString file = folder + "ICO001.Licon";
+        std::unique_ptr<testsupport::ScratchTmpfs> disk;
+        std::unique_ptr<testsupport::Unprivileged> rights;
+        if (row.kind == Kind::NoWriteBit) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(writeFile(file, previous));
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+            rights = std::make_unique<testsupport::Unprivileged>(t.dir.path());
+            if (!testsupport::Unprivileged::BitsBind())
+                GTEST_SKIP() << "permission bits do not bind for this user";
+        } else {
+            disk = std::make_unique<testsupport::ScratchTmpfs>(folder, "64k");
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+            ASSERT_TRUE(writeFile(file, previous));
+            ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
+        }
+        t.answerFile = file;
+        t.select(childWithText(t.libraries(), "ICO001"));
+        t.view->OnExportIconLibrary();
+        rights.reset();
+        ASSERT_FALSE(t.lines.empty());
+        EXPECT_TRUE(t.lines.back().startsWith("ERROR:Export failed! ")) << t.lines.back().toStdString();
+        EXPECT_TRUE(t.lines.back().contains(file)) << t.lines.back().toStdString();
+        EXPECT_TRUE(t.lines.back().contains(row.reason)) << t.lines.back().toStdString();
+        EXPECT_EQ(testsupport::readFile(file), previous);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"ICO001.Licon"});
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    }
 }
 
 TEST(IconLibraryCommands, CreateBeyondTheLastNumberShowsTheMessage)
