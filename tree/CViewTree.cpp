@@ -52,11 +52,9 @@ bool isFileNamedKind(int kind)
     }
 }
 
-void printNameRefused(const QString& name)
+void printNameRefused(const QString& name, const QString& reason)
 {
-    const CMultilingual& texts = theApp.m_Multilingual;
-    theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::NameNotTaken),
-                                       {name, texts.Output(OutputText::PlainNameRule)}));
+    theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::NameNotTaken), {name, reason}));
 }
 
 // The open page documents titled `oldText` take the new text as their
@@ -84,7 +82,9 @@ CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent), m_wndEdit(new QLine
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     m_wndEdit->setObjectName(QStringLiteral("renameEdit"));
-    m_wndEdit->setMaxLength(kRenameLimit);
+    // No length limit on the box itself: it would cut a longer name, typed
+    // or pasted, without a word. A longer name is refused when the rename
+    // ends.
     m_wndEdit->setGeometry(0, 0, 1, 1);
     m_wndEdit->hide();
     m_wndEdit->installEventFilter(this);
@@ -190,9 +190,13 @@ void CViewTree::EndRename()
     CProjectManager& p = project();
     bool modified = false;
     const QString wanted = kind == NODE_PROJECT ? entry : RenamedText(kind, old, entry);
-    if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
+    const CMultilingual& texts = theApp.m_Multilingual;
+    if (entry.size() > kRenameLimit && entry != RenameEditText(kind, old)) {
+        // The node and its owner keep their names.
+        printNameRefused(entry, texts.Output(OutputText::NameLongerThanTree).arg(kRenameLimit));
+    } else if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
         // The node, the project and its files stay as they were.
-        printNameRefused(wanted);
+        printNameRefused(wanted, texts.Output(OutputText::PlainNameRule));
     } else if (kind == NODE_PROJECT) {
         p.m_strPrevProjectName = p.m_strProjectName;
         p.m_strProjectName = entry;

@@ -347,6 +347,8 @@ constexpr CMultilingual::TextRow kRows[] = {
      "written, or Cancel to end without saving them.",
      "无法保存编辑器设置:%1\n腾出空间或使该文件夹可写后选择“确定”重试,或选择“取消”不保存设置而退出。"},
     {OutputText::FontNotImported, "Import failed! %1", "导入失败!%1"},
+    {OutputText::NameLongerThanTree, "it is longer than the %1 characters a name in the tree takes",
+     "它超过了树中名称可容纳的%1个字符"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
