@@ -52,9 +52,11 @@ bool isFileNamedKind(int kind)
     }
 }
 
-void printNameRefused(const QString& name, const QString& reason)
+void printNameRefused(const QString& name)
 {
-    theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::NameNotTaken), {name, reason}));
+    const CMultilingual& texts = theApp.m_Multilingual;
+    theApp.PrintOutput(FillTextMarkers(texts.Output(OutputText::NameNotTaken),
+                                       {name, texts.Output(OutputText::PlainNameRule)}));
 }
 
 // The open page documents titled `oldText` take the new text as their
@@ -190,13 +192,12 @@ void CViewTree::EndRename()
     CProjectManager& p = project();
     bool modified = false;
     const QString wanted = kind == NODE_PROJECT ? entry : RenamedText(kind, old, entry);
-    const CMultilingual& texts = theApp.m_Multilingual;
     if (entry.size() > kRenameLimit && entry != RenameEditText(kind, old)) {
         // The node and its owner keep their names.
-        printNameRefused(entry, texts.Output(OutputText::NameLongerThanTree).arg(kRenameLimit));
+        theApp.PrintOutput(NameTooLongLine(entry, kRenameLimit));
     } else if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
         // The node, the project and its files stay as they were.
-        printNameRefused(wanted, texts.Output(OutputText::PlainNameRule));
+        printNameRefused(wanted);
     } else if (kind == NODE_PROJECT) {
         p.m_strPrevProjectName = p.m_strProjectName;
         p.m_strProjectName = entry;

@@ -144,8 +144,9 @@ enum : int {
     // The settings file that cannot be written at the end; a font file that
     // cannot be brought into the user's font folder.
     SettingsNotSaved, FontNotImported,
-    // Why a name typed into the tree (%1 characters at most) is not taken.
-    NameLongerThanTree,
+    // Why a name typed into the tree or a dialog (%1 characters at most)
+    // is not taken.
+    NameTooLong,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -197,7 +198,7 @@ public:
     // of a screen pick that gave no colour, the download's question for the
     // volume, the lines of a script's map span not covered and of a script
     // without its global section, the reason of a name too long for the
-    // tree, and every text of the platform layer (fw::LayerText).
+    // tree or a dialog, and every text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

@@ -165,8 +165,8 @@ TEST(TreeControl, ANameLongerThanTheTreeTakesIsRefusedWithALine)
         } else {
             EXPECT_EQ(item->text(0), before);
             EXPECT_FALSE(t.p.m_bModified);
-            EXPECT_EQ(t.lines, std::vector<QString>{"ERROR:The name \"" + c.entry + "\" was not taken: it is longer "
-                                                    "than the 64 characters a name in the tree takes"});
+            EXPECT_EQ(t.lines, std::vector<QString>{"ERROR:The name \"" + c.entry + "\" was not taken: it has more "
+                                                    "than the 64 characters a name may have"});
         }
         if (node == "page") {
             EXPECT_EQ(t.p.GetPageName("PG0000"), c.taken ? prefix + c.entry : before);
