@@ -469,6 +469,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::PortalNoAnswer, "无法等待桌面门户的应答"),
     layerRow(T::PortalRefused, "桌面门户拒绝了取色:%1"),
     layerRow(T::GroupFolderReplaced, "%1在生成其文件期间被移动、删除或被另一个文件夹或链接替换:未向其中写入任何文件"),
+    layerRow(T::IpFieldOutOfRange, "%1不是有效项。请为此字段指定一个0到255之间的值。"),
 };
 // clang-format on
 } // namespace
