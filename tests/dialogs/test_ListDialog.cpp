@@ -133,12 +133,7 @@ TEST(ListDialog, ACountBeyondTheRangeFallsBackWithTheRangesLine)
         StringVps vps({});
         CVirtualListCtrlDlg dlg;
         QLineEdit* edit = c.rows ? dlg.m_wndRows : dlg.m_wndColumns;
-        if (c.paste) {
-            testsupport::pasteInto(edit, QLatin1String(c.typed));
-        } else {
-            edit->selectAll();
-            testsupport::typeKeys(edit, QLatin1String(c.typed));
-        }
+        testsupport::enterText(edit, QLatin1String(c.typed), c.paste);
         EXPECT_EQ(edit->text(), QLatin1String(c.shown));
         EXPECT_EQ(dialogs.boxes.contains(line), c.box);
         EXPECT_EQ(dialogs.boxes.size(), c.box ? 1 : 0) << "one box for one refused count";

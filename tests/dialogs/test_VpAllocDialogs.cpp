@@ -295,12 +295,7 @@ TEST(NewVpArrayDialog, ANameLongerThan32CharactersIsRefusedByOk)
         VpProject project(kVpDisplayHex);
         CDlgNewVpArray dialog(c.mode, QList<int>{});
         dialog.show();
-        if (c.paste) {
-            pasteInto(dialog.NameEdit(), c.name);
-        } else {
-            dialog.NameEdit()->selectAll();
-            testsupport::typeKeys(dialog.NameEdit(), c.name);
-        }
+        testsupport::enterText(dialog.NameEdit(), c.name, c.paste);
         EXPECT_EQ(dialog.NameEdit()->text(), c.name) << "nothing typed or pasted is dropped";
         dialog.OnOk();
         EXPECT_EQ(dialog.result() == IDOK, c.taken);

@@ -241,12 +241,7 @@ TEST(ColourPicker, ATypedNumberAbove255Gives255)
         QSpinBox* edit = dialog.CustomPage()->Edit(c.edit);
         QLineEdit* line = edit->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
-        if (c.paste) {
-            testsupport::pasteInto(line, QLatin1String(c.typed));
-        } else {
-            line->selectAll();
-            testsupport::typeKeys(edit, QLatin1String(c.typed));
-        }
+        testsupport::enterText(line, QLatin1String(c.typed), c.paste, edit);
         EXPECT_EQ(edit->text(), QString::number(c.shown));
         EXPECT_EQ(edit->value(), c.shown);
         EXPECT_EQ(dialog.GetColor(), c.colour);

@@ -149,12 +149,7 @@ TEST(TreeControl, ANameLongerThanTheTreeTakesIsRefusedWithALine)
         t.select(item);
         t.tree()->BeginRename();
         QLineEdit* edit = t.tree()->RenameEdit();
-        if (c.paste) {
-            testsupport::pasteInto(edit, c.entry);
-        } else {
-            edit->selectAll();
-            testsupport::typeKeys(edit, c.entry);
-        }
+        testsupport::enterText(edit, c.entry, c.paste);
         EXPECT_EQ(edit->text(), c.entry) << "nothing typed or pasted is dropped";
         press(edit, Qt::Key_Return);
         EXPECT_FALSE(t.tree()->IsRenaming());
