@@ -5,6 +5,7 @@
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WholeSpinBox.h"
+#include "project/ProjectTexts.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@ enum : int {
 };
 // "WARNING:Page ID ( 0 - 999 )", of the output texts.
 constexpr int kTextPageIdRange = 11;
+constexpr int kMaxNameLength = 32;
 constexpr int kLastPage = 999;
 
 // The number of eight built-in timer records at the top of the 32-bit list:
@@ -47,7 +49,9 @@ void CDlgNewVpArray::build()
     setObjectName(QStringLiteral("NewVpArray474"));
     const CMultilingual& t = theApp.m_Multilingual;
     setWindowTitle(t.Dialog(isVpMode() ? kTextNewVpArray : kTextNewPageArray));
-    m_wndName->setMaxLength(32);
+    // The name's length is not limited in the edit: a longer name, pasted
+    // or typed, is refused by Ok with a line, never cut to its first
+    // characters.
     m_wndFirstNumber->setRange(0, kMaxSize - 1);
     m_wndSize->setRange(1, kMaxSize);
     m_wndFirstAddress->setValidator(
@@ -186,6 +190,10 @@ void CDlgNewVpArray::onFirstAddressEdited(const QString& edited)
 
 void CDlgNewVpArray::OnOk()
 {
+    if (const QString name = m_wndName->text(); name.size() > kMaxNameLength) {
+        fw::MessageBox(this, NameTooLongLine(name, kMaxNameLength));
+        return;
+    }
     if (isVpMode())
         onOkVp();
     else

@@ -1,6 +1,7 @@
 #include "dialogs/CVirtualListCtrlDlg.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/CmyColorButton.h"
 #include "project/CAddress.h"
 #include "fw/ui/DialogHook.h"
@@ -122,7 +123,9 @@ CVirtualListCtrlDlg::CVirtualListCtrlDlg(QWidget* parent)
         grid->addWidget(field, row, 1);
         ++row;
     };
-    const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
+    // Digits of any number: a count beyond the range, pasted or typed, is
+    // refused with the range's line, never cut to its first digits.
+    const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     m_wndRows->setValidator(digits);
     m_wndColumns->setValidator(digits);
     addRow(kTextRow, m_wndRows);
@@ -227,11 +230,22 @@ void CVirtualListCtrlDlg::proposeAddress()
         QString::asprintf("0x%06X", FindFirstFreeStringAddress(uint32_t(m_nCols) * uint32_t(m_nRows)));
 }
 
+// A count typed beyond 1 to 170 falls back to the last one taken; a box
+// says the range, unless the edit was only emptied.
+void CVirtualListCtrlDlg::takeCount(const QLineEdit* edit, int* count, int last)
+{
+    if (*count >= 1 && *count <= kMaxCount)
+        return;
+    if (!edit->text().isEmpty())
+        fw::MessageBox(this, OutputTextOf(OutputText::EnterAnIntegerBetween,
+                                          {QStringLiteral("1"), QString::number(kMaxCount)}));
+    *count = last;
+}
+
 void CVirtualListCtrlDlg::OnRowsChanged()
 {
     readEdits();
-    if (m_nRows == 0 || m_nRows > 170)
-        m_nRows = m_nLastRows;
+    takeCount(m_wndRows, &m_nRows, m_nLastRows);
     m_nLastRows = m_nRows;
     proposeAddress();
     writeEdits();
@@ -240,8 +254,7 @@ void CVirtualListCtrlDlg::OnRowsChanged()
 void CVirtualListCtrlDlg::OnColumnsChanged()
 {
     readEdits();
-    if (m_nCols == 0 || m_nCols > 170)
-        m_nCols = m_nLastCols;
+    takeCount(m_wndColumns, &m_nCols, m_nLastCols);
     m_nLastCols = m_nCols;
     proposeAddress();
     writeEdits();

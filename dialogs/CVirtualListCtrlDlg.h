@@ -60,6 +60,8 @@ public:
     CmyColorButton* m_wndFillColor;
 
 private:
+    static constexpr int kMaxCount = 170; // rows or columns
+    void takeCount(const QLineEdit* edit, int* count, int last);
     void readEdits();
     void writeEdits();
     void proposeAddress();

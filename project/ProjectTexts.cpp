@@ -349,6 +349,13 @@ QString SaveFailedLine(const QString& path, int reason)
                          : GetProjectText(ProjectText::SaveFailedBecause, path, why);
 }
 
+QString NameTooLongLine(const QString& name, int limit)
+{
+    const CMultilingual& texts = UiTexts();
+    return FillTextMarkers(texts.Output(OutputText::NameNotTaken),
+                           {name, texts.Output(OutputText::NameTooLong).arg(limit)});
+}
+
 QString FillTextMarkers(const QString& text, const QStringList& values)
 {
     QString out;

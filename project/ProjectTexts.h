@@ -118,6 +118,10 @@ QString FailureReasonText(int reason);
 // reason is known.
 QString SaveFailedLine(const QString& path, int reason);
 
+// "ERROR:The name "<name>" was not taken: it has more than the <limit>
+// characters a name may have", in the user's language.
+QString NameTooLongLine(const QString& name, int limit);
+
 // The text with its "%s" and "%d" markers replaced by the values, in the
 // order the markers stand. The values are taken as they are: a marker
 // inside a value is never filled. Markers beyond the values stay.

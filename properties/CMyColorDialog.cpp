@@ -4,6 +4,8 @@
 #include "app/core/TextTable.h"
 #include "fw/sys/ColourPortal.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/PropertyGridView.h"
+#include "fw/ui/WholeSpinBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -535,9 +538,15 @@ CMyCustomColorsPropertyPage::CMyCustomColorsPropertyPage(CMyColorDialog* dialog,
     outer->addLayout(grid);
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(QString::fromUtf8(chinese ? chinese_[i] : english[i]), this);
-        auto* edit = new QSpinBox(this);
-        // Up-down 0 to 255; a typed number above 255 is brought down to it.
-        edit->setRange(0, 999);
+        // Up-down 0 to 255; a number typed or pasted above 255, of any
+        // length, is brought down to it at once.
+        auto* edit = new fw::CWholeSpinBox(this);
+        edit->setRange(0, 255);
+        connect(edit->findChild<QLineEdit*>(), &QLineEdit::textEdited, edit, [edit](const QString& text) {
+            qlonglong n = 0;
+            if (fw::WholeNumber(text.trimmed(), &n) && n > edit->maximum())
+                edit->setValue(edit->maximum());
+        });
         edit->setObjectName(QStringLiteral("edit%1").arg(i));
         label->setBuddy(edit);
         m_edits[static_cast<size_t>(i)] = edit;

@@ -84,7 +84,9 @@ CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent), m_wndEdit(new QLine
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     m_wndEdit->setObjectName(QStringLiteral("renameEdit"));
-    m_wndEdit->setMaxLength(kRenameLimit);
+    // No length limit on the box itself: it would cut a longer name, typed
+    // or pasted, without a word. A longer name is refused when the rename
+    // ends.
     m_wndEdit->setGeometry(0, 0, 1, 1);
     m_wndEdit->hide();
     m_wndEdit->installEventFilter(this);
@@ -190,7 +192,10 @@ void CViewTree::EndRename()
     CProjectManager& p = project();
     bool modified = false;
     const QString wanted = kind == NODE_PROJECT ? entry : RenamedText(kind, old, entry);
-    if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
+    if (entry.size() > kRenameLimit && entry != RenameEditText(kind, old)) {
+        // The node and its owner keep their names.
+        theApp.PrintOutput(NameTooLongLine(entry, kRenameLimit));
+    } else if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
         // The node, the project and its files stay as they were.
         printNameRefused(wanted);
     } else if (kind == NODE_PROJECT) {

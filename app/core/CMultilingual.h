@@ -149,6 +149,9 @@ enum : int {
     // the resolution converter that cannot be made, with the reason; an
     // icon library export that failed, with the reason.
     UserFileNotSaved, NoFolderMadeInBecause, QuotedNotMadeBecause, ExportFailedBecause,
+    // Why a name typed into the tree or a dialog (%1 characters at most)
+    // is not taken.
+    NameTooLong,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -199,8 +202,8 @@ public:
     // into a dialog, the question for a font's ASCII companion, the line
     // of a screen pick that gave no colour, the download's question for the
     // volume, the lines of a script's map span not covered and of a script
-    // without its global section, and every text of the platform layer
-    // (fw::LayerText).
+    // without its global section, the reason of a name too long for the
+    // tree or a dialog, and every text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

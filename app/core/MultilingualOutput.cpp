@@ -352,6 +352,8 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::NoFolderMadeInBecause, "No folder can be made in \"%1\": %2", "无法在\"%1\"中创建文件夹:%2"},
     {OutputText::QuotedNotMadeBecause, "\"%1\" cannot be made: %2", "无法创建\"%1\":%2"},
     {OutputText::ExportFailedBecause, "ERROR:Export failed! %1", "错误:导出失败!%1"},
+    {OutputText::NameTooLong, "it has more than the %1 characters a name may have",
+     "它超过了名称最多可有的%1个字符"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
@@ -472,6 +474,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::PortalNoAnswer, "无法等待桌面门户的应答"),
     layerRow(T::PortalRefused, "桌面门户拒绝了取色:%1"),
     layerRow(T::GroupFolderReplaced, "%1在生成其文件期间被移动、删除或被另一个文件夹或链接替换:未向其中写入任何文件"),
+    layerRow(T::IpFieldOutOfRange, "%1不是有效项。请为此字段指定一个0到255之间的值。"),
 };
 // clang-format on
 } // namespace

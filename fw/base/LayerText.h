@@ -141,8 +141,10 @@ enum class LayerText : int {
     PortalRefused,         // %1 its own message
     // A group whose folder was moved or replaced before its commit.
     GroupFolderReplaced,   // %1 the folder
+    // A field of the IP address control given a value above 255.
+    IpFieldOutOfRange,     // %1 the value typed
 };
-constexpr int kLayerTextCount = static_cast<int>(LayerText::GroupFolderReplaced) + 1;
+constexpr int kLayerTextCount = static_cast<int>(LayerText::IpFieldOutOfRange) + 1;
 
 // The English text, as the program shows it in English.
 constexpr const char* LayerTextEnglish(LayerText text)
@@ -274,6 +276,8 @@ constexpr const char* LayerTextEnglish(LayerText text)
     case T::GroupFolderReplaced:
         return "%1 was moved, deleted or replaced by another folder or a link while its files were made: nothing "
                "was written there";
+    case T::IpFieldOutOfRange:
+        return "%1 is not a valid entry. Please specify a value between 0 and 255 for this field.";
     }
     return "";
 }

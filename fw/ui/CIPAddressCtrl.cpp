@@ -1,5 +1,8 @@
 #include "fw/ui/CIPAddressCtrl.h"
 
+#include "fw/base/LayerText.h"
+#include "fw/ui/DialogHook.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,13 +18,14 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    // Digits of any number: a longer value, pasted or typed, is read whole
+    // and becomes 255 with a box, never cut to its first three digits.
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         auto* field = new QLineEdit(this);
         field->setValidator(digits);
-        field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
         field->installEventFilter(this);
@@ -50,8 +54,15 @@ uint32_t CIPAddressCtrl::GetAddress() const
 void CIPAddressCtrl::onEdited(int index)
 {
     QLineEdit* field = m_fields[static_cast<size_t>(index)];
-    if (field->text().toInt() > 255)
+    const QString typed = field->text();
+    // Beyond what an int holds is above 255 too.
+    bool number = false;
+    const int value = typed.toInt(&number);
+    if (!typed.isEmpty() && (!number || value > 255)) {
+        // The field shows what it holds at once; the box says why.
         field->setText(QStringLiteral("255"));
+        MessageBox(this, TextOf(LayerText::IpFieldOutOfRange, {typed}));
+    }
     if (field->text().size() == 3 && field->cursorPosition() == 3 && index < 3) {
         QLineEdit* next = m_fields[static_cast<size_t>(index + 1)];
         next->setFocus();

@@ -1,7 +1,8 @@
 #pragma once
 // An IPv4 address control: four fields of 0 to 255 between dots. A field
-// takes digits only; a value above 255 becomes 255; a dot or a third digit
-// moves on to the next field. A blank field counts as 0.
+// takes digits only; a value above 255, of any length, becomes 255 with a
+// box that says so; a dot or a third digit moves on to the next field. A
+// blank field counts as 0.
 #include <QWidget>
 
 #include <array>

@@ -1,5 +1,5 @@
 // The List tool's "Create Table" dialog: the first-address proposals, the
-// row and column edits' fall-back, the refusals of 0, the result record;
+// row and column edits' fall-back with the range's line, the refusals of 0, the result record;
 // and the keyboard background prompt.
 #include "DialogTestSupport.h"
 
@@ -107,6 +107,37 @@ TEST(ListDialog, StartValuesAndEdits)
     EXPECT_TRUE(dlg.m_wndOrderN->isChecked());
     EXPECT_FALSE(dlg.m_wndOrderZ->isChecked());
     EXPECT_EQ(dlg.m_chAddressOrder, 'N');
+}
+
+// A count typed or pasted beyond 1 to 170 falls back to the last count
+// taken, and a box says the range: never a count kept in silence in place
+// of the one typed (200 typed leaving 20), nor a tenth digit dropped.
+TEST(ListDialog, ACountBeyondTheRangeFallsBackWithTheRangesLine)
+{
+    const QString line = "Please enter an integer between 1 and 170.";
+    const struct {
+        bool rows;
+        const char* typed;
+        bool paste;
+        const char* shown;
+        bool box;
+    } cases[] = {
+        {true, "200", false, "20", true},     {false, "171", false, "17", true},
+        {true, "200", true, "3", true},       {true, "1234567890", true, "3", true},
+        {false, "1234567890", true, "3", true}, {true, "0", true, "3", true},
+        {true, "170", false, "170", false},   {false, "42", true, "42", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.rows ? "rows " : "columns ") << c.typed << (c.paste ? " pasted" : ""));
+        ScriptedDialogs dialogs;
+        StringVps vps({});
+        CVirtualListCtrlDlg dlg;
+        QLineEdit* edit = c.rows ? dlg.m_wndRows : dlg.m_wndColumns;
+        testsupport::enterText(edit, QLatin1String(c.typed), c.paste);
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown));
+        EXPECT_EQ(dialogs.boxes.contains(line), c.box);
+        EXPECT_EQ(dialogs.boxes.size(), c.box ? 1 : 0) << "one box for one refused count";
+    }
 }
 
 TEST(ListDialog, OkRefusesZeroAndFillsTheRecord)

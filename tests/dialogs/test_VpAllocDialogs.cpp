@@ -271,6 +271,45 @@ TEST(NewVpArrayDialog, APageRunMustBeFreeAndEndByPage999)
     }
 }
 
+// The array name is 32 characters at most. A longer one, typed or pasted,
+// stays whole in its edit and is refused by Ok with a line; it is never cut
+// to 32 characters and taken.
+TEST(NewVpArrayDialog, ANameLongerThan32CharactersIsRefusedByOk)
+{
+    const QString longest(32, QLatin1Char('n'));
+    const struct {
+        int mode;
+        QString name;
+        bool paste;
+        bool taken;
+    } cases[] = {
+        {CDlgNewVpArray::kModeNumber16, longest + "x", true, false},
+        {CDlgNewVpArray::kModeNumber16, longest + "xy", false, false},
+        {CDlgNewVpArray::kModeNumber16, longest, true, true},
+        {CDlgNewVpArray::kModePages, longest + "x", true, false},
+        {CDlgNewVpArray::kModePages, longest, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.name.size() << " characters"
+                                        << (c.paste ? " pasted" : ""));
+        VpProject project(kVpDisplayHex);
+        CDlgNewVpArray dialog(c.mode, QList<int>{});
+        dialog.show();
+        testsupport::enterText(dialog.NameEdit(), c.name, c.paste);
+        EXPECT_EQ(dialog.NameEdit()->text(), c.name) << "nothing typed or pasted is dropped";
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result() == IDOK, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(dialog.m_strName, c.name);
+            EXPECT_TRUE(project.boxes.isEmpty());
+        } else {
+            EXPECT_EQ(project.boxes, QStringList{"ERROR:The name \"" + c.name + "\" was not taken: it has more "
+                                                 "than the 32 characters a name may have"});
+        }
+        dialog.hide();
+    }
+}
+
 TEST(NewVpArrayDialog, PageRunsSuggestTheirFirstPageAsFourDigits)
 {
     VpProject project(kVpDisplayArea);

@@ -44,12 +44,7 @@ TEST(WholeSpinBox, ATypedNumberKeepsEveryDigitAndEndsInsideTheRange)
             spin.show();
             QLineEdit* line = spin.findChild<QLineEdit*>();
             ASSERT_NE(line, nullptr);
-            if (c.paste) {
-                testsupport::pasteInto(line, QLatin1String(c.typed));
-            } else {
-                line->selectAll();
-                testsupport::typeKeys(&spin, QLatin1String(c.typed));
-            }
+            testsupport::enterText(line, QLatin1String(c.typed), c.paste, &spin);
             EXPECT_EQ(spin.text(), QLatin1String(c.typed)) << "nothing typed is dropped";
             if (enter) {
                 QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

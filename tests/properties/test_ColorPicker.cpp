@@ -3,7 +3,10 @@
 // edits, the field, the bar and the other page follow each other.
 #include "properties/CMyColorDialog.h"
 
+#include "KeyboardSupport.h"
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -212,6 +215,37 @@ TEST(ColourPicker, TypedValuesMoveTheMarkers)
     EXPECT_EQ(page->ColorField()->MarkerPos(), QPoint(1 + 53, 1));
     EXPECT_EQ(page->LuminanceBar()->MarkerY(), 4 + 61);
     EXPECT_EQ(page->Edit(3)->value(), 85);
+}
+
+// A number typed or pasted into an edit is read whole: one above 255 shows
+// 255 at once and gives that value, however many digits it has, never the
+// digits before the one that took it past three.
+TEST(ColourPicker, ATypedNumberAbove255Gives255)
+{
+    struct Case {
+        int edit;
+        const char* typed;
+        bool paste;
+        int shown;
+        COLORREF_C colour;
+    };
+    const Case cases[] = {
+        {0, "300", false, 255, RGB(255, 0, 0)},   {0, "1234", false, 255, RGB(255, 0, 0)},
+        {0, "1234", true, 255, RGB(255, 0, 0)},   {2, "99999", true, 255, RGB(0, 0, 255)},
+        {1, "2550", false, 255, RGB(0, 255, 0)},  {1, "128", false, 128, RGB(0, 128, 0)},
+        {5, "1000", false, 255, RGB(255, 255, 255)}, {5, "1000", true, 255, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edit " << c.edit << ", " << c.typed << (c.paste ? " pasted" : ""));
+        CMyColorDialog dialog(RGB(0, 0, 0), 479);
+        QSpinBox* edit = dialog.CustomPage()->Edit(c.edit);
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        testsupport::enterText(line, QLatin1String(c.typed), c.paste, edit);
+        EXPECT_EQ(edit->text(), QString::number(c.shown));
+        EXPECT_EQ(edit->value(), c.shown);
+        EXPECT_EQ(dialog.GetColor(), c.colour);
+    }
 }
 
 TEST(ColourPicker, HslArithmetic)

@@ -28,4 +28,17 @@ inline void pasteInto(QLineEdit* edit, const QString& text)
     QGuiApplication::clipboard()->clear();
 }
 
+// The text entered over the whole of the edit: pasted with Ctrl+V, or
+// typed key by key into `keys` (the edit itself, or the spin box that
+// holds it).
+inline void enterText(QLineEdit* edit, const QString& text, bool paste, QWidget* keys = nullptr)
+{
+    if (paste) {
+        pasteInto(edit, text);
+    } else {
+        edit->selectAll();
+        typeKeys(keys ? keys : edit, text);
+    }
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // The tree control: the in-place rename that keeps a node's prefix out of
-// reach, Escape, the 64-character limit, drag and drop between folders of
+// reach, Escape, the 64-character limit with its line for a longer name, drag and drop between folders of
 // one category, and the project folder as the project root's tooltip.
+#include "KeyboardSupport.h"
 #include "TreeTestSupport.h"
 
 #include <QApplication>
@@ -90,12 +91,105 @@ TEST(TreeControl, ARenameThroughTheEditBoxReachesThePageTable)
     renameTo(t, page, "");
     EXPECT_FALSE(t.p.m_bModified);
 
-    // 64 characters at most, in a box 64 "a" wide.
+    // A box 64 "a" wide.
     t.select(page);
     t.tree()->BeginRename();
-    EXPECT_EQ(t.tree()->RenameEdit()->maxLength(), 64);
     EXPECT_EQ(t.tree()->RenameEdit()->width(), 64 * QFontMetrics(t.tree()->font()).horizontalAdvance('a'));
     t.tree()->CancelRename();
+}
+
+// A name is 64 characters at most. A longer one, typed or pasted, reaches
+// the box whole and is refused with a line when the rename ends: the node
+// and its owner keep their names, never a name cut to 64 characters.
+TEST(TreeControl, ANameLongerThanTheTreeTakesIsRefusedWithALine)
+{
+    const QString longest(64, QLatin1Char('m'));
+    const QString tooLong = longest + QLatin1Char('x');
+    struct Case {
+        const char* node;
+        QString entry;
+        bool paste;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"page", tooLong, true, false},    {"page", tooLong, false, false}, {"page", longest, true, true},
+        {"vp", tooLong, true, false},      {"vp", tooLong + "yz", false, false},
+        {"vp", longest, false, true},      {"folder", tooLong, true, false}, {"folder", longest, false, true},
+        {"project", tooLong, true, false}, {"project", longest, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 characters%3")
+                         .arg(QLatin1String(c.node))
+                         .arg(c.entry.size())
+                         .arg(c.paste ? QStringLiteral(" pasted") : QString())
+                         .toStdString());
+        TreeProject t;
+        QTreeWidgetItem* item = nullptr;
+        QString prefix;
+        const QString node = QLatin1String(c.node);
+        if (node == "page") {
+            t.newPages(1);
+            item = t.root(NODE_PAGES_ROOT)->child(0);
+            prefix = "PG0000-";
+        } else if (node == "vp") {
+            t.view->AddAutoVp(t.root(NODE_VP32_ROOT));
+            item = childWithText(t.root(NODE_VP32_ROOT), "0x020000");
+            prefix = "0x020000-";
+        } else if (node == "folder") {
+            t.select(t.root(NODE_PAGES_ROOT));
+            t.view->OnNewPageFolder();
+            item = t.root(NODE_PAGES_ROOT)->child(0);
+        } else {
+            item = t.tree()->topLevelItem(0);
+        }
+        ASSERT_NE(item, nullptr);
+        const QString before = item->text(0);
+        t.p.m_bModified = 0;
+        t.lines.clear();
+        t.select(item);
+        t.tree()->BeginRename();
+        QLineEdit* edit = t.tree()->RenameEdit();
+        testsupport::enterText(edit, c.entry, c.paste);
+        EXPECT_EQ(edit->text(), c.entry) << "nothing typed or pasted is dropped";
+        press(edit, Qt::Key_Return);
+        EXPECT_FALSE(t.tree()->IsRenaming());
+        if (c.taken) {
+            EXPECT_EQ(item->text(0), prefix + c.entry);
+            EXPECT_TRUE(t.p.m_bModified);
+            EXPECT_TRUE(t.lines.empty());
+        } else {
+            EXPECT_EQ(item->text(0), before);
+            EXPECT_FALSE(t.p.m_bModified);
+            EXPECT_EQ(t.lines, std::vector<QString>{"ERROR:The name \"" + c.entry + "\" was not taken: it has more "
+                                                    "than the 64 characters a name may have"});
+        }
+        if (node == "page") {
+            EXPECT_EQ(t.p.GetPageName("PG0000"), c.taken ? prefix + c.entry : before);
+        } else if (node == "vp") {
+            EXPECT_EQ(t.p.GetVpName("0x020000"), c.taken ? prefix + c.entry : before);
+        } else if (node == "project") {
+            EXPECT_EQ(t.p.m_strProjectName, c.taken ? c.entry : before);
+        }
+    }
+}
+
+// A node whose name is already longer (an icon imported from a file of a
+// long title) shows its whole name, and Enter leaves it as it is.
+TEST(TreeControl, ANameAlreadyLongerIsShownWholeAndKeptByEnter)
+{
+    TreeProject t;
+    t.newPages(1);
+    QTreeWidgetItem* page = t.root(NODE_PAGES_ROOT)->child(0);
+    const QString remark(80, QLatin1Char('r'));
+    ASSERT_TRUE(t.p.RenamePage("PG0000", "PG0000-" + remark));
+    page->setText(0, "PG0000-" + remark);
+    t.p.m_bModified = 0;
+    t.lines.clear();
+    EXPECT_EQ(renameTo(t, page, remark), remark);
+    EXPECT_EQ(page->text(0), "PG0000-" + remark);
+    EXPECT_EQ(t.p.GetPageName("PG0000"), "PG0000-" + remark);
+    EXPECT_FALSE(t.p.m_bModified);
+    EXPECT_TRUE(t.lines.empty());
 }
 
 TEST(TreeControl, EscapeLeavesTheNodeAndTheProjectAsTheyWere)
