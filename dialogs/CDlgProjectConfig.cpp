@@ -6,6 +6,8 @@
 #include "fonts/maker/FontCodeTables.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/PropertyGridView.h"
+#include "fw/ui/WholeSpinBox.h"
 #include "project/CIniConfigFile.h"
 #include "project/ConfigIniEntries.h"
 #include "project/ProjectTexts.h"
@@ -94,12 +96,13 @@ int entryOfData(const QComboBox* combo, int value)
     return -1;
 }
 
-// Delay spin boxes: a typed or pasted number is taken whole (up to nine
-// digits), the arrows stay within the delay range, so that a typed value
-// beyond it is refused by OK rather than cut to the digits that fit.
-class CDelaySpin : public QSpinBox {
+// Delay spin boxes: a typed or pasted number is taken whole (one of more
+// than nine digits ends as 999999999 when the edit ends), the arrows stay
+// within the delay range, so that a typed value beyond it is refused by OK
+// rather than cut to the digits that fit.
+class CDelaySpin : public fw::CWholeSpinBox {
 public:
-    explicit CDelaySpin(QWidget* parent) : QSpinBox(parent) { setRange(0, 999999999); }
+    explicit CDelaySpin(QWidget* parent) : fw::CWholeSpinBox(parent) { setRange(0, 999999999); }
     void stepBy(int steps) override { setValue(std::clamp(value() + steps, 0, static_cast<int>(kMaxDelay))); }
 
 protected:
@@ -474,10 +477,10 @@ void CDlgProjectConfig::exchangeToControls(bool delays)
 bool CDlgProjectConfig::exchangeFromControls(bool check)
 {
     for (auto [edit, delay] : {std::pair{m_wndDelay1, &m_nDelay1}, std::pair{m_wndDelay2, &m_nDelay2}}) {
-        bool ok = false;
-        const unsigned value = edit->cleanText().toUInt(&ok);
-        if (ok && value <= kMaxDelay) {
-            *delay = value;
+        qlonglong value = 0;
+        const bool ok = fw::WholeNumber(edit->cleanText().trimmed(), &value);
+        if (ok && value >= 0 && value <= kMaxDelay) {
+            *delay = static_cast<unsigned>(value);
             continue;
         }
         if (!check)

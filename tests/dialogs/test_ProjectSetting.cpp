@@ -361,7 +361,7 @@ TEST(ProjectSetting, DelaysOutsideTheirRangeKeepTheDialogOpen)
 TEST(ProjectSetting, ALongerDelayTypedOrPastedIsRefusedWhole)
 {
     for (const bool pasted : {false, true}) {
-        for (const char* longer : {"36005", "10000"}) {
+        for (const char* longer : {"36005", "10000", "1234567890", "99999999999999"}) {
             SCOPED_TRACE(std::string(longer) + (pasted ? " pasted" : " typed"));
             SettingProject t;
             t.c.m_nDimTime = 600;
@@ -376,6 +376,11 @@ TEST(ProjectSetting, ALongerDelayTypedOrPastedIsRefusedWhole)
                 testsupport::typeKeys(delay, QString::fromLatin1(longer));
             }
             EXPECT_EQ(delay->text(), longer);
+            // The focus leaving the box (a click on OK) keeps a number
+            // beyond the range beyond it.
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(delay, &out);
+            EXPECT_GT(delay->cleanText().toLongLong(), 3600);
             dialog.OnBnClickedOk();
             EXPECT_EQ(t.boxes, QStringList{"Please enter an integer between 0 and 3600."});
             EXPECT_NE(dialog.result(), IDOK);
