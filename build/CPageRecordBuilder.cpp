@@ -48,10 +48,9 @@ void PutText(QByteArray& r, int at, int limit, const QString& text)
         return;
     // A text longer than the field is cut where a character or an escape
     // ends, never inside one, and the cut is named in a warning line.
-    const int bytes = CompiledTextLength(text);
-    const QString kept = bytes > limit ? CompiledTextHead(text, limit) : text;
+    const QString kept = CompiledTextHead(text, limit);
     if (kept != text)
-        CompiledVpCheck::NoteCutText(text, kept, bytes, limit);
+        CompiledVpCheck::NoteCutText(text, kept, CompiledTextLength(text), limit);
     DecodeHashEscapes(uint16_t(limit), r.data() + at, kept);
 }
 

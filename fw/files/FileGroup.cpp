@@ -304,9 +304,9 @@ int FileGroup::addFolder(const QString& path, QString* error)
             return int(i);
     Folder f;
     f.path = path;
-    const QFileInfo info(path.chopped(1));
+    // A folder, not a link to one.
     f.identity = FolderIdentity::Of(path);
-    if (!info.isDir() || info.isSymLink() || !identityOf(path, &f.device, &f.inode) || !f.identity.IsValid()) {
+    if (!f.identity.IsValid()) {
         setError(error, TextOf(LayerText::NoFolder, {path}));
         return -1;
     }
@@ -324,7 +324,7 @@ int FileGroup::addFolder(const QString& path, QString* error)
     // its folder; one a sweep took between the open and the lock is made
     // again.
     const QByteArray marker = QFile::encodeName(path + markerName(m_id));
-    const QByteArray content = markerBytes({path, f.isBelow, f.below, f.device, f.inode}, m_journalFolder);
+    const QByteArray content = markerBytes({path, f.isBelow, f.below, f.identity.device, f.identity.inode}, m_journalFolder);
     for (int attempt = 0; attempt < 10 && f.lock < 0; ++attempt) {
         const int fd = ::open(marker.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -514,7 +514,7 @@ bool FileGroup::Commit(QString* error)
 
     QList<JournalFolder> folders;
     for (const Folder& f : m_folders)
-        folders.append({f.path, f.isBelow, f.below, f.device, f.inode});
+        folders.append({f.path, f.isBelow, f.below, f.identity.device, f.identity.inode});
     QList<JournalEntry> entries;
     for (const Entry& e : m_entries)
         entries.append({e.folder, e.staged, e.target});

@@ -82,8 +82,6 @@ private:
     struct Folder {
         QString path; // ending in "/"
         int lock = -1; // the marker, open and locked
-        qulonglong device = 0;
-        qulonglong inode = 0;
         FolderIdentity identity; // as staged into: the commit finds it still there
 
         bool isBelow = false; // at or below the journal's folder, at `below` from there
