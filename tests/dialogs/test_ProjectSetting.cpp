@@ -369,12 +369,7 @@ TEST(ProjectSetting, ALongerDelayTypedOrPastedIsRefusedWhole)
             QSpinBox* delay = dialog.ConfigPage().Delay1Edit();
             QLineEdit* edit = delay->findChild<QLineEdit*>();
             ASSERT_NE(edit, nullptr);
-            if (pasted) {
-                pasteInto(edit, longer);
-            } else {
-                edit->selectAll();
-                testsupport::typeKeys(delay, QString::fromLatin1(longer));
-            }
+            testsupport::enterText(edit, QString::fromLatin1(longer), pasted, delay);
             EXPECT_EQ(delay->text(), longer);
             // The focus leaving the box (a click on OK) keeps a number
             // beyond the range beyond it.

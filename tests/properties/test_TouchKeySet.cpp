@@ -557,11 +557,7 @@ TEST_F(TouchKeySet, ATitleLongerThanTheKeyKeepsIsCutWithAWarning)
         ASSERT_NE(editor, nullptr);
         auto* edit = qobject_cast<QLineEdit*>(editor);
         ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        if (c.paste)
-            testsupport::pasteInto(edit, c.taken);
-        else
-            settest::typeKeys(edit, c.taken);
+        testsupport::enterText(edit, c.taken, c.paste);
         ASSERT_EQ(edit->text(), c.taken) << "the cell takes the text whole";
         boxes.clear();
         settest::EndEdit(edit, settest::Ending::Enter);
