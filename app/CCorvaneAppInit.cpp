@@ -137,8 +137,11 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
     }
     if (!QFileInfo::exists(fileName))
         return;
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const QString extension = dot < 0 ? fileName : fileName.mid(dot);
+    // The extension of the file's own name: a folder on the way may hold a
+    // "." too.
+    const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? fileName : name.mid(dot);
     if (extension == QLatin1String(".vzk") || extension == QLatin1String(".vz9")) {
         m_strProjectPath = fileName;
         PostMainWindowMessage(WM_OPEN_PROJECT_PATH);

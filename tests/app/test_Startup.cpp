@@ -230,6 +230,46 @@ TEST(Startup, AnotherExtensionIsRefusedWithAMessage)
     EXPECT_EQ(boxes.texts[0], "Unknown project file extension (" + bare + ")");
 }
 
+// The extension is the file's own, whatever dots the folders on the way
+// hold: a project opens from such a folder, and a file without an
+// extension is refused with its path, never with a part of a folder's name.
+TEST(Startup, TheExtensionIsTakenFromTheFileNameNotTheFolders)
+{
+    TempFolder dir;
+    theApp.m_Multilingual.SetLanguage(0);
+    const struct {
+        const char* file;
+        bool opens;
+        const char* shown; // nullptr: the whole path
+    } cases[] = {
+        {"x.y.tmp/demo.vz9", true, nullptr},     {"p.vz9/old.vzk", true, nullptr},
+        {"a.b/CeKUoI/README", false, nullptr},   {"proj.vz9/notes", false, nullptr},
+        {"v1.0/Demo.xml", false, " (.xml)"},      {"Demo.vz9.d/x", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.file(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        writeFile(path, "x");
+        RecordingWindow window;
+        Boxes boxes;
+        theApp.m_strProjectPath.clear();
+        theApp.OpenCommandLineFile(path);
+        QCoreApplication::processEvents();
+        if (c.opens) {
+            EXPECT_EQ(theApp.m_strProjectPath, path);
+            EXPECT_EQ(window.messages, std::vector<UINT>{WM_OPEN_PROJECT_PATH});
+            EXPECT_TRUE(boxes.texts.empty());
+            continue;
+        }
+        EXPECT_TRUE(window.messages.empty());
+        EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const QString shown = c.shown ? QString::fromLatin1(c.shown) : " (" + path + ")";
+        EXPECT_EQ(boxes.texts[0], "Unknown project file extension" + shown);
+    }
+}
+
 TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
 {
     TempFolder dir;
