@@ -116,7 +116,10 @@ public:
     bool SaveProjectFiles();
     void OnOpenProjectPath();
     // WM_SHOW_COPY_PROGRESS: the folder-copy progress box over the copy the
-    // project open made, when it has files enough to show.
+    // project open made, when it has files enough to show. Never while the
+    // open is still under way (inside a box the open shows, which it would
+    // cover): it is shown once the open has ended, and it ends at once then,
+    // however the open ended.
     void OnCopyProjectFolder();
     void OpenProjectFile(const QString& path);
     void OnWelcomeCommand(WPARAM command);
@@ -315,6 +318,11 @@ private:
     enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
     bool openWorkingCopy(const QString& path);
     void projectOpenSequence(OpenVariant variant);
+    // The parts of a project open under way, and whether the progress box
+    // waits for their end.
+    int m_nOpenStepsUnderWay = 0;
+    bool m_bCopyProgressWaiting = false;
+    class OpenStep;
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so,
     // and one that is gone since is made again only when the user says so.

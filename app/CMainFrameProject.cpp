@@ -285,8 +285,28 @@ void CMainFrame::OpenProjectWithDialog()
     projectOpenSequence(OpenVariant::Dialog);
 }
 
+// A part of a project open: while one runs, the progress box waits; a
+// box that waited is posted again once the last one has ended.
+class CMainFrame::OpenStep {
+public:
+    explicit OpenStep(CMainFrame& frame) : m_frame(frame) { ++m_frame.m_nOpenStepsUnderWay; }
+    ~OpenStep()
+    {
+        if (--m_frame.m_nOpenStepsUnderWay == 0 && m_frame.m_bCopyProgressWaiting) {
+            m_frame.m_bCopyProgressWaiting = false;
+            m_frame.PostMessage(WM_SHOW_COPY_PROGRESS, 0, 0);
+        }
+    }
+    OpenStep(const OpenStep&) = delete;
+    OpenStep& operator=(const OpenStep&) = delete;
+
+private:
+    CMainFrame& m_frame;
+};
+
 bool CMainFrame::openWorkingCopy(const QString& path)
 {
+    const OpenStep step(*this);
     CProjectManager& p = project();
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
@@ -300,6 +320,7 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 
 void CMainFrame::projectOpenSequence(OpenVariant variant)
 {
+    const OpenStep step(*this);
     CProjectManager& p = project();
     const QString treeFile = p.GetProjectDir() + p.m_strProjectName + QStringLiteral(".xml");
     QString treeDamage;
@@ -330,10 +351,21 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
 
 void CMainFrame::OnCopyProjectFolder()
 {
+    // Posted by the open before its copy: handled inside a box the open
+    // shows, the modal progress box would cover that box and take every
+    // click and key. It waits for the open's end.
+    if (m_nOpenStepsUnderWay > 0) {
+        m_bCopyProgressWaiting = true;
+        return;
+    }
     const CProjectManager& p = project();
     CDlgLoading progress(this);
-    if (progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
-        fw::DoModal(progress);
+    if (!progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
+        return;
+    // The copy is over with the open: the box ends at its first poll, even
+    // where the copy holds fewer files than the source (links left out).
+    progress.EndWhen([this] { return m_nOpenStepsUnderWay == 0; });
+    fw::DoModal(progress);
 }
 
 void CMainFrame::OnOpenProjectPath()
@@ -558,6 +590,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             name.chop(4);
         if (QFileInfo::exists(path)) {
             fw::MessageBox(this, texts.Dialog(221), QString(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        // A name whose working copy or left-over names the file system
+        // there would not take: the new project could never be opened.
+        if (const QString tooLong = CProjectManager::ProjectNameTooLongText(parentOf(path), name); !tooLong.isEmpty()) {
+            fw::MessageBox(this, tooLong, QString(), MB_OK | MB_ICONWARNING);
             continue;
         }
 

@@ -193,6 +193,14 @@ void CDlgCreateProject::OnBnClickedOk()
     m_strProjectName = m_strProjectName.left(kMaxNameLength);
     while (m_strLocation.size() > 1 && m_strLocation.endsWith(u'/'))
         m_strLocation.chop(1);
+    // Every name the editor makes from the project's there must fit the
+    // file system's limit: the dialog stays open and says the longest
+    // that fits.
+    if (const QString tooLong = CProjectManager::ProjectNameTooLongText(m_strLocation, m_strProjectName);
+        !tooLong.isEmpty()) {
+        fw::MessageBox(this, tooLong, QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     const QString folder = m_strLocation + QLatin1Char('/') + m_strProjectName;
     if (QFileInfo(folder).isDir()) {
         if (fw::MessageBox(nullptr, texts.Dialog(121), texts.Dialog(122), MB_YESNO | MB_ICONWARNING) != IDYES)

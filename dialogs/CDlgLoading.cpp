@@ -1,5 +1,7 @@
 #include "dialogs/CDlgLoading.h"
 
+#include "app/core/TextTable.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,8 +21,12 @@ CDlgLoading::CDlgLoading(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_wndProgress(new QProgressBar(this))
 {
     setModal(true);
+    const QString title = UiTexts().Output(OutputText::CopyProgressTitle);
+    setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Loading..."), this));
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("LoadingTitle"));
+    layout->addWidget(label);
     layout->addWidget(m_wndProgress);
 }
 
@@ -64,7 +70,7 @@ void CDlgLoading::OnTimer()
 {
     m_nCopied = CountFiles(m_strDestination);
     m_wndProgress->setValue(std::min(m_nCopied, m_wndProgress->maximum()));
-    if (m_nCopied < m_nTotal)
+    if (m_nCopied < m_nTotal && !(m_copyOver && m_copyOver()))
         return;
     if (m_nTimer != 0) {
         killTimer(m_nTimer);

@@ -1,10 +1,12 @@
 #pragma once
 // The folder-copy progress box: a modal box without caption or buttons
-// reading "Loading...", whose bar counts the files that have arrived in the
+// reading "Loading..." (in the user's language), whose bar counts the files that have arrived in the
 // destination against those of the source, and which closes itself once all
 // are there. The copy itself runs elsewhere.
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 class QProgressBar;
 
@@ -21,8 +23,12 @@ public:
 
     // Sets the bar's range and starts polling the destination.
     void OnInitDialog();
-    // One poll: the bar shows the files found; all there closes with OK.
+    // One poll: the bar shows the files found; all there, or the copy over
+    // (EndWhen), closes with OK.
     void OnTimer();
+    // The box also ends at a poll that finds `copyOver` true: the copy has
+    // ended, however it ended, and no more files will come.
+    void EndWhen(std::function<bool()> copyOver) { m_copyOver = std::move(copyOver); }
 
     int GetTotal() const { return m_nTotal; }
     int GetCopied() const { return m_nCopied; }
@@ -41,4 +47,5 @@ private:
     int m_nTimer = 0;
     QString m_strDestination;
     QProgressBar* m_wndProgress;
+    std::function<bool()> m_copyOver;
 };

@@ -136,6 +136,22 @@ public:
     static QString SetWorkingCopyAside(const QString& copy);
     // The copies of `name` in `location` set aside so, oldest first.
     static QStringList SetAsideWorkingCopies(const QString& location, const QString& name);
+    // The longest name, in bytes, that the file system of `folder` (or of
+    // the nearest folder above it that is there) takes: its NAME_MAX, 255
+    // where it says none. NameLimitHook, when set, answers in its place (a
+    // test's file system of another limit).
+    static int NameLimitOf(const QString& folder);
+    static std::function<int(const QString& folder)>& NameLimitHook();
+    // The bytes a name takes as a file name.
+    static int NameBytes(const QString& name);
+    // The longest project name, in bytes, for which every name the editor
+    // makes from it in `location` (the working copy "<name>_<n>.tmp", a
+    // left-over set aside, a copy being deleted) fits the file system's
+    // limit there.
+    static int LongestProjectName(const QString& location);
+    // Empty when `name` fits `location`; else the message box that says it
+    // does not and gives the longest name that fits.
+    static QString ProjectNameTooLongText(const QString& location, const QString& name);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
     int HasOtherWorkingCopy() const { return FindOtherWorkingCopy() != OtherCopy::None ? 1 : 0; }
@@ -706,6 +722,10 @@ private:
     // folder (a folder of it or its mirror cannot be written) or when it
     // holds read-only files.
     static void reportReadOnlySavedFolder(const QString& savedFolder);
+    // True for a file that is no project file: its head reads as no stamp
+    // of either scheme, or (under a name without ".vz9" or ".vzk") does
+    // not read at all. A file that cannot be opened is not judged here.
+    bool isNoProjectFile(const QString& projectFile);
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message
     // naming `shownPath`.

@@ -331,8 +331,8 @@ QStringList CProjectManager::PagesUsingPicture(const QString& name, bool icon)
             area.m_elementTable.RenameImageReferences(name, marker);
         for (const CPageElement* e : area.m_elementTable.GetElementList())
             if (e->m_strIcon == marker || e->m_strTitle == marker)
-                users << QStringLiteral("%1 %2 %3").arg(page, CPageElement::GetTypeName(e->m_elementType))
-                             .arg(e->m_elementID);
+                users << QStringLiteral("%1 %2 %3").arg(page, CPageElement::GetTypeName(e->m_elementType),
+                                                         QString::number(e->m_elementID));
     });
     return users;
 }

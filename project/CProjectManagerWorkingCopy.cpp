@@ -32,6 +32,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +102,61 @@ QString incompleteCopyText(const QString& what, int reason)
 constexpr int kKeptSetAsideCopies = 3;
 
 } // namespace
+
+namespace {
+
+// What the longest of the names made from a project name adds to it: a
+// left-over set aside, "<name>_<n>.leftover(<yyyyMMdd_HHmmss>_<k>)" (n at
+// most 9, k at most 99). The working copy "<name>_<n>.tmp", a copy being
+// deleted ".velquin-closed-<name>_<n>.tmp-<k>" and the files "<name>.vz9",
+// "<name>.xml" with their staged and kept names are shorter.
+int derivedNameExtra()
+{
+    const QString copy = workingCopyName(QString(), kHighestWorkingCopy);
+    const QString leftOver = copy.chopped(kTmpSuffix.size()) + QStringLiteral(".leftover(yyyyMMdd_HHmmss_99)");
+    const QString closed = QStringLiteral(".velquin-closed-") + copy + QStringLiteral("-99");
+    return int(std::max(leftOver.toUtf8().size(), closed.toUtf8().size()));
+}
+
+} // namespace
+
+std::function<int(const QString& folder)>& CProjectManager::NameLimitHook()
+{
+    static std::function<int(const QString&)> hook;
+    return hook;
+}
+
+int CProjectManager::NameLimitOf(const QString& folder)
+{
+    QString at = QDir::cleanPath(folder);
+    // A location still to be made: the file system it will be made on.
+    while (at.size() > 1 && !QFileInfo(at).isDir())
+        at = at.lastIndexOf(u'/') > 0 ? parentOf(at) : QStringLiteral("/");
+    if (NameLimitHook())
+        return NameLimitHook()(at);
+    const long limit = ::pathconf(QFile::encodeName(at).constData(), _PC_NAME_MAX);
+    return limit > 0 ? int(std::min(limit, 4096L)) : 255;
+}
+
+int CProjectManager::NameBytes(const QString& name) { return int(QFile::encodeName(name).size()); }
+
+int CProjectManager::LongestProjectName(const QString& location)
+{
+    return std::max(0, NameLimitOf(location) - derivedNameExtra());
+}
+
+QString CProjectManager::ProjectNameTooLongText(const QString& location, const QString& name)
+{
+    const int longest = LongestProjectName(location);
+    const int bytes = NameBytes(name);
+    if (bytes <= longest)
+        return {};
+    QString shown = QDir::cleanPath(location);
+    return GetProjectText(ProjectText::ProjectNameTooLong,
+                          {name, shown, QString::number(bytes), workingCopyName(name, 0),
+                           QString::number(NameLimitOf(location)), QString::number(longest),
+                           QString::number(longest / 3)});
+}
 
 int CProjectManager::NextWorkingCopyNumber(const QString& savedFolder)
 {
@@ -270,6 +327,25 @@ unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
     CProjectConfig config;
     config.Serialize(ar);
     return ar.IsOk() ? config.m_nProjectVersion : 0;
+}
+
+// Whether a stamp is one of the two schemes: a release number of the
+// early programs (below 1000) or year x 1000 + n from 2017 on, a newer
+// program's too.
+static bool isStampOfAScheme(unsigned v) { return (v > 0 && v < 1000) || (stamp::Year(v) >= 2017 && stamp::Year(v) <= 9999); }
+
+bool CProjectManager::isNoProjectFile(const QString& projectFile)
+{
+    QFile file(projectFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // said by the load, with the reason
+    const unsigned v = ReadProjectFileVersion(projectFile);
+    if (v != 0)
+        return !isStampOfAScheme(v);
+    // A head that does not read: a project file damaged at its start keeps
+    // that message from the load; a file of another name is no project file.
+    const QString name = nameOf(projectFile).toLower();
+    return !name.endsWith(QLatin1String(".vz9")) && !name.endsWith(QLatin1String(".vzk"));
 }
 
 // Finishes or undoes, in a working copy that is taken back, the changes of
@@ -513,6 +589,24 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     const QString name = nameOf(savedFolder);
     fw::FileFailureCapture failure;
 
+    // A file that is no project file (the tree's ".xml", a picture typed
+    // into the dialog) is said to be none, before anything is made.
+    if (isNoProjectFile(path)) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::NotAProjectFile, path));
+        return 0;
+    }
+
+    // A name whose working copy the file system there cannot take: said
+    // with that cause, before anything is made.
+    const QString copyName = workingCopyName(name, 0);
+    if (const int limit = NameLimitOf(location); NameBytes(copyName) > limit) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::ProjectNameTooLongToOpen,
+                                               {savedFolder, copyName, QString::number(NameBytes(copyName)),
+                                                QString::number(limit), location, FailureReasonText(ENAMETOOLONG),
+                                                QString::number(LongestProjectName(location))}));
+        return 0;
+    }
+
     // Another editor that has the project open holds its working copy's
     // lock: the user hears of it and may stop here.
     // (An open that no copy number is left for is refused below instead.)
@@ -728,14 +822,34 @@ void CProjectManager::DeleteWorkingCopy()
     // once the lock has gone with this program.
     QString doomed = path;
     const QString location = parentOf(QDir::cleanPath(path));
+    // A location that takes no change (a file system turned read-only, a
+    // folder whose rights were taken away) lets no retry delete the copy:
+    // that is said once, and the copy stays whole, a left-over that the
+    // next open offers back.
+    const auto keepCopy = [&](int why) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, location, FailureReasonText(why)}),
+                       QString(), MB_OK | MB_ICONWARNING);
+        m_strOwnWorkingCopy.clear();
+        m_workingCopyLock.Release();
+    };
+    if (const int why = fw::WhyFolderTakesNoNewFiles(location); why == EROFS || why == EACCES) {
+        keepCopy(why);
+        return;
+    }
     for (int n = 0; n < 100; ++n) {
+        // Built in one pass: a name may hold "%1" and the like.
         const QString candidate =
-            location + QStringLiteral("/.velquin-closed-%1-%2").arg(m_strWorkFolderName).arg(n);
+            location + QStringLiteral("/.velquin-closed-") + m_strWorkFolderName + u'-' + QString::number(n);
         bool exists = false;
+        fw::FileFailureCapture failure;
         if (fw::RenameNoReplace(path, candidate, &exists)) {
             fw::SyncFolderEntries(location);
             doomed = candidate;
             break;
+        }
+        if (!exists && (failure.Reason() == EROFS || failure.Reason() == EACCES)) {
+            keepCopy(failure.Reason());
+            return;
         }
         if (!exists)
             break;

@@ -272,6 +272,28 @@ constexpr Text kTexts[] = {
      "saved there",
      "警告:工程文件夹%s是符号链接:工程从其指向的文件夹%s打开，并保存到该处"},
     {ProjectText::EntryNotDeleted, "%s cannot be deleted: %s", "无法删除%s:%s"},
+    {ProjectText::WorkingCopyKept,
+     "The project's working copy %s stays where it is: the folder %s that holds it cannot be changed (%s), so the "
+     "copy cannot be deleted. The project is closed and nothing of it is lost: once the folder can be written "
+     "again, the next open of the project offers the copy back, or it may be deleted then.",
+     "工程的工作副本%s保留在原处:存放它的文件夹%s无法更改(%s)，因此无法删除该副本。工程已关闭，其内容没有丢失:待该文件夹"
+     "可以写入后，下次打开工程时会提供该副本，也可届时将其删除。"},
+    {ProjectText::ProjectNameTooLong,
+     "The name \"%s\" is too long for %s: it has %s bytes, and the names the editor makes from it there (its working "
+     "copy %s, for one) would pass the %s bytes the file system takes for a name. A project name there may have at "
+     "most %s bytes (as many letters A to Z, or %s Chinese characters). Choose a shorter name.",
+     "名称\"%s\"对于%s过长:它有%s字节，编辑器在该处由它生成的名称(例如其工作副本%s)将超过该文件系统允许的名称长度%s字节。"
+     "在该处工程名称最多可有%s字节(即同样数量的字母A至Z，或%s个汉字)。请选择较短的名称。"},
+    {ProjectText::NotAProjectFile,
+     "%s is not a project file: it does not begin as the project files (.vz9) of this editor do. Nothing was "
+     "opened or made; open the project's .vz9 file.",
+     "%s不是工程文件:其开头与本编辑器的工程文件(.vz9)不同。未打开也未创建任何内容;请打开工程的.vz9文件。"},
+    {ProjectText::ProjectNameTooLongToOpen,
+     "The project %s cannot be opened here: the name of its working copy, %s, would have %s bytes, more than the %s "
+     "bytes the file system of %s takes for a name (%s).\nCopy the project's folder under a shorter name, of at "
+     "most %s bytes, and open it from there.",
+     "无法在此打开工程%s:其工作副本的名称%s将有%s字节，超过了文件系统允许的名称长度%s字节(位于%s)(%s)。\n请将工程文件夹"
+     "以较短的名称(最多%s字节)复制，再从那里打开。"},
 };
 
 } // namespace

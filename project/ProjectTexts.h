@@ -101,6 +101,12 @@ enum class ProjectText {
     SavedFolderIsLink,       // output line: %s the saved folder, %s where the link leads
     ProjectFolderIsLink,     // output line: %s the project folder as opened, %s the folder it leads to
     EntryNotDeleted,         // message box: %s the entry, %s why
+    WorkingCopyKept,         // message box: %s the working copy, %s the folder holding it, %s why
+    ProjectNameTooLong,      // message box: %s the name, %s the location, %s its bytes, %s its working copy,
+                             // %s the file system's limit, %s the longest name, %s as Chinese characters
+    NotAProjectFile,          // message box: %s the file
+    ProjectNameTooLongToOpen, // message box: %s the project, %s its working copy, %s that name's bytes,
+                              // %s the file system's limit, %s the location, %s why, %s the longest name
 };
 
 QString GetProjectText(ProjectText text);

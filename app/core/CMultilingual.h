@@ -152,6 +152,8 @@ enum : int {
     // Why a name typed into the tree or a dialog (%1 characters at most)
     // is not taken.
     NameTooLong,
+    // The title of the folder-copy progress box of a project open.
+    CopyProgressTitle,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

@@ -354,6 +354,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::ExportFailedBecause, "ERROR:Export failed! %1", "错误:导出失败!%1"},
     {OutputText::NameTooLong, "it has more than the %1 characters a name may have",
      "它超过了名称最多可有的%1个字符"},
+    {OutputText::CopyProgressTitle, "Loading...", "加载中..."},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

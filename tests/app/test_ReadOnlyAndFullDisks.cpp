@@ -307,40 +307,93 @@ TEST_P(ReadOnlyAndFullDisks, EachSaveSavesOrSaysWhyAndLosesNothing)
     }
 }
 
-// A working copy on a file system that turned read-only cannot be
-// deleted at a close; the user is told why, not that a program holds it.
-// A folder another file system is mounted on is held, and said to be.
+// A working copy whose location takes no change at a close (a file system
+// turned read-only, a folder whose rights were taken away) cannot be
+// deleted, and no retry can mend that: one box says that the copy stays
+// and why, naming it, and the copy stays whole, offered back by the next
+// open. A folder another file system is mounted on is held, and said to be.
 INSTANTIATE_TEST_SUITE_P(Disks, ReadOnlyAndFullDisks, testing::ValuesIn(kRows),
                          [](const auto& info) { return RowName(info); });
 
 TEST_F(ProjectOnScratchDisk, AWorkingCopyThatCannotBeDeletedIsToldWhy)
 {
-    QStringList asked;
-    user.onBox = [&asked](const fw::DialogRequest& d) {
-        if ((d.type & 0xF) != MB_OKCANCEL)
-            return 0;
-        asked << d.text;
-        return IDCANCEL;
+    QStringList asked, told;
+    user.onBox = [&](const fw::DialogRequest& d) {
+        if ((d.type & 0xF) == MB_OKCANCEL) {
+            asked << d.text;
+            return IDCANCEL;
+        }
+        if ((d.type & 0xF) == MB_YESNO)
+            return IDYES; // a left-over copy offered back is taken
+        if ((d.type & 0xF) == MB_YESNOCANCEL)
+            return 0; // the save prompt, answered by the user's script
+        told << d.text;
+        return IDOK;
+    };
+    // What the one box says for a copy kept at a close.
+    const auto keptText = [](const QString& copy, const QString& location, int why) {
+        return "The project's working copy " + copy + " stays where it is: the folder " + location +
+               " that holds it cannot be changed (" + SystemReason(why) +
+               "), so the copy cannot be deleted. The project is closed and nothing of it is lost: once the folder "
+               "can be written again, the next open of the project offers the copy back, or it may be deleted then.";
     };
     ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QString copy = location + openProject().m_strWorkFolderName;
+    const QStringList files = SyncedFiles(copy);
     ASSERT_TRUE(disk.setReadOnly(true));
+    user.saveAnswer = IDNO;
     frame->Router().Route(33191);
     EXPECT_FALSE(openProject().m_bLoaded);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.first().endsWith(" cannot be deleted: " + SystemReason(EROFS))) << asked.first().toStdString();
-    EXPECT_FALSE(asked.first().contains("Occupied"));
+    EXPECT_TRUE(asked.isEmpty()) << "no retry: " << asked.join('\n').toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_EQ(told[0], keptText(copy, location.chopped(1), EROFS));
+    EXPECT_EQ(SyncedFiles(copy), files) << "the copy stays whole";
     ASSERT_TRUE(disk.setReadOnly(false));
+    // Offered back by the next open, with the page it holds.
+    told.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    EXPECT_EQ(location + openProject().m_strWorkFolderName, copy);
+    EXPECT_TRUE(QFileInfo::exists(copy + "/Resource/Pages/PG0001"));
+    frame->CloseProjectNoSave();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
 
-    // A file system mounted in the working copy: held.
+    // A file system mounted in the working copy: held, and the user may
+    // free it and try again.
     asked.clear();
     ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
     const QString held = location + openProject().m_strWorkFolderName + "/Output/IMG";
-    ScratchTmpfs inner(held, "64k");
-    ASSERT_TRUE(inner.mounted()) << inner.why;
+    {
+        ScratchTmpfs inner(held, "64k");
+        ASSERT_TRUE(inner.mounted()) << inner.why;
+        frame->Router().Route(33191);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.first().endsWith(" Occupied by the program, please close the related program"))
+            << asked.first().toStdString();
+        EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    }
+
+    // A location whose rights were taken away while the project was open.
+    const QString closed = f.dir.path() + "closed/";
+    Unprivileged rights(QStringList{f.dir.path(), f.config.path(), f.user});
+    if (!Unprivileged::BitsBind())
+        GTEST_SKIP() << "the rights of root cannot be dropped here";
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, closed));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, closed + "Demo"));
+    const QString closedCopy = closed + openProject().m_strWorkFolderName;
+    SetMode(closed, 0555);
+    asked.clear();
+    told.clear();
     frame->Router().Route(33191);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.first().endsWith(" Occupied by the program, please close the related program"))
-        << asked.first().toStdString();
+    EXPECT_FALSE(openProject().m_bLoaded);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_EQ(told[0], keptText(closedCopy, closed.chopped(1), EACCES));
+    EXPECT_TRUE(QFileInfo::exists(closedCopy + "/Demo.vz9"));
+    SetMode(closed, 0755);
 }
 
 // A project whose working copy cannot be made where it is: refused with
