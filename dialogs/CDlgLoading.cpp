@@ -59,7 +59,9 @@ int CDlgLoading::InitCopyProgress(const QString& source, const QString& destinat
 
 void CDlgLoading::OnInitDialog()
 {
-    if (!QFileInfo(m_strDestination).isDir() || m_nTimer != 0)
+    // Polled even where the destination is gone (an open that failed): the
+    // box then ends once the copy is over.
+    if (m_strDestination.isEmpty() || m_nTimer != 0)
         return;
     // The original set the range through a 16-bit message.
     m_wndProgress->setRange(0, m_nTotal & 0xFFFF);

@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,30 @@ TEST(OpenProgress, TheLoadingBoxEndsWhenTheOpenEnds)
     for (const auto& box : user.progressBoxes)
         EXPECT_TRUE(box.second) << "a progress box shown after the open ended at once";
     user.onBox = nullptr;
+}
+
+// Run as the user sees it, the box ends at its first poll once the copy
+// is over, even where its folder is gone (an open that failed).
+TEST(OpenProgress, ARunningLoadingBoxEndsOnceTheCopyIsOver)
+{
+    testsupport::TempFolder dir;
+    const QString source = dir.path() + "src/";
+    const QString target = dir.path() + "dst/";
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(target));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(testsupport::writeFile(source + QString("f%1").arg(i), "x"));
+    for (const bool targetGone : {false, true}) {
+        SCOPED_TRACE(targetGone ? "its folder gone" : "fewer files than the source");
+        CDlgLoading box;
+        ASSERT_EQ(box.InitCopyProgress(source, target), 1);
+        box.EndWhen([] { return true; });
+        if (targetGone)
+            ASSERT_TRUE(QDir(target).removeRecursively());
+        // A box that never ends is ended by the test, with its own result.
+        QTimer::singleShot(3000, &box, [&box] { box.done(99); });
+        EXPECT_EQ(box.exec(), QDialog::Accepted);
+    }
 }
 
 // The box's title comes from the text table: Chinese in the Chinese
