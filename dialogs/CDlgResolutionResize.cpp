@@ -198,6 +198,12 @@ void CDlgResolutionResize::OnResize()
         fw::MessageBox(this, problem, QString(), MB_OK);
         return;
     }
+    // The project it makes is opened like any other: every name made from
+    // its name must fit the file system's limit there.
+    if (const QString tooLong = CProjectManager::ProjectNameTooLongText(m_strOutputPath, name); !tooLong.isEmpty()) {
+        fw::MessageBox(this, tooLong, QString(), MB_OK);
+        return;
+    }
     m_strTargetDir = ResolutionTargetDir(m_strOutputPath, name);
     if (QFileInfo::exists(m_strTargetDir) || QFileInfo(QDir::cleanPath(m_strTargetDir)).isSymLink()) {
         fw::MessageBox(this, FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::PathExists), {m_strTargetDir}),

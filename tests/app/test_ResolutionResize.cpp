@@ -26,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +36,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -1090,6 +1093,33 @@ TEST(ResolutionResize, ANewNameWithALineBreakIsRefused)
     }
     fw::SetDialogHook({});
     EXPECT_EQ(boxes, QStringList{CResolutionConverter::NewNameProblem("De\nmo")});
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{}) << "nothing made";
+}
+
+// A new name too long for the file system's names there (the project it
+// makes could never be opened) is refused by the dialog, saying the
+// longest that fits, before anything is made.
+TEST(ResolutionResize, ANewNameTooLongForTheFileSystemIsRefused)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+    testsupport::TempFolder dir;
+    const long limit = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    const int longest = int(limit > 0 ? limit : 255) - 31;
+    const QString name = QString(longest - 7, u'a') + "@320x240";
+    QStringList boxes;
+    answerBoxesWithOk(boxes);
+    {
+        CDlgResolutionResize dialog;
+        dialog.OutputEdit()->setText(dir.path());
+        dialog.NameEdit()->setText(name);
+        dialog.OnResize();
+        EXPECT_FALSE(dialog.IsConverting());
+    }
+    fw::SetDialogHook({});
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("The name \"" + name + "\" is too long for ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("may have at most " + QString::number(longest) + " bytes")) << boxes[0].toStdString();
     EXPECT_EQ(entriesOf(dir.path()), QStringList{}) << "nothing made";
 }
 
