@@ -332,7 +332,10 @@ unsigned CProjectManager::ReadProjectFileVersion(const QString& projectFile)
 // Whether a stamp is one of the two schemes: a release number of the
 // early programs (below 1000) or year x 1000 + n from 2017 on, a newer
 // program's too.
-static bool isStampOfAScheme(unsigned v) { return (v > 0 && v < 1000) || (stamp::Year(v) >= 2017 && stamp::Year(v) <= 9999); }
+static bool isStampOfAScheme(unsigned v)
+{
+    return (v > 0 && v < 1000) || (stamp::Year(v) >= 2017 && stamp::Year(v) <= 9999);
+}
 
 bool CProjectManager::isNoProjectFile(const QString& projectFile)
 {

@@ -95,7 +95,8 @@ TEST(ProjectNames, SaveAsRefusesANameTooLongForTheFileSystem)
         {"250 letters", repeated("a", 250)},
         {"84 Chinese characters", repeated(QString::fromUtf8("工"), 84)},
         {"one byte more than fits", repeated("b", longest + 1)},
-        {"Chinese characters one byte over", repeated(QString::fromUtf8("程"), longest / 3) + repeated("c", longest % 3 + 1)},
+        {"Chinese characters one byte over",
+         repeated(QString::fromUtf8("程"), longest / 3) + repeated("c", longest % 3 + 1)},
     };
     for (const auto& c : tooLong) {
         SCOPED_TRACE(c.what);
@@ -333,7 +334,8 @@ TEST(OpenNotAProject, AFileThatIsNoProjectFileIsSaidToBeNoneAndNothingIsMade)
         {"the tree file", "Demo.xml", {}, false},
         {"a text file", "notes.txt", "Notes of the user\nsecond line\n", true},
         {"an empty file", "empty.xml", "", true},
-        {"a picture", "Resource/logo.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"), true},
+        {"a picture", "Resource/logo.png",
+         QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"), true},
         {"the tree's bytes under a project file's name", "Other.vz9", tree, true},
     };
     const QString backups = CProjectManager::BackupRootDir();
