@@ -152,6 +152,9 @@ enum : int {
     // Why a name typed into the tree or a dialog (%1 characters at most)
     // is not taken.
     NameTooLong,
+    // A font build whose face would let glyphs leave the bottom of the
+    // cell (%1 the face, %2 x %3 the cell): they were moved up to fit it.
+    FontGlyphsMovedToFit,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
