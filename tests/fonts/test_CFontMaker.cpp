@@ -393,6 +393,48 @@ TEST(FontMakerPlacement, AFaceThatFitsKeepsItsBytes)
     }
 }
 
+// The user's case: the builder's defaults for a GB2312 slot with the face
+// the desktop gives for "宋体" (a substitute such as Noto Serif CJK SC
+// where SimSun is not installed): every ideograph of a table of them keeps
+// all its ink in the cell.
+TEST(FontMakerPlacement, TheDesktopsFaceForSongtiLosesNoInk)
+{
+    int index = 0;
+    const QString path = fw::gfx::FindFontFile(QStringLiteral("宋体"), 400, false, &index);
+    fw::gfx::GlyphFace probe;
+    if (path.isEmpty() || !probe.CreateFromFile(path, index, {}) || !probe.HasCharacter(0x4E2D))
+        GTEST_SKIP() << "no installed face draws Chinese for 宋体";
+    const struct {
+        char16_t unicode;
+        uint16_t code;
+    } characters[] = {{0x4E2D, 0xD6D0}, {0x56FD, 0xB9FA}, {0x5B57, 0xD7D6}, {0x7684, 0xB5C4},
+                      {0x4E0B, 0xCFC2}, {0x5E72, 0xB8C9}, {0x4E28, 0xD8AD}, {0x91CF, 0xC1BF}, {0x8D62, 0xD3AE}};
+    for (const int height : {16, 24}) {
+        SCOPED_TRACE(testing::Message() << height << "x" << height << " " << path.toStdString());
+        CFontMaker maker;
+        maker.SetCellRect(QRect(0, 0, height, height));
+        fw::gfx::LogicalFont lf;
+        lf.face = QStringLiteral("宋体");
+        lf.height = defaultPoints(height);
+        ASSERT_TRUE(maker.SetLogFont(&lf));
+        maker.SetEncoding(kEncodingGb2312);
+        fw::gfx::GlyphFace face;
+        fw::gfx::LogicalFont pixels = lf;
+        pixels.height = fw::gfx::PointSizeToHeight(lf.height);
+        ASSERT_TRUE(face.Create(pixels));
+        std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+        for (const auto& c : characters) {
+            fw::gfx::GlyphMetrics gm;
+            const long n = face.GetGlyphBitmap(c.unicode, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+            if (n <= 0 || gm.blackBoxY > height)
+                continue;
+            const int glyphInk = inkOf(bits.data(), size_t(n));
+            ASSERT_TRUE(maker.PreviewChar(c.code, -1, nullptr));
+            EXPECT_EQ(inkOf(maker.Cell().data, size_t(maker.SlotBytes())), glyphInk) << "U+" << std::hex << int(c.unicode);
+        }
+    }
+}
+
 // The builder's run says once that it moved glyphs to fit the cell, for
 // the face that needed it, and never for a face that fits.
 TEST(FontMakerPlacement, ARunThatMovedGlyphsSaysSoOnce)
