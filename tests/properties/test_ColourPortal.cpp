@@ -159,7 +159,8 @@ TEST(ColourPortal, AColourOfNoThreeNumbersIsRefusedAsAMissingOne)
         dialog.OnSelect();
         ASSERT_TRUE(dialog.IsPicking());
         ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
-        EXPECT_TRUE(scene.log().contains("Response 0")) << "the portal answered a pick";
+        // The mock logs its answer just after sending it.
+        EXPECT_TRUE(waitFor([&] { return scene.log().contains("Response 0"); })) << "the portal answered a pick";
         EXPECT_EQ(dialog.GetColor(), c.taken.value_or(RGB(1, 2, 3)));
         EXPECT_EQ(dialog.CustomPage()->Edit(1)->value(), GetGValue(c.taken.value_or(RGB(1, 2, 3))));
         EXPECT_EQ(scene.boxes, c.taken ? QStringList{} : QStringList{refused});
