@@ -203,13 +203,12 @@ bool CFontMaker::BuildLineBox()
     // Only rows 0 to R - 1 are ever read, so only they need clearing.
     std::memset(m_lineBoxBuffer.get(), 0, static_cast<size_t>(pitch) * static_cast<size_t>(rows));
     int top = m_textMetrics.ascent - m_glyphMetrics.originY;
-    if (!m_bBottom) {
+    if (placesByFace()) {
         top -= m_nFitRaise;
         // A glyph whose ink would still leave the bottom of the cell moves
-        // up by what it needs, as far as the top of its line box.
-        const int inCell = top + m_nYOffset;
-        const int excess = inCell + m_glyph.bby - m_nCellHeight;
-        const int move = std::min({excess, inCell, top});
+        // up by what it needs, as far as the cell's top.
+        const int excess = top + m_glyph.bby - m_nCellHeight;
+        const int move = std::min(excess, top);
         if (excess > 0 && move > 0) {
             top -= move;
             m_nMovedToFit.fetch_add(1, std::memory_order_relaxed);
@@ -241,7 +240,7 @@ void CFontMaker::PrepareFit()
 {
     m_nFitRaise = 0;
     m_nMovedToFit.store(0, std::memory_order_relaxed);
-    if (m_bBottom || !m_face.IsValid())
+    if (!placesByFace() || !m_face.IsValid())
         return;
     // The rows the lowest ink passes the cell's bottom by, and the room
     // above the highest ink: the raise is the one, as far as the other.
@@ -253,10 +252,9 @@ void CFontMaker::PrepareFit()
         fw::gfx::GlyphMetrics gm;
         if (m_face.GetGlyphBitmap(u, m_matrix, &gm, nullptr, 0) <= 0)
             continue;
-        const int top = m_face.Metrics().ascent - gm.originY;
-        const int inCell = std::max(top, 0) + m_nYOffset;
-        excess = std::max(excess, inCell + gm.blackBoxY - m_nCellHeight);
-        room = std::min({room, inCell, std::max(top, 0)});
+        const int top = std::max(m_face.Metrics().ascent - gm.originY, 0);
+        excess = std::max(excess, top + gm.blackBoxY - m_nCellHeight);
+        room = std::min(room, top);
     }
     m_nFitRaise = std::clamp(excess, 0, std::max(room, 0));
 }

@@ -157,9 +157,11 @@ public:
     // cell, the glyph is moved up so that it fits, never above the cell's
     // top: every glyph of the font by the rows the tallest of a set of
     // reference characters needs (so that they keep one baseline), and a
-    // glyph that still would leave the cell by what it needs itself.
-    // Bottoming places every glyph itself and moves none. A face whose ink
-    // fits the cell is placed as it always was.
+    // glyph that still would leave the cell by what it needs itself. Only
+    // the face's own placement is so corrected: bottoming, and a Y shift
+    // the user set (or the extended builder's common baseline), place the
+    // glyphs as they say and move none. A face whose ink fits the cell is
+    // placed as it always was.
     // The rows every glyph was moved up by, set for the font by the glyph
     // files and the preview; 0 when the font fits.
     int FitRaise() const { return m_nFitRaise; }
@@ -182,6 +184,9 @@ public:
 
 private:
     bool createFont(int height);
+    // Whether glyphs sit where the face puts them (no bottoming, no Y
+    // shift): only then are they moved to fit the cell.
+    bool placesByFace() const { return !m_bBottom && m_nYOffset == 0; }
     // A maker with the same font and options, for a worker thread.
     std::unique_ptr<CFontMaker> cloneForWorker() const;
     // Renders one character into the stored slot form (zeros when it

@@ -345,6 +345,38 @@ TEST(FontMakerPlacement, AFaceWhoseAscentPassesTheCellLosesNoInk)
     }
 }
 
+// A placement the user set is kept: with a Y shift (as the extended
+// builder's common baseline sets one) or bottoming, the glyphs of the tall
+// face sit where that puts them, and nothing is moved or said.
+TEST(FontMakerPlacement, AShiftOrBottomingTheUserSetIsKept)
+{
+    fw::gfx::GlyphFace face;
+    fw::gfx::LogicalFont lf;
+    lf.height = fw::gfx::PointSizeToHeight(defaultPoints(16));
+    ASSERT_TRUE(face.CreateFromFile(placementFace("PlacementTall.ttf"), 0, lf));
+    fw::gfx::GlyphMetrics gm;
+    ASSERT_GT(face.GetGlyphBitmap(0x4E2D, fw::gfx::FixedMatrix{}, &gm, nullptr, 0), 0);
+    const int faceTop = face.Metrics().ascent - gm.originY;
+    for (const int shift : {-1, 1}) {
+        SCOPED_TRACE(testing::Message() << "Y shift " << shift);
+        CFontMaker maker;
+        ASSERT_TRUE(makeFont(maker, placementFace("PlacementTall.ttf"), 16));
+        maker.SetYShift(shift);
+        const QByteArray file = maker.BuildMultiByteFile();
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(firstInkRow(slotOf(file, 0xD6D0, maker.SlotBytes()), 16, 2), faceTop + shift);
+        EXPECT_FALSE(maker.PlacedToFit());
+    }
+    CFontMaker maker;
+    ASSERT_TRUE(makeFont(maker, placementFace("PlacementTall.ttf"), 16));
+    maker.m_bBottom = 1;
+    const QByteArray file = maker.BuildMultiByteFile();
+    ASSERT_FALSE(file.isEmpty());
+    const uint8_t* slot = slotOf(file, 0xD6D0, maker.SlotBytes());
+    EXPECT_EQ(firstInkRow(slot, 16, 2), 16 - gm.blackBoxY) << "the glyph's last row on the cell's last";
+    EXPECT_FALSE(maker.PlacedToFit());
+}
+
 // A face whose ink fits the cell is placed as it always was: the files'
 // bytes are those the maker wrote before glyphs were moved to fit (SHA-1
 // taken then), and nothing is said.
