@@ -4,6 +4,7 @@
 #include "dialogs/FontBuilderSupport.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fonts/maker/FontCodeTables.h"
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "fw/gfx/GlyphFace.h"
@@ -739,6 +740,7 @@ void CDlgFontMaker::OnGenerate()
         // new file, or neither does.
         QString error;
         const QByteArray bytes = m_maker.BuildMultiByteFile();
+        m_bMovedToFit.store(m_maker.PlacedToFit());
         int outcome = kFailed;
         if (m_bStop.load()) {
             outcome = kCancelled;
@@ -786,6 +788,11 @@ void CDlgFontMaker::finish()
         if (theApp.m_projectManager.m_bLoaded)
             theApp.m_projectManager.SetModified();
         EnableControls(true);
+        if (m_bMovedToFit.load())
+            theApp.PrintOutput(fw::FillNumberedMarkers(
+                theApp.m_Multilingual.Output(OutputText::FontGlyphsMovedToFit),
+                {m_maker.GetFaceName().isEmpty() ? m_maker.LogFont().face : m_maker.GetFaceName(),
+                 QString::number(m_nWidth), QString::number(m_nHeight)}));
         fw::MessageBox(this, text(kTextSucceeded), windowTitle(), MB_OK);
         accept();
         return;

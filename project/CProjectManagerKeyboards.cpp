@@ -87,6 +87,9 @@ static bool buildKeyboardPage(CProjectManager& project, int index)
     converter.m_fGainRed = EditorState().m_fGammaRed;
     converter.m_fGainGreen = EditorState().m_fGammaGreen;
     converter.m_fGainBlue = EditorState().m_fGammaBlue;
+    // A keyboard's page picture is a page picture: converted with the
+    // project's background picture optimisation as the others are.
+    converter.m_bBackOptimization = project.GetBackOptimization() != 0;
     // The picture goes through a file of its own folder in the temporary
     // folder, as every page picture goes through the converter.
     bool written = false;

@@ -21,6 +21,8 @@ PACKAGES=(
   qt6-svg-dev libqt6svg6 qt6-translations-l10n
   # the Debian package and its checks
   dpkg-dev file lintian
+  # the generator of the font maker tests' small TrueType faces
+  python3-fonttools
   # fonts that stand in for the ones the editor asks for by name
   fontconfig fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk
 )

@@ -229,14 +229,22 @@ bool CDiskDevice::Flush(int& error)
 
 bool CDiskDevice::DropCache(int& error)
 {
-    // Dropping a block device's cache needs a right this user lacks; the
-    // pages of this descriptor's file are dropped instead.
-    if (m_handedOver) {
+    // Dropping a block device's whole cache (BLKFLSBUF) needs a right that
+    // an ordinary user lacks, even one of the group that owns the device
+    // node, and a user who got the descriptor from the system's disk
+    // service: for them the pages of this descriptor's file are dropped
+    // instead, which is all a later read of the disk needs. Only the lack
+    // of the right takes that way; any other error is the flush's.
+    const auto dropPages = [this, &error] {
         const int result = posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
         error = result;
         return result == 0;
-    }
+    };
+    if (m_handedOver)
+        return dropPages();
     if (m_blockDevice && ioctl(m_fd, BLKFLSBUF, 0) != 0) {
+        if (errno == EACCES || errno == EPERM)
+            return dropPages();
         error = errno;
         return false;
     }

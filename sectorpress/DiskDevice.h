@@ -59,8 +59,9 @@ public:
     bool BlockGeometry(uint64_t& bytes, uint32_t& sectorBytes, int& error) const;
     // Writes what is buffered for the disk through to the device.
     bool Flush(int& error);
-    // Block devices: drops the kernel's cached blocks of the disk, and has
-    // the kernel read its partition table again.
+    // Block devices: drops the kernel's cached blocks of the disk (where
+    // this user lacks the right to, the cached pages of this descriptor's
+    // file), and has the kernel read its partition table again.
     bool DropCache(int& error);
     bool RereadPartitions(int& error);
 

@@ -154,6 +154,9 @@ enum : int {
     NameTooLong,
     // The title of the folder-copy progress box of a project open.
     CopyProgressTitle,
+    // A font build whose face would let glyphs leave the bottom of the
+    // cell (%1 the face, %2 x %3 the cell): they were moved up to fit it.
+    FontGlyphsMovedToFit,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -205,7 +208,8 @@ public:
     // of a screen pick that gave no colour, the download's question for the
     // volume, the lines of a script's map span not covered and of a script
     // without its global section, the reason of a name too long for the
-    // tree or a dialog, and every text of the platform layer (fw::LayerText).
+    // tree or a dialog, the line of a font build that moved glyphs up to
+    // fit the cell, and every text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

@@ -355,6 +355,10 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::NameTooLong, "it has more than the %1 characters a name may have",
      "它超过了名称最多可有的%1个字符"},
     {OutputText::CopyProgressTitle, "Loading...", "加载中..."},
+    {OutputText::FontGlyphsMovedToFit,
+     "WARNING:at the ascent line of \"%1\" glyphs would leave the bottom of the %2x%3 cell: they were moved up to "
+     "fit it",
+     "警告:按\"%1\"的上升线放置,字形会超出%2x%3字格的底部:已将其上移以放入字格"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

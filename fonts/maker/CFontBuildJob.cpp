@@ -3,6 +3,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fonts/maker/CFontLibrary.h"
+#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "project/FileGroupTelling.h"
@@ -89,6 +90,17 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     // replace and its settings file take their places together, or none
     // does.
     fw::FileGroup group(dir);
+    // The face whose glyphs were moved up to fit the cell, said once.
+    bool moved = false;
+    QString movedFace;
+    int movedWidth = 0;
+    const auto noteFit = [&](const CFontMaker& maker, int width) {
+        if (!moved && maker.PlacedToFit()) {
+            moved = true;
+            movedFace = maker.GetFaceName().isEmpty() ? maker.LogFont().face : maker.GetFaceName();
+            movedWidth = width;
+        }
+    };
     const auto write = [&](const QString& name, const std::function<bool(const QString&)>& writer, int failedText) {
         if (StopRequested())
             return;
@@ -100,12 +112,16 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         }
     };
 
-    if (m_bCountry)
+    if (m_bCountry) {
         write(CFontLibrary::UserFontFileName('A', id, m_nWidth, m_nHeight),
               [this](const QString& p) { return m_singleByteMaker.WriteCountryFile(p); }, kCountryFailed);
-    if (m_bCodePage)
+        noteFit(m_singleByteMaker, m_nWidth);
+    }
+    if (m_bCodePage) {
         write(CFontLibrary::UserFontFileName('B', id, m_nWidth, m_nHeight),
               [this](const QString& p) { return m_singleByteMaker.WriteCodePageFile(p); }, kCodePageFailed);
+        noteFit(m_singleByteMaker, m_nWidth);
+    }
     if (m_bExt)
         write(CFontLibrary::ExtMetricsFileName(id),
               [this](const QString& p) { return m_singleByteMaker.WriteExtMetricsFile(p, m_bCodePage != 0); },
@@ -118,6 +134,7 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         m_dbcsMaker.SetEncoding(f.encoding);
         write(CFontLibrary::UserFontFileName(f.letter, id, m_nHeight, m_nHeight),
               [this](const QString& p) { return m_dbcsMaker.WriteMultiByteFile(p); }, f.failedText);
+        noteFit(m_dbcsMaker, m_nHeight);
     }
 
     const bool stopped = StopRequested();
@@ -144,6 +161,9 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     }
     // A failed or stopped run's staged files go with the group.
     group.Abandon();
+    if (allWritten && !stopped && moved)
+        PrintOutput(fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsMovedToFit),
+                                            {movedFace, QString::number(movedWidth), QString::number(m_nHeight)}));
     m_bSucceeded.store(allWritten && !stopped);
     if (stopped)
         return false;

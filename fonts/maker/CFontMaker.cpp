@@ -103,6 +103,16 @@ bool CFontMaker::SetLogFont(const fw::gfx::LogicalFont* lf)
     return createFont(fw::gfx::PointSizeToHeight(m_logFont.height));
 }
 
+bool CFontMaker::SetLogFontFromFile(const QString& path, int index, const fw::gfx::LogicalFont* lf)
+{
+    if (lf)
+        m_logFont = *lf;
+    fw::gfx::LogicalFont font = m_logFont;
+    font.height = fw::gfx::PointSizeToHeight(m_logFont.height);
+    m_nCreatedHeight = font.height;
+    return m_face.CreateFromFile(path, index, font);
+}
+
 bool CFontMaker::SetFace(const QString& face, uint16_t height, uint8_t underline, uint8_t italic, bool bold)
 {
     (void)underline; // an underline is no part of a glyph bitmap
@@ -192,7 +202,19 @@ bool CFontMaker::BuildLineBox()
         return false;
     // Only rows 0 to R - 1 are ever read, so only they need clearing.
     std::memset(m_lineBoxBuffer.get(), 0, static_cast<size_t>(pitch) * static_cast<size_t>(rows));
-    const int top = std::clamp(m_textMetrics.ascent - m_glyphMetrics.originY, 0, rows);
+    int top = m_textMetrics.ascent - m_glyphMetrics.originY;
+    if (placesByFace()) {
+        top -= m_nFitRaise;
+        // A glyph whose ink would still leave the bottom of the cell moves
+        // up by what it needs, as far as the cell's top.
+        const int excess = top + m_glyph.bby - m_nCellHeight;
+        const int move = std::min(excess, top);
+        if (excess > 0 && move > 0) {
+            top -= move;
+            m_nMovedToFit.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    top = std::clamp(top, 0, rows);
     for (int i = 0; i < m_glyph.bby && top + i < rows; ++i)
         std::memcpy(m_lineBoxBuffer.get() + static_cast<ptrdiff_t>(top + i) * pitch,
                     m_glyph.data + static_cast<ptrdiff_t>(i) * m_glyph.pitch, static_cast<size_t>(pitch));
@@ -202,6 +224,39 @@ bool CFontMaker::BuildLineBox()
     m_lineBox.totalBytes = pitch * rows;
     m_lineBox.data = m_lineBoxBuffer.get();
     return true;
+}
+
+namespace {
+
+// Characters whose ink reaches as low and as high as a face's ink goes:
+// ideographs of the whole em box, a kana, a hangul syllable, and Latin
+// letters and signs with descenders and accents.
+constexpr uint16_t kFitReference[] = {0x4E2D, 0x4E28, 0x53E3, 0x7530, 0x56FD, 0x3042, 0xD55C, 0x0067,
+                                      0x006A, 0x0070, 0x0079, 0x0051, 0x0028, 0x007C, 0x00C5, 0x00C7};
+
+} // namespace
+
+void CFontMaker::PrepareFit()
+{
+    m_nFitRaise = 0;
+    m_nMovedToFit.store(0, std::memory_order_relaxed);
+    if (!placesByFace() || !m_face.IsValid())
+        return;
+    // The rows the lowest ink passes the cell's bottom by, and the room
+    // above the highest ink: the raise is the one, as far as the other.
+    int excess = 0;
+    int room = m_nCellHeight;
+    for (const uint16_t u : kFitReference) {
+        if (!m_face.HasCharacter(u))
+            continue;
+        fw::gfx::GlyphMetrics gm;
+        if (m_face.GetGlyphBitmap(u, m_matrix, &gm, nullptr, 0) <= 0)
+            continue;
+        const int top = std::max(m_face.Metrics().ascent - gm.originY, 0);
+        excess = std::max(excess, top + gm.blackBoxY - m_nCellHeight);
+        room = std::min(room, top);
+    }
+    m_nFitRaise = std::clamp(excess, 0, std::max(room, 0));
 }
 
 bool CFontMaker::PlaceInCell()
@@ -292,6 +347,8 @@ void CFontMaker::DrawCell(const BitmapRecord& cell, QImage* image, int markRow) 
 
 int CFontMaker::PreviewChar(unsigned code, int markRow, QImage* image)
 {
+    // The preview places the glyph as the glyph files do.
+    PrepareFit();
     const uint16_t u = MapToUnicode(static_cast<uint16_t>(code));
     if (!RenderGlyph(u)) {
         if (image) {

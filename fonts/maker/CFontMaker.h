@@ -80,6 +80,9 @@ public:
     // A point-size font of lf->height points; the stored height stays that
     // number, so a later SetStyle or SetFace takes it as pixels.
     bool SetLogFont(const fw::gfx::LogicalFont* lf);
+    // SetLogFont with the face of a font file (face `index` of a
+    // collection) instead of the one fontconfig finds for lf->face.
+    bool SetLogFontFromFile(const QString& path, int index, const fw::gfx::LogicalFont* lf);
     // False, and no font, for an empty face.
     bool SetFace(const QString& face, uint16_t height, uint8_t underline, uint8_t italic, bool bold);
     bool SetStyle(uint8_t italic, bool bold);
@@ -149,6 +152,28 @@ public:
     // The EXT file's bytes; empty when the font cannot be had.
     QByteArray BuildExtMetrics(bool withCodePages);
 
+    // Where the face's placement (the glyph's black box at the face's
+    // ascent line) would let the ink of a glyph leave the bottom of the
+    // cell, the glyph is moved up so that it fits, never above the cell's
+    // top: every glyph of the font by the rows the tallest of a set of
+    // reference characters needs (so that they keep one baseline), and a
+    // glyph that still would leave the cell by what it needs itself. Only
+    // the face's own placement is so corrected: bottoming, and a Y shift
+    // the user set (or the extended builder's common baseline), place the
+    // glyphs as they say and move none. A face whose ink fits the cell is
+    // placed as it always was.
+    // The rows every glyph was moved up by, set for the font by the glyph
+    // files and the preview; 0 when the font fits.
+    int FitRaise() const { return m_nFitRaise; }
+    // Glyphs moved up on their own since the last glyph file began.
+    int GlyphsMovedToFit() const { return m_nMovedToFit.load(std::memory_order_relaxed); }
+    // Whether the last glyph file moved any glyph to fit the cell.
+    bool PlacedToFit() const { return m_nFitRaise > 0 || GlyphsMovedToFit() > 0; }
+    // Sets FitRaise for the current face, cell and options (the reference
+    // characters are rendered; the glyph held is dropped) and starts the
+    // count of glyphs moved on their own.
+    void PrepareFit();
+
     // Plain members the dialogs read and write.
     int m_bCentre = 0;
     int m_bBottom = 0;
@@ -159,6 +184,9 @@ public:
 
 private:
     bool createFont(int height);
+    // Whether glyphs sit where the face puts them (no bottoming, no Y
+    // shift): only then are they moved to fit the cell.
+    bool placesByFace() const { return !m_bBottom && m_nYOffset == 0; }
     // A maker with the same font and options, for a worker thread.
     std::unique_ptr<CFontMaker> cloneForWorker() const;
     // Renders one character into the stored slot form (zeros when it
@@ -196,6 +224,8 @@ private:
     int m_nCellHeight = 32;
     int m_nWorkerThreads = 0;
     const std::atomic<bool>* m_pStop = nullptr;
+    int m_nFitRaise = 0;
+    std::atomic<int> m_nMovedToFit{0};
 };
 
 // The auxiliary font of the EXT metrics file.

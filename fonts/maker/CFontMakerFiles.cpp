@@ -61,6 +61,7 @@ std::unique_ptr<CFontMaker> CFontMaker::cloneForWorker() const
     copy->m_nBottomOffset = m_nBottomOffset;
     copy->m_nXOffset = m_nXOffset;
     copy->m_nYOffset = m_nYOffset;
+    copy->m_nFitRaise = m_nFitRaise;
     copy->m_pStop = m_pStop;
     fw::gfx::LogicalFont font = m_logFont;
     font.height = m_nCreatedHeight;
@@ -81,6 +82,8 @@ void CFontMaker::renderSlot(uint16_t unicode, bool testDrawable, uint8_t* slot)
 void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDrawable, uint8_t* dst, int slotBytes)
 {
     const size_t count = unicodes.size();
+    // The font's raise to fit the cell, once for the whole file.
+    PrepareFit();
     unsigned threads = m_nWorkerThreads > 0 ? static_cast<unsigned>(m_nWorkerThreads)
                                             : std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<size_t>(threads, (count + kChunkSlots - 1) / kChunkSlots));
@@ -114,8 +117,10 @@ void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDra
     for (unsigned t = 1; t < threads; ++t) {
         pool.emplace_back([&] {
             // A worker whose face cannot be opened leaves its share to the others.
-            if (const std::unique_ptr<CFontMaker> maker = cloneForWorker())
+            if (const std::unique_ptr<CFontMaker> maker = cloneForWorker()) {
                 work(maker.get());
+                m_nMovedToFit.fetch_add(maker->GlyphsMovedToFit(), std::memory_order_relaxed);
+            }
         });
     }
     work(this);

@@ -309,6 +309,8 @@ bool ReadFontFamilyName(const QString& path, QString* family)
 
 bool GlyphFace::IsValid() const { return m_impl != nullptr; }
 
+bool GlyphFace::HasCharacter(uint32_t ch) const { return m_impl && FT_Get_Char_Index(m_impl->face, ch) != 0; }
+
 void GlyphFace::Clear()
 {
     m_impl.reset();

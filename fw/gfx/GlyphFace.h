@@ -110,6 +110,9 @@ public:
     // Opens a given font file; for tests and for the font files of a project.
     bool CreateFromFile(const QString& path, int index, const LogicalFont& font);
     bool IsValid() const;
+    // Whether the face maps the character to a glyph of its own (not its
+    // glyph 0).
+    bool HasCharacter(uint32_t ch) const;
     // Drops the face.
     void Clear();
     const LogicalFont& Font() const { return m_font; }

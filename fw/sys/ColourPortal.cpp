@@ -41,7 +41,16 @@ QString requestPath(const QDBusConnection& bus, const QString& token)
     return kObject + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
-int channel(double value) { return int(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); }
+// A channel of 0 to 1 as 0 to 255; none for a value that is no number
+// (NaN, an infinity) or lies outside 0 to 1 by more than a rounding error
+// (half a step of 255): such an answer names no colour.
+std::optional<int> channel(double value)
+{
+    constexpr double kHalfStep = 0.5 / 255.0;
+    if (!std::isfinite(value) || value < -kHalfStep || value > 1.0 + kHalfStep)
+        return std::nullopt;
+    return int(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
 
 } // namespace
 
@@ -133,7 +142,10 @@ std::optional<CColourPortal::Colour> CColourPortal::ColourOfResults(const QVaria
     argument.beginStructure();
     argument >> red >> green >> blue;
     argument.endStructure();
-    return Colour{channel(red), channel(green), channel(blue)};
+    const std::optional<int> r = channel(red), g = channel(green), b = channel(blue);
+    if (!r || !g || !b)
+        return std::nullopt;
+    return Colour{*r, *g, *b};
 }
 
 void CColourPortal::onResponse(uint response, const QVariantMap& results)

@@ -40,7 +40,9 @@ public:
         int red = 0, green = 0, blue = 0;
     };
     // The colour of a PickColor answer's "color" entry: three doubles, red,
-    // green and blue from 0 to 1; none when the answer holds none.
+    // green and blue from 0 to 1; none when the answer holds none, or when
+    // any of the three is no number (NaN, an infinity) or lies outside 0
+    // to 1 beyond rounding.
     static std::optional<Colour> ColourOfResults(const QVariantMap& results);
 
 signals:

@@ -74,13 +74,22 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        for (int i = 0; i < 3; ++i) {
-            if (watched == m_fields[static_cast<size_t>(i)] && key->text() == QLatin1String(".")) {
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit* field = m_fields[static_cast<size_t>(i)];
+            if (watched != field || key->text() != QLatin1String("."))
+                continue;
+            // A dot ends the field's number: it moves on only from a field
+            // that holds one. A field just entered by a full one before it
+            // shows its old number selected, which the next key replaces:
+            // that counts as empty, so "192.168.0.7" typed in one go gives
+            // itself, never a skipped field. The dot is never typed in.
+            const qsizetype kept = field->text().size() - field->selectedText().size();
+            if (kept > 0 && i < 3) {
                 QLineEdit* next = m_fields[static_cast<size_t>(i + 1)];
                 next->setFocus();
                 next->selectAll();
-                return true;
             }
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,8 +1,9 @@
 #pragma once
 // An IPv4 address control: four fields of 0 to 255 between dots. A field
 // takes digits only; a value above 255, of any length, becomes 255 with a
-// box that says so; a dot or a third digit moves on to the next field. A
-// blank field counts as 0.
+// box that says so; a third digit moves on to the next field, and so does
+// a dot typed in a field that holds a number (not one only shown selected
+// on entering it). A blank field counts as 0.
 #include <QWidget>
 
 #include <array>

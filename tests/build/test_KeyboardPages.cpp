@@ -8,6 +8,7 @@
 #include "project/KeyboardBitmaps.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace keyboard_pages_test {
 
@@ -172,6 +173,78 @@ TEST_F(KeyboardPagesTest, ABitmapFileReplacesTheBuiltInOne)
     ASSERT_EQ(pic.size(), 800 * 480 * 2);
     EXPECT_EQ(pixel(pic, 5 * 800 + 5), 0x001F) << "red, inside the keyboard's block";
     EXPECT_EQ(pixel(pic, 5 * 800 + 300), 0) << "the block is the keyboard's 273 pixels";
+}
+
+// A keyboard's page picture is converted as every page picture is: with
+// the project's background picture optimisation (dithered, through the
+// Editor Setting's gammas) when it is on, plainly when it is off. The
+// picture the keyboard step writes equals the one the page pictures'
+// compile writes for the same picture (black, the keyboard's block of its
+// bitmap at the top-left corner).
+TEST_F(KeyboardPagesTest, TheKeyboardPictureIsConvertedAsAPagePicture)
+{
+    // A bitmap of many colours, so that the gammas and the dithering show.
+    QImage art(800, 480, QImage::Format_RGB888);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            art.setPixel(x, y, qRgb(x * 255 / 799, y * 255 / 479, (x * 7 + y * 3) & 0xFF));
+    ASSERT_TRUE(fw::gfx::SaveImage(art, tmp.file("NUM_800x480.bmp"), fw::gfx::SaveFormat::Bmp));
+    p.m_keyboards[kKeyboardNumber].szBitmapPath = tmp.file("NUM_800x480.bmp");
+    const BuiltInKeyboard k = p.m_keyboards[kKeyboardNumber];
+    QImage page(800, 480, QImage::Format_RGB888);
+    page.fill(Qt::black);
+    for (int y = 0; y < k.rcKeyboard.Height(); ++y)
+        for (int x = 0; x < k.rcKeyboard.Width(); ++x)
+            page.setPixel(k.nSrcX + x, k.nSrcY + y, art.pixel(k.nSrcX + x, k.nSrcY + y));
+    ASSERT_TRUE(fw::gfx::SaveImage(page, tmp.file("page.bmp"), fw::gfx::SaveFormat::Bmp));
+    const int pageId = p.m_bkgImageTable.AddPicture(tmp.file("page.bmp"));
+    ASSERT_GE(pageId, 0);
+
+    EditorStateData& editor = theApp.m_editorState;
+    const float gammas[3] = {editor.m_fGammaRed, editor.m_fGammaGreen, editor.m_fGammaBlue};
+    const auto restore = qScopeGuard([&] {
+        editor.m_fGammaRed = gammas[0];
+        editor.m_fGammaGreen = gammas[1];
+        editor.m_fGammaBlue = gammas[2];
+    });
+    struct Case {
+        int optimisation;
+        float red, green, blue;
+    };
+    const Case cases[] = {{1, 0.5f, 0.5f, 0.5f}, {1, 1.0f, 1.0f, 1.0f}, {1, 1.5f, 1.5f, 1.5f},
+                          {1, 0.5f, 1.0f, 1.5f}, {0, 0.5f, 1.0f, 1.5f}};
+    QByteArray plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "optimisation " << c.optimisation << ", gammas " << c.red << " "
+                                        << c.green << " " << c.blue);
+        p.m_config.m_nBackOptimization = c.optimisation;
+        editor.m_fGammaRed = c.red;
+        editor.m_fGammaGreen = c.green;
+        editor.m_fGammaBlue = c.blue;
+        ASSERT_TRUE(p.m_bkgImageTable.CompilePictures());
+        const QByteArray expected = picture(pageId);
+        ASSERT_EQ(expected.size(), 800 * 480 * 2);
+
+        p.m_compiledPage.Reset();
+        p.RebuildKeyboards();
+        p.m_keyboards[kKeyboardNumber].szBitmapPath = tmp.file("NUM_800x480.bmp");
+        p.m_compiledPage.MarkBuiltInKeyboard("Keyboard Number(PIP)");
+        ASSERT_NE(p.m_keyboards[kKeyboardNumber].wPictureId, pageId);
+        ASSERT_TRUE(p.BuildKeyboardImage1());
+        const QByteArray keyboard = picture(p.m_keyboards[kKeyboardNumber].wPictureId);
+        ASSERT_EQ(keyboard.size(), expected.size());
+        qsizetype differ = 0;
+        for (qsizetype i = 0; i < keyboard.size(); ++i)
+            differ += keyboard[i] != expected[i];
+        EXPECT_EQ(differ, 0) << "bytes of the keyboard picture that differ from the page picture's";
+        if (c.optimisation == 0)
+            plain = keyboard;
+    }
+    // The optimisation changed the picture: the comparison above saw it.
+    p.m_config.m_nBackOptimization = 1;
+    editor.m_fGammaRed = editor.m_fGammaGreen = editor.m_fGammaBlue = 1.0f;
+    ASSERT_TRUE(p.m_bkgImageTable.CompilePictures());
+    EXPECT_NE(picture(pageId), plain);
 }
 
 TEST_F(KeyboardPagesTest, ARotatedScreenGetsATurnedPicture)

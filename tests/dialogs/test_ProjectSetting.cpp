@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonDocument>
@@ -738,6 +739,69 @@ TEST(LanSetting, AddressTextsConvertAndBadTextIsAllOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDlgLanSetting::AddressFromText(c.text), c.address) << c.text;
+}
+
+// Addresses typed as people type them, digits and dots in one go, key by
+// key into the network page's fields (each key to the field that has the
+// focus, as the keyboard sends it): each is shown, stored in "Config.ini"
+// and written to "Config.KXM" as itself. A field that fills its three
+// digits moves on by itself, and the dot typed next must not move again.
+TEST(LanSetting, AddressesTypedInOneGoAreStoredAsThemselves)
+{
+    const char* const addresses[] = {"192.168.0.7", "255.255.255.0", "172.16.254.1", "10.1.1.10",
+                                     "1.2.3.4",     "0.0.0.0",       "100.20.3.255"};
+    // The control as the page shows it (its old address), or emptied first.
+    for (const bool emptied : {false, true}) {
+        for (const char* typed : addresses) {
+            SCOPED_TRACE(testing::Message() << typed << (emptied ? " into empty fields" : ""));
+            SettingProject t(2, kSlaveModel);
+            t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                       "IPADDR=10.1.1.10\r\nGWADDR=10.1.1.1\r\nMask=255.255.255.0\r\n");
+            CDlgProjectSetting dialog;
+            CDlgLanSetting& lan = dialog.LanPage();
+            const QStringList parts = QString::fromLatin1(typed).split(u'.');
+            for (fw::CIPAddressCtrl* ctrl : {lan.IpAddressCtrl(), lan.GatewayCtrl(), lan.MaskCtrl()}) {
+                if (emptied)
+                    for (int i = 0; i < 4; ++i)
+                        ctrl->Field(i)->clear();
+                // Entered as Tab enters a field: its number selected.
+                ctrl->Field(0)->setFocus();
+                ctrl->Field(0)->selectAll();
+                for (const char ch : QByteArray(typed)) {
+                    QWidget* focus = ctrl->window()->focusWidget();
+                    ASSERT_NE(focus, nullptr);
+                    const int key = ch == '.' ? int(Qt::Key_Period) : Qt::Key_0 + (ch - '0');
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QLatin1Char(ch)));
+                    QApplication::sendEvent(focus, &press);
+                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QLatin1Char(ch)));
+                    QApplication::sendEvent(focus, &release);
+                }
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(ctrl->Field(i)->text(), parts[i]) << "field " << i;
+                EXPECT_EQ(CDlgLanSetting::AddressFromText(QLatin1String(typed)), ctrl->GetAddress());
+            }
+            EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+            dialog.OnBnClickedOk();
+            ASSERT_EQ(dialog.result(), IDOK);
+            const CIniConfigFile ini(t.ini());
+            for (const char* key : {"IPADDR", "GWADDR", "Mask"})
+                EXPECT_EQ(ini.GetString("projectLanSetCfg", key, ""), QLatin1String(typed)) << key;
+
+            // The module gets each address as four bytes in hex, the last
+            // number first.
+            ASSERT_TRUE(QDir().mkpath(t.p.GetModuleOutputDir()));
+            ASSERT_EQ(t.c.WriteModuleConfig(), 1);
+            QDomDocument kxm;
+            ASSERT_TRUE(kxm.setContent(readFile(t.p.GetModuleOutputDir() + "Config.KXM")));
+            const QDomElement net = kxm.documentElement().firstChildElement("NetConfig");
+            ASSERT_FALSE(net.isNull());
+            QString hex;
+            for (qsizetype i = parts.size() - 1; i >= 0; --i)
+                hex += QStringLiteral("%1").arg(parts[i].toInt(), 2, 16, QLatin1Char('0')).toUpper();
+            for (const char* key : {"IPADDR", "GWADDR", "Mask"})
+                EXPECT_EQ(net.attribute(QLatin1String(key)), hex) << key;
+        }
+    }
 }
 
 // What the section holds is shown and written back by OK; a text that is

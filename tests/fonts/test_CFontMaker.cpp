@@ -1,8 +1,19 @@
 #include "fonts/maker/CFontMaker.h"
 
+#include "app/core/CCorvaneApp.h"
+#include "fonts/maker/CFontBuildJob.h"
+
 #include "fw/text/ChineseConversion.h"
 
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -222,6 +233,280 @@ TEST(FontMakerCodes, MultiByteCodeCounts)
     EXPECT_EQ(MultiByteCodes(kEncodingShiftJis).size(), 11280u);
     EXPECT_EQ(MultiByteCodes(kEncodingGbk).front(), 0x8140);
     EXPECT_EQ(MultiByteCodes(kEncodingGbk).back(), 0xFEFE);
+}
+
+// ---- Placement of a face's glyphs in the cell ----
+//
+// The faces of tests/fonts/data/make_placement_faces.py: ideographs drawn
+// over the em box, with the Windows ascent of the em box (PlacementFit)
+// or one far above it (PlacementTall, as the desktop's CJK faces have).
+// Each built as the builder does by default for a GB2312 slot: a point
+// size font of the slot height's size, no shift, no centring, no
+// bottoming.
+
+QString placementFace(const char* name)
+{
+    return testsupport::sourcePath(QStringLiteral("tests/fonts/data/") + QLatin1String(name));
+}
+
+// The builder's default point size for a slot height.
+int defaultPoints(int height) { return height == 16 ? 10 : 18; }
+
+bool makeFont(CFontMaker& maker, const QString& path, int height)
+{
+    maker.SetCellRect(QRect(0, 0, height, height));
+    fw::gfx::LogicalFont lf;
+    lf.face = QStringLiteral("宋体");
+    lf.height = defaultPoints(height);
+    if (!maker.SetLogFontFromFile(path, 0, &lf))
+        return false;
+    maker.SetEncoding(kEncodingGb2312);
+    maker.SetWorkerThreads(2);
+    return true;
+}
+
+int inkOf(const uint8_t* bytes, size_t count)
+{
+    int n = 0;
+    for (size_t i = 0; i < count; ++i)
+        n += __builtin_popcount(bytes[i]);
+    return n;
+}
+
+// The ideographs of the faces and their GB2312 codes.
+const struct {
+    char16_t unicode;
+    uint16_t code;
+    const char* name;
+} kIdeographs[] = {{0x4E2D, 0xD6D0, "中"}, {0x4E00, 0xD2BB, "一"}, {0x53E3, 0xBFDA, "口"}, {0x4E28, 0xD8AD, "丨"}};
+
+// The slot of a GB2312 code in the file.
+const uint8_t* slotOf(const QByteArray& file, uint16_t code, int slotBytes)
+{
+    const std::vector<uint16_t> codes = MultiByteCodes(kEncodingGb2312);
+    const auto it = std::find(codes.begin(), codes.end(), code);
+    if (it == codes.end())
+        return nullptr;
+    return reinterpret_cast<const uint8_t*>(file.constData()) + (it - codes.begin()) * slotBytes;
+}
+
+// The first row of a slot with ink; -1 for none.
+int firstInkRow(const uint8_t* slot, int rows, int pitch)
+{
+    for (int r = 0; r < rows; ++r)
+        if (inkOf(slot + r * pitch, size_t(pitch)) > 0)
+            return r;
+    return -1;
+}
+
+// A face whose ascent passes the cell: at the face's ascent line the
+// ideographs would run off the cell's last row (中 at 16 x 16 from row 5 to
+// row 17). Built, every ideograph keeps every ink pixel the face gives it,
+// all of them moved up alike (their rows to each other as in the face),
+// and the maker tells that it moved them.
+TEST(FontMakerPlacement, AFaceWhoseAscentPassesTheCellLosesNoInk)
+{
+    for (const int height : {16, 24}) {
+        SCOPED_TRACE(testing::Message() << height << "x" << height);
+        CFontMaker maker;
+        ASSERT_TRUE(makeFont(maker, placementFace("PlacementTall.ttf"), height));
+        // The face as the rasteriser gives it, the same way the maker has it.
+        fw::gfx::GlyphFace face;
+        fw::gfx::LogicalFont lf;
+        lf.height = fw::gfx::PointSizeToHeight(defaultPoints(height));
+        ASSERT_TRUE(face.CreateFromFile(placementFace("PlacementTall.ttf"), 0, lf));
+        const fw::gfx::TextMetrics metrics = face.Metrics();
+
+        const QByteArray file = maker.BuildMultiByteFile();
+        ASSERT_EQ(file.size(), qsizetype(8178) * maker.SlotBytes());
+        const int pitch = (height + 7) / 8;
+        int sharedShift = INT_MIN;
+        bool wouldLeave = false;
+        for (const auto& c : kIdeographs) {
+            SCOPED_TRACE(c.name);
+            fw::gfx::GlyphMetrics gm;
+            std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+            const long n = face.GetGlyphBitmap(c.unicode, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+            ASSERT_GT(n, 0);
+            wouldLeave = wouldLeave || metrics.ascent - gm.originY + gm.blackBoxY > height;
+            const uint8_t* slot = slotOf(file, c.code, maker.SlotBytes());
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(inkOf(slot, size_t(maker.SlotBytes())), inkOf(bits.data(), size_t(n))) << "ink lost";
+            // Where the glyph's top lies against where the face puts it.
+            const int shift = firstInkRow(slot, height, pitch) - (metrics.ascent - gm.originY);
+            if (sharedShift == INT_MIN)
+                sharedShift = shift;
+            EXPECT_EQ(shift, sharedShift) << "every ideograph is moved alike";
+        }
+        EXPECT_TRUE(wouldLeave) << "the face's ideographs leave the cell at its ascent";
+        EXPECT_LT(sharedShift, 0);
+        EXPECT_EQ(maker.FitRaise(), -sharedShift);
+        EXPECT_TRUE(maker.PlacedToFit());
+    }
+}
+
+// A placement the user set is kept: with a Y shift (as the extended
+// builder's common baseline sets one) or bottoming, the glyphs of the tall
+// face sit where that puts them, and nothing is moved or said.
+TEST(FontMakerPlacement, AShiftOrBottomingTheUserSetIsKept)
+{
+    fw::gfx::GlyphFace face;
+    fw::gfx::LogicalFont lf;
+    lf.height = fw::gfx::PointSizeToHeight(defaultPoints(16));
+    ASSERT_TRUE(face.CreateFromFile(placementFace("PlacementTall.ttf"), 0, lf));
+    fw::gfx::GlyphMetrics gm;
+    ASSERT_GT(face.GetGlyphBitmap(0x4E2D, fw::gfx::FixedMatrix{}, &gm, nullptr, 0), 0);
+    const int faceTop = face.Metrics().ascent - gm.originY;
+    for (const int shift : {-1, 1}) {
+        SCOPED_TRACE(testing::Message() << "Y shift " << shift);
+        CFontMaker maker;
+        ASSERT_TRUE(makeFont(maker, placementFace("PlacementTall.ttf"), 16));
+        maker.SetYShift(shift);
+        const QByteArray file = maker.BuildMultiByteFile();
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(firstInkRow(slotOf(file, 0xD6D0, maker.SlotBytes()), 16, 2), faceTop + shift);
+        EXPECT_FALSE(maker.PlacedToFit());
+    }
+    CFontMaker maker;
+    ASSERT_TRUE(makeFont(maker, placementFace("PlacementTall.ttf"), 16));
+    maker.m_bBottom = 1;
+    const QByteArray file = maker.BuildMultiByteFile();
+    ASSERT_FALSE(file.isEmpty());
+    const uint8_t* slot = slotOf(file, 0xD6D0, maker.SlotBytes());
+    EXPECT_EQ(firstInkRow(slot, 16, 2), 16 - gm.blackBoxY) << "the glyph's last row on the cell's last";
+    EXPECT_FALSE(maker.PlacedToFit());
+}
+
+// A face whose ink fits the cell is placed as it always was: the files'
+// bytes are those the maker wrote before glyphs were moved to fit (SHA-1
+// taken then), and nothing is said.
+TEST(FontMakerPlacement, AFaceThatFitsKeepsItsBytes)
+{
+    const struct {
+        const char* face;
+        int height;
+        bool oneByte;
+        const char* sha1;
+    } cases[] = {
+        {"PlacementFit.ttf", 16, false, "c72328bd0dbaf7140075ca1d48bd37fc82ca0512"},
+        {"PlacementFit.ttf", 24, false, "8381be261a70d8747e79bddea00f4a6537e62dd9"},
+        {"DejaVuSansMono.ttf", 16, true, "c4b19206027e2c8d70acef389f739d99752ece82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << c.height);
+        CFontMaker maker;
+        ASSERT_TRUE(makeFont(maker, placementFace(c.face), c.height));
+        if (c.oneByte) {
+            maker.SetCellRect(QRect(0, 0, c.height / 2, c.height));
+            maker.SetEncoding(kEncodingOneByte);
+            maker.LoadCodePageTables(17, 0);
+        }
+        const QByteArray file = maker.BuildMultiByteFile();
+        ASSERT_FALSE(file.isEmpty());
+        if (!c.oneByte) {
+            // The face fits: each ideograph has all its ink in the cell.
+            fw::gfx::GlyphFace face;
+            fw::gfx::LogicalFont lf;
+            lf.height = fw::gfx::PointSizeToHeight(defaultPoints(c.height));
+            ASSERT_TRUE(face.CreateFromFile(placementFace(c.face), 0, lf));
+            for (const auto& i : kIdeographs) {
+                std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+                fw::gfx::GlyphMetrics gm;
+                const long n = face.GetGlyphBitmap(i.unicode, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+                ASSERT_GT(n, 0);
+                EXPECT_EQ(inkOf(slotOf(file, i.code, maker.SlotBytes()), size_t(maker.SlotBytes())),
+                          inkOf(bits.data(), size_t(n)))
+                    << i.name;
+            }
+        }
+        EXPECT_EQ(QCryptographicHash::hash(file, QCryptographicHash::Sha1).toHex().toStdString(), c.sha1);
+        EXPECT_FALSE(maker.PlacedToFit());
+        EXPECT_EQ(maker.FitRaise(), 0);
+    }
+}
+
+// The user's case: the builder's defaults for a GB2312 slot with the face
+// the desktop gives for "宋体" (a substitute such as Noto Serif CJK SC
+// where SimSun is not installed): every ideograph of a table of them keeps
+// all its ink in the cell.
+TEST(FontMakerPlacement, TheDesktopsFaceForSongtiLosesNoInk)
+{
+    int index = 0;
+    const QString path = fw::gfx::FindFontFile(QStringLiteral("宋体"), 400, false, &index);
+    fw::gfx::GlyphFace probe;
+    if (path.isEmpty() || !probe.CreateFromFile(path, index, {}) || !probe.HasCharacter(0x4E2D))
+        GTEST_SKIP() << "no installed face draws Chinese for 宋体";
+    const struct {
+        char16_t unicode;
+        uint16_t code;
+    } characters[] = {{0x4E2D, 0xD6D0}, {0x56FD, 0xB9FA}, {0x5B57, 0xD7D6}, {0x7684, 0xB5C4},
+                      {0x4E0B, 0xCFC2}, {0x5E72, 0xB8C9}, {0x4E28, 0xD8AD}, {0x91CF, 0xC1BF}, {0x8D62, 0xD3AE}};
+    for (const int height : {16, 24}) {
+        SCOPED_TRACE(testing::Message() << height << "x" << height << " " << path.toStdString());
+        CFontMaker maker;
+        maker.SetCellRect(QRect(0, 0, height, height));
+        fw::gfx::LogicalFont lf;
+        lf.face = QStringLiteral("宋体");
+        lf.height = defaultPoints(height);
+        ASSERT_TRUE(maker.SetLogFont(&lf));
+        maker.SetEncoding(kEncodingGb2312);
+        fw::gfx::GlyphFace face;
+        fw::gfx::LogicalFont pixels = lf;
+        pixels.height = fw::gfx::PointSizeToHeight(lf.height);
+        ASSERT_TRUE(face.Create(pixels));
+        std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+        for (const auto& c : characters) {
+            fw::gfx::GlyphMetrics gm;
+            const long n = face.GetGlyphBitmap(c.unicode, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+            if (n <= 0 || gm.blackBoxY > height)
+                continue;
+            const int glyphInk = inkOf(bits.data(), size_t(n));
+            ASSERT_TRUE(maker.PreviewChar(c.code, -1, nullptr));
+            EXPECT_EQ(inkOf(maker.Cell().data, size_t(maker.SlotBytes())), glyphInk) << "U+" << std::hex << int(c.unicode);
+        }
+    }
+}
+
+// The builder's run says once that it moved glyphs to fit the cell, for
+// the face that needed it, and never for a face that fits.
+TEST(FontMakerPlacement, ARunThatMovedGlyphsSaysSoOnce)
+{
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    const struct {
+        bool tall;
+        int language;
+        const char* said; // nothing for none
+    } cases[] = {
+        {true, 0,
+         "WARNING:at the ascent line of \"宋体\" glyphs would leave the bottom of the 16x16 cell: they were moved up to "
+         "fit it"},
+        {true, 1, "警告:按\"宋体\"的上升线放置,字形会超出16x16字格的底部:已将其上移以放入字格"},
+        {false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const bool tall = c.tall;
+        SCOPED_TRACE(tall ? "a face whose ascent passes the cell" : "a face that fits");
+        theApp.m_Multilingual.SetLanguage(c.language);
+        testsupport::TempFolder dir;
+        CFontBuildJob job;
+        job.m_strFolder = dir.path();
+        job.m_nFontId = 160;
+        job.m_nWidth = 8;
+        job.m_nHeight = 16;
+        job.m_bGb2312 = 1;
+        job.m_bGbk = 1;
+        ASSERT_TRUE(makeFont(job.m_dbcsMaker, placementFace(tall ? "PlacementTall.ttf" : "PlacementFit.ttf"), 16));
+        std::mutex linesLock;
+        QStringList lines;
+        theApp.SetOutputSink([&](const QString& line) {
+            std::lock_guard<std::mutex> lock(linesLock);
+            lines << line;
+        });
+        const auto unhook = qScopeGuard([] { theApp.SetOutputSink({}); });
+        ASSERT_TRUE(job.Run());
+        EXPECT_TRUE(job.Succeeded());
+        EXPECT_EQ(lines, c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@ the portal makes it from the caller's unique name and the options'
 org.freedesktop.portal.Request.Response(response, results).
 
 Parameters (JSON):
-  colour:   [r, g, b]  the colour picked, each 0 to 1 (results "color", (ddd))
+  colour:   [r, g, b]  the colour picked, each 0 to 1 (results "color", (ddd));
+                       a text entry is read by float() ("nan", "inf", "-inf"),
+                       and null leaves "color" out of the answer
   response: 0          0 picked, 1 cancelled by the user, 2 failed
   version:  2          the interface's "version" property (PickColor needs 2)
   unanswered: 0        how many picks, the first ones, get no answer at all
@@ -34,8 +36,8 @@ def load(mock, parameters):
 
 def respond(mock, path):
     results = dbus.Dictionary({}, signature='sv')
-    if mock.portal_response == 0:
-        results['color'] = dbus.Struct([dbus.Double(c) for c in mock.portal_colour], signature='ddd',
+    if mock.portal_response == 0 and mock.portal_colour is not None:
+        results['color'] = dbus.Struct([dbus.Double(float(c)) for c in mock.portal_colour], signature='ddd',
                                        variant_level=1)
     signal = dbus.lowlevel.SignalMessage(path, REQUEST_IFACE, 'Response')
     signal.append(dbus.UInt32(mock.portal_response), results, signature='ua{sv}')

@@ -120,6 +120,53 @@ TEST(ColourPortal, ThePortalsPickIsSetInTheDialog)
     }
 }
 
+// An answer whose colour is not three numbers of 0 to 1 names no colour:
+// it is refused as an answer without a colour is (the dialog says the
+// portal picked none and keeps its colour), never taken as some colour
+// ((NaN, 0.5, NaN) is no 0 128 0). A value beyond 0 to 1 by less than half
+// a step of 255 is a rounding error and is taken.
+TEST(ColourPortal, AColourOfNoThreeNumbersIsRefusedAsAMissingOne)
+{
+    if (!HaveDbusmock())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing";
+    const auto english = qScopeGuard([] { theApp.m_Multilingual.SetLanguage(0); });
+    theApp.m_Multilingual.SetLanguage(0);
+    const QString refused = QStringLiteral("The desktop portal picked no colour; please choose the colour in this dialog.");
+    struct Case {
+        const char* what;
+        QJsonValue colour;
+        std::optional<COLORREF_C> taken; // none: refused, the colour kept
+    };
+    const Case cases[] = {
+        {"no colour in the answer", QJsonValue::Null, std::nullopt},
+        {"NaN in red and blue", QJsonArray{"nan", 0.5, "nan"}, std::nullopt},
+        {"NaN in green", QJsonArray{0.2, "nan", 0.2}, std::nullopt},
+        {"an infinity", QJsonArray{"inf", 0.0, 0.0}, std::nullopt},
+        {"minus infinity", QJsonArray{0.0, 0.0, "-inf"}, std::nullopt},
+        {"above 1", QJsonArray{1.5, 0.5, 0.5}, std::nullopt},
+        {"below 0", QJsonArray{0.5, -0.2, 0.5}, std::nullopt},
+        {"far out", QJsonArray{1e300, 0.5, 0.5}, std::nullopt},
+        {"a rounding error above 1", QJsonArray{1.001, 0.0, 0.5}, RGB(255, 0, 128)},
+        {"a rounding error below 0", QJsonArray{-0.001, 1.0, 0.0}, RGB(0, 255, 0)},
+        {"the ends", QJsonArray{0.0, 1.0, 0.0}, RGB(0, 255, 0)},
+        {"a colour", QJsonArray{0.2, 0.4, 1.0}, RGB(51, 102, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortalScene scene(QJsonObject{{"colour", c.colour}});
+        ASSERT_EQ(scene.why(), "");
+        CMyColorDialog dialog(RGB(1, 2, 3), 479);
+        dialog.OnSelect();
+        ASSERT_TRUE(dialog.IsPicking());
+        ASSERT_TRUE(waitFor([&] { return !dialog.IsPicking(); }));
+        // The mock logs its answer just after sending it.
+        EXPECT_TRUE(waitFor([&] { return scene.log().contains("Response 0"); })) << "the portal answered a pick";
+        EXPECT_EQ(dialog.GetColor(), c.taken.value_or(RGB(1, 2, 3)));
+        EXPECT_EQ(dialog.CustomPage()->Edit(1)->value(), GetGValue(c.taken.value_or(RGB(1, 2, 3))));
+        EXPECT_EQ(scene.boxes, c.taken ? QStringList{} : QStringList{refused});
+    }
+}
+
 // A pick the portal ends without a colour for another reason than the
 // user's cancel is said, in the language in force.
 TEST(ColourPortal, APickThePortalEndsWithoutAColourIsSaidInTheLanguageInForce)
