@@ -24,9 +24,9 @@ namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
 
-// The line of a picture file that does not decode: the old text, and which
-// file it was.
-QString pictureNotRead(const QString& path) { return QStringLiteral("Image::FromFile failed: ") + path; }
+// The line of a picture file that does not load: the old text, and why
+// (the reason every picture path gives, which names the file).
+QString pictureNotRead(const QString& why) { return QStringLiteral("Image::FromFile failed: ") + why; }
 
 QString entryName(const char* prefix, int id, const QString& title)
 {
@@ -137,19 +137,22 @@ void CImagesTable::ImportImage(const QString& source)
     const int sh = m_pHost->GetScreenHeight();
     const qint64 pixelLimit = iconPixelLimit();
     auto tooLarge = [&](const QSize& size) { print(ImageTooLargeText(source, size, sw, sh, pixelLimit)); };
+    // A file the picture reader refuses (one cut short, of a size no
+    // picture has, headers the decoder cannot take) is refused for the
+    // reason every path gives.
     fw::gfx::ImageFrameReader reader(source);
-    if (!reader.IsOk() && reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size())) {
-        tooLarge(reader.Size());
-        return;
-    }
     if (!reader.IsOk()) {
-        print(pictureNotRead(source));
+        print(pictureNotRead(reader.Error()));
         return;
     }
     QSize size = reader.Size();
     // The first frame is decoded before anything is taken, so that a file
-    // cut short after its header is refused as such.
+    // whose pixels do not decode is refused as such.
     QImage frame = reader.Next();
+    if (frame.isNull()) {
+        print(pictureNotRead(reader.Error()));
+        return;
+    }
     if (!size.isValid())
         size = frame.size();
     if (size.isValid() &&
@@ -206,11 +209,14 @@ int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
         print(QStringLiteral("PathFileExists failed"));
         return 0;
     }
-    const QImage frame = fw::gfx::LoadImageFrame(source, 0);
+    QString why;
+    QImage frame = fw::gfx::LoadImageFrame(source, 0, &why);
     if (frame.isNull()) {
-        print(pictureNotRead(source));
+        print(pictureNotRead(why));
         return 0;
     }
+    // The alpha a 32-bit bitmap stores, as the icon import takes it.
+    fw::gfx::ApplyStoredBitmapAlpha(source, frame);
     out = redraw32(frame);
     return out.isNull() ? 0 : 1;
 }
@@ -303,15 +309,14 @@ void CImagesTable::ImportPicture(const QString& source)
     // with the path, so that the user sees why nothing was added.
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
-        if (reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size()))
-            print(ResourceText(kTextCannotImport) +
-                  ImageTooLargeText(source, reader.Size(), fw::gfx::kMaxImageSide, fw::gfx::kMaxImageSide,
-                                    fw::gfx::kMaxImagePixels));
-        else
-            print(ResourceText(kTextCannotImport) + source);
+        print(ResourceText(kTextCannotImport) + reader.Error());
         return;
     }
     QImage frame = reader.Next();
+    if (frame.isNull()) {
+        print(ResourceText(kTextCannotImport) + reader.Error());
+        return;
+    }
     if (IsCutShortPicture(source, frame)) {
         // The header was read: the pixels after it are not all there.
         print(ResourceText(kTextCannotImport) + PictureCutShortText(source));

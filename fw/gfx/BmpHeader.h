@@ -14,18 +14,27 @@ struct BmpHeader {
     // Sizes of the information header the file may have.
     static constexpr quint32 kCoreHeader = 12;
     static constexpr quint32 kInfoHeader = 40;
+    static constexpr quint32 kOs2Header = 64; // read as a 40-byte one, the fields after it skipped
     static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
     static constexpr quint32 kV5Header = 124;
     static constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-    // The bytes ReadBmpHeader needs of a file's start: the file header, a
-    // 40-byte information header and four masks after it.
-    static constexpr int kHeadBytes = 70;
+    // The bytes ReadBmpHeader needs of a file's start: the file header, the
+    // longest information header that is followed by its masks (one below
+    // 108 bytes) and four masks after it. The fields of a longer header it
+    // reads lie within the first 70 bytes.
+    static constexpr int kHeadBytes = 14 + 107 + 16;
 
     enum class Fault {
         None,
         CutInHeaders,   // the file ends within its file or information header, or its masks
         CutInPixels,    // it ends before the last row of pixels its header states
         SizeOutOfRange, // no picture of the stated size can be made
+        HeaderForm,     // an information header of a size the decoder misreads
+        Planes,         // planes other than 1
+        BitCount,       // bits a pixel other than 1, 4, 8, 16, 24 or 32
+        Compression,    // a compression beyond bit fields (JPEG, PNG, alpha bit fields)
+        PixelsInHeaders, // the pixels' stated offset lies within the headers
+        PixelsPastEnd,  // or past the end of the file
     };
 
     bool isBmp = false; // begins "BM"
@@ -37,7 +46,7 @@ struct BmpHeader {
     bool topDown = false; // rows stored from the top of the picture down
     quint16 planes = 0;
     quint16 bitsPerPixel = 0;
-    quint32 compression = 0;
+    quint32 compression = 0; // 0 where the core header has none
     // The colour and alpha masks of bit fields (0 where none is stated).
     quint32 redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
     // The information header holds them (108 bytes or more); a shorter one
@@ -47,8 +56,10 @@ struct BmpHeader {
     // core header, uncompressed or bit fields); RLE, JPEG and PNG bitmaps
     // are not judged.
     bool judged = false;
-    qint64 headersEnd = 0; // where the headers (and the masks that follow a 40-byte one) end
-    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset, or the headers' end
+    qint64 headersEnd = 0; // where the headers (and the masks that follow a 40- or 64-byte one) end
+    qint64 pixelsStated = 0; // the offset of the rows the file header states
+    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset
+    qint64 fileSize = 0;
     qint64 rowBytes = 0;   // a stored row, padded to four bytes
 
     QSize Size() const;
