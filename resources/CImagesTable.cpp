@@ -24,9 +24,16 @@ namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
 
-// The line of a picture file that does not load: the old text, and why
-// (the reason every picture path gives, which names the file).
-QString pictureNotRead(const QString& why) { return QStringLiteral("Image::FromFile failed: ") + why; }
+// The line of a picture file that does not load, `why` the reason every
+// picture path gives (it names the file): a file refused for what its
+// headers state, or cut short, says that alone; one the decoder cannot
+// open keeps the old text before it.
+QString pictureNotRead(const QString& path, const QString& why)
+{
+    if (fw::gfx::ReadBmpHeader(path).fault != fw::gfx::BmpHeader::Fault::None || fw::gfx::IsCutShortPicture(path))
+        return why;
+    return QStringLiteral("Image::FromFile failed: ") + why;
+}
 
 QString entryName(const char* prefix, int id, const QString& title)
 {
@@ -142,7 +149,7 @@ void CImagesTable::ImportImage(const QString& source)
     // reason every path gives.
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
-        print(pictureNotRead(reader.Error()));
+        print(pictureNotRead(source, reader.Error()));
         return;
     }
     QSize size = reader.Size();
@@ -150,7 +157,7 @@ void CImagesTable::ImportImage(const QString& source)
     // whose pixels do not decode is refused as such.
     QImage frame = reader.Next();
     if (frame.isNull()) {
-        print(pictureNotRead(reader.Error()));
+        print(pictureNotRead(source, reader.Error()));
         return;
     }
     if (!size.isValid())
@@ -212,7 +219,7 @@ int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
     QString why;
     QImage frame = fw::gfx::LoadImageFrame(source, 0, &why);
     if (frame.isNull()) {
-        print(pictureNotRead(why));
+        print(pictureNotRead(source, why));
         return 0;
     }
     // The alpha a 32-bit bitmap stores, as the icon import takes it.

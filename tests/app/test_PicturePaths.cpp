@@ -481,7 +481,7 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             for (const QString& made : {icon, page, asPicture, asFrame})
                 EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
             // Each import says it, once, for the same reason, and takes nothing.
-            EXPECT_EQ(imported.iconLines, QStringList{"Image::FromFile failed: " + refusal});
+            EXPECT_EQ(imported.iconLines, QStringList{refusal});
             EXPECT_EQ(imported.libraryLines, QStringList{refusal});
             EXPECT_EQ(imported.frameLines, QStringList{"ERROR:Can not import." + refusal});
             EXPECT_TRUE(imported.icon.isEmpty()) << imported.icon.toStdString();
