@@ -994,6 +994,38 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
     }
 }
 
+// A picture the decoder cannot read states no size the converter could
+// judge: it is refused for the decoder's reason, never as a size out of
+// range. The files: an outside encoder's PNG of 127 x 64, its header
+// chunk's check sum spoilt, and bytes of no picture format.
+TEST(ResolutionResize, APictureTheDecoderCannotReadIsRefusedForTheDecodersReason)
+{
+    if (!testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
+    testsupport::TempFolder dir;
+    const QString made = dir.file("made.png");
+    const auto r = testsupport::run("convert", {"-size", "127x64", "xc:red", made});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QByteArray png = testsupport::readFile(made);
+    ASSERT_EQ(png.mid(12, 4), "IHDR");
+    png[29] = char(png[29] ^ 0x5A); // the header chunk's CRC, after its 13 bytes
+    for (const QByteArray& bytes : {png, QByteArray("no picture at all, of no format")}) {
+        for (bool frame : {false, true}) {
+            SCOPED_TRACE(frame ? "as a frame" : "as a picture");
+            const QString source = dir.file(frame ? "in.bmp" : "in.png"), target = dir.file("out.bmp");
+            ASSERT_TRUE(testsupport::writeFile(source, bytes));
+            QString error;
+            EXPECT_FALSE(converterScaling(0.5f, 0.5f).ConvertPicture(source, target, QSize(), frame, &error));
+            EXPECT_FALSE(error.contains("out of range")) << error.toStdString();
+            if (!frame)
+                EXPECT_TRUE(error.startsWith("\"" + source + "\" does not load: ")) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            QFile::remove(source);
+        }
+    }
+}
+
 // A page whose element would be placed beyond an int's range is refused
 // with the element named, not written with its edges cut.
 TEST(ResolutionResize, APageWhosePlacesCannotBeScaledIsRefused)
