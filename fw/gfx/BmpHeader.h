@@ -2,8 +2,11 @@
 // What a BMP file's headers say, read in one place for every path that
 // takes a picture: the size and orientation, the bits a pixel, the layout,
 // the colour and alpha masks, whether the fourth byte of a 32-bit pixel is
-// its alpha, and whether the file ends before its headers or its last row
-// of pixels. Nothing is decoded here.
+// its alpha, where its rows start, and why no picture is made of it: it
+// ends before its headers or its last row of pixels, or states what the
+// decoder cannot take or would read otherwise (a size no picture has, a
+// header form it misreads, planes, depths or a compression it refuses,
+// rows within the headers or past the end). Nothing is decoded here.
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -53,8 +56,9 @@ struct BmpHeader {
     // with bit fields is followed by them, as the decoder reads them.
     bool masksInHeader = false;
     // True when the size of the pixel block follows from the header (the
-    // core header, uncompressed or bit fields); RLE, JPEG and PNG bitmaps
-    // are not judged.
+    // core header, uncompressed or bit fields); RLE bitmaps are not judged
+    // (JPEG and PNG ones are refused as a compression the decoder cannot
+    // take).
     bool judged = false;
     qint64 headersEnd = 0; // where the headers (and the masks that follow a 40- or 64-byte one) end
     qint64 pixelsStated = 0; // the offset of the rows the file header states
