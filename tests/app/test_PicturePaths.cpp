@@ -310,6 +310,20 @@ void expectCompiledAsThePageShows(const QString& path, const QString& compiled)
             EXPECT_EQ(codeAt(pixels, y * kWidth + x), codeOf(page.pixel(x, y))) << x << "," << y;
 }
 
+// An outside reader's size and colours of a picture file, as "w h r,g,b
+// r,g,b" of its top left and bottom right pixels (their colour channels as
+// stored: the outside reader's alpha of 32-bit bitmaps is a guess of its
+// own).
+QString outsideReading(const QString& path)
+{
+    const QString channel = QStringLiteral("%[fx:int(255*p{%1}.%2+0.5)]");
+    QString format = QStringLiteral("%w %h");
+    for (const char* at : {"0,0", "7,3"})
+        format += QStringLiteral(" ") + channel.arg(at, "r") + ',' + channel.arg(at, "g") + ',' + channel.arg(at, "b");
+    const auto r = run("convert", {path, "-alpha", "off", "-format", format, "info:"});
+    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
+}
+
 // What the editor shows of an imported picture file: the two colours, the
 // right half clear (transparent, or the key colour its file records) where
 // the source's is.
@@ -330,20 +344,12 @@ void expectImportedAsTheSource(const QString& file, const Case& c)
     EXPECT_EQ(clear(right), c.alpha) << std::hex << right;
     if (!c.alpha)
         EXPECT_EQ(rgbOf(right), c.right);
-}
-
-// An outside reader's size and colours of a picture file, as "w h r,g,b
-// r,g,b" of its top left and bottom right pixels (their colour channels as
-// stored: the outside reader's alpha of 32-bit bitmaps is a guess of its
-// own).
-QString outsideReading(const QString& path)
-{
-    const QString channel = QStringLiteral("%[fx:int(255*p{%1}.%2+0.5)]");
-    QString format = QStringLiteral("%w %h");
-    for (const char* at : {"0,0", "7,3"})
-        format += QStringLiteral(" ") + channel.arg(at, "r") + ',' + channel.arg(at, "g") + ',' + channel.arg(at, "b");
-    const auto r = run("convert", {path, "-alpha", "off", "-format", format, "info:"});
-    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
+    // An outside reader sees the colours the editor shows (the key colour
+    // where the picture is clear).
+    if (file.endsWith(".bmp") && haveProgram("convert")) {
+        const auto rgb = [](QRgb p) { return QStringLiteral("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); };
+        EXPECT_EQ(outsideReading(file), QStringLiteral("8 4 ") + rgb(left) + ' ' + rgb(right));
+    }
 }
 
 QString coloursText(const Case& c)
