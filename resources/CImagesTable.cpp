@@ -338,8 +338,13 @@ void CImagesTable::ImportPicture(const QString& source)
     const bool sameSize = frame.width() == sw && frame.height() == sh;
     const int frames = reader.FrameCount();
     const QString title = FileTitleFromPath(source);
+    // A page picture is opaque: the alpha a bitmap's fourth bytes store
+    // (which the reader gives its frame) is left out, as AddPicture and
+    // ReplacePicture read the file.
+    const bool storedAlpha = fw::gfx::ReadBmpHeader(source).FourthByteIsAlpha();
     for (int k = 0; k < frames && !frame.isNull(); ++k, frame = reader.Next()) {
-        const QImage picture = screenPicture(frame);
+        const QImage picture =
+            screenPicture(storedAlpha && frame.hasAlphaChannel() ? frame.convertToFormat(QImage::Format_RGB32) : frame);
         const int id = m_idFactory.ProduceSequenceID();
         if (id < 0)
             break;

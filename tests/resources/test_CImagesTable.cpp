@@ -286,6 +286,37 @@ TEST_F(ImagesTableTest, PicturesAreStretchedToTheScreen)
     EXPECT_EQ(QImage(host.bkg + "DP0002-big.bmp").size(), QSize(800, 480));
 }
 
+// A page picture is opaque on the module: a 32-bit bitmap whose fourth
+// bytes hold alpha keeps its colours where they are clear, imported or
+// added, resized or not, as the decoder reads the file.
+TEST_F(ImagesTableTest, APagePictureOfA32BitBitmapKeepsItsColoursWhereItsAlphaIsClear)
+{
+    for (const QSize size : {QSize(480, 272), QSize(800, 480)}) {
+        SCOPED_TRACE(size.width());
+        std::vector<uint32_t> px(size_t(size.width() * size.height()));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                px[size_t(y * size.width() + x)] = x < size.width() / 2 ? 0xFFC8280Au : 0x000A28C8u;
+        fixtures::BmpFields f;
+        f.width = size.width();
+        f.height = size.height();
+        f.bitCount = 32;
+        const QString source = host.dir.file(QStringLiteral("half%1.bmp").arg(size.width()));
+        ASSERT_TRUE(writeFile(source, fixtures::bmpFile(f, px)));
+        const int before = table.GetEntryCount();
+        table.ImportPicture(source);
+        ASSERT_EQ(table.GetEntryCount(), before + 1);
+        const int added = table.AddPicture(source);
+        ASSERT_GE(added, 0);
+        const QImage imported(host.bkg + table.GetEntryFileNameById(before) + ".bmp");
+        const QImage other(host.bkg + table.GetEntryFileNameById(added) + ".bmp");
+        ASSERT_EQ(imported.size(), QSize(800, 480));
+        EXPECT_EQ(imported.pixel(700, 200), qRgb(10, 40, 200)) << "not black";
+        EXPECT_EQ(imported.pixel(100, 200), qRgb(200, 40, 10));
+        EXPECT_TRUE(imported == other) << "imported as added";
+    }
+}
+
 TEST_F(ImagesTableTest, DeleteRenameAndLookups)
 {
     for (int i = 0; i < 5; ++i)
