@@ -264,14 +264,18 @@ bool CAniProperty::CheckFrameSize(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return false;
+    // A file the picture reader refuses, or whose first frame does not
+    // decode, is refused for the reason every picture path gives.
     fw::gfx::ImageFrameReader reader(path);
-    if (!reader.IsOk())
+    if (!reader.IsOk()) {
+        theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
         return false;
+    }
     QImage first = reader.Next();
     const QSize size = reader.Size().isValid() ? reader.Size() : first.size();
-    if (!size.isValid()) {
-        // A picture file whose pixels could not be decoded.
-        theApp.PrintOutput(ResourceText(kTextCannotImport) + PictureCutShortText(path));
+    if (first.isNull() || !size.isValid()) {
+        theApp.PrintOutput(ResourceText(kTextCannotImport) +
+                           (reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return false;
     }
     const int w = size.width();
@@ -364,8 +368,11 @@ void CAniProperty::OnImportImages()
     for (const QString& path : chosen) {
         if (taken.size() >= kMaxFrames)
             break;
-        if (fw::gfx::ImageFrameReader(path).IsOk())
+        // A file the picture reader refuses is said, for its reason.
+        if (const fw::gfx::ImageFrameReader reader(path); reader.IsOk())
             taken << path;
+        else
+            theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
     }
     for (const QString& path : taken)
         if (CheckFrameSize(path) && StageImportedImage(path))

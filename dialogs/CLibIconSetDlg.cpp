@@ -264,14 +264,17 @@ void CLibIconSetDlg::OnImportIcons()
     for (const QString& path : paths) {
         if (!QFileInfo(path).isFile())
             continue;
+        // A file the picture reader refuses, or whose first frame does not
+        // decode, is refused for the reason every picture path gives.
         fw::gfx::ImageFrameReader reader(path);
-        if (!reader.IsOk())
+        if (!reader.IsOk()) {
+            theApp.PrintOutput(reader.Error());
             continue;
+        }
         QImage frame;
         const QSize size = sizeOf(reader, &frame);
-        if (!size.isValid()) {
-            // A picture file whose pixels could not be decoded.
-            theApp.PrintOutput(PictureCutShortText(path));
+        if (frame.isNull() || !size.isValid()) {
+            theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
             continue;
         }
         if (!fitsScreen(size)) {
@@ -356,12 +359,14 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
     if (!QFileInfo(path).isFile() || !m_pLibrary->FindIcon(id, &icon))
         return 0;
     fw::gfx::ImageFrameReader reader(path);
-    if (!reader.IsOk())
+    if (!reader.IsOk()) {
+        theApp.PrintOutput(reader.Error());
         return 0;
+    }
     QImage frame;
     const QSize size = sizeOf(reader, &frame);
-    if (!size.isValid()) {
-        theApp.PrintOutput(PictureCutShortText(path));
+    if (frame.isNull() || !size.isValid()) {
+        theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
         return 0;
     }
     if (!fitsScreen(size)) {

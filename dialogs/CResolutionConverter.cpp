@@ -246,6 +246,7 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
     out.resize(int(pixelsAt + pixelBytes));
     uchar* dst = reinterpret_cast<uchar*>(out.data()) + pixelsAt;
 
+    const bool fourthIsAlpha = h.FourthByteIsAlpha() || (h.alphaMask & 0xFF000000u) != 0;
     std::vector<Sample> columns(static_cast<size_t>(w1));
     for (int x = 0; x < w1; ++x)
         columns[static_cast<size_t>(x)] = sampleAt(x, w0, w1);
@@ -270,7 +271,9 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
                                  whole;
                 out0[x * 4 + k] = uchar(v);
             }
-            if (out0[x * 4 + 3] != 255)
+            // Where the fourth byte is the pixel's alpha; bit fields may
+            // hold a colour there instead, which keeps its value.
+            if (fourthIsAlpha && out0[x * 4 + 3] != 255)
                 out0[x * 4 + 3] = 0;
         }
     }
@@ -534,7 +537,9 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
     } else {
-        if (picture.frame && bits != 24 && bits != 32) {
+        // A frame is a bitmap; one of another depth (a colour table, 16
+        // bits) is decoded as the editor shows it and written 24-bit.
+        if (picture.frame && !header.isBmp) {
             *error = OutputTextOf(OutputText::NotA24Or32BitBmp, {picture.source});
             return false;
         }
@@ -544,7 +549,10 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);
-        if (!fw::gfx::IsDecodableSize(header.isBmp && header.sizeStated ? header.Size() : reader.size())) {
+        // A size out of range is said only where a size is stated; a file
+        // the decoder cannot read gives the decoder's reason.
+        const QSize stated = header.isBmp && header.sizeStated ? header.Size() : reader.size();
+        if (stated.isValid() && !fw::gfx::IsDecodableSize(stated)) {
             *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad,
                                 {picture.source, UiTexts().Output(OutputText::SizeIsOutOfRange)});
             return false;

@@ -20,18 +20,19 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// A bitmap of 24 or 32 bits in a layout the header fixes that is not the
-// plain form: the core header, a longer information header, bit fields,
-// rows top-down.
+// A bitmap whose headers allow a picture in another layout than the plain
+// form: the core header, a longer information header, bit fields, rows
+// top-down, a colour table of 1, 4 or 8 bits a pixel (also run-length
+// coded), 16 bits a pixel.
 bool isOtherReadableForm(const fw::gfx::BmpHeader& h)
 {
-    return h.isBmp && !h.IsPlainForm() && h.judged && (h.bitsPerPixel == 24 || h.bitsPerPixel == 32) &&
-           (h.compression == fw::gfx::BmpHeader::kRgb || h.compression == fw::gfx::BmpHeader::kBitFields);
+    return h.isBmp && h.fault == fw::gfx::BmpHeader::Fault::None && !h.IsPlainForm();
 }
 
 // Such a bitmap as the editor shows it (the picture decoder), laid out as
-// the plain form is: rows bottom-up, blue, green, red and, in 32-bit rows,
-// the alpha the picture shows.
+// the plain form is: rows bottom-up, blue, green, red and, in 32-bit rows
+// (of a 32-bit file, or of one whose picture has an alpha channel), the
+// alpha the picture shows.
 BitmapStatus decodeOtherForm(const QString& path, const fw::gfx::BmpHeader& h, AcceptedBitmap& out,
                              QString* error)
 {
@@ -42,6 +43,7 @@ BitmapStatus decodeOtherForm(const QString& path, const fw::gfx::BmpHeader& h, A
         return BitmapStatus::NotAccepted;
     }
     fw::gfx::ApplyStoredBitmapAlpha(path, image);
+    const bool alpha = image.hasAlphaChannel();
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || image.width() > kBitmapMaxSide || image.height() > kBitmapMaxSide) {
         setError(error, OutputTextOf(OutputText::NotReadAsBitmap, {path}));
@@ -49,7 +51,7 @@ BitmapStatus decodeOtherForm(const QString& path, const fw::gfx::BmpHeader& h, A
     }
     out.width = image.width();
     out.height = image.height();
-    out.bitCount = h.bitsPerPixel;
+    out.bitCount = h.bitsPerPixel == 32 || alpha ? 32 : 24;
     out.rowBytes = BitmapRowBytes(out.width, out.bitCount);
     out.pixels = QByteArray(out.rowBytes * out.height, '\0');
     const int step = out.BytesPerPixel();
@@ -137,7 +139,9 @@ BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QS
         CheckAcceptedHeader(reinterpret_cast<const uchar*>(file.constData()), file.size(), out, error);
     if (status != BitmapStatus::Ok)
         return status;
-    out.pixels = file.mid(kBitmapHeadersSize, out.rowBytes * out.height);
+    // The rows from the offset the file header states (after a colour
+    // table, say), which the headers' check found within the file.
+    out.pixels = file.mid(fw::gfx::ReadBmpHeader(file).pixelsAt, out.rowBytes * out.height);
     return BitmapStatus::Ok;
 }
 
@@ -168,7 +172,9 @@ BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QStrin
     uchar headers[kBitmapHeadersSize] = {};
     const qint64 got = std::min<qint64>(head.size(), kBitmapHeadersSize);
     std::copy_n(head.constData(), got, reinterpret_cast<char*>(headers));
-    if (!file.seek(got)) {
+    // The rows from the offset the file header states (after a colour
+    // table, say), as the decoder reads them for every other path.
+    if (!file.seek(h.isBmp ? std::max<qint64>(h.pixelsAt, got) : got)) {
         setError(error, OutputTextOf(OutputText::FileNotRead, {path, FailureReasonText(fw::ReadFailureReason(path))}));
         return BitmapStatus::Unreadable;
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The one bitmap form the module picture converter and the 32-bit buffers
 // read: the 14-byte file header ("BM") and the 40-byte information header,
-// 24 or 32 bits a pixel, uncompressed, rows bottom-up, and the pixel block
-// taken to start at byte 54 whatever the header's data offset says. A
-// bitmap of 24 or 32 bits that the editor shows in another layout is
-// brought into that form from its decoded picture.
+// 24 or 32 bits a pixel, uncompressed, rows bottom-up, the pixel block read
+// from the offset the file header states (byte 54, or after a colour
+// table). Any other bitmap the editor shows (another layout, a colour
+// table of 1, 4 or 8 bits, 16 bits a pixel) is brought into that form from
+// its decoded picture.
 //
 // Headers and sizes are checked before any buffer is sized from them: the
 // width and height must be positive and fit the module's 16-bit sizes, and
@@ -32,7 +33,7 @@ struct AcceptedBitmap {
     int height = 0;
     int bitCount = 0;      // 24 or 32
     qsizetype rowBytes = 0; // 24 bits: width × 3 rounded up to 4; 32 bits: width × 4
-    QByteArray pixels;     // rowBytes × height bytes from byte 54, row 0 the bottom row
+    QByteArray pixels;     // rowBytes × height bytes from the stated offset, row 0 the bottom row
 
     const uchar* StoredRow(int row) const
     {
@@ -55,8 +56,8 @@ BitmapStatus ParseAcceptedBitmap(const QByteArray& file, AcceptedBitmap& out, QS
 
 // The same from a file: the headers are read and checked first, then only
 // the rows they describe. A bitmap cut short is refused with the reason
-// every picture path gives (fw::gfx::BmpHeader::Refusal); one of 24 or 32
-// bits in another layout (the core header, a longer information header,
-// bit fields, rows top-down) is read as the editor shows it, into the
-// same layout.
+// every picture path gives (fw::gfx::BmpHeader::Refusal); one in another
+// layout (the core header, a longer information header, bit fields, rows
+// top-down, a colour table, 16 bits) is read as the editor shows it, into
+// the same layout: 32 bits when the file or its picture has them, else 24.
 BitmapStatus ReadAcceptedBitmap(const QString& path, AcceptedBitmap& out, QString* error);

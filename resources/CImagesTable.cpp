@@ -24,9 +24,16 @@ namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
 
-// The line of a picture file that does not decode: the old text, and which
-// file it was.
-QString pictureNotRead(const QString& path) { return QStringLiteral("Image::FromFile failed: ") + path; }
+// The line of a picture file that does not load, `why` the reason every
+// picture path gives (it names the file): a file refused for what its
+// headers state, or cut short, says that alone; one the decoder cannot
+// open keeps the old text before it.
+QString pictureNotRead(const QString& path, const QString& why)
+{
+    if (fw::gfx::ReadBmpHeader(path).fault != fw::gfx::BmpHeader::Fault::None || fw::gfx::IsCutShortPicture(path))
+        return why;
+    return QStringLiteral("Image::FromFile failed: ") + why;
+}
 
 QString entryName(const char* prefix, int id, const QString& title)
 {
@@ -137,19 +144,22 @@ void CImagesTable::ImportImage(const QString& source)
     const int sh = m_pHost->GetScreenHeight();
     const qint64 pixelLimit = iconPixelLimit();
     auto tooLarge = [&](const QSize& size) { print(ImageTooLargeText(source, size, sw, sh, pixelLimit)); };
+    // A file the picture reader refuses (one cut short, of a size no
+    // picture has, headers the decoder cannot take) is refused for the
+    // reason every path gives.
     fw::gfx::ImageFrameReader reader(source);
-    if (!reader.IsOk() && reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size())) {
-        tooLarge(reader.Size());
-        return;
-    }
     if (!reader.IsOk()) {
-        print(pictureNotRead(source));
+        print(pictureNotRead(source, reader.Error()));
         return;
     }
     QSize size = reader.Size();
     // The first frame is decoded before anything is taken, so that a file
-    // cut short after its header is refused as such.
+    // whose pixels do not decode is refused as such.
     QImage frame = reader.Next();
+    if (frame.isNull()) {
+        print(pictureNotRead(source, reader.Error()));
+        return;
+    }
     if (!size.isValid())
         size = frame.size();
     if (size.isValid() &&
@@ -206,11 +216,14 @@ int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
         print(QStringLiteral("PathFileExists failed"));
         return 0;
     }
-    const QImage frame = fw::gfx::LoadImageFrame(source, 0);
+    QString why;
+    QImage frame = fw::gfx::LoadImageFrame(source, 0, &why);
     if (frame.isNull()) {
-        print(pictureNotRead(source));
+        print(pictureNotRead(source, why));
         return 0;
     }
+    // The alpha a 32-bit bitmap stores, as the icon import takes it.
+    fw::gfx::ApplyStoredBitmapAlpha(source, frame);
     out = redraw32(frame);
     return out.isNull() ? 0 : 1;
 }
@@ -303,15 +316,14 @@ void CImagesTable::ImportPicture(const QString& source)
     // with the path, so that the user sees why nothing was added.
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
-        if (reader.Size().isValid() && !fw::gfx::IsDecodableSize(reader.Size()))
-            print(ResourceText(kTextCannotImport) +
-                  ImageTooLargeText(source, reader.Size(), fw::gfx::kMaxImageSide, fw::gfx::kMaxImageSide,
-                                    fw::gfx::kMaxImagePixels));
-        else
-            print(ResourceText(kTextCannotImport) + source);
+        print(ResourceText(kTextCannotImport) + reader.Error());
         return;
     }
     QImage frame = reader.Next();
+    if (frame.isNull()) {
+        print(ResourceText(kTextCannotImport) + reader.Error());
+        return;
+    }
     if (IsCutShortPicture(source, frame)) {
         // The header was read: the pixels after it are not all there.
         print(ResourceText(kTextCannotImport) + PictureCutShortText(source));
@@ -326,8 +338,13 @@ void CImagesTable::ImportPicture(const QString& source)
     const bool sameSize = frame.width() == sw && frame.height() == sh;
     const int frames = reader.FrameCount();
     const QString title = FileTitleFromPath(source);
+    // A page picture is opaque: the alpha a bitmap's fourth bytes store
+    // (which the reader gives its frame) is left out, as AddPicture and
+    // ReplacePicture read the file.
+    const bool storedAlpha = fw::gfx::ReadBmpHeader(source).FourthByteIsAlpha();
     for (int k = 0; k < frames && !frame.isNull(); ++k, frame = reader.Next()) {
-        const QImage picture = screenPicture(frame);
+        const QImage picture =
+            screenPicture(storedAlpha && frame.hasAlphaChannel() ? frame.convertToFormat(QImage::Format_RGB32) : frame);
         const int id = m_idFactory.ProduceSequenceID();
         if (id < 0)
             break;

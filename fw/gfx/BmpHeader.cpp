@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <set>
 
 namespace fw::gfx {
 
@@ -52,6 +53,18 @@ QString BmpHeader::Reason() const
         return TextOf(LayerText::BmpCutInPixels);
     case Fault::SizeOutOfRange:
         return TextOf(LayerText::BmpSizeOutOfRange, {QString::number(width), QString::number(height)});
+    case Fault::HeaderForm:
+        return TextOf(LayerText::BmpHeaderForm, {QString::number(headerSize)});
+    case Fault::Planes:
+        return TextOf(LayerText::BmpPlanes, {QString::number(planes)});
+    case Fault::BitCount:
+        return TextOf(LayerText::BmpBitCount, {QString::number(bitsPerPixel)});
+    case Fault::Compression:
+        return TextOf(LayerText::BmpCompression, {QString::number(compression)});
+    case Fault::PixelsInHeaders:
+        return TextOf(LayerText::BmpPixelsInHeaders, {QString::number(pixelsStated), QString::number(headersEnd)});
+    case Fault::PixelsPastEnd:
+        return TextOf(LayerText::BmpPixelsPastEnd, {QString::number(pixelsStated), QString::number(fileSize)});
     }
     return {};
 }
@@ -67,10 +80,11 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     if (!head.startsWith("BM"))
         return h;
     h.isBmp = true;
+    h.fileSize = fileSize;
     const auto* p = reinterpret_cast<const uchar*>(head.constData());
     const qint64 have = std::min<qint64>(head.size(), fileSize);
-    const auto u16 = [&](int at) { return at + 2 <= have ? qFromLittleEndian<quint16>(p + at) : quint16(0); };
-    const auto u32 = [&](int at) { return at + 4 <= have ? qFromLittleEndian<quint32>(p + at) : quint32(0); };
+    const auto u16 = [&](qint64 at) { return at + 2 <= have ? qFromLittleEndian<quint16>(p + at) : quint16(0); };
+    const auto u32 = [&](qint64 at) { return at + 4 <= have ? qFromLittleEndian<quint32>(p + at) : quint32(0); };
     if (have < kInfoAt + 4) {
         h.fault = BmpHeader::Fault::CutInHeaders;
         return h;
@@ -99,20 +113,45 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.fault = BmpHeader::Fault::SizeOutOfRange;
         return h;
     }
+    // The decoder reads a 64-byte header as a 40-byte one with fields after
+    // it, and any other size below 108 bytes as the core header's 16-bit
+    // fields: no such file is shown as its header states.
+    if (!core && h.headerSize != BmpHeader::kInfoHeader && h.headerSize != BmpHeader::kOs2Header &&
+        h.headerSize < BmpHeader::kV4Header) {
+        h.fault = BmpHeader::Fault::HeaderForm;
+        return h;
+    }
+    h.headersEnd = kFileHeader + h.headerSize;
+    if (fileSize < h.headersEnd) {
+        h.fault = BmpHeader::Fault::CutInHeaders;
+        return h;
+    }
     h.planes = u16(core ? 22 : 26);
     h.bitsPerPixel = u16(core ? 24 : 28);
     h.compression = core ? BmpHeader::kRgb : u32(30);
-    const bool bitFields = !core && (h.compression == BmpHeader::kBitFields ||
-                                     h.compression == BmpHeader::kAlphaBitFields);
+    // The decoder takes one plane, these depths, and no compression beyond
+    // bit fields.
+    if (h.planes != 1) {
+        h.fault = BmpHeader::Fault::Planes;
+        return h;
+    }
+    if (!std::set<quint16>{1, 4, 8, 16, 24, 32}.count(h.bitsPerPixel)) {
+        h.fault = BmpHeader::Fault::BitCount;
+        return h;
+    }
+    if (h.compression > BmpHeader::kBitFields) {
+        h.fault = BmpHeader::Fault::Compression;
+        return h;
+    }
+    const bool bitFields = !core && h.compression == BmpHeader::kBitFields;
     h.masksInHeader = h.headerSize >= BmpHeader::kV4Header;
-    h.headersEnd = kFileHeader + h.headerSize;
-    int masksAt = 0;
+    qint64 masksAt = 0;
     if (h.masksInHeader) {
-        masksAt = kInfoAt + int(BmpHeader::kInfoHeader);
+        masksAt = kInfoAt + qint64(BmpHeader::kInfoHeader);
     } else if (bitFields) {
         // A shorter header is followed by the masks it has no room for.
-        masksAt = int(h.headersEnd);
-        h.headersEnd += h.compression == BmpHeader::kAlphaBitFields ? 16 : 12;
+        masksAt = h.headersEnd;
+        h.headersEnd += 12;
     }
     if (fileSize < h.headersEnd) {
         h.fault = BmpHeader::Fault::CutInHeaders;
@@ -122,15 +161,25 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.redMask = u32(masksAt);
         h.greenMask = u32(masksAt + 4);
         h.blueMask = u32(masksAt + 8);
-        if (h.masksInHeader || h.compression == BmpHeader::kAlphaBitFields)
+        if (h.masksInHeader)
             h.alphaMask = u32(masksAt + 12);
     }
+    // The decoder reads the rows from the stated offset, and from the end
+    // of the headers when the offset points inside them: a file that states
+    // its pixels within its headers, or past its end, is refused for that.
+    h.pixelsStated = u32(kOffsetAt);
+    if (h.pixelsStated < h.headersEnd) {
+        h.fault = BmpHeader::Fault::PixelsInHeaders;
+        return h;
+    }
+    if (h.pixelsStated > fileSize) {
+        h.fault = BmpHeader::Fault::PixelsPastEnd;
+        return h;
+    }
+    h.pixelsAt = h.pixelsStated;
     h.judged = core || h.compression == BmpHeader::kRgb || bitFields;
-    // The decoder reads the rows from the stated offset, or from the end of
-    // the information header when the offset points inside it.
-    h.pixelsAt = std::max<qint64>(u32(kOffsetAt), kFileHeader + h.headerSize);
     h.rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
-    if (h.judged && h.bitsPerPixel > 0 && h.pixelsAt + h.rowBytes * h.height > fileSize)
+    if (h.judged && h.pixelsAt + h.rowBytes * h.height > fileSize)
         h.fault = BmpHeader::Fault::CutInPixels;
     return h;
 }

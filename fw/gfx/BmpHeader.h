@@ -2,8 +2,11 @@
 // What a BMP file's headers say, read in one place for every path that
 // takes a picture: the size and orientation, the bits a pixel, the layout,
 // the colour and alpha masks, whether the fourth byte of a 32-bit pixel is
-// its alpha, and whether the file ends before its headers or its last row
-// of pixels. Nothing is decoded here.
+// its alpha, where its rows start, and why no picture is made of it: it
+// ends before its headers or its last row of pixels, or states what the
+// decoder cannot take or would read otherwise (a size no picture has, a
+// header form it misreads, planes, depths or a compression it refuses,
+// rows within the headers or past the end). Nothing is decoded here.
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -14,18 +17,27 @@ struct BmpHeader {
     // Sizes of the information header the file may have.
     static constexpr quint32 kCoreHeader = 12;
     static constexpr quint32 kInfoHeader = 40;
+    static constexpr quint32 kOs2Header = 64; // read as a 40-byte one, the fields after it skipped
     static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
     static constexpr quint32 kV5Header = 124;
     static constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-    // The bytes ReadBmpHeader needs of a file's start: the file header, a
-    // 40-byte information header and four masks after it.
-    static constexpr int kHeadBytes = 70;
+    // The bytes ReadBmpHeader needs of a file's start: the file header, the
+    // longest information header that is followed by its masks (one below
+    // 108 bytes) and four masks after it. The fields of a longer header it
+    // reads lie within the first 70 bytes.
+    static constexpr int kHeadBytes = 14 + 107 + 16;
 
     enum class Fault {
         None,
         CutInHeaders,   // the file ends within its file or information header, or its masks
         CutInPixels,    // it ends before the last row of pixels its header states
         SizeOutOfRange, // no picture of the stated size can be made
+        HeaderForm,     // an information header of a size the decoder misreads
+        Planes,         // planes other than 1
+        BitCount,       // bits a pixel other than 1, 4, 8, 16, 24 or 32
+        Compression,    // a compression beyond bit fields (JPEG, PNG, alpha bit fields)
+        PixelsInHeaders, // the pixels' stated offset lies within the headers
+        PixelsPastEnd,  // or past the end of the file
     };
 
     bool isBmp = false; // begins "BM"
@@ -37,18 +49,21 @@ struct BmpHeader {
     bool topDown = false; // rows stored from the top of the picture down
     quint16 planes = 0;
     quint16 bitsPerPixel = 0;
-    quint32 compression = 0;
+    quint32 compression = 0; // 0 where the core header has none
     // The colour and alpha masks of bit fields (0 where none is stated).
     quint32 redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
     // The information header holds them (108 bytes or more); a shorter one
     // with bit fields is followed by them, as the decoder reads them.
     bool masksInHeader = false;
     // True when the size of the pixel block follows from the header (the
-    // core header, uncompressed or bit fields); RLE, JPEG and PNG bitmaps
-    // are not judged.
+    // core header, uncompressed or bit fields); RLE bitmaps are not judged
+    // (JPEG and PNG ones are refused as a compression the decoder cannot
+    // take).
     bool judged = false;
-    qint64 headersEnd = 0; // where the headers (and the masks that follow a 40-byte one) end
-    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset, or the headers' end
+    qint64 headersEnd = 0; // where the headers (and the masks that follow a 40- or 64-byte one) end
+    qint64 pixelsStated = 0; // the offset of the rows the file header states
+    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset
+    qint64 fileSize = 0;
     qint64 rowBytes = 0;   // a stored row, padded to four bytes
 
     QSize Size() const;

@@ -79,9 +79,15 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
         setError(error, TextOf(LayerText::PictureMissing, {path}));
         return false;
     }
-    // A bitmap whose stated size no picture can have is refused for that.
-    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault == BmpHeader::Fault::SizeOutOfRange) {
+    // The decoder makes up what a cut bitmap, JPEG or GIF lacks, and reads
+    // a bitmap whose headers it cannot take without saying why: each is
+    // refused for what its headers state, on every path alike.
+    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault != BmpHeader::Fault::None) {
         setError(error, bmp.Refusal(path));
+        return false;
+    }
+    if (PictureEndsEarly(path)) {
+        setError(error, CutPictureRefusal(path));
         return false;
     }
     // A stated size beyond the limits is refused whatever the decoder
@@ -132,19 +138,6 @@ QString DecoderReason(const QImageReader& reader)
 
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
-    // The decoder makes up what a cut bitmap, JPEG or GIF lacks: no picture
-    // is made of that, whatever else the decoder would say of the file. (The frame
-    // reader leaves the judgement to the importers, which tell a picture
-    // too large from one cut short.)
-    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault != BmpHeader::Fault::None) {
-        setError(error, bmp.Refusal(path));
-        return QImage();
-    }
-    // A JPEG or GIF cut in its pixel data is decoded with made-up rows.
-    if (PictureEndsEarly(path)) {
-        setError(error, CutPictureRefusal(path));
-        return QImage();
-    }
     QImageReader reader(path);
     prepareReader(reader);
     if (!checkHeader(reader, path, error))
@@ -265,6 +258,9 @@ QImage ImageFrameReader::Next()
         m_ok = false;
         return QImage();
     }
+    // A bitmap has one frame: its stored alpha, as every path shows it.
+    if (m_read == 0)
+        ApplyStoredBitmapAlpha(m_path, image);
     ++m_read;
     return image;
 }

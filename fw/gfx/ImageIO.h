@@ -34,7 +34,10 @@ bool IsCutShortPicture(const QString& path);
 QString DecoderReason(const QImageReader& reader);
 
 // Reads the frames of a file one after another, so that an animation of
-// many frames is never held whole. The header is checked on opening.
+// many frames is never held whole. The header is checked on opening, as
+// LoadImageFrame checks it: a file refused there is refused here for the
+// same reason (Error()). A bitmap's frame comes with the alpha its fourth
+// bytes store (ApplyStoredBitmapAlpha), as the preview shows it.
 class ImageFrameReader {
 public:
     explicit ImageFrameReader(const QString& path);

@@ -70,7 +70,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 445, 321, 262, 44, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 451, 321, 262, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -821,7 +821,7 @@ const LowerLayerFailure kLowerLayerFailures[] = {
          }
          EXPECT_TRUE(openProject().m_iconTable.GetEntryFileNameById(0).isEmpty()) << "nothing taken";
      },
-     "不完整"},
+     "像素的最后一行之前结束"},
     {"a picture cut in its pixels compiled",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.reopened());

@@ -1,24 +1,35 @@
-// One table of BMP files, laid out from the format's tables (12-, 40-, 108-
-// and 124-byte headers, 24 and 32 bits, bit fields with and without an
-// alpha mask, rows top-down, files cut in their headers and in their
-// pixels), through every path that takes a picture: the page's picture
-// cache, the preview pane, the icon-library thumbnails, the compile's
-// module picture converter, and the resolution converter as a picture and
-// as a frame. Each path takes the same files at the same size with the same
-// alpha, and refuses the same files for the same reason.
+// One table of BMP files, laid out from the format's tables (12-, 40-, 64-,
+// 108- and 124-byte headers, 8, 16, 24 and 32 bits, colour tables, bit
+// fields with and without an alpha mask, rows top-down, damaged headers,
+// files cut in their headers and in their pixels), through every path that
+// takes a picture: the page's picture cache, the preview pane, the
+// icon-library thumbnails, the three imports (the project's icons, an icon
+// library, an animation's frames), the compile's module picture converter,
+// and the resolution converter as a picture and as a frame. Each path takes
+// the same files at the same size with the same alpha, the compile writes
+// what the page shows, and each path refuses the same files for the same
+// reason, saying it.
+#include "../dialogs/DialogTestSupport.h"
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
 #include "app/CImageViewDockable.h"
 #include "app/core/CCorvaneApp.h"
+#include "dialogs/CAniProperty.h"
+#include "dialogs/CLibIconSetDlg.h"
 #include "dialogs/CResolutionConverter.h"
 #include "dialogs/CThumbnailLoader.h"
+#include "project/BitmapKeyMark.h"
+#include "resources/CAnimationTable.h"
+#include "resources/CImagesTable.h"
+#include "resources/ClibIconTable.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "project/ProjectStamp.h"
 #include "resources/ResourceTexts.h"
 #include "resources/CImageConverter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -57,8 +68,7 @@ std::vector<uint32_t> halves(bool fourthBytesZero = false)
     return px;
 }
 
-QByteArray bmp(uint32_t headerSize, bool topDown, int bits, uint32_t compression = 0, uint32_t alphaMask = 0,
-               bool fourthBytesZero = false, int rowsPresent = -1)
+BmpFields fieldsOf(uint32_t headerSize, bool topDown, int bits, uint32_t compression = 0, uint32_t alphaMask = 0)
 {
     BmpFields f;
     f.headerSize = headerSize;
@@ -69,45 +79,189 @@ QByteArray bmp(uint32_t headerSize, bool topDown, int bits, uint32_t compression
     if (compression == 3)
         f.masks = kRgbMasks;
     f.alphaMask = alphaMask;
-    return bmpFile(f, halves(fourthBytesZero), rowsPresent);
+    return f;
 }
+
+QByteArray bmp(uint32_t headerSize, bool topDown, int bits, uint32_t compression = 0, uint32_t alphaMask = 0,
+               bool fourthBytesZero = false, int rowsPresent = -1)
+{
+    return bmpFile(fieldsOf(headerSize, topDown, bits, compression, alphaMask), halves(fourthBytesZero), rowsPresent);
+}
+
+// A bitmap of the fields changed by `change`.
+template <class Change>
+QByteArray bmpWith(uint32_t headerSize, int bits, Change change, int rowsPresent = -1)
+{
+    BmpFields f = fieldsOf(headerSize, false, bits);
+    change(f);
+    return bmpFile(f, halves(), rowsPresent);
+}
+
+// Bit fields that put red in the fourth byte, green in the third and blue
+// in the second: those fourth bytes are colour, not alpha.
+const std::vector<uint32_t> kHighMasks{0xFF000000u, 0x00FF0000u, 0x0000FF00u};
+
+QByteArray highMasks(uint32_t headerSize)
+{
+    BmpFields f = fieldsOf(headerSize, false, 32, 3);
+    f.masks = kHighMasks;
+    std::vector<uint32_t> px = halves();
+    for (uint32_t& p : px)
+        p = (p & 0x00FFFFFFu) << 8;
+    return bmpFile(f, px);
+}
+
+QByteArray withField(QByteArray b, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((value >> (8 * i)) & 0xFF);
+    return b;
+}
+
+void put16(QByteArray& b, uint32_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8 & 0xFF));
+}
+
+void put32(QByteArray& b, uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A bitmap of 8 bits a pixel: a colour table of 256 entries (1 the left
+// colour, 2 the right one, the others grey), rows of indices; or of 16 bits
+// a pixel, uncompressed (5-5-5: x, then red, green and blue of 5 bits each).
+// Both as a painting program writes them into a project's folder.
+QByteArray deeperBitmap(int bits)
+{
+    const int rowBytes = (kWidth * bits / 8 + 3) / 4 * 4;
+    const uint32_t colours = bits == 8 ? 256 : 0;
+    const uint32_t offBits = 54 + 4 * colours;
+    QByteArray b("BM");
+    put32(b, offBits + uint32_t(rowBytes * kHeight)); // bfSize
+    put32(b, 0);                                      // bfReserved1, bfReserved2
+    put32(b, offBits);                                // bfOffBits
+    put32(b, 40);                                     // biSize
+    put32(b, kWidth);                                 // biWidth
+    put32(b, kHeight);                                // biHeight
+    put16(b, 1);                                      // biPlanes
+    put16(b, uint32_t(bits));                         // biBitCount
+    put32(b, 0);                                      // biCompression: BI_RGB
+    put32(b, uint32_t(rowBytes * kHeight));           // biSizeImage
+    put32(b, 2835);                                   // biXPelsPerMeter
+    put32(b, 2835);                                   // biYPelsPerMeter
+    put32(b, colours);                                // biClrUsed
+    put32(b, 0);                                      // biClrImportant
+    for (uint32_t i = 0; i < colours; ++i)
+        put32(b, i == 1 ? (kLeft & 0xFFFFFF) : i == 2 ? (kRight & 0xFFFFFF) : 0x808080); // blue, green, red, 0
+    const auto five = [](uint32_t rgb) {
+        return uint32_t((rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31));
+    };
+    for (int r = 0; r < kHeight; ++r) {
+        QByteArray row;
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t colour = x < kWidth / 2 ? kLeft : kRight;
+            if (bits == 8)
+                row.append(char(x < kWidth / 2 ? 1 : 2));
+            else
+                put16(row, five(colour));
+        }
+        b += row + QByteArray(rowBytes - row.size(), '\0');
+    }
+    return b;
+}
+
+// The 5-5-5 colours the decoder makes of the two halves (each 5-bit value
+// times 8).
+const QRgb kLeft555 = qRgb(200, 40, 8), kRight555 = qRgb(8, 40, 200);
 
 struct Case {
     const char* what;
     QByteArray bytes;
     bool alpha;         // the right half is clear
     const char* reason; // null: a whole picture
+    QRgb left = kLeftColour, right = kRightColour;
+    // What an outside reader reads of the file: null, the colours above;
+    // empty where it reads no such form.
+    const char* outside = nullptr;
 };
+
+const QByteArray kPlain24 = bmp(40, false, 24);
 
 const Case kCases[] = {
     {"a core header, 24 bits", bmp(12, false, 24), false, nullptr},
-    {"a 40-byte header, 24 bits", bmp(40, false, 24), false, nullptr},
+    {"a 40-byte header, 24 bits", kPlain24, false, nullptr},
     {"a 40-byte header, 24 bits, top-down", bmp(40, true, 24), false, nullptr},
+    {"a 40-byte header, 24 bits, a colour table of 256 (rows at 1078)",
+     bmpWith(40, 24, [](BmpFields& f) { f.colours = 256; }), false, nullptr},
+    {"a 40-byte header, 24 bits, a colour table of 300 (rows at 1254)",
+     bmpWith(40, 24, [](BmpFields& f) { f.colours = 300; }), false, nullptr},
+    {"a 40-byte header, 24 bits, a gap before the rows",
+     bmpWith(40, 24, [](BmpFields& f) { f.offBits = 200; }), false, nullptr},
     {"a 40-byte header, 32 bits", bmp(40, false, 32), true, nullptr},
+    {"a 40-byte header, 32 bits, a colour table of 256",
+     bmpWith(40, 32, [](BmpFields& f) { f.colours = 256; }), true, nullptr},
     {"a 40-byte header, 32 bits, every fourth byte 0", bmp(40, false, 32, 0, 0, true), false, nullptr},
     {"a 40-byte header, 32 bits, top-down", bmp(40, true, 32), true, nullptr},
     {"a 40-byte header, bit fields", bmp(40, false, 32, 3), true, nullptr},
+    {"a 64-byte header, 24 bits", bmp(64, false, 24), false, nullptr},
+    // ImageMagick reads no bit fields after a 64-byte header.
+    {"a 64-byte header, bit fields", bmp(64, false, 32, 3), true, nullptr, kLeftColour, kRightColour, ""},
+    {"a 64-byte header, bit fields, red in the fourth byte", highMasks(64), false, nullptr, kLeftColour,
+     kRightColour, ""},
     {"a 108-byte header, 24 bits", bmp(108, false, 24), false, nullptr},
     {"a 108-byte header, 32 bits", bmp(108, false, 32), true, nullptr},
     {"a 108-byte header, bit fields, an empty alpha mask", bmp(108, false, 32, 3), true, nullptr},
     {"a 108-byte header, bit fields and an alpha mask", bmp(108, false, 32, 3, 0xFF000000u), true, nullptr},
     {"a 124-byte header, 24 bits", bmp(124, false, 24), false, nullptr},
+    {"a 124-byte header, 32 bits", bmp(124, false, 32), true, nullptr},
     {"a 124-byte header, bit fields, an empty alpha mask", bmp(124, false, 32, 3), true, nullptr},
     {"a 124-byte header, bit fields, an empty alpha mask, top-down", bmp(124, true, 32, 3), true, nullptr},
     {"a 124-byte header, bit fields and an alpha mask", bmp(124, false, 32, 3, 0xFF000000u), true, nullptr},
     {"a 124-byte header, bit fields and an alpha mask, top-down", bmp(124, true, 32, 3, 0xFF000000u), true, nullptr},
-    {"a 40-byte header cut at 40 bytes", bmp(40, false, 24).left(40), false, "it ends within its headers"},
+    {"a 124-byte header, bit fields, red in the fourth byte", highMasks(124), false, nullptr},
+    {"8 bits a pixel, a colour table", deeperBitmap(8), false, nullptr},
+    // The decoders widen 5 bits to 8 in their own ways; the module codes
+    // are the same.
+    {"16 bits a pixel", deeperBitmap(16), false, nullptr, kLeft555, kRight555, "8 4 206,41,8 8,41,206"},
+    {"a 40-byte header cut at 40 bytes", kPlain24.left(40), false, "it ends within its headers"},
     {"a 108-byte header cut at 100 bytes", bmp(108, false, 32, 3).left(100), false, "it ends within its headers"},
     {"the masks after a 40-byte header cut", bmp(40, false, 32, 3).left(60), false, "it ends within its headers"},
+    {"the masks after a 64-byte header cut", bmp(64, false, 32, 3).left(84), false, "it ends within its headers"},
     {"a core header, cut in its headers", bmp(12, false, 24).left(20), false, "it ends within its headers"},
-    {"a 24-bit file one byte short", bmp(40, false, 24).chopped(1), false,
-     "it ends before the last row of its pixels"},
+    {"a 24-bit file one byte short", kPlain24.chopped(1), false, "it ends before the last row of its pixels"},
+    {"a colour table's file one byte short", bmpWith(40, 24, [](BmpFields& f) { f.colours = 256; }).chopped(1),
+     false, "it ends before the last row of its pixels"},
     {"a 124-byte header, bit fields, a row short", bmp(124, false, 32, 3, 0, false, 3), false,
      "it ends before the last row of its pixels"},
     {"a top-down file a row short", bmp(40, true, 32, 0, 0, false, 3), false,
      "it ends before the last row of its pixels"},
     {"a core header, a row short", bmp(12, false, 24, 0, 0, false, 3), false,
      "it ends before the last row of its pixels"},
+    {"30 000 planes", bmpWith(40, 24, [](BmpFields& f) { f.planes = 30000; }), false,
+     "it states 30000 planes, where a bitmap has 1"},
+    {"a 66-byte header", bmp(66, false, 24), false,
+     "its information header of 66 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+    {"a width of -127", bmpWith(40, 24, [](BmpFields& f) { f.width = -127; }), false,
+     "its size -127x4 is out of range"},
+    {"3 000 000 x 2 000 000", bmpWith(40, 24, [](BmpFields& f) { f.width = 3000000; f.height = 2000000; }, 0),
+     false, "its size 3000000x2000000 is out of range"},
+    {"7 bits a pixel", bmpWith(40, 7, [](BmpFields&) {}, 0), false,
+     "it states 7 bits a pixel (1, 4, 8, 16, 24 or 32 are read)"},
+    {"JPEG compression", bmpWith(40, 24, [](BmpFields& f) { f.compression = 4; }), false,
+     "its compression 4 is of no form that is read (0 to 3)"},
+    {"the rows stated within the headers", bmpWith(40, 24, [](BmpFields& f) { f.offBits = 30; }), false,
+     "its pixels are stated to start at byte 30, within its headers (54 bytes)"},
+    {"the rows stated on the masks after a 40-byte header", bmpWith(40, 32, [](BmpFields& f) {
+         f.compression = 3;
+         f.masks = kRgbMasks;
+         f.offBits = 54;
+     }),
+     false, "its pixels are stated to start at byte 54, within its headers (66 bytes)"},
+    {"the rows stated past the end", withField(kPlain24, 10, 5000), false,
+     "its pixels are stated to start at byte 5000, past its end (150 bytes)"},
 };
 
 QRgb rgbOf(QRgb pixel) { return pixel | 0xFF000000u; }
@@ -116,6 +270,10 @@ uint16_t codeAt(const QByteArray& modulePixels, int index)
 {
     return uint16_t(uint8_t(modulePixels[2 * index]) | uint8_t(modulePixels[2 * index + 1]) << 8);
 }
+
+// The module's code of a colour: blue in the top five bits, green in the
+// middle six, red in the low five.
+uint16_t codeOf(QRgb c) { return uint16_t((qBlue(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qRed(c) >> 3)); }
 
 CResolutionConverter sameSize()
 {
@@ -126,14 +284,30 @@ CResolutionConverter sameSize()
 
 // What the editor shows of a picture file: its size, the colour of its top
 // left pixel, and the alpha of its clear half.
-void expectShownAsTheSource(const QString& path, bool alpha)
+void expectShownAsTheSource(const QString& path, const Case& c)
 {
     QString why;
     const QImage shown = CImageViewDockable::LoadPicture(path, &why);
     ASSERT_EQ(shown.size(), QSize(kWidth, kHeight)) << why.toStdString();
-    EXPECT_EQ(shown.pixel(0, 0), kLeftColour);
-    EXPECT_EQ(rgbOf(shown.pixel(kWidth - 1, kHeight - 1)), kRightColour);
-    EXPECT_EQ(qAlpha(shown.pixel(kWidth - 1, kHeight - 1)), alpha ? 0 : 255);
+    EXPECT_EQ(shown.pixel(0, 0), c.left);
+    EXPECT_EQ(rgbOf(shown.pixel(kWidth - 1, kHeight - 1)), c.right);
+    EXPECT_EQ(qAlpha(shown.pixel(kWidth - 1, kHeight - 1)), c.alpha ? 0 : 255);
+}
+
+// The page shows a picture file as its module gets it: the compile's
+// module pixels are the codes of the page's colours, every pixel.
+void expectCompiledAsThePageShows(const QString& path, const QString& compiled)
+{
+    fw::gfx::ClearPictureCache();
+    const QImage page = fw::gfx::CachedPicture(path);
+    CImageConverter compile;
+    ASSERT_EQ(compile.WriteIconFile(path, compiled, 0), 1) << compile.LastError().toStdString();
+    const QByteArray pixels = readFile(compiled).mid(6);
+    ASSERT_EQ(page.size(), QSize(kWidth, kHeight));
+    ASSERT_EQ(pixels.size(), kWidth * kHeight * 2);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_EQ(codeAt(pixels, y * kWidth + x), codeOf(page.pixel(x, y))) << x << "," << y;
 }
 
 // An outside reader's size and colours of a picture file, as "w h r,g,b
@@ -149,6 +323,106 @@ QString outsideReading(const QString& path)
     const auto r = run("convert", {path, "-alpha", "off", "-format", format, "info:"});
     return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
 }
+
+// What the editor shows of an imported picture file: the two colours, the
+// right half clear (transparent, or the key colour its file records) where
+// the source's is.
+void expectImportedAsTheSource(const QString& file, const Case& c)
+{
+    ASSERT_FALSE(file.isEmpty()) << "nothing imported";
+    QString why;
+    const QImage shown = CImageViewDockable::LoadPicture(file, &why);
+    ASSERT_EQ(shown.size(), QSize(kWidth, kHeight)) << why.toStdString();
+    uint32_t key = 0;
+    QFile f(file);
+    const bool keyed = f.open(QIODevice::ReadOnly) && bmpmark::ReadKeyColour(f.read(bmpmark::kHeaderSize), &key);
+    const QRgb keyRgb = qRgb(int(key & 0xFF), int(key >> 8 & 0xFF), int(key >> 16 & 0xFF));
+    const auto clear = [&](QRgb p) { return qAlpha(p) == 0 || (keyed && rgbOf(p) == keyRgb); };
+    const QRgb left = shown.pixel(0, 0), right = shown.pixel(kWidth - 1, kHeight - 1);
+    EXPECT_EQ(rgbOf(left), c.left);
+    EXPECT_FALSE(clear(left));
+    EXPECT_EQ(clear(right), c.alpha) << std::hex << right;
+    if (!c.alpha)
+        EXPECT_EQ(rgbOf(right), c.right);
+    // An outside reader sees the colours the editor shows (the key colour
+    // where the picture is clear).
+    if (file.endsWith(".bmp") && haveProgram("convert")) {
+        const auto rgb = [](QRgb p) { return QStringLiteral("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); };
+        EXPECT_EQ(outsideReading(file), QStringLiteral("8 4 ") + rgb(left) + ' ' + rgb(right));
+    }
+}
+
+QString coloursText(const Case& c)
+{
+    const auto rgb = [](QRgb p) { return QStringLiteral("%1,%2,%3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); };
+    return QStringLiteral("8 4 ") + rgb(c.left) + ' ' + rgb(c.right);
+}
+
+// A stand-in project whose transparent pictures are flattened as the
+// project's own are: their clear pixels take a key colour the file records.
+struct FlatteningHost : FakeHost {
+    void FlattenTransparentImage(const QString& path) override
+    {
+        FakeHost::FlattenTransparentImage(path);
+        theApp.m_projectManager.FlattenTransparentImage(path);
+    }
+};
+
+// The one file in a folder; empty when there is none (or more).
+QString onlyFile(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    return names.size() == 1 ? QDir(folder).filePath(names.front()) : QString();
+}
+
+// What the three imports make of a picture file, each into a new project:
+// the file each wrote (empty when none) and the lines each printed.
+struct Imports {
+    FlatteningHost host;
+    QString icon, libraryIcon, frame;
+    QStringList iconLines, libraryLines, frameLines;
+
+    explicit Imports(const QString& path)
+    {
+        ScriptedDialogs ui;
+        CImagesTable icons;
+        icons.SetHost(&host);
+        icons.ImportImage(path);
+        icon = onlyFile(host.icons);
+        iconLines = ui.lines;
+
+        ui.lines.clear();
+        ClibIconTable libraries;
+        libraries.SetHost(&host);
+        libraries.CreateLibrary();
+        ClibIconPackage* library = libraries.GetList().back();
+        {
+            CLibIconSetDlg dialog(library, &host);
+            ui.files = {path};
+            dialog.OnImportIcons();
+        }
+        libraryIcon = library->GetIcons().isEmpty() ? QString() : library->GetIcons().front()->m_strPath;
+        libraryLines = ui.lines;
+
+        ui.lines.clear();
+        CAnimationTable animations;
+        animations.SetHost(&host);
+        animations.CreateAnimation();
+        {
+            CAniProperty dialog(animations.GetList().back(), &host);
+            ui.files = {path};
+            dialog.OnImportImages();
+            frame = onlyFile(host.GetAnimationTempDir());
+            // Kept past the dialog, which empties its scratch folder.
+            if (!frame.isEmpty()) {
+                const QString kept = host.dir.file("frame-" + QFileInfo(frame).fileName());
+                QFile::copy(frame, kept);
+                frame = kept;
+            }
+        }
+        frameLines = ui.lines;
+    }
+};
 
 } // namespace
 
@@ -190,6 +464,7 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         const QString pagePictureWhy = compile.LastError();
         const bool picture = sameSize().ConvertPicture(path, asPicture, QSize(), false, &pictureWhy);
         const bool frame = sameSize().ConvertPicture(path, asFrame, QSize(), true, &frameWhy);
+        const Imports imported(path);
 
         if (c.reason) {
             const QString refusal = "\"" + path + "\" does not load: " + c.reason;
@@ -211,26 +486,34 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             EXPECT_EQ(frameWhy, refusal);
             for (const QString& made : {icon, page, asPicture, asFrame})
                 EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+            // Each import says it, once, for the same reason, and takes nothing.
+            EXPECT_EQ(imported.iconLines, QStringList{refusal});
+            EXPECT_EQ(imported.libraryLines, QStringList{refusal});
+            EXPECT_EQ(imported.frameLines, QStringList{"ERROR:Can not import." + refusal});
+            EXPECT_TRUE(imported.icon.isEmpty()) << imported.icon.toStdString();
+            EXPECT_TRUE(imported.libraryIcon.isEmpty()) << imported.libraryIcon.toStdString();
+            EXPECT_TRUE(imported.frame.isEmpty()) << imported.frame.toStdString();
             continue;
         }
 
         // An outside reader takes the fixture for what it is.
-        if (magick)
-            EXPECT_EQ(outsideReading(path), "8 4 200,40,10 10,40,200");
+        const QString outside = c.outside ? QString::fromLatin1(c.outside) : coloursText(c);
+        if (magick && !outside.isEmpty())
+            EXPECT_EQ(outsideReading(path), outside);
 
         // The page: the picture's colours (the module shows no alpha of a
         // bitmap) and its size, for the drawing and for the element's size.
         ASSERT_EQ(cached.size(), QSize(kWidth, kHeight)) << pageWhy.toStdString();
-        EXPECT_EQ(rgbOf(cached.pixel(0, 0)), kLeftColour);
-        EXPECT_EQ(rgbOf(cached.pixel(kWidth - 1, kHeight - 1)), kRightColour);
+        EXPECT_EQ(rgbOf(cached.pixel(0, 0)), c.left);
+        EXPECT_EQ(rgbOf(cached.pixel(kWidth - 1, kHeight - 1)), c.right);
         EXPECT_EQ(fw::gfx::CachedPictureSize(path), QSize(kWidth, kHeight));
 
         // The preview: the clear half shows the checkerboard.
         const QImage composed = pane.ComposedImage();
         ASSERT_EQ(composed.size(), QSize(kWidth, kHeight));
-        EXPECT_EQ(composed.pixel(1, 1), kLeftColour);
-        EXPECT_EQ(composed.pixel(6, 1), c.alpha ? kBoard : kRightColour);
-        expectShownAsTheSource(path, c.alpha);
+        EXPECT_EQ(composed.pixel(1, 1), c.left);
+        EXPECT_EQ(composed.pixel(6, 1), c.alpha ? kBoard : c.right);
+        expectShownAsTheSource(path, c);
 
         // The thumbnail: the picture's size, its clear half clear.
         ASSERT_FALSE(thumbnail.isNull()) << thumbnailWhy.toStdString();
@@ -239,7 +522,8 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         EXPECT_EQ(qAlpha(thumbnail.pixel(60, 17)), c.alpha ? 0 : 255);
 
         // The compile: the icon file's size and the module pixels of the
-        // colours, rows from the top; the page picture the same pixels.
+        // colours, rows from the top; the page picture the same pixels;
+        // every pixel the code of the colour the page shows.
         ASSERT_EQ(iconWritten, 1) << iconWhy.toStdString();
         const QByteArray iconFile = readFile(icon);
         ASSERT_EQ(iconFile.size(), 6 + kWidth * kHeight * 2);
@@ -248,17 +532,36 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         EXPECT_EQ(codeAt(iconFile.mid(6), kWidth * kHeight - 1), kRightCode);
         ASSERT_EQ(pageWritten, 1) << pagePictureWhy.toStdString();
         EXPECT_EQ(readFile(page), iconFile.mid(6));
+        expectCompiledAsThePageShows(path, dir.file("shown.bin"));
+
+        // The imports: the project's icons, an icon library, an animation's
+        // frames each take the picture as the preview shows it, its clear
+        // half clear, and say nothing but that it was taken; the compile
+        // writes what the page shows of the bitmaps they made.
+        SCOPED_TRACE(imported.iconLines.join('\n').toStdString() + "\n" + imported.libraryLines.join('\n').toStdString() +
+                     "\n" + imported.frameLines.join('\n').toStdString());
+        expectImportedAsTheSource(imported.icon, c);
+        expectImportedAsTheSource(imported.libraryIcon, c);
+        expectImportedAsTheSource(imported.frame, c);
+        EXPECT_TRUE(imported.libraryLines.isEmpty());
+        EXPECT_TRUE(imported.frameLines.isEmpty());
+        for (const QString& made : {imported.icon, imported.libraryIcon, imported.frame})
+            if (made.endsWith(".bmp"))
+                expectCompiledAsThePageShows(made, dir.file("imported.bin"));
 
         // The resolution converter, as a picture and as a frame: the editor
-        // shows the copy as it showed the source, an outside reader reads
-        // the same, and the compile makes the same module pixels of it.
+        // shows the copy as it showed the source (a frame has no alpha), an
+        // outside reader reads the same, and the compile makes the same
+        // module pixels of it.
         ASSERT_TRUE(picture) << pictureWhy.toStdString();
         ASSERT_TRUE(frame) << frameWhy.toStdString();
         for (const QString& copy : {asPicture, asFrame}) {
             SCOPED_TRACE(copy.toStdString());
-            expectShownAsTheSource(copy, c.alpha);
-            if (magick)
-                EXPECT_EQ(outsideReading(copy), "8 4 200,40,10 10,40,200");
+            expectShownAsTheSource(copy, c);
+            // A frame keeps its headers (a 64-byte one, say); a copy holds
+            // the colours the editor showed.
+            if (magick && (copy == asPicture || !outside.isEmpty()))
+                EXPECT_EQ(outsideReading(copy), coloursText(c));
             CImageConverter again;
             const QString recompiled = dir.file("again.bin");
             ASSERT_EQ(again.WriteIconFile(copy, recompiled, 0), 1) << again.LastError().toStdString();

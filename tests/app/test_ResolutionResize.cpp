@@ -965,11 +965,11 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
-         "does not load: Unable to read image data"},
+         "does not load: it states 254 planes, where a bitmap has 1"},
         {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
          "does not load: Unable to read image data"},
         {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,
-         ": its bit-field masks lie among its pixels, where the new pixels would overwrite them"},
+         "does not load: its pixels are stated to start at byte 54, within its headers (66 bytes)"},
         {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
         {"a whole 24-bit frame", bmpWhole(40, 30, 24), true, 0.5f, nullptr},
         {"a whole top-down 32-bit frame", bmpFields(40, uint32_t(-30), 32, 4800), true, 0.5f, nullptr},
@@ -993,6 +993,38 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
             EXPECT_EQ(QImage(target).size(), QSize(20, 15));
             // Bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(target).topDown);
+        }
+    }
+}
+
+// A picture the decoder cannot read states no size the converter could
+// judge: it is refused for the decoder's reason, never as a size out of
+// range. The files: an outside encoder's PNG of 127 x 64, its header
+// chunk's check sum spoilt, and bytes of no picture format.
+TEST(ResolutionResize, APictureTheDecoderCannotReadIsRefusedForTheDecodersReason)
+{
+    if (!testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    theApp.m_Multilingual.SetLanguage(0); // the reasons in English
+    testsupport::TempFolder dir;
+    const QString made = dir.file("made.png");
+    const auto r = testsupport::run("convert", {"-size", "127x64", "xc:red", made});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QByteArray png = testsupport::readFile(made);
+    ASSERT_EQ(png.mid(12, 4), "IHDR");
+    png[29] = char(png[29] ^ 0x5A); // the header chunk's CRC, after its 13 bytes
+    for (const QByteArray& bytes : {png, QByteArray("no picture at all, of no format")}) {
+        for (bool frame : {false, true}) {
+            SCOPED_TRACE(frame ? "as a frame" : "as a picture");
+            const QString source = dir.file(frame ? "in.bmp" : "in.png"), target = dir.file("out.bmp");
+            ASSERT_TRUE(testsupport::writeFile(source, bytes));
+            QString error;
+            EXPECT_FALSE(converterScaling(0.5f, 0.5f).ConvertPicture(source, target, QSize(), frame, &error));
+            EXPECT_FALSE(error.contains("out of range")) << error.toStdString();
+            if (!frame)
+                EXPECT_TRUE(error.startsWith("\"" + source + "\" does not load: ")) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            QFile::remove(source);
         }
     }
 }

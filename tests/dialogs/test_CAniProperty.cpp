@@ -87,11 +87,14 @@ TEST(AniProperty, AFrameFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     ASSERT_TRUE(testsupport::writeFile(
         cutPng, testsupport::readFile(writePicture(f.host.dir.file("whole.png"), 100, 60)).left(45)));
     CAniProperty dialog(f.package, &f.host);
-    for (const QString& cut : {cutBmp, cutPng}) {
+    // Each refused for the reason every picture path gives.
+    const QStringList reasons{"\"" + cutBmp + "\" does not load: it ends before the last row of its pixels",
+                              cutPng + " cannot be decoded: Unable to read image data"};
+    for (int k = 0; k < 2; ++k) {
+        const QString cut = k == 0 ? cutBmp : cutPng;
         ui.lines.clear();
         EXPECT_FALSE(dialog.CheckFrameSize(cut));
-        EXPECT_EQ(ui.lines, QStringList{"ERROR:Can not import.The picture " + cut +
-                                        " cannot be read: it is cut short or damaged."});
+        EXPECT_EQ(ui.lines, QStringList{"ERROR:Can not import." + reasons[k]});
     }
     // The refused file fixed no size: the whole one is still taken.
     EXPECT_TRUE(dialog.CheckFrameSize(whole));

@@ -115,13 +115,14 @@ TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
                                    " is 900 x 10 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
     EXPECT_EQ(f.library->GetIcons().size(), 2);
 
-    // A file cut short after its header is named as unreadable.
+    // A file cut short after its header is refused for the reason every
+    // picture path gives.
     const QByteArray bytes = testsupport::readFile(writePicture(f.host.dir.file("whole.bmp"), 40, 30));
     const QString cut = f.host.dir.file("cut.bmp");
     ASSERT_TRUE(testsupport::writeFile(cut, bytes.left(54 + (bytes.size() - 54) / 2)));
     ui.files = {cut};
     dialog.OnImportIcons();
-    EXPECT_EQ(ui.lines.back(), "The picture " + cut + " cannot be read: it is cut short or damaged.");
+    EXPECT_EQ(ui.lines.back(), "\"" + cut + "\" does not load: it ends before the last row of its pixels");
     EXPECT_EQ(f.library->GetIcons().size(), 2);
     dialog.OnOk();
     EXPECT_EQ(dialog.result(), IDOK);

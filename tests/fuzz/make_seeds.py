@@ -260,3 +260,58 @@ keep('fuzz_resizepage', 'right_edge_scaled_beyond_int.bin', bytes([2]) + bytes(f
 put('fuzz_fontimport', 'square.ttf', truetype())
 put('fuzz_fontimport', 'no_os2.ttf', truetype(with_os2=False))
 put('fuzz_fontimport', 'cut_in_glyf.ttf', truetype()[:300])
+
+
+# ---- a bitmap's headers, read from the whole file and from the file on
+# disk: the information header's forms, bit fields before and after it, a
+# colour table, and the damaged forms.
+def bmp_header(size, width, height, bits, compression=0, masks=(), colours=0, planes=1, offset=None,
+               pixel_bytes=None):
+    body = struct.pack('<IiiHHIIiiII', size, width, height, planes, bits, compression, 0, 2835, 2835, colours, 0)
+    if 40 < size < 108:
+        body += b'\0' * (size - 40)
+    elif size >= 108:
+        body += struct.pack('<IIII', *(list(masks) + [0] * 4)[:4]) + b'sRGB'[::-1] + b'\0' * (size - 60)
+    after = b''.join(struct.pack('<I', m) for m in masks) if size < 108 else b''
+    after += b'\x11\x22\x33\0' * colours
+    start = 14 + size + len(after)
+    row = (abs(width) * bits // 8 + 3) & ~3
+    pixels = bytes(i * 13 % 256 for i in range(row * abs(height) if pixel_bytes is None else pixel_bytes))
+    return b'BM' + struct.pack('<IHHI', start + len(pixels), 0, 0, start if offset is None else offset) + body + \
+        after + pixels
+
+
+put('fuzz_bmpheader', 'info24.bmp', bmp(5, 3))
+put('fuzz_bmpheader', 'info32.bmp', bmp(4, 2, 32, 128))
+put('fuzz_bmpheader', 'core24.bmp', b'BM' + struct.pack('<IHHI', 26 + 24, 0, 0, 26) +
+    struct.pack('<IHHHH', 12, 4, 2, 1, 24) + bytes(24))
+put('fuzz_bmpheader', 'colour_table24.bmp', bmp_header(40, 4, 2, 24, colours=256))
+put('fuzz_bmpheader', 'os2_64_bit_fields.bmp', bmp_header(64, 4, 4, 32, 3, (0xFF000000, 0xFF0000, 0xFF00)))
+put('fuzz_bmpheader', 'info_bit_fields.bmp', bmp_header(40, 4, 4, 32, 3, (0xFF0000, 0xFF00, 0xFF)))
+put('fuzz_bmpheader', 'v5_top_down.bmp', bmp_header(124, 4, -4, 32, 3, (0xFF0000, 0xFF00, 0xFF, 0xFF000000)))
+put('fuzz_bmpheader', 'planes_30000.bmp', bmp_header(40, 4, 2, 24, planes=30000))
+put('fuzz_bmpheader', 'header_66.bmp', bmp_header(66, 4, 2, 24))
+put('fuzz_bmpheader', 'offset_in_headers.bmp', bmp_header(40, 4, 2, 24, offset=30))
+put('fuzz_bmpheader', 'offset_past_end.bmp', bmp_header(40, 4, 2, 24, offset=5000))
+put('fuzz_bmpheader', 'width_minus_127.bmp', bmp_header(40, -127, 64, 24, pixel_bytes=0))
+put('fuzz_bmpheader', 'cut_in_masks.bmp', bmp_header(64, 4, 4, 32, 3, (0xFF0000, 0xFF00, 0xFF))[:84])
+put('fuzz_bmpheader', 'rle8.bmp', bmp_header(40, 4, 2, 8, 1, colours=2, pixel_bytes=6))
+
+
+# ---- whether a JPEG or GIF holds all it states: a JPEG's markers laid
+# out (start of image, a table, a frame, a scan and its data, end of
+# image), a GIF of one pixel, and both cut.
+jpeg = (b'\xff\xd8' + b'\xff\xe0' + struct.pack('>H', 16) + b'JFIF\0\x01\x01\0\0\x01\0\x01\0\0' +
+        b'\xff\xdb' + struct.pack('>H', 67) + b'\0' + bytes(range(1, 65)) +
+        b'\xff\xc0' + struct.pack('>HBHHB', 11, 8, 1, 1, 1) + b'\x01\x11\x00' +
+        b'\xff\xda' + struct.pack('>HB', 8, 1) + b'\x01\x00\x00\x3f\x00' + b'\x12\x34\xff\x00\x56\xff\xd0\x78' +
+        b'\xff\xd9')
+put('fuzz_pictureend', 'whole.jpg', jpeg)
+put('fuzz_pictureend', 'cut_in_scan.jpg', jpeg[:-5])
+put('fuzz_pictureend', 'cut_in_table.jpg', jpeg[:40])
+gif = (b'GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00' + b'!\xf9\x04\x01\x00\x00\x00\x00' +
+       b',\x00\x00\x00\x00\x01\x00\x01\x00\x00' + b'\x02\x02D\x01\x00' + b';')
+put('fuzz_pictureend', 'whole.gif', gif)
+put('fuzz_pictureend', 'no_trailer.gif', gif[:-1])
+put('fuzz_pictureend', 'cut_in_data.gif', gif[:-4])
+put('fuzz_pictureend', 'cut_in_descriptor.gif', gif[:30])

@@ -141,4 +141,95 @@ TEST(BmpHeader, FilesThatEndTooEarlyOrStateNoPictureAreRefusedWithTheirReason)
     EXPECT_FALSE(fw::gfx::ReadBmpHeader(dir.file("missing.bmp")).isBmp);
 }
 
+// A file on disk is read as its bytes in memory are: the masks that follow
+// a 64-byte header (past the first 70 bytes) are read, so bit fields that
+// put red in the fourth byte leave it no alpha, on the page, the compile
+// and the converter alike.
+TEST(BmpHeader, AFileIsReadAsItsBytesAreWhateverItsHeadersLength)
+{
+    testsupport::TempFolder dir;
+    const std::vector<uint32_t> high{0xFF000000u, 0x00FF0000u, 0x0000FF00u};
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        uint32_t red;
+        bool fourthByteIsAlpha;
+    };
+    const Case cases[] = {
+        {"a 64-byte header, red in the fourth byte", bmpFile(fields(64, 4, 4, 32, 3, high), {}), 0xFF000000u, false},
+        {"a 64-byte header, the usual masks", bmpFile(fields(64, 4, 4, 32, 3, kRgbMasks), {}), 0x00FF0000u, true},
+        {"a 40-byte header, red in the fourth byte", bmpFile(fields(40, 4, 4, 32, 3, high), {}), 0xFF000000u, false},
+        {"a 124-byte header, red in the fourth byte", bmpFile(fields(124, 4, 4, 32, 3, high), {}), 0xFF000000u,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file("p.bmp");
+        ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
+        const fw::gfx::BmpHeader whole = fw::gfx::ReadBmpHeader(c.bytes);
+        const fw::gfx::BmpHeader file = fw::gfx::ReadBmpHeader(path);
+        EXPECT_EQ(whole.fault, Fault::None) << whole.Reason().toStdString();
+        EXPECT_EQ(file.fault, whole.fault);
+        EXPECT_EQ(whole.redMask, c.red);
+        EXPECT_EQ(file.redMask, c.red);
+        EXPECT_EQ(file.greenMask, whole.greenMask);
+        EXPECT_EQ(file.blueMask, whole.blueMask);
+        EXPECT_EQ(whole.FourthByteIsAlpha(), c.fourthByteIsAlpha);
+        EXPECT_EQ(file.FourthByteIsAlpha(), c.fourthByteIsAlpha);
+        EXPECT_EQ(file.pixelsAt, whole.pixelsAt);
+    }
+}
+
+// Headers the decoder cannot take, and rows stated where no rows are, are
+// refused for what they state, before anything is decoded.
+TEST(BmpHeader, HeadersTheDecoderCannotTakeAreRefusedForWhatTheyState)
+{
+    const QByteArray whole = bmpFile(fields(40, 5, 3, 24), {});
+    const auto withOffset = [](QByteArray b, uint32_t offset) { return withSize(std::move(b), 10, offset); };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        Fault fault;
+        const char* reason;
+    };
+    BmpFields planes = fields(40, 5, 3, 24);
+    planes.planes = 30000;
+    BmpFields table = fields(40, 5, 3, 24);
+    table.colours = 256;
+    const Case cases[] = {
+        {"30000 planes", bmpFile(planes, {}), Fault::Planes, "it states 30000 planes, where a bitmap has 1"},
+        {"a 66-byte header", bmpFile(fields(66, 5, 3, 24), {}), Fault::HeaderForm,
+         "its information header of 66 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+        {"a 100-byte header", bmpFile(fields(100, 5, 3, 24), {}), Fault::HeaderForm,
+         "its information header of 100 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+        {"7 bits a pixel", bmpFile(fields(40, 5, 3, 7), {}), Fault::BitCount,
+         "it states 7 bits a pixel (1, 4, 8, 16, 24 or 32 are read)"},
+        {"PNG compression", bmpFile(fields(40, 5, 3, 24, 5), {}), Fault::Compression,
+         "its compression 5 is of no form that is read (0 to 3)"},
+        {"alpha bit fields", bmpFile(fields(40, 5, 3, 32, 6, {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}), {}),
+         Fault::Compression, "its compression 6 is of no form that is read (0 to 3)"},
+        {"rows at byte 0", withOffset(whole, 0), Fault::PixelsInHeaders,
+         "its pixels are stated to start at byte 0, within its headers (54 bytes)"},
+        {"rows on the masks", withOffset(bmpFile(fields(40, 5, 3, 32, 3, kRgbMasks), {}), 60), Fault::PixelsInHeaders,
+         "its pixels are stated to start at byte 60, within its headers (66 bytes)"},
+        {"rows past the end", withOffset(whole, 100000), Fault::PixelsPastEnd,
+         "its pixels are stated to start at byte 100000, past its end (102 bytes)"},
+        {"rows after a colour table, one byte short", bmpFile(table, {}).chopped(1), Fault::CutInPixels,
+         "it ends before the last row of its pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(c.bytes);
+        EXPECT_EQ(h.fault, c.fault);
+        EXPECT_EQ(h.Reason(), c.reason);
+        EXPECT_EQ(h.Refusal("/p/x.bmp"), QString("\"/p/x.bmp\" does not load: ") + c.reason);
+        EXPECT_FALSE(h.IsCut() && c.fault != Fault::CutInPixels);
+    }
+    // The rows of a 24-bit file with a colour table start where it says.
+    const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(bmpFile(table, {}));
+    EXPECT_EQ(h.fault, Fault::None);
+    EXPECT_EQ(h.pixelsAt, 54 + 1024);
+    EXPECT_TRUE(h.IsPlainForm());
+}
+
 } // namespace bmpheader_test

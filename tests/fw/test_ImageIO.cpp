@@ -208,7 +208,7 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         {"no rows", bitmap(3, 2, 24, 0, 0), true},
         {"bottom-up or top-down alike", bitmap(3, -2, 24, 0, 12), true},
         {"whole 1-bit", bitmap(9, 2, 1, 0, 8), false},
-        {"bit fields, short", bitmap(2, 2, 32, 3, 15), true},
+        {"bit fields, short", withOffset(bitmap(2, 2, 32, 3, 15), 66), true},
         {"RLE is not judged", bitmap(3, 2, 8, 1, 0), false},
         {"a core header of no rows, as its 16-bit fields read", bitmap(3, 2, 24, 0, 0, 12), false},
         {"whole core header picture", core(3, 2, 24, 24), false},
@@ -220,7 +220,8 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         {"information header cut at 53 bytes", bitmap(3, 2, 24, 0, 0).left(53), true},
         {"file header alone", bitmap(3, 2, 24, 0, 24).left(14), true},
         {"two bytes", QByteArray("BM"), true},
-        {"pixels counted from the header's end", withOffset(bitmap(3, 2, 24, 0, 23), 0), true},
+        // Refused for the offset instead, whether whole or not (below).
+        {"pixels stated inside the header, short", withOffset(bitmap(3, 2, 24, 0, 23), 0), false},
         {"whole, its offset inside the header", withOffset(bitmap(3, 2, 24, 0, 24), 0), false},
         {"no bitmap", QByteArray("GIF89a............................"), false},
         {"no bitmap, short", QByteArray("GIF89a"), false},
@@ -232,6 +233,16 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         EXPECT_EQ(fw::gfx::IsCutShortBitmap(path), c.cutShort) << c.what;
     }
     EXPECT_FALSE(fw::gfx::IsCutShortBitmap(dir.file("missing.bmp")));
+    // A file whose rows are stated to start inside its headers is no
+    // picture, whole or not: the decoder would take other bytes for them.
+    for (int pixelBytes : {23, 24}) {
+        const QString path = dir.file("offset.bmp");
+        ASSERT_TRUE(writeFile(path, withOffset(bitmap(3, 2, 24, 0, pixelBytes), 0)));
+        QString why;
+        EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &why).isNull());
+        EXPECT_EQ(why, "\"" + path + "\" does not load: its pixels are stated to start at byte 0, within its headers "
+                       "(54 bytes)");
+    }
 }
 
 // A cut bitmap is no picture to the frame loader nor to the pages' picture

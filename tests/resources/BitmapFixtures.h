@@ -29,6 +29,15 @@ struct BmpFields {
     // the first three in its own fields.
     std::vector<uint32_t> masks;
     uint32_t alphaMask = 0; // the alpha mask field of a 108- or 124-byte header
+    uint16_t planes = 1;
+    // Entries of a colour table after the headers and masks (biClrUsed),
+    // each the bytes 0x11 0x22 0x33 0x00; any depth may have one.
+    uint32_t colours = 0;
+    // The data offset field (bfOffBits); -1: where the rows follow the
+    // headers, masks and colour table.
+    int64_t offBits = -1;
+    // An information header of another size than 12, 40, 108 or 124 (the
+    // 64-byte OS/2 form, say) has the 40-byte fields and zeros after them.
 };
 
 // Pixels are given top-down as 0xAARRGGBB; the fourth byte goes to 32-bit
@@ -50,11 +59,12 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
     const int rowBytes = (w * bpp + 3) / 4 * 4;
     const int rows = rowsPresent < 0 ? h : rowsPresent;
     const bool maskFields = f.headerSize >= 108;
-    const uint32_t afterHeader = maskFields ? 0 : uint32_t(4 * f.masks.size());
-    const uint32_t offBits = 14 + f.headerSize + afterHeader;
+    const uint32_t afterHeader = (maskFields ? 0 : uint32_t(4 * f.masks.size())) + 4 * f.colours;
+    const uint32_t offBits = f.offBits >= 0 ? uint32_t(f.offBits) : 14 + f.headerSize + afterHeader;
+    const uint32_t rowsAt = 14 + f.headerSize + afterHeader;
     QByteArray b;
     le16(b, f.type);                              // bfType
-    le32(b, uint32_t(offBits + rowBytes * rows)); // bfSize
+    le32(b, uint32_t(std::max(offBits, rowsAt) + rowBytes * rows)); // bfSize
     le16(b, 0);                                   // bfReserved1
     le16(b, 0);                                   // bfReserved2
     le32(b, offBits);                             // bfOffBits
@@ -62,20 +72,22 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
         le32(b, 12);                        // bcSize
         le16(b, uint32_t(f.width) & 0xFFFF);  // bcWidth
         le16(b, uint32_t(f.height) & 0xFFFF); // bcHeight
-        le16(b, 1);                         // bcPlanes
+        le16(b, f.planes);                  // bcPlanes
         le16(b, f.bitCount);                // bcBitCount
     } else {
         le32(b, f.headerSize);              // biSize
         le32(b, uint32_t(f.width));         // biWidth
         le32(b, uint32_t(f.height));        // biHeight
-        le16(b, 1);                         // biPlanes
+        le16(b, f.planes);                  // biPlanes
         le16(b, f.bitCount);                // biBitCount
         le32(b, f.compression);             // biCompression
         le32(b, uint32_t(rowBytes * rows)); // biSizeImage
         le32(b, 2835);                      // biXPelsPerMeter
         le32(b, 2835);                      // biYPelsPerMeter
-        le32(b, 0);                         // biClrUsed
+        le32(b, f.colours);                 // biClrUsed
         le32(b, 0);                         // biClrImportant
+        if (f.headerSize > 40 && f.headerSize < 108)
+            b += QByteArray(int(f.headerSize) - 40, '\0'); // the fields of a longer form, zero
     }
     if (maskFields) {
         for (size_t i = 0; i < 3; ++i)
@@ -95,6 +107,10 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
         for (uint32_t mask : f.masks)
             le32(b, mask);
     }
+    for (uint32_t i = 0; i < f.colours; ++i)
+        le32(b, 0x00332211); // rgbBlue, rgbGreen, rgbRed, rgbReserved
+    if (b.size() < qsizetype(offBits))
+        b += QByteArray(qsizetype(offBits) - b.size(), '\x55'); // a gap before the rows
     for (int r = 0; r < rows; ++r) {
         const int y = f.height < 0 ? r : h - 1 - r; // bottom-up unless the height is negative
         QByteArray row;

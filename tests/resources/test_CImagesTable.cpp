@@ -142,32 +142,33 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     table.ImportImage(host.dir.file("missing.png"));
     EXPECT_EQ(lines.takeLast(), "PathFileExists failed");
     writeFile(host.dir.file("junk.png"), "not a picture at all");
+    // The old line, and why.
+    const QString junk = host.dir.file("junk.png") + " is not a picture that can be read";
     table.ImportImage(host.dir.file("junk.png"));
-    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + host.dir.file("junk.png"));
+    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + junk);
     QImage first;
     EXPECT_EQ(table.LoadFirstFrame32(host.dir.file("junk.png"), first), 0);
-    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + host.dir.file("junk.png"));
+    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + junk);
     const QString wide = picture("wide.png", 900, 10);
     table.ImportImage(wide);
     EXPECT_EQ(lines.takeLast(), "Image size is too large: " + wide +
                                     " is 900 x 10 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
 
     // A bitmap whose header claims 40000 × 40000 pixels is refused from its
-    // header, before anything is decoded.
+    // header, before anything is decoded, for the reason every picture path
+    // gives.
     fixtures::BmpFields huge;
     huge.width = 40000;
     huge.height = 40000;
     const QString hugePath = host.dir.file("huge.bmp");
     writeFile(hugePath, fixtures::bmpFile(huge, {}, 0));
+    const QString hugeRefusal = "\"" + hugePath + "\" does not load: its size 40000x40000 is out of range";
     table.ImportImage(hugePath);
-    EXPECT_EQ(lines.takeLast(), "Image size is too large: " + hugePath +
-                                    " is 40000 x 40000 pixels; at most 800 x 480 and 131072 pixels in all are taken.");
+    EXPECT_EQ(lines.takeLast(), hugeRefusal);
     table.ImportPicture(hugePath);
-    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import.Image size is too large: " + hugePath +
-                                    " is 40000 x 40000 pixels; at most 32767 x 32767 and 67108864 pixels in all are "
-                                    "taken.");
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + hugeRefusal);
     table.ImportPicture(host.dir.file("junk.png"));
-    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + host.dir.file("junk.png"));
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + junk);
     EXPECT_EQ(table.AddPicture(hugePath), -1);
     EXPECT_EQ(table.AddImage(hugePath), -1);
 
@@ -184,8 +185,8 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
 TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
 {
     // Bitmaps whose header is whole but whose rows stop half-way, and a PNG
-    // cut after its header chunk: each import names the file as unreadable
-    // and adds nothing.
+    // cut after its header chunk: each import refuses the file for the
+    // reason every picture path gives, and adds nothing.
     auto cutBitmap = [&](const QString& name, int w, int h) {
         fixtures::BmpFields f;
         f.width = w;
@@ -197,18 +198,25 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     const QString png = picture("whole.png", 20, 10);
     const QString cutPng = host.dir.file("cut.png");
     ASSERT_TRUE(writeFile(cutPng, readFile(png).left(45)));
-    const QString unreadable = " cannot be read: it is cut short or damaged.";
+    const auto cutRefusal = [](const QString& path) {
+        return "\"" + path + "\" does not load: it ends before the last row of its pixels";
+    };
+    const QString pngRefusal = "Image::FromFile failed: " + cutPng + " cannot be decoded: Unable to read image data";
 
-    for (const QString& path : {cutBitmap("icon.bmp", 20, 10), cutPng}) {
-        table.ImportImage(path);
-        EXPECT_EQ(lines, QStringList{"The picture " + path + unreadable}) << path.toStdString();
-        lines.clear();
-    }
-    for (const QString& path : {cutBitmap("screen.bmp", 800, 480), cutPng}) {
-        table.ImportPicture(path);
-        EXPECT_EQ(lines, QStringList{"ERROR:Can not import.The picture " + path + unreadable}) << path.toStdString();
-        lines.clear();
-    }
+    const QString icon = cutBitmap("icon.bmp", 20, 10);
+    table.ImportImage(icon);
+    EXPECT_EQ(lines, QStringList{cutRefusal(icon)});
+    lines.clear();
+    table.ImportImage(cutPng);
+    EXPECT_EQ(lines, QStringList{pngRefusal});
+    lines.clear();
+    const QString screen = cutBitmap("screen.bmp", 800, 480);
+    table.ImportPicture(screen);
+    EXPECT_EQ(lines, QStringList{"ERROR:Can not import." + cutRefusal(screen)});
+    lines.clear();
+    table.ImportPicture(cutPng);
+    EXPECT_EQ(lines, QStringList{"ERROR:Can not import." + cutPng + " cannot be decoded: Unable to read image data"});
+    lines.clear();
     EXPECT_EQ(table.GetEntryCount(), 0);
     EXPECT_TRUE(QDir(host.icons).isEmpty());
     EXPECT_TRUE(QDir(host.bkg).isEmpty());
@@ -219,7 +227,7 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     table.ImportImage(cutPng);
     table.ImportImage(picture("wide.png", 900, 10));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], "无法读取图片" + cutPng + ":该图片不完整或已损坏。");
+    EXPECT_EQ(lines[0], "Image::FromFile failed: 无法解码" + cutPng + ":无法读取图片数据");
     EXPECT_TRUE(lines[1].startsWith("图像尺寸太大:")) << lines[1].toStdString();
 }
 
@@ -235,16 +243,16 @@ TEST_F(ImagesTableTest, AFileTooShortForItsHeadersAndPixelsIsRefusedAsCutShort)
     f.width = 20;
     f.height = 10;
     const QByteArray shortInfo = fixtures::bmpFile(f, {}).left(28);
-    const QString unreadable = " cannot be read: it is cut short or damaged.";
+    const char* reasons[] = {"it ends before the last row of its pixels", "it ends within its headers",
+                             "it ends within its headers"};
     int n = 0;
     for (const QByteArray& bytes : {core, shortInfo, QByteArray("BM")}) {
-        const QString path = host.dir.file(QStringLiteral("short%1.bmp").arg(n++));
+        const QString path = host.dir.file(QStringLiteral("short%1.bmp").arg(n));
         ASSERT_TRUE(writeFile(path, bytes));
         table.ImportImage(path);
         table.ImportPicture(path);
-        EXPECT_EQ(lines, QStringList({"The picture " + path + unreadable,
-                                      "ERROR:Can not import.The picture " + path + unreadable}))
-            << path.toStdString();
+        const QString refusal = "\"" + path + "\" does not load: " + reasons[n++];
+        EXPECT_EQ(lines, QStringList({refusal, "ERROR:Can not import." + refusal})) << path.toStdString();
         lines.clear();
     }
     EXPECT_EQ(table.GetEntryCount(), 0);
@@ -276,6 +284,37 @@ TEST_F(ImagesTableTest, PicturesAreStretchedToTheScreen)
     EXPECT_EQ(table.AddPicture(picture("big.png", 1024, 600)), 2);
     EXPECT_EQ(lines.takeLast(), "WARNING:Import DP0002-big resized");
     EXPECT_EQ(QImage(host.bkg + "DP0002-big.bmp").size(), QSize(800, 480));
+}
+
+// A page picture is opaque on the module: a 32-bit bitmap whose fourth
+// bytes hold alpha keeps its colours where they are clear, imported or
+// added, resized or not, as the decoder reads the file.
+TEST_F(ImagesTableTest, APagePictureOfA32BitBitmapKeepsItsColoursWhereItsAlphaIsClear)
+{
+    for (const QSize size : {QSize(480, 272), QSize(800, 480)}) {
+        SCOPED_TRACE(size.width());
+        std::vector<uint32_t> px(size_t(size.width() * size.height()));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                px[size_t(y * size.width() + x)] = x < size.width() / 2 ? 0xFFC8280Au : 0x000A28C8u;
+        fixtures::BmpFields f;
+        f.width = size.width();
+        f.height = size.height();
+        f.bitCount = 32;
+        const QString source = host.dir.file(QStringLiteral("half%1.bmp").arg(size.width()));
+        ASSERT_TRUE(writeFile(source, fixtures::bmpFile(f, px)));
+        const int before = table.GetEntryCount();
+        table.ImportPicture(source);
+        ASSERT_EQ(table.GetEntryCount(), before + 1);
+        const int added = table.AddPicture(source);
+        ASSERT_GE(added, 0);
+        const QImage imported(host.bkg + table.GetEntryFileNameById(before) + ".bmp");
+        const QImage other(host.bkg + table.GetEntryFileNameById(added) + ".bmp");
+        ASSERT_EQ(imported.size(), QSize(800, 480));
+        EXPECT_EQ(imported.pixel(700, 200), qRgb(10, 40, 200)) << "not black";
+        EXPECT_EQ(imported.pixel(100, 200), qRgb(200, 40, 10));
+        EXPECT_TRUE(imported == other) << "imported as added";
+    }
 }
 
 TEST_F(ImagesTableTest, DeleteRenameAndLookups)
