@@ -481,6 +481,15 @@ public:
     // folder, as messages name a damaged file; any other path as it is.
     QString SavedPath(const QString& path) const override;
     QString GetProjectDir();
+    // The project's own file of `extension` (".vz9", ".xml") in `folder`
+    // (ending in "/" or not; the working copy when empty), as found there in
+    // any case (fw::FileIn): it is read and written back under that name,
+    // never beside it under the name the project records.
+    QString ProjectFileIn(const QString& folder, const QString& extension) const;
+    QString ProjectFile(const QString& extension) const { return ProjectFileIn(QString(), extension); }
+    // The page file of a page ("PG…") or global page ("GPG…") by the first
+    // six characters of its name, as found in its folder in any case.
+    QString PageFile(const QString& name);
     QString GetResourceDir();
     QString GetPagesDir();
     QString GetGlobalPagesDir();

@@ -152,6 +152,10 @@ enum : int {
     // Why a name typed into the tree or a dialog (%1 characters at most)
     // is not taken.
     NameTooLong,
+    // A file of the project the compile looks for and does not find (%1);
+    // names of one folder that differ only in case (%1 the one the project
+    // uses, %2 the other).
+    CompileFileMissing, NamesDifferOnlyInCase,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

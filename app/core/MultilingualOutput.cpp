@@ -354,6 +354,12 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::ExportFailedBecause, "ERROR:Export failed! %1", "错误:导出失败!%1"},
     {OutputText::NameTooLong, "it has more than the %1 characters a name may have",
      "它超过了名称最多可有的%1个字符"},
+    {OutputText::CompileFileMissing, "WARNING:%1 is not there in any case of its name: the module's output lacks it",
+     "警告:%1不存在(不论名称大小写):模块的输出中没有它"},
+    {OutputText::NamesDifferOnlyInCase,
+     "WARNING:%1 and %2 differ only in the case of their names: the project uses %1, and a disk that ignores case "
+     "(as the module's) keeps only one of them",
+     "警告:%1和%2的名称只有大小写不同:工程使用%1，忽略大小写的磁盘(如模块的磁盘)只能保留其中一个"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
@@ -475,6 +481,8 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::PortalRefused, "桌面门户拒绝了取色:%1"),
     layerRow(T::GroupFolderReplaced, "%1在生成其文件期间被移动、删除或被另一个文件夹或链接替换:未向其中写入任何文件"),
     layerRow(T::IpFieldOutOfRange, "%1不是有效项。请为此字段指定一个0到255之间的值。"),
+    layerRow(T::NamesDifferOnlyInCaseThere,
+             "%1位于忽略名称大小写的磁盘上，以下每组文件中的一个会替换另一个:%2。未向其中写入任何内容;请先重命名每组中的一个文件"),
 };
 // clang-format on
 } // namespace

@@ -1,9 +1,15 @@
 #include "fw/files/FolderListing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace fw {
 
@@ -121,6 +127,116 @@ QString ResolvePath(const QString& path, bool* found)
     if (path.startsWith(u'/'))
         return ResolvePath(QStringLiteral("/"), path.mid(1), found);
     return ResolvePath(QString(), path, found);
+}
+
+QString FileIn(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return ResolvePath(folder, name);
+}
+
+QList<QStringList> FindCaseTwins(const QString& root)
+{
+    QList<QStringList> groups;
+    const auto walk = [&](const auto& self, const QString& folder, const QString& relative) -> void {
+        const QStringList names = ListFolderWithoutLinks(folder, ListAll, nullptr);
+        // In CompareFileNames order the names one file system takes for one
+        // stand side by side.
+        for (qsizetype i = 0; i < names.size();) {
+            qsizetype j = i + 1;
+            while (j < names.size() && SameFileName(names[i], names[j]))
+                ++j;
+            if (j - i > 1) {
+                QStringList group;
+                for (qsizetype k = i; k < j; ++k)
+                    group << relative + names[k];
+                groups << group;
+            }
+            i = j;
+        }
+        for (const QString& name : ListFolderWithoutLinks(folder, ListFolders, nullptr))
+            self(self, folder + u'/' + name, relative + name + u'/');
+    };
+    const QString clean = QDir::cleanPath(root);
+    if (QFileInfo(clean).isDir())
+        walk(walk, clean, QString());
+    return groups;
+}
+
+namespace {
+
+std::mutex g_caseBlindLock;
+QStringList g_caseBlindForTests;
+
+// The name with the case of each letter turned; the name itself when it
+// holds no letter that has two cases.
+QString swappedCase(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return out;
+}
+
+// 1 when `swapped` names the same entry as `name` in `folder`, 0 when it
+// names none or another, -1 when `name` itself cannot be looked at.
+int sameEntry(const QByteArray& folder, const QString& name, const QString& swapped)
+{
+    struct stat a, b;
+    if (::lstat((folder + '/' + QFile::encodeName(name)).constData(), &a) != 0)
+        return -1;
+    if (::lstat((folder + '/' + QFile::encodeName(swapped)).constData(), &b) != 0)
+        return 0;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
+}
+
+} // namespace
+
+void TreatFoldersAsIgnoringCaseForTests(const QStringList& folders)
+{
+    std::lock_guard<std::mutex> lock(g_caseBlindLock);
+    g_caseBlindForTests.clear();
+    for (const QString& f : folders)
+        g_caseBlindForTests << QDir::cleanPath(f);
+}
+
+bool FolderIgnoresCase(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    {
+        std::lock_guard<std::mutex> lock(g_caseBlindLock);
+        for (const QString& f : g_caseBlindForTests)
+            if (clean == f || clean.startsWith(f + u'/'))
+                return true;
+    }
+    const QByteArray native = QFile::encodeName(clean);
+    struct statfs fs;
+    if (::statfs(native.constData(), &fs) == 0) {
+        constexpr long kFat = 0x4d44, kExfat = 0x2011BAB0;
+        if (long(fs.f_type) == kFat || long(fs.f_type) == kExfat)
+            return true;
+    }
+    // An entry of the folder looked up under its name in another case.
+    for (const QString& name : ListFolderWithoutLinks(folder, ListAll, nullptr)) {
+        const QString swapped = swappedCase(name);
+        if (swapped == name)
+            continue;
+        const int same = sameEntry(native, name, swapped);
+        if (same >= 0)
+            return same == 1;
+    }
+    // None to look at: a probe of letters only, removed at once.
+    QByteArray probe = native + "/.velquin-case-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const QString name = QFile::decodeName(probe.mid(native.size() + 1));
+    const QString upper = name.toUpper();
+    const bool ignores = sameEntry(native, name, upper) == 1;
+    ::unlink(probe.constData());
+    return ignores;
 }
 
 } // namespace fw
