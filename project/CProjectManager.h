@@ -691,6 +691,9 @@ private:
     // copy taken back whose file neither folder holds is left out of the
     // project, with one line.
     void reportMissingPageFiles(const QString& takenBackFrom);
+    // Names one line for each group of names of one folder of the project
+    // that differ only in case.
+    void reportCaseTwins();
     // Copies the file of the folder in use that is missing from the same
     // place in the saved folder `takenBackFrom`, else its mirror, with a
     // line, which says so too when the copy fails; false when neither

@@ -246,7 +246,8 @@ uint32_t CUsrBinTable::GetFileSize(const QString& path)
 
 bool CUsrBinTable::copyIn(const QString& path, const QString& name)
 {
-    const QString target = fileOf(name);
+    // A new file under its own name: another in a case of its own stays.
+    const QString target = folder() + name;
     if (QFileInfo::exists(target) || !fw::CopyFileAtomic(path, target)) {
         PrintOutput(ResourceText(kTextFileExists));
         return false;

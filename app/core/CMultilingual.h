@@ -153,8 +153,7 @@ enum : int {
     // is not taken.
     NameTooLong,
     // A file of the project the compile looks for and does not find (%1);
-    // names of one folder that differ only in case (%1 the one the project
-    // uses, %2 the other).
+    // names of one folder that differ only in case (%1 the names).
     CompileFileMissing, NamesDifferOnlyInCase,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,

@@ -357,9 +357,9 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::CompileFileMissing, "WARNING:%1 is not there in any case of its name: the module's output lacks it",
      "警告:%1不存在(不论名称大小写):模块的输出中没有它"},
     {OutputText::NamesDifferOnlyInCase,
-     "WARNING:%1 and %2 differ only in the case of their names: the project uses %1, and a disk that ignores case "
-     "(as the module's) keeps only one of them",
-     "警告:%1和%2的名称只有大小写不同:工程使用%1，忽略大小写的磁盘(如模块的磁盘)只能保留其中一个"},
+     "WARNING:The names %1 differ only in case: the project takes the one of the name it records (else the first), "
+     "and a disk that ignores case (as the module's) keeps only one of them",
+     "警告:名称%1只有大小写不同:工程使用与其记录的名称完全相同的那个(否则用第一个)，忽略大小写的磁盘(如模块的磁盘)只能保留其中一个"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

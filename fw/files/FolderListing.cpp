@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -139,10 +140,33 @@ QString FileIn(const QString& folder, const QString& name)
 QList<QStringList> FindCaseTwins(const QString& root)
 {
     QList<QStringList> groups;
+    // One listing of each folder: its names, and which are folders (never
+    // through a link).
     const auto walk = [&](const auto& self, const QString& folder, const QString& relative) -> void {
-        const QStringList names = ListFolderWithoutLinks(folder, ListAll, nullptr);
+        const QByteArray native = QFile::encodeName(folder);
+        DIR* dir = ::opendir(native.constData());
+        if (!dir)
+            return;
+        QStringList names, folders;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                isFolder = ::lstat((native + '/' + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            }
+            names << QFile::decodeName(name);
+            if (isFolder)
+                folders << names.last();
+        }
+        ::closedir(dir);
         // In CompareFileNames order the names one file system takes for one
         // stand side by side.
+        const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
+        std::sort(names.begin(), names.end(), inOrder);
+        std::sort(folders.begin(), folders.end(), inOrder);
         for (qsizetype i = 0; i < names.size();) {
             qsizetype j = i + 1;
             while (j < names.size() && SameFileName(names[i], names[j]))
@@ -155,7 +179,7 @@ QList<QStringList> FindCaseTwins(const QString& root)
             }
             i = j;
         }
-        for (const QString& name : ListFolderWithoutLinks(folder, ListFolders, nullptr))
+        for (const QString& name : folders)
             self(self, folder + u'/' + name, relative + name + u'/');
     };
     const QString clean = QDir::cleanPath(root);

@@ -12,6 +12,7 @@
 #include "page/CPageElement.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace names_in_another_case_test {
@@ -196,6 +197,68 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         pagesChildren << pages->child(i)->text(0);
     EXPECT_TRUE(pagesChildren.contains("Folder")) << pagesChildren.join(", ").toStdString();
     fw::SetProgramFolder(QString());
+}
+
+// Two names of one folder that differ only in case: the open names them
+// once, and a Save As onto a disk that ignores case (FAT, exFAT: here a
+// folder taken as one, as this machine mounts none) refuses before
+// anything is written there, naming them; onto a disk that keeps case it
+// saves both.
+TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskThatIgnoresCase)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src + "upper"));
+    ASSERT_TRUE(writeFile(src + "notes.txt", "the lower one"));
+    ASSERT_TRUE(writeFile(src + "upper/NOTES.txt", "the UPPER one"));
+    ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "notes.txt").isEmpty());
+    ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "upper/NOTES.txt").isEmpty());
+    p.m_bModified = 1;
+    frame->Router().Route(32945);
+    ASSERT_FALSE(p.m_bModified);
+    frame->Router().Route(33191);
+
+    // The open names them once.
+    qsizetype from = CommandsFixture::outputLines(*frame).size();
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+    QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+    const QString twins = "\"Resource/USRBIN/NOTES.txt\", \"Resource/USRBIN/notes.txt\"";
+    EXPECT_EQ(lines.filter(twins).size(), 1) << lines.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QStringList working = SyncedFiles(p.GetProjectDir());
+
+    const QString stick = f.dir.path() + "stick/";
+    ASSERT_TRUE(QDir().mkpath(stick));
+    fw::TreatFoldersAsIgnoringCaseForTests({stick});
+    const auto restore = qScopeGuard([] { fw::TreatFoldersAsIgnoringCaseForTests({}); });
+    user.savePaths = {stick + "Copy.vz9"};
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(32793);
+    lines = CommandsFixture::outputLines(*frame).mid(from);
+    EXPECT_FALSE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(SaidWhy(lines, "Resource/USRBIN/NOTES.txt and Resource/USRBIN/notes.txt")) << lines.join('\n').toStdString();
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{})
+        << "nothing written there";
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Demo") << "the project open stays";
+    EXPECT_TRUE(p.m_bModified) << "its change is kept";
+    EXPECT_EQ(SyncedFiles(p.GetProjectDir()), working) << "nothing lost";
+
+    // A disk that keeps case takes both.
+    const QString disk = f.dir.path() + "disk/";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    user.savePaths = {disk + "Copy.vz9"};
+    frame->Router().Route(32793);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Copy") << "saved, and open under its new name";
+    EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/notes.txt"), "the lower one");
+    EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/NOTES.txt"), "the UPPER one");
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, NamesInAnotherCase, testing::ValuesIn(kRows),
