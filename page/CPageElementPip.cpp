@@ -236,8 +236,8 @@ void CPageElement::LoadPipPage(const QString& name)
     const CPageServices& services = PageServices();
     const auto takeFrom = [&](const CWorkArea& page) {
         m_BkgColor = page.m_bkgColor;
-        const QString path =
-            services.GetBkgImagesDir() + services.GetBkgImageFileName(page.m_strBkgImage) + QStringLiteral(".bmp");
+        const QString path = fw::FileIn(services.GetBkgImagesDir(),
+                                        services.GetBkgImageFileName(page.m_strBkgImage) + QStringLiteral(".bmp"));
         if (!services.GetBkgImagesDir().isEmpty() && QFileInfo(path).isFile())
             m_strImage = path;
         else

@@ -199,6 +199,47 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     fw::SetProgramFolder(QString());
 }
 
+// A picture, an icon and the Lua script the project records whose files
+// are gone in every case: F7 names each, as it is in the saved project.
+TEST(NamesInAnotherCaseCompile, AFileTheCompileDoesNotFindGetsALineWithItsName)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bRememberSaveChoice = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    s.m_bCompileOrphanBackgrounds = 1;
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    p.m_config.m_strDeviceModel = "LM800x480-12";
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+    ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
+    ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+    ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+    ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
+    ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+    for (const char* gone :
+         {"Resource/Background Images/DP0000-sky.bmp", "Resource/Icons/DI0000-dot.bmp", "Resource/USRBIN/main.lua"})
+        ASSERT_TRUE(QFile::remove(p.GetProjectDir() + gone)) << gone;
+
+    const qsizetype from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(33058);
+    const QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+    for (const char* gone :
+         {"Resource/Background Images/DP0000-sky.bmp", "Resource/Icons/DI0000-dot.bmp", "Resource/USRBIN/main.lua"}) {
+        const QString line = "> WARNING:" + f.work + "Demo/" + gone + " is not there in any case of its name";
+        EXPECT_EQ(lines.filter(line).size(), 1) << gone << "\n" << lines.join('\n').toStdString();
+    }
+}
+
 // Two names of one folder that differ only in case: the open names them
 // once, and a Save As onto a disk that ignores case (FAT, exFAT: here a
 // folder taken as one, as this machine mounts none) refuses before
