@@ -160,10 +160,9 @@ void CProjectManager::reportCaseTwins()
     // Every reader takes the name as the project records it, else the first
     // in another case: the others of each group are named once, at the open.
     const QString project = GetProjectDir();
-    for (const QStringList& group : fw::FindCaseTwins(project)) {
-        const QString first = group.first();
-        if (first.startsWith(QLatin1String("Output/"), Qt::CaseInsensitive) ||
-            first.contains(QLatin1String(fw::kTransientPrefix)))
+    // The output is made anew by each compile.
+    for (const QStringList& group : fw::FindCaseTwins(project, {QStringLiteral("Output")})) {
+        if (group.first().contains(QLatin1String(fw::kTransientPrefix)))
             continue;
         QStringList quoted;
         for (const QString& name : group)

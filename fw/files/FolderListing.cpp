@@ -137,8 +137,11 @@ QString FileIn(const QString& folder, const QString& name)
     return ResolvePath(folder, name);
 }
 
-QList<QStringList> FindCaseTwins(const QString& root)
+QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
 {
+    const auto skipped = [&skip](const QString& name) {
+        return std::any_of(skip.begin(), skip.end(), [&name](const QString& s) { return SameFileName(s, name); });
+    };
     QList<QStringList> groups;
     // One listing of each folder: its names, and which are folders (never
     // through a link).
@@ -180,7 +183,8 @@ QList<QStringList> FindCaseTwins(const QString& root)
             i = j;
         }
         for (const QString& name : folders)
-            self(self, folder + u'/' + name, relative + name + u'/');
+            if (!skipped(name))
+                self(self, folder + u'/' + name, relative + name + u'/');
     };
     const QString clean = QDir::cleanPath(root);
     if (QFileInfo(clean).isDir())

@@ -49,9 +49,9 @@ QString FileIn(const QString& folder, const QString& name);
 
 // The names of one folder below `root` (its own included, links not
 // entered) that a file system ignoring case takes for one name: each group
-// as paths relative to `root`, in CompareFileNames order (the exact one of
-// a recorded name first where it is there), groups in walk order.
-QList<QStringList> FindCaseTwins(const QString& root);
+// as paths relative to `root`, in CompareFileNames order, groups in walk
+// order. Folders named like one of `skip` (in any case) are not entered.
+QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip = {});
 
 // Whether the file system of the existing folder `folder` takes names that
 // differ only in case for one name (FAT, exFAT, a folder made to ignore

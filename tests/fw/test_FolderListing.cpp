@@ -128,6 +128,10 @@ TEST(FolderListing, CaseTwinsAreFoundInEveryFolder)
                                                            {"Resource", "resource"},
                                                            {"Resource/USRBIN/NOTES.txt", "Resource/USRBIN/Notes.txt",
                                                             "Resource/USRBIN/notes.txt"}}));
+    ASSERT_TRUE(writeFile(root + "/Output/X", "x"));
+    EXPECT_EQ(fw::FindCaseTwins(root, {"OUTPUT", "Resource"}), (QList<QStringList>{{"Demo.vz9", "demo.VZ9"},
+                                                                                  {"Resource", "resource"}}))
+        << "folders left out";
     EXPECT_EQ(fw::FindCaseTwins(root + "/Resource/Pages"), QList<QStringList>{});
     EXPECT_EQ(fw::FindCaseTwins(root + "/missing"), QList<QStringList>{});
 }
