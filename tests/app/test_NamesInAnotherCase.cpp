@@ -148,10 +148,11 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         ASSERT_TRUE(openProject().m_bLoaded);
     };
     ProjectCloser closer{*frame};
-    qsizetype from = CommandsFixture::outputLines(*frame).size();
+    // The open clears the output pane first: every line there is its own.
     ASSERT_NO_FATAL_FAILURE(open());
     CProjectManager& p = openProject();
-    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame).mid(from)), QStringList{}) << "the open";
+    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open";
+    qsizetype from = 0;
     EXPECT_EQ(p.GetPageList().size(), 1);
 
     // Edit (a page and a picture), Ctrl+S, F7.
@@ -183,9 +184,8 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     frame->Router().Route(33191);
     ASSERT_FALSE(openProject().m_bLoaded);
     EXPECT_EQ(caseTwins(saved), QStringList{});
-    from = CommandsFixture::outputLines(*frame).size();
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame).mid(from)), QStringList{}) << "the open again";
+    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open again";
     EXPECT_EQ(openProject().GetPageList().size(), 2) << "the page the edit added";
     bool found = false;
     fw::ResolvePath(saved, "Resource/Background Images/DP0001-sea.bmp", &found);
@@ -240,6 +240,61 @@ TEST(NamesInAnotherCaseCompile, AFileTheCompileDoesNotFindGetsALineWithItsName)
     }
 }
 
+// The picture the project records beside another file whose name differs
+// only in case: the exact one is taken (the other is no picture at all),
+// the other is named once at the open, and the save keeps both.
+TEST(NamesInAnotherCaseCompile, TheExactNameWinsAndTheOtherIsNamedOnce)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bRememberSaveChoice = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    s.m_bCompileOrphanBackgrounds = 1;
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    p.m_config.m_strDeviceModel = "LM800x480-12";
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+    ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+    p.m_bModified = 1;
+    frame->Router().Route(32945);
+    frame->Router().Route(33191);
+    const QString pictures = f.work + "Demo/Resource/Background Images/";
+    ASSERT_TRUE(writeFile(pictures + "DP0000-SKY.bmp", "not a picture"));
+    const QByteArray exact = testsupport::readFile(pictures + "DP0000-sky.bmp");
+
+    // The open clears the output pane first: every line there is its own.
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+    QStringList lines = CommandsFixture::outputLines(*frame);
+    qsizetype from = 0;
+    const QString twins =
+        "\"Resource/Background Images/DP0000-SKY.bmp\", \"Resource/Background Images/DP0000-sky.bmp\"";
+    EXPECT_EQ(lines.filter("differ only in case").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(twins).size(), 1) << lines.join('\n').toStdString();
+
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(33058);
+    lines = CommandsFixture::outputLines(*frame).mid(from);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("> DP0000-sky.bmp   OK")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("differ only in case").size(), 0) << "named once";
+
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    frame->Router().Route(32945);
+    EXPECT_FALSE(p.m_bModified);
+    EXPECT_EQ(testsupport::readFile(pictures + "DP0000-sky.bmp"), exact);
+    EXPECT_EQ(testsupport::readFile(pictures + "DP0000-SKY.bmp"), "not a picture");
+}
+
 // Two names of one folder that differ only in case: the open names them
 // once, and a Save As onto a disk that ignores case (FAT, exFAT: here a
 // folder taken as one, as this machine mounts none) refuses before
@@ -265,9 +320,9 @@ TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskTha
     frame->Router().Route(33191);
 
     // The open names them once.
-    qsizetype from = CommandsFixture::outputLines(*frame).size();
     ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
-    QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+    QStringList lines = CommandsFixture::outputLines(*frame);
+    qsizetype from = 0;
     const QString twins = "\"Resource/USRBIN/NOTES.txt\", \"Resource/USRBIN/notes.txt\"";
     EXPECT_EQ(lines.filter(twins).size(), 1) << lines.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
