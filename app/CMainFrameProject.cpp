@@ -322,7 +322,7 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
 {
     const OpenStep step(*this);
     CProjectManager& p = project();
-    const QString treeFile = p.GetProjectDir() + p.m_strProjectName + QStringLiteral(".xml");
+    const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
     const CFileView::TreeFileState treeState = m_wndFileView->LoadTree(treeFile, &treeDamage);
 
@@ -444,8 +444,7 @@ void CMainFrame::noteProjectSaved()
 {
     CProjectManager& p = project();
     p.m_bModified = 0;
-    theApp.m_strProjectPath =
-        p.GetOriginalProjectDir() + QLatin1Char('/') + p.m_strProjectName + QStringLiteral(".vz9");
+    theApp.m_strProjectPath = p.ProjectFileIn(p.GetOriginalProjectDir() + QLatin1Char('/'), QStringLiteral(".vz9"));
 }
 
 // The working copy's files, the mirror of the saved folder and the saved
@@ -514,8 +513,9 @@ bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
     CProjectManager& p = project();
     p.m_config.m_nProjectVersion = static_cast<uint32_t>(theApp.m_nFileVersionStamp);
     const QString folder = p.GetProjectDir();
-    const QString treeFile = folder + p.m_strProjectName + QStringLiteral(".xml");
-    const QString projectFile = folder + p.m_strProjectName + QStringLiteral(".vz9");
+    // Under the names they were found under, in whatever case.
+    const QString treeFile = p.ProjectFileIn(folder, QStringLiteral(".xml"));
+    const QString projectFile = p.ProjectFileIn(folder, QStringLiteral(".vz9"));
     // Each file with the reason of the first failure its writing met.
     QStringList failed;
     QList<int> reasons;
@@ -541,9 +541,10 @@ bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
     const QString& previous = p.m_strPrevProjectName;
     if (!previous.isEmpty() && previous != p.m_strProjectName) {
         for (const char* extension : {".xml", ".vz9"}) {
-            const QString current = folder + p.m_strProjectName + QLatin1String(extension);
-            const QString old = folder + previous + QLatin1String(extension);
-            if (QFileInfo::exists(current) && QFileInfo::exists(old))
+            const QString current = p.ProjectFileIn(folder, QLatin1String(extension));
+            const QString old = fw::FileIn(folder, previous + QLatin1String(extension));
+            // A name that differs only in case was written over, not beside.
+            if (old != current && QFileInfo::exists(current) && QFileInfo::exists(old))
                 QFile::remove(old);
         }
     }
@@ -624,12 +625,16 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         bool made = false;
         QString failedFile = path;
         int reason = failure.Reason();
+        // Why the copy was refused before it wrote anything (two names the
+        // new place would take for one).
+        QString refusal;
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
             const fw::FolderResult copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, options);
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
+            refusal = copied.refusal;
             if (copied.ok) {
                 p.m_strPrevProjectName = oldName;
                 p.m_strProjectName = name;
@@ -655,7 +660,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             p.m_strProjectName = oldName;
             p.m_strPrevProjectName = oldPrevious;
             m_wndFileView->SetProjectRootText(oldName);
-            theApp.PrintOutput(SaveFailedLine(failedFile, reason));
+            theApp.PrintOutput(refusal.isEmpty()
+                                   ? SaveFailedLine(failedFile, reason)
+                                   : FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal}));
             return false;
         }
         fw::SyncFolderEntries(parent);

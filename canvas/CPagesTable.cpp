@@ -1,5 +1,7 @@
 #include "canvas/CPagesTable.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "canvas/PageFile.h"
 #include "page/CPageServices.h"
 
@@ -148,7 +150,7 @@ int CPagesTable::deleteEntry(CUnit* entry, const QString& folder)
     const int id = entry->m_nId;
     m_pageIds.ReleaseID(id);
     if (!folder.isEmpty() && !entry->GetFileName().isEmpty()) {
-        const QString path = folder + entry->GetFileName();
+        const QString path = fw::FileIn(folder, entry->GetFileName());
         if (QFileInfo::exists(path))
             QFile::remove(path);
     }
@@ -274,7 +276,7 @@ int CPagesTable::ChangePageId(int oldId, int newId)
 
     const QString folder = PageServices().GetPagesDir();
     if (!folder.isEmpty()) {
-        const QString from = folder + PageKey(oldId);
+        const QString from = fw::FileIn(folder, PageKey(oldId));
         const QString to = folder + newName.left(6);
         // A page file that cannot get its new name keeps the old number, so
         // that the entry and its file stay together.

@@ -3,6 +3,8 @@
 // commands.
 #include "canvas/CWorkArea.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
@@ -268,7 +270,8 @@ bool CWorkArea::KindFilterShows(int kind)
 void CWorkArea::SetBackgroundImage(const QString& name, bool redraw)
 {
     m_strBkgImage = name;
-    m_strBkgImagePath = project().GetBkgImagesDir() + project().GetBkgImageFileName(name) + QStringLiteral(".bmp");
+    m_strBkgImagePath =
+        fw::FileIn(project().GetBkgImagesDir(), project().GetBkgImageFileName(name) + QStringLiteral(".bmp"));
     if (QFileInfo(m_strBkgImagePath).isFile()) {
         m_bShowImage = 1;
     } else {

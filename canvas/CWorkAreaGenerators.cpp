@@ -2,6 +2,8 @@
 // or dialog before, and the page picture they paint into afterwards.
 #include "canvas/CWorkArea.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
@@ -65,7 +67,7 @@ void CWorkArea::storeGeneratorPicture(const QImage& picture, bool fromFile, cons
     const QString name = QString::asprintf("DP%04d-", id) + title;
     project().AddBkgImageNode(name);
     m_strBkgImage = name;
-    m_strBkgImagePath = project().GetBkgImagesDir() + name + QStringLiteral(".bmp");
+    m_strBkgImagePath = fw::FileIn(project().GetBkgImagesDir(), name + QStringLiteral(".bmp"));
     m_bShowImage = 1;
     InvalidateAll();
 }

@@ -5,6 +5,8 @@
 // selected element.
 #include "page/CPageElement.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CMainWindowLink.h"
 #include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
@@ -319,7 +321,7 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         const QString name = value == 0 ? m_strTitle : m_strIcon;
         const int mode = value == 0 ? m_uValue : m_nReturnFlag;
         if (mode == 1) {
-            const QString path = services.GetBkgImagesDir() + name + QStringLiteral(".bmp");
+            const QString path = fw::FileIn(services.GetBkgImagesDir(), name + QStringLiteral(".bmp"));
             if (QFileInfo::exists(path)) {
                 if (fw::gfx::CDC* mem = memoryCanvas()) {
                     DrawPictureCutout(mem, m_rect, path, m_BkgColor);

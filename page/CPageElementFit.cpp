@@ -3,6 +3,8 @@
 // corners.
 #include "page/CPageElement.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/TextTable.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
@@ -84,7 +86,7 @@ QString CPageElement::IconPicturePath(const QString& icon, const QString& librar
     const CPageServices& services = PageServices();
     if (noLibrary(library)) {
         const QString file = services.GetIconFileName(icon);
-        return services.GetIconsDir() + file + QStringLiteral(".bmp");
+        return fw::FileIn(services.GetIconsDir(), file + QStringLiteral(".bmp"));
     }
     QString path = services.GetIconLibraryDir() + library + QLatin1Char('/') + icon;
     QString stored;
@@ -222,7 +224,7 @@ int CPageElement::CheckQrCodeFits(int modules, int scale)
 void CPageElement::DetectTransparentColor()
 {
     const CPageServices& services = PageServices();
-    const QString path = services.GetIconsDir() + services.GetIconFileName(m_strIcon) + QStringLiteral(".bmp");
+    const QString path = fw::FileIn(services.GetIconsDir(), services.GetIconFileName(m_strIcon) + QStringLiteral(".bmp"));
     if (!QFileInfo(path).isFile())
         return;
     const QImage image = fw::gfx::LoadImageFrame(path);

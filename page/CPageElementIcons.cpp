@@ -2,6 +2,8 @@
 // part of a full-size picture under a rectangle.
 #include "page/CPageElement.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CMultilingual.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
@@ -65,7 +67,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         fileName = services.GetIconFileNameById(id);
         if (fileName.isEmpty())
             return 0;
-        path = services.GetIconsDir() + fileName + QStringLiteral(".bmp");
+        path = fw::FileIn(services.GetIconsDir(), fileName + QStringLiteral(".bmp"));
     } else {
         QString stored;
         if (!services.FindLibraryIcon(m_strIconLibrary, id, &stored))

@@ -5,6 +5,8 @@
 // the picture of the page the window shows.
 #include "page/CPageElement.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CMainWindowLink.h"
 #include "app/core/CMultilingual.h"
 #include "app/core/CPageDocumentLink.h"
@@ -234,8 +236,8 @@ void CPageElement::LoadPipPage(const QString& name)
     const CPageServices& services = PageServices();
     const auto takeFrom = [&](const CWorkArea& page) {
         m_BkgColor = page.m_bkgColor;
-        const QString path =
-            services.GetBkgImagesDir() + services.GetBkgImageFileName(page.m_strBkgImage) + QStringLiteral(".bmp");
+        const QString path = fw::FileIn(services.GetBkgImagesDir(),
+                                        services.GetBkgImageFileName(page.m_strBkgImage) + QStringLiteral(".bmp"));
         if (!services.GetBkgImagesDir().isEmpty() && QFileInfo(path).isFile())
             m_strImage = path;
         else
@@ -261,7 +263,7 @@ void CPageElement::LoadPipPage(const QString& name)
     static const QRegularExpression pageName(QStringLiteral("^PG[0-9]{4}$"));
     const QString folder = services.GetPagesDir();
     const QString stem = name.left(6);
-    const QString file = folder + stem;
+    const QString file = fw::FileIn(folder, stem);
     if (!folder.isEmpty() && pageName.match(stem).hasMatch() && QFileInfo(file).isFile()) {
         CWorkArea page;
         QString error;

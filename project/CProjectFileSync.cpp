@@ -67,12 +67,15 @@ const QStringList& syncedFolderNames()
     return names;
 }
 
-// At depth 2 the animation and icon-library folders pass as well.
+// At depth 2 the animation and icon-library folders pass as well. In any
+// case: the project finds its folders so (fw::ResolvePath).
 bool passesFilter(const QString& name, int depth)
 {
-    if (syncedFolderNames().contains(name))
-        return true;
-    return depth == 2 && (name.startsWith(QLatin1String("ANI")) || name.startsWith(QLatin1String("ICO")));
+    for (const QString& synced : syncedFolderNames())
+        if (fw::SameFileName(name, synced))
+            return true;
+    return depth == 2 && (name.startsWith(QLatin1String("ANI"), Qt::CaseInsensitive) ||
+                          name.startsWith(QLatin1String("ICO"), Qt::CaseInsensitive));
 }
 
 // The entries of a folder that are project data: temporary and staged
@@ -1146,7 +1149,7 @@ bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
 {
     *saved = m_pProject->GetOriginalProjectDir();
     *working = m_pProject->GetProjectDir();
-    const QString projectFile = *working + m_pProject->m_strProjectName + QStringLiteral(".vz9");
+    const QString projectFile = m_pProject->ProjectFileIn(*working, QStringLiteral(".vz9"));
     if (saved->isEmpty() || !QFileInfo(projectFile).isFile() || QDir::cleanPath(*saved) == QDir::cleanPath(*working)) {
         m_failed = QStringList{saved->isEmpty() ? m_pProject->m_strLocation : *saved};
         return false;
@@ -1362,8 +1365,9 @@ int CProjectFileSync::LuaScriptChanged()
     if (!m_pProject || m_pProject->m_luaScriptTable.GetList().isEmpty())
         return 0;
     const QString name = m_pProject->m_luaScriptTable.GetList().first().strName;
-    const QString saved = m_pProject->GetOriginalProjectDir() + QStringLiteral("/Resource/USRBIN/") + name;
-    const QString working = m_pProject->GetProjectDir() + QStringLiteral("Resource/USRBIN/") + name;
+    const QString file = QStringLiteral("Resource/USRBIN/") + name;
+    const QString saved = fw::FileIn(m_pProject->GetOriginalProjectDir(), file);
+    const QString working = fw::FileIn(m_pProject->GetProjectDir(), file);
     return FilesEqual(saved, working) ? 0 : 1;
 }
 

@@ -497,6 +497,15 @@ public:
     // folder, as messages name a damaged file; any other path as it is.
     QString SavedPath(const QString& path) const override;
     QString GetProjectDir();
+    // The project's own file of `extension` (".vz9", ".xml") in `folder`
+    // (ending in "/" or not; the working copy when empty), as found there in
+    // any case (fw::FileIn): it is read and written back under that name,
+    // never beside it under the name the project records.
+    QString ProjectFileIn(const QString& folder, const QString& extension) const;
+    QString ProjectFile(const QString& extension) const { return ProjectFileIn(QString(), extension); }
+    // The page file of a page ("PG…") or global page ("GPG…") by the first
+    // six characters of its name, as found in its folder in any case.
+    QString PageFile(const QString& name);
     QString GetResourceDir();
     QString GetPagesDir();
     QString GetGlobalPagesDir();
@@ -698,6 +707,9 @@ private:
     // copy taken back whose file neither folder holds is left out of the
     // project, with one line.
     void reportMissingPageFiles(const QString& takenBackFrom);
+    // Names one line for each group of names of one folder of the project
+    // that differ only in case.
+    void reportCaseTwins();
     // Copies the file of the folder in use that is missing from the same
     // place in the saved folder `takenBackFrom`, else its mirror, with a
     // line, which says so too when the copy fails; false when neither

@@ -3,6 +3,8 @@
 // output, "PAGES.BIN" written and "Modbus.xml" copied into the output.
 #include "project/CProjectManager.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
@@ -25,7 +27,7 @@ const QString kPageOk = QStringLiteral("   OK");
 
 bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder, bool global)
 {
-    const QString path = folder + entry.GetFileName();
+    const QString path = fw::FileIn(folder, entry.GetFileName());
     if (!QFileInfo(path).isFile()) {
         PrintOutput(UiTexts().Output(kTextCanNotFind) + entry.GetName());
         // The entry may be gone after this: its name is copied first.

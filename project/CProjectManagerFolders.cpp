@@ -62,6 +62,18 @@ QString CProjectManager::SavedPath(const QString& inPath) const
     return m_strLocation + m_strWorkFolderName.left(underscore) + QLatin1Char('/') + path.mid(working.size());
 }
 
+QString CProjectManager::ProjectFileIn(const QString& folder, const QString& extension) const
+{
+    const QString in = folder.isEmpty() ? projectFolder() : folder;
+    return fw::FileIn(in, m_strProjectName + extension);
+}
+
+QString CProjectManager::PageFile(const QString& name)
+{
+    const QString folder = name.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
+    return fw::FileIn(folder, name.left(6));
+}
+
 QString CProjectManager::GetProjectDir()
 {
     const QString path = projectFolder();

@@ -152,6 +152,23 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
         PrintOutput(takenBack ? GetProjectText(ProjectText::ProjectPartLost, shown, named.users())
                               : GetProjectText(ProjectText::ProjectPartMissing, shown));
     }
+    reportCaseTwins();
+}
+
+void CProjectManager::reportCaseTwins()
+{
+    // Every reader takes the name as the project records it, else the first
+    // in another case: the others of each group are named once, at the open.
+    const QString project = GetProjectDir();
+    // The output is made anew by each compile.
+    for (const QStringList& group : fw::FindCaseTwins(project, {QStringLiteral("Output")})) {
+        if (group.first().contains(QLatin1String(fw::kTransientPrefix)))
+            continue;
+        QStringList quoted;
+        for (const QString& name : group)
+            quoted << u'"' + name + u'"';
+        PrintOutput(OutputTextOf(OutputText::NamesDifferOnlyInCase, {quoted.join(QStringLiteral(", "))}));
+    }
 }
 
 void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)

@@ -106,7 +106,7 @@ bool CProjectManager::SavePageDocument(CPageDocumentLink& document)
     }
     // The folder getters make a missing folder.
     const QString folder = title.startsWith(QLatin1String("GPG")) ? GetGlobalPagesDir() : GetPagesDir();
-    const QString file = folder + title.left(6);
+    const QString file = fw::FileIn(folder, title.left(6));
     QString error;
     if (!QFileInfo(folder).isDir())
         error = OutputTextOf(OutputText::PageFolderNotMade, {folder});
@@ -232,9 +232,9 @@ bool CProjectManager::UpgradeProject()
         m_luaScriptTable.UpgradeLuaIndex();
     }
     if (v < 2018900 && !pages.empty()) {
-        const QString old = GetProjectDir() + m_strProjectName + QStringLiteral(".vzk");
+        const QString old = ProjectFile(QStringLiteral(".vzk"));
         if (QFileInfo(old).isFile())
-            QFile::rename(old, GetProjectDir() + m_strProjectName + QStringLiteral(".vz9"));
+            QFile::rename(old, ProjectFile(QStringLiteral(".vz9")));
     }
     m_config.m_nProjectVersion = stamp::kCurrent;
     return true;
@@ -248,7 +248,7 @@ void takeBackground(CProjectManager& project, CWorkArea& area, const QString& na
 {
     area.m_strBkgImage = name;
     area.m_strBkgImagePath =
-        project.GetBkgImagesDir() + project.GetBkgImageFileName(name) + QStringLiteral(".bmp");
+        fw::FileIn(project.GetBkgImagesDir(), project.GetBkgImageFileName(name) + QStringLiteral(".bmp"));
     area.m_bShowImage = QFileInfo(area.m_strBkgImagePath).isFile() ? 1 : 0;
     if (!area.m_bShowImage)
         area.m_strBkgImage = kNone;

@@ -428,7 +428,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
         // name) is no left-over of it, and is set aside unopened.
-        const QString own = copy + u'/' + name + QStringLiteral(".vz9");
+        const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
         const QString chosen = copy + u'/' + fileName;
         const QString projectFile = QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
         if (projectFile.isEmpty()) {
@@ -798,7 +798,7 @@ bool CProjectManager::SaveProjectFileTo(const QString& folder, QString* error)
     CArchive ar;
     Serialize(ar);
     QString why;
-    const bool written = fw::WriteFileAtomic(folder + m_strProjectName + QStringLiteral(".vz9"), ar.Data(), &why);
+    const bool written = fw::WriteFileAtomic(ProjectFileIn(folder, QStringLiteral(".vz9")), ar.Data(), &why);
     if (error)
         *error = !written ? why : m_strStoreError;
     return written && m_bFileAccepted;

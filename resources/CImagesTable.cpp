@@ -2,6 +2,8 @@
 
 #include "app/core/ElementLimits.h"
 #include "app/core/OutputSink.h"
+#include "app/core/TextTable.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/sys/ForEachIndex.h"
 #include "page/ResourceNames.h"
@@ -72,6 +74,12 @@ QString CImagesTable::folder(Kind kind) const
     return kind == Kind::Icons ? m_pHost->GetIconsDir() : m_pHost->GetBkgImagesDir();
 }
 
+QString CImagesTable::file(Kind kind, const QString& fileName) const
+{
+    const QString dir = folder(kind);
+    return dir.isEmpty() ? QString() : fw::FileIn(dir, fileName + kBmp);
+}
+
 QString CImagesTable::compiledFile(Kind kind, int id) const
 {
     return m_pHost->GetModuleOutputDir() + ResourceKey(kind == Kind::Icons ? "DI" : "DP", id) + QStringLiteral(".bin");
@@ -113,7 +121,7 @@ int CImagesTable::addIcon(const QString& source, bool reportToTree)
     if (id < 0)
         return -1;
     const QString name = entryName("DI", id, FileTitleFromPath(source));
-    const QString path = folder(Kind::Icons) + name + kBmp;
+    const QString path = file(Kind::Icons, name);
     if (!saveBmp(image, path)) {
         m_idFactory.ReleaseID(id);
         return -1;
@@ -196,7 +204,7 @@ void CImagesTable::ImportImage(const QString& source)
         if (id < 0)
             break;
         const QString name = entryName("DI", id, frames > 1 ? title + QString::number(k) : title);
-        const QString path = folder(Kind::Icons) + name + kBmp;
+        const QString path = file(Kind::Icons, name);
         if (!saveBmp(picture, path)) {
             m_idFactory.ReleaseID(id);
             print(QStringLiteral("imgDest.Save failed"));
@@ -254,7 +262,7 @@ int CImagesTable::ReplaceImage(const QString& name, const QString& source)
     CUnit* entry = m_table.FindByName(name);
     if (!entry)
         return 0;
-    const QString path = folder(Kind::Icons) + entry->GetFileName() + kBmp;
+    const QString path = file(Kind::Icons, entry->GetFileName());
     if (!QFileInfo::exists(path))
         return 0;
     QImage first;
@@ -299,7 +307,7 @@ int CImagesTable::AddPicture(const QString& source)
         print(ResourceText(kTextTooSmall, name));
         return giveBack();
     }
-    const QString path = folder(Kind::Pictures) + name + kBmp;
+    const QString path = file(Kind::Pictures, name);
     const bool sameSize = image.width() == sw && image.height() == sh;
     if (!saveBmp(sameSize ? image : screenPicture(image), path))
         return giveBack();
@@ -349,7 +357,7 @@ void CImagesTable::ImportPicture(const QString& source)
         if (id < 0)
             break;
         const QString name = entryName("DP", id, frames > 1 ? title + QString::number(k) : title);
-        const QString path = folder(Kind::Pictures) + name + kBmp;
+        const QString path = file(Kind::Pictures, name);
         if (picture.isNull() || !saveBmp(picture, path)) {
             m_idFactory.ReleaseID(id);
             print(ResourceText(kTextImportFailed) + QLatin1Char(' ') + name);
@@ -379,7 +387,7 @@ int CImagesTable::ReplacePicture(const QString& name, const QString& source)
     CUnit* entry = m_table.FindByName(name);
     if (!entry)
         return 0;
-    const QString path = folder(Kind::Pictures) + entry->GetFileName() + kBmp;
+    const QString path = file(Kind::Pictures, entry->GetFileName());
     if (!QFileInfo::exists(path))
         return 0;
     const QImage image = fw::gfx::LoadImageFrame(source, 0);
@@ -436,7 +444,7 @@ int CImagesTable::deleteEntry(Kind kind, CUnit* entry)
     m_idFactory.ReleaseID(id);
     m_table.RemoveById(id);
     if (m_pHost) {
-        const QString picture = folder(kind) + fileName + kBmp;
+        const QString picture = file(kind, fileName);
         if (QFileInfo::exists(picture))
             QFile::remove(picture);
         const QString compiled = compiledFile(kind, id);
@@ -486,7 +494,6 @@ bool CImagesTable::compile(Kind kind)
     settings.m_fGainBlue = EditorState().m_fGammaBlue;
     settings.m_bBackOptimization = kind == Kind::Pictures && m_pHost->GetBackOptimization() != 0;
     settings.m_strIconsDir = m_pHost->GetIconsDir();
-    const QString dir = folder(kind);
     const QString output = m_pHost->GetModuleOutputDir();
     const QLatin1String prefix(kind == Kind::Icons ? "DI" : "DP");
     if (kind == Kind::Icons) {
@@ -511,9 +518,12 @@ bool CImagesTable::compile(Kind kind)
         const QString fileName = entry->GetFileName();
         if (!fileName.startsWith(prefix))
             continue;
-        const QString source = dir + fileName + kBmp;
-        if (!QFileInfo::exists(source))
+        const QString source = file(kind, fileName);
+        // Left out as before, but named: the module's output lacks it.
+        if (!QFileInfo::exists(source)) {
+            print(OutputTextOf(kTextCompileFileMissing, {m_pHost->SavedPath(source)}));
             continue;
+        }
         jobs.push_back({fileName, source, output + fileName.left(6) + QStringLiteral(".bin"), false, {}});
     }
     // The pictures are converted on every core, each by a converter of its

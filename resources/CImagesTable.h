@@ -85,6 +85,9 @@ public:
 private:
     enum class Kind { Icons, Pictures };
     QString folder(Kind kind) const;
+    // The bitmap `fileName` + ".bmp" of the kind's folder, as found there in
+    // any case (fw::FileIn): read and written under that name.
+    QString file(Kind kind, const QString& fileName) const;
     QString compiledFile(Kind kind, int id) const;
     int iconPixelLimit() const;
     int maxIcons() const;

@@ -1,5 +1,7 @@
 #include "resources/CTable.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "fw/files/PlainFileName.h"
 
 #include <QFile>
@@ -81,7 +83,7 @@ int CTable::changeId(int oldId, int newId, const QString& folder, const char* pr
     // The new name becomes a file name in the folder.
     if (!fw::IsPlainFileName(newName + QStringLiteral(".bmp")))
         return 0;
-    const QString oldFile = folder + u->GetFileName() + QStringLiteral(".bmp");
+    const QString oldFile = fw::FileIn(folder, u->GetFileName() + QStringLiteral(".bmp"));
     const QString newFile = folder + newName + QStringLiteral(".bmp");
     u->m_nId = newId;
     u->SetName(newName);

@@ -3,6 +3,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
 #include "project/ProjectTexts.h"
@@ -75,6 +76,12 @@ QString offsetLine(int32_t offset, const QString& name)
 } // namespace
 
 QString CUsrBinTable::folder() const { return m_pHost ? m_pHost->GetUserBinDir() : QString(); }
+
+QString CUsrBinTable::fileOf(const QString& name) const
+{
+    const QString dir = folder();
+    return dir.isEmpty() ? QString() : fw::FileIn(dir, name);
+}
 
 QString CUsrBinTable::indexFile(const char* name) const
 {
@@ -239,6 +246,7 @@ uint32_t CUsrBinTable::GetFileSize(const QString& path)
 
 bool CUsrBinTable::copyIn(const QString& path, const QString& name)
 {
+    // A new file under its own name: another in a case of its own stays.
     const QString target = folder() + name;
     if (QFileInfo::exists(target) || !fw::CopyFileAtomic(path, target)) {
         PrintOutput(ResourceText(kTextFileExists));
@@ -295,7 +303,7 @@ QString CUsrBinTable::AddLuaScript(const QString& path)
     if (!nameFitsRecord(name))
         return {};
     const __USR_BIN_INFO record{m_nTotal, name};
-    if (QFileInfo::exists(folder() + name))
+    if (QFileInfo::exists(fileOf(name)))
         RemoveLuaScript(name);
     if (!copyIn(path, name))
         return {};
@@ -313,12 +321,13 @@ int CUsrBinTable::removeNamed(const QString& name)
             continue;
         }
         m_list.removeAt(i);
-        if (dir.isEmpty() || !QFileInfo(dir + name).isFile())
+        const QString file = fileOf(name);
+        if (dir.isEmpty() || !QFileInfo(file).isFile())
             continue;
-        const uint32_t size = GetFileSize(dir + name);
+        const uint32_t size = GetFileSize(file);
         if (static_cast<uint32_t>(m_nTotal) >= size && m_nTotal >= 0)
             m_nTotal -= static_cast<int32_t>(size);
-        QFile::remove(dir + name);
+        QFile::remove(file);
         return 1;
     }
     return 0;
@@ -344,7 +353,7 @@ void CUsrBinTable::RecalcOffsets()
         return;
     int64_t running = 0;
     for (__USR_BIN_INFO& info : m_list) {
-        const uint32_t size = GetFileSize(dir + info.strName);
+        const uint32_t size = GetFileSize(fileOf(info.strName));
         if (size == 0)
             continue;
         info.nOffset = static_cast<int32_t>(running);
@@ -363,10 +372,18 @@ bool CUsrBinTable::buildJoined(const char* outputName)
     QByteArray joined;
     bool ok = true;
     for (const __USR_BIN_INFO& info : m_list) {
-        QFile in(dir + info.strName);
-        // A file left out moves every later one off its recorded offset.
+        const QString path = fileOf(info.strName);
+        QFile in(path);
+        // A file left out moves every later one off its recorded offset;
+        // its line says which file, and why.
+        if (!QFileInfo::exists(path)) {
+            PrintOutput(OutputTextOf(kTextCompileFileMissing, {m_pHost->SavedPath(path)}));
+            ok = false;
+            continue;
+        }
         if (!in.open(QIODevice::ReadOnly)) {
-            PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName);
+            PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName + QStringLiteral(": ") +
+                        FailureReasonText(fw::ReadFailureReason(path)));
             ok = false;
             continue;
         }

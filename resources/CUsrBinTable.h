@@ -87,6 +87,8 @@ public:
 
 private:
     QString folder() const;
+    // The file `name` of the folder as found there in any case (fw::FileIn).
+    QString fileOf(const QString& name) const;
     // The length of a file to add; -1 when it does not open or the folder
     // is unknown.
     qint64 sourceSize(const QString& path) const;

@@ -32,6 +32,7 @@ enum OutputTextSlot : int {
     kTextEntryNotPlain = OutputText::UserFileEntryNotPlain, // "ERROR:Entry %d of %s names the file \"%s\", ..."
     kTextIconLacksPicture = OutputText::IconLacksPicture,   // "the icon %d lacks its picture %s"
     kTextIndexNameUnterminated = OutputText::IndexNameUnterminated, // "WARNING:Entry %1 of %2 has no terminating zero ..."
+    kTextCompileFileMissing = OutputText::CompileFileMissing, // "WARNING:%1 is not there: the module's output lacks it"
 };
 
 QString ResourceText(OutputTextSlot slot);

@@ -351,7 +351,7 @@ void CFileView::OnNewPage()
             theApp.PrintOutput(theApp.m_Multilingual.Output(11));
         } else {
             const QString name = CPagesTable::PageKey(id);
-            const QString path = p.GetPagesDir() + name.left(6);
+            const QString path = p.PageFile(name);
             CWorkArea page;
             page.m_strPageName = name;
             QString error;

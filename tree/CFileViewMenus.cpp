@@ -293,10 +293,10 @@ void CFileView::OnDoubleClick(QTreeWidgetItem* item)
         PreviewSelectedImage(true);
         break;
     case NODE_PAGE:
-        OpenPageDocument(p.GetPagesDir() + item->text(0).left(6), item->text(0), item);
+        OpenPageDocument(p.PageFile(item->text(0)), item->text(0), item);
         break;
     case NODE_GLOBAL_PAGE:
-        OpenPageDocument(p.GetGlobalPagesDir() + item->text(0).left(6), item->text(0), item);
+        OpenPageDocument(p.PageFile(item->text(0)), item->text(0), item);
         break;
     case NODE_ICONLIB_ICON:
         if (ClibIconPackage* library = p.FindIconLibrary(item->text(0).left(6))) {

@@ -77,7 +77,7 @@ void CFileView::OnNewPageArray()
             const QString text = CPagesTable::PageKey(id) + QLatin1Char('-') + title;
             p.m_strLastNewPage = text;
             QString error;
-            if (!storeEmptyPage(p.GetPagesDir() + text.left(6), text, &error)) {
+            if (!storeEmptyPage(p.PageFile(text), text, &error)) {
                 pages.DeletePageById(id);
                 theApp.PrintOutput(output(66) + QLatin1Char(' ') + error);
                 break;
@@ -222,7 +222,7 @@ void CFileView::OnNewGlobalPage()
             theApp.PrintOutput(output(11));
         } else {
             const QString text = p.m_strLastNewPage;
-            const QString path = p.GetGlobalPagesDir() + text.left(6);
+            const QString path = p.PageFile(text);
             QString error;
             if (!storeEmptyPage(path, text, &error)) {
                 p.DeleteGlobalPage(text);

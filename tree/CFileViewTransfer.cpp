@@ -3,6 +3,8 @@
 // editors), and pages exported and imported as page packages.
 #include "tree/CFileView.h"
 
+#include "fw/files/FolderListing.h"
+
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CClipboardTransfer.h"
 #include "fw/files/PlainFileName.h"
@@ -66,7 +68,7 @@ void CFileView::OnCopyBkgImage()
     const QString file = p.GetBkgImageFileName(text);
     if (file.isEmpty())
         return;
-    if (CClipboardTransfer::CopyBackgroundImage(p.GetBkgImagesDir() + file + QStringLiteral(".bmp"),
+    if (CClipboardTransfer::CopyBackgroundImage(fw::FileIn(p.GetBkgImagesDir(), file + QStringLiteral(".bmp")),
                                                 text + QStringLiteral(".bmp")) == 1)
         theApp.PrintOutput(output(7));
 }
@@ -81,7 +83,7 @@ void CFileView::OnCopyIcon()
     const QString file = p.m_iconTable.GetEntryFileName(text);
     if (file.isEmpty())
         return;
-    if (CClipboardTransfer::CopyIcon(p.GetIconsDir() + file + QStringLiteral(".bmp"), text + QStringLiteral(".bmp")) ==
+    if (CClipboardTransfer::CopyIcon(fw::FileIn(p.GetIconsDir(), file + QStringLiteral(".bmp")), text + QStringLiteral(".bmp")) ==
         1)
         theApp.PrintOutput(output(7));
 }

@@ -345,7 +345,7 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
         break;
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
-        if (const QString file = theApp.m_projectManager.GetPagesDir() + node.name.left(6); !QFileInfo(file).isFile()) {
+        if (const QString file = theApp.m_projectManager.PageFile(node.name); !QFileInfo(file).isFile()) {
             // The next save makes the loss final: the user is told, unless
             // the project had left the page out already (and said so).
             if (theApp.m_projectManager.DeletePage(node.name))

@@ -348,7 +348,7 @@ void CFileView::ShowVpAddressesInHexForm()
 void CFileView::CollectPageVpRows(const QString& pageName, QList<ExportVpInfo>& rows)
 {
     CProjectManager& p = project();
-    const QString path = p.GetPagesDir() + pageName.left(6);
+    const QString path = p.PageFile(pageName);
     if (!QFileInfo(path).isFile())
         return;
     CWorkArea page;

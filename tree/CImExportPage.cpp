@@ -162,7 +162,7 @@ CWorkArea* openPage(const QString& pageName)
 std::unique_ptr<CWorkArea> loadPage(const QString& pageName)
 {
     CProjectManager& p = project();
-    const QString path = p.GetPagesDir() + pageName.left(6);
+    const QString path = p.PageFile(pageName);
     if (pageName.left(6).isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
     auto area = std::make_unique<CWorkArea>();
@@ -464,7 +464,7 @@ int CImExportPage::ReadPageNode(const fw::XmlNode& pageNode)
         element->m_elementID = page->m_elementTable.AllocateElementId(element->m_elementType);
         page->m_elementTable.GetElementList().append(element.release());
     }
-    if (!StorePageFile(p.GetPagesDir() + key, p.m_config.m_nProjectVersion, *page)) {
+    if (!StorePageFile(p.PageFile(key), p.m_config.m_nProjectVersion, *page)) {
         // No entry without its page file.
         p.DeletePage(newName);
         return 0;

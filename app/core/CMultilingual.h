@@ -157,6 +157,9 @@ enum : int {
     // A font build whose face would let glyphs leave the bottom of the
     // cell (%1 the face, %2 x %3 the cell): they were moved up to fit it.
     FontGlyphsMovedToFit,
+    // A file of the project the compile looks for and does not find (%1);
+    // names of one folder that differ only in case (%1 the names).
+    CompileFileMissing, NamesDifferOnlyInCase,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };

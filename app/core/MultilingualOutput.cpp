@@ -359,6 +359,12 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:at the ascent line of \"%1\" glyphs would leave the bottom of the %2x%3 cell: they were moved up to "
      "fit it",
      "警告:按\"%1\"的上升线放置,字形会超出%2x%3字格的底部:已将其上移以放入字格"},
+    {OutputText::CompileFileMissing, "WARNING:%1 is not there in any case of its name: the module's output lacks it",
+     "警告:%1不存在(不论名称大小写):模块的输出中没有它"},
+    {OutputText::NamesDifferOnlyInCase,
+     "WARNING:The names %1 differ only in case: the project takes the one of the name it records (else the first), "
+     "and a disk that ignores case (as the module's) keeps only one of them",
+     "警告:名称%1只有大小写不同:工程使用与其记录的名称完全相同的那个(否则用第一个)，忽略大小写的磁盘(如模块的磁盘)只能保留其中一个"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),
@@ -486,6 +492,8 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::PortalRefused, "桌面门户拒绝了取色:%1"),
     layerRow(T::GroupFolderReplaced, "%1在生成其文件期间被移动、删除或被另一个文件夹或链接替换:未向其中写入任何文件"),
     layerRow(T::IpFieldOutOfRange, "%1不是有效项。请为此字段指定一个0到255之间的值。"),
+    layerRow(T::NamesDifferOnlyInCaseThere,
+             "%1位于忽略名称大小写的磁盘上，以下每组文件中的一个会替换另一个:%2。未向其中写入任何内容;请先重命名每组中的一个文件"),
 };
 // clang-format on
 } // namespace

@@ -149,8 +149,11 @@ enum class LayerText : int {
     GroupFolderReplaced,   // %1 the folder
     // A field of the IP address control given a value above 255.
     IpFieldOutOfRange,     // %1 the value typed
+    // A copy onto a file system that ignores case of names that differ
+    // only in case.
+    NamesDifferOnlyInCaseThere, // %1 the destination, %2 the names
 };
-constexpr int kLayerTextCount = static_cast<int>(LayerText::IpFieldOutOfRange) + 1;
+constexpr int kLayerTextCount = static_cast<int>(LayerText::NamesDifferOnlyInCaseThere) + 1;
 
 // The English text, as the program shows it in English.
 constexpr const char* LayerTextEnglish(LayerText text)
@@ -290,6 +293,9 @@ constexpr const char* LayerTextEnglish(LayerText text)
                "was written there";
     case T::IpFieldOutOfRange:
         return "%1 is not a valid entry. Please specify a value between 0 and 255 for this field.";
+    case T::NamesDifferOnlyInCaseThere:
+        return "%1 is on a disk that ignores the case of names, where one file of each of these would replace the "
+               "other: %2. Nothing was written there; rename one file of each first";
     }
     return "";
 }

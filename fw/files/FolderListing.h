@@ -3,6 +3,7 @@
 // lookups of names that were written with another case: projects come from
 // a file system that ignores case.
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace fw {
@@ -39,5 +40,28 @@ QString ResolvePath(const QString& path, bool* found = nullptr);
 // components of `relative` are looked up. Returns `base` + "/" + the
 // resolved relative part.
 QString ResolvePath(const QString& base, const QString& relative, bool* found = nullptr);
+
+// The file `name` of `folder` (which ends in "/" or not) as ResolvePath
+// finds it: the name to read it under and to write it back under, so that
+// a file found in another case is never doubled by one under the recorded
+// name. As written when the folder holds no such name.
+QString FileIn(const QString& folder, const QString& name);
+
+// The names of one folder below `root` (its own included, links not
+// entered) that a file system ignoring case takes for one name: each group
+// as paths relative to `root`, in CompareFileNames order, groups in walk
+// order. Folders named like one of `skip` (in any case) are not entered.
+QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip = {});
+
+// Whether the file system of the existing folder `folder` takes names that
+// differ only in case for one name (FAT, exFAT, a folder made to ignore
+// case): told by an entry of the folder found under its name in another
+// case, or, in a folder without one, by a hidden probe file made there and
+// removed at once.
+bool FolderIgnoresCase(const QString& folder);
+// Folders (and all below them) that FolderIgnoresCase takes as ignoring
+// case, for tests on a machine that cannot mount such a file system; empty
+// for none.
+void TreatFoldersAsIgnoringCaseForTests(const QStringList& folders);
 
 } // namespace fw

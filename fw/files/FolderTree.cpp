@@ -3,6 +3,7 @@
 #include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
+#include "fw/files/FolderListing.h"
 
 #include <QDir>
 #include <QFile>
@@ -476,6 +477,33 @@ FolderResult EmptyFolder(const QString& folder, const QString& expectedParent)
     return deleteTree(folder, expectedParent, true);
 }
 
+namespace {
+
+// The names of `from` that the file system of `to` (or of its nearest
+// folder that exists) would take for one, as "a and A" groups joined by
+// "; "; empty when it keeps case or there are none. Looked at before
+// anything is written, so that no file replaces its twin.
+QString caseClash(const QString& from, const QString& to, const CopyFolderOptions& options)
+{
+    QString existing = to;
+    while (!existing.isEmpty() && existing != QStringLiteral("/") && !QFileInfo(existing).isDir())
+        existing = parentOf(existing);
+    if (existing.isEmpty() || !FolderIgnoresCase(existing))
+        return {};
+    QStringList clashes;
+    for (const QStringList& group : FindCaseTwins(from)) {
+        // What the copy leaves out cannot clash.
+        bool left = false;
+        for (const QString& part : group.first().split(u'/'))
+            left = left || IsTransientFileName(part) || options.skipFolderNames.contains(part, Qt::CaseSensitive);
+        if (!left)
+            clashes << group.join(QStringLiteral(" and "));
+    }
+    return clashes.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 FolderResult CopyFolder(const QString& source, const QString& destination, const CopyFolderOptions& options)
 {
     if (source.isEmpty() || destination.isEmpty())
@@ -488,6 +516,8 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     const QString toResolved = resolvedPath(to);
     if (toResolved == fromResolved || isInside(toResolved, fromResolved))
         return refused(TextOf(LayerText::LiesInside, {to, from}));
+    if (const QString clash = caseClash(from, to, options); !clash.isEmpty())
+        return refused(TextOf(LayerText::NamesDifferOnlyInCaseThere, {to, clash}));
     // The copy is made durable before it is reported done: callers go on
     // to delete what it was copied from (the working copy after Save As),
     // and after a power loss a copy whose files were never written would

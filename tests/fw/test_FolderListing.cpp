@@ -2,8 +2,13 @@
 
 #include "TestSupport.h"
 
+#include "fw/files/FolderTree.h"
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +109,114 @@ TEST(FolderListing, CaseInsensitiveLookup)
     QDir::setCurrent(before);
     EXPECT_EQ(relative, QStringLiteral("Resource/Background Images/DP0001-sky.bmp"));
     EXPECT_TRUE(found);
+}
+
+// The names of one folder that a file system ignoring case takes for one,
+// at every depth, each group in listing order; links are not entered.
+TEST(FolderListing, CaseTwinsAreFoundInEveryFolder)
+{
+    TempFolder dir;
+    const QString root = dir.path();
+    for (const char* folder : {"Resource/USRBIN", "Resource/Pages", "resource", "Output"})
+        ASSERT_TRUE(QDir().mkpath(root + "/" + folder));
+    for (const char* file : {"Demo.vz9", "demo.VZ9", "Resource/USRBIN/notes.txt", "Resource/USRBIN/NOTES.txt",
+                             "Resource/USRBIN/Notes.txt", "Resource/USRBIN/other.txt", "Resource/Pages/PG0000",
+                             "Output/x"})
+        ASSERT_TRUE(writeFile(root + "/" + file, "x"));
+    ASSERT_TRUE(QFile::link(root + "/Resource", root + "/Output/RESOURCE-link"));
+    EXPECT_EQ(fw::FindCaseTwins(root), (QList<QStringList>{{"Demo.vz9", "demo.VZ9"},
+                                                           {"Resource", "resource"},
+                                                           {"Resource/USRBIN/NOTES.txt", "Resource/USRBIN/Notes.txt",
+                                                            "Resource/USRBIN/notes.txt"}}));
+    ASSERT_TRUE(writeFile(root + "/Output/X", "x"));
+    EXPECT_EQ(fw::FindCaseTwins(root, {"OUTPUT", "Resource"}), (QList<QStringList>{{"Demo.vz9", "demo.VZ9"},
+                                                                                  {"Resource", "resource"}}))
+        << "folders left out";
+    EXPECT_EQ(fw::FindCaseTwins(root + "/Resource/Pages"), QList<QStringList>{});
+    EXPECT_EQ(fw::FindCaseTwins(root + "/missing"), QList<QStringList>{});
+}
+
+// A file system that keeps case is told so by an entry of the folder, or
+// by a probe that leaves nothing behind; a folder taken as ignoring case
+// for a test, and all below it, is.
+TEST(FolderListing, AFolderThatKeepsCaseIsToldFromOneThatIgnoresIt)
+{
+    TempFolder dir;
+    const QString empty = dir.file("empty");
+    const QString full = dir.file("full");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_TRUE(writeFile(full + "/Notes.txt", "x"));
+    EXPECT_FALSE(fw::FolderIgnoresCase(full));
+    EXPECT_FALSE(fw::FolderIgnoresCase(empty));
+    EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{})
+        << "the probe is gone";
+    fw::TreatFoldersAsIgnoringCaseForTests({empty});
+    EXPECT_TRUE(fw::FolderIgnoresCase(empty));
+    EXPECT_TRUE(fw::FolderIgnoresCase(empty + "/below"));
+    EXPECT_FALSE(fw::FolderIgnoresCase(full));
+    fw::TreatFoldersAsIgnoringCaseForTests({});
+    EXPECT_FALSE(fw::FolderIgnoresCase(empty));
+}
+
+// A real FAT file system, mounted from an image through a loop device.
+TEST(FolderListing, AFatDiskIgnoresCase)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FAT image needs root";
+    if (!testsupport::haveProgram("mkfs.fat"))
+        GTEST_SKIP() << "mkfs.fat is not installed";
+    TempFolder dir;
+    const QString image = dir.file("fat.img");
+    const QString mountPoint = dir.file("mnt");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(4 * 1024 * 1024));
+    f.close();
+    ASSERT_EQ(testsupport::run("mkfs.fat", {image}).exitCode, 0);
+    const auto mounted = testsupport::run("mount", {"-o", "loop", "-t", "vfat", image, mountPoint});
+    if (mounted.exitCode != 0)
+        GTEST_SKIP() << "this machine cannot mount a FAT image: " << mounted.err.trimmed().toStdString();
+    const auto unmount = qScopeGuard([&] { testsupport::run("umount", {mountPoint}); });
+    EXPECT_TRUE(fw::FolderIgnoresCase(mountPoint)) << "told by the probe, in an empty folder";
+    ASSERT_TRUE(writeFile(mountPoint + "/notes.txt", "x"));
+    EXPECT_TRUE(fw::FolderIgnoresCase(mountPoint));
+}
+
+// A copy onto a file system that ignores case, of a folder holding names
+// that differ only in case, is refused before anything is written, naming
+// them; onto one that keeps case it copies both.
+TEST(FolderListing, ACopyOntoADiskThatIgnoresCaseRefusesTwins)
+{
+    TempFolder dir;
+    const QString source = dir.file("project");
+    ASSERT_TRUE(QDir().mkpath(source + "/Resource/USRBIN"));
+    ASSERT_TRUE(writeFile(source + "/Resource/USRBIN/notes.txt", "lower"));
+    ASSERT_TRUE(writeFile(source + "/Resource/USRBIN/NOTES.txt", "UPPER"));
+    const QString stick = dir.file("stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    fw::TreatFoldersAsIgnoringCaseForTests({stick});
+    const auto restore = qScopeGuard([] { fw::TreatFoldersAsIgnoringCaseForTests({}); });
+    for (const bool destinationIsNew : {false, true}) {
+        SCOPED_TRACE(destinationIsNew);
+        fw::CopyFolderOptions options;
+        options.destinationIsNew = destinationIsNew;
+        const QString to = stick + (destinationIsNew ? "/new" : "/copy");
+        if (destinationIsNew)
+            ASSERT_TRUE(QDir().mkpath(to));
+        const fw::FolderResult r = fw::CopyFolder(source, to, options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.refusal.contains("Resource/USRBIN/NOTES.txt and Resource/USRBIN/notes.txt"))
+            << r.refusal.toStdString();
+        EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        QDir(to).removeRecursively();
+    }
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    const fw::FolderResult kept = fw::CopyFolder(source, dir.file("disk/copy"));
+    EXPECT_TRUE(kept.ok) << kept.refusal.toStdString();
+    EXPECT_EQ(testsupport::readFile(dir.file("disk/copy/Resource/USRBIN/notes.txt")), "lower");
+    EXPECT_EQ(testsupport::readFile(dir.file("disk/copy/Resource/USRBIN/NOTES.txt")), "UPPER");
 }
 
 } // namespace folder_listing_test

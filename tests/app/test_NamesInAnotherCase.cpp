@@ -1,0 +1,363 @@
+// A project whose files carry another case than the project records (it
+// came from a system whose file names ignore case), in the real main
+// window: open, edit, Ctrl+S, F7, open again. No false "missing", no
+// second file beside the one found, every picture in the module's output,
+// the tree's folders kept.
+#include "SavedProjectTesting.h"
+
+#include "FakePageDocument.h"
+#include "canvas/CWorkArea.h"
+#include "fw/files/FolderListing.h"
+#include "fw/sys/ProgramFolder.h"
+#include "page/CPageElement.h"
+
+#include <QImage>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+
+namespace names_in_another_case_test {
+
+using namespace savedproject;
+using testsupport::writeFile;
+
+namespace {
+
+struct Row {
+    const char* what;
+    // The entry of the saved folder "Demo", as the project made it, and the
+    // name its last component is given.
+    const char* entry;
+    const char* renamed;
+};
+
+const Row kRows[] = {
+    {"a picture", "Resource/Background Images/DP0000-sky.bmp", "DP0000-SKY.BMP"},
+    {"an icon", "Resource/Icons/DI0000-dot.bmp", "di0000-dot.bmp"},
+    {"the project file", "Demo.vz9", "demo.vz9"},
+    {"a page file", "Resource/Pages/PG0000", "pg0000"},
+    {"the tree file", "Demo.xml", "demo.xml"},
+    {"the Lua script", "Resource/USRBIN/main.lua", "MAIN.LUA"},
+    {"a folder", "Resource/Background Images", "background IMAGES"},
+    {"the resource folder", "Resource", "RESOURCE"},
+};
+
+class NamesInAnotherCase : public testing::TestWithParam<Row> {};
+
+bool writePicture(const QString& path, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image.save(path, "BMP");
+}
+
+// The pairs of entries of one folder below `folder` whose names differ
+// only in case: a second file written beside the one found.
+QStringList caseTwins(const QString& folder)
+{
+    QStringList twins;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList folders{folder};
+    while (it.hasNext())
+        folders << it.next();
+    for (const QString& f : folders) {
+        const QStringList names = fw::ListFolder(f);
+        for (int i = 1; i < names.size(); ++i)
+            if (fw::SameFileName(names[i - 1], names[i]))
+                twins << f + "/" + names[i - 1] + " | " + names[i];
+    }
+    return twins;
+}
+
+// The lines that say a file of the project is not there.
+QStringList missingLines(const QStringList& lines)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.contains("missing", Qt::CaseInsensitive) || line.contains("dropped", Qt::CaseInsensitive) ||
+            line.contains("rebuilt", Qt::CaseInsensitive) || line.contains("Failed", Qt::CaseInsensitive))
+            found << line;
+    return found;
+}
+
+// The saved folder's path of a row's entry after its renaming.
+QString renamedPath(const QString& saved, const Row& row)
+{
+    const QString entry = row.entry;
+    const qsizetype slash = entry.lastIndexOf('/');
+    return saved + (slash < 0 ? QString() : entry.left(slash + 1)) + row.renamed;
+}
+
+} // namespace
+
+TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
+{
+    const Row& row = GetParam();
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    auto frame = f.openFrame();
+    {
+        ProjectCloser closer{*frame};
+        EditorStateData& s = theApp.m_editorState;
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bRememberSaveChoice = 0;
+        s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = 0;
+        s.m_bCompileOrphanBackgrounds = 0;
+        ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+        CProjectManager& p = openProject();
+        p.m_config.m_strDeviceModel = "LM800x480-12";
+
+        // A picture the page shows, an icon, a Lua script, the page, and a
+        // folder of the tree under the pages.
+        const QString src = f.dir.path() + "src/";
+        ASSERT_TRUE(QDir().mkpath(src));
+        ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+        ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
+        ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+        ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+        ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
+        ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+        p.ClosePageDocuments();
+        settle();
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = "PG0000";
+        area.m_bShowImage = 1;
+        area.m_strBkgImage = "DP0000-sky";
+        FakePageDocument page("PG0000", &area);
+        ASSERT_TRUE(p.SavePageDocument(page));
+        frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+        frame->m_wndFileView->OnNewPageFolder();
+        p.m_bModified = 1;
+        frame->Router().Route(32945);
+        ASSERT_FALSE(p.m_bModified);
+        frame->Router().Route(33191);
+        ASSERT_FALSE(openProject().m_bLoaded);
+    }
+
+    const QString saved = f.work + "Demo/";
+    ASSERT_TRUE(QFileInfo::exists(saved + row.entry)) << row.entry;
+    const QString renamed = renamedPath(saved, row);
+    ASSERT_TRUE(QDir().rename(saved + row.entry, renamed));
+    const QString projectFile = fw::ResolvePath(saved, "Demo.vz9");
+
+    const auto open = [&] {
+        user.openPaths = {projectFile};
+        frame->Router().Route(32792);
+        ASSERT_TRUE(openProject().m_bLoaded);
+    };
+    ProjectCloser closer{*frame};
+    // The open clears the output pane first: every line there is its own.
+    ASSERT_NO_FATAL_FAILURE(open());
+    CProjectManager& p = openProject();
+    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open";
+    qsizetype from = 0;
+    EXPECT_EQ(p.GetPageList().size(), 1);
+
+    // Edit (a page and a picture), Ctrl+S, F7.
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QString sea = f.dir.path() + "src/sea.bmp";
+    ASSERT_TRUE(writePicture(sea, 800, 480, qRgb(0, 60, 160)));
+    ASSERT_EQ(p.AddBkgImage(sea), 1);
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(32945);
+    QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+    EXPECT_TRUE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+    EXPECT_EQ(missingLines(lines), QStringList{}) << "the save";
+    EXPECT_EQ(caseTwins(saved), QStringList{}) << "a second file beside the one found";
+    EXPECT_TRUE(QFileInfo::exists(renamed)) << "kept under the name it was found under";
+
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(33058);
+    lines = CommandsFixture::outputLines(*frame).mid(from);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    EXPECT_EQ(missingLines(lines), QStringList{}) << "the compile";
+    const QString kdrv = p.GetModuleOutputDir();
+    const QStringList outputs = QDir(kdrv).entryList(QDir::Files);
+    for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN"})
+        EXPECT_TRUE(outputs.contains(output)) << output << " of " << outputs.join(", ").toStdString();
+    EXPECT_EQ(QFileInfo(kdrv + "DP0000.bin").size(), 800 * 480 * 2);
+
+    // Open again: the edit is there, and the tree's folder.
+    frame->Router().Route(33191);
+    ASSERT_FALSE(openProject().m_bLoaded);
+    EXPECT_EQ(caseTwins(saved), QStringList{});
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open again";
+    EXPECT_EQ(openProject().GetPageList().size(), 2) << "the page the edit added";
+    bool found = false;
+    fw::ResolvePath(saved, "Resource/Background Images/DP0001-sea.bmp", &found);
+    EXPECT_TRUE(found) << "the picture the edit added\n" << ChecksumListing(saved, false).join('\n').toStdString();
+    EXPECT_EQ(openProject().m_bkgImageTable.GetEntryCount(), 2);
+    QStringList pagesChildren;
+    QTreeWidgetItem* pages = frame->m_wndFileView->Root(NODE_PAGES_ROOT);
+    for (int i = 0; i < pages->childCount(); ++i)
+        pagesChildren << pages->child(i)->text(0);
+    EXPECT_TRUE(pagesChildren.contains("Folder")) << pagesChildren.join(", ").toStdString();
+    fw::SetProgramFolder(QString());
+}
+
+// A picture, an icon and the Lua script the project records whose files
+// are gone in every case: F7 names each, as it is in the saved project.
+TEST(NamesInAnotherCaseCompile, AFileTheCompileDoesNotFindGetsALineWithItsName)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bRememberSaveChoice = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    s.m_bCompileOrphanBackgrounds = 1;
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    p.m_config.m_strDeviceModel = "LM800x480-12";
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+    ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
+    ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+    ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+    ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
+    ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+    for (const char* gone :
+         {"Resource/Background Images/DP0000-sky.bmp", "Resource/Icons/DI0000-dot.bmp", "Resource/USRBIN/main.lua"})
+        ASSERT_TRUE(QFile::remove(p.GetProjectDir() + gone)) << gone;
+
+    const qsizetype from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(33058);
+    const QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+    for (const char* gone :
+         {"Resource/Background Images/DP0000-sky.bmp", "Resource/Icons/DI0000-dot.bmp", "Resource/USRBIN/main.lua"}) {
+        const QString line = "> WARNING:" + f.work + "Demo/" + gone + " is not there in any case of its name";
+        EXPECT_EQ(lines.filter(line).size(), 1) << gone << "\n" << lines.join('\n').toStdString();
+    }
+}
+
+// The picture the project records beside another file whose name differs
+// only in case: the exact one is taken (the other is no picture at all),
+// the other is named once at the open, and the save keeps both.
+TEST(NamesInAnotherCaseCompile, TheExactNameWinsAndTheOtherIsNamedOnce)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 0;
+    s.m_bRememberSaveChoice = 0;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    s.m_bCompileOrphanBackgrounds = 1;
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    p.m_config.m_strDeviceModel = "LM800x480-12";
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+    ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+    p.m_bModified = 1;
+    frame->Router().Route(32945);
+    frame->Router().Route(33191);
+    const QString pictures = f.work + "Demo/Resource/Background Images/";
+    ASSERT_TRUE(writeFile(pictures + "DP0000-SKY.bmp", "not a picture"));
+    const QByteArray exact = testsupport::readFile(pictures + "DP0000-sky.bmp");
+
+    // The open clears the output pane first: every line there is its own.
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+    QStringList lines = CommandsFixture::outputLines(*frame);
+    qsizetype from = 0;
+    const QString twins =
+        "\"Resource/Background Images/DP0000-SKY.bmp\", \"Resource/Background Images/DP0000-sky.bmp\"";
+    EXPECT_EQ(lines.filter("differ only in case").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(twins).size(), 1) << lines.join('\n').toStdString();
+
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(33058);
+    lines = CommandsFixture::outputLines(*frame).mid(from);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("> DP0000-sky.bmp   OK")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("differ only in case").size(), 0) << "named once";
+
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    frame->Router().Route(32945);
+    EXPECT_FALSE(p.m_bModified);
+    EXPECT_EQ(testsupport::readFile(pictures + "DP0000-sky.bmp"), exact);
+    EXPECT_EQ(testsupport::readFile(pictures + "DP0000-SKY.bmp"), "not a picture");
+}
+
+// Two names of one folder that differ only in case: the open names them
+// once, and a Save As onto a disk that ignores case (FAT, exFAT: here a
+// folder taken as one, as this machine mounts none) refuses before
+// anything is written there, naming them; onto a disk that keeps case it
+// saves both.
+TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskThatIgnoresCase)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    CProjectManager& p = openProject();
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src + "upper"));
+    ASSERT_TRUE(writeFile(src + "notes.txt", "the lower one"));
+    ASSERT_TRUE(writeFile(src + "upper/NOTES.txt", "the UPPER one"));
+    ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "notes.txt").isEmpty());
+    ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "upper/NOTES.txt").isEmpty());
+    p.m_bModified = 1;
+    frame->Router().Route(32945);
+    ASSERT_FALSE(p.m_bModified);
+    frame->Router().Route(33191);
+
+    // The open names them once.
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+    QStringList lines = CommandsFixture::outputLines(*frame);
+    qsizetype from = 0;
+    const QString twins = "\"Resource/USRBIN/NOTES.txt\", \"Resource/USRBIN/notes.txt\"";
+    EXPECT_EQ(lines.filter(twins).size(), 1) << lines.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QStringList working = SyncedFiles(p.GetProjectDir());
+
+    const QString stick = f.dir.path() + "stick/";
+    ASSERT_TRUE(QDir().mkpath(stick));
+    fw::TreatFoldersAsIgnoringCaseForTests({stick});
+    const auto restore = qScopeGuard([] { fw::TreatFoldersAsIgnoringCaseForTests({}); });
+    user.savePaths = {stick + "Copy.vz9"};
+    from = CommandsFixture::outputLines(*frame).size();
+    frame->Router().Route(32793);
+    lines = CommandsFixture::outputLines(*frame).mid(from);
+    EXPECT_FALSE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(SaidWhy(lines, "Resource/USRBIN/NOTES.txt and Resource/USRBIN/notes.txt")) << lines.join('\n').toStdString();
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{})
+        << "nothing written there";
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Demo") << "the project open stays";
+    EXPECT_TRUE(p.m_bModified) << "its change is kept";
+    EXPECT_EQ(SyncedFiles(p.GetProjectDir()), working) << "nothing lost";
+
+    // A disk that keeps case takes both.
+    const QString disk = f.dir.path() + "disk/";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    user.savePaths = {disk + "Copy.vz9"};
+    frame->Router().Route(32793);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    EXPECT_EQ(p.m_strProjectName, "Copy") << "saved, and open under its new name";
+    EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/notes.txt"), "the lower one");
+    EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/NOTES.txt"), "the UPPER one");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NamesInAnotherCase, testing::ValuesIn(kRows),
+                         [](const auto& info) { return RowName(info); });
+
+} // namespace names_in_another_case_test
