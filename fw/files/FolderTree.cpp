@@ -380,8 +380,11 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
 
 // Copies `from` into the new, empty folder `to` and makes what it copied
 // durable; false when that could not be done (what could not be copied is
-// in `r` either way).
-bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderOptions& options, FolderResult& r)
+// in `r` either way). `toMode` (unless -1) is given to `to` once its
+// entries are made: a folder of read-only media keeps its modes in the
+// copy, and the user could not make entries in it had it them first.
+bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderOptions& options, FolderResult& r,
+                       int toMode = -1)
 {
     bool durable = false;
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -390,6 +393,8 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
     if (in >= 0 && out >= 0) {
         c.made.append(to);
         copyNewTree(in, from, out, to, c);
+        if (toMode >= 0)
+            ::fchmod(out, mode_t(toMode));
         durable = SyncPathsBelow(to, c.made);
         if (!durable)
             fail(r, to);
@@ -548,12 +553,12 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
         return r;
     }
     struct stat st;
-    if (lstatPath(from, st))
-        ::chmod(QFile::encodeName(stagingPath).constData(),
-                copiedMode(st.st_mode, options.writable, true) & 07777);
+    const int mode = lstatPath(from, st) ? int(copiedMode(st.st_mode, options.writable, true) & 07777) : -1;
     bool exists = false;
-    if (!copyIntoNewFolder(from, stagingPath, options, r) || !RenameNoReplace(stagingPath, to, &exists)) {
+    if (!copyIntoNewFolder(from, stagingPath, options, r, mode) || !RenameNoReplace(stagingPath, to, &exists)) {
         const int renameWhy = exists ? EEXIST : errno;
+        // A copy of a read-only folder is the user's to remove again.
+        ::chmod(QFile::encodeName(stagingPath).constData(), S_IRWXU);
         deleteTree(stagingPath, parent, false);
         fail(r, to, renameWhy);
         return r;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,14 @@ struct DownloadRig {
         job.loadLibrary = [this](const QString&) -> std::unique_ptr<IDownloadLibrary> {
             return std::make_unique<FakeLibrary>(api, in);
         };
+        // The fake machine's disks are files of whoever runs the test: the
+        // worker opens them itself, as root opens a disk, whatever right to
+        // the system's disks the user has (as an ordinary user it would
+        // otherwise ask the system's disk service for a disk it does not
+        // know).
+        job.openDisk = [](IDownloadLibrary& library, char letter, DiskAccessError& error) {
+            return OpenDiskDirectly(library, letter, error, nullptr);
+        };
     }
 
     // Runs the worker to its end on its own thread.
@@ -199,6 +208,15 @@ struct DownloadRig {
     }
 
     QByteArray Disk() { return readFile(m.dev + "sdb"); }
+
+    // The last status published, -1 when there was none.
+    int LastStatus() const { return statuses.empty() ? -1 : statuses.back(); }
+
+    // The last `n` lines of the log, fewer when it holds fewer.
+    std::vector<std::string> LastLog(size_t n) const
+    {
+        return {log.end() - qsizetype(std::min(n, log.size())), log.end()};
+    }
 
     FakeMachine m;
     EmulatedDisk& disk;

@@ -68,7 +68,7 @@ TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
     ASSERT_EQ(rig.state.m_nStatus, 100) << rig.m.takeErr();
     EXPECT_EQ(rig.state.m_bVerifyOk, 1);
     EXPECT_EQ(rig.state.m_bBlockLayerGeometry, 1);
-    EXPECT_EQ(rig.statuses.back(), 100);
+    EXPECT_EQ(rig.LastStatus(), 100);
     EXPECT_NE(rig.m.takeOut().find("the disk takes no SCSI commands"), std::string::npos);
 
     // The volume starts at sector 63 of the written disk.
@@ -125,7 +125,7 @@ TEST(DownloadLoopDevice, AFlushThatFailsIsAFailedDownload)
         rig.job.verify = verify;
         rig.Run();
         EXPECT_EQ(rig.state.m_nStatus, kDownloadFlushFailed);
-        EXPECT_EQ(rig.statuses.back(), kDownloadFlushFailed);
+        EXPECT_EQ(rig.LastStatus(), kDownloadFlushFailed);
         EXPECT_EQ(std::count(rig.statuses.begin(), rig.statuses.end(), 100), 0);
     }
 }
@@ -143,9 +143,9 @@ TEST(DownloadLoopDevice, AnInjectedFlushFailureIsAFailedDownload)
     rig.in.flushFailsFrom = 1; // the pre-write flush goes through, the last one fails
     rig.Run();
     EXPECT_EQ(rig.state.m_nStatus, kDownloadFlushFailed);
-    EXPECT_EQ(rig.statuses.back(), kDownloadFlushFailed);
+    EXPECT_EQ(rig.LastStatus(), kDownloadFlushFailed);
     // The disk was released all the same.
-    const std::vector<std::string> tail(rig.log.end() - 5, rig.log.end());
+    const std::vector<std::string> tail = rig.LastLog(5);
     EXPECT_EQ(tail, std::vector<std::string>({"close target", "dismount", "unlock", "close volume",
                                               "status " + std::to_string(kDownloadFlushFailed)}));
 }

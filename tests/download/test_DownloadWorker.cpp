@@ -69,7 +69,7 @@ TEST(DownloadWorker, TheFinalStatusComesAfterTheDiskIsReleased)
     rig.job.verify = true;
     rig.Run();
     ASSERT_GE(rig.log.size(), 5u);
-    const std::vector<std::string> tail(rig.log.end() - 5, rig.log.end());
+    const std::vector<std::string> tail = rig.LastLog(5);
     EXPECT_EQ(tail, std::vector<std::string>({"close target", "dismount", "unlock", "close volume", "status 100"}));
     // 100 shows once, as the end.
     EXPECT_EQ(std::count(rig.statuses.begin(), rig.statuses.end(), 100), 1);
@@ -160,7 +160,7 @@ TEST(DownloadWorker, InjectedFailuresGiveTheirCodes)
         c.inject(rig);
         rig.Run();
         EXPECT_EQ(rig.state.m_nStatus, c.status);
-        EXPECT_EQ(rig.statuses.back(), c.status);
+        EXPECT_EQ(rig.LastStatus(), c.status);
         EXPECT_EQ(rig.state.m_bFinished, 1);
         std::vector<std::string> log;
         for (const std::string& l : rig.log) {
@@ -171,7 +171,7 @@ TEST(DownloadWorker, InjectedFailuresGiveTheirCodes)
             log.erase(log.begin(), log.end() - qsizetype(c.releaseLog.size()));
         EXPECT_EQ(log, c.releaseLog);
         // The final status is the last thing that happens.
-        EXPECT_EQ(rig.log.back(), "status " + std::to_string(c.status));
+        EXPECT_EQ(rig.LastLog(1), std::vector<std::string>{"status " + std::to_string(c.status)});
     }
 }
 
@@ -339,7 +339,7 @@ TEST(DownloadWorker, WritesThroughTheVolumeIntoTheDisksFirstPartition)
     rig.job.verify = true;
     rig.Run();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(rig.state.m_nStatus, 100);
+    ASSERT_EQ(rig.state.m_nStatus, 100) << rig.m.takeErr();
     EXPECT_EQ(rig.state.m_bVerifyOk, 1);
 
     // The library's image holds an MBR whose first entry starts at 63.
@@ -352,13 +352,17 @@ TEST(DownloadWorker, WritesThroughTheVolumeIntoTheDisksFirstPartition)
     EXPECT_EQ(disk.left(512), mbr);
     const uint8_t* volume = rig.in.image.data() + 63 * 512;
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(volume) + 54, 3), "FAT");
+    ASSERT_FALSE(rig.in.writeAddresses.empty());
     EXPECT_EQ(rig.in.writeAddresses.front(), 63u);
     const uint32_t end = rig.in.writeAddresses.back() + 1;
+    ASSERT_GE(end, 63u);
+    ASSERT_GE(disk.size(), qsizetype(end) * 512);
     EXPECT_EQ(std::memcmp(disk.constData() + 63 * 512, volume, size_t(end - 63) * 512), 0);
-    EXPECT_EQ(rig.in.readAddresses.front(), 0u); // the disk's own partition table, then the read-back
-    EXPECT_EQ(rig.in.readAddresses.at(1), 63u);
+    ASSERT_GE(rig.in.readAddresses.size(), 2u);
+    EXPECT_EQ(rig.in.readAddresses[0], 0u); // the disk's own partition table, then the read-back
+    EXPECT_EQ(rig.in.readAddresses[1], 63u);
     // Writing through the volume releases it once, with no second handle.
-    const std::vector<std::string> tail(rig.log.end() - 4, rig.log.end());
+    const std::vector<std::string> tail = rig.LastLog(4);
     EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume", "status 100"}));
 }
 
@@ -433,7 +437,7 @@ TEST(DownloadWorker, WritingThroughTheVolumeOfABlankDiskIsRefused)
     EXPECT_TRUE(rig.in.writeAddresses.empty());
     EXPECT_EQ(rig.Disk(), QByteArray(qsizetype(64 * MiB), '\0'));
     // The disk is released as after any failure once it was locked.
-    const std::vector<std::string> tail(rig.log.end() - 4, rig.log.end());
+    const std::vector<std::string> tail = rig.LastLog(4);
     EXPECT_EQ(tail, std::vector<std::string>({"dismount", "unlock", "close volume",
                                               "status " + std::to_string(kDownloadNoVolume)}));
 }
@@ -464,7 +468,7 @@ TEST(DownloadWorker, AReadBackThatDiffersGoesOnToTheEnd)
     EXPECT_EQ(rig.state.m_bVerifyOk, 0);
     EXPECT_EQ(rig.state.m_nStatus, 100);
     EXPECT_EQ(rig.in.readAddresses.size(), 16u);
-    EXPECT_EQ(rig.statuses.back(), 100);
+    EXPECT_EQ(rig.LastStatus(), 100);
 }
 
 TEST(DownloadWorker, AnImageLargerThanTheDiskIsNotWritten)

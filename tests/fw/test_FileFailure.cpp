@@ -295,6 +295,18 @@ TEST(FileFailure, AWritableCopyIsTheOwnersToChange)
     EXPECT_EQ(modeOf(kept + "/Demo.vz9") & 0200, 0200u);
     EXPECT_EQ(modeOf(kept + "/Resource/Pages/PG0000") & 0200, 0200u);
     EXPECT_EQ(modeOf(outside), 0444u) << "what a link leads to stays as it is";
+
+    // A copy with kept modes whose name another file took meanwhile fails,
+    // and the copy made beside it is removed again, read-only as it is.
+    const QString taken = tmp.path() + "taken";
+    ASSERT_TRUE(writeFile(taken, "someone else's"));
+    EXPECT_FALSE(fw::CopyFolder(source, taken, {}).ok);
+    EXPECT_EQ(testsupport::readFile(taken), "someone else's");
+    QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeIf([](const QString& name) { return !fw::IsTransientFileName(name); });
+    EXPECT_EQ(left, QStringList()) << "the copy beside it";
+    for (const QString& name : left)
+        setMode(tmp.path() + name, 0755);
     for (const QString& d : {source, source + "/Resource", source + "/Resource/Pages"})
         setMode(d, 0755);
 }

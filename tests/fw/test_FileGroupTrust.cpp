@@ -103,9 +103,11 @@ void killAfterRenames(const Scene& s, int renames)
     ASSERT_TRUE(testsupport::RunKilledAfterRenames([&] { change(s); }, renames).killed) << renames;
 }
 
-bool chownToAnother(const QString& path)
+// A file of another user's; only root can make one.
+bool chownToAnother(const QString& path, std::string* skip)
 {
-    return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    *skip = testsupport::whyNoOtherUsersFiles();
+    return skip->empty() && testsupport::giveToAnotherUser(path);
 }
 bool chmodTo(const QString& path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; }
 bool linkTo(const QString& existing, const QString& name)
@@ -137,8 +139,7 @@ const QList<Case>& cases()
          fw::FileGroupRefusal::OthersCanWrite, true},
         {"a journal of another user's",
          [](const Scene& s, std::string* skip) {
-             *skip = "only root gives a file to another user";
-             return chownToAnother(s.journal());
+             return chownToAnother(s.journal(), skip);
          },
          fw::FileGroupRefusal::OtherUsersFile, true},
         {"a journal with another name (a hard link)",
@@ -152,8 +153,7 @@ const QList<Case>& cases()
          fw::FileGroupRefusal::NoPlainJournal, true, false},
         {"a staged file of another user's",
          [](const Scene& s, std::string* skip) {
-             *skip = "only root gives a file to another user";
-             return chownToAnother(s.staged("3.bin"));
+             return chownToAnother(s.staged("3.bin"), skip);
          },
          fw::FileGroupRefusal::OtherUsersFile, false},
         {"a staged file all may write", [](const Scene& s, std::string*) { return chmodTo(s.staged("3.bin"), 0646); },
@@ -178,6 +178,7 @@ const QList<Case>& cases()
 // names the file that is new).
 TEST(FileGroupTrust, NoJournalOrStagedFileOthersCouldHaveChangedIsCarriedOut)
 {
+    std::string notTried;
     for (const Case& c : cases()) {
         for (const int renames : {0, 1}) {
             SCOPED_TRACE(std::string(c.what) + ", killed after " + std::to_string(renames) + " renames");
@@ -191,7 +192,9 @@ TEST(FileGroupTrust, NoJournalOrStagedFileOthersCouldHaveChangedIsCarriedOut)
             ASSERT_FALSE(staged3.isEmpty());
             std::string skip;
             if (!c.alter(s, &skip)) {
-                std::printf("%s: not tried: %s\n", c.what, skip.c_str());
+                ASSERT_FALSE(skip.empty()) << "the scene could not be changed";
+                notTried += std::string("\n") + c.what + ", killed after " + std::to_string(renames) +
+                            " renames: " + skip;
                 continue;
             }
             Told told;
@@ -226,6 +229,8 @@ TEST(FileGroupTrust, NoJournalOrStagedFileOthersCouldHaveChangedIsCarriedOut)
             EXPECT_TRUE(g_told.empty());
         }
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "rows not tried:" << notTried;
 }
 
 // The group's own journal and staged files pass, whatever the umask lets

@@ -577,6 +577,7 @@ TEST(SyncJournal, AJournalNotCarriedOutSaysWhatTheFolderHolds)
         const char* reason; // none: finished
         // Given to every file of the working copy before the save.
         mode_t workingCopyBits = 0;
+        bool needsAnotherUsersFile = false; // only root can make one
     };
     const auto chmodAdd = [](const QString& path, mode_t bits) {
         struct stat st;
@@ -594,8 +595,8 @@ TEST(SyncJournal, AJournalNotCarriedOutSaysWhatTheFolderHolds)
          },
          "another folder, or by another user or machine"},
         {"a staged file of another user", false,
-         [](const QString&, const QString& f) { ASSERT_EQ(::lchown(QFile::encodeName(f).constData(), 65534, 65534), 0); },
-         "belongs to another user"},
+         [](const QString&, const QString& f) { ASSERT_TRUE(testsupport::giveToAnotherUser(f)); },
+         "belongs to another user", 0, true},
         {"a staged file writable by all", false,
          [&](const QString&, const QString& f) { chmodAdd(f, S_IWOTH); }, "others may write"},
         {"a staged file with a second name", false,
@@ -615,9 +616,15 @@ TEST(SyncJournal, AJournalNotCarriedOutSaysWhatTheFolderHolds)
         Step step;
         int occurrence;
     };
+    const std::string noOtherUsersFiles = testsupport::whyNoOtherUsersFiles();
+    std::string notTried;
     for (const Stop stop : {Stop{"before any rename", Step::JournalWritten, 1}, Stop{"after two renames", Step::Renamed, 2}}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + stop.what);
+            if (c.needsAnotherUsersFile && !noOtherUsersFiles.empty()) {
+                notTried += std::string("\n") + c.what + ", " + stop.what + ": " + noOtherUsersFiles;
+                continue;
+            }
             OutputRecorder output;
             Location l;
             QString folder = l.saved();
@@ -719,6 +726,8 @@ TEST(SyncJournal, AJournalNotCarriedOutSaysWhatTheFolderHolds)
             }
         }
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "rows not tried:" << notTried;
 }
 
 } // namespace sync_journal_test

@@ -373,7 +373,9 @@ TEST_F(WorkingCopyTest, ADamagedSoundListIsNamedAsItself)
     ASSERT_EQ(dialogs.texts.size(), 1);
     EXPECT_TRUE(dialogs.texts[0].startsWith("The sound list " + saved + "/Resource/Wave/waves.data is damaged"))
         << dialogs.texts[0].toStdString();
-    EXPECT_FALSE(dialogs.texts[0].contains(".tmp")) << dialogs.texts[0].toStdString();
+    // No working copy ("Demo_0.tmp") is named: the paths the line names
+    // lie in the test's folder, whose own path may hold a ".tmp".
+    EXPECT_FALSE(QString(dialogs.texts[0]).remove(tmp.path()).contains(".tmp")) << dialogs.texts[0].toStdString();
     EXPECT_TRUE(copies().isEmpty());
 }
 

@@ -11,14 +11,13 @@
 
 #include "TestSupport.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -77,10 +76,12 @@ TEST(GridControls, EditWithListTypeAhead)
     EXPECT_EQ(edit.ShownItems().size(), 3);
 }
 
-// The browse button's label is drawn by every font installed on the
-// machine: each of its characters has a glyph in every face fontconfig
-// lists, as FreeType reads the face's character map.
-TEST(GridControls, TheBrowseLabelIsDrawnByEveryInstalledFont)
+// The browse button's label is drawn: each of its characters gets a glyph
+// of its own (never the missing glyph) from the faces the button really
+// draws it with, its font's or the one Qt falls back to for that character,
+// whatever other fonts the machine has (a Dingbats or a CJK fallback face
+// need not hold a ".").
+TEST(GridControls, TheBrowseLabelIsDrawnByTheFacesItIsDrawnWith)
 {
     fw::CMFCPropertyGridCtrl grid(3);
     auto* image = new CMyComboGridProperty(QStringLiteral("Background Image"), QStringLiteral("None"));
@@ -95,36 +96,30 @@ TEST(GridControls, TheBrowseLabelIsDrawnByEveryInstalledFont)
     const QString label = browse->text();
     ASSERT_FALSE(label.isEmpty());
 
-    ASSERT_TRUE(FcInit());
-    FcPattern* all = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, all, objects);
-    ASSERT_NE(fonts, nullptr);
-    FT_Library freetype = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&freetype), 0);
     QStringList without;
-    int faces = 0;
-    for (int i = 0; i < fonts->nfont; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-        FT_Face face = nullptr;
-        if (FT_New_Face(freetype, reinterpret_cast<const char*>(file), index, &face) != 0)
-            continue;
-        ++faces;
-        for (const uint ch : label.toUcs4())
-            if (FT_Get_Char_Index(face, ch) == 0)
-                without << QString::asprintf("%s:%d lacks U+%04X", reinterpret_cast<const char*>(file), index, ch);
-        FT_Done_Face(face);
+    int runs = 0;
+    for (const uint ch : label.toUcs4()) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1);
+        QTextLayout layout(one, browse->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> glyphs = layout.glyphRuns();
+        if (glyphs.isEmpty())
+            without << QString::asprintf("U+%04X is laid out in no face", ch);
+        for (const QGlyphRun& run : glyphs) {
+            ++runs;
+            const QRawFont face = run.rawFont();
+            const QString name = face.familyName() + ' ' + face.styleName();
+            if (!face.supportsCharacter(char32_t(ch)))
+                without << QString::asprintf("U+%04X: the face ", ch) + name + " it is drawn with lacks it";
+            for (const quint32 glyph : run.glyphIndexes())
+                if (glyph == 0)
+                    without << QString::asprintf("U+%04X is drawn as the missing glyph of ", ch) + name;
+        }
     }
-    FT_Done_FreeType(freetype);
-    FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(all);
-    ASSERT_GT(faces, 0) << "no installed font was found";
-    EXPECT_TRUE(without.isEmpty()) << without.join('\n').toStdString();
+    ASSERT_GT(runs, 0) << "nothing was laid out";
+    EXPECT_TRUE(without.isEmpty()) << label.toStdString() << "\n" << without.join('\n').toStdString();
 }
 
 TEST(GridControls, BrowseKeepsEditModeWhileItsDialogIsOpen)

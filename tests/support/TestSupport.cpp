@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -76,7 +77,9 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
     // (an X server under xvfb-run, say): asked to end first, so that an X
     // server or a message bus removes its socket and lock, then killed.
     p.setChildProcessModifier([] { setpgid(0, 0); });
-    p.start(program, args);
+    // A system tool is found in /usr/sbin or /sbin too, whatever PATH holds.
+    const QString found = programPath(program);
+    p.start(found.isEmpty() ? program : found, args);
     if (!p.waitForStarted())
         return r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -124,7 +127,43 @@ bool hasChineseCharacters(const QString& text)
     return false;
 }
 
-bool haveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+QString programPath(const QString& program)
+{
+    const QString onPath = QStandardPaths::findExecutable(program);
+    if (!onPath.isEmpty() || program.contains(u'/'))
+        return onPath;
+    return QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+}
+
+bool haveProgram(const QString& program) { return !programPath(program).isEmpty(); }
+
+namespace {
+
+// A user the test does not run as: nobody's number, or the one below it
+// for a test run as nobody.
+uid_t anotherUser() { return ::geteuid() == 65534 ? 65533 : 65534; }
+
+} // namespace
+
+bool giveToAnotherUser(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const uid_t other = anotherUser();
+    struct stat st;
+    return ::lchown(native.constData(), other, other) == 0 && ::lstat(native.constData(), &st) == 0 &&
+           st.st_uid == other;
+}
+
+std::string whyNoOtherUsersFiles()
+{
+    TempFolder probe;
+    const QString file = probe.file("probe");
+    if (!writeFile(file, "x"))
+        return "no file could be made in " + probe.path().toStdString();
+    if (giveToAnotherUser(file))
+        return {};
+    return "only root gives a file to another user (this test runs as user " + std::to_string(::geteuid()) + ")";
+}
 
 bool waitForFile(const QString& path, int ms)
 {

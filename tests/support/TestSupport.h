@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <ostream>
+#include <string>
 
 // Texts and lists of texts in the test framework's messages, in quotes.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -85,8 +86,23 @@ QString installProgramCopy(const QString& folder);
 // True when the text holds a CJK unified ideograph (a Chinese text).
 bool hasChineseCharacters(const QString& text);
 
-// True when the program is on PATH.
+// Where an outside program is: on PATH, or else where Debian installs the
+// system's tools (/usr/sbin, /sbin), which an ordinary user's PATH lacks
+// (fsck.fat, mkfs.fat, losetup); empty when it is in neither.
+QString programPath(const QString& program);
+
+// True when programPath finds the program.
 bool haveProgram(const QString& program);
+
+// Gives the file or folder (a link itself, never what it leads to) to a
+// user other than the one the test runs as; false when this process may
+// not (only root gives a file away).
+bool giveToAnotherUser(const QString& path);
+
+// Why the test cannot give files to another user here, empty when it can:
+// for the rows of a test that need a file of another user, which skip
+// saying so when run by an ordinary user.
+std::string whyNoOtherUsersFiles();
 
 // Waits up to `ms` milliseconds for a file to appear (another process
 // writes it), serving this process's events meanwhile.

@@ -84,6 +84,45 @@ bool canMakeNamespace()
                    .exitCode == 0;
 }
 
+// The folders of the source and build trees that lie in /tmp (a checkout
+// cloned there), relative to it, none inside another: the private /tmp
+// shows them where they are, so that the programs, their data and the
+// fixtures stay in sight.
+QStringList treesInTmp(const QString& programs)
+{
+    QStringList trees;
+    for (const QString& path : {testsupport::sourcePath(QString()), QStringLiteral(VELQUIN_BIN_DIR "/.."), programs}) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (real.startsWith(QLatin1String("/tmp/")))
+            trees << real.mid(5);
+    }
+    trees.removeDuplicates();
+    QStringList outermost;
+    for (const QString& tree : trees) {
+        bool inside = false;
+        for (const QString& other : trees)
+            inside = inside || (other != tree && tree.startsWith(other + '/'));
+        if (!inside)
+            outermost << tree;
+    }
+    return outermost;
+}
+
+// The folders "a/b/c" leaves: "a", "a/b", "a/b/c".
+QStringList withParents(const QStringList& relatives)
+{
+    QStringList all;
+    for (const QString& relative : relatives) {
+        QString path;
+        for (const QString& part : relative.split('/')) {
+            path += (path.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            if (!all.contains(path))
+                all << path;
+        }
+    }
+    return all;
+}
+
 // Everything below `folder`, relative to it, but the entries `expected`
 // names (each must be there, and an empty folder).
 QStringList leftIn(const QString& folder, const QStringList& expected = {})
@@ -136,8 +175,14 @@ TEST(TemporaryFolders, TestProcessesLeaveNothingInTheTemporaryFolders)
     // whatever lands beside it ignored it.
     const QString tmpdir = isolated ? "/tmp/velquin-check-tmp" : tmp;
     QString script = "cd " + quoted(results) + " || exit 90\n";
+    // The trees that lie in /tmp are bound into the private one first, and
+    // come into /tmp with it.
+    const QStringList trees = isolated ? treesInTmp(programs) : QStringList();
+    for (const QString& tree : trees)
+        script += "mkdir -p " + quoted(tmp + '/' + tree) + " && mount --bind " + quoted("/tmp/" + tree) + ' ' +
+                  quoted(tmp + '/' + tree) + " || exit 94\n";
     if (isolated)
-        script += "mount --bind " + quoted(tmp) +
+        script += "mount --rbind " + quoted(tmp) +
                   " /tmp || exit 91\n"
                   "mount -t tmpfs -o size=2g,mode=1777 velquin-check /dev/shm || exit 92\n"
                   "mkdir -m 1777 /tmp/.X11-unix /tmp/velquin-check-tmp || exit 93\n";
@@ -204,7 +249,8 @@ TEST(TemporaryFolders, TestProcessesLeaveNothingInTheTemporaryFolders)
         }
     }
     if (isolated) {
-        EXPECT_EQ(leftIn(tmp, {".X11-unix", "velquin-check-tmp"}), QStringList()) << "in /tmp";
+        EXPECT_EQ(leftIn(tmp, QStringList{".X11-unix", "velquin-check-tmp"} + withParents(trees)), QStringList())
+            << "in /tmp";
         EXPECT_EQ(QString::fromUtf8(readFile(results + "/shm.list")), QString()) << "in /dev/shm";
         EXPECT_EQ(QString::fromUtf8(readFile(results + "/processes.list")), QString()) << "still running";
     } else {
