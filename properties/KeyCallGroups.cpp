@@ -227,21 +227,23 @@ void applyVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     CPageElement* e = ctx.model;
     CProjectManager& project = theApp.m_projectManager;
     const int before = addressWidth(e->m_strAddress);
-    const QString text = p->GetValue().toString();
-    if (text.isEmpty() || text == NoneText()) {
+    QString text;
+    if (!CPropertiesWnd::TakeVpOfGrid(p->GetValue().toString(), &text)) {
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+        return;
+    }
+    if (text == QLatin1String("None")) {
         e->m_strAddress = QStringLiteral("None");
         ctx.ShowValue(p, NoneText());
-    } else if (project.g_VpDisplayMode == kVpDisplayArea) {
-        e->m_strAddress = VpDisplayToAddress(text);
-    } else if (isTouchKey(ctx)) {
+    } else if (project.g_VpDisplayMode != kVpDisplayArea && isTouchKey(ctx)) {
         // The VP's name where the project has one at that address.
         const QString name = project.GetVpName(text);
         e->m_strAddress = name;
         ctx.ShowValue(p, name == QLatin1String("None") ? NoneText() : name);
     } else {
         e->m_strAddress = text;
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(text));
     }
-    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
     const int after = addressWidth(e->m_strAddress);
     if (after == before)
         return;

@@ -113,8 +113,18 @@ void plainStore(TCellContext<Model>& ctx, const TCellSpec<Model>& c, CMFCPropert
     if (!c.bind.set || !ctx.model)
         return;
     QVariant stored;
-    if (!TCellContext<Model>::ToStored(c, valueOf(p), &stored))
+    if (!TCellContext<Model>::ToStored(c, valueOf(p), &stored)) {
+        // A VP text that names no VP: the cell shows the VP held again.
+        if (c.map == ValueMap::VpAddress)
+            ctx.ShowValue(p, CPropertiesWnd::ShownVpText(c.bind.get(*ctx.model).toString()));
         return;
+    }
+    if (c.map == ValueMap::VpAddress) {
+        // The cell shows the VP taken as every VP row shows it.
+        c.bind.set(*ctx.model, stored);
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(stored.toString()));
+        return;
+    }
     if (c.limit.kind != CellLimit::Kind::None) {
         bool ok = false;
         const qlonglong v = stored.toLongLong(&ok);
@@ -292,7 +302,13 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
         *stored = s.isEmpty() || s == panetext::NoneText() ? QStringLiteral("None") : s;
         return true;
     }
-    case ValueMap::VpAddress: *stored = CPropertiesWnd::StoredVpOfGrid(shown.toString()); return true;
+    case ValueMap::VpAddress: {
+        QString vp;
+        if (!CPropertiesWnd::TakeVpOfGrid(shown.toString(), &vp))
+            return false;
+        *stored = vp;
+        return true;
+    }
     }
     return false;
 }

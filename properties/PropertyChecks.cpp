@@ -1,5 +1,6 @@
 // The checks and option fillers that every property set shares.
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "fw/ui/PropertyGrid.h"
 #include "page/CPageElement.h"
@@ -140,11 +141,16 @@ void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageEle
 
 QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
 {
-    if (text.isEmpty() || text == NoneText())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || typed == NoneText())
         return QStringLiteral("None");
+    // Either display form names its VP in either mode.
+    QString hex;
+    if (VpHexFormOfTypedText(typed, &hex))
+        return hex;
     if (theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea)
-        return VpDisplayToAddress(text);
-    return text;
+        return VpDisplayToAddress(typed);
+    return typed;
 }
 
 void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
@@ -172,11 +178,21 @@ void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
     }
 }
 
-QString CPropertiesWnd::StoredVpOfGrid(const QString& shown)
+bool CPropertiesWnd::TakeVpOfGrid(const QString& shown, QString* stored)
 {
-    const QString stored = NormalizeVpAddressText(shown);
-    WarnOfVpPlace(stored);
-    return stored;
+    const QString typed = shown.trimmed();
+    if (typed.isEmpty() || typed == NoneText() || PlaceOfVp(typed) == VpPlace::NoVp) {
+        *stored = QStringLiteral("None");
+        return true;
+    }
+    QString hex;
+    if (!VpHexFormOfTypedText(typed, &hex)) {
+        theApp.PrintOutput(OutputTextOf(OutputText::VpTextNamesNoVp, {typed}));
+        return false;
+    }
+    WarnOfVpPlace(hex);
+    *stored = hex;
+    return true;
 }
 
 int CPropertiesWnd::GetVpWidthOfArea(const QString& area)

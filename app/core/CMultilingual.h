@@ -152,6 +152,10 @@ enum : int {
     // Why a name typed into the tree or a dialog (%1 characters at most)
     // is not taken.
     NameTooLong,
+    // A VP cell's text that names no VP; the compile's line of such a text
+    // an element holds, and the "no VP" it then gives the module; a
+    // Tachometer's Enable VP held in the area form, read as the VP it names.
+    VpTextNamesNoVp, CompiledVpTextNamesNoVp, CompiledNoVp, TachometerEnableVpReadAsNamed,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
