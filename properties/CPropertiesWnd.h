@@ -117,6 +117,9 @@ public:
     // screen; a negative value or one that leaves the screen is refused
     // with a warning, a size below the kind's smallest is ignored.
     void ApplyElementGeometry(CPageElement* element, int which, int64_t value);
+    // The values ApplyElementGeometry takes for the element now (1 X, 2 Y,
+    // 3 width, 4 height); false without an element or any such value.
+    static bool ElementGeometryRange(const CPageElement* element, int which, qlonglong* min, qlonglong* max);
     void ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId);
     static QString NormalizeVpAddressText(const QString& text);
     // A warning line when the address of a stored VP text lies in no VP

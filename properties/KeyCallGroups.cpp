@@ -6,7 +6,9 @@
 #include "properties/KeyCallGroups.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/PropertyGridView.h"
 #include "page/CPageElement.h"
 #include "page/HashEscapes.h"
 #include "project/CDeviceModelTable.h"
@@ -265,8 +267,11 @@ void applyRange(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty*
     if (isTouchKey(ctx) && v.metaType().id() != QMetaType::QString)
         n = v.toLongLong(&ok);
     else
-        n = v.toString().trimmed().toLongLong(&ok);
+        n = fw::AsciiDigits(v.toString()).toLongLong(&ok);
     if (!ok) {
+        // Refused whole, with its line; never dropped without one.
+        if (v.metaType().id() == QMetaType::QString && !v.toString().trimmed().isEmpty())
+            theApp.PrintOutput(OutputTextOf(OutputText::TypedValueNotWhole, {v.toString().trimmed()}));
         ctx.ShowValue(p, v.metaType().id() == QMetaType::QString ? QVariant(QString::number(field)) : QVariant::fromValue<qlonglong>(field));
         return;
     }

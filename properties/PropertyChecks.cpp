@@ -116,6 +116,30 @@ void CPropertiesWnd::ApplyElementGeometry(CPageElement* element, int which, int6
     element->Redraw();
 }
 
+bool CPropertiesWnd::ElementGeometryRange(const CPageElement* element, int which, qlonglong* min, qlonglong* max)
+{
+    if (!element)
+        return false;
+    const CProjectManager& project = theApp.m_projectManager;
+    const int64_t screenW = project.GetScreenWidth();
+    const int64_t screenH = project.GetScreenHeight();
+    const CRect r = element->m_rect;
+    const int64_t smallest = element->m_elementType == 120 ? 1 : 10;
+    int64_t low = 0, high = -1;
+    switch (which) {
+    case 1: high = screenW - r.Width(); break;
+    case 2: high = screenH - r.Height(); break;
+    case 3: low = smallest, high = screenW - r.left; break;
+    case 4: low = smallest, high = screenH - r.top; break;
+    default: return false;
+    }
+    if (high < low)
+        return false;
+    *min = low;
+    *max = high;
+    return true;
+}
+
 void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId)
 {
     if (!property || !element)
