@@ -46,12 +46,14 @@ TEST_F(CompiledVpCheckTest, AVpOutsideTheAreasIsNamedWithItsPageAndElement)
         // with what the module gets from it.
         {"Speed", "WARNING:Page 3, Decimal Icon 7: the VP text \"Speed\" is no hex form of a VP; the module gets "
                   "no VP (0xFFFFFFFF)"},
-        {"12", "WARNING:Page 3, Decimal Icon 7: the VP text \"12\" is no hex form of a VP; the module gets no VP (0xFFFFFFFF)"},
-        {"abc", "WARNING:Page 3, Decimal Icon 7: the VP text \"abc\" is no hex form of a VP; the module gets no VP (0xFFFFFFFF)"},
+        {"12", "WARNING:Page 3, Decimal Icon 7: the VP text \"12\" is no hex form of a VP; the module gets "
+               "no VP (0xFFFFFFFF)"},
+        {"abc", "WARNING:Page 3, Decimal Icon 7: the VP text \"abc\" is no hex form of a VP; the module gets "
+                "no VP (0xFFFFFFFF)"},
         {"080010", "WARNING:Page 3, Decimal Icon 7: the VP text \"080010\" is no hex form of a VP; the module gets "
                    "no VP (0xFFFFFFFF)"},
-        {" 0x080010", "WARNING:Page 3, Decimal Icon 7: the VP text \" 0x080010\" is no hex form of a VP; the module gets "
-                      "0x008001"},
+        {" 0x080010", "WARNING:Page 3, Decimal Icon 7: the VP text \" 0x080010\" is no hex form of a VP; the "
+                      "module gets 0x008001"},
         {"4:0x0008", "WARNING:Page 3, Decimal Icon 7: the VP text \"4:0x0008\" is no hex form of a VP; the module gets "
                      "0x000004"},
     };

@@ -202,7 +202,10 @@ TEST_F(TypedNumberCells, ThePlaceOrSizeRefusedNamesTheRangeTheElementCanTake)
         {kTypeStaticIcon, "ID", "abc", "0", refused("abc", 0, 127)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3").arg(c.kind).arg(QLatin1String(c.cell)).arg(QString::fromUtf8(c.typed)).toStdString());
+        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3")
+                         .arg(c.kind)
+                         .arg(QLatin1String(c.cell), QString::fromUtf8(c.typed))
+                         .toStdString());
         CPageElement e;
         e.m_elementType = c.kind;
         e.m_rect = CRect(20, 20, 120, 60);
@@ -241,7 +244,10 @@ TEST_F(TypedNumberCells, TheRulesThatTakeOrLeaveANumberWithoutALine)
         {kTypeTachometer, "Y", "-1", "0", CRect(20, 0, 120, 40)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3").arg(c.kind).arg(QLatin1String(c.cell), QLatin1String(c.typed)).toStdString());
+        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3")
+                         .arg(c.kind)
+                         .arg(QLatin1String(c.cell), QLatin1String(c.typed))
+                         .toStdString());
         CPageElement e;
         e.m_elementType = c.kind;
         e.m_rect = CRect(20, 20, 120, 60);
@@ -304,6 +310,36 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             EXPECT_EQ(cell->FormatProperty(), before);
             view.SetGrid(nullptr);
         }
+    }
+}
+
+// Digits of any script typed into the whole-number cell without a spin
+// are the digits they are.
+TEST_F(TypedNumberCells, DigitsOfAnyScriptAreTakenInACellWithoutASpin)
+{
+    for (const char* typed : {"３２", "٣٢", "3２"}) {
+        SCOPED_TRACE(typed);
+        CPageElement e;
+        showWithFont(e, kTypeStaticString);
+        CMFCPropertyGridProperty* cell = named(kTypeStaticString, "FontSize");
+        if (!cell)
+            cell = named(kTypeStaticString, "Font Size");
+        ASSERT_NE(cell, nullptr);
+        fw::CPropertyGridView view;
+        QWidget* editor = openEditor(view, kTypeStaticString, cell);
+        ASSERT_NE(editor, nullptr);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            edit = editor->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        lines.clear();
+        settest::typeKeys(edit, QString::fromUtf8(typed));
+        settest::EndEdit(edit, Ending::Enter);
+        settest::CloseEditor(view);
+        EXPECT_EQ(e.m_nFontSize, 32);
+        EXPECT_EQ(lines, QStringList{});
+        view.SetGrid(nullptr);
     }
 }
 
