@@ -207,7 +207,9 @@ public:
     // of a screen pick that gave no colour, the download's question for the
     // volume, the lines of a script's map span not covered and of a script
     // without its global section, the reason of a name too long for the
-    // tree or a dialog, and every text of the platform layer (fw::LayerText).
+    // tree or a dialog, the lines of a VP text that names no VP (typed, or
+    // compiled) and of a Tachometer's Enable VP read from its area form,
+    // and every text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {
