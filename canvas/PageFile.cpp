@@ -5,8 +5,8 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "page/CPageServices.h"
-#include "project/CVPElement.h"
 #include "page/ElementType.h"
+#include "project/CVPElement.h"
 #include "project/ProjectTexts.h"
 #include "project/VpAddressForms.h"
 

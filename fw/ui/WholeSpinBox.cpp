@@ -4,7 +4,6 @@
 
 #include <QLineEdit>
 
-
 #include <algorithm>
 #include <atomic>
 
