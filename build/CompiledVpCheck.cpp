@@ -46,6 +46,14 @@ CompiledVpCheck::~CompiledVpCheck()
     t_current = m_outer;
     for (const QString& vp : m_noted) {
         const VpPlace place = PlaceOfVp(vp);
+        if (place == VpPlace::NoHexForm) {
+            // What the record gets from such a text.
+            const auto gets = static_cast<uint32_t>(HexIdFromName(vp));
+            const QString module = gets == 0xFFFFFFFFu ? OutputTextOf(OutputText::CompiledNoVp) : VpHexText(gets);
+            theApp.PrintOutput(OutputTextOf(OutputText::CompiledVpTextNamesNoVp,
+                                            {QString::number(m_page), m_what, QString::number(m_id), vp, module}));
+            continue;
+        }
         const int text = place == VpPlace::NoArea ? OutputText::CompiledVpInNoArea : OutputText::CompiledVpOffStep;
         theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(text),
                                            {QString::number(m_page), m_what, QString::number(m_id), vp}));
@@ -71,7 +79,9 @@ void CompiledVpCheck::Note(const QString& address)
     if (!check || check->m_noted.contains(address))
         return;
     const VpPlace place = PlaceOfVp(address);
-    if (place == VpPlace::NoArea || place == VpPlace::OffStep)
+    // "0xFFFF" is the "none" of a new Decimal Icon's location pointer.
+    const bool namesNone = address == QLatin1String("0xFFFF");
+    if (place == VpPlace::NoArea || place == VpPlace::OffStep || (place == VpPlace::NoHexForm && !namesNone))
         check->m_noted << address;
 }
 

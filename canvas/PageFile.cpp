@@ -5,10 +5,36 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "page/CPageServices.h"
+#include "page/ElementType.h"
 #include "project/CVPElement.h"
 #include "project/ProjectTexts.h"
+#include "project/VpAddressForms.h"
 
 #include <QFile>
+
+namespace {
+
+// A Tachometer in its picture style saved by older programs in the area
+// display mode holds its Enable VP in the area form ("4:0x0008"), which
+// the module would read as another VP: it is read as the VP it names.
+void readEnableVpsInAreaForm(CWorkArea& page, QStringList* warnings)
+{
+    for (CPageElement* e : page.m_elementTable.GetElementList()) {
+        if (!e || e->m_elementType != kTypeTachometer || e->m_wVPMode != 4 ||
+            !IsVpAreaFormText(e->m_strAddressEnableVP))
+            continue;
+        QString hex;
+        if (!VpHexFormOfTypedText(e->m_strAddressEnableVP, &hex))
+            continue;
+        if (warnings)
+            warnings->append(OutputTextOf(OutputText::TachometerEnableVpReadAsNamed,
+                                          {QString::number(e->m_elementID), e->m_strAddressEnableVP, hex}));
+        e->m_strAddressEnableVP = hex;
+        NoteProjectModified();
+    }
+}
+
+} // namespace
 
 bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, QString* error, QStringList* warnings)
 {
@@ -32,6 +58,7 @@ bool LoadPageBytes(const QByteArray& bytes, uint32_t version, CWorkArea& area, Q
             warnings->append(OutputTextOf(OutputText::PageBytesReadOver,
                                           {QString::number(ar.BytesLeft()), QString::number(ar.Position())}));
     }
+    readEnableVpsInAreaForm(page, warnings);
     area.Swap(page);
     deferred.Commit();
     return true;

@@ -126,6 +126,52 @@ QString VpDisplayToAddress(const QString& text)
     return QStringLiteral("None");
 }
 
+namespace {
+
+bool allHexDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+bool startsWithHexPrefix(QStringView text) { return text.startsWith(u"0x") || text.startsWith(u"0X"); }
+
+} // namespace
+
+bool IsVpAreaFormText(QStringView text)
+{
+    const QStringView head = text.left(8);
+    return head.size() == 8 && head[1] == u':' && startsWithHexPrefix(head.mid(2)) && allHexDigits(head.mid(4));
+}
+
+bool VpHexFormOfTypedText(const QString& typed, QString* hex)
+{
+    const QString text = typed.trimmed();
+    if (text.size() < 8)
+        return false;
+    const QStringView head = QStringView(text).left(8);
+    const QString rest = text.mid(8);
+    if (!rest.isEmpty() && rest.front().isLetterOrNumber())
+        return false;
+    QString address;
+    if (startsWithHexPrefix(head) && allHexDigits(head.mid(2))) {
+        address = QLatin1String("0x") + head.mid(2).toString();
+    } else if (IsVpAreaFormText(head)) {
+        const long long number = StrToL(head.mid(4), 16);
+        for (const Area& a : kAreas)
+            if (head[0] == QLatin1Char(a.areaDigit))
+                address = VpHexText(VpAreaNumberToAddress(a.kind, number));
+        if (head[0] == u'#')
+            address = registerAddress(number);
+    }
+    if (address.isEmpty())
+        return false;
+    if (hex)
+        *hex = address + rest;
+    return true;
+}
+
 bool IsSystemRegisterName(const QString& text)
 {
     static const char* const kNames[] = {

@@ -43,6 +43,17 @@ QString VpAddressToDisplay(const QString& text);
 // returned as given; anything else gives "None".
 QString VpDisplayToAddress(const QString& text);
 
+// The hex form (suffix kept) of a VP text as a user types it: spaces around
+// it trimmed, its first 8 characters a hex form ("0x" or "0X" and six hex
+// digits), an area form ("4:0x0008") or a register form the module has
+// ("#:0xF403"), and what follows them, when anything does, beginning with
+// no letter or digit ("-Speed", "_(16x16)"). False for any other text: it
+// names no VP ("12", "080010", "0x80010", "abc", "None").
+bool VpHexFormOfTypedText(const QString& typed, QString* hex);
+// Whether the text (first 8 characters) is in the area or register form
+// rather than the hex form.
+bool IsVpAreaFormText(QStringView text);
+
 // The area form of `address` for a text whose first 4 characters are
 // `prefix` ("0x08" ...); a null text when the prefix names no VP area.
 QString VpAreaForm(QStringView prefix, uint32_t address);

@@ -206,8 +206,12 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
     vpAddress.apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
         CPageElement* e = ctx.model;
         QVariant stored;
-        CCellContext::ToStored(c, p->GetValue(), &stored);
-        e->m_strAddress = stored.toString();
+        const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
+        if (taken)
+            e->m_strAddress = stored.toString();
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+        if (!taken)
+            return;
         // A bit beyond the new VP's width is brought within it.
         const int kept = keepBitInVp(e->m_strAddress, e->m_wVPMode);
         if (kept != e->m_wVPMode) {

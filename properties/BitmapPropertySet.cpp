@@ -38,8 +38,12 @@ void applyVpBitmap(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProper
 {
     CPageElement* e = ctx.model;
     QVariant stored;
-    CCellContext::ToStored(c, p->GetValue(), &stored);
-    e->m_strAddress = stored.toString();
+    const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
+    if (taken)
+        e->m_strAddress = stored.toString();
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+    if (!taken)
+        return;
     if (!FitElementToPicture(e, CPageElement::GetBitmapAreaSize(e->m_strAddress)))
         return;
     for (int id : {kX, kY, kWidth, kHeight})

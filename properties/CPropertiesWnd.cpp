@@ -80,9 +80,12 @@ CPropertiesWnd::CPropertiesWnd(const QString& caption, QWidget* parent) : fw::CD
                 theApp.PrintOutput(OutputTextOf(OutputText::TypedValueNotWhole, {typed}));
                 return;
             }
+            // The range the element can really take (a place or a size
+            // on the screen), where the cell's rule narrows the spin's.
+            qlonglong min = 0, max = 0;
+            property->GetTakenRange(&min, &max);
             theApp.PrintOutput(OutputTextOf(OutputText::TypedValueRefused,
-                                            {typed, QString::number(property->GetSpinMin()),
-                                             QString::number(property->GetSpinMax())}));
+                                            {typed, QString::number(min), QString::number(max)}));
         });
     }
     // The empty grid: no header, the VS.NET look, modified values bold.

@@ -180,8 +180,12 @@ void applyVpGraph(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridPropert
 {
     CPageElement* e = ctx.model;
     QVariant stored;
-    CCellContext::ToStored(c, p->GetValue(), &stored);
-    e->m_strAddress = stored.toString();
+    const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
+    if (taken)
+        e->m_strAddress = stored.toString();
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+    if (!taken)
+        return;
     const int points = e->GetArrayWidth();
     if (points < 0)
         return;

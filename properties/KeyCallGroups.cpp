@@ -6,7 +6,9 @@
 #include "properties/KeyCallGroups.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/PropertyGridView.h"
 #include "page/CPageElement.h"
 #include "page/HashEscapes.h"
 #include "project/CDeviceModelTable.h"
@@ -227,21 +229,23 @@ void applyVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
     CPageElement* e = ctx.model;
     CProjectManager& project = theApp.m_projectManager;
     const int before = addressWidth(e->m_strAddress);
-    const QString text = p->GetValue().toString();
-    if (text.isEmpty() || text == NoneText()) {
+    QString text;
+    if (!CPropertiesWnd::TakeVpOfGrid(p->GetValue().toString(), &text)) {
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+        return;
+    }
+    if (text == QLatin1String("None")) {
         e->m_strAddress = QStringLiteral("None");
         ctx.ShowValue(p, NoneText());
-    } else if (project.g_VpDisplayMode == kVpDisplayArea) {
-        e->m_strAddress = VpDisplayToAddress(text);
-    } else if (isTouchKey(ctx)) {
+    } else if (project.g_VpDisplayMode != kVpDisplayArea && isTouchKey(ctx)) {
         // The VP's name where the project has one at that address.
         const QString name = project.GetVpName(text);
         e->m_strAddress = name;
         ctx.ShowValue(p, name == QLatin1String("None") ? NoneText() : name);
     } else {
         e->m_strAddress = text;
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(text));
     }
-    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
     const int after = addressWidth(e->m_strAddress);
     if (after == before)
         return;
@@ -263,8 +267,11 @@ void applyRange(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty*
     if (isTouchKey(ctx) && v.metaType().id() != QMetaType::QString)
         n = v.toLongLong(&ok);
     else
-        n = v.toString().trimmed().toLongLong(&ok);
+        n = fw::AsciiDigits(v.toString()).toLongLong(&ok);
     if (!ok) {
+        // Refused whole, with its line; never dropped without one.
+        if (v.metaType().id() == QMetaType::QString && !v.toString().trimmed().isEmpty())
+            theApp.PrintOutput(OutputTextOf(OutputText::TypedValueNotWhole, {v.toString().trimmed()}));
         ctx.ShowValue(p, v.metaType().id() == QMetaType::QString ? QVariant(QString::number(field)) : QVariant::fromValue<qlonglong>(field));
         return;
     }

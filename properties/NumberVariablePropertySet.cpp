@@ -139,8 +139,10 @@ void applyResource(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 
 void applyAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    ctx.model->m_strAddress = CPropertiesWnd::StoredVpOfGrid(p->GetValue().toString());
-    followDataType(ctx);
+    const bool taken = CPropertiesWnd::TakeVpOfGrid(p->GetValue().toString(), &ctx.model->m_strAddress);
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(ctx.model->m_strAddress));
+    if (taken)
+        followDataType(ctx);
 }
 
 void loadCompileAs(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

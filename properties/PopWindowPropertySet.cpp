@@ -149,6 +149,9 @@ std::shared_ptr<const CCellSet> BuildPopWindowProperties()
     // The size is kept to the screen without a line: one beyond the spin
     // is refused by the grid.
     width.spin.beyondToRule = height.spin.beyondToRule = false;
+    // Every size within the spin is taken (kept to the screen): the line
+    // of one beyond it names the spin's range.
+    width.made = height.made = nullptr;
     // Without a page the part shown starts at the window's own corner.
     CCellSpec setting = GroupCell(kSetting, kTopLevel, "Setting", GridSlot(Setting));
     setting.load = [](CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty*) {

@@ -113,8 +113,18 @@ void plainStore(TCellContext<Model>& ctx, const TCellSpec<Model>& c, CMFCPropert
     if (!c.bind.set || !ctx.model)
         return;
     QVariant stored;
-    if (!TCellContext<Model>::ToStored(c, valueOf(p), &stored))
+    if (!TCellContext<Model>::ToStored(c, valueOf(p), &stored)) {
+        // A VP text that names no VP: the cell shows the VP held again.
+        if (c.map == ValueMap::VpAddress)
+            ctx.ShowValue(p, CPropertiesWnd::ShownVpText(c.bind.get(*ctx.model).toString()));
         return;
+    }
+    if (c.map == ValueMap::VpAddress) {
+        // The cell shows the VP taken as every VP row shows it.
+        c.bind.set(*ctx.model, stored);
+        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(stored.toString()));
+        return;
+    }
     if (c.limit.kind != CellLimit::Kind::None) {
         bool ok = false;
         const qlonglong v = stored.toLongLong(&ok);
@@ -195,6 +205,8 @@ CMFCPropertyGridProperty* TCellContext<Model>::Make(int id) const
     if (!group || !group->IsGroup())
         return nullptr;
     CMFCPropertyGridProperty* p = makeProperty(set, *c, true);
+    if (c->made)
+        c->made(const_cast<TCellContext&>(*this), *c, p);
     group->AddSubItem(p);
     return p;
 }
@@ -292,7 +304,13 @@ bool TCellContext<Model>::ToStored(const TCellSpec<Model>& c, const QVariant& sh
         *stored = s.isEmpty() || s == panetext::NoneText() ? QStringLiteral("None") : s;
         return true;
     }
-    case ValueMap::VpAddress: *stored = CPropertiesWnd::StoredVpOfGrid(shown.toString()); return true;
+    case ValueMap::VpAddress: {
+        QString vp;
+        if (!CPropertiesWnd::TakeVpOfGrid(shown.toString(), &vp))
+            return false;
+        *stored = vp;
+        return true;
+    }
     }
     return false;
 }
@@ -310,6 +328,7 @@ void BuildCells(CellHost<Model>& pane, const TCellSet<Model>& set, int variant)
     grid.MarkModifiedProperties(set.marksModified);
     std::vector<std::pair<int, CMFCPropertyGridProperty*>> made;
     std::vector<CMFCPropertyGridProperty*> top;
+    TCellContext<Model> making(pane, grid, set, nullptr);
     const auto find = [&made](int id) -> CMFCPropertyGridProperty* {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             if (it->first == id)
@@ -320,6 +339,8 @@ void BuildCells(CellHost<Model>& pane, const TCellSet<Model>& set, int variant)
         if (!c.built || (c.variant != 0 && c.variant != variant))
             continue;
         CMFCPropertyGridProperty* p = makeProperty(set, c, !set.relabels || c.textsAtBuild);
+        if (c.made)
+            c.made(making, c, p);
         made.emplace_back(c.id, p);
         if (c.parent == kTopLevel) {
             top.push_back(p);
@@ -555,6 +576,15 @@ CCellSpec GeometryCell(int id, int parent, int which, const char* description)
                     ctx.pane.ApplyElementGeometry(ctx.model, c.param, p->GetValue().toLongLong());
                     // A refused or ignored value is not kept in the cell.
                     ctx.Reload(p);
+                },
+                // A text refused by the grid is told with the range the
+                // element can take where it stands now, not the spin's.
+                .made = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
+                    CPropertiesWnd* pane = &ctx.pane;
+                    const int which = c.param;
+                    p->SetTakenRange([pane, which](qlonglong* min, qlonglong* max) {
+                        return CPropertiesWnd::ElementGeometryRange(pane->GetCurrentElement(), which, min, max);
+                    });
                 }};
     switch (which) {
     case 1: c.bind.get = [](const CPageElement& e) { return QVariant(e.m_rect.left); }; break;

@@ -290,6 +290,9 @@ struct TCellSpec {
     Rule fill = nullptr;  // the options before the cell is loaded
     Rule load = nullptr;  // in place of the plain load
     Rule apply = nullptr; // in place of the plain store
+    // Once the property is made (at the build, or by Make); the context
+    // has no model then.
+    Rule made = nullptr;
 
     // The name the cell has now: the slot's text, or the literal.
     QString CurrentName() const { return name.IsSet() ? name.Get() : QString::fromUtf8(literal); }

@@ -1,5 +1,6 @@
 // The checks and option fillers that every property set shares.
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "fw/ui/PropertyGrid.h"
 #include "page/CPageElement.h"
@@ -115,6 +116,30 @@ void CPropertiesWnd::ApplyElementGeometry(CPageElement* element, int which, int6
     element->Redraw();
 }
 
+bool CPropertiesWnd::ElementGeometryRange(const CPageElement* element, int which, qlonglong* min, qlonglong* max)
+{
+    if (!element)
+        return false;
+    const CProjectManager& project = theApp.m_projectManager;
+    const int64_t screenW = project.GetScreenWidth();
+    const int64_t screenH = project.GetScreenHeight();
+    const CRect r = element->m_rect;
+    const int64_t smallest = element->m_elementType == 120 ? 1 : 10;
+    int64_t low = 0, high = -1;
+    switch (which) {
+    case 1: high = screenW - r.Width(); break;
+    case 2: high = screenH - r.Height(); break;
+    case 3: low = smallest, high = screenW - r.left; break;
+    case 4: low = smallest, high = screenH - r.top; break;
+    default: return false;
+    }
+    if (high < low)
+        return false;
+    *min = low;
+    *max = high;
+    return true;
+}
+
 void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId)
 {
     if (!property || !element)
@@ -140,11 +165,16 @@ void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageEle
 
 QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
 {
-    if (text.isEmpty() || text == NoneText())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || typed == NoneText())
         return QStringLiteral("None");
+    // Either display form names its VP in either mode.
+    QString hex;
+    if (VpHexFormOfTypedText(typed, &hex))
+        return hex;
     if (theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea)
-        return VpDisplayToAddress(text);
-    return text;
+        return VpDisplayToAddress(typed);
+    return typed;
 }
 
 void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
@@ -172,11 +202,21 @@ void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
     }
 }
 
-QString CPropertiesWnd::StoredVpOfGrid(const QString& shown)
+bool CPropertiesWnd::TakeVpOfGrid(const QString& shown, QString* stored)
 {
-    const QString stored = NormalizeVpAddressText(shown);
-    WarnOfVpPlace(stored);
-    return stored;
+    const QString typed = shown.trimmed();
+    if (typed.isEmpty() || typed == NoneText() || PlaceOfVp(typed) == VpPlace::NoVp) {
+        *stored = QStringLiteral("None");
+        return true;
+    }
+    QString hex;
+    if (!VpHexFormOfTypedText(typed, &hex)) {
+        theApp.PrintOutput(OutputTextOf(OutputText::VpTextNamesNoVp, {typed}));
+        return false;
+    }
+    WarnOfVpPlace(hex);
+    *stored = hex;
+    return true;
 }
 
 int CPropertiesWnd::GetVpWidthOfArea(const QString& area)

@@ -219,16 +219,8 @@ void loadVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 
 void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    const QString text = p->GetValue().toString();
-    const int mode = theApp.m_projectManager.g_VpDisplayMode;
-    if (text == NoneText())
-        e->m_strAddress = QStringLiteral("None");
-    else if (mode == kVpDisplayHex)
-        e->m_strAddress = text;
-    else if (mode == kVpDisplayArea)
-        e->m_strAddress = VpDisplayToAddress(text);
-    CPropertiesWnd::WarnOfVpPlace(e->m_strAddress);
+    CPropertiesWnd::TakeVpOfGrid(p->GetValue().toString(), &ctx.model->m_strAddress);
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(ctx.model->m_strAddress));
 }
 
 // Every style stores the "Enable VP" in the hex form, as the module reads
@@ -236,7 +228,8 @@ void applyVpAddress(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridPropert
 // another VP), and warns of a VP outside the VP areas.
 void applyEnableVp(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
-    ctx.model->m_strAddressEnableVP = CPropertiesWnd::StoredVpOfGrid(p->GetValue().toString());
+    CPropertiesWnd::TakeVpOfGrid(p->GetValue().toString(), &ctx.model->m_strAddressEnableVP);
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(ctx.model->m_strAddressEnableVP));
 }
 
 void loadPreview(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)

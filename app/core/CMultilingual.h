@@ -160,6 +160,10 @@ enum : int {
     // A file of the project the compile looks for and does not find (%1);
     // names of one folder that differ only in case (%1 the names).
     CompileFileMissing, NamesDifferOnlyInCase,
+    // A VP cell's text that names no VP; the compile's line of such a text
+    // an element holds, and the "no VP" it then gives the module; a
+    // Tachometer's Enable VP held in the area form, read as the VP it names.
+    VpTextNamesNoVp, CompiledVpTextNamesNoVp, CompiledNoVp, TachometerEnableVpReadAsNamed,
     // The texts of the platform layer, in the order of fw::LayerText.
     LayerTextFirst,
 };
@@ -212,7 +216,9 @@ public:
     // volume, the lines of a script's map span not covered and of a script
     // without its global section, the reason of a name too long for the
     // tree or a dialog, the line of a font build that moved glyphs up to
-    // fit the cell, and every text of the platform layer (fw::LayerText).
+    // fit the cell, the lines of a VP text that names no VP (typed, or
+    // compiled) and of a Tachometer's Enable VP read from its area form,
+    // and every text of the platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

@@ -365,6 +365,16 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:The names %1 differ only in case: the project takes the one of the name it records (else the first), "
      "and a disk that ignores case (as the module's) keeps only one of them",
      "警告:名称%1只有大小写不同:工程使用与其记录的名称完全相同的那个(否则用第一个)，忽略大小写的磁盘(如模块的磁盘)只能保留其中一个"},
+    {OutputText::VpTextNamesNoVp,
+     "WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
+     "(0x080010) or in its area form (4:0x0008); the element keeps its VP",
+     "警告:文本\"%1\"不是VP地址,未被采用:VP写作0x加六位十六进制数(0x080010)或其区域形式(4:0x0008);元件保留其VP"},
+    {OutputText::CompiledVpTextNamesNoVp, "WARNING:Page %1, %2 %3: the VP text \"%4\" is no hex form of a VP; the module gets %5",
+     "警告:页面%1,%2 %3:VP文本\"%4\"不是VP的十六进制形式;模块得到%5"},
+    {OutputText::CompiledNoVp, "no VP (0xFFFFFFFF)", "无VP(0xFFFFFFFF)"},
+    {OutputText::TachometerEnableVpReadAsNamed,
+     "Tachometer %1 holds its Enable VP in the area form \"%2\"; it is read as %3, the VP that form names",
+     "表盘%1的使能VP以区域形式\"%2\"保存;已读作该形式所指的VP %3"},
     layerRow(T::FileReadOnly, "%1是只读的"),
     layerRow(T::CannotWrite, "无法写入%1:%2"),
     layerRow(T::CannotReplace, "无法替换%1:%2"),

@@ -163,24 +163,38 @@ QString CMFCPropertyGridProperty::FormatProperty() const
     return m_value.toString();
 }
 
+void CMFCPropertyGridProperty::GetTakenRange(qlonglong* min, qlonglong* max) const
+{
+    qlonglong low = 0, high = 0;
+    if (m_takenRange && m_takenRange(&low, &high) && low <= high) {
+        *min = low;
+        *max = high;
+        return;
+    }
+    *min = m_nMinSpin;
+    *max = m_nMaxSpin;
+}
+
 bool CMFCPropertyGridProperty::ParseValue(const QString& text, QVariant* value) const
 {
     QVariant v(text);
     if (m_value.isValid() && m_value.metaType().id() != QMetaType::QString) {
         bool ok = false;
+        // Digits of any script are the digits they are.
+        const QString whole = AsciiDigits(text);
         switch (m_value.metaType().id()) {
-        case QMetaType::Int: v = text.trimmed().toInt(&ok); break;
-        case QMetaType::UInt: v = text.trimmed().toUInt(&ok); break;
-        case QMetaType::LongLong: v = text.trimmed().toLongLong(&ok); break;
-        case QMetaType::ULongLong: v = text.trimmed().toULongLong(&ok); break;
+        case QMetaType::Int: v = whole.toInt(&ok); break;
+        case QMetaType::UInt: v = whole.toUInt(&ok); break;
+        case QMetaType::LongLong: v = whole.toLongLong(&ok); break;
+        case QMetaType::ULongLong: v = whole.toULongLong(&ok); break;
         case QMetaType::Short: {
-            const int n = text.trimmed().toInt(&ok);
+            const int n = whole.toInt(&ok);
             ok = ok && n >= -32768 && n <= 32767;
             v = QVariant::fromValue<short>(static_cast<short>(n));
             break;
         }
         case QMetaType::UShort: {
-            const uint n = text.trimmed().toUInt(&ok);
+            const uint n = whole.toUInt(&ok);
             ok = ok && n <= 65535;
             v = QVariant::fromValue<ushort>(static_cast<ushort>(n));
             break;

@@ -112,6 +112,13 @@ public:
     bool PassesTypedBeyondSpin() const { return m_bPassBeyondSpin; }
     int GetSpinMin() const { return m_nMinSpin; }
     int GetSpinMax() const { return m_nMaxSpin; }
+    // The range the change handler's rule lets the property take where it
+    // is narrower than the spin's (a place or a size on the screen): it
+    // gives false when it has none to give.
+    using TakenRange = std::function<bool(qlonglong* min, qlonglong* max)>;
+    void SetTakenRange(TakenRange range) { m_takenRange = std::move(range); }
+    // The range the property can really take: the rule's, else the spin's.
+    void GetTakenRange(qlonglong* min, qlonglong* max) const;
 
     void Enable(bool enable = true);
     bool IsEnabled() const { return m_bEnabled; }
@@ -171,6 +178,7 @@ private:
     bool m_bPassBeyondSpin = false;
     int m_nMinSpin = 0;
     int m_nMaxSpin = 0;
+    TakenRange m_takenRange;
     bool m_bEnabled = true;
     bool m_bVisible = true;
     bool m_bExpanded = true;

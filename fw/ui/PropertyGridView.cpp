@@ -33,8 +33,8 @@ public:
     }
     void stepBy(int steps) override
     {
-        bool ok = false;
-        const qlonglong now = text().trimmed().toLongLong(&ok);
+        qlonglong now = 0;
+        const bool ok = WholeNumber(text(), &now);
         const qlonglong next = std::clamp<qlonglong>((ok ? now : 0) + steps, m_min, m_max);
         lineEdit()->setText(QString::number(next));
     }
@@ -50,8 +50,28 @@ private:
 };
 } // namespace
 
-bool WholeNumber(const QString& text, qlonglong* value)
+QString AsciiDigits(const QString& text)
 {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        // A decimal digit of any script (full-width, Arabic-Indic,
+        // Devanagari ...), the full-width and the typographic signs.
+        if (c.isDigit() && c.digitValue() >= 0)
+            out += QChar(u'0' + c.digitValue());
+        else if (c == u'\uFF0D' || c == u'\u2212' || c == u'\uFE63')
+            out += u'-';
+        else if (c == u'\uFF0B' || c == u'\uFE62')
+            out += u'+';
+        else
+            out += c;
+    }
+    return out.trimmed();
+}
+
+bool WholeNumber(const QString& typed, qlonglong* value)
+{
+    const QString text = AsciiDigits(typed);
     const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+') ? QStringView(text).mid(1) : text;
     if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return false;

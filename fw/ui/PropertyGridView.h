@@ -81,8 +81,15 @@ private:
 // The editors that a property without an editor of its own gets.
 QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent);
 
-// Whether the text is an optional sign and decimal digits; its value, or
-// for more digits than 64 bits hold the nearest end of 64 bits.
+// The text trimmed, with every decimal digit of any script (full-width
+// "１２３", Arabic-Indic "١٢٣" ...) as its ASCII digit and the full-width
+// and typographic minus and plus signs as "-" and "+"; nothing else changes.
+QString AsciiDigits(const QString& text);
+
+// Whether the text, spaces around it aside, is an optional sign and
+// decimal digits of any script (AsciiDigits); its value, or for more
+// digits than 64 bits hold the nearest end of 64 bits. "1e3", "0x10" and
+// "4 2" are no whole numbers.
 bool WholeNumber(const QString& text, qlonglong* value);
 
 } // namespace fw

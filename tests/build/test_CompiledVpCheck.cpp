@@ -42,6 +42,20 @@ TEST_F(CompiledVpCheckTest, AVpOutsideTheAreasIsNamedWithItsPageAndElement)
         {"0x080004", nullptr},
         {"0xFFFF21-Backlight", nullptr},
         {"None", nullptr},
+        // A text that names no VP, held by a project from before: named,
+        // with what the module gets from it.
+        {"Speed", "WARNING:Page 3, Decimal Icon 7: the VP text \"Speed\" is no hex form of a VP; the module gets "
+                  "no VP (0xFFFFFFFF)"},
+        {"12", "WARNING:Page 3, Decimal Icon 7: the VP text \"12\" is no hex form of a VP; the module gets "
+               "no VP (0xFFFFFFFF)"},
+        {"abc", "WARNING:Page 3, Decimal Icon 7: the VP text \"abc\" is no hex form of a VP; the module gets "
+                "no VP (0xFFFFFFFF)"},
+        {"080010", "WARNING:Page 3, Decimal Icon 7: the VP text \"080010\" is no hex form of a VP; the module gets "
+                   "no VP (0xFFFFFFFF)"},
+        {" 0x080010", "WARNING:Page 3, Decimal Icon 7: the VP text \" 0x080010\" is no hex form of a VP; the "
+                      "module gets 0x008001"},
+        {"4:0x0008", "WARNING:Page 3, Decimal Icon 7: the VP text \"4:0x0008\" is no hex form of a VP; the module gets "
+                     "0x000004"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vp);
@@ -94,11 +108,11 @@ TEST_F(CompiledVpCheckTest, InChineseTheKindHasItsChineseName)
     EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" 2:VP 0x070000不在任何VP区内"))) << lines[0].toStdString();
 }
 
-// A text that is no hex form names no address: the Decimal Icon's location
-// pointer "0xFFFF" of a new element, a name, an area form.
-TEST_F(CompiledVpCheckTest, TextsThatNameNoAddressAreNotWarnedOf)
+// The texts that stand for no VP are not warned of: the Decimal Icon's
+// location pointer "0xFFFF" of a new element, "None", an empty text.
+TEST_F(CompiledVpCheckTest, TextsThatStandForNoVpAreNotWarnedOf)
 {
-    for (const char* text : {"0xFFFF", "Speed", "4:0x0008", ""}) {
+    for (const char* text : {"0xFFFF", "None", ""}) {
         SCOPED_TRACE(text);
         OutputRecorder output;
         CWorkArea& area = page();

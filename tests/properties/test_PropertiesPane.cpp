@@ -324,8 +324,12 @@ TEST_F(PaneTest, VpTextsAndWidths)
 {
     EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QString()), "None");
     EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral("None")), "None");
-    EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral("4:0x0010")), "4:0x0010");
+    // Either display form names its VP in either mode: kept as typed in
+    // the hex mode, the area form would reach the module as 0x000004.
+    EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral("4:0x0010")), "0x080020");
+    EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral(" 0x080010 ")), "0x080010");
     theApp.m_projectManager.g_VpDisplayMode = kVpDisplayArea;
+    EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral("0x080010")), "0x080010");
     EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QStringLiteral("4:0x0010")), "0x080020");
     setLanguage(1);
     EXPECT_EQ(CPropertiesWnd::NormalizeVpAddressText(QString::fromUtf8("无")), "None");

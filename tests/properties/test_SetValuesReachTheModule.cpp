@@ -6,6 +6,7 @@
 
 #include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "project/CDeviceModelTable.h"
 #include "properties/IconCells.h"
@@ -13,6 +14,8 @@
 #include "../build/PagesBinDecoder.h"
 #include "../project/ProjectFolderSupport.h"
 #include "TestSupport.h"
+
+#include <QLineEdit>
 
 #include <memory>
 #include <tuple>
@@ -406,6 +409,167 @@ TEST_F(SetValuesReachTheModule, EveryVpRowShowsTheVpItHoldsAgain)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << edits << " edits:\n"
                                  << wrong.join('\n').toStdString();
     EXPECT_EQ(edits, int(std::size(kVpRows)) * 12);
+}
+
+// A VP typed or pasted into every VP row as people type it, in both
+// address display modes: spaces around it are trimmed, either display form
+// names its VP in either mode, and a text that names no VP is refused with
+// one line while the row shows the VP the element holds. The record in
+// "PAGES.BIN" carries the VP the row shows.
+TEST_F(SetValuesReachTheModule, AVpTypedAsPeopleTypeItIsTheVpItNamesOrRefused)
+{
+    newProject(480, 272, "LM480x272-12");
+    const QString refusal = QStringLiteral(
+        "WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
+        "(0x080010) or in its area form (4:0x0008); the element keeps its VP");
+    const uint32_t held = 0x080020;
+    const struct {
+        const char* typed;
+        uint32_t vp; // the VP taken; 0: refused
+    } texts[] = {
+        {"12", 0},           {"080010", 0},     {" 0x080010 ", 0x080010}, {"4:0x0008", 0x080010},
+        {"0x080010", 0x080010}, {"abc", 0},     {"0x80010", 0},           {"  4:0x0008", 0x080010},
+        {"0X080010", 0x080010}, {"4:0x0008x", 0},
+    };
+    int edits = 0;
+    QStringList wrong;
+    for (const VpRow& row : kVpRows) {
+        for (int mode : {kVpDisplayHex, kVpDisplayArea})
+            for (const auto& t : texts)
+                for (bool paste : {false, true}) {
+                    const QString typed = QString::fromLatin1(t.typed);
+                    const QString where = QString::asprintf("%s, mode %d, %s \"%s\": ", row.what, mode,
+                                                            paste ? "pasted" : "typed", t.typed);
+                    p.g_VpDisplayMode = mode;
+                    CPageElement& e = add(row.kind, CRect(20, 30, 120, 130));
+                    e.m_wVPMode = row.before.style;
+                    e.m_uPressType = row.before.pressType;
+                    e.m_uValue = row.before.value;
+                    e.m_strAddressType = QString::fromLatin1(row.before.type);
+                    e.m_strIcon = e.m_strTitle = e.m_strIconLibrary = QStringLiteral("None");
+                    e.*row.field = VpHexText(held);
+                    thePane().ShowElementProperties(row.kind, &e);
+                    CMFCPropertyGridProperty* cell = at(row.kind, row.cell);
+                    if (!cell) {
+                        wrong << where + "no cell";
+                        continue;
+                    }
+                    // A row that offers only its list (the decimal digits
+                    // of a Number Variable) takes no typed text.
+                    if (!cell->IsAllowEdit())
+                        continue;
+                    fw::CPropertyGridView view;
+                    QWidget* editor = openEditor(view, row.kind, cell);
+                    QWidget* box = editor;
+                    while (box && box->focusProxy())
+                        box = box->focusProxy();
+                    auto* edit = qobject_cast<QLineEdit*>(box);
+                    if (!edit) {
+                        wrong << where + "no line to type into";
+                        view.SetGrid(nullptr);
+                        continue;
+                    }
+                    lines.clear();
+                    testsupport::enterText(edit, typed, paste);
+                    settest::EndEdit(edit, settest::Ending::Enter);
+                    settest::CloseEditor(view);
+                    ++edits;
+                    const uint32_t vp = t.vp ? t.vp : held;
+                    const QString hex = VpHexText(vp);
+                    if ((e.*row.field).left(8).compare(hex, Qt::CaseInsensitive) != 0)
+                        wrong << where + "the element holds " + e.*row.field;
+                    const QString shownNow = cell->FormatProperty();
+                    if (shownNow != CPropertiesWnd::ShownVpText(hex))
+                        wrong << where + "the row shows " + shownNow;
+                    const bool refused = lines.contains(refusal.arg(typed.trimmed()));
+                    if (refused != (t.vp == 0))
+                        wrong << where + "lines: " + lines.join(" | ");
+                    view.SetGrid(nullptr);
+                    // The module gets the VP the row shows.
+                    const QString named = shownNow.startsWith(QLatin1String("0x")) ? shownNow
+                                                                                  : VpDisplayToAddress(shownNow);
+                    const pagesbin::File f = compile();
+                    const pagesbin::Record* r = recordOf(f, row.record);
+                    if (!r || r->u32(row.at) != uint32_t(named.left(8).mid(2).toUInt(nullptr, 16)))
+                        wrong << where + QString::asprintf("the record carries 0x%06X", r ? r->u32(row.at) : 0u);
+                }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << edits << " edits:\n"
+                                 << wrong.join('\n').toStdString();
+    EXPECT_GE(edits, (int(std::size(kVpRows)) - 1) * 2 * int(std::size(texts)) * 2);
+}
+
+// A Tachometer in its picture style saved in the area display mode by the
+// programs before holds its Enable VP in the area form: the page's load
+// reads it as the VP it names and says so once; the row shows that VP and
+// the record carries it. A page saved again says nothing more.
+TEST_F(SetValuesReachTheModule, ATachometerEnableVpHeldInTheAreaFormIsReadAsTheVpItNames)
+{
+    newProject(480, 272, "LM480x272-12");
+    const uint32_t version = p.m_config.m_nProjectVersion;
+    const QString file = tmp.path() + QStringLiteral("/held.bin");
+    const struct {
+        const char* held;
+        const char* reads; // nullptr: kept as it is, no line
+    } cases[] = {
+        {"4:0x0008", "0x080010"},
+        {"4:0x0008-Speed", "0x080010-Speed"},
+        {"0:0x0040", "0x000080"},
+        {"0x080010", nullptr},
+        {"None", nullptr},
+    };
+    for (int mode : {kVpDisplayArea, kVpDisplayHex})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("mode %1, held %2").arg(mode).arg(QLatin1String(c.held)).toStdString());
+            p.g_VpDisplayMode = mode;
+            {
+                CWorkArea saved;
+                saved.ResetPage();
+                auto* t = new CPageElement;
+                t->m_elementType = kTypeTachometer;
+                t->m_elementID = 3;
+                t->m_wVPMode = 4;
+                t->m_rect = CRect(20, 30, 120, 130);
+                t->m_strIcon = t->m_strTitle = QStringLiteral("None");
+                t->m_strAddressEnableVP = QString::fromLatin1(c.held);
+                saved.m_elementTable.GetElementList().append(t);
+                QString error;
+                ASSERT_TRUE(StorePageFile(file, version, saved, &error)) << error.toStdString();
+            }
+            area = std::make_unique<CWorkArea>();
+            lines.clear();
+            QString error;
+            ASSERT_TRUE(LoadPageFile(file, version, *area, &error)) << error.toStdString();
+            ASSERT_EQ(area->m_elementTable.GetElementList().size(), 1);
+            CPageElement& e = *area->m_elementTable.GetElementList().front();
+            const QString reads = QString::fromLatin1(c.reads ? c.reads : c.held);
+            EXPECT_EQ(e.m_strAddressEnableVP, reads);
+            if (c.reads) {
+                ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+                EXPECT_TRUE(lines.front().endsWith(
+                    QStringLiteral("Tachometer 3 holds its Enable VP in the area form \"%1\"; it is read as %2, "
+                                   "the VP that form names")
+                        .arg(QLatin1String(c.held), reads)))
+                    << lines.front().toStdString();
+            } else {
+                EXPECT_EQ(lines, QStringList{});
+            }
+            thePane().ShowElementProperties(kTypeTachometer, &e);
+            EXPECT_EQ(shown(kTypeTachometer, {6, 0}), CPropertiesWnd::ShownVpText(reads));
+            const pagesbin::File f = compile();
+            const pagesbin::Record* r = recordOf(f, 0xE00C);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->u32(52), c.reads || PlaceOfVp(reads) != VpPlace::NoVp
+                                      ? uint32_t(reads.mid(2, 6).toUInt(nullptr, 16))
+                                      : 0xFFFFFFFFu);
+            // Said once: the page saved again reads without a line.
+            ASSERT_TRUE(StorePageFile(file, version, *area, &error)) << error.toStdString();
+            CWorkArea again;
+            lines.clear();
+            ASSERT_TRUE(LoadPageFile(file, version, again, &error));
+            EXPECT_EQ(lines, QStringList{});
+            EXPECT_EQ(again.m_elementTable.GetElementList().front()->m_strAddressEnableVP, reads);
+        }
 }
 
 // A key calling the number keyboard on a 480 x 272 screen, given one of

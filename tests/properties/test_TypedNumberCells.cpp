@@ -117,6 +117,158 @@ TEST_F(TypedNumberCells, ANumberTypedIsTakenWholeOrRefusedWithOneLine)
     }
 }
 
+// Numbers as people type them into a spin cell, typed key by key and
+// pasted at once: decimal digits of any script (a Chinese input method's
+// full-width digits and minus, Arabic-Indic digits) are the digits they
+// are; any other text is refused whole with one line that names the range,
+// never taken as the digits left when its other keys are dropped.
+TEST_F(TypedNumberCells, DigitsOfAnyScriptAreTakenAndAnyOtherTextIsRefusedWhole)
+{
+    const QString tenThousandDigits = QString(10000, QLatin1Char('9'));
+    const struct {
+        QString typed;
+        int held; // the Min Value afterwards (it was 7)
+        bool refused;
+    } cases[] = {
+        {QString::fromUtf8("１２３"), 123, false},
+        {QString::fromUtf8("－５"), -5, false},
+        {QString::fromUtf8("١٢٣"), 123, false},
+        {QString::fromUtf8("1２3"), 123, false},
+        {QString::fromUtf8("−12"), -12, false},
+        {QString::fromUtf8("  ４２ "), 42, false},
+        {QStringLiteral("1e3"), 7, true},
+        {QStringLiteral("0x10"), 7, true},
+        {QStringLiteral("4 2"), 7, true},
+        {QString::fromUtf8("１２a"), 7, true},
+        {tenThousandDigits, 7, true},
+    };
+    for (bool paste : {false, true})
+        for (Ending ending : {Ending::Enter, Ending::FocusTaken})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1 %2, ending %3")
+                                 .arg(paste ? QStringLiteral("pasted") : QStringLiteral("typed"), c.typed.left(12))
+                                 .arg(int(ending))
+                                 .toStdString());
+                CPageElement e;
+                e.m_elementType = kTypeGraph;
+                e.m_rect = CRect(20, 20, 120, 60);
+                e.m_iMinValue = 7;
+                e.m_iMaxValue = 1000;
+                thePane().ShowElementProperties(kTypeGraph, &e);
+                CMFCPropertyGridProperty* cell = named(kTypeGraph, "Min Value");
+                ASSERT_NE(cell, nullptr);
+                fw::CPropertyGridView view;
+                auto* spin = qobject_cast<QAbstractSpinBox*>(openEditor(view, kTypeGraph, cell));
+                ASSERT_NE(spin, nullptr);
+                auto* edit = spin->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                lines.clear();
+                testsupport::enterText(edit, c.typed, paste, spin);
+                EXPECT_EQ(spin->text(), c.typed) << "no key is dropped";
+                settest::EndEdit(spin, ending);
+                settest::CloseEditor(view);
+                EXPECT_EQ(e.m_iMinValue, c.held);
+                EXPECT_EQ(cell->FormatProperty(), QString::number(c.held));
+                EXPECT_EQ(lines, c.refused ? QStringList{QString::fromLatin1(kRefused)
+                                                             .arg(c.typed.trimmed())
+                                                             .arg(-32768)
+                                                             .arg(32767)}
+                                           : QStringList{});
+                view.SetGrid(nullptr);
+            }
+}
+
+// The line of a text refused in a place or a size names what the element
+// can take where it stands on its screen (a 1024 x 600 module), not the
+// spin's 0 to 1366; digits of any script are taken there too.
+TEST_F(TypedNumberCells, ThePlaceOrSizeRefusedNamesTheRangeTheElementCanTake)
+{
+    theApp.m_projectManager.m_nScreenWidth = 1024;
+    theApp.m_projectManager.m_nScreenHeight = 600;
+    const struct {
+        int kind;
+        const char* cell;
+        const char* typed;
+        const char* shown;
+        QString line;
+    } cases[] = {
+        {kTypeStaticString, "X", "abc", "20", refused("abc", 0, 924)},
+        {kTypeStaticString, "Y", "4 2", "20", refused("4 2", 0, 560)},
+        {kTypeStaticString, "Width", "1e3", "100", refused("1e3", 10, 1004)},
+        {kTypeStaticString, "Height", "0x10", "40", refused("0x10", 10, 580)},
+        {kTypeStaticString, "X", "９００", "900", {}},
+        {kTypeTachometer, "X", "abc", "20", refused("abc", 0, 924)},
+        {kTypeProgressBar, "Height", "abc", "40", refused("abc", 1, 580)},
+        {kTypeStaticIcon, "ID", "abc", "0", refused("abc", 0, 127)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3")
+                         .arg(c.kind)
+                         .arg(QLatin1String(c.cell), QString::fromUtf8(c.typed))
+                         .toStdString());
+        CPageElement e;
+        e.m_elementType = c.kind;
+        e.m_rect = CRect(20, 20, 120, 60);
+        thePane().ShowElementProperties(c.kind, &e);
+        CMFCPropertyGridProperty* cell = named(c.kind, c.cell);
+        ASSERT_NE(cell, nullptr);
+        fw::CPropertyGridView view;
+        auto* spin = qobject_cast<QAbstractSpinBox*>(openEditor(view, c.kind, cell));
+        ASSERT_NE(spin, nullptr);
+        spin->selectAll();
+        lines.clear();
+        settest::typeKeys(spin, QString::fromUtf8(c.typed));
+        settest::EndEdit(spin, Ending::Enter);
+        settest::CloseEditor(view);
+        EXPECT_EQ(cell->FormatProperty(), QLatin1String(c.shown));
+        EXPECT_EQ(lines, c.line.isEmpty() ? QStringList{} : QStringList{c.line});
+        view.SetGrid(nullptr);
+    }
+}
+
+// What the kinds' own rules do without a line (the README says so): a
+// width or height below the smallest of its kind is left as it was, and a
+// Tachometer's negative ID, X or Y is taken as 0 and shown.
+TEST_F(TypedNumberCells, TheRulesThatTakeOrLeaveANumberWithoutALine)
+{
+    const struct {
+        int kind;
+        const char* cell;
+        const char* typed;
+        const char* shown;
+        CRect rect; // the element afterwards
+    } cases[] = {
+        {kTypeStaticString, "Width", "5", "100", CRect(20, 20, 120, 60)},
+        {kTypeStaticString, "Height", "9", "40", CRect(20, 20, 120, 60)},
+        {kTypeTachometer, "X", "-1", "0", CRect(0, 20, 100, 60)},
+        {kTypeTachometer, "Y", "-1", "0", CRect(20, 0, 120, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1, %2, %3")
+                         .arg(c.kind)
+                         .arg(QLatin1String(c.cell), QLatin1String(c.typed))
+                         .toStdString());
+        CPageElement e;
+        e.m_elementType = c.kind;
+        e.m_rect = CRect(20, 20, 120, 60);
+        thePane().ShowElementProperties(c.kind, &e);
+        CMFCPropertyGridProperty* cell = named(c.kind, c.cell);
+        ASSERT_NE(cell, nullptr);
+        fw::CPropertyGridView view;
+        auto* spin = qobject_cast<QAbstractSpinBox*>(openEditor(view, c.kind, cell));
+        ASSERT_NE(spin, nullptr);
+        spin->selectAll();
+        lines.clear();
+        settest::typeKeys(spin, QLatin1String(c.typed));
+        settest::EndEdit(spin, Ending::Enter);
+        settest::CloseEditor(view);
+        EXPECT_EQ(cell->FormatProperty(), QLatin1String(c.shown));
+        EXPECT_EQ(e.m_rect, c.rect);
+        EXPECT_EQ(lines, QStringList{});
+        view.SetGrid(nullptr);
+    }
+}
+
 // A whole-number cell without a spin (Font Size) refuses letters typed into
 // it with one line, however the edit ends; the element keeps its size.
 TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWithoutASpin)
@@ -158,6 +310,36 @@ TEST_F(TypedNumberCells, TextThatIsNoWholeNumberIsRefusedWithOneLineInACellWitho
             EXPECT_EQ(cell->FormatProperty(), before);
             view.SetGrid(nullptr);
         }
+    }
+}
+
+// Digits of any script typed into the whole-number cell without a spin
+// are the digits they are.
+TEST_F(TypedNumberCells, DigitsOfAnyScriptAreTakenInACellWithoutASpin)
+{
+    for (const char* typed : {"３２", "٣٢", "3２"}) {
+        SCOPED_TRACE(typed);
+        CPageElement e;
+        showWithFont(e, kTypeStaticString);
+        CMFCPropertyGridProperty* cell = named(kTypeStaticString, "FontSize");
+        if (!cell)
+            cell = named(kTypeStaticString, "Font Size");
+        ASSERT_NE(cell, nullptr);
+        fw::CPropertyGridView view;
+        QWidget* editor = openEditor(view, kTypeStaticString, cell);
+        ASSERT_NE(editor, nullptr);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            edit = editor->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        lines.clear();
+        settest::typeKeys(edit, QString::fromUtf8(typed));
+        settest::EndEdit(edit, Ending::Enter);
+        settest::CloseEditor(view);
+        EXPECT_EQ(e.m_nFontSize, 32);
+        EXPECT_EQ(lines, QStringList{});
+        view.SetGrid(nullptr);
     }
 }
 
