@@ -193,6 +193,14 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
         writeStampFile(m_strOwnWorkingCopy, m_savedFolderStamps);
 }
 
+void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, bool savedKnown, const FolderEntries& working)
+{
+    m_savedEntries = saved;
+    m_bSavedEntriesKnown = savedKnown;
+    m_workingEntries = working;
+    m_bWorkingEntriesKnown = true;
+}
+
 bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
 {
     if (m_savedFolderStamps.isEmpty())
@@ -377,6 +385,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
                 return 0;
             // Its saves compare against the saved folder it was opened from.
             ReadSavedFolderStamp();
+            RememberSyncedEntries({}, false, EntriesOfFolder(copy));
             // Its changes were never saved.
             m_bModified = 1;
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
@@ -582,6 +591,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     ReportLeftOutLinks(copied);
     // The state the copy was made from, while no other save can change it.
     const QByteArray savedStamp = CProjectFileSync::SavedFolderStamp(savedFolder);
+    const FolderEntries savedEntries = EntriesOfFolder(savedFolder);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
@@ -609,6 +619,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     m_bSavedFolderStampUnknown = false;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
+    RememberSyncedEntries(savedEntries, true, EntriesOfFolder(workingCopy));
     reportReadOnlySavedFolder(savedFolder);
     return 1;
 }
