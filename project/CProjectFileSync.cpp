@@ -1021,9 +1021,26 @@ QString renameToFreeName(int folder, const QString& from, const QString& to)
 {
     for (int n = 1; n <= 100; ++n) {
         const QString name = n == 1 ? to : to + u'-' + QString::number(n);
-        if (::renameat2(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(name).constData(),
-                        RENAME_NOREPLACE) == 0)
+        const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(name);
+        if (::renameat2(folder, a.constData(), folder, b.constData(), RENAME_NOREPLACE) == 0)
             return name;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename (NTFS through
+            // FUSE): a name that is free is taken by a second name of the
+            // file, or by a rename for a folder.
+            struct stat st;
+            if (::fstatat(folder, b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                continue;
+            if (::fstatat(folder, a.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                break;
+            if (S_ISDIR(st.st_mode) ? ::renameat(folder, a.constData(), folder, b.constData()) == 0
+                                    : ::linkat(folder, a.constData(), folder, b.constData(), 0) == 0 &&
+                                          ::unlinkat(folder, a.constData(), 0) == 0)
+                return name;
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
         if (errno != EEXIST)
             break;
     }

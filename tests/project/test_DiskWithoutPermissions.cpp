@@ -280,11 +280,13 @@ TEST(DiskWithoutPermissions, AJournalIsJudgedByWhatItsFileSystemCanHold)
         int renames;           // the stop: after that many renames (-1: after all of them)
         bool othersMayWrite;   // the journal made writable by its group and all
         Outcome outcome;
+        bool otherMachine = false; // the journal's writer line made another machine's
     };
     const Case cases[] = {
         {"a disk without permissions, after one rename", true, 1, false, Outcome::Finished},
         {"a disk without permissions, after the renames", true, -1, false, Outcome::Finished},
         {"a disk without permissions, its journal made writable", true, 2, true, Outcome::Finished},
+        {"a disk without permissions, the journal of another machine", true, 2, false, Outcome::CutShort, true},
         {"a disk that keeps permissions, after one rename", false, 1, false, Outcome::Finished},
         {"a disk that keeps permissions, journal writable by others", false, 2, true, Outcome::CutShort},
         {"a disk that keeps permissions, journal writable by others, all renames done", false, -1, true,
@@ -322,11 +324,19 @@ TEST(DiskWithoutPermissions, AJournalIsJudgedByWhatItsFileSystemCanHold)
         ASSERT_TRUE(QFileInfo::exists(journal));
         if (c.othersMayWrite)
             addBits(journal, S_IWGRP | S_IWOTH);
+        if (c.otherMachine) {
+            QList<QByteArray> journalLines = testsupport::readFile(journal).split('\n');
+            journalLines[1] = "writer elsewhere " + journalLines[1].split(' ').last();
+            ASSERT_TRUE(writeFile(journal, journalLines.join('\n')));
+        }
 
         output.lines.clear();
         EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
         const QStringList lines = output.all();
-        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        if (lines.size() != 1) {
+            ADD_FAILURE() << "one line, not: " << lines.join('\n').toStdString();
+            continue;
+        }
         EXPECT_FALSE(QFileInfo::exists(journal));
         switch (c.outcome) {
         case Outcome::Finished:
@@ -335,8 +345,12 @@ TEST(DiskWithoutPermissions, AJournalIsJudgedByWhatItsFileSystemCanHold)
             break;
         case Outcome::CutShort:
             EXPECT_TRUE(lines[0].startsWith("ERROR:The folder " + l.saved() +
-                                            " holds a save that was cut short and is not finished (others may write "))
+                                            " holds a save that was cut short and is not finished ("))
                 << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(c.otherMachine ? "another folder, or by another user or machine"
+                                                         : "others may write"))
+                << lines[0].toStdString();
+            EXPECT_TRUE(QFileInfo::exists(l.saved() + "/.velquin-unfinished-journal"));
             EXPECT_NE(ContentListing(l.saved()), after);
             break;
         case Outcome::Whole:
