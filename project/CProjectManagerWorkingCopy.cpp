@@ -385,7 +385,20 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
                 return 0;
             // Its saves compare against the saved folder it was opened from.
             ReadSavedFolderStamp();
-            RememberSyncedEntries({}, false, EntriesOfFolder(copy));
+            // Where the saved folder is in a state the copy knows as its
+            // own, what it holds is what the copy's editor knew of (also
+            // the files it removed from the copy before it ended); else
+            // only what the copy holds is.
+            const QString saved = location + u'/' + name;
+            FolderEntries known = EntriesOfFolder(copy);
+            const FolderEntries savedNow = EntriesOfFolder(saved);
+            const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
+                             IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
+            if (own)
+                for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
+                    if (!known.contains(it.key()))
+                        known.insert(it.key(), QByteArray());
+            RememberSyncedEntries(savedNow, own, known);
             // Its changes were never saved.
             m_bModified = 1;
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
