@@ -51,6 +51,9 @@ const Row kRows[] = {
     {"a file in Resource/USRBIN", {},
      [](const QString& s) { ASSERT_TRUE(put(s + "/Resource/USRBIN/mine.bin", "my own user file")); },
      {"Resource/USRBIN/mine.bin"}, {"my own user file"}, false},
+    {"a picture put among the icons", {},
+     [](const QString& s) { ASSERT_TRUE(put(s + "/Resource/Icons/holiday.bmp", "a picture of mine")); },
+     {"Resource/Icons/holiday.bmp"}, {"a picture of mine"}, false},
     {"a changed file the project does not name",
      [](const QString& s) { ASSERT_TRUE(put(s + "/notes.txt", "notes at the open")); },
      [](const QString& s) {
