@@ -10,6 +10,7 @@
 #include "project/CProjectManager.h"
 
 #include "ProjectFolderSupport.h"
+#include "FixedModesDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -26,92 +27,14 @@
 
 namespace disk_without_permissions_test {
 
+using testsupport::FixedModesDisk;
 using testsupport::TempFolder;
+using testsupport::runProgram;
 using testsupport::writeFile;
 
 namespace {
 
 const QString kHelper = QStringLiteral(SAVE_KILL_HELPER);
-
-int run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (out)
-        *out = p.readAll();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-// A small disk image mounted at a folder of its own with every file's
-// owner and modes fixed by the mount (0777): FAT where the kernel mounts
-// it, else NTFS through FUSE (ntfs-3g). `why` tells why not, where it
-// cannot be had (mounting needs root and the tools).
-class FixedModesDisk {
-public:
-    FixedModesDisk()
-    {
-        if (::geteuid() != 0) {
-            why = "mounting a disk image needs root";
-            return;
-        }
-        if (!m_tmp.isValid()) {
-            why = "no temporary folder";
-            return;
-        }
-        m_image = m_tmp.path() + "/disk.img";
-        folder = m_tmp.path() + "/disk/";
-        QDir().mkpath(folder);
-        QFile image(m_image);
-        if (!image.open(QIODevice::WriteOnly) || !image.resize(48 << 20)) {
-            why = "the image cannot be made";
-            return;
-        }
-        image.close();
-        if (run("mkfs.vfat", {m_image}) == 0 &&
-            run("mount", {"-o", "loop,umask=000", m_image, folder}) == 0) {
-            m_mounted = true;
-            type = "vfat";
-            return;
-        }
-        QByteArray out;
-        if (run("mkntfs", {"-F", "-q", "-f", m_image}) != 0) {
-            why = "neither FAT can be mounted here nor NTFS made (mkntfs, from ntfs-3g)";
-            return;
-        }
-        if (run("losetup", {"-f", "--show", m_image}, &out) != 0) {
-            why = "no loop device: " + out.trimmed().toStdString();
-            return;
-        }
-        m_loop = QString::fromLocal8Bit(out.trimmed());
-        if (run("ntfs-3g", {"-o", "umask=000", m_loop, folder}, &out) != 0) {
-            why = "ntfs-3g cannot mount: " + out.trimmed().toStdString();
-            return;
-        }
-        m_mounted = true;
-        type = "NTFS through FUSE";
-    }
-    ~FixedModesDisk()
-    {
-        if (m_mounted)
-            run("umount", {folder});
-        if (!m_loop.isEmpty())
-            run("losetup", {"-d", m_loop});
-    }
-    bool mounted() const { return m_mounted; }
-
-    QString folder; // ends in "/"
-    std::string type;
-    std::string why;
-
-private:
-    QTemporaryDir m_tmp;
-    QString m_image;
-    QString m_loop;
-    bool m_mounted = false;
-};
 
 struct State {
     QStringList saved;
@@ -150,12 +73,12 @@ TEST(DiskWithoutPermissions, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
         SCOPED_TRACE(place.what);
         const QString base = place.folder + "base/";
         QDir().mkpath(base);
-        ASSERT_EQ(run(kHelper, {"make", base}), 0);
+        ASSERT_EQ(runProgram(kHelper, {"make", base}), 0);
         const State old = stateOf(base);
         const QString reference = place.folder + "reference/";
-        ASSERT_EQ(run("cp", {"-r", base, reference}), 0);
+        ASSERT_EQ(runProgram("cp", {"-r", base, reference}), 0);
         QByteArray out;
-        ASSERT_EQ(run(kHelper, {"save", reference, "0"}, &out), 0) << out.toStdString();
+        ASSERT_EQ(runProgram(kHelper, {"save", reference, "0"}, &out), 0) << out.toStdString();
         const State fresh = stateOf(reference);
         ASSERT_NE(old.saved, fresh.saved);
         ASSERT_NE(old.mirror, fresh.mirror);
