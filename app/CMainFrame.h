@@ -327,6 +327,10 @@ private:
     // another editor changed since is replaced only when the user says so,
     // and one that is gone since is made again only when the user says so.
     bool saveInPlace();
+    // Whether the working copy holds every file of the project that the
+    // saved folder holds; else nothing is saved (into `target`), the line
+    // names them, and they are brought back from the saved folder.
+    bool workingCopyHoldsTheProject(const QString& target);
     // The project's files into the folder in use; false with the first
     // file that could not be written and why (an errno value or a
     // fw::FileFailureReason).

@@ -34,6 +34,7 @@ namespace {
 CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
+QString withoutSlash(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 
 // Makes the folder with every missing level; false with the system's reason.
 bool makeFolderPath(const QString& path, QString* why)
@@ -453,7 +454,9 @@ void CMainFrame::noteProjectSaved()
 // could not be brought up to date.
 bool CMainFrame::saveInPlace()
 {
-    if (!SaveProjectFiles())
+    // The check comes first: a folder of the copy that is gone would have
+    // the files' writing fail before it.
+    if (!workingCopyHoldsTheProject(project().GetOriginalProjectDir()) || !SaveProjectFiles())
         return false;
     CProjectFileSync& sync = theApp.m_fileSync;
     bool saved = sync.SaveToSavedFolder(1);
@@ -474,22 +477,47 @@ bool CMainFrame::saveInPlace()
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
     // Another editor saved into the saved folder since this one opened it,
-    // or this copy cannot tell: that work is not replaced unasked.
+    // or this copy cannot tell: that work is not replaced unasked. Where
+    // only files this editor did not write changed there, the question
+    // names them instead; a save keeps them either way.
     const bool unknown = sync.SavedFolderStateUnknown();
+    const bool othersFiles = sync.SavedFolderHoldsOthersFilesOnly();
     const QString folder = project().GetOriginalProjectDir();
-    const int answer = fw::MessageBox(
-        this,
-        GetProjectText(unknown ? ProjectText::StampUnknownAsk : ProjectText::ChangedElsewhereAsk, folder,
-                       folder + QStringLiteral(".bak")),
-        theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+    const QStringList files = sync.OthersFiles();
+    QString question;
+    if (othersFiles) {
+        question = GetProjectText(ProjectText::OthersFilesAsk, folder, files.join(QStringLiteral(", ")));
+        project().OthersFilesNamed().unite(QSet<QString>(files.begin(), files.end()));
+    } else {
+        question = GetProjectText(unknown ? ProjectText::StampUnknownAsk : ProjectText::ChangedElsewhereAsk, folder,
+                                  folder + QStringLiteral(".bak"));
+    }
+    const int answer = fw::MessageBox(this, question, theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDNO)
         return sync.SaveToSavedFolder(1, true);
     // Said once answered, where it stays true: the saved folder is kept.
     sync.PrintNotReplaced();
     if (answer == IDYES)
-        return SaveProjectAs(
-            GetProjectText(unknown ? ProjectText::SaveAsStampUnknown : ProjectText::SaveAsChangedElsewhere));
+        return SaveProjectAs(GetProjectText(othersFiles ? ProjectText::SaveAsOthersFiles
+                                            : unknown   ? ProjectText::SaveAsStampUnknown
+                                                        : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+    return false;
+}
+
+bool CMainFrame::workingCopyHoldsTheProject(const QString& target)
+{
+    // Files deleted from the working copy while the project was open (a
+    // cleaning tool, a user's file manager) would be deleted from the
+    // saved folder, or left out of a Save As: nothing is saved, and they
+    // come back from the saved folder, which still holds them.
+    CProjectManager& p = project();
+    const QStringList missing = p.NamedFilesMissingFromWorkingCopy();
+    if (missing.isEmpty())
+        return true;
+    theApp.PrintOutput(GetProjectText(ProjectText::SaveStoppedFilesGone,
+                                      {target, withoutSlash(p.GetProjectDir()), missing.join(QStringLiteral(", "))}));
+    p.BringBackFromSavedFolder(missing);
     return false;
 }
 
@@ -616,6 +644,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             theApp.PrintOutput(p.WorkingCopyGoneLine(why));
             return false;
         }
+        if (!workingCopyHoldsTheProject(path))
+            return false;
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
         const QString parent = parentOf(path);

@@ -305,9 +305,9 @@ fw::OwnFileProblem stagedEntryProblem(int folder, const QByteArray& name, Staged
     }
     if (!S_ISDIR(st.st_mode) || depth > 16)
         return fw::OwnFileProblem::NoPlainFile;
-    if (check != StagedCheck::Form && st.st_uid != ::geteuid())
+    if (check != StagedCheck::Form && !fw::IsThisUsersEntry(st))
         return fw::OwnFileProblem::OtherUser;
-    if (check != StagedCheck::Form && (st.st_mode & S_IWOTH))
+    if (check != StagedCheck::Form && fw::OthersMayWrite(st, S_IWOTH))
         return fw::OwnFileProblem::OthersCanWrite;
     const int sub = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* listing = sub >= 0 ? ::fdopendir(sub) : nullptr;
@@ -595,6 +595,31 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
 
 } // namespace
 
+// What a save into the saved folder keeps there: a file the working copy
+// did not hold at the open or the last save, which this editor never knew
+// of, is not removed; a file that is not the project's own and that the
+// working copy holds as it did then, which this editor did not write, is
+// not replaced.
+struct CProjectFileSync::KeepRules {
+    FolderEntries workingThen, workingNow;
+    FolderEntries savedThen, savedNow;
+    bool workingKnown = false;
+    bool savedKnown = false;
+    QSet<QString> named;
+    std::function<bool(const QString&)> own;
+
+    bool keepsFile(const QString& relative) const { return workingKnown && !workingThen.contains(relative); }
+    bool keepsVersion(const QString& relative) const
+    {
+        return workingKnown && !own(relative) && workingThen.contains(relative) &&
+               workingThen.value(relative) == workingNow.value(relative);
+    }
+    bool changedInSaved(const QString& relative) const
+    {
+        return !savedKnown || savedThen.value(relative) != savedNow.value(relative);
+    }
+};
+
 // What one synchronisation changes in its destination.
 struct CProjectFileSync::Plan {
     struct Copy {
@@ -660,13 +685,28 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
             fw::NoteFileFailure(destination + name, fw::kReasonNotAPlainFile);
             return false;
         }
+        // A file this editor did not write keeps the saved folder's version.
+        const QString relative = (destination + name).mid(p.root.size());
+        if (both && m_keep && !linkNames.contains(name) && m_keep->keepsVersion(relative)) {
+            if (m_keep->changedInSaved(relative))
+                m_kept.append(relative);
+            continue;
+        }
         // A link in the destination is replaced whatever it points to.
         p.copies.append({source + name, destination + name, QString(), false, depth, both && !linkNames.contains(name)});
     }
     const QSet<QString> sourceNames(sourceFiles.begin(), sourceFiles.end());
-    for (const QString& name : destinationFiles)
-        if (!sourceNames.contains(name))
-            p.deletions.append(destination + name);
+    for (const QString& name : destinationFiles) {
+        if (sourceNames.contains(name))
+            continue;
+        // Only what this editor removed since the open or the last save.
+        const QString relative = (destination + name).mid(p.root.size());
+        if (m_keep && !linkNames.contains(name) && m_keep->keepsFile(relative)) {
+            m_kept.append(relative);
+            continue;
+        }
+        p.deletions.append(destination + name);
+    }
     for (const QString& name : syncedSubfolders(source, depth)) {
         if (!plan(p, destination + name + u'/', source + name + u'/', depth + 1))
             return false;
@@ -958,6 +998,25 @@ QStringList filesMadeNew(const QString& root, const JournalReading& r)
     return made;
 }
 
+// Whether every rename of a journal that is not carried out was done
+// before the kill (no staged entry of it is left); the files it was to
+// delete that are still there go to `notDeleted`.
+bool allRenamesDone(const QString& root, const JournalReading& r, QStringList* notDeleted)
+{
+    bool done = true;
+    forEachRenameInside(root, r.entries, r.depth, [&](int folder, const JournalEntry& e) {
+        if (entryExistsAt(folder, QFile::encodeName(nameOfPath(e.staged))))
+            done = false;
+    });
+    for (const JournalEntry& e : r.entries) {
+        if (e.rename && !entryInsideFolder(e, r.depth))
+            return false;
+        if (!e.rename && entryInsideFolder(e, r.depth) && entryExists(root + e.target))
+            notDeleted->append(root + e.target);
+    }
+    return done;
+}
+
 // Renames the entry `from` of `folder` (an open folder, or AT_FDCWD for a
 // path) to `to`, or to `to` with "-2", "-3" ... when that is taken; the
 // name it took, or an empty one.
@@ -965,9 +1024,26 @@ QString renameToFreeName(int folder, const QString& from, const QString& to)
 {
     for (int n = 1; n <= 100; ++n) {
         const QString name = n == 1 ? to : to + u'-' + QString::number(n);
-        if (::renameat2(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(name).constData(),
-                        RENAME_NOREPLACE) == 0)
+        const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(name);
+        if (::renameat2(folder, a.constData(), folder, b.constData(), RENAME_NOREPLACE) == 0)
             return name;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename (NTFS through
+            // FUSE): a name that is free is taken by a second name of the
+            // file, or by a rename for a folder.
+            struct stat st;
+            if (::fstatat(folder, b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                continue;
+            if (::fstatat(folder, a.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                break;
+            if (S_ISDIR(st.st_mode) ? ::renameat(folder, a.constData(), folder, b.constData()) == 0
+                                    : ::linkat(folder, a.constData(), folder, b.constData(), 0) == 0 &&
+                                          ::unlinkat(folder, a.constData(), 0) == 0)
+                return name;
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -1011,6 +1087,7 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
         // folder unpacked from an archive may hold any file of this name.
         const JournalReading reading = readJournal(root, journal, staging);
         const QStringList made = reading.refusal.isEmpty() ? QStringList() : filesMadeNew(root, reading);
+        QStringList notDeleted;
         if (reading.refusal.isEmpty()) {
             // The files it puts aside go with the other transient entries
             // below, once its lock is let go.
@@ -1021,6 +1098,14 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
                 return false; // the staged files it needs stay for the next try
             }
             PrintOutput(GetProjectText(ProjectText::JournalFinished, withoutSlash(root)));
+        } else if (!made.isEmpty() && allRenamesDone(root, reading, &notDeleted)) {
+            // Every file of that save is in place: the folder is whole, and
+            // only what it was to delete may still be there.
+            QString text = GetProjectText(ProjectText::JournalRefusedSaveWhole,
+                                          {journal, reading.refusal, withoutSlash(root)});
+            if (!notDeleted.isEmpty())
+                text += GetProjectText(ProjectText::JournalRefusedNotDeleted, notDeleted.join(QStringLiteral(", ")));
+            PrintOutput(text);
         } else if (!made.isEmpty()) {
             // Carried out in part before a kill: neither the old state nor
             // the new one is whole, and undoing it is not possible. The
@@ -1165,6 +1250,9 @@ bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool m
     m_bChangedElsewhere = false;
     m_bStateUnknown = false;
     m_bSavedFolderGone = false;
+    m_bOthersFilesOnly = false;
+    m_othersFiles.clear();
+    m_kept.clear();
     m_strNotReplaced.clear();
     const bool ok = saveToSavedFolder(notify, replaceChanges, makeAgain);
     startTrashRemoval();
@@ -1194,6 +1282,9 @@ void CProjectFileSync::PrintNotReplaced() const
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_bSavedFolderGone)
         PrintOutput(GetProjectText(ProjectText::SavedFolderGone, m_strNotReplaced));
+    else if (m_bOthersFilesOnly)
+        PrintOutput(GetProjectText(ProjectText::OthersFilesNotReplaced, m_strNotReplaced,
+                                   m_othersFiles.join(QStringLiteral(", "))));
     else if (m_bChangedElsewhere)
         PrintOutput(GetProjectText(m_bStateUnknown ? ProjectText::SavedFolderStampUnknown
                                                    : ProjectText::SavedFolderChangedElsewhere,
@@ -1208,7 +1299,41 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved)
         return true;
     m_bChangedElsewhere = true;
     m_strNotReplaced = saved;
+    // What changed, where the state this editor last saw is known: only
+    // files that are not the project's own are no other editor's save.
+    if (!m_bStateUnknown && m_pProject->SavedEntriesKnown()) {
+        const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
+        const FolderEntries now = EntriesOfFolder(saved);
+        QSet<QString> changed;
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (then.value(it.key()) != it.value())
+                changed.insert(it.key());
+        for (auto it = then.begin(); it != then.end(); ++it)
+            if (!now.contains(it.key()))
+                changed.insert(it.key());
+        const QSet<QString> named = m_pProject->NamedFiles();
+        const bool othersOnly = !changed.isEmpty() && std::none_of(changed.begin(), changed.end(), [&](const QString& f) {
+            return m_pProject->IsProjectsOwnFile(f, named);
+        });
+        if (othersOnly) {
+            m_bOthersFilesOnly = true;
+            m_othersFiles = QStringList(changed.begin(), changed.end());
+            m_othersFiles.sort();
+        }
+    }
     return false;
+}
+
+bool CProjectFileSync::SavedFolderHoldsOthersFilesOnly() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bOthersFilesOnly;
+}
+
+QStringList CProjectFileSync::OthersFiles() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_othersFiles;
 }
 
 bool CProjectFileSync::savedFolderInPlace(const QString& saved, bool makeAgain, bool* made)
@@ -1309,14 +1434,39 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         m_failed.append(working);
         return false;
     };
+    KeepRules keep;
+    keep.workingKnown = m_pProject->WorkingEntriesKnown();
+    if (keep.workingKnown) {
+        keep.workingThen = m_pProject->WorkingEntriesAtLastSync();
+        keep.workingNow = EntriesOfFolder(working);
+        keep.savedKnown = m_pProject->SavedEntriesKnown();
+        keep.savedThen = m_pProject->SavedEntriesAtLastSync();
+        keep.savedNow = EntriesOfFolder(saved);
+        keep.named = m_pProject->NamedFiles();
+        keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
+    }
     failure.Clear();
+    m_keep = &keep;
     const bool synced = syncLocked(saved, working, 0, false, expect);
+    m_keep = nullptr;
     reportLeftOut(mirrorLinks);
     if (!synced) {
         PrintOutput(SaveFailedLine(m_failed.value(0, saved), failure.Reason()));
         return false;
     }
+    // The files kept that no line or question has named yet, once.
+    QStringList notNamed;
+    QSet<QString>& named = m_pProject->OthersFilesNamed();
+    for (const QString& file : m_kept)
+        if (!named.contains(file))
+            notNamed << file;
+    named.unite(QSet<QString>(m_kept.begin(), m_kept.end()));
+    if (!notNamed.isEmpty()) {
+        notNamed.sort();
+        PrintOutput(GetProjectText(ProjectText::OthersFilesKept, saved, notNamed.join(QStringLiteral(", "))));
+    }
     // What this save left is what the next one compares against.
+    m_pProject->RememberSyncedEntries(EntriesOfFolder(saved), true, EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(SavedFolderStamp(saved));
     m_pProject->SetSavedFolderExpected(true);
     if (notify)

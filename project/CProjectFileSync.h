@@ -79,6 +79,13 @@ public:
     bool SavedFolderGone() const;
     // Whether it stopped because the state the copy was made from is unknown.
     bool SavedFolderStateUnknown() const;
+    // Whether what changed in the saved folder since the open project last
+    // saw it is only files this editor did not write (a user's file put
+    // there, a file the project does not name changed or removed), and
+    // which, relative to the saved folder; false after another editor's
+    // save, which changed the project's own files.
+    bool SavedFolderHoldsOthersFilesOnly() const;
+    QStringList OthersFiles() const;
     // Prints, after such a stop (or one for a saved folder gone), the
     // output line that says why the saved folder was not replaced; for a
     // caller that does not replace it.
@@ -204,6 +211,15 @@ private:
     bool m_bStateUnknown = false;
     bool m_bSavedFolderGone = false;
     QString m_strNotReplaced; // the saved folder such a stop left as it was
+    bool m_bOthersFilesOnly = false;
+    QStringList m_othersFiles;
+    // While the saved folder is synchronised from the working copy: what
+    // the working copy and the saved folder held at the open or the last
+    // save, and what they hold now, by which the synchronisation keeps the
+    // files this editor did not write.
+    struct KeepRules;
+    const KeepRules* m_keep = nullptr;
+    QStringList m_kept; // the files it kept, relative to the saved folder
     std::vector<TrashFolder> m_pendingTrash; // put aside by this operation
     mutable std::mutex m_trashLock;            // guards the four below
     std::deque<TrashFolder> m_trashQueue;

@@ -44,6 +44,11 @@ void CProjectManager::Reset()
     m_bSavedFolderExpected = false;
     m_savedFolderStamps.clear();
     m_bSavedFolderStampUnknown = false;
+    m_savedEntries.clear();
+    m_workingEntries.clear();
+    m_bSavedEntriesKnown = false;
+    m_bWorkingEntriesKnown = false;
+    m_othersFilesNamed.clear();
     m_nScreenWidth = 0;
     m_nScreenHeight = 0;
     m_addressTable.RemoveAll();

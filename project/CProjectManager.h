@@ -20,6 +20,7 @@
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
 #include "project/CProjectPageServices.h"
+#include "project/SavedFolderStamp.h"
 #include "resources/CAnimationTable.h"
 #include "resources/CImagesTable.h"
 #include "resources/CResourceHost.h"
@@ -27,6 +28,7 @@
 #include "resources/CWaveInfo.h"
 #include "resources/ClibIconTable.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -236,6 +238,37 @@ public:
     // Reads the stamps the working copy in use keeps; false, and the state
     // unknown, when it keeps none that can be read.
     bool ReadSavedFolderStamp();
+    // The files the saved folder and the working copy held when this editor
+    // last brought them together (at the open, or the last save): a save
+    // removes from the saved folder only what the working copy held then
+    // and has lost since, and tells files this editor did not write by
+    // them. Either is unknown (empty and false) where it was never seen: a
+    // new project, a left-over copy taken back (its working copy's files
+    // are those it was taken back with).
+    void RememberSyncedEntries(const FolderEntries& saved, bool savedKnown, const FolderEntries& working);
+    bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
+    const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
+    bool WorkingEntriesKnown() const { return m_bWorkingEntriesKnown; }
+    const FolderEntries& WorkingEntriesAtLastSync() const { return m_workingEntries; }
+    // The files of the saved folder this editor did not write that a line
+    // or a question has named since the open: each is named once.
+    QSet<QString>& OthersFilesNamed() { return m_othersFilesNamed; }
+    // The files the loaded project names, relative to its folder in use: its
+    // page files, pictures, animation frames, icon-library pictures, sounds,
+    // user files and Lua scripts.
+    QSet<QString> NamedFiles();
+    // Whether the file at `relative` in a project folder is the project's
+    // own: one of `named` (NamedFiles), a file of the project's own kinds at
+    // the top (project file, tree, indexes, settings) or any file of the
+    // pages, global pages and font folders, which only the editor writes.
+    bool IsProjectsOwnFile(const QString& relative, const QSet<QString>& named) const;
+    // The files the project names that the working copy lacks, relative to
+    // it; none when it holds them all.
+    QStringList NamedFilesMissingFromWorkingCopy();
+    // Copies each of `missing` (NamedFilesMissingFromWorkingCopy) back into
+    // the working copy from the saved folder or its mirror, with a line for
+    // each; the ones neither holds.
+    QStringList BringBackFromSavedFolder(const QStringList& missing);
     // The working copies of `name` in `location` (no trailing "/") that a
     // running program holds, other than the one in use.
     QStringList WorkingCopiesInUse(const QString& location, const QString& name) const;
@@ -765,6 +798,11 @@ private:
     bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;
+    FolderEntries m_savedEntries;
+    FolderEntries m_workingEntries;
+    bool m_bSavedEntriesKnown = false;
+    bool m_bWorkingEntriesKnown = false;
+    QSet<QString> m_othersFilesNamed;
     // The last load was refused for its stamp (and the refusal shown).
     bool m_bLoadRefused = false;
     std::mutex m_backupLock;

@@ -202,3 +202,87 @@ void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
     for (const QString& name : leftOut)
         m_pageTable.ForgetPage(name);
 }
+
+QSet<QString> CProjectManager::NamedFiles()
+{
+    const QString project = GetProjectDir();
+    QList<NamedFile> files;
+    addPictures(*this, &files);
+    addOtherResources(*this, &files);
+    QSet<QString> named;
+    for (const NamedFile& f : files)
+        if (f.path.startsWith(project))
+            named.insert(f.path.mid(project.size()));
+    forEachPageEntry([&](const CUnit&, const QString& file) {
+        if (file.startsWith(project))
+            named.insert(file.mid(project.size()));
+    });
+    return named;
+}
+
+bool CProjectManager::IsProjectsOwnFile(const QString& relative, const QSet<QString>& named) const
+{
+    if (named.contains(relative))
+        return true;
+    if (!relative.contains(u'/')) {
+        // The project file, the tree, the indexes and the settings.
+        static const QStringList kOwnKinds = {QStringLiteral(".vz9"), QStringLiteral(".vzk"), QStringLiteral(".xml"),
+                                              QStringLiteral(".qxb"), QStringLiteral(".qxf"), QStringLiteral(".ini")};
+        return std::any_of(kOwnKinds.begin(), kOwnKinds.end(),
+                           [&](const QString& kind) { return relative.endsWith(kind, Qt::CaseInsensitive); });
+    }
+    // The folders only the editor writes into.
+    static const QStringList kOwnFolders = {QStringLiteral("Resource/Pages/"), QStringLiteral("Resource/Global Pages/"),
+                                            QStringLiteral("Resource/Font/")};
+    return std::any_of(kOwnFolders.begin(), kOwnFolders.end(),
+                       [&](const QString& folder) { return relative.startsWith(folder, Qt::CaseInsensitive); });
+}
+
+QStringList CProjectManager::NamedFilesMissingFromWorkingCopy()
+{
+    // Only what a save would take away from the saved folder: a file the
+    // project names that the working copy has lost while the saved folder
+    // still holds it. A file missing from both since the open was named
+    // then, and a save loses nothing of it.
+    const QString project = GetProjectDir();
+    const QString saved = GetOriginalProjectDir();
+    QStringList missing;
+    if (project.isEmpty() || saved.isEmpty())
+        return missing;
+    for (const QString& relative : NamedFiles()) {
+        if (QFileInfo(project + relative).isFile())
+            continue;
+        bool found = false;
+        const QString there = fw::ResolvePath(saved, relative, &found);
+        if (found && QFileInfo(there).isFile() && reachedWithoutLinks(saved, there))
+            missing << relative;
+    }
+    missing.sort();
+    return missing;
+}
+
+QStringList CProjectManager::BringBackFromSavedFolder(const QStringList& missing)
+{
+    const QString project = GetProjectDir();
+    const QString saved = GetOriginalProjectDir();
+    QStringList lost;
+    for (const QString& relative : missing) {
+        const QString kept = fileKeptBeside(saved, relative);
+        if (kept.isEmpty()) {
+            lost << relative;
+            continue;
+        }
+        const QString file = project + relative;
+        CreateFolderPath(file.left(file.lastIndexOf(u'/') + 1));
+        QString why;
+        if (!fw::CopyFileAtomic(kept, file, &why)) {
+            PrintOutput(GetProjectText(ProjectText::ProjectPartNotBroughtBackNow,
+                                       {relative, kept.left(kept.size() - relative.size() - 1), why}));
+            lost << relative;
+            continue;
+        }
+        PrintOutput(GetProjectText(ProjectText::ProjectPartBroughtBackNow, relative,
+                                   kept.left(kept.size() - relative.size() - 1)));
+    }
+    return lost;
+}

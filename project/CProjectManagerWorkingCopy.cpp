@@ -250,6 +250,14 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
         writeStampFile(m_strOwnWorkingCopy, m_savedFolderStamps);
 }
 
+void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, bool savedKnown, const FolderEntries& working)
+{
+    m_savedEntries = saved;
+    m_bSavedEntriesKnown = savedKnown;
+    m_workingEntries = working;
+    m_bWorkingEntriesKnown = true;
+}
+
 bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
 {
     if (m_savedFolderStamps.isEmpty())
@@ -456,6 +464,20 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
                 return 0;
             // Its saves compare against the saved folder it was opened from.
             ReadSavedFolderStamp();
+            // Where the saved folder is in a state the copy knows as its
+            // own, what it holds is what the copy's editor knew of (also
+            // the files it removed from the copy before it ended); else
+            // only what the copy holds is.
+            const QString saved = location + u'/' + name;
+            FolderEntries known = EntriesOfFolder(copy);
+            const FolderEntries savedNow = EntriesOfFolder(saved);
+            const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
+                             IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
+            if (own)
+                for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
+                    if (!known.contains(it.key()))
+                        known.insert(it.key(), QByteArray());
+            RememberSyncedEntries(savedNow, own, known);
             // Its changes were never saved.
             m_bModified = 1;
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
@@ -679,6 +701,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     ReportLeftOutLinks(copied);
     // The state the copy was made from, while no other save can change it.
     const QByteArray savedStamp = CProjectFileSync::SavedFolderStamp(savedFolder);
+    const FolderEntries savedEntries = EntriesOfFolder(savedFolder);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
@@ -706,6 +729,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     m_bSavedFolderStampUnknown = false;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
+    RememberSyncedEntries(savedEntries, true, EntriesOfFolder(workingCopy));
     reportReadOnlySavedFolder(savedFolder);
     return 1;
 }

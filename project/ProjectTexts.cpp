@@ -88,6 +88,12 @@ constexpr Text kTexts[] = {
      "as \".velquin-unfinished-\" and the file's name.",
      "错误:文件夹%s中有一个被中断的保存，未完成(%s):%s已是新版本，该保存的其它文件保持原样。其日志保留为%s，那些其它文件的新内容"
      "保留在它们旁边，名称为\".velquin-unfinished-\"加文件名。"},
+    {ProjectText::JournalRefusedSaveWhole,
+     "WARNING:The save journal %s was not carried out (%s), but every file of its save was already in place: the "
+     "folder %s holds that save whole. The journal has been removed.",
+     "警告:保存日志%s未执行(%s)，但该保存的所有文件均已就位:文件夹%s完整保存了该次保存的内容。该日志已删除。"},
+    {ProjectText::JournalRefusedNotDeleted, " The save was to delete %s, which are still there.",
+     "该保存本应删除%s，它们仍在。"},
     {ProjectText::WaitingForReplacedFiles,
      "The files replaced by the last save are still being deleted: waiting for that to end",
      "上次保存替换的文件仍在删除中:正在等待其结束"},
@@ -149,6 +155,34 @@ constexpr Text kTexts[] = {
      "and nothing was saved there",
      "警告:此工作副本无法说明它是由保存的工程%s的哪个状态生成的(其保存的标记缺失或无法读取)，该工程可能已被其它编辑器更改:"
      "未覆盖，未保存任何内容"},
+    {ProjectText::OthersFilesAsk,
+     "Files this editor did not write were put into, changed in or removed from the saved project %s since this "
+     "one opened it (or last saved it): %s.\nA save here keeps each of them as it is there, and replaces the "
+     "project's own files.\n\nYes: save under another name (Save As)\nNo: save here, keeping those files\nCancel: "
+     "save nothing",
+     "自本编辑器打开(或上次保存)以来，保存的工程%s中有非本编辑器写入的文件被放入、更改或删除:%s。\n在此保存将保留这些文件"
+     "原样，并替换工程自身的文件。\n\n是:以其它名称保存(另存为)\n否:在此保存，保留这些文件\n取消:不保存"},
+    {ProjectText::OthersFilesNotReplaced,
+     "WARNING:The saved project %s holds files this editor did not write (%s): nothing was saved there",
+     "警告:保存的工程%s中有非本编辑器写入的文件(%s):未向该处保存任何内容"},
+    {ProjectText::SaveAsOthersFiles,
+     "Save As: the saved project holds files this editor did not write, so it is saved under another name",
+     "另存为:保存的工程中有非本编辑器写入的文件，因此以其它名称保存"},
+    {ProjectText::OthersFilesKept,
+     "WARNING:The saved project %s holds files this editor did not write; the save kept them as they are: %s",
+     "警告:保存的工程%s中有非本编辑器写入的文件;保存时已保留其原样:%s"},
+    {ProjectText::SaveStoppedFilesGone,
+     "ERROR:Nothing was saved into %s: the working copy %s no longer holds these files of the project, deleted "
+     "while the project was open: %s. They are brought back from the saved project; then save again",
+     "错误:未向%s保存任何内容:工作副本%s中已没有工程的这些文件(在工程打开期间被删除):%s。已从保存的工程中找回;请再次保存"},
+    {ProjectText::ProjectPartBroughtBackNow,
+     "WARNING:The file %s of the project, deleted from the working copy while the project was open, has been "
+     "brought back from %s",
+     "警告:在工程打开期间从工作副本中被删除的工程文件%s，已从%s中找回"},
+    {ProjectText::ProjectPartNotBroughtBackNow,
+     "ERROR:The file %s of the project, deleted from the working copy while the project was open, could not be "
+     "brought back from %s (%s)",
+     "错误:在工程打开期间从工作副本中被删除的工程文件%s，无法从%s中找回(%s)"},
     {ProjectText::StampUnknownAsk,
      "This working copy does not tell which state of the saved project %s it was made from, so another editor may "
      "have changed that project since.\nSaving here would replace any such changes (the saved project's present "

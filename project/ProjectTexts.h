@@ -39,6 +39,8 @@ enum class ProjectText {
     LinkLeftOut,              // output line: %s the link
     JournalNamesNoPlainFile,  // reason: %s the name
     JournalCutShort,          // output line: %s the folder, %s why, %s the files that are new, %s the kept journal
+    JournalRefusedSaveWhole,  // output line: %s the journal, %s why, %s the folder
+    JournalRefusedNotDeleted, // its end: %s the files the save was to delete
     WaitingForReplacedFiles,  // output line
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it
@@ -57,6 +59,13 @@ enum class ProjectText {
     ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
     ProjectNotSaved,             // output line
     SavedFolderStampUnknown,     // output line: %s the saved folder
+    OthersFilesAsk,              // message box: %s the saved folder, %s the files this editor did not write
+    OthersFilesNotReplaced,      // output line: %s the saved folder, %s those files
+    SaveAsOthersFiles,           // the Save As dialog's caption after that question
+    OthersFilesKept,             // output line: %s the saved folder, %s the files a save kept
+    SaveStoppedFilesGone,        // output line: %s where nothing was saved, %s the working copy, %s the files
+    ProjectPartBroughtBackNow,   // output line: %s the file, %s the folder it came from
+    ProjectPartNotBroughtBackNow, // output line: %s the file, %s the folder, %s why
     StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
     SaveAsStampUnknown,          // the Save As dialog's caption after that question
     SaveAsTempFolder,            // the same when a "<name>_temp" folder stands beside the project: %s that folder

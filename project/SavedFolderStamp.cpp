@@ -33,8 +33,8 @@ namespace {
 // synchronisation at `depth` takes part in, sorted by name, to `hash`; with
 // `overlay`, as they will be once its journal has been carried out: a
 // renamed entry with the status of its staged entry (a rename keeps it).
-void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographicHash& hash,
-                     const StampOverlay* overlay)
+void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographicHash* hash,
+                     const StampOverlay* overlay, FolderEntries* files = nullptr)
 {
     const int listFd = ::dup(fd);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
@@ -66,10 +66,11 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
         if (S_ISDIR(st.st_mode)) {
             if (!PassesSyncFilter(QFile::decodeName(name), depth))
                 continue;
-            hash.addData(QByteArray("D ") + path + '\n');
+            if (hash)
+                hash->addData(QByteArray("D ") + path + '\n');
             const int sub = ::openat(fd, entryName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
-                addStampEntries(sub, path + '/', depth + 1, hash, overlay);
+                addStampEntries(sub, path + '/', depth + 1, hash, overlay, files);
                 ::close(sub);
             }
             continue;
@@ -79,10 +80,15 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
             continue;
         // The kind of the entry, not its permission bits: a saved folder
         // made writable (or read-only) holds the same project.
-        hash.addData(QByteArray("F ") + path + ' ' + QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' +
-                     QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
-                     '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
-                     QByteArray::number(qulonglong(st.st_ino)) + '\n');
+        const QByteArray state = QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' +
+                                 QByteArray::number(qlonglong(st.st_size)) + ' ' +
+                                 QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+                                 QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
+                                 QByteArray::number(qulonglong(st.st_ino));
+        if (hash)
+            hash->addData(QByteArray("F ") + path + ' ' + state + '\n');
+        if (files && S_ISREG(st.st_mode))
+            files->insert(QFile::decodeName(path), state);
     }
 }
 
@@ -93,10 +99,21 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        addStampEntries(fd, QByteArray(), 0, hash, overlay);
+        addStampEntries(fd, QByteArray(), 0, &hash, overlay);
         ::close(fd);
     }
     return hash.result().toHex();
+}
+
+FolderEntries EntriesOfFolder(const QString& folder)
+{
+    FolderEntries files;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        addStampEntries(fd, QByteArray(), 0, nullptr, nullptr, &files);
+        ::close(fd);
+    }
+    return files;
 }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }

@@ -36,3 +36,9 @@ private:
 // The stamp of `folder`, or with `overlay` of the folder once the journal
 // has been carried out.
 QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay = nullptr);
+
+// The files of a project folder that a synchronisation takes part in, as
+// the stamp sees them: each relative path with what tells a change of it
+// (its kind, size, time and inode).
+using FolderEntries = QHash<QString, QByteArray>;
+FolderEntries EntriesOfFolder(const QString& folder);

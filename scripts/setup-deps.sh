@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # a private message bus with a stand-in udisks2 for the download tests
   dbus-daemon python3-dbusmock
+  # a disk that keeps no permissions (NTFS through FUSE) where the kernel mounts no FAT
+  ntfs-3g
   # outside checkers of our formats
   dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg sox lua5.4
   # a real X server for screenshots, desktop integration tools

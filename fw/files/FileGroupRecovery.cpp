@@ -71,7 +71,7 @@ int openOwnPlainFile(const QString& path)
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !IsThisUsersEntry(st)) {
         ::close(fd);
         return -1;
     }
@@ -678,7 +678,7 @@ bool isAbandonedFileName(const QString& name)
 bool ownedByThisUser(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && IsThisUsersEntry(st) &&
            (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 

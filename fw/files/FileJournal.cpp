@@ -7,8 +7,11 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,13 +73,78 @@ OwnFileProblem OwnFileProblemOf(const struct stat& st, bool groupMayWrite)
         return OwnFileProblem::Link;
     if (!S_ISREG(st.st_mode))
         return OwnFileProblem::NoPlainFile;
-    if (st.st_uid != ::geteuid())
+    if (!IsThisUsersEntry(st))
         return OwnFileProblem::OtherUser;
     if (st.st_nlink != 1)
         return OwnFileProblem::OtherNames;
-    if ((st.st_mode & (groupMayWrite ? S_IWOTH : (S_IWGRP | S_IWOTH))) != 0)
+    if (OthersMayWrite(st, groupMayWrite ? S_IWOTH : (S_IWGRP | S_IWOTH)))
         return OwnFileProblem::OthersCanWrite;
     return OwnFileProblem::None;
+}
+
+namespace {
+
+// The mount types whose files all show the owner and modes the mount
+// gives them (uid=, gid=, umask=): they keep none of their own.
+bool fixesOwnerAndModes(const QByteArray& type)
+{
+    static const QByteArray kTypes[] = {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse.ntfs-3g",
+                                        "fuse.exfat", "fuse.fuse-exfat"};
+    for (const QByteArray& t : kTypes)
+        if (type == t)
+            return true;
+    return false;
+}
+
+// The type of the mount of `device` in /proc/self/mountinfo, whose lines
+// hold "major:minor" third and the type after " - "; empty when none.
+QByteArray mountTypeOf(dev_t device)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray number = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields[2] != number)
+            continue;
+        const qsizetype dash = fields.indexOf("-");
+        if (dash > 0 && dash + 1 < fields.size())
+            return fields[dash + 1];
+    }
+    return {};
+}
+
+} // namespace
+
+bool OwnerAndModesFixedByMount(dev_t device)
+{
+    // Asked only where an owner or a mode would refuse a file, so that the
+    // mount table is read only on such file systems (or for a file that is
+    // refused); a recovery that looks at many files of one such disk reads
+    // it once a second at most.
+    static std::mutex lock;
+    static dev_t lastDevice = 0;
+    static bool lastAnswer = false;
+    static std::chrono::steady_clock::time_point lastRead;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(lock);
+    if (lastRead.time_since_epoch().count() == 0 || device != lastDevice || now - lastRead > std::chrono::seconds(1)) {
+        lastAnswer = fixesOwnerAndModes(mountTypeOf(device));
+        lastDevice = device;
+        lastRead = now;
+    }
+    return lastAnswer;
+}
+
+bool IsThisUsersEntry(const struct stat& st)
+{
+    return st.st_uid == ::geteuid() || OwnerAndModesFixedByMount(st.st_dev);
+}
+
+bool OthersMayWrite(const struct stat& st, mode_t bits)
+{
+    return (st.st_mode & bits) != 0 && !OwnerAndModesFixedByMount(st.st_dev);
 }
 
 bool WriteJournalFile(const QString& path, const QByteArray& bytes, QString* error)

@@ -38,7 +38,22 @@ enum class OwnFileProblem {
 // The problem of the file whose status (never through a link) is `st`;
 // `groupMayWrite`: its group may write it (a file the user's umask lets the
 // group write, such as a replaced file that was so).
+// On a file system whose owner and modes are fixed by its mount (FAT,
+// exFAT, NTFS, a FUSE block device: every file shows the mount's owner and
+// modes, 0777 under "umask=000"), they tell nothing of who wrote a file:
+// there the mount's owner counts as this user and no mode as writable by
+// others, and a journal is judged by what such a file system can hold.
 OwnFileProblem OwnFileProblemOf(const struct stat& st, bool groupMayWrite);
+
+// Whether the owner and modes of the files of the file system `device`
+// (a st_dev) are fixed by its mount, as its type in the mount table tells.
+bool OwnerAndModesFixedByMount(dev_t device);
+// Whether `st` counts as this user's: its owner is this user, or the file
+// system fixes every owner (OwnerAndModesFixedByMount).
+bool IsThisUsersEntry(const struct stat& st);
+// Whether others may write the entry of `st` by `bits` (S_IWOTH, S_IWGRP):
+// never on a file system that fixes every mode.
+bool OthersMayWrite(const struct stat& st, mode_t bits);
 
 // Writes `bytes` as the journal `path` as WriteFileAtomic would, readable
 // and writable by this user alone, whatever the umask.

@@ -294,7 +294,8 @@ bool putStamp(StampForm form, const QString& copy, const QString& saved, const Q
 // stamp read as one is compared; any other leaves the copy's state unknown,
 // and the save asks all the same. Yes saves the copy under another name,
 // No replaces the saved project (the first editor's state stays in the
-// mirror), Cancel saves nothing; each says only what it did.
+// mirror) but for the files the copy never knew of, which it keeps and
+// names; Cancel saves nothing; each says only what it did.
 TEST(TwoEditors, ATakenBackCopyAsksWhateverFormItsStampIsIn)
 {
     CommandsFixture f;
@@ -374,9 +375,13 @@ TEST(TwoEditors, ATakenBackCopyAsksWhateverFormItsStampIsIn)
                 EXPECT_FALSE(openProject().m_bModified);
             } else if (answer == IDNO) {
                 EXPECT_TRUE(user.saveCaptions.empty());
-                EXPECT_EQ(lines, QStringList{succeed});
+                // The files of the first editor's save that this copy never
+                // knew of are kept and named.
+                EXPECT_EQ(lines, (QStringList{GetProjectText(ProjectText::OthersFilesKept, saved,
+                                                             "Resource/Config.ini, Resource/Pages/PG0001"),
+                                              succeed}));
                 EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/USRBIN/second.bin"));
-                EXPECT_FALSE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
+                EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
                 EXPECT_EQ(ContentListing(saved + ".bak"), firstSaved) << "the first editor's state is kept";
                 EXPECT_FALSE(openProject().m_bModified);
             } else {

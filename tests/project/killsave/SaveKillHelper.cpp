@@ -188,9 +188,13 @@ int open(const QString& location, bool save, int killStep)
             return 3;
         CProjectFileSync sync(&p);
         int steps = 0;
-        sync.m_stepHook = [&](CProjectFileSync::Step, int) {
+        sync.m_stepHook = [&](CProjectFileSync::Step what, int) {
             if (++steps == killStep)
                 std::raise(SIGKILL);
+            // A whole run lists its steps by kind, for a plan of kills at
+            // steps of one kind.
+            if (killStep == 0)
+                std::printf("T %d %d\n", steps, int(what));
             return true;
         };
         std::fputs("S\n", stdout);
