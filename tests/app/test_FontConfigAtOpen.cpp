@@ -1,5 +1,6 @@
 // The project's font configuration file as the user meets it: read when
 // the project is opened through the main window.
+#include "MainWindowTesting.h"
 #include "ScriptedUser.h"
 
 #include "fonts/maker/CFontLibrary.h"

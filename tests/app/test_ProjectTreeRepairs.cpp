@@ -1,5 +1,6 @@
 // Tree files that lack roots, met as the user meets them: a project opened,
 // saved and opened again through the project commands of the main window.
+#include "MainWindowTesting.h"
 #include "ScriptedUser.h"
 
 #include "tree/CFileView.h"
