@@ -64,6 +64,46 @@ float bitsFloat(uint32_t u)
     return f;
 }
 
+// The settings a user changes, by their place in the record: a flag (or
+// the language), 0 or 1, or a gamma from 0.5 to 1.5.
+struct SettingField {
+    int offset;
+    bool gamma;
+};
+constexpr SettingField kSettingFields[] = {
+    {kOffSaveBeforeCompile, false}, {kOffRememberSaveChoice, false}, {kOffOutputImageFile, false},
+    {kOffOpenOutputFolder, false},  {kOffCompileBeforeDownload, false}, {kOffGammaRed, true},
+    {kOffGammaGreen, true},         {kOffGammaBlue, true},           {kOffLanguage, false},
+    {kOffCompileOrphanBackgrounds, false},
+};
+
+bool holdsValidSetting(const QByteArray& b, const SettingField& field)
+{
+    if (b.size() < field.offset + 4)
+        return false;
+    const uint32_t v = get32(b, field.offset);
+    if (!field.gamma)
+        return v == 0 || v == 1;
+    const float f = bitsFloat(v);
+    return f >= EditorStateData::kMinGamma && f <= EditorStateData::kMaxGamma;
+}
+
+// The record `own` with each setting it holds as it was `loaded` taken from
+// `current` (the file as it is now), where the file is a settings record
+// and holds a value that setting can take.
+QByteArray mergedRecord(const QByteArray& own, const QByteArray& loaded, const QByteArray& current)
+{
+    if (current.size() < 4 || get32(current, kOffMagic) != EditorStateData::kMagic)
+        return own;
+    QByteArray merged = own;
+    for (const SettingField& field : kSettingFields) {
+        const bool changed = own.mid(field.offset, 4) != loaded.mid(field.offset, 4);
+        if (!changed && holdsValidSetting(current, field))
+            merged.replace(field.offset, 4, current.mid(field.offset, 4));
+    }
+    return merged;
+}
+
 } // namespace
 
 void EditorStateData::SetDefaults()
@@ -130,6 +170,13 @@ void EditorStateData::FromBytes(const QByteArray& bytes)
 }
 
 QStringList EditorStateData::Load(const QString& folder)
+{
+    const QStringList lines = read(folder);
+    m_loadedBytes = ToBytes();
+    return lines;
+}
+
+QStringList EditorStateData::read(const QString& folder)
 {
     const QString path = folder + QLatin1String(kFileName);
     QFile f(path);
@@ -242,8 +289,22 @@ bool EditorStateData::Save(const QString& folder, QString* error)
     m_nReserved1 = 0;
     m_nReserved2 = 0;
     std::memset(m_reserved, 0, sizeof m_reserved);
+    const QString path = folder + QLatin1String(kFileName);
+    QByteArray record = ToBytes();
+    // Another editor of this user may have written the file since it was
+    // read: what this one did not change is left as that one wrote it.
+    if (!m_loadedBytes.isEmpty()) {
+        QFile f(path);
+        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+            record = mergedRecord(record, m_loadedBytes, f.read(kFileSize));
+    }
     // Replaced whole: an interrupted write leaves the previous file.
-    return fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes(), error);
+    if (!fw::WriteFileAtomic(path, record, error))
+        return false;
+    FromBytes(record);
+    if (!m_loadedBytes.isEmpty())
+        m_loadedBytes = record;
+    return true;
 }
 
 namespace {
