@@ -64,28 +64,32 @@ float bitsFloat(uint32_t u)
     return f;
 }
 
-// The settings a user changes, by their place in the record: a flag (or
-// the language), 0 or 1, or a gamma from 0.5 to 1.5.
+// The settings a user changes, by their place in the record: flags (or the
+// language), 0 or 1, or a gamma from 0.5 to 1.5. Saving before a compile
+// and remembering the answer are set together (by the question and by the
+// settings dialog): they count as one setting.
 struct SettingField {
     int offset;
+    int words;
     bool gamma;
 };
 constexpr SettingField kSettingFields[] = {
-    {kOffSaveBeforeCompile, false}, {kOffRememberSaveChoice, false}, {kOffOutputImageFile, false},
-    {kOffOpenOutputFolder, false},  {kOffCompileBeforeDownload, false}, {kOffGammaRed, true},
-    {kOffGammaGreen, true},         {kOffGammaBlue, true},           {kOffLanguage, false},
-    {kOffCompileOrphanBackgrounds, false},
+    {kOffSaveBeforeCompile, 2, false}, {kOffOutputImageFile, 1, false}, {kOffOpenOutputFolder, 1, false},
+    {kOffCompileBeforeDownload, 1, false}, {kOffGammaRed, 1, true}, {kOffGammaGreen, 1, true},
+    {kOffGammaBlue, 1, true}, {kOffLanguage, 1, false}, {kOffCompileOrphanBackgrounds, 1, false},
 };
 
 bool holdsValidSetting(const QByteArray& b, const SettingField& field)
 {
-    if (b.size() < field.offset + 4)
+    if (b.size() < field.offset + 4 * field.words)
         return false;
-    const uint32_t v = get32(b, field.offset);
-    if (!field.gamma)
-        return v == 0 || v == 1;
-    const float f = bitsFloat(v);
-    return f >= EditorStateData::kMinGamma && f <= EditorStateData::kMaxGamma;
+    for (int i = 0; i < field.words; ++i) {
+        const uint32_t v = get32(b, field.offset + 4 * i);
+        const float f = bitsFloat(v);
+        if (field.gamma ? !(f >= EditorStateData::kMinGamma && f <= EditorStateData::kMaxGamma) : v > 1)
+            return false;
+    }
+    return true;
 }
 
 // The record `own` with each setting it holds as it was `loaded` taken from
@@ -97,9 +101,10 @@ QByteArray mergedRecord(const QByteArray& own, const QByteArray& loaded, const Q
         return own;
     QByteArray merged = own;
     for (const SettingField& field : kSettingFields) {
-        const bool changed = own.mid(field.offset, 4) != loaded.mid(field.offset, 4);
+        const int size = 4 * field.words;
+        const bool changed = own.mid(field.offset, size) != loaded.mid(field.offset, size);
         if (!changed && holdsValidSetting(current, field))
-            merged.replace(field.offset, 4, current.mid(field.offset, 4));
+            merged.replace(field.offset, size, current.mid(field.offset, size));
     }
     return merged;
 }

@@ -350,18 +350,31 @@ TEST(EditorStateData, TwoEditorsEachKeepTheOthersChanges)
     const Change image = [](EditorStateData& s) { s.m_bOutputImageFile = 1; };
     const Change noSaveFirst = [](EditorStateData& s) { s.m_bSaveBeforeCompile = 0; };
     const Change keepOrphans = [](EditorStateData& s) { s.m_bCompileOrphanBackgrounds = 0; };
+    // "No" to the question with Remember ticked, and the settings dialog's
+    // "save first", which clears Remember: one setting of two fields.
+    const Change neverSave = [](EditorStateData& s) {
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bRememberSaveChoice = 1;
+    };
+    const Change saveAndAsk = [](EditorStateData& s) {
+        s.m_bSaveBeforeCompile = 1;
+        s.m_bRememberSaveChoice = 0;
+    };
     const Change nothing = [](EditorStateData&) {};
+    const Change saveWithoutAsking = [](EditorStateData& s) { s.m_bRememberSaveChoice = 1; };
     const struct {
         const char* what;
         bool fileAtStart;
         Change first; // what the first editor changes
         Change second;
+        Change start = [](EditorStateData&) {};
     } cases[] = {
         {"the language and a gamma", true, english, redGamma12},
         {"two gammas", true, redGamma12, blueGamma05},
         {"two flags", true, noOutputFolder, image},
         {"a flag and the orphan pictures", true, noSaveFirst, keepOrphans},
         {"the same gamma", true, redGamma08, redGamma12},
+        {"the save question answered and set", true, neverSave, saveAndAsk, saveWithoutAsking},
         {"a change and none", true, english, nothing},
         {"no file at the start", false, english, redGamma12},
     };
@@ -369,8 +382,10 @@ TEST(EditorStateData, TwoEditorsEachKeepTheOthersChanges)
         for (const bool firstWritesFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (firstWritesFirst ? ", written in order" : ", written the other way"));
             TempFolder dir;
+            EditorStateData atStart;
+            c.start(atStart);
             if (c.fileAtStart)
-                ASSERT_TRUE(writeFile(dir.file("data.bin"), defaultFileBytes()));
+                ASSERT_TRUE(writeFile(dir.file("data.bin"), atStart.ToBytes()));
             EditorStateData one, two;
             EXPECT_TRUE(one.Load(dir.path()).isEmpty());
             EXPECT_TRUE(two.Load(dir.path()).isEmpty());
@@ -381,7 +396,7 @@ TEST(EditorStateData, TwoEditorsEachKeepTheOthersChanges)
             ASSERT_TRUE(writesFirst.Save(dir.path()));
             ASSERT_TRUE(writesLast.Save(dir.path()));
             // Both changes, the one written last applied last.
-            EditorStateData expected;
+            EditorStateData expected = atStart;
             (firstWritesFirst ? c.first : c.second)(expected);
             (firstWritesFirst ? c.second : c.first)(expected);
             EXPECT_EQ(readFile(dir.file("data.bin")), expected.ToBytes());
