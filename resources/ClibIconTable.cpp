@@ -70,11 +70,11 @@ void CIconLibraryPic::Serialize(CArchive& ar)
     const QString fileName = m_strPath.right(kIconFileNameLength);
     if (ar.IsLoading() && ar.IsOk()) {
         const QString what = OutputTextOf(OutputText::LibraryIconNamed, {QString::number(id)});
-        if (fileName.size() < kIconFileNameLength)
+        if (!fileName.isEmpty() && !fw::IsPlainFileName(fileName))
+            ar.SetError(fw::NotPlainFileNameMessage(what, fileName));
+        else if (fileName.size() < kIconFileNameLength)
             ar.SetError(OutputTextOf(OutputText::LibraryIconNamesNoFile,
                                      {what, m_strPath, QString::number(kIconFileNameLength)}));
-        else if (!fw::IsPlainFileName(fileName))
-            ar.SetError(fw::NotPlainFileNameMessage(what, fileName));
     }
 }
 
