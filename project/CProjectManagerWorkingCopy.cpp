@@ -33,6 +33,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +72,133 @@ fw::CopyFolderOptions withoutOutput()
     options.skipFolderNames = {QStringLiteral("Output")};
     options.leaveOutLinks = true;
     return options;
+}
+
+// What of a saved project folder a save could not write, as far as its
+// synchronisation goes: the first folder it cannot write into (and why),
+// and the first file without a write bit.
+struct ReadOnlyParts {
+    QString folder;
+    int reason = 0;
+    QString file;
+};
+
+bool cannotWriteInto(const QString& folder, ReadOnlyParts& found)
+{
+    const int why = fw::WhyFolderTakesNoNewFiles(folder);
+    if (why == fw::kNoReason)
+        return false;
+    found.folder = folder;
+    found.reason = why;
+    return true;
+}
+
+void findReadOnlyParts(const QString& folder, int depth, ReadOnlyParts& found)
+{
+    if (found.folder.isEmpty())
+        cannotWriteInto(folder, found);
+    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFiles, nullptr)) {
+        if (!found.file.isEmpty())
+            break;
+        const QString file = folder + u'/' + name;
+        if (!fw::IsTransientFileName(name) && fw::IsReadOnlyFile(file))
+            found.file = file;
+    }
+    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFolders, nullptr)) {
+        if (!found.folder.isEmpty() && !found.file.isEmpty())
+            return;
+        if (PassesSyncFilter(name, depth))
+            findReadOnlyParts(folder + u'/' + name, depth + 1, found);
+    }
+}
+
+// The read-only parts of a saved folder as the open's copy reads it, in
+// the same pass: the first of each in the order findReadOnlyParts walks
+// (each folder before its files, its files before its subfolders, names
+// in CompareFileNames order).
+class ReadOnlyPartsSeen {
+public:
+    explicit ReadOnlyPartsSeen(const QString& savedFolder) : m_savedFolder(savedFolder)
+    {
+        if (cannotWriteInto(savedFolder, m_found))
+            m_folderAt = QStringList();
+    }
+
+    void See(const fw::CopiedSourceEntry& entry)
+    {
+        QStringList names = entry.relativePath.split(u'/');
+        const QString name = names.takeLast();
+        // Only what a save synchronises: folders the filter passes at
+        // every depth, files directly inside them.
+        for (qsizetype depth = 0; depth < names.size(); ++depth)
+            if (!PassesSyncFilter(names[depth], int(depth)))
+                return;
+        if (!entry.status) {
+            names.append(name);
+            if (!PassesSyncFilter(name, int(names.size() - 1)) || (m_folderAt && !before(names, *m_folderAt)))
+                return;
+            // As fw::WhyFolderTakesNoNewFiles, relative to the open folder.
+            if (::faccessat(entry.folder, entry.name, W_OK | X_OK, AT_EACCESS) != 0) {
+                m_found.folder = m_savedFolder + u'/' + entry.relativePath;
+                m_found.reason = errno;
+                m_folderAt = names;
+            }
+            return;
+        }
+        if (fw::IsTransientFileName(name) || (m_fileAt && !fileBefore(names, name, *m_fileAt, m_fileName)))
+            return;
+        // As fw::IsReadOnlyFile: no write bit, or no right to write it.
+        if ((entry.status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::faccessat(entry.folder, entry.name, W_OK, AT_EACCESS) != 0) {
+            m_found.file = m_savedFolder + u'/' + entry.relativePath;
+            m_fileAt = names;
+            m_fileName = name;
+        }
+    }
+
+    const ReadOnlyParts& Found() const { return m_found; }
+
+private:
+    // True when the folder `a` comes before the folder `b` in the walk: an
+    // ancestor before what it holds, else by the first name they differ in.
+    static bool before(const QStringList& a, const QStringList& b)
+    {
+        for (qsizetype i = 0; i < a.size() && i < b.size(); ++i)
+            if (const int c = fw::CompareFileNames(a[i], b[i]))
+                return c < 0;
+        return a.size() < b.size();
+    }
+    // The same for the files `aName` in the folder `a` and `bName` in `b`:
+    // a folder's files come before those of its subfolders.
+    static bool fileBefore(const QStringList& a, const QString& aName, const QStringList& b, const QString& bName)
+    {
+        if (a == b)
+            return fw::CompareFileNames(aName, bName) < 0;
+        return before(a, b);
+    }
+
+    QString m_savedFolder;
+    ReadOnlyParts m_found;
+    std::optional<QStringList> m_folderAt;
+    std::optional<QStringList> m_fileAt;
+    QString m_fileName;
+};
+
+// Says once what of the saved folder a save cannot write: the first folder
+// found, else the first file.
+void reportReadOnlyParts(const QString& savedFolder, ReadOnlyParts found)
+{
+    // A save mirrors the saved folder first: its mirror must take the
+    // change too. (Its location takes new folders: the working copy was
+    // made there.)
+    const QString mirror = savedFolder + QStringLiteral(".bak");
+    if (found.folder.isEmpty() && QFileInfo(mirror).isDir())
+        cannotWriteInto(mirror, found);
+    if (!found.folder.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::SavedFolderReadOnly,
+                                   {savedFolder, found.folder, FailureReasonText(found.reason)}));
+    else if (!found.file.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::SavedFilesReadOnly, savedFolder, found.file));
 }
 
 } // namespace
@@ -697,6 +827,10 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     fw::CopyFolderOptions options = withoutOutput();
     options.destinationIsNew = true;
     options.writable = true;
+    // What of the saved folder a save cannot write is learnt as the copy
+    // reads it: no second walk over the saved folder.
+    ReadOnlyPartsSeen readOnly(savedFolder);
+    options.onSourceEntry = [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); };
     const fw::FolderResult copied = fw::CopyFolder(savedFolder, staging, options);
     ReportLeftOutLinks(copied);
     // The state the copy was made from, while no other save can change it.
@@ -730,67 +864,15 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
     RememberSyncedEntries(savedEntries, true, EntriesOfFolder(workingCopy));
-    reportReadOnlySavedFolder(savedFolder);
+    reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }
-
-namespace {
-
-// What of a saved project folder a save could not write, as far as its
-// synchronisation goes: the first folder it cannot write into (and why),
-// and the first file without a write bit.
-struct ReadOnlyParts {
-    QString folder;
-    int reason = 0;
-    QString file;
-};
-
-bool cannotWriteInto(const QString& folder, ReadOnlyParts& found)
-{
-    const int why = fw::WhyFolderTakesNoNewFiles(folder);
-    if (why == fw::kNoReason)
-        return false;
-    found.folder = folder;
-    found.reason = why;
-    return true;
-}
-
-void findReadOnlyParts(const QString& folder, int depth, ReadOnlyParts& found)
-{
-    if (found.folder.isEmpty())
-        cannotWriteInto(folder, found);
-    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFiles, nullptr)) {
-        if (!found.file.isEmpty())
-            break;
-        const QString file = folder + u'/' + name;
-        if (!fw::IsTransientFileName(name) && fw::IsReadOnlyFile(file))
-            found.file = file;
-    }
-    for (const QString& name : fw::ListFolderWithoutLinks(folder, fw::ListFolders, nullptr)) {
-        if (!found.folder.isEmpty() && !found.file.isEmpty())
-            return;
-        if (PassesSyncFilter(name, depth))
-            findReadOnlyParts(folder + u'/' + name, depth + 1, found);
-    }
-}
-
-} // namespace
 
 void CProjectManager::reportReadOnlySavedFolder(const QString& savedFolder)
 {
     ReadOnlyParts found;
     findReadOnlyParts(savedFolder, 0, found);
-    // A save mirrors the saved folder first: its mirror must take the
-    // change too. (Its location takes new folders: the working copy was
-    // made there.)
-    const QString mirror = savedFolder + QStringLiteral(".bak");
-    if (found.folder.isEmpty() && QFileInfo(mirror).isDir())
-        cannotWriteInto(mirror, found);
-    if (!found.folder.isEmpty())
-        PrintOutput(GetProjectText(ProjectText::SavedFolderReadOnly,
-                                   {savedFolder, found.folder, FailureReasonText(found.reason)}));
-    else if (!found.file.isEmpty())
-        PrintOutput(GetProjectText(ProjectText::SavedFilesReadOnly, savedFolder, found.file));
+    reportReadOnlyParts(savedFolder, found);
 }
 
 void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, const QString&)>& visit)

@@ -64,6 +64,51 @@ float bitsFloat(uint32_t u)
     return f;
 }
 
+// The settings a user changes, by their place in the record: flags (or the
+// language), 0 or 1, or a gamma from 0.5 to 1.5. Saving before a compile
+// and remembering the answer are set together (by the question and by the
+// settings dialog): they count as one setting.
+struct SettingField {
+    int offset;
+    int words;
+    bool gamma;
+};
+constexpr SettingField kSettingFields[] = {
+    {kOffSaveBeforeCompile, 2, false}, {kOffOutputImageFile, 1, false}, {kOffOpenOutputFolder, 1, false},
+    {kOffCompileBeforeDownload, 1, false}, {kOffGammaRed, 1, true}, {kOffGammaGreen, 1, true},
+    {kOffGammaBlue, 1, true}, {kOffLanguage, 1, false}, {kOffCompileOrphanBackgrounds, 1, false},
+};
+
+bool holdsValidSetting(const QByteArray& b, const SettingField& field)
+{
+    if (b.size() < field.offset + 4 * field.words)
+        return false;
+    for (int i = 0; i < field.words; ++i) {
+        const uint32_t v = get32(b, field.offset + 4 * i);
+        const float f = bitsFloat(v);
+        if (field.gamma ? !(f >= EditorStateData::kMinGamma && f <= EditorStateData::kMaxGamma) : v > 1)
+            return false;
+    }
+    return true;
+}
+
+// The record `own` with each setting it holds as it was `loaded` taken from
+// `current` (the file as it is now), where the file is a settings record
+// and holds a value that setting can take.
+QByteArray mergedRecord(const QByteArray& own, const QByteArray& loaded, const QByteArray& current)
+{
+    if (current.size() < 4 || get32(current, kOffMagic) != EditorStateData::kMagic)
+        return own;
+    QByteArray merged = own;
+    for (const SettingField& field : kSettingFields) {
+        const int size = 4 * field.words;
+        const bool changed = own.mid(field.offset, size) != loaded.mid(field.offset, size);
+        if (!changed && holdsValidSetting(current, field))
+            merged.replace(field.offset, size, current.mid(field.offset, size));
+    }
+    return merged;
+}
+
 } // namespace
 
 void EditorStateData::SetDefaults()
@@ -130,6 +175,13 @@ void EditorStateData::FromBytes(const QByteArray& bytes)
 }
 
 QStringList EditorStateData::Load(const QString& folder)
+{
+    const QStringList lines = read(folder);
+    m_loadedBytes = ToBytes();
+    return lines;
+}
+
+QStringList EditorStateData::read(const QString& folder)
 {
     const QString path = folder + QLatin1String(kFileName);
     QFile f(path);
@@ -242,8 +294,22 @@ bool EditorStateData::Save(const QString& folder, QString* error)
     m_nReserved1 = 0;
     m_nReserved2 = 0;
     std::memset(m_reserved, 0, sizeof m_reserved);
+    const QString path = folder + QLatin1String(kFileName);
+    QByteArray record = ToBytes();
+    // Another editor of this user may have written the file since it was
+    // read: what this one did not change is left as that one wrote it.
+    if (!m_loadedBytes.isEmpty()) {
+        QFile f(path);
+        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+            record = mergedRecord(record, m_loadedBytes, f.read(kFileSize));
+    }
     // Replaced whole: an interrupted write leaves the previous file.
-    return fw::WriteFileAtomic(folder + QLatin1String(kFileName), ToBytes(), error);
+    if (!fw::WriteFileAtomic(path, record, error))
+        return false;
+    FromBytes(record);
+    if (!m_loadedBytes.isEmpty())
+        m_loadedBytes = record;
+    return true;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // The editor's own settings, kept as the 312-byte record "data.bin" in the
-// user's configuration folder: read at start-up, written at exit.
+// user's configuration folder: read at start-up, written at exit. Several
+// editors of one user share the file: each writes back only the settings it
+// changed since it read them.
 #include <QString>
 #include <QStringList>
 
@@ -45,12 +47,23 @@ struct EditorStateData {
     // name the file `path`, the field, its value and the default.
     QStringList ApplyRanges(const QString& path);
     // Writes folder + "data.bin"; false, with the line of why in *error,
-    // when it could not be written (the file stays as it was).
+    // when it could not be written (the file stays as it was). After a
+    // Load the file is read again first, and every setting this record has
+    // not changed since takes the value the file holds now (another editor
+    // may have changed it), where that value is one the setting can hold;
+    // the record then holds what was written.
     bool Save(const QString& folder, QString* error = nullptr);
 
     // The record as the 312 bytes of the file, and back.
     QByteArray ToBytes() const;
     void FromBytes(const QByteArray& bytes);
+
+private:
+    QStringList read(const QString& folder);
+
+    // The record as Load left it, for Save to tell what this editor has
+    // changed since; empty while nothing was loaded.
+    QByteArray m_loadedBytes;
 };
 
 // The editor's settings in force: the application object's record, which

@@ -63,10 +63,19 @@ void CIconLibraryPic::Serialize(CArchive& ar)
     m_nHeight = height;
     m_nSize = size;
     m_nFormat = format;
-    // Only the path's file name is used, in the library's folder.
+    // Only the path's last 11 characters are used, as the file name in the
+    // library's folder. A path that ends in no such name (empty or shorter)
+    // would be stored as the folder and what it holds, which no load reads
+    // as it was: such an icon names no file, and the file is refused.
     const QString fileName = m_strPath.right(kIconFileNameLength);
-    if (ar.IsLoading() && ar.IsOk() && !fileName.isEmpty() && !fw::IsPlainFileName(fileName))
-        ar.SetError(fw::NotPlainFileNameMessage(OutputTextOf(OutputText::LibraryIconNamed, {QString::number(id)}), fileName));
+    if (ar.IsLoading() && ar.IsOk()) {
+        const QString what = OutputTextOf(OutputText::LibraryIconNamed, {QString::number(id)});
+        if (!fileName.isEmpty() && !fw::IsPlainFileName(fileName))
+            ar.SetError(fw::NotPlainFileNameMessage(what, fileName));
+        else if (fileName.size() < kIconFileNameLength)
+            ar.SetError(OutputTextOf(OutputText::LibraryIconNamesNoFile,
+                                     {what, m_strPath, QString::number(kIconFileNameLength)}));
+    }
 }
 
 void CIDFactory::Insert(int id)

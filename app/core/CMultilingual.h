@@ -102,6 +102,8 @@ enum : int {
     // An icon library's file (.Licon) that is damaged.
     IconLibraryCountTooLarge, LiconNoRecordCount, LiconRecordCutShort, LiconRecordTooLong, LiconRecordNumber,
     LiconTooLarge,
+    // A library icon of a project file whose stored path ends in no file name.
+    LibraryIconNamesNoFile,
     // Pictures the compile reads and writes for the module.
     NotReadAsBitmap, ShorterThanBitmapHeaders, NotABitmapFile, BitmapBitsNotRead, BitmapCompressed,
     BitmapSizeNotRead, BitmapPixelsMissing, FileNotRead, FileTooLargeBytes, BitmapEndsBeforePixels,

@@ -256,6 +256,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::LiconRecordTooLong, "record %1 claims %2 bytes, more than the file holds", "第%1条记录声称有%2字节，超过了文件所含的字节数"},
     {OutputText::LiconRecordNumber, "record %1 has the icon number %2, out of range or given twice", "第%1条记录的图标编号%2超出范围或重复"},
     {OutputText::LiconTooLarge, "it is larger than %1 bytes", "文件大于%1字节"},
+    {OutputText::LibraryIconNamesNoFile, "%1 names no file of its library: its stored path \"%2\" does not end in a file name of %3 characters", "%1未指明其图标库中的文件:其保存的路径\"%2\"不以%3个字符的文件名结尾"},
     {OutputText::NotReadAsBitmap, "%1 cannot be read as a bitmap", "无法将%1作为位图读取"},
     {OutputText::ShorterThanBitmapHeaders, "shorter than the bitmap headers (%1 bytes)", "比位图文件头还短(%1字节)"},
     {OutputText::NotABitmapFile, "not a bitmap file", "不是位图文件"},

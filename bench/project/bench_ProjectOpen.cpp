@@ -1,5 +1,5 @@
-// Opening a project of 200 pages and 2000 resource files through its
-// working copy (copy of the saved folder made durable, version peek,
+// Opening a project of 200 pages and 2000 resource files (and of 800 pages
+// and 8000 files, to see how it grows) through its working copy (copy of the saved folder made durable, version peek,
 // project file load), beside `cp -r` of the same folder followed by
 // `sync -f` of the copy (the same copy made durable the same way, one
 // flush of its file system: the floor of an open), and beside plain
@@ -35,7 +35,8 @@ void reportAgainstCopies(benchmark::State& state, double ours, double copy, doub
 
 void BM_OpenProjectAgainstCopy(benchmark::State& state)
 {
-    SavedProject project;
+    const int pages = static_cast<int>(state.range(0));
+    SavedProject project(pages, pages * kResourceFiles / kPages);
     if (!project.made) {
         state.SkipWithError("the project could not be made");
         return;
@@ -51,7 +52,7 @@ void BM_OpenProjectAgainstCopy(benchmark::State& state)
         const auto start = Clock::now();
         const int opened = p.OpenWorkingCopy(saved + QStringLiteral("/Bench.vz9"));
         const auto end = Clock::now();
-        if (!opened || p.GetPageList().size() != kPages) {
+        if (!opened || p.GetPageList().size() != pages) {
             state.SkipWithError("the project did not open");
             return;
         }
@@ -115,5 +116,10 @@ void BM_FolderCopyAgainstCopy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenProjectAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectAgainstCopy)
+    ->Arg(kPages)
+    ->Arg(4 * kPages)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderCopyAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -264,7 +264,16 @@ struct NewTreeCopy {
     mode_t umask = ProcessUmask();
     // What the copy made, for the one flush that makes it durable.
     QStringList made;
+    // The length of the source's path, for the paths inside it.
+    qsizetype sourceLength = 0;
 };
+
+void tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, const QByteArray& name,
+                     const struct stat* status)
+{
+    if (c.options.onSourceEntry)
+        c.options.onSourceEntry({source.mid(c.sourceLength + 1), folder, name.constData(), status});
+}
 
 struct Entry {
     QByteArray name;
@@ -342,6 +351,7 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
                                  : -1;
             if (made >= 0) {
                 c.made.append(target);
+                tellSourceEntry(c, source, from, e.name, nullptr);
                 copyNewTree(sub, source, made, target, c);
                 ::close(made);
             } else {
@@ -361,6 +371,7 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
                 why = kReasonNotAPlainFile; // replaced by something else since it was listed
             bool copied = false;
             if (why == kNoReason) {
+                tellSourceEntry(c, source, from, e.name, &st);
                 st.st_mode = copiedMode(st.st_mode, c.options.writable, false);
                 copied = CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask, &why);
             }
@@ -389,7 +400,7 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
     bool durable = false;
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int out = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    NewTreeCopy c{options, r, ProcessUmask(), {}};
+    NewTreeCopy c{options, r, ProcessUmask(), {}, from.size()};
     if (in >= 0 && out >= 0) {
         c.made.append(to);
         copyNewTree(in, from, out, to, c);

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include "fw/files/FolderLock.h"
 
 namespace fw {
@@ -26,6 +30,20 @@ struct FolderResult {
     explicit operator bool() const { return ok; }
 };
 
+// An entry of the source as a copy into a new folder reads it
+// (CopyFolderOptions::onSourceEntry).
+struct CopiedSourceEntry {
+    // Its path inside the source, "/" between the names.
+    QString relativePath;
+    // The source folder that holds it, open for the call, and its name in
+    // that folder: for calls relative to the folder (faccessat, fstatat).
+    int folder = -1;
+    const char* name = nullptr;
+    // A plain file's status as read through the descriptor the copy reads
+    // it from; nullptr for a folder.
+    const struct stat* status = nullptr;
+};
+
 struct CopyFolderOptions {
     // Subfolders with one of these names (compared case-sensitively) are
     // left out at every depth.
@@ -44,6 +62,11 @@ struct CopyFolderOptions {
     // the source's modes (a project copied from read-only media): files get
     // the owner's write bit, folders the owner's read, write and search bits.
     bool writable = false;
+    // With destinationIsNew: called for every folder of the source the copy
+    // goes into (before its entries) and for every plain file it copies, so
+    // that a caller learns what it needs of the source in the copy's own
+    // pass instead of listing the source again.
+    std::function<void(const CopiedSourceEntry&)> onSourceEntry;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -90,6 +91,11 @@ struct ProjectFileContent {
     QString libraryIconPath = "C:\\P\\Demo\\Resource\\IconLibrary\\ICO001\\LDI0000.bmp";
     int iconFormat = 1;      // from 2018936 on
     bool globalPage = true;  // from 2018904 on: GPG000, else an empty table
+    // The file names of page pictures DP0000, DP0001 … and icons DI0000 …
+    QStringList pictureFileNames;
+    QStringList iconFileNames;
+    QString animationName = "ANI000";
+    QString animationFrame = "F0.bmp";
 };
 
 // A project file of the stamp: its name, the screen, password "pw", the
@@ -128,11 +134,19 @@ inline QByteArray ProjectFile(const ProjectFileContent& c)
 
     // Pages: factory, entries, and the spare factory and entries.
     f.sequenceFactory(1).count(1).unit(v, 0, "PG0000", "PG0000").sequenceFactory(0).count(0);
-    f.sequenceFactory(0).count(0); // page pictures
-    f.sequenceFactory(0).count(0); // icons
+    // Page pictures and icons: factory, entries.
+    const struct {
+        const QStringList& files;
+        const char* key;
+    } pictureTables[] = {{c.pictureFileNames, "DP%1"}, {c.iconFileNames, "DI%1"}};
+    for (const auto& t : pictureTables) {
+        f.sequenceFactory(uint32_t(t.files.size())).count(uint16_t(t.files.size()));
+        for (int i = 0; i < t.files.size(); ++i)
+            f.unit(v, i, QString(t.key).arg(i, 4, 10, QLatin1Char('0')), t.files[i]);
+    }
     // Animations: packages (identifier, width, height, name, frames), then
     // the factory.
-    f.count(1).object("CAniPackage").u32(0).u32(10).u32(10).text("ANI000").count(1).text("F0.bmp");
+    f.count(1).object("CAniPackage").u32(0).u32(10).u32(10).text(c.animationName).count(1).text(c.animationFrame);
     f.sequenceFactory(1);
 
     if (v >= 2018936 || (v >= 2017169 && v <= 2018000)) {

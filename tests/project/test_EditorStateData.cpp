@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace editor_state_data_test {
@@ -331,6 +334,115 @@ TEST(EditorStateData, ACutFileIsNamed)
     theApp.m_editorState.m_nLanguage = 0;
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("警告:编辑器设置文件") + dir.file("data.bin"))) << lines[0].toStdString();
+}
+
+// Two editors of one user read the settings at their start and write them
+// at their end, in either order: each keeps what the other changed, and a
+// setting both changed keeps the one written last.
+TEST(EditorStateData, TwoEditorsEachKeepTheOthersChanges)
+{
+    using Change = std::function<void(EditorStateData&)>;
+    const Change english = [](EditorStateData& s) { s.m_nLanguage = 0; };
+    const Change redGamma12 = [](EditorStateData& s) { s.m_fGammaRed = 1.2f; };
+    const Change redGamma08 = [](EditorStateData& s) { s.m_fGammaRed = 0.8f; };
+    const Change blueGamma05 = [](EditorStateData& s) { s.m_fGammaBlue = 0.5f; };
+    const Change noOutputFolder = [](EditorStateData& s) { s.m_bOpenOutputFolder = 0; };
+    const Change image = [](EditorStateData& s) { s.m_bOutputImageFile = 1; };
+    const Change noSaveFirst = [](EditorStateData& s) { s.m_bSaveBeforeCompile = 0; };
+    const Change keepOrphans = [](EditorStateData& s) { s.m_bCompileOrphanBackgrounds = 0; };
+    // "No" to the question with Remember ticked, and the settings dialog's
+    // "save first", which clears Remember: one setting of two fields.
+    const Change neverSave = [](EditorStateData& s) {
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bRememberSaveChoice = 1;
+    };
+    const Change saveAndAsk = [](EditorStateData& s) {
+        s.m_bSaveBeforeCompile = 1;
+        s.m_bRememberSaveChoice = 0;
+    };
+    const Change nothing = [](EditorStateData&) {};
+    const Change saveWithoutAsking = [](EditorStateData& s) { s.m_bRememberSaveChoice = 1; };
+    const struct {
+        const char* what;
+        bool fileAtStart;
+        Change first; // what the first editor changes
+        Change second;
+        Change start = [](EditorStateData&) {};
+    } cases[] = {
+        {"the language and a gamma", true, english, redGamma12},
+        {"two gammas", true, redGamma12, blueGamma05},
+        {"two flags", true, noOutputFolder, image},
+        {"a flag and the orphan pictures", true, noSaveFirst, keepOrphans},
+        {"the same gamma", true, redGamma08, redGamma12},
+        {"the save question answered and set", true, neverSave, saveAndAsk, saveWithoutAsking},
+        {"a change and none", true, english, nothing},
+        {"no file at the start", false, english, redGamma12},
+    };
+    for (const auto& c : cases) {
+        for (const bool firstWritesFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (firstWritesFirst ? ", written in order" : ", written the other way"));
+            TempFolder dir;
+            EditorStateData atStart;
+            c.start(atStart);
+            if (c.fileAtStart)
+                ASSERT_TRUE(writeFile(dir.file("data.bin"), atStart.ToBytes()));
+            EditorStateData one, two;
+            EXPECT_TRUE(one.Load(dir.path()).isEmpty());
+            EXPECT_TRUE(two.Load(dir.path()).isEmpty());
+            c.first(one);
+            c.second(two);
+            EditorStateData& writesFirst = firstWritesFirst ? one : two;
+            EditorStateData& writesLast = firstWritesFirst ? two : one;
+            ASSERT_TRUE(writesFirst.Save(dir.path()));
+            ASSERT_TRUE(writesLast.Save(dir.path()));
+            // Both changes, the one written last applied last.
+            EditorStateData expected = atStart;
+            (firstWritesFirst ? c.first : c.second)(expected);
+            (firstWritesFirst ? c.second : c.first)(expected);
+            EXPECT_EQ(readFile(dir.file("data.bin")), expected.ToBytes());
+            EXPECT_EQ(writesLast.ToBytes(), expected.ToBytes()) << "the editor holds what it wrote";
+        }
+    }
+}
+
+// What the other editor wrote is taken only where it is a settings file
+// holding a value the setting can take; else this editor's own value is
+// written, as before.
+TEST(EditorStateData, ASettingTheFileNowHoldsBadlyIsWrittenAsThisEditorHasIt)
+{
+    const struct {
+        const char* what;
+        QByteArray now; // the file at the end
+        int language;   // what is written: this editor changed the language
+        float gammaRed; // and kept the gamma it read (1.0)
+        int saveBeforeCompile;
+    } cases[] = {
+        {"another mark", QByteArray(312, 'x'), 0, 1.0f, 1},
+        {"a gamma out of range", QByteArray(defaultFileBytes()).replace(28, 4, hex("00002041")).replace(8, 4, hex("00000000")), 0,
+         1.0f, 0},
+        {"cut before the gammas", defaultFileBytes().left(28).replace(8, 4, hex("00000000")), 0, 1.0f, 0},
+        {"a flag of 7", QByteArray(defaultFileBytes()).replace(8, 4, hex("07000000")).replace(28, 4, hex("6666663F")), 0,
+         0.9f, 1},
+        {"gone", QByteArray(), 0, 1.0f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(writeFile(dir.file("data.bin"), defaultFileBytes()));
+        EditorStateData s;
+        s.Load(dir.path());
+        s.m_nLanguage = 0;
+        if (c.now.isEmpty())
+            ASSERT_TRUE(QFile::remove(dir.file("data.bin")));
+        else
+            ASSERT_TRUE(writeFile(dir.file("data.bin"), c.now));
+        ASSERT_TRUE(s.Save(dir.path()));
+        EditorStateData back;
+        EXPECT_TRUE(back.Load(dir.path()).isEmpty());
+        EXPECT_EQ(back.m_nLanguage, c.language);
+        EXPECT_FLOAT_EQ(back.m_fGammaRed, c.gammaRed);
+        EXPECT_EQ(back.m_bSaveBeforeCompile, c.saveBeforeCompile);
+    }
 }
 
 } // namespace editor_state_data_test

@@ -10,6 +10,10 @@
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDir>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace project_file_test {
@@ -243,6 +247,146 @@ TEST(ProjectFile, ResetEmptiesTheTablesAndKeepsTheRotation)
     EXPECT_EQ(p.g_ElementFilterKind, 105);
     EXPECT_EQ(p.m_bCompileBusy, 1);
     EXPECT_EQ(p.m_keyboards[kKeyboardNumber].bValid, 1) << "the keyboard records stay";
+}
+
+// Whatever a load takes from a project and its sound list (an empty or odd
+// stored name in any table), the store writes so that the next load takes
+// it too and stores the same bytes; what no store could write back as it
+// was read is refused at the load, with a line that names it.
+TEST(ProjectFile, WhatALoadTakesTheNextLoadTakesToo)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+    using Content = fixture::ProjectFileContent;
+    const struct {
+        const char* what;
+        std::function<void(Content&)> change;
+        QStringList soundFiles; // the sound list's entries' file names
+        const char* refusal;    // a part of the refusal, or null
+    } cases[] = {
+        {"a library icon of an empty path", [](Content& c) { c.libraryIconPath = ""; }, {},
+         "The library icon 0 names no file of its library: its stored path \"\" does not end in a file name of 11 characters"},
+        {"a library icon of a short name", [](Content& c) { c.libraryIconPath = "a.bmp"; }, {},
+         "its stored path \"a.bmp\" does not end"},
+        {"a library icon of ten characters", [](Content& c) { c.libraryIconPath = "LDI000.bmp"; }, {},
+         "its stored path \"LDI000.bmp\" does not end"},
+        {"a library icon of its file name alone", [](Content& c) { c.libraryIconPath = "LDI0000.bmp"; }, {}, nullptr},
+        {"a library icon of a Chinese name", [](Content& c) { c.libraryIconPath = "/x/图标00000.png"; }, {}, nullptr},
+        {"a library icon whose name ends in its folder", [](Content& c) { c.libraryIconPath = "C:\\P\\ICO001\\"; }, {},
+         "lies outside its folder"},
+        {"a page picture of no file name", [](Content& c) { c.pictureFileNames = {""}; }, {}, nullptr},
+        {"page pictures of odd names", [](Content& c) { c.pictureFileNames = {" ", "..a", "图片 1.bmp", "a"}; }, {},
+         nullptr},
+        {"an icon of no file name", [](Content& c) { c.iconFileNames = {""}; }, {}, nullptr},
+        {"icons of odd names", [](Content& c) { c.iconFileNames = {"DI0000", " x .bmp", "."}; }, {},
+         "The entry 2 (DI0002)"},
+        {"an animation of no name", [](Content& c) { c.animationName = ""; }, {}, nullptr},
+        {"an animation frame of no name", [](Content& c) { c.animationFrame = ""; }, {}, nullptr},
+        {"an animation and its frame of odd names",
+         [](Content& c) {
+             c.animationName = " 动画 ";
+             c.animationFrame = "..";
+         },
+         {}, "lies outside its folder"},
+        {"a sound of no file name", [](Content&) {}, {""}, nullptr},
+        {"sounds of odd names", [](Content&) {}, {" ", "a", "声音 1"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        DialogRecorder dialogs;
+        CProjectManager p;
+        p.m_strLocation = tmp.path();
+        p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+        Content content;
+        c.change(content);
+        if (!c.soundFiles.isEmpty()) {
+            fixture::ArchiveBytes sounds;
+            sounds.u32(1).sequenceFactory(uint32_t(c.soundFiles.size())).count(uint16_t(c.soundFiles.size()));
+            for (int i = 0; i < c.soundFiles.size(); ++i)
+                sounds.unit(2018941, i, QString("WAV%1").arg(i, 3, 10, QLatin1Char('0')), c.soundFiles[i]);
+            ASSERT_TRUE(QDir().mkpath(p.GetWaveDir()));
+            ASSERT_TRUE(testsupport::writeFile(p.GetWaveDir() + "waves.data", sounds.bytes()));
+        }
+        CArchive in(fixture::ProjectFile(content), 0);
+        p.Serialize(in);
+        if (c.refusal) {
+            EXPECT_EQ(p.m_bFileAccepted, 0);
+            EXPECT_TRUE(p.m_strLoadError.contains(QString::fromUtf8(c.refusal))) << p.m_strLoadError.toStdString();
+            continue;
+        }
+        ASSERT_EQ(p.m_bFileAccepted, 1) << p.m_strLoadError.toStdString();
+        const QByteArray sounds = testsupport::readFile(p.GetWaveDir() + "waves.data");
+        CArchive out;
+        p.Serialize(out);
+        ASSERT_EQ(p.m_bFileAccepted, 1) << p.m_strStoreError.toStdString();
+        if (!c.soundFiles.isEmpty())
+            EXPECT_EQ(testsupport::readFile(p.GetWaveDir() + "waves.data"), sounds) << "the sound list as it was read";
+
+        CProjectManager again;
+        again.m_strLocation = tmp.path();
+        again.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+        CArchive back(out.Data(), 0);
+        again.Serialize(back);
+        ASSERT_EQ(again.m_bFileAccepted, 1) << again.m_strLoadError.toStdString();
+        EXPECT_TRUE(back.AtEnd());
+        CArchive outAgain;
+        again.Serialize(outAgain);
+        EXPECT_EQ(outAgain.Data().toHex(' '), out.Data().toHex(' '));
+        if (!c.soundFiles.isEmpty()) {
+            EXPECT_EQ(testsupport::readFile(p.GetWaveDir() + "waves.data"), sounds);
+            EXPECT_EQ(again.m_waveInfo.GetList().size(), c.soundFiles.size());
+        }
+        // The library icon keeps the file name it was read with.
+        ASSERT_EQ(again.GetIconLibraryList().size(), 1);
+        ASSERT_EQ(again.GetIconLibraryList()[0]->GetIcons().size(), 1);
+        EXPECT_EQ(again.GetIconLibraryList()[0]->GetIcons()[0]->m_strPath.right(11), content.libraryIconPath.right(11));
+    }
+}
+
+// The index files of the user files and the Lua scripts: an entry of an
+// empty or odd name that a load keeps is saved so that the next load keeps
+// it as it was.
+TEST(ProjectFile, UserFileAndScriptIndexesTakeBackWhatTheyStored)
+{
+    const QStringList names = {"", " ", "a", "图 1.lua", QString(127, u'n')};
+    for (const bool scripts : {false, true}) {
+        SCOPED_TRACE(scripts ? "Lua scripts" : "user files");
+        TempFolder tmp;
+        OutputRecorder output;
+        CProjectManager p;
+        p.m_strLocation = tmp.path();
+        p.m_strWorkFolderName = QStringLiteral("Demo_0.tmp");
+        const QString folder = p.GetUserBinDir();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // Count, two unused bytes, the total, then per record the offset and
+        // 128 UTF-16LE units.
+        fixture::ArchiveBytes index;
+        index.u16(uint16_t(names.size())).u16(0).u32(uint32_t(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            index.u32(uint32_t(i));
+            for (int u = 0; u < 128; ++u)
+                index.u16(u < names[i].size() ? names[i].at(u).unicode() : 0);
+            // The scripts keep only the entries whose file is there.
+            if (!names[i].isEmpty())
+                ASSERT_TRUE(testsupport::writeFile(folder + names[i], "x"));
+        }
+        const QString file = folder + (scripts ? "luaScript.qxb" : "Usrbin.qxb");
+        ASSERT_TRUE(testsupport::writeFile(file, index.bytes()));
+        CUsrBinTable& table = scripts ? p.m_luaScriptTable : p.m_usrBinTable;
+        scripts ? table.LoadLuaIndex() : table.LoadUsrBinIndex();
+        ASSERT_EQ(table.GetList().size(), scripts ? names.size() - 1 : names.size());
+        ASSERT_TRUE(scripts ? table.SaveLuaIndex() : table.SaveUsrBinIndex());
+        const QByteArray saved = testsupport::readFile(file);
+        scripts ? table.LoadLuaIndex() : table.LoadUsrBinIndex();
+        ASSERT_EQ(table.GetList().size(), scripts ? names.size() - 1 : names.size());
+        for (qsizetype i = 0; i < table.GetList().size(); ++i)
+            EXPECT_EQ(table.GetList()[i].strName, names[i + (scripts ? 1 : 0)]);
+        ASSERT_TRUE(scripts ? table.SaveLuaIndex() : table.SaveUsrBinIndex());
+        EXPECT_EQ(testsupport::readFile(file), saved);
+        if (!scripts)
+            EXPECT_EQ(saved, index.bytes()) << "every record as it was read";
+    }
 }
 
 } // namespace project_file_test

@@ -16,13 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace working_copy_places_test {
 
@@ -159,6 +162,134 @@ TEST_F(WorkingCopyPlaces, ACopyOfReadOnlyMediaIsWritable)
             setMode(location + d, 0755);
         EXPECT_FALSE(there(location + "Demo_0.tmp"));
     }
+}
+
+// What the open names of a saved folder a save cannot write: the first
+// folder, else the first file, in the order of the folder's names (each
+// folder before its files, its files before its subfolders); nothing of
+// what a save leaves alone (a folder it does not synchronise, a link).
+TEST_F(WorkingCopyPlaces, TheOpenNamesTheFirstPartASaveCannotWrite)
+{
+    const struct {
+        const char* what;
+        QStringList readOnlyFiles;   // 0444, relative to the location
+        QStringList readOnlyFolders; // 0555
+        QStringList othersFiles;     // 0644 and of another user
+        QString named;               // the file or folder named, or none
+        bool folder;
+    } cases[] = {
+        {"a folder's files before its subfolders'", {"Demo/Resource/Pages/PG0000", "Demo/Resource/Config.ini"}, {}, {},
+         "Demo/Resource/Config.ini", false},
+        {"the project's own files first", {"Demo/Resource/Config.ini", "Demo/Demo.xml"}, {}, {}, "Demo/Demo.xml", false},
+        {"names in order", {"Demo/Resource/Pages/PG0000", "Demo/Resource/Global Pages/GPG000"}, {}, {},
+         "Demo/Resource/Global Pages/GPG000", false},
+        {"folders in order", {}, {"Demo/Resource/Pages", "Demo/Resource/Global Pages"}, {}, "Demo/Resource/Global Pages",
+         true},
+        {"a folder before any file", {"Demo/Demo.xml"}, {"Demo/Resource/Pages"}, {}, "Demo/Resource/Pages", true},
+        {"an outer folder before an inner one", {}, {"Demo/Resource/Pages", "Demo/Resource"}, {}, "Demo/Resource", true},
+        {"a file of another user", {}, {}, {"Demo/Resource/Pages/PG0000"}, "Demo/Resource/Pages/PG0000", false},
+        {"a file in a folder no save takes", {"Demo/Notes/todo.txt"}, {"Demo/Notes"}, {}, "", false},
+        {"a library icon", {"Demo/Resource/IconLibrary/ICO001/LDI0000.bmp"}, {}, {},
+         "Demo/Resource/IconLibrary/ICO001/LDI0000.bmp", false},
+        {"a folder inside a library", {"Demo/Resource/IconLibrary/ICO001/sub/x.bmp"}, {"Demo/Resource/IconLibrary/ICO001/sub"},
+         {}, "", false},
+        {"nothing", {}, {}, {}, "", false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another user's file needs root to make it.
+        if (!c.othersFiles.isEmpty() && ::getuid() != 0)
+            continue;
+        const QString location = tmp.path() + QString("named%1/").arg(row++);
+        Unprivileged user(tmp.path());
+        if (!Unprivileged::BitsBind())
+            GTEST_SKIP() << "the rights of root cannot be dropped here";
+        const QString saved = makeSaved(location);
+        put(saved + "/Notes/todo.txt", "notes");
+        put(saved + "/Resource/IconLibrary/ICO001/LDI0000.bmp", "icon");
+        put(saved + "/Resource/IconLibrary/ICO001/sub/x.bmp", "x");
+        put(location + "elsewhere.txt", "outside");
+        setMode(location + "elsewhere.txt", 0444);
+        ASSERT_EQ(::symlink(QFile::encodeName(location + "elsewhere.txt").constData(),
+                            QFile::encodeName(saved + "/Resource/Pages/link").constData()),
+                  0);
+        for (const QString& f : c.othersFiles) {
+            user.regain();
+            ASSERT_TRUE(QFile::remove(location + f));
+            put(location + f, "of another user");
+            setMode(location + f, 0644);
+            user.drop();
+        }
+        for (const QString& f : c.readOnlyFiles)
+            setMode(location + f, 0444);
+        for (const QString& d : c.readOnlyFolders)
+            setMode(location + d, 0555);
+        output.lines.clear();
+        dialogs.texts.clear();
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1) << dialogs.texts.join('\n').toStdString();
+        const QStringList lines = output.all();
+        const QStringList said = lines.filter("WARNING:The saved project " + saved + " ");
+        if (c.named.isEmpty())
+            EXPECT_EQ(said, QStringList()) << lines.join('\n').toStdString();
+        else if (c.folder)
+            EXPECT_EQ(said, QStringList{GetProjectText(ProjectText::SavedFolderReadOnly,
+                                                       {saved, location + c.named, reason(EACCES)})})
+                << lines.join('\n').toStdString();
+        else
+            EXPECT_EQ(said, QStringList{GetProjectText(ProjectText::SavedFilesReadOnly, saved, location + c.named)})
+                << lines.join('\n').toStdString();
+        p.DeleteWorkingCopy();
+        p.Reset();
+        for (const QString& d : c.readOnlyFolders)
+            setMode(location + d, 0755);
+        user.regain();
+    }
+}
+
+// The open reads the saved folder's folders to finish a save cut short,
+// for its copy and for the stamp of the state it copied, and for nothing
+// else: what a save cannot write is learnt by the copy as it goes.
+TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForItsCopyAndItsStamp)
+{
+    const QString saved = makeSaved(tmp.path());
+    put(saved + "/Resource/IconLibrary/ICO001/LDI0000.bmp", "icon");
+    put(saved + "/Resource/USRBIN/notes.bin", "user file");
+    put(saved + "/Notes/todo.txt", "notes");
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    QHash<int, QString> folders;
+    const QStringList names = {"", "/Resource", "/Resource/Pages", "/Resource/Global Pages", "/Resource/IconLibrary",
+                               "/Resource/IconLibrary/ICO001", "/Resource/USRBIN", "/Notes"};
+    for (const QString& name : names) {
+        const int wd = ::inotify_add_watch(watcher, QFile::encodeName(saved + name).constData(), IN_OPEN);
+        ASSERT_GE(wd, 0) << name.toStdString();
+        folders.insert(wd, name);
+    }
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    // Each folder's own openings (the events without a name).
+    QHash<QString, int> opened;
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watcher, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            if (event->len == 0 && (event->mask & IN_OPEN))
+                ++opened[folders.value(event->wd)];
+            at += ssize_t(sizeof(struct inotify_event)) + event->len;
+        }
+    }
+    ::close(watcher);
+    for (const QString& name : names) {
+        // The recovery of a save cut short, the copy and the stamp; a
+        // folder no save takes only for the copy.
+        const int reads = name == "/Notes" ? 1 : 3;
+        EXPECT_EQ(opened.value(name), reads) << "Demo" << name.toStdString();
+    }
+    p.DeleteWorkingCopy();
+    p.Reset();
 }
 
 // A project in a folder the user cannot write, or on a read-only file
