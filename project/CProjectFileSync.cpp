@@ -1466,8 +1466,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         PrintOutput(GetProjectText(ProjectText::OthersFilesKept, saved, notNamed.join(QStringLiteral(", "))));
     }
     // What this save left is what the next one compares against.
-    m_pProject->RememberSyncedEntries(EntriesOfFolder(saved), true, EntriesOfFolder(working));
-    m_pProject->RememberSavedFolderStamp(SavedFolderStamp(saved));
+    FolderEntries savedEntries;
+    const QByteArray savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
+    m_pProject->RememberSyncedEntries(savedEntries, true, EntriesOfFolder(working));
+    m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);

@@ -834,8 +834,8 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     const fw::FolderResult copied = fw::CopyFolder(savedFolder, staging, options);
     ReportLeftOutLinks(copied);
     // The state the copy was made from, while no other save can change it.
-    const QByteArray savedStamp = CProjectFileSync::SavedFolderStamp(savedFolder);
-    const FolderEntries savedEntries = EntriesOfFolder(savedFolder);
+    FolderEntries savedEntries;
+    const QByteArray savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.

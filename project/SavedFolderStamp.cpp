@@ -94,15 +94,29 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
 
 } // namespace
 
-QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
+namespace {
+
+QByteArray stampOfFolder(const QString& folder, const StampOverlay* overlay, FolderEntries* entries)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        addStampEntries(fd, QByteArray(), 0, &hash, overlay);
+        addStampEntries(fd, QByteArray(), 0, &hash, overlay, entries);
         ::close(fd);
     }
     return hash.result().toHex();
+}
+
+} // namespace
+
+QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
+{
+    return stampOfFolder(folder, overlay, nullptr);
+}
+
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries)
+{
+    return stampOfFolder(folder, nullptr, entries);
 }
 
 FolderEntries EntriesOfFolder(const QString& folder)

@@ -42,3 +42,5 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay = nu
 // (its kind, size, time and inode).
 using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
+// The stamp of `folder` and its entries, from one walk.
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries);
