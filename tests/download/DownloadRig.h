@@ -5,6 +5,7 @@
 // the calls that open and release the disk.
 #include "fw/files/WholeFolder.h"
 #include "FakeMachine.h"
+#include "ScratchMounts.h"
 #include "TreeSupport.h"
 #include "build/CDownloadWorker.h"
 #include "sectorpress/ImageBuilder.h"
@@ -15,6 +16,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace downloadsupport {
 
@@ -231,5 +235,28 @@ struct DownloadRig {
     std::vector<int> slept;
     std::vector<std::string> log;
 };
+
+// A file of `bytes` at `path` to back a loop device; empty when it cannot
+// be made.
+inline QString NewDiskFile(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+        return QString();
+    return path;
+}
+
+// Makes the rig's disk "sdb" the loop device: sysfs gives its device
+// number, the fake /dev links to it, and the library's SCSI requests go to
+// it through SG_IO.
+inline void PresentAsTheModulesDisk(DownloadRig& rig, const LoopDevice& loop)
+{
+    struct stat st {};
+    ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
+    ASSERT_TRUE(S_ISBLK(st.st_mode));
+    writeFile(rig.m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
+    ASSERT_TRUE(QFile::remove(rig.m.dev + "sdb"));
+    ASSERT_TRUE(QFile::link(loop.path, rig.m.dev + "sdb"));
+}
 
 } // namespace downloadsupport

@@ -31,26 +31,6 @@ namespace {
 constexpr uid_t kUser = 65534;
 constexpr gid_t kUserGroup = 65534;
 
-QString NewDiskFile(const QString& path, qint64 bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
-        return QString();
-    return path;
-}
-
-// The rig's disk "sdb" is the loop device (as test_DownloadLoopDevice.cpp
-// presents it).
-void PresentAsTheModulesDisk(DownloadRig& rig, const LoopDevice& loop)
-{
-    struct stat st {};
-    ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
-    ASSERT_TRUE(S_ISBLK(st.st_mode));
-    writeFile(rig.m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
-    ASSERT_TRUE(QFile::remove(rig.m.dev + "sdb"));
-    ASSERT_TRUE(QFile::link(loop.path, rig.m.dev + "sdb"));
-}
-
 // The loop device's node as a desktop system sets a disk's: group "disk",
 // read and write for the group, nothing for others; as it was afterwards.
 class DiskGroupNode {

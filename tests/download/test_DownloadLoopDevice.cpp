@@ -23,27 +23,6 @@ namespace {
 // The volume of a 64 MiB image starts at sector 63.
 constexpr qint64 volumeOffset = 63 * 512;
 
-QString NewDiskFile(const QString& path, qint64 bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
-        return QString();
-    return path;
-}
-
-// Makes the rig's disk "sdb" the loop device: sysfs gives its device
-// number, the fake /dev links to it, and the library's SCSI requests go to
-// it through SG_IO.
-void PresentAsTheModulesDisk(DownloadRig& rig, const LoopDevice& loop)
-{
-    struct stat st {};
-    ASSERT_EQ(stat(loop.path.toUtf8().constData(), &st), 0);
-    ASSERT_TRUE(S_ISBLK(st.st_mode));
-    writeFile(rig.m.sys + "/block/sdb/dev", QString("%1:%2\n").arg(major(st.st_rdev)).arg(minor(st.st_rdev)).toUtf8());
-    ASSERT_TRUE(QFile::remove(rig.m.dev + "sdb"));
-    ASSERT_TRUE(QFile::link(loop.path, rig.m.dev + "sdb"));
-}
-
 TEST(DownloadLoopDevice, DownloadsAndVerifiesOntoALoopDevice)
 {
     DownloadRig rig(64 * MiB, 64, Scsi::SgIo);

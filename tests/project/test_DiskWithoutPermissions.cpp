@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,14 @@ bool holdsUnfinished(const QStringList& listing)
 // its saved folder, and the next open of it, on both kinds of disk: the
 // open finishes the save (the saved folder and its mirror each whole and
 // new, or the saved folder not yet begun), and keeps nothing aside.
-TEST(DiskWithoutPermissions, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
+// Every rename of the save is killed on the disk, the even ones by one half
+// and the odd ones by the other, so that each half stays within a test's
+// time on a machine of two cores (a disk through FUSE is slow).
+class DiskWithoutPermissionsKills : public ::testing::TestWithParam<int> {};
+
+TEST_P(DiskWithoutPermissionsKills, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
 {
+    const int half = GetParam();
     FixedModesDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << "no disk that keeps no permissions: " << disk.why;
@@ -68,8 +76,10 @@ TEST(DiskWithoutPermissions, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
         const char* what;
         QString folder;
     };
-    for (const Place& place : {Place{"a file system that keeps permissions", keeping.path()},
-                               Place{disk.type.c_str(), disk.folder}}) {
+    std::vector<Place> places{Place{disk.type.c_str(), disk.folder}};
+    if (half == 0)
+        places.insert(places.begin(), Place{"a file system that keeps permissions", keeping.path()});
+    for (const Place& place : places) {
         SCOPED_TRACE(place.what);
         const QString base = place.folder + "base/";
         QDir().mkpath(base);
@@ -82,15 +92,18 @@ TEST(DiskWithoutPermissions, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
         const State fresh = stateOf(reference);
         ASSERT_NE(old.saved, fresh.saved);
         ASSERT_NE(old.mirror, fresh.mirror);
-        // Every rename the whole save made, by its step number; on the file
-        // system that keeps permissions, whose kills the save kill test
-        // covers at length, every fourth.
+        // The renames the whole save made, by their step numbers: on the
+        // disk this half's of them; on the file system that keeps
+        // permissions, whose kills the save kill test covers at length,
+        // every fourth.
         QStringList plan;
         int renames = 0;
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
-            if (f.size() == 3 && f[0] == "T" && f[2].toInt() == int(CProjectFileSync::Step::Renamed) &&
-                (place.folder == disk.folder || renames++ % 4 == 0))
+            if (f.size() != 3 || f[0] != "T" || f[2].toInt() != int(CProjectFileSync::Step::Renamed))
+                continue;
+            const int rename = renames++;
+            if (place.folder == disk.folder ? rename % 2 == half : rename % 4 == 0)
                 plan << QString::number(plan.size()) + " " + QString::fromLatin1(f[1]) + " 0";
         }
         RecordProperty(place.folder == disk.folder ? "kills_on_the_disk" : "kills_elsewhere", int(plan.size()));
@@ -132,6 +145,11 @@ TEST(DiskWithoutPermissions, ASaveKilledAtEveryRenameIsFinishedAtTheNextOpen)
         EXPECT_EQ(reported, plan.size());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, DiskWithoutPermissionsKills, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("EvenRenames") : std::string("OddRenames");
+                         });
 
 namespace {
 
