@@ -609,10 +609,17 @@ struct CProjectFileSync::KeepRules {
     std::function<bool(const QString&)> own;
 
     bool keepsFile(const QString& relative) const { return workingKnown && !workingThen.contains(relative); }
+    // A working file is judged by its kind, size and time, not its inode:
+    // what it held at the open is known from the saved folder it was
+    // copied from, whose inodes are not the copy's.
     bool keepsVersion(const QString& relative) const
     {
         return workingKnown && !own(relative) && workingThen.contains(relative) &&
-               workingThen.value(relative) == workingNow.value(relative);
+               withoutInode(workingThen.value(relative)) == withoutInode(workingNow.value(relative));
+    }
+    static QByteArrayView withoutInode(const QByteArray& state)
+    {
+        return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
     }
     bool changedInSaved(const QString& relative) const
     {

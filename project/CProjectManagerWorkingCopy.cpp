@@ -863,7 +863,10 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     m_bSavedFolderStampUnknown = false;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
-    RememberSyncedEntries(savedEntries, true, EntriesOfFolder(workingCopy));
+    // The copy holds the saved folder's files with their sizes and times
+    // (only their inodes are its own), so what it held at the open is
+    // known without walking it.
+    RememberSyncedEntries(savedEntries, true, savedEntries);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }
