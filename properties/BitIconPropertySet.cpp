@@ -204,14 +204,9 @@ std::shared_ptr<const CCellSet> BuildBitIconProperties()
     };
     CCellSpec vpAddress = IconVpAddressCell(kVpAddress, kContent, "VP Address");
     vpAddress.apply = [](CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p) {
-        CPageElement* e = ctx.model;
-        QVariant stored;
-        const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
-        if (taken)
-            e->m_strAddress = stored.toString();
-        ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
-        if (!taken)
+        if (!TakeElementVp(ctx, c, p))
             return;
+        CPageElement* e = ctx.model;
         // A bit beyond the new VP's width is brought within it.
         const int kept = keepBitInVp(e->m_strAddress, e->m_wVPMode);
         if (kept != e->m_wVPMode) {

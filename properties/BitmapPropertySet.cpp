@@ -36,14 +36,9 @@ enum BitmapCell : int {
 // no known size leaves the element as it is.
 void applyVpBitmap(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    QVariant stored;
-    const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
-    if (taken)
-        e->m_strAddress = stored.toString();
-    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
-    if (!taken)
+    if (!TakeElementVp(ctx, c, p))
         return;
+    CPageElement* e = ctx.model;
     if (!FitElementToPicture(e, CPageElement::GetBitmapAreaSize(e->m_strAddress)))
         return;
     for (int id : {kX, kY, kWidth, kHeight})

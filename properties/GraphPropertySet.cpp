@@ -178,14 +178,9 @@ void applySpacing(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridPropert
 // A chosen graph VP sizes the element to its points, cut to the screen.
 void applyVpGraph(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
 {
-    CPageElement* e = ctx.model;
-    QVariant stored;
-    const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
-    if (taken)
-        e->m_strAddress = stored.toString();
-    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
-    if (!taken)
+    if (!TakeElementVp(ctx, c, p))
         return;
+    CPageElement* e = ctx.model;
     const int points = e->GetArrayWidth();
     if (points < 0)
         return;

@@ -427,6 +427,11 @@ using CCellSpec = TCellSpec<CPageElement>;
 using CCellSet = TCellSet<CPageElement>;
 using CCellContext = TCellContext<CPageElement>;
 
+// The first step of the applier of a cell that holds the element's VP
+// (m_strAddress): the text is taken as the cell stores it, and the cell
+// shows the VP the element then holds; false when the text was refused.
+bool TakeElementVp(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p);
+
 // ---- Cells that most element kinds share ----
 // A group.
 CCellSpec GroupCell(int id, int parent, const char* literal, UiText name);

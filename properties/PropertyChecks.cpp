@@ -11,6 +11,7 @@
 #include "properties/CMyComboGridProperty.h"
 #include "properties/CPropertiesWnd.h"
 #include "properties/PaneTexts.h"
+#include "properties/PropertyCells.h"
 #include "properties/VpOptionCache.h"
 
 #include <QFile>
@@ -508,4 +509,15 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
         g->SetColor(key);
     }
     return 1;
+}
+
+bool TakeElementVp(CCellContext& ctx, const CCellSpec& c, CMFCPropertyGridProperty* p)
+{
+    CPageElement* e = ctx.model;
+    QVariant stored;
+    const bool taken = CCellContext::ToStored(c, p->GetValue(), &stored);
+    if (taken)
+        e->m_strAddress = stored.toString();
+    ctx.ShowValue(p, CPropertiesWnd::ShownVpText(e->m_strAddress));
+    return taken;
 }
