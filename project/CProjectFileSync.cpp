@@ -1472,10 +1472,13 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         notNamed.sort();
         PrintOutput(GetProjectText(ProjectText::OthersFilesKept, saved, notNamed.join(QStringLiteral(", "))));
     }
-    // What this save left is what the next one compares against.
+    // What this save left is what the next one compares against. The
+    // synchronisation only reads the working copy: what it held before is
+    // what it holds now.
     FolderEntries savedEntries;
     const QByteArray savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
-    m_pProject->RememberSyncedEntries(savedEntries, true, EntriesOfFolder(working));
+    m_pProject->RememberSyncedEntries(savedEntries, true,
+                                      keep.workingKnown ? keep.workingNow : EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     if (notify)
