@@ -21,9 +21,11 @@
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <filesystem>
@@ -286,28 +288,8 @@ void CMainFrame::OpenProjectWithDialog()
     projectOpenSequence(OpenVariant::Dialog);
 }
 
-// A part of a project open: while one runs, the progress box waits; a
-// box that waited is posted again once the last one has ended.
-class CMainFrame::OpenStep {
-public:
-    explicit OpenStep(CMainFrame& frame) : m_frame(frame) { ++m_frame.m_nOpenStepsUnderWay; }
-    ~OpenStep()
-    {
-        if (--m_frame.m_nOpenStepsUnderWay == 0 && m_frame.m_bCopyProgressWaiting) {
-            m_frame.m_bCopyProgressWaiting = false;
-            m_frame.PostMessage(WM_SHOW_COPY_PROGRESS, 0, 0);
-        }
-    }
-    OpenStep(const OpenStep&) = delete;
-    OpenStep& operator=(const OpenStep&) = delete;
-
-private:
-    CMainFrame& m_frame;
-};
-
 bool CMainFrame::openWorkingCopy(const QString& path)
 {
-    const OpenStep step(*this);
     CProjectManager& p = project();
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
@@ -321,7 +303,6 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 
 void CMainFrame::projectOpenSequence(OpenVariant variant)
 {
-    const OpenStep step(*this);
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
@@ -352,22 +333,30 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
 
 void CMainFrame::OnCopyProjectFolder()
 {
-    // Posted by the open before its copy: handled inside a box the open
-    // shows, the modal progress box would cover that box and take every
-    // click and key. It waits for the open's end.
-    if (m_nOpenStepsUnderWay > 0) {
-        m_bCopyProgressWaiting = true;
-        return;
-    }
+    // Sent by the open while its copy runs; a message that comes after the
+    // copy (posted by anyone) has nothing to show.
     const CProjectManager& p = project();
-    CDlgLoading progress(this);
-    if (!progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
+    if (!p.CopyUnderWay())
         return;
-    // The copy is over with the open: the box ends at its first poll, even
-    // where the copy holds fewer files than the source (links left out).
-    progress.EndWhen([this] { return m_nOpenStepsUnderWay == 0; });
-    fw::DoModal(progress);
+    CDlgLoading progress(this);
+    if (progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget)) {
+        // The copy counts what it has copied, so that the box need not
+        // walk the new folder on a slow disk; it ends with the copy,
+        // however the copy ends.
+        progress.CountWith([&p] { return p.FilesCopied(); });
+        progress.EndWhen([&p] { return !p.CopyUnderWay(); });
+        fw::DoModal(progress);
+    }
+    // No box (ten files or fewer), or one closed through the window
+    // system: the window is still drawn, and takes no input, until the
+    // copy is over.
+    while (p.CopyUnderWay()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }
+
+void CMainFrame::ShowCopyProgress() { OnCopyProjectFolder(); }
 
 void CMainFrame::OnOpenProjectPath()
 {

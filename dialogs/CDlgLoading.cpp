@@ -70,7 +70,7 @@ void CDlgLoading::OnInitDialog()
 
 void CDlgLoading::OnTimer()
 {
-    m_nCopied = CountFiles(m_strDestination);
+    m_nCopied = m_copied ? m_copied() : CountFiles(m_strDestination);
     m_wndProgress->setValue(std::min(m_nCopied, m_wndProgress->maximum()));
     if (m_nCopied < m_nTotal && !(m_copyOver && m_copyOver()))
         return;

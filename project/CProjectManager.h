@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -686,6 +687,13 @@ public:
     CPageRecordBuilder m_compiledPage;
     QString m_strCopySource; // saved folder of the last working copy made
     QString m_strCopyTarget; // that working copy
+    // While the open's folder copy runs on its own thread: true, and the
+    // files it has copied so far (read from the user-interface thread).
+    bool CopyUnderWay() const { return m_bCopyUnderWay.load(); }
+    int FilesCopied() const { return m_nFilesCopied.load(); }
+    // A test's hook, run on the copy's thread before each file the open's
+    // copy copies (a slow disk); none by default.
+    static std::function<void()>& CopyFileHook();
     int m_nGuiKeyboard = 1;  // "GUI_KEYBOARD"
     int m_nGuiFont = 1;      // "GUI_FONT"
     int m_nEnableWave = 0;   // "EN_WAVE"
@@ -795,6 +803,8 @@ private:
     fw::FolderLock m_workingCopyLock;
     // Which folder the working copy was when it was made or opened.
     fw::FolderIdentity m_workingCopyIdentity;
+    std::atomic<bool> m_bCopyUnderWay{false};
+    std::atomic<int> m_nFilesCopied{0};
     bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;

@@ -250,6 +250,12 @@ int derivedNameExtra()
 
 } // namespace
 
+std::function<void()>& CProjectManager::CopyFileHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::function<int(const QString& folder)>& CProjectManager::NameLimitHook()
 {
     static std::function<int(const QString&)> hook;
@@ -821,7 +827,6 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     }
     m_strCopySource = savedFolder;
     m_strCopyTarget = staging;
-    PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
     // The working copy is the editor's own, whatever the modes of what it
     // is copied from (read-only media, an archive that keeps modes).
     fw::CopyFolderOptions options = withoutOutput();
@@ -830,12 +835,32 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // What of the saved folder a save cannot write is learnt as the copy
     // reads it: no second walk over the saved folder.
     ReadOnlyPartsSeen readOnly(savedFolder);
-    options.onSourceEntry = [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); };
-    const fw::FolderResult copied = fw::CopyFolder(savedFolder, staging, options);
-    ReportLeftOutLinks(copied);
-    // The state the copy was made from, while no other save can change it.
+    options.onSourceEntry = [this, &readOnly](const fw::CopiedSourceEntry& entry) {
+        readOnly.See(entry);
+        if (entry.status) {
+            if (CopyFileHook())
+                CopyFileHook()();
+            ++m_nFilesCopied;
+        }
+    };
+    fw::FolderResult copied;
     FolderEntries savedEntries;
-    const QByteArray savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+    QByteArray savedStamp;
+    // The copy runs on a thread of its own, so that the window stays drawn
+    // and the progress box shows and counts it (a big project on a slow
+    // stick or share takes long); the box returns once the copy is over.
+    m_nFilesCopied = 0;
+    m_bCopyUnderWay = true;
+    std::thread copier([&] {
+        copied = fw::CopyFolder(savedFolder, staging, options);
+        // The state the copy was made from, while no other save can change
+        // it.
+        savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+        m_bCopyUnderWay = false;
+    });
+    ShowMainWindowCopyProgress();
+    copier.join();
+    ReportLeftOutLinks(copied);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.

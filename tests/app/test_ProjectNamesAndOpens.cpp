@@ -9,11 +9,14 @@
 #include "fw/files/FileGroup.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace project_names_and_opens_test {
@@ -429,7 +432,10 @@ TEST(OpenProgress, TheLoadingBoxEndsWhenTheOpenEnds)
     user.onBox = [&](const fw::DialogRequest&) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        progressDuringBoxes.push_back(user.progressBoxes.size());
+        size_t shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += dynamic_cast<CDlgLoading*>(w) && w->isVisible();
+        progressDuringBoxes.push_back(shown);
         return IDOK;
     };
     user.log.clear();
@@ -468,6 +474,90 @@ TEST(OpenProgress, ARunningLoadingBoxEndsOnceTheCopyIsOver)
         // A box that never ends is ended by the test, with its own result.
         QTimer::singleShot(3000, &box, [&box] { box.done(99); });
         EXPECT_EQ(box.exec(), QDialog::Accepted);
+    }
+}
+
+// A slow open (a big project on a stick or a share, each file's copy
+// slowed here): the box shows within a second of the open, while the copy
+// runs, counts the files as they come and ends with the copy, also when
+// the copy fails; the window serves its events all the while.
+TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ASSERT_NO_FATAL_FAILURE(makeLargeProject(*frame, user, f.work));
+    const QString saved = f.work + "Demo/";
+    for (int i = 12; i < 40; ++i)
+        ASSERT_TRUE(testsupport::writeFile(saved + QString("Resource/USRBIN/f%1.bin").arg(i), "x"));
+    constexpr int kSlowMs = 30;
+    // Each file of the open's copy takes that long, until the test ends.
+    struct SlowCopy {
+        SlowCopy() { CProjectManager::CopyFileHook() = [] { QThread::msleep(kSlowMs); }; }
+        ~SlowCopy() { CProjectManager::CopyFileHook() = nullptr; }
+    } slow;
+    struct Row {
+        const char* what;
+        bool fails;
+    };
+    for (const Row& row : {Row{"a copy that succeeds", false}, Row{"a copy that fails (a pipe in the folder)", true}}) {
+        SCOPED_TRACE(row.what);
+        const QString pipe = saved + "Resource/USRBIN/pipe";
+        if (row.fails) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        }
+        const int files = CDlgLoading::CountFiles(saved);
+        user.progressBoxes.clear();
+        user.log.clear();
+        // What a user sees meanwhile, looked at by a timer of the window's
+        // own thread: it runs only while that thread serves events.
+        QElapsedTimer clock;
+        qint64 firstShown = -1;
+        int ticks = 0;
+        QList<int> counted;
+        bool shownOverMessage = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ++ticks;
+            if (auto* box = dynamic_cast<CDlgLoading*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                if (firstShown < 0)
+                    firstShown = clock.elapsed();
+                counted << box->ProgressBar()->value();
+            }
+        });
+        user.onBox = [&](const fw::DialogRequest&) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shownOverMessage = shownOverMessage || (dynamic_cast<CDlgLoading*>(w) && w->isVisible());
+            return IDOK;
+        };
+        clock.start();
+        watch.start();
+        user.openPaths = {saved + "Demo.vz9"};
+        frame->Router().Route(32792);
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        user.onBox = nullptr;
+        ASSERT_GE(took, qint64(files - 1) * kSlowMs) << "the copy was not slowed";
+        EXPECT_GE(firstShown, 0) << "no box while the open ran " << took << " ms";
+        EXPECT_LT(firstShown, 1000) << "the box came late";
+        EXPECT_GE(ticks, took / 20 / 3) << "the window served few events in " << took << " ms";
+        EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [&](int n) { return n > 0 && n < files - 2; }))
+            << "the box did not count the copy as it went";
+        ASSERT_EQ(user.progressBoxes.size(), 1u);
+        EXPECT_EQ(user.progressBoxes[0].first, files);
+        EXPECT_TRUE(user.progressBoxes[0].second) << "the box did not end with the copy";
+        EXPECT_FALSE(shownOverMessage) << "a progress box over the open's box";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(dynamic_cast<CDlgLoading*>(w) && w->isVisible()) << "a box left after the open";
+        if (row.fails) {
+            EXPECT_FALSE(openProject().m_bLoaded);
+            EXPECT_TRUE(boxesOf(user).join('\n').contains(pipe)) << boxesOf(user).join('\n').toStdString();
+            ASSERT_TRUE(QFile::remove(pipe));
+        } else {
+            EXPECT_TRUE(openProject().m_bLoaded);
+            frame->CloseProjectNoSave();
+        }
     }
 }
 
