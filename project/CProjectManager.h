@@ -766,7 +766,24 @@ private:
     // could not be loaded, -1 when none was opened.
     // A copy is offered only when it holds the project file "<name>.vz9"
     // (or the one of `fileName`); one that does not is set aside unasked.
+    // A copy left by another user is said to be theirs and offered only as
+    // a copy into a working copy of this user's own; it is never opened,
+    // set aside or removed.
     int offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName);
+    // Copies another user's left-over `copy` into a new working copy of
+    // this user's and opens the project from it, its changes unsaved: 1, or
+    // 0 after the message that says why not.
+    int takeOthersCopy(const QString& location, const QString& name, const QString& copy, const QString& fileName,
+                       const QString& owner);
+    // The open's copy of `source` into the new folder `staging`, on a thread
+    // of its own while the main window's progress box shows it; `options`'
+    // onSourceEntry and then `afterCopy` run on that thread.
+    fw::FolderResult copyForOpen(const QString& source, const QString& staging, fw::CopyFolderOptions options,
+                                 const std::function<void()>& afterCopy = {});
+    // What a copy taken back (`copy`, now the folder in use) knows of the
+    // saved folder it was opened from: its stamp, and the entries both
+    // held at its last save; its changes were never saved.
+    void rememberTakenBackCopy(const QString& copy, const QString& saved);
     // Says at open how many set-aside copies of the project are kept, and
     // offers to remove all but the newest few when there are more.
     void offerToRemoveSetAsideCopies(const QString& location, const QString& name);

@@ -10,6 +10,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FileJournal.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -517,12 +518,14 @@ static void recoverFileGroups(const QString& copy)
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
 // left (their lock is free): they hold only copies of saved files. Only
-// those under the exact names this program gives them.
+// those under the exact names this program gives them, and only this
+// user's: in a folder shared by a group, another user's are theirs.
 static void removeAbandonedStaging(const QString& location)
 {
     for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         const QString path = location + u'/' + entry;
-        if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::FolderLock::IsFree(path))
+        if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::OtherOwnerOf(path) < 0 &&
+            fw::FolderLock::IsFree(path))
             fw::DeleteFolder(path, location);
     }
 }
@@ -565,16 +568,124 @@ QString CProjectManager::SetWorkingCopyAside(const QString& copy)
     return {};
 }
 
+namespace {
+
+// The project file a left-over copy holds: that of the project's name, else
+// the one the user chose; empty when it holds neither.
+QString projectFileOfCopy(const QString& copy, const QString& name, const QString& fileName)
+{
+    const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
+    const QString chosen = copy + u'/' + fileName;
+    return QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+}
+
+// Who owns an entry that is not this user's, as the texts name a user.
+QString ownerText(qint64 uid)
+{
+    const QString name = fw::UserName(uid);
+    return name.isEmpty() ? GetProjectText(ProjectText::UserByNumber, QString::number(uid)) : name;
+}
+
+} // namespace
+
+void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& saved)
+{
+    // Its saves compare against the saved folder it was opened from.
+    ReadSavedFolderStamp();
+    // Where the saved folder is in a state the copy knows as its own, what
+    // it holds is what the copy's editor knew of (also the files it removed
+    // from the copy before it ended); else only what the copy holds is.
+    FolderEntries known = EntriesOfFolder(copy);
+    const FolderEntries savedNow = EntriesOfFolder(saved);
+    const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
+                     IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
+    if (own)
+        for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
+            if (!known.contains(it.key()))
+                known.insert(it.key(), QByteArray());
+    RememberSyncedEntries(savedNow, own, known);
+    // Its changes were never saved.
+    m_bModified = 1;
+}
+
+int CProjectManager::takeOthersCopy(const QString& location, const QString& name, const QString& copy,
+                                    const QString& fileName, const QString& owner)
+{
+    const QString saved = location + u'/' + name;
+    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
+        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
+        return 0;
+    }
+    fw::FolderLock held;
+    fw::FileFailureCapture failure;
+    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
+    if (staging.isEmpty()) {
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                               {saved, location, FailureReasonText(failure.Reason())}));
+        return 0;
+    }
+    fw::CopyFolderOptions options = withoutOutput();
+    options.destinationIsNew = true;
+    options.writable = true;
+    const fw::FolderResult copied = copyForOpen(copy, staging, options);
+    ReportLeftOutLinks(copied);
+    if (!copied.ok) {
+        fw::DeleteFolder(staging, location);
+        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
+        return 0;
+    }
+    // The state of the saved folder the copy was opened from goes with it
+    // (a transient name, which the copy leaves out).
+    QByteArray stamps;
+    if (fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &stamps))
+        fw::WriteFileAtomic(staging + u'/' + kSavedStampFile, stamps);
+    fw::FolderLock lock;
+    QString unmade;
+    failure.Clear();
+    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
+    if (workingCopy.isEmpty()) {
+        fw::MessageBox(nullptr, unmade.isEmpty() ? UiTexts().Dialog(DialogText::CloseOtherProjects)
+                                                 : GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                                                  {saved, location, FailureReasonText(failure.Reason())}));
+        return 0;
+    }
+    m_strCopyTarget = workingCopy;
+    setWorkingCopy(location, workingCopy, std::move(lock));
+    const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
+    if (!loadWorkingCopy(workingCopy + u'/' + file, copy + u'/' + file, true, saved))
+        return 0;
+    rememberTakenBackCopy(workingCopy, saved);
+    PrintOutput(GetProjectText(ProjectText::OthersLeftOverCopyTaken, {copy, owner, workingCopy}));
+    reportReadOnlySavedFolder(saved);
+    return 1;
+}
+
 int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName)
 {
     const CMultilingual& texts = UiTexts();
     for (const QString& copy : LeftOverWorkingCopies(location, name)) {
+        // Another user's copy holds their unsaved changes: it is theirs to
+        // take back, and never opened, set aside or removed here.
+        if (const qint64 uid = fw::OtherOwnerOf(copy); uid >= 0) {
+            // Held (shared) while it is asked of and read: its owner's
+            // editor does not take it back meanwhile; one that took it
+            // already has it in use.
+            fw::FolderLock reading;
+            if (!reading.TryLock(copy, false))
+                continue;
+            const QString owner = ownerText(uid);
+            if (!projectFileOfCopy(copy, name, fileName).isEmpty() &&
+                fw::MessageBox(nullptr, GetProjectText(ProjectText::OthersLeftOverCopyAsk, {copy, owner}),
+                               texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                return takeOthersCopy(location, name, copy, fileName, owner);
+            PrintOutput(GetProjectText(ProjectText::OthersLeftOverCopyLeft, {copy, owner}));
+            continue;
+        }
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
         // name) is no left-over of it, and is set aside unopened.
         const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
-        const QString chosen = copy + u'/' + fileName;
-        const QString projectFile = QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+        const QString projectFile = projectFileOfCopy(copy, name, fileName);
         if (projectFile.isEmpty()) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
@@ -598,24 +709,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // the message names its own file.
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
-            // Its saves compare against the saved folder it was opened from.
-            ReadSavedFolderStamp();
-            // Where the saved folder is in a state the copy knows as its
-            // own, what it holds is what the copy's editor knew of (also
-            // the files it removed from the copy before it ended); else
-            // only what the copy holds is.
-            const QString saved = location + u'/' + name;
-            FolderEntries known = EntriesOfFolder(copy);
-            const FolderEntries savedNow = EntriesOfFolder(saved);
-            const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
-                             IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
-            if (own)
-                for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
-                    if (!known.contains(it.key()))
-                        known.insert(it.key(), QByteArray());
-            RememberSyncedEntries(savedNow, own, known);
-            // Its changes were never saved.
-            m_bModified = 1;
+            rememberTakenBackCopy(copy, location + u'/' + name);
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
             reportReadOnlySavedFolder(location + u'/' + name);
             return 1;
@@ -650,7 +744,9 @@ QStringList CProjectManager::SetAsideWorkingCopies(const QString& location, cons
 
 void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const QString& name)
 {
-    const QStringList aside = SetAsideWorkingCopies(location, name);
+    // Another user's hold their changes: never offered for removal here.
+    QStringList aside = SetAsideWorkingCopies(location, name);
+    aside.removeIf([](const QString& copy) { return fw::OtherOwnerOf(copy) >= 0; });
     if (aside.isEmpty())
         return;
     const QString count = QString::number(aside.size());
@@ -726,6 +822,38 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     reportMissingFiles(takenBackFrom);
     RecoverOutput();
     return true;
+}
+
+fw::FolderResult CProjectManager::copyForOpen(const QString& source, const QString& staging,
+                                              fw::CopyFolderOptions options, const std::function<void()>& afterCopy)
+{
+    m_strCopySource = source;
+    m_strCopyTarget = staging;
+    const std::function<void(const fw::CopiedSourceEntry&)> seen = options.onSourceEntry;
+    options.onSourceEntry = [this, &seen](const fw::CopiedSourceEntry& entry) {
+        if (seen)
+            seen(entry);
+        if (entry.status) {
+            if (CopyFileHook())
+                CopyFileHook()();
+            ++m_nFilesCopied;
+        }
+    };
+    fw::FolderResult copied;
+    // The copy runs on a thread of its own, so that the window stays drawn
+    // and the progress box shows and counts it (a big project on a slow
+    // stick or share takes long); the box returns once the copy is over.
+    m_nFilesCopied = 0;
+    m_bCopyUnderWay = true;
+    std::thread copier([&] {
+        copied = fw::CopyFolder(source, staging, options);
+        if (afterCopy)
+            afterCopy();
+        m_bCopyUnderWay = false;
+    });
+    ShowMainWindowCopyProgress();
+    copier.join();
+    return copied;
 }
 
 int CProjectManager::OpenWorkingCopy(const QString& projectFile)
@@ -825,8 +953,6 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
                                                {savedFolder, location, FailureReasonText(failure.Reason())}));
         return 0;
     }
-    m_strCopySource = savedFolder;
-    m_strCopyTarget = staging;
     // The working copy is the editor's own, whatever the modes of what it
     // is copied from (read-only media, an archive that keeps modes).
     fw::CopyFolderOptions options = withoutOutput();
@@ -835,31 +961,14 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // What of the saved folder a save cannot write is learnt as the copy
     // reads it: no second walk over the saved folder.
     ReadOnlyPartsSeen readOnly(savedFolder);
-    options.onSourceEntry = [this, &readOnly](const fw::CopiedSourceEntry& entry) {
-        readOnly.See(entry);
-        if (entry.status) {
-            if (CopyFileHook())
-                CopyFileHook()();
-            ++m_nFilesCopied;
-        }
-    };
-    fw::FolderResult copied;
+    options.onSourceEntry = [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); };
     FolderEntries savedEntries;
     QByteArray savedStamp;
-    // The copy runs on a thread of its own, so that the window stays drawn
-    // and the progress box shows and counts it (a big project on a slow
-    // stick or share takes long); the box returns once the copy is over.
-    m_nFilesCopied = 0;
-    m_bCopyUnderWay = true;
-    std::thread copier([&] {
-        copied = fw::CopyFolder(savedFolder, staging, options);
+    const fw::FolderResult copied = copyForOpen(savedFolder, staging, options, [&] {
         // The state the copy was made from, while no other save can change
         // it.
         savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
-        m_bCopyUnderWay = false;
     });
-    ShowMainWindowCopyProgress();
-    copier.join();
     ReportLeftOutLinks(copied);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files

@@ -328,6 +328,22 @@ constexpr Text kTexts[] = {
      "most %s bytes, and open it from there.",
      "无法在此打开工程%s:其工作副本的名称%s将有%s字节，超过了文件系统允许的名称长度%s字节(位于%s)(%s)。\n请将工程文件夹"
      "以较短的名称(最多%s字节)复制，再从那里打开。"},
+    {ProjectText::OthersLeftOverCopyAsk,
+     "The folder %s is a working copy of this project that was not closed, left by the user %s: it holds their "
+     "changes, which were never saved. It is theirs and stays as it is, for them to open.\n\nYes: take a copy of "
+     "it into a working copy of your own (its changes become the open project's, not saved yet)\nNo: leave it and "
+     "open the saved project",
+     "文件夹%s是本工程未关闭的工作副本，由用户%s留下:其中有该用户从未保存的修改。它属于该用户，将保持原样，供其打开。\n\n"
+     "是:将其复制到您自己的工作副本中(其修改成为打开的工程的修改，尚未保存)\n否:保留它，打开已保存的工程"},
+    {ProjectText::OthersLeftOverCopyTaken,
+     "WARNING:The working copy %s left by the user %s was copied into your own working copy %s: its changes are "
+     "the open project's, not saved yet. Their copy stays as it is",
+     "警告:工作副本%s(由用户%s留下)已复制到您自己的工作副本%s中:其修改为打开的工程的修改，尚未保存。该用户的副本保持原样"},
+    {ProjectText::OthersLeftOverCopyLeft,
+     "WARNING:The working copy %s left by the user %s was left as it is: it holds their unsaved changes, which "
+     "their next open of the project offers back to them",
+     "警告:工作副本%s(由用户%s留下)保持原样:其中有该用户未保存的修改，该用户下次打开工程时会再次提供"},
+    {ProjectText::UserByNumber, "number %s", "编号%s"},
 };
 
 } // namespace

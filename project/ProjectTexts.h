@@ -116,6 +116,12 @@ enum class ProjectText {
     NotAProjectFile,          // message box: %s the file
     ProjectNameTooLongToOpen, // message box: %s the project, %s its working copy, %s that name's bytes,
                               // %s the file system's limit, %s the location, %s why, %s the longest name
+    // A working copy left over by another user: theirs, never opened or
+    // removed by this one.
+    OthersLeftOverCopyAsk,    // message box: %s the copy, %s its owner
+    OthersLeftOverCopyTaken,  // output line: %s the copy, %s its owner, %s this user's new working copy
+    OthersLeftOverCopyLeft,   // output line: %s the copy, %s its owner
+    UserByNumber,             // an owner without a name: %s the number
 };
 
 QString GetProjectText(ProjectText text);

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +142,24 @@ bool OwnerAndModesFixedByMount(dev_t device)
 bool IsThisUsersEntry(const struct stat& st)
 {
     return st.st_uid == ::geteuid() || OwnerAndModesFixedByMount(st.st_dev);
+}
+
+qint64 OtherOwnerOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || IsThisUsersEntry(st))
+        return -1;
+    return qint64(st.st_uid);
+}
+
+QString UserName(qint64 uid)
+{
+    std::vector<char> buffer(16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (uid < 0 || ::getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name);
 }
 
 bool OthersMayWrite(const struct stat& st, mode_t bits)

@@ -51,6 +51,12 @@ bool OwnerAndModesFixedByMount(dev_t device);
 // Whether `st` counts as this user's: its owner is this user, or the file
 // system fixes every owner (OwnerAndModesFixedByMount).
 bool IsThisUsersEntry(const struct stat& st);
+// The number of the user who owns the entry `path` (never through a
+// link) when it does not count as this user's (IsThisUsersEntry); -1 when
+// it does, or when it cannot be looked at.
+qint64 OtherOwnerOf(const QString& path);
+// The login name of the user `uid`; empty when the system knows none.
+QString UserName(qint64 uid);
 // Whether others may write the entry of `st` by `bits` (S_IWOTH, S_IWGRP):
 // never on a file system that fixes every mode.
 bool OthersMayWrite(const struct stat& st, mode_t bits);

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 
