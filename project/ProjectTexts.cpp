@@ -256,6 +256,10 @@ constexpr Text kTexts[] = {
     {ProjectText::FileGroupFileOfOtherUser, "%s belongs to another user", "%s属于其它用户"},
     {ProjectText::FileGroupFileHasOtherNames, "%s has other names (hard links to it)", "%s还有其它名称(硬链接)"},
     {ProjectText::FileGroupOthersCanWrite, "others may write %s", "其它用户可以写入%s"},
+    {ProjectText::FileGroupOffItsFolder,
+     "it lies on a disk that keeps no permissions, where anyone may have written it, and names the folder %s, "
+     "which is not its own folder there or one below it",
+     "它位于不保存权限的磁盘上，任何人都可能写入它，而它指向的文件夹%s不是它在该磁盘上所在的文件夹或其下的文件夹"},
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
     {ProjectText::SaveFailedBecause, "ERROR:Save failed! %s could not be written: %s", "错误:保存失败!%s无法写入:%s"},

@@ -93,6 +93,7 @@ enum class ProjectText {
     FileGroupFileOfOtherUser,  // reason: %s the journal or staged file
     FileGroupFileHasOtherNames, // reason: %s the journal or staged file
     FileGroupOthersCanWrite,   // reason: %s the journal or staged file
+    FileGroupOffItsFolder,     // reason: %s the folder it names
     // Why a tree file is taken for damaged.
     TreeTextBetweenNodes, // reason: %s the text
     TreeRootMissing,      // reason: %s the root's stored name

@@ -57,6 +57,9 @@ bool IsThisUsersEntry(const struct stat& st);
 qint64 OtherOwnerOf(const QString& path);
 // The login name of the user `uid`; empty when the system knows none.
 QString UserName(qint64 uid);
+// Whether the folder lies on a file system whose owner and modes are
+// fixed by its mount (a stick): there anyone may have written what it holds.
+bool FolderKeepsNoPermissions(const QString& folder);
 // Whether others may write the entry of `st` by `bits` (S_IWOTH, S_IWGRP):
 // never on a file system that fixes every mode.
 bool OthersMayWrite(const struct stat& st, mode_t bits);
@@ -95,6 +98,9 @@ public:
     OwnFileProblem Problem() const { return m_problem; }
     // The head its first line is.
     const QByteArray& Head() const { return m_head; }
+    // The file system the file lies on (its st_dev); 0 when it was not
+    // opened.
+    dev_t Device() const { return m_device; }
     // The next line, without its line end; false at the end of the file,
     // and when what is left is no line (longer than any line of a journal,
     // or without its line end).
@@ -106,6 +112,7 @@ private:
     bool fill();
 
     int m_fd = -1;
+    dev_t m_device = 0;
     OwnFileProblem m_problem = OwnFileProblem::None;
     QByteArray m_head;
     QByteArray m_buffer;
