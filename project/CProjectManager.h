@@ -40,6 +40,7 @@
 #include <vector>
 
 namespace fw {
+struct CopiedSourceEntry;
 struct CopyFolderOptions;
 struct FolderResult;
 } // namespace fw
@@ -775,11 +776,18 @@ private:
     // 0 after the message that says why not.
     int takeOthersCopy(const QString& location, const QString& name, const QString& copy, const QString& fileName,
                        const QString& owner);
-    // The open's copy of `source` into the new folder `staging`, on a thread
-    // of its own while the main window's progress box shows it; `options`'
-    // onSourceEntry and then `afterCopy` run on that thread.
-    fw::FolderResult copyForOpen(const QString& source, const QString& staging, fw::CopyFolderOptions options,
-                                 const std::function<void()>& afterCopy = {});
+    // Makes a new working copy of the project `name` (saved as
+    // `savedFolder`) in `location` from the folder `source`, its saved
+    // folder or a copy another user left: under a hidden name, copied on a
+    // thread of its own while the main window's progress box shows it, then
+    // given its number with the stamps `stampsAfterCopy` gives (run on that
+    // thread once the copy is over; `seen` too, for each entry copied). It
+    // is the folder in use then. Its path, or empty after the message that
+    // says why not.
+    QString makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
+                                const QString& savedFolder,
+                                const std::function<void(const fw::CopiedSourceEntry&)>& seen,
+                                const std::function<QList<QByteArray>()>& stampsAfterCopy);
     // What a copy taken back (`copy`, now the folder in use) knows of the
     // saved folder it was opened from: its stamp, and the entries both
     // held at its last save; its changes were never saved.

@@ -612,45 +612,17 @@ int CProjectManager::takeOthersCopy(const QString& location, const QString& name
                                     const QString& fileName, const QString& owner)
 {
     const QString saved = location + u'/' + name;
-    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
-        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
-    fw::FolderLock held;
-    fw::FileFailureCapture failure;
-    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
-    if (staging.isEmpty()) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                               {saved, location, FailureReasonText(failure.Reason())}));
-        return 0;
-    }
-    fw::CopyFolderOptions options = withoutOutput();
-    options.destinationIsNew = true;
-    options.writable = true;
-    const fw::FolderResult copied = copyForOpen(copy, staging, options);
-    ReportLeftOutLinks(copied);
-    if (!copied.ok) {
-        fw::DeleteFolder(staging, location);
-        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
-        return 0;
-    }
     // The state of the saved folder the copy was opened from goes with it
     // (a transient name, which the copy leaves out).
-    QByteArray stamps;
-    if (fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &stamps))
-        fw::WriteFileAtomic(staging + u'/' + kSavedStampFile, stamps);
-    fw::FolderLock lock;
-    QString unmade;
-    failure.Clear();
-    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
-    if (workingCopy.isEmpty()) {
-        fw::MessageBox(nullptr, unmade.isEmpty() ? UiTexts().Dialog(DialogText::CloseOtherProjects)
-                                                 : GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                                                  {saved, location, FailureReasonText(failure.Reason())}));
+    const QString workingCopy = makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] {
+        QByteArray line;
+        if (!fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &line) ||
+            !line.endsWith('\n'))
+            return QList<QByteArray>();
+        return line.chopped(1).split(' ');
+    });
+    if (workingCopy.isEmpty())
         return 0;
-    }
-    m_strCopyTarget = workingCopy;
-    setWorkingCopy(location, workingCopy, std::move(lock));
     const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
     if (!loadWorkingCopy(workingCopy + u'/' + file, copy + u'/' + file, true, saved))
         return 0;
@@ -824,12 +796,34 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     return true;
 }
 
-fw::FolderResult CProjectManager::copyForOpen(const QString& source, const QString& staging,
-                                              fw::CopyFolderOptions options, const std::function<void()>& afterCopy)
+QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
+                                             const QString& savedFolder,
+                                             const std::function<void(const fw::CopiedSourceEntry&)>& seen,
+                                             const std::function<QList<QByteArray>()>& stampsAfterCopy)
 {
+    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
+        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
+        return {};
+    }
+    // The copy is made under a hidden name and gets its number once it is
+    // whole: a copy cut short never looks like a working copy.
+    fw::FolderLock held;
+    fw::FileFailureCapture failure;
+    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
+    if (staging.isEmpty()) {
+        // A folder this user cannot write, or a read-only file system: the
+        // project cannot be worked on where it is.
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
+        return {};
+    }
     m_strCopySource = source;
     m_strCopyTarget = staging;
-    const std::function<void(const fw::CopiedSourceEntry&)> seen = options.onSourceEntry;
+    // The working copy is the editor's own, whatever the modes of what it
+    // is copied from (read-only media, an archive that keeps modes).
+    fw::CopyFolderOptions options = withoutOutput();
+    options.destinationIsNew = true;
+    options.writable = true;
     options.onSourceEntry = [this, &seen](const fw::CopiedSourceEntry& entry) {
         if (seen)
             seen(entry);
@@ -840,6 +834,7 @@ fw::FolderResult CProjectManager::copyForOpen(const QString& source, const QStri
         }
     };
     fw::FolderResult copied;
+    QList<QByteArray> stamps;
     // The copy runs on a thread of its own, so that the window stays drawn
     // and the progress box shows and counts it (a big project on a slow
     // stick or share takes long); the box returns once the copy is over.
@@ -847,13 +842,39 @@ fw::FolderResult CProjectManager::copyForOpen(const QString& source, const QStri
     m_bCopyUnderWay = true;
     std::thread copier([&] {
         copied = fw::CopyFolder(source, staging, options);
-        if (afterCopy)
-            afterCopy();
+        if (stampsAfterCopy)
+            stamps = stampsAfterCopy();
         m_bCopyUnderWay = false;
     });
     ShowMainWindowCopyProgress();
     copier.join();
-    return copied;
+    ReportLeftOutLinks(copied);
+    if (!copied.ok) {
+        // Saving from an incomplete copy would delete the missing files
+        // from the saved folder: the project is not opened at all.
+        fw::DeleteFolder(staging, location);
+        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
+        return {};
+    }
+    // The copy gets its number with the stamp of the state it was made
+    // from: a kill just after never leaves it without one.
+    if (!stamps.isEmpty())
+        writeStampFile(staging, stamps);
+    fw::FolderLock lock;
+    QString unmade;
+    failure.Clear();
+    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
+    if (workingCopy.isEmpty()) {
+        if (!unmade.isEmpty())
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
+        else
+            fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
+        return {};
+    }
+    m_strCopyTarget = workingCopy;
+    setWorkingCopy(location, workingCopy, std::move(lock));
+    return workingCopy;
 }
 
 int CProjectManager::OpenWorkingCopy(const QString& projectFile)
@@ -936,63 +957,22 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-    QString unmade;
-    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
-        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
-    // The copy is made under a hidden name and gets its number once it is
-    // whole: a copy cut short never looks like a working copy.
-    fw::FolderLock held;
-    failure.Clear();
-    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
-    if (staging.isEmpty()) {
-        // A folder this user cannot write, or a read-only file system: the
-        // project cannot be worked on where it is.
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
-        return 0;
-    }
-    // The working copy is the editor's own, whatever the modes of what it
-    // is copied from (read-only media, an archive that keeps modes).
-    fw::CopyFolderOptions options = withoutOutput();
-    options.destinationIsNew = true;
-    options.writable = true;
     // What of the saved folder a save cannot write is learnt as the copy
     // reads it: no second walk over the saved folder.
     ReadOnlyPartsSeen readOnly(savedFolder);
-    options.onSourceEntry = [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); };
     FolderEntries savedEntries;
     QByteArray savedStamp;
-    const fw::FolderResult copied = copyForOpen(savedFolder, staging, options, [&] {
-        // The state the copy was made from, while no other save can change
-        // it.
-        savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
-    });
-    ReportLeftOutLinks(copied);
-    if (!copied.ok) {
-        // Saving from an incomplete copy would delete the missing files
-        // from the saved folder: the project is not opened at all.
-        fw::DeleteFolder(staging, location);
-        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
+    const QString workingCopy = makeWorkingCopyFrom(
+        savedFolder, location, name, savedFolder,
+        [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
+        [&] {
+            // The state the copy was made from, while no other save can
+            // change it.
+            savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+            return QList<QByteArray>{savedStamp};
+        });
+    if (workingCopy.isEmpty())
         return 0;
-    }
-    // The copy gets its number with the stamp of the state it was made
-    // from: a kill just after never leaves it without one.
-    writeStampFile(staging, {savedStamp});
-    fw::FolderLock lock;
-    failure.Clear();
-    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
-    if (workingCopy.isEmpty()) {
-        if (!unmade.isEmpty())
-            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
-        else
-            fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
-    m_strCopyTarget = workingCopy;
-    setWorkingCopy(location, workingCopy, std::move(lock));
     m_savedFolderStamps = {savedStamp};
     m_bSavedFolderStampUnknown = false;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))

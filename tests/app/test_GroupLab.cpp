@@ -150,7 +150,17 @@ void tellParent(const Lab& lab, const QString& name)
     say(lab, name, testing::Test::HasFailure() ? "failed" : "ok");
 }
 
-QStringList linesOf(CMainFrame& frame) { return CommandsFixture::outputLines(frame); }
+// The user answers the left-over copy's question (Yes or No) with
+// *answer, noting its text; other boxes are left to the script's rules.
+void answerLeftOverQuestions(ScriptedUser& user, QStringList* asked, const int* answer)
+{
+    user.onBox = [asked, answer](const fw::DialogRequest& r) {
+        if ((r.type & 0xF) != MB_YESNO)
+            return 0;
+        *asked << r.text;
+        return *answer;
+    };
+}
 
 // The first user: a new project of their own, Save As into the lab, a page
 // added and a save killed once it has begun (at its first step), the
@@ -192,12 +202,7 @@ void secondOpensAndSaves(const Lab& lab)
     ScriptedUser user;
     QStringList asked;
     int answer = IDNO;
-    user.onBox = [&](const fw::DialogRequest& r) {
-        if ((r.type & 0xF) != MB_YESNO)
-            return 0;
-        asked << r.text;
-        return answer;
-    };
+    answerLeftOverQuestions(user, &asked, &answer);
     auto frame = f.openFrame();
     OutputRecorder output;
     const QString left = lab.lab() + "Demo_0.tmp";
@@ -274,12 +279,8 @@ void firstComesBack(const Lab& lab)
     CommandsFixture f;
     ScriptedUser user;
     QStringList asked;
-    user.onBox = [&](const fw::DialogRequest& r) {
-        if ((r.type & 0xF) != MB_YESNO)
-            return 0;
-        asked << r.text;
-        return IDYES;
-    };
+    const int answer = IDYES;
+    answerLeftOverQuestions(user, &asked, &answer);
     auto frame = f.openFrame();
     const QString left = lab.lab() + "Demo_0.tmp";
     user.openPaths = {lab.saved() + "/Demo.vz9"};

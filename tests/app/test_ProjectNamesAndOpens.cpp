@@ -399,6 +399,15 @@ void makeLargeProject(CMainFrame& frame, ScriptedUser& user, const QString& loca
     user.log.clear();
 }
 
+// The folder-copy progress boxes on the screen now.
+size_t loadingBoxesShown()
+{
+    size_t shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += dynamic_cast<CDlgLoading*>(w) && w->isVisible();
+    return shown;
+}
+
 } // namespace
 
 // The progress box ends when the open ends, however it ends: over a copy
@@ -433,10 +442,7 @@ TEST(OpenProgress, TheLoadingBoxEndsWhenTheOpenEnds)
     user.onBox = [&](const fw::DialogRequest&) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        size_t shown = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            shown += dynamic_cast<CDlgLoading*>(w) && w->isVisible();
-        progressDuringBoxes.push_back(shown);
+        progressDuringBoxes.push_back(loadingBoxesShown());
         return IDOK;
     };
     user.log.clear();
@@ -528,8 +534,7 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
             }
         });
         user.onBox = [&](const fw::DialogRequest&) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                shownOverMessage = shownOverMessage || (dynamic_cast<CDlgLoading*>(w) && w->isVisible());
+            shownOverMessage = shownOverMessage || loadingBoxesShown() > 0;
             return IDOK;
         };
         clock.start();
@@ -549,8 +554,7 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         EXPECT_EQ(user.progressBoxes[0].first, files);
         EXPECT_TRUE(user.progressBoxes[0].second) << "the box did not end with the copy";
         EXPECT_FALSE(shownOverMessage) << "a progress box over the open's box";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(dynamic_cast<CDlgLoading*>(w) && w->isVisible()) << "a box left after the open";
+        EXPECT_EQ(loadingBoxesShown(), 0u) << "a box left after the open";
         if (row.fails) {
             EXPECT_FALSE(openProject().m_bLoaded);
             EXPECT_TRUE(boxesOf(user).join('\n').contains(pipe)) << boxesOf(user).join('\n').toStdString();
