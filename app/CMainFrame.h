@@ -117,8 +117,8 @@ public:
     void OnOpenProjectPath();
     // WM_SHOW_COPY_PROGRESS, sent by the project open while its copy runs:
     // the folder-copy progress box over that copy, when it has files
-    // enough to show; it ends with the copy, however the copy ends.
-    // Returns once the copy is over.
+    // enough to show; it ends with the copy, however the copy ends, and
+    // only then does this return.
     void OnCopyProjectFolder();
     void OpenProjectFile(const QString& path);
     void OnWelcomeCommand(WPARAM command);

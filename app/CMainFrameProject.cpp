@@ -21,11 +21,9 @@
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <filesystem>
@@ -339,21 +337,17 @@ void CMainFrame::OnCopyProjectFolder()
     if (!p.CopyUnderWay())
         return;
     CDlgLoading progress(this);
-    if (progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget)) {
-        // The copy counts what it has copied, so that the box need not
-        // walk the new folder on a slow disk; it ends with the copy,
-        // however the copy ends.
-        progress.CountWith([&p] { return p.FilesCopied(); });
-        progress.EndWhen([&p] { return !p.CopyUnderWay(); });
+    // Ten files or fewer: no box, and the open waits for the short copy.
+    if (!progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
+        return;
+    // The copy counts what it has copied, so that the box need not walk the
+    // new folder on a slow disk; it ends with the copy, however the copy
+    // ends, and a box closed through the window system before comes back.
+    progress.CountWith([&p] { return p.FilesCopied(); });
+    progress.EndWhen([&p] { return !p.CopyUnderWay(); });
+    do
         fw::DoModal(progress);
-    }
-    // No box (ten files or fewer), or one closed through the window
-    // system: the window is still drawn, and takes no input, until the
-    // copy is over.
-    while (p.CopyUnderWay()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
+    while (p.CopyUnderWay());
 }
 
 void CMainFrame::ShowCopyProgress() { OnCopyProjectFolder(); }

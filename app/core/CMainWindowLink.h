@@ -39,8 +39,8 @@ public:
     // A plain message box over the main window.
     virtual void ShowMessage(const QString& text) { (void)text; }
     // WM_SHOW_COPY_PROGRESS, sent by the project open while its folder
-    // copy runs on another thread: the progress box over that copy;
-    // returns once the copy is over.
+    // copy runs on another thread: the progress box over that copy, until
+    // the copy is over (at once where there is no box to show).
     virtual void ShowCopyProgress() {}
     // The image preview pane shows the picture file; `activate` also shows
     // and raises the pane.

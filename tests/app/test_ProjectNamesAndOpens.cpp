@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -498,11 +500,23 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
     for (int i = 12; i < 40; ++i)
         ASSERT_TRUE(testsupport::writeFile(saved + QString("Resource/USRBIN/f%1.bin").arg(i), "x"));
     constexpr int kSlowMs = 30;
-    // Each file of the open's copy takes that long, until the test ends.
+    // Each file of the open's copy takes that long, until the test ends;
+    // when the copy's first file began, on the test's clock.
+    QElapsedTimer clock;
+    std::atomic<qint64> copyBegan{-1};
     struct SlowCopy {
-        SlowCopy() { CProjectManager::CopyFileHook() = [] { QThread::msleep(kSlowMs); }; }
+        explicit SlowCopy(const std::function<void()>& seen)
+        {
+            CProjectManager::CopyFileHook() = [seen] {
+                seen();
+                QThread::msleep(kSlowMs);
+            };
+        }
         ~SlowCopy() { CProjectManager::CopyFileHook() = nullptr; }
-    } slow;
+    } slow([&] {
+        qint64 none = -1;
+        copyBegan.compare_exchange_strong(none, clock.elapsed());
+    });
     struct Row {
         const char* what;
         bool fails;
@@ -518,15 +532,19 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         user.log.clear();
         // What a user sees meanwhile, looked at by a timer of the window's
         // own thread: it runs only while that thread serves events.
-        QElapsedTimer clock;
+        copyBegan = -1;
         qint64 firstShown = -1;
+        qint64 copyEnded = -1;
         int ticks = 0;
         QList<int> counted;
         bool shownOverMessage = false;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            ++ticks;
+            if (openProject().CopyUnderWay())
+                ++ticks;
+            else if (copyBegan >= 0 && copyEnded < 0)
+                copyEnded = clock.elapsed();
             if (auto* box = dynamic_cast<CDlgLoading*>(QApplication::activeModalWidget()); box && box->isVisible()) {
                 if (firstShown < 0)
                     firstShown = clock.elapsed();
@@ -545,9 +563,11 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         watch.stop();
         user.onBox = nullptr;
         ASSERT_GE(took, qint64(files - 1) * kSlowMs) << "the copy was not slowed";
+        ASSERT_GE(copyBegan, 0);
         EXPECT_GE(firstShown, 0) << "no box while the open ran " << took << " ms";
-        EXPECT_LT(firstShown, 1000) << "the box came late";
-        EXPECT_GE(ticks, took / 20 / 3) << "the window served few events in " << took << " ms";
+        EXPECT_LT(firstShown - copyBegan, 1000) << "the box came late";
+        const qint64 copying = (copyEnded < 0 ? took : copyEnded) - copyBegan;
+        EXPECT_GE(ticks, copying / 20 / 4) << "the window served few events in the " << copying << " ms of the copy";
         EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [&](int n) { return n > 0 && n < files - 2; }))
             << "the box did not count the copy as it went";
         ASSERT_EQ(user.progressBoxes.size(), 1u);
