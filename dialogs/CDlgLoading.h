@@ -30,7 +30,8 @@ public:
     // ended, however it ended, and no more files will come.
     void EndWhen(std::function<bool()> copyOver) { m_copyOver = std::move(copyOver); }
     // The files arrived are those `copied` says (the copy counts them as
-    // it goes) rather than those a walk of the destination finds.
+    // it goes) rather than those a walk of the destination finds; the box
+    // then ends only when the copy is over (EndWhen).
     void CountWith(std::function<int()> copied) { m_copied = std::move(copied); }
 
     int GetTotal() const { return m_nTotal; }
