@@ -275,6 +275,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Minimizing hides an open script editor, restoring shows it again.
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -322,6 +323,13 @@ private:
     // waits for their end.
     int m_nOpenStepsUnderWay = 0;
     bool m_bCopyProgressWaiting = false;
+    // A part of the window layout as this editor found it: as the settings
+    // file held it, as restored from it, and as the first show placed it.
+    struct LayoutFound {
+        QByteArray read, restored, shown;
+    };
+    LayoutFound m_geometryFound, m_stateFound;
+    bool m_bLayoutShown = false;
     class OpenStep;
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so,

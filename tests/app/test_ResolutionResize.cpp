@@ -614,6 +614,7 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         {"a read-only file system", Kind::ReadOnlyFileSystem, "", "Read-only file system"},
         {"a full disk", Kind::FullDisk, "", "No space left on device"},
     };
+    std::string notTried;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ResizeFixture f;
@@ -624,8 +625,10 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         std::unique_ptr<testsupport::Unprivileged> rights;
         if (row.kind != Kind::NoWriteBit) {
             disk = std::make_unique<testsupport::ScratchTmpfs>(f.out, "64k");
-            if (!disk->mounted())
-                GTEST_SKIP() << disk->why;
+            if (!disk->mounted()) {
+                notTried += std::string("\n") + row.what + ": " + disk->why;
+                continue;
+            }
             ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
         }
         const QStringList outBefore = entriesOf(f.out);
@@ -634,8 +637,12 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         if (row.kind == Kind::NoWriteBit) {
             QFile::setPermissions(f.out, QFileDevice::Permissions(0x5555));
             rights = std::make_unique<testsupport::Unprivileged>(f.dir.path());
-            if (!testsupport::Unprivileged::BitsBind())
-                GTEST_SKIP() << "permission bits do not bind for this user";
+            if (!testsupport::Unprivileged::BitsBind()) {
+                rights.reset();
+                QFile::setPermissions(f.out, QFileDevice::Permissions(0x7777));
+                notTried += std::string("\n") + row.what + ": permission bits do not bind for this user";
+                continue;
+            }
         }
         CResolutionConverter converter(plan);
         std::atomic<bool> keepGoing{true};
@@ -648,6 +655,8 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         EXPECT_EQ(entriesOf(f.out), outBefore);
         EXPECT_EQ(listingWithHashes(source), sourceBefore);
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "rows not tried:" << notTried;
 }
 
 TEST(ResolutionResize, TheOutputDoesNotDependOnTheNumberOfThreads)
