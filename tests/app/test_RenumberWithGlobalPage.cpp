@@ -9,7 +9,6 @@
 #include "canvas/CWorkArea.h"
 #include "dialogs/CDlgInputNumber.h"
 #include "dialogs/CDlgTips.h"
-#include "fw/sys/ProgramFolder.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
 #include "tree/CFileView.h"
@@ -93,14 +92,10 @@ struct GlobalPageProject {
     ProjectCloser closer{*frame};
     CFileView& tree = *frame->m_wndFileView;
     QString typedId;
+    QuietCompile quiet;
 
     GlobalPageProject()
     {
-        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-        EditorStateData& settings = theApp.m_editorState;
-        settings.m_bSaveBeforeCompile = 0;
-        settings.m_bOpenOutputFolder = 0;
-        settings.m_bOutputImageFile = 0;
         CDlgTips::s_bShowChangeIdWarning = 1;
         // Continue on the Change ID warning, the number typed into New ID.
         user.onOtherModal = [this](QDialog& d) {
@@ -115,7 +110,6 @@ struct GlobalPageProject {
             return input->result() == IDOK ? IDOK : IDCANCEL;
         };
     }
-    ~GlobalPageProject() { fw::SetProgramFolder(QString()); }
 
     void run(int root, UINT command)
     {

@@ -9,8 +9,9 @@
 #include "ScriptedUser.h"
 #include "WaveFile.h"
 
-#include "fw/sys/ProgramFolder.h"
 #include "tree/CFileView.h"
+
+#include "../tree/OlderTreeFile.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -67,16 +68,8 @@ struct SoundProject {
     ProjectCloser closer{*frame};
     CFileView& tree = *frame->m_wndFileView;
     const QString saved = f.work + "Demo";
+    QuietCompile quiet;
 
-    SoundProject()
-    {
-        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-        EditorStateData& settings = theApp.m_editorState;
-        settings.m_bSaveBeforeCompile = 0;
-        settings.m_bOpenOutputFolder = 0;
-        settings.m_bOutputImageFile = 0;
-    }
-    ~SoundProject() { fw::SetProgramFolder(QString()); }
 
     void make()
     {
@@ -84,10 +77,9 @@ struct SoundProject {
         QByteArray treeFile = testsupport::readFile(saved + "/Demo.xml");
         // The reader drops or refuses a root of a name it does not know:
         // the branch goes below the user files' root.
-        const QByteArray userFiles = "<TNode name=\"USR.BIN\" type=\"1540\"/>";
-        ASSERT_EQ(treeFile.count(userFiles), 1) << treeFile.constData();
-        treeFile.replace(userFiles, "<TNode name=\"USR.BIN\" type=\"1540\"><TNode name=\"Wave\" "
-                                    "type=\"1392\"/></TNode>");
+        ASSERT_TRUE(treetest::putIntoEmptyNode(treeFile, "USR.BIN", NODE_USRBIN_ROOT,
+                                               "<TNode name=\"Wave\" type=\"1392\"/>"))
+            << treeFile.constData();
         ASSERT_TRUE(testsupport::writeFile(saved + "/Demo.xml", treeFile));
         ASSERT_NO_FATAL_FAILURE(open());
         ASSERT_TRUE(soundRoot(tree)) << lines().join(QChar(10)).toStdString();
