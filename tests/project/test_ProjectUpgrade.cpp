@@ -13,6 +13,7 @@
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
 #include "../support/ForkKill.h"
+#include "ScratchMounts.h"
 
 #include <QDir>
 #include <QImage>
@@ -457,6 +458,51 @@ TEST_F(UpgradeTest, ARenumberKilledPartWayLeavesEveryPageOldOrNew)
     renumber();
     EXPECT_EQ(iconOf(files[0]), "DI0012-arrow");
     EXPECT_EQ(iconOf(files[1]), "DI0012-arrow");
+}
+
+// A global page file that cannot take the new names (its folder takes no
+// file for this user) is left as it is, and a line names it, the old name
+// and why; the pages that can are renamed.
+TEST(RenumberInPages, AGlobalPageThatCannotBeRewrittenIsSaidSo)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+    TempFolder tmp;
+    testsupport::Unprivileged user(tmp.path());
+    if (!testsupport::Unprivileged::BitsBind())
+        GTEST_SKIP() << "permission bits do not bind for this user";
+    OutputRecorder output;
+    CProjectManager& p = theApp.m_projectManager;
+    ASSERT_TRUE(MakeNewProject(p, tmp.path(), "Demo"));
+    p.NewPage();
+    QString text;
+    ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, 0, 0), 0);
+    for (const QString& path : {p.GetPagesDir() + "PG0000", p.GetGlobalPagesDir() + "GPG000"}) {
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = QFileInfo(path).fileName();
+        area.m_elementTable.GetElementList().append(element(kTypeStaticIcon));
+        area.m_elementTable.GetElementList().front()->m_strIcon = "DI0005-arrow";
+        ASSERT_TRUE(StorePageFile(path, p.m_config.m_nProjectVersion, area));
+    }
+    const QString global = p.GetGlobalPagesDir().chopped(1);
+    const QByteArray before = readFile(global + "/GPG000");
+    ASSERT_TRUE(QFile::setPermissions(global, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    p.ChangeIconIdInPages("DI0005", "DI0012-arrow");
+    QFile::setPermissions(global, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList lines = output.all();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("ERROR:The page file " + p.SavedPath(global + "/GPG000") +
+                                    " was left as it is and still names DI0005: "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("Permission denied")) << lines[0].toStdString();
+    EXPECT_EQ(readFile(global + "/GPG000"), before);
+    CWorkArea page;
+    ASSERT_TRUE(LoadPageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, page));
+    EXPECT_EQ(page.m_elementTable.GetElementList().front()->m_strIcon, QStringLiteral("DI0012-arrow"));
+    p.DeleteWorkingCopy();
+    p.Reset();
 }
 
 } // namespace project_upgrade_test
