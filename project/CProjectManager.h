@@ -415,7 +415,9 @@ public:
     // <id>" for each element, "<page>" for a page it is the picture of.
     QStringList PagesUsingPicture(const QString& name, bool icon);
     void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
-    void ChangePageIdInPages(const QString& oldName, const QString& newName);
+    // For a page, also the ranges of the global pages: the display texts
+    // (old, new) of those whose range followed the page.
+    QList<std::pair<QString, QString>> ChangePageIdInPages(const QString& oldName, const QString& newName);
 
     // ---- Fonts named by the pages ----
     // Whether an element of a page (or a pop-up child of one) names the
@@ -777,9 +779,13 @@ private:
     // `takenBackFrom`: the saved folder of a left-over copy taken back.
     bool loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure,
                          const QString& takenBackFrom = QString());
-    // Applies a change to every open page and to every other page file;
-    // the document is null for a page read from its file.
-    void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
+    // Applies a change to every open page and global page and to every
+    // other page file of both folders; the document is null for a page
+    // read from its file. `oldName`: what the change renames, for the line
+    // of a page file that keeps it.
+    // The global pages' ranges after page `oldKey` became `newKey`.
+    QList<std::pair<QString, QString>> followPageInGlobalRanges(const QString& oldKey, const QString& newKey);
+    void changeInPages(const QString& oldName, const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
     // The build steps' compile of one page file, and of every entry of a
     // pages table; false when any page was missing or could not be read.
     bool compilePageFile(const CUnit& entry, const QString& folder, bool global);

@@ -16,6 +16,11 @@ enum class ProjectText {
     FolderNotMade,         // message box: %s the folder, %s why
     PageNotCompiled,       // output line: %s the page file, %s why
     FontNotRenamedInPage,  // output line: %s the page file, %s the font name, %s why
+    ReferenceNotRenamedInPage, // output line: %s the page file, %s the old name, %s why
+    // A page renumbered into or out of a global page's range.
+    GlobalPageRangeFollows,   // output line: %s the global page, %s its new text, %s the page, %s its new key
+    GlobalPageNoLongerCovers, // output line: %s the global page, %s the page's new key, %s its old key
+    GlobalPageNowCovers,      // output line: %s the global page, %s the page's new key, %s its old key
     PagesBinNotWritten,    // output line: %s the file
     ConfigIniNotWritten,   // output line: %s the project's settings file
     ModbusNotCopied,       // output line: %s the target, %s why
