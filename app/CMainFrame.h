@@ -305,6 +305,10 @@ private:
     void mapSettingCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
+    // Whether the open project holds changes to save: also a Lua script
+    // changed outside the editor (in the program "Open Lua" starts), which
+    // then counts as a change like any other.
+    bool projectHasChanges();
     void addHistoryRecord();
     // The close sequences; with saving, false (and nothing closed) when the
     // save did not complete. `recordHistory`: the history record is made

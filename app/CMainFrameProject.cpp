@@ -111,6 +111,14 @@ int CMainFrame::askSaveCurrentProject()
     return fw::MessageBox(this, texts.Dialog(21), texts.Dialog(22), MB_YESNOCANCEL);
 }
 
+bool CMainFrame::projectHasChanges()
+{
+    CProjectManager& p = project();
+    if (p.m_bLoaded && !p.m_bModified && theApp.m_fileSync.LuaScriptChanged())
+        p.m_bModified = 1;
+    return p.m_bModified != 0;
+}
+
 void CMainFrame::addHistoryRecord()
 {
     CWelcome history;
@@ -131,7 +139,7 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
     // whose own question follows.
     if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
         return IDCANCEL;
-    const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
+    const int answer = projectHasChanges() ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
     return closeProject(answer == IDYES, recordHistory) ? answer : IDCANCEL;
@@ -264,7 +272,7 @@ void CMainFrame::OpenProjectWithDialog()
 {
     CProjectManager& p = project();
     if (p.m_bLoaded) {
-        const bool modified = p.m_bModified != 0;
+        const bool modified = projectHasChanges();
         const int answer = closeAskingToSave(true);
         if (answer == IDCANCEL)
             return;
@@ -419,9 +427,7 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (theApp.m_fileSync.LuaScriptChanged())
-        p.m_bModified = 1;
-    if (!p.m_bModified) {
+    if (!projectHasChanges()) {
         // Nothing to save, in place or under another name.
         theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     } else {
@@ -588,6 +594,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
+    // A cancelled Save As saves a changed script as it saves other changes.
+    projectHasChanges();
     const CMultilingual& texts = theApp.m_Multilingual;
     for (;;) {
         QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
