@@ -5,6 +5,7 @@
 
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
+#include "canvas/CWorkArea.h"
 #include "build/dialogs/CDlgUsb.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
@@ -482,6 +483,8 @@ bool CMainFrame::saveInPlace()
     }
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
+    if (sync.SavedFolderChangedByOtherProgram())
+        return saveOverOtherProgramsChanges();
     // Another editor saved into the saved folder since this one opened it,
     // or this copy cannot tell: that work is not replaced unasked. Where
     // only files this editor did not write changed there, the question
@@ -509,6 +512,72 @@ bool CMainFrame::saveInPlace()
                                                         : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
     return false;
+}
+
+bool CMainFrame::saveOverOtherProgramsChanges()
+{
+    CProjectFileSync& sync = theApp.m_fileSync;
+    const QString folder = project().GetOriginalProjectDir();
+    const QString kept = CProjectFileSync::KeptFolder(folder);
+    const QString comma = QStringLiteral(", ");
+    const QStringList changed = sync.ChangedFiles();
+    const QStringList removed = sync.RemovedFiles();
+    // What the editor writes from what it holds is written again by the
+    // save: a version made elsewhere is kept, never taken.
+    QStringList takeable, notTaken;
+    for (const QString& file : changed)
+        (CProjectFileSync::IsWrittenFromProject(file) ? notTaken : takeable) << file;
+    QStringList parts;
+    if (!changed.isEmpty())
+        parts << GetProjectText(ProjectText::ChangedFilesPart, changed.join(comma));
+    if (!removed.isEmpty())
+        parts << GetProjectText(ProjectText::RemovedFilesPart, removed.join(comma));
+    if (!notTaken.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenFilesPart, kept, notTaken.join(comma));
+    const QString question =
+        GetProjectText(ProjectText::ChangedByOtherProgramAsk, {folder, parts.join(QLatin1Char('\n')), kept});
+    const int answer = fw::MessageBox(this, question, theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer != IDYES && answer != IDNO) {
+        sync.PrintNotReplaced();
+        theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+        return false;
+    }
+    if (answer == IDYES && !takeable.isEmpty()) {
+        QStringList taken;
+        const bool tookAll = sync.TakeFromSavedFolder(takeable, &taken);
+        showTakenFiles(taken);
+        if (!tookAll)
+            return false;
+    }
+    return sync.SaveKeepingChangedFiles(1);
+}
+
+void CMainFrame::showTakenFiles(const QStringList& taken)
+{
+    if (taken.isEmpty())
+        return;
+    CProjectManager& p = project();
+    const QString working = p.GetProjectDir();
+    const QSet<QString> files(taken.begin(), taken.end());
+    // The page's window goes without writing the page and opens again from
+    // the file taken.
+    QStringList reopen;
+    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    for (CPageDocumentLink* d : documents) {
+        const CWorkArea* area = d->GetWorkArea();
+        const QString file = area ? p.PageFile(area->m_strPageName) : QString();
+        if (file.startsWith(working) && files.contains(file.mid(working.size()))) {
+            reopen << d->GetTitle();
+            d->DiscardDocument();
+        }
+    }
+    for (const QString& title : reopen)
+        m_wndFileView->OpenPageDocument(p.PageFile(title), title, nullptr);
+    // Pictures are read again at the next paint, which this asks for.
+    m_wndFileView->RefreshOpenPageBackgrounds();
+    for (CPageDocumentLink* d : theApp.GetPageDocuments())
+        if (CWorkArea* area = d->GetWorkArea())
+            area->InvalidateAll();
 }
 
 bool CMainFrame::workingCopyHoldsTheProject(const QString& target)
