@@ -571,6 +571,9 @@ void CMainFrame::showTakenFiles(const QStringList& taken)
             d->DiscardDocument();
         }
     }
+    // The properties pane shows no element of a page that went.
+    if (!reopen.isEmpty())
+        ShowElementProperties(0, nullptr);
     for (const QString& title : reopen)
         m_wndFileView->OpenPageDocument(p.PageFile(title), title, nullptr);
     // Pictures are read again at the next paint, which this asks for.

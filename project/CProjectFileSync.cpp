@@ -1578,13 +1578,6 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
                                         {mirror, why.isEmpty() ? what : what + QStringLiteral(": ") + why}));
             return false;
         }
-        // The mirror holds the state the saved folder was in, and so the
-        // mark of the save that left it.
-        const QByteArray mark = ReadSaveMark(saved);
-        if (!mark.isEmpty())
-            WriteSaveMark(mirror, mark);
-        else
-            QFile::remove(mirror + u'/' + kSaveMarkName);
     }
     const qsizetype mirrorLinks = m_leftOut.size();
     // The working copy knows the state it is saving before the saved folder
