@@ -10,8 +10,6 @@
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 
-#include <QBuffer>
-#include <QImage>
 
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -155,16 +153,8 @@ constexpr uint32_t kGreen = 0x00FF00; // the page's colour as the text editor le
 // A colour as the canvas gives it (ColourAt): blue in the high byte.
 uint32_t onCanvas(QRgb colour) { return uint32_t(qBlue(colour)) << 16 | uint32_t(qGreen(colour)) << 8 | qRed(colour); }
 
-QByteArray bmpBytes(QRgb colour)
-{
-    QImage image(800, 480, QImage::Format_RGB888);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
+// A picture of the screen's size.
+QByteArray bmpBytes(QRgb colour) { return BmpBytes(colour, 800, 480); }
 
 // The page PG0000 without a picture, in the text editor's green.
 QByteArray greenPage()

@@ -7,11 +7,13 @@
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectManager.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QStringList>
 
 // Answers every message box with OK and keeps its text.
@@ -45,6 +47,18 @@ struct OutputRecorder {
     std::mutex m;
     QStringList lines;
 };
+
+// The bytes of a BMP picture of that size in one colour.
+inline QByteArray BmpBytes(QRgb colour, int width = 4, int height = 4)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
 
 // Whether the relative path names the mark a save leaves in a saved folder.
 inline bool isSaveMark(const QString& relative)
