@@ -5,8 +5,9 @@
 
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
-#include "canvas/CWorkArea.h"
 #include "build/dialogs/CDlgUsb.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
 #include "fw/files/AtomicFile.h"
@@ -78,6 +79,23 @@ void showVpAddressesAsModelAsks(CFileView& tree, const QString& model)
         tree.ShowVpAddressesInAreaForm();
     else
         tree.ShowVpAddressesInHexForm();
+}
+
+// Whether the file `relative` of the saved folder is no page file or one
+// that reads as a page of the open project; else why not.
+bool pageFileReads(const QString& folder, const QString& relative, QString* why)
+{
+    if (!relative.startsWith(QLatin1String("Resource/Pages/"), Qt::CaseInsensitive) &&
+        !relative.startsWith(QLatin1String("Resource/Global Pages/"), Qt::CaseInsensitive))
+        return true;
+    const QString path = folder + QLatin1Char('/') + relative;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = FailureReasonText(fw::ReadFailureReason(path));
+        return false;
+    }
+    CWorkArea scratch;
+    return LoadPageBytes(file.readAll(), project().m_config.m_nProjectVersion, scratch, why);
 }
 
 } // namespace
@@ -523,10 +541,18 @@ bool CMainFrame::saveOverOtherProgramsChanges()
     const QStringList changed = sync.ChangedFiles();
     const QStringList removed = sync.RemovedFiles();
     // What the editor writes from what it holds is written again by the
-    // save: a version made elsewhere is kept, never taken.
-    QStringList takeable, notTaken;
-    for (const QString& file : changed)
-        (CProjectFileSync::IsWrittenFromProject(file) ? notTaken : takeable) << file;
+    // save: a version made elsewhere is kept, never taken. So is a page
+    // file the other program left in a form no page reads in.
+    QStringList takeable, notTaken, unreadable;
+    for (const QString& file : changed) {
+        QString why;
+        if (CProjectFileSync::IsWrittenFromProject(file))
+            notTaken << file;
+        else if (!pageFileReads(folder, file, &why))
+            unreadable << GetProjectText(ProjectText::PageNotReadPart, file, why);
+        else
+            takeable << file;
+    }
     QStringList parts;
     if (!changed.isEmpty())
         parts << GetProjectText(ProjectText::ChangedFilesPart, changed.join(comma));
@@ -534,6 +560,8 @@ bool CMainFrame::saveOverOtherProgramsChanges()
         parts << GetProjectText(ProjectText::RemovedFilesPart, removed.join(comma));
     if (!notTaken.isEmpty())
         parts << GetProjectText(ProjectText::NotTakenFilesPart, kept, notTaken.join(comma));
+    if (!unreadable.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenPagesPart, kept, unreadable.join(comma));
     const QString question =
         GetProjectText(ProjectText::ChangedByOtherProgramAsk, {folder, parts.join(QLatin1Char('\n')), kept});
     const int answer = fw::MessageBox(this, question, theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);

@@ -74,6 +74,8 @@ enum class ProjectText {
     ChangedFilesPart,            // part of it: %s the files changed
     RemovedFilesPart,            // part of it: %s the files removed
     NotTakenFilesPart,           // part of it: %s the folder of kept files, %s the files the editor writes itself
+    NotTakenPagesPart,           // part of it: %s the folder of kept files, %s the pages (PageNotReadPart each)
+    PageNotReadPart,             // part of that: %s the page file, %s why it does not read
     ChangedByOtherProgramNotReplaced, // output line: %s the saved folder, %s the files
     ChangedFilesTaken,           // output line: %s the saved folder, %s the files taken into the working copy
     ChangedFilesKeptAside,       // output line: %s the saved folder, %s the files (KeptAs each)

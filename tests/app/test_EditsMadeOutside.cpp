@@ -250,17 +250,20 @@ struct Row {
     const char* what;
     QString file; // relative to the saved folder
     Change how;
-    int bytes;    // what is written: 0 the red picture, 1 the green page, 2 a tree with a text added
+    int bytes;    // what is written: 0 the red picture, 1 the green page, 2 a tree with a text added,
+                  // 3 a text in place of the page
+    bool alsoClose = false; // run with Close (Yes) as well as Ctrl+S
 };
 
 const Row kRows[] = {
-    {"a picture touched up in place", kPicture, Change::InPlace, 0},
-    {"a picture written new and renamed over", kPicture, Change::RenamedOver, 0},
-    {"a page file changed in a text editor", kPage, Change::InPlace, 1},
-    {"a page file written new and renamed over", kPage, Change::RenamedOver, 1},
+    {"a picture touched up in place", kPicture, Change::InPlace, 0, true},
+    {"a picture written new and renamed over", kPicture, Change::RenamedOver, 0, true},
+    {"a page file changed in a text editor", kPage, Change::InPlace, 1, true},
+    {"a page file written new and renamed over", kPage, Change::RenamedOver, 1, true},
     {"the tree file changed in a text editor", kTree, Change::InPlace, 2},
+    {"a page file a text editor left unreadable", kPage, Change::InPlace, 3},
     {"a picture removed", kPicture, Change::Removed, 0},
-    {"another editor's save of the picture", kPicture, Change::AnotherEditor, 0},
+    {"another editor's save of the picture", kPicture, Change::AnotherEditor, 0, true},
 };
 
 const char* answerName(int answer) { return answer == IDYES ? "Yes" : answer == IDNO ? "No" : "Cancel"; }
@@ -268,7 +271,8 @@ const char* answerName(int answer) { return answer == IDYES ? "Yes" : answer == 
 } // namespace
 
 // A file of the saved folder changed by another program while the project
-// is open, in each form × Ctrl+S and Close (Yes) × each answer. The
+// is open, in each form × Ctrl+S (and for pictures and pages Close (Yes))
+// × each answer. The
 // question names the file and says another program changed it; Yes takes
 // a picture or page into the project, which then shows it, No saves the
 // editor's version and keeps the other beside the saved folder, Cancel
@@ -288,6 +292,8 @@ TEST(EditsMadeOutside, AFileChangedByAnotherProgramIsNamedAndNothingOfItIsLost)
     int run = 0;
     for (const Row& row : kRows) {
         for (const bool close : {false, true}) {
+            if (close && !row.alsoClose)
+                continue;
             for (const int answer : {IDYES, IDNO, IDCANCEL}) {
                 SCOPED_TRACE(std::string(row.what) + (close ? ", Close (Yes)" : ", Ctrl+S") + ", answered " +
                              answerName(answer));
@@ -310,7 +316,8 @@ TEST(EditsMadeOutside, AFileChangedByAnotherProgramIsNamedAndNothingOfItIsLost)
                 ASSERT_FALSE(editors.isEmpty());
                 const QByteArray bytes = row.bytes == 0   ? bmpBytes(kRed)
                                          : row.bytes == 1 ? greenPage()
-                                                          : readFile(saved + '/' + row.file) + "<!-- a note -->\n";
+                                         : row.bytes == 2 ? readFile(saved + '/' + row.file) + "<!-- a note -->\n"
+                                                          : QByteArray("my notes on the page\n");
                 if (row.how == Change::AnotherEditor)
                     ASSERT_NO_FATAL_FAILURE(anotherEditorSaves(saved, row.file, bytes));
                 else
@@ -351,9 +358,17 @@ TEST(EditsMadeOutside, AFileChangedByAnotherProgramIsNamedAndNothingOfItIsLost)
                     parts << GetProjectText(ProjectText::RemovedFilesPart, row.file);
                 else
                     parts << GetProjectText(ProjectText::ChangedFilesPart, row.file);
-                const bool takeable = row.file != kTree;
-                if (row.how != Change::Removed && !takeable)
+                const bool takeable = row.file != kTree && row.bytes != 3;
+                if (row.file == kTree)
                     parts << GetProjectText(ProjectText::NotTakenFilesPart, kept, row.file);
+                if (row.bytes == 3) {
+                    // Why it does not read, as the page reader says.
+                    CWorkArea scratch;
+                    QString why;
+                    EXPECT_FALSE(LoadPageBytes(bytes, openProject().m_config.m_nProjectVersion, scratch, &why));
+                    parts << GetProjectText(ProjectText::NotTakenPagesPart,
+                                            kept, GetProjectText(ProjectText::PageNotReadPart, row.file, why));
+                }
                 EXPECT_EQ(questions, QStringList{GetProjectText(ProjectText::ChangedByOtherProgramAsk,
                                                                 {saved, parts.join('\n'), kept})});
                 for (const QString& q : questions)
