@@ -306,6 +306,10 @@ private:
     void mapSettingCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
+    // Whether the open project holds changes to save: also a Lua script
+    // changed outside the editor (in the program "Open Lua" starts), which
+    // then counts as a change like any other.
+    bool projectHasChanges();
     void addHistoryRecord();
     // The close sequences; with saving, false (and nothing closed) when the
     // save did not complete. `recordHistory`: the history record is made
@@ -335,6 +339,14 @@ private:
     // another editor changed since is replaced only when the user says so,
     // and one that is gone since is made again only when the user says so.
     bool saveInPlace();
+    // The same once files of the project's own were changed in the saved
+    // folder by a program that is no editor: the question names them, Yes
+    // takes the changed ones into the working copy, No keeps them beside the
+    // saved folder; either way the save loses nothing.
+    bool saveOverOtherProgramsChanges();
+    // The open project shows the files taken into its working copy: page
+    // windows of pages taken open again, pictures are drawn anew.
+    void showTakenFiles(const QStringList& taken);
     // Whether the working copy holds every file of the project that the
     // saved folder holds; else nothing is saved (into `target`), the line
     // names them, and they are brought back from the saved folder.

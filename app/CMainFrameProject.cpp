@@ -6,6 +6,8 @@
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
 #include "build/dialogs/CDlgUsb.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
 #include "fw/files/AtomicFile.h"
@@ -79,6 +81,23 @@ void showVpAddressesAsModelAsks(CFileView& tree, const QString& model)
         tree.ShowVpAddressesInHexForm();
 }
 
+// Whether the file `relative` of the saved folder is no page file or one
+// that reads as a page of the open project; else why not.
+bool pageFileReads(const QString& folder, const QString& relative, QString* why)
+{
+    if (!relative.startsWith(QLatin1String("Resource/Pages/"), Qt::CaseInsensitive) &&
+        !relative.startsWith(QLatin1String("Resource/Global Pages/"), Qt::CaseInsensitive))
+        return true;
+    const QString path = folder + QLatin1Char('/') + relative;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = FailureReasonText(fw::ReadFailureReason(path));
+        return false;
+    }
+    CWorkArea scratch;
+    return LoadPageBytes(file.readAll(), project().m_config.m_nProjectVersion, scratch, why);
+}
+
 } // namespace
 
 void CMainFrame::mapProjectCommands()
@@ -111,6 +130,14 @@ int CMainFrame::askSaveCurrentProject()
     return fw::MessageBox(this, texts.Dialog(21), texts.Dialog(22), MB_YESNOCANCEL);
 }
 
+bool CMainFrame::projectHasChanges()
+{
+    CProjectManager& p = project();
+    if (p.m_bLoaded && !p.m_bModified && theApp.m_fileSync.LuaScriptChanged())
+        p.m_bModified = 1;
+    return p.m_bModified != 0;
+}
+
 void CMainFrame::addHistoryRecord()
 {
     CWelcome history;
@@ -131,7 +158,7 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
     // whose own question follows.
     if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
         return IDCANCEL;
-    const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
+    const int answer = projectHasChanges() ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
     return closeProject(answer == IDYES, recordHistory) ? answer : IDCANCEL;
@@ -264,7 +291,7 @@ void CMainFrame::OpenProjectWithDialog()
 {
     CProjectManager& p = project();
     if (p.m_bLoaded) {
-        const bool modified = p.m_bModified != 0;
+        const bool modified = projectHasChanges();
         const int answer = closeAskingToSave(true);
         if (answer == IDCANCEL)
             return;
@@ -419,9 +446,7 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (theApp.m_fileSync.LuaScriptChanged())
-        p.m_bModified = 1;
-    if (!p.m_bModified) {
+    if (!projectHasChanges()) {
         // Nothing to save, in place or under another name.
         theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     } else {
@@ -476,6 +501,8 @@ bool CMainFrame::saveInPlace()
     }
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
+    if (sync.SavedFolderChangedByOtherProgram())
+        return saveOverOtherProgramsChanges();
     // Another editor saved into the saved folder since this one opened it,
     // or this copy cannot tell: that work is not replaced unasked. Where
     // only files this editor did not write changed there, the question
@@ -503,6 +530,85 @@ bool CMainFrame::saveInPlace()
                                                         : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
     return false;
+}
+
+bool CMainFrame::saveOverOtherProgramsChanges()
+{
+    CProjectFileSync& sync = theApp.m_fileSync;
+    const QString folder = project().GetOriginalProjectDir();
+    const QString kept = CProjectFileSync::KeptFolder(folder);
+    const QString comma = QStringLiteral(", ");
+    const QStringList changed = sync.ChangedFiles();
+    const QStringList removed = sync.RemovedFiles();
+    // What the editor writes from what it holds is written again by the
+    // save: a version made elsewhere is kept, never taken. So is a page
+    // file the other program left in a form no page reads in.
+    QStringList takeable, notTaken, unreadable;
+    for (const QString& file : changed) {
+        QString why;
+        if (CProjectFileSync::IsWrittenFromProject(file))
+            notTaken << file;
+        else if (!pageFileReads(folder, file, &why))
+            unreadable << GetProjectText(ProjectText::PageNotReadPart, file, why);
+        else
+            takeable << file;
+    }
+    QStringList parts;
+    if (!changed.isEmpty())
+        parts << GetProjectText(ProjectText::ChangedFilesPart, changed.join(comma));
+    if (!removed.isEmpty())
+        parts << GetProjectText(ProjectText::RemovedFilesPart, removed.join(comma));
+    if (!notTaken.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenFilesPart, kept, notTaken.join(comma));
+    if (!unreadable.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenPagesPart, kept, unreadable.join(comma));
+    const QString question =
+        GetProjectText(ProjectText::ChangedByOtherProgramAsk, {folder, parts.join(QLatin1Char('\n')), kept});
+    const int answer = fw::MessageBox(this, question, theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer != IDYES && answer != IDNO) {
+        sync.PrintNotReplaced();
+        theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+        return false;
+    }
+    if (answer == IDYES && !takeable.isEmpty()) {
+        QStringList taken;
+        const bool tookAll = sync.TakeFromSavedFolder(takeable, &taken);
+        showTakenFiles(taken);
+        if (!tookAll)
+            return false;
+    }
+    return sync.SaveKeepingChangedFiles(1);
+}
+
+void CMainFrame::showTakenFiles(const QStringList& taken)
+{
+    if (taken.isEmpty())
+        return;
+    CProjectManager& p = project();
+    const QString working = p.GetProjectDir();
+    const QSet<QString> files(taken.begin(), taken.end());
+    // The page's window goes without writing the page and opens again from
+    // the file taken.
+    QStringList reopen;
+    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    for (CPageDocumentLink* d : documents) {
+        const CWorkArea* area = d->GetWorkArea();
+        const QString file = area ? p.PageFile(area->m_strPageName) : QString();
+        if (file.startsWith(working) && files.contains(file.mid(working.size()))) {
+            reopen << d->GetTitle();
+            d->DiscardDocument();
+        }
+    }
+    // The properties pane shows no element of a page that went.
+    if (!reopen.isEmpty())
+        ShowElementProperties(0, nullptr);
+    for (const QString& title : reopen)
+        m_wndFileView->OpenPageDocument(p.PageFile(title), title, nullptr);
+    // Pictures are read again at the next paint, which this asks for.
+    m_wndFileView->RefreshOpenPageBackgrounds();
+    for (CPageDocumentLink* d : theApp.GetPageDocuments())
+        if (CWorkArea* area = d->GetWorkArea())
+            area->InvalidateAll();
 }
 
 bool CMainFrame::workingCopyHoldsTheProject(const QString& target)
@@ -588,6 +694,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
+    // A cancelled Save As saves a changed script as it saves other changes.
+    projectHasChanges();
     const CMultilingual& texts = theApp.m_Multilingual;
     for (;;) {
         QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());

@@ -238,6 +238,14 @@ public:
     // Reads the stamps the working copy in use keeps; false, and the state
     // unknown, when it keeps none that can be read.
     bool ReadSavedFolderStamp();
+    // The save mark (ReadSaveMark) the saved folder had when the working
+    // copy was made from it; empty when it had none, or for a copy taken
+    // back, which does not know it. A mark that is neither this nor one of
+    // the states the project knows as its own is another editor's save.
+    bool IsKnownSaveMark(const QByteArray& mark) const
+    {
+        return IsOwnSavedFolderStamp(mark) || (!m_saveMarkAtOpen.isEmpty() && mark == m_saveMarkAtOpen);
+    }
     // The files the saved folder and the working copy held when this editor
     // last brought them together (at the open, or the last save): a save
     // removes from the saved folder only what the working copy held then
@@ -804,6 +812,7 @@ private:
     bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;
+    QByteArray m_saveMarkAtOpen;
     FolderEntries m_savedEntries;
     FolderEntries m_workingEntries;
     bool m_bSavedEntriesKnown = false;

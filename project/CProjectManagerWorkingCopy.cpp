@@ -836,6 +836,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // The state the copy was made from, while no other save can change it.
     FolderEntries savedEntries;
     const QByteArray savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+    const QByteArray saveMark = ReadSaveMark(savedFolder);
+    // The mark is the saved folder's own: the copy keeps none of it.
+    QFile::remove(staging + u'/' + kSaveMarkName);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
@@ -861,6 +864,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     setWorkingCopy(location, workingCopy, std::move(lock));
     m_savedFolderStamps = {savedStamp};
     m_bSavedFolderStampUnknown = false;
+    m_saveMarkAtOpen = saveMark;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
     // The copy holds the saved folder's files with their sizes and times

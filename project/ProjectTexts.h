@@ -74,6 +74,19 @@ enum class ProjectText {
     StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
     SaveAsStampUnknown,          // the Save As dialog's caption after that question
     SaveAsTempFolder,            // the same when a "<name>_temp" folder stands beside the project: %s that folder
+    // Files of the saved folder changed by another program (no editor).
+    ChangedByOtherProgramAsk,    // message box: %s the saved folder, %s the parts below, %s the folder of kept files
+    ChangedFilesPart,            // part of it: %s the files changed
+    RemovedFilesPart,            // part of it: %s the files removed
+    NotTakenFilesPart,           // part of it: %s the folder of kept files, %s the files the editor writes itself
+    NotTakenPagesPart,           // part of it: %s the folder of kept files, %s the pages (PageNotReadPart each)
+    PageNotReadPart,             // part of that: %s the page file, %s why it does not read
+    ChangedByOtherProgramNotReplaced, // output line: %s the saved folder, %s the files
+    ChangedFilesTaken,           // output line: %s the saved folder, %s the files taken into the working copy
+    ChangedFilesKeptAside,       // output line: %s the saved folder, %s the files (KeptAs each)
+    EditorsChangesKeptAside,     // output line: %s the files (KeptAs each)
+    KeptAs,                      // part of those two: %s the file, %s where it is kept
+    TakeFailed,                  // output line: %s the file, %s why
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds
