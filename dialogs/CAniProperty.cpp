@@ -268,14 +268,13 @@ bool CAniProperty::CheckFrameSize(const QString& path)
     // decode, is refused for the reason every picture path gives.
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk()) {
-        theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error()));
         return false;
     }
     QImage first = reader.Next();
     const QSize size = reader.Size().isValid() ? reader.Size() : first.size();
     if (first.isNull() || !size.isValid()) {
-        theApp.PrintOutput(ResourceText(kTextCannotImport) +
-                           (reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
+        theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return false;
     }
     const int w = size.width();
@@ -372,7 +371,7 @@ void CAniProperty::OnImportImages()
         if (const fw::gfx::ImageFrameReader reader(path); reader.IsOk())
             taken << path;
         else
-            theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error()));
     }
     for (const QString& path : taken)
         if (CheckFrameSize(path) && StageImportedImage(path))

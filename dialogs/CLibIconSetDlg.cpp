@@ -268,13 +268,13 @@ void CLibIconSetDlg::OnImportIcons()
         // decode, is refused for the reason every picture path gives.
         fw::gfx::ImageFrameReader reader(path);
         if (!reader.IsOk()) {
-            theApp.PrintOutput(reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error()));
             continue;
         }
         QImage frame;
         const QSize size = sizeOf(reader, &frame);
         if (frame.isNull() || !size.isValid()) {
-            theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
             continue;
         }
         if (!fitsScreen(size)) {
@@ -282,7 +282,7 @@ void CLibIconSetDlg::OnImportIcons()
             continue;
         }
         if (IsCutShortPicture(path, frame)) {
-            theApp.PrintOutput(PictureCutShortText(path));
+            theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
             continue;
         }
         QString extension = path.right(4);
@@ -360,13 +360,13 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk()) {
-        theApp.PrintOutput(reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error()));
         return 0;
     }
     QImage frame;
     const QSize size = sizeOf(reader, &frame);
     if (frame.isNull() || !size.isValid()) {
-        theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return 0;
     }
     if (!fitsScreen(size)) {
@@ -374,7 +374,7 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     }
     if (IsCutShortPicture(path, frame)) {
-        theApp.PrintOutput(PictureCutShortText(path));
+        theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
         return 0;
     }
     // Every frame goes to the same file, so the last one remains.
