@@ -285,9 +285,10 @@ void CLibIconSetDlg::OnImportIcons()
             theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
             continue;
         }
+        // A picture with alpha, the frames of a GIF with a transparent
+        // colour among them, is kept and compiled as a PNG one.
         QString extension = path.right(4);
-        const bool gif = extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0;
-        if (!gif && frame.hasAlphaChannel() && frame.depth() == 32)
+        if (frame.hasAlphaChannel() && frame.depth() == 32)
             extension = QStringLiteral(".png");
         const QString fileName = QFileInfo(path).fileName();
         for (int k = 0; k < kMaxFramesOfOneFile && !frame.isNull(); ++k, frame = reader.Next()) {
@@ -385,7 +386,11 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
             break;
         last = next;
     }
-    const QString extension = path.right(4);
+    // The frames of a GIF with a transparent colour are kept as a PNG, as
+    // they are imported.
+    QString extension = path.right(4);
+    if (extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0 && last.hasAlphaChannel())
+        extension = QStringLiteral(".png");
     const QString file = m_pLibrary->GetFolder() + iconKey(id) + extension;
     const QImage picture = fw::gfx::DrawStretched(last, size, QImage::Format_ARGB32);
     if (!fw::gfx::SaveImage(picture, file, fw::gfx::SaveFormatForExtension(extension)))

@@ -482,6 +482,11 @@ struct FlatteningHost : FakeHost {
         FakeHost::FlattenTransparentImage(path);
         theApp.m_projectManager.FlattenTransparentImage(path);
     }
+    void FlattenTransparentFrames(const QStringList& paths) override
+    {
+        flattened << paths;
+        theApp.m_projectManager.FlattenTransparentFrames(paths);
+    }
 };
 
 // The one file in a folder; empty when there is none (or more).
