@@ -561,7 +561,8 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
     ASSERT_EQ(pane.ComposedImage().size(), QSize(kWidth, kHeight));
 
     int n = 0;
-    for (const Case& c : kCases) {
+    // Each case on its own: a fatal failure of one leaves the others run.
+    const auto check = [&](const Case& c) {
         SCOPED_TRACE(c.what);
         // A new name for each, as the pictures' caches know them by path.
         const QString path =
@@ -628,7 +629,7 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             EXPECT_TRUE(imported.icon.isEmpty()) << imported.icon.toStdString();
             EXPECT_TRUE(imported.libraryIcon.isEmpty()) << imported.libraryIcon.toStdString();
             EXPECT_TRUE(imported.frame.isEmpty()) << imported.frame.toStdString();
-            continue;
+            return;
         }
 
         // An outside reader takes the fixture for what it is (or the same
@@ -715,7 +716,9 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             // Written bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(copy).topDown);
         }
-    }
+    };
+    for (const Case& c : kCases)
+        check(c);
 }
 
 // A JPEG or GIF cut in its pixel data is decoded with made-up rows for what
