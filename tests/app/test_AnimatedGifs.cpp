@@ -5,6 +5,7 @@
 // where the GIF is clear, as its format stores clearness: the animation's
 // frames the one key colour the element carries, the library's pictures
 // alpha, as a PNG picture with alpha is packed beside them.
+#include "../resources/GifFixtures.h"
 #include "MainWindowTesting.h"
 #include "ScriptedUser.h"
 
@@ -83,18 +84,7 @@ QByteArray lzw(const std::vector<int>& indices)
     for (int i : indices)
         codes.insert(codes.end(), {4, i});
     codes.push_back(5);
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    for (int code : codes) {
-        bits |= uint32_t(code) << count;
-        count += 3;
-        for (; count >= 8; count -= 8, bits >>= 8)
-            data.append(char(bits & 0xFF));
-    }
-    if (count > 0)
-        data.append(char(bits & 0xFF));
-    return data;
+    return fixtures::packGifCodes(codes, 3);
 }
 
 // The GIF89a file: header, logical screen descriptor with a global colour
@@ -223,12 +213,11 @@ struct GifProject {
         frame = f.openFrame();
         closer = std::make_unique<ProjectCloser>(ProjectCloser{*frame});
         frame->Router().Route(32791);
+        // A plain compile: it saves nothing, opens nothing, writes no disk
+        // image and leaves unused page pictures out.
         EditorStateData& s = theApp.m_editorState;
-        s.m_bSaveBeforeCompile = 0;
-        s.m_bRememberSaveChoice = 0;
-        s.m_bOpenOutputFolder = 0;
-        s.m_bOutputImageFile = 0;
-        s.m_bCompileOrphanBackgrounds = 0;
+        s.m_bSaveBeforeCompile = s.m_bRememberSaveChoice = s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = s.m_bCompileOrphanBackgrounds = 0;
     }
     ~GifProject()
     {

@@ -7,6 +7,7 @@
 #include "DialogTestSupport.h"
 #include "../canvas/CanvasTesting.h"
 #include "../resources/BitmapFixtures.h"
+#include "../resources/GifFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -185,20 +186,7 @@ QByteArray animatedGif(int frames)
     for (int i = 0; i < 4; ++i)
         codes.insert(codes.end(), {4, 0, 0});
     codes.push_back(5);
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    for (int code : codes) {
-        bits |= uint32_t(code) << count;
-        count += 3;
-        while (count >= 8) {
-            data.append(char(bits & 0xFF));
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0)
-        data.append(char(bits & 0xFF));
+    const QByteArray data = fixtures::packGifCodes(codes, 3);
     for (int f = 0; f < frames; ++f) {
         gif.append(char(0x2C)); // image descriptor
         le16(gif, 0);
