@@ -268,13 +268,13 @@ void CLibIconSetDlg::OnImportIcons()
         // decode, is refused for the reason every picture path gives.
         fw::gfx::ImageFrameReader reader(path);
         if (!reader.IsOk()) {
-            theApp.PrintOutput(reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error()));
             continue;
         }
         QImage frame;
         const QSize size = sizeOf(reader, &frame);
         if (frame.isNull() || !size.isValid()) {
-            theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
             continue;
         }
         if (!fitsScreen(size)) {
@@ -282,12 +282,13 @@ void CLibIconSetDlg::OnImportIcons()
             continue;
         }
         if (IsCutShortPicture(path, frame)) {
-            theApp.PrintOutput(PictureCutShortText(path));
+            theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
             continue;
         }
+        // A picture with alpha, the frames of a GIF with a transparent
+        // colour among them, is kept and compiled as a PNG one.
         QString extension = path.right(4);
-        const bool gif = extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0;
-        if (!gif && frame.hasAlphaChannel() && frame.depth() == 32)
+        if (frame.hasAlphaChannel() && frame.depth() == 32)
             extension = QStringLiteral(".png");
         const QString fileName = QFileInfo(path).fileName();
         for (int k = 0; k < kMaxFramesOfOneFile && !frame.isNull(); ++k, frame = reader.Next()) {
@@ -360,13 +361,13 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk()) {
-        theApp.PrintOutput(reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error()));
         return 0;
     }
     QImage frame;
     const QSize size = sizeOf(reader, &frame);
     if (frame.isNull() || !size.isValid()) {
-        theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return 0;
     }
     if (!fitsScreen(size)) {
@@ -374,7 +375,7 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     }
     if (IsCutShortPicture(path, frame)) {
-        theApp.PrintOutput(PictureCutShortText(path));
+        theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
         return 0;
     }
     // Every frame goes to the same file, so the last one remains.
@@ -385,7 +386,11 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
             break;
         last = next;
     }
-    const QString extension = path.right(4);
+    // The frames of a GIF with a transparent colour are kept as a PNG, as
+    // they are imported.
+    QString extension = path.right(4);
+    if (extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0 && last.hasAlphaChannel())
+        extension = QStringLiteral(".png");
     const QString file = m_pLibrary->GetFolder() + iconKey(id) + extension;
     const QImage picture = fw::gfx::DrawStretched(last, size, QImage::Format_ARGB32);
     if (!fw::gfx::SaveImage(picture, file, fw::gfx::SaveFormatForExtension(extension)))

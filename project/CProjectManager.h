@@ -647,6 +647,7 @@ public:
     void AddBkgImageNode(const QString& name) override;
     void ShowImage(const QString& path) override;
     void FlattenTransparentImage(const QString& path) override;
+    void FlattenTransparentFrames(const QStringList& paths) override;
     void SetModified() override { m_bModified = 1; }
 
     // ---- Members, in the project's order ----

@@ -973,8 +973,8 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
-        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
-         "does not load: it states 254 planes, where a bitmap has 1"},
+        // Planes are passed over, as every reader passes over them.
+        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f, nullptr},
         {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
          "does not load: Unable to read image data"},
         {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,

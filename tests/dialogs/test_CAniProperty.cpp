@@ -7,6 +7,7 @@
 #include "DialogTestSupport.h"
 #include "../canvas/CanvasTesting.h"
 #include "../resources/BitmapFixtures.h"
+#include "../resources/GifFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +90,7 @@ TEST(AniProperty, AFrameFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     CAniProperty dialog(f.package, &f.host);
     // Each refused for the reason every picture path gives.
     const QStringList reasons{"\"" + cutBmp + "\" does not load: it ends before the last row of its pixels",
-                              cutPng + " cannot be decoded: Unable to read image data"};
+                              "\"" + cutPng + "\" does not load: Unable to read image data"};
     for (int k = 0; k < 2; ++k) {
         const QString cut = k == 0 ? cutBmp : cutPng;
         ui.lines.clear();
@@ -185,20 +186,7 @@ QByteArray animatedGif(int frames)
     for (int i = 0; i < 4; ++i)
         codes.insert(codes.end(), {4, 0, 0});
     codes.push_back(5);
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    for (int code : codes) {
-        bits |= uint32_t(code) << count;
-        count += 3;
-        while (count >= 8) {
-            data.append(char(bits & 0xFF));
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0)
-        data.append(char(bits & 0xFF));
+    const QByteArray data = fixtures::packGifCodes(codes, 3);
     for (int f = 0; f < frames; ++f) {
         gif.append(char(0x2C)); // image descriptor
         le16(gif, 0);

@@ -116,13 +116,13 @@ TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
     EXPECT_EQ(f.library->GetIcons().size(), 2);
 
     // A file cut short after its header is refused for the reason every
-    // picture path gives.
+    // picture path gives, marked as every import marks it.
     const QByteArray bytes = testsupport::readFile(writePicture(f.host.dir.file("whole.bmp"), 40, 30));
     const QString cut = f.host.dir.file("cut.bmp");
     ASSERT_TRUE(testsupport::writeFile(cut, bytes.left(54 + (bytes.size() - 54) / 2)));
     ui.files = {cut};
     dialog.OnImportIcons();
-    EXPECT_EQ(ui.lines.back(), "\"" + cut + "\" does not load: it ends before the last row of its pixels");
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.\"" + cut + "\" does not load: it ends before the last row of its pixels");
     EXPECT_EQ(f.library->GetIcons().size(), 2);
     dialog.OnOk();
     EXPECT_EQ(dialog.result(), IDOK);
