@@ -13,6 +13,7 @@
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
+#include "fw/files/PlainFileName.h"
 #include "fw/files/SmallFile.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/text/StrToL.h"
@@ -480,13 +481,79 @@ bool CProjectManager::isNoProjectFile(const QString& projectFile)
     QFile file(projectFile);
     if (!file.open(QIODevice::ReadOnly))
         return false; // said by the load, with the reason
+    // One rule whatever the file's name: a head that does not read, or
+    // reads without a stamp of either scheme (a file of no bytes, a text, a
+    // picture), is no project's. A project file damaged further on reads
+    // its head, and the load says what is wrong.
     const unsigned v = ReadProjectFileVersion(projectFile);
-    if (v != 0)
-        return !isStampOfAScheme(v);
-    // A head that does not read: a project file damaged at its start keeps
-    // that message from the load; a file of another name is no project file.
-    const QString name = nameOf(projectFile).toLower();
-    return !name.endsWith(QLatin1String(".vz9")) && !name.endsWith(QLatin1String(".vzk"));
+    return v == 0 || !isStampOfAScheme(v);
+}
+
+QString CProjectManager::ProjectFileNotThereText(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return GetProjectText(ProjectText::NotAProjectFile, path);
+    if (const int why = fw::LookUpFailure(path))
+        return GetProjectText(ProjectText::ProjectFileNotLookedAt, path, FailureReasonText(why));
+    QString text = GetProjectText(ProjectText::ProjectFileNotFound, path);
+    // The nearest folder on the way that is there may hold the file under a
+    // name that is no UTF-8, which the path given can never name.
+    QString folder = QDir::cleanPath(info.absoluteFilePath());
+    do
+        folder = parentOf(folder);
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir());
+    const QStringList names = fw::NamesNotInUtf8(folder.isEmpty() ? QStringLiteral("/") : folder);
+    if (!names.isEmpty())
+        text += GetProjectText(ProjectText::NamesNotInUtf8, folder.isEmpty() ? QStringLiteral("/") : folder,
+                               names.join(QStringLiteral(", ")));
+    return text;
+}
+
+// One name in another case or Unicode form (as an archive made on a Mac
+// gives names: decomposed).
+static bool sameNameInAnyForm(const QString& a, const QString& b)
+{
+    return fw::SameFileName(a.normalized(QString::NormalizationForm_C), b.normalized(QString::NormalizationForm_C));
+}
+
+void CProjectManager::takeNameOfOpenedFile(const QString& loaded, const QString& savedFolder)
+{
+    const QString copy = parentOf(loaded);
+    const QString fileName = nameOf(loaded);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString stem = fileName.left(dot);
+    const QString recorded = m_strProjectName;
+    // The recorded name leads to the file opened, in whatever case (".vzk"
+    // of an older project too).
+    if (dot <= 0 || nameOf(fw::FileIn(copy, recorded + fileName.mid(dot))) == fileName)
+        return;
+    m_strProjectName = stem;
+    // The tree file of that name, where there is none: the tree the project
+    // was saved with, copied under it. A tree found only in another case is
+    // another project file's where that file stands beside it (a copy whose
+    // name differs only in case).
+    bool found = false;
+    const QString tree = nameOf(fw::ResolvePath(copy, stem + QStringLiteral(".xml"), &found));
+    const bool anothersTree = found && tree != stem + QStringLiteral(".xml") &&
+                              QFileInfo(copy + u'/' + tree.chopped(4) + QStringLiteral(".vz9")).isFile();
+    QString readFrom;
+    if (!found || anothersTree) {
+        bool recordedFound = false;
+        const QString recordedTree = fw::ResolvePath(copy, recorded + QStringLiteral(".xml"), &recordedFound);
+        if (recordedFound && fw::CopyFileAtomic(recordedTree, copy + u'/' + stem + QStringLiteral(".xml")))
+            readFrom = savedFolder + u'/' + nameOf(recordedTree);
+    }
+    if (sameNameInAnyForm(recorded, stem))
+        return;
+    const QString folder = copy + u'/';
+    QString line = GetProjectText(ProjectText::OpenedFileNameTaken,
+                                  {savedFolder + u'/' + fileName, recorded, stem,
+                                   savedFolder + u'/' + nameOf(ProjectFileIn(folder, QStringLiteral(".vz9"))),
+                                   savedFolder + u'/' + nameOf(ProjectFileIn(folder, QStringLiteral(".xml")))});
+    if (!readFrom.isEmpty())
+        line += GetProjectText(ProjectText::TreeReadFrom, readFrom);
+    PrintOutput(line);
 }
 
 // Finishes or undoes, in a working copy that is taken back, the changes of
@@ -566,9 +633,11 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
         // name) is no left-over of it, and is set aside unopened.
+        // The file the user opened first: a copy of the project file kept
+        // beside it is a project of its own.
         const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
         const QString chosen = copy + u'/' + fileName;
-        const QString projectFile = QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+        const QString projectFile = QFileInfo(chosen).isFile() ? chosen : QFileInfo(own).isFile() ? own : QString();
         if (projectFile.isEmpty()) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
@@ -592,6 +661,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // the message names its own file.
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
+            takeNameOfOpenedFile(projectFile, location + u'/' + name);
             // Its saves compare against the saved folder it was opened from.
             ReadSavedFolderStamp();
             // Where the saved folder is in a state the copy knows as its
@@ -863,6 +933,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     m_bSavedFolderStampUnknown = false;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
+    takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
     // known without walking it.
@@ -928,34 +999,40 @@ void CProjectManager::DeleteWorkingCopy()
     }
     // A last output still being deleted lies inside the copy.
     fw::WaitForFoldersDeleted();
+    retireWorkingCopy(path, m_strWorkFolderName, m_strLocation);
+    m_strOwnWorkingCopy.clear();
+    // Only now: a copy that is being deleted is nobody's left-over.
+    m_workingCopyLock.Release();
+}
+
+void CProjectManager::retireWorkingCopy(const QString& path, const QString& workFolderName, const QString& location)
+{
     // The copy first leaves the working copies' names, whole and still
     // locked, and is deleted under a transient name: a kill part way leaves
     // a folder that no open offers back, and that the next open removes
     // once the lock has gone with this program.
     QString doomed = path;
-    const QString location = parentOf(QDir::cleanPath(path));
+    const QString parent = parentOf(QDir::cleanPath(path));
     // A location that takes no change (a file system turned read-only, a
     // folder whose rights were taken away) lets no retry delete the copy:
     // that is said once, and the copy stays whole, a left-over that the
     // next open offers back.
     const auto keepCopy = [&](int why) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, location, FailureReasonText(why)}),
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, parent, FailureReasonText(why)}),
                        QString(), MB_OK | MB_ICONWARNING);
-        m_strOwnWorkingCopy.clear();
-        m_workingCopyLock.Release();
     };
-    if (const int why = fw::WhyFolderTakesNoNewFiles(location); why == EROFS || why == EACCES) {
+    if (const int why = fw::WhyFolderTakesNoNewFiles(parent); why == EROFS || why == EACCES) {
         keepCopy(why);
         return;
     }
     for (int n = 0; n < 100; ++n) {
         // Built in one pass: a name may hold "%1" and the like.
         const QString candidate =
-            location + QStringLiteral("/.velquin-closed-") + m_strWorkFolderName + u'-' + QString::number(n);
+            parent + QStringLiteral("/.velquin-closed-") + workFolderName + u'-' + QString::number(n);
         bool exists = false;
         fw::FileFailureCapture failure;
         if (fw::RenameNoReplace(path, candidate, &exists)) {
-            fw::SyncFolderEntries(location);
+            fw::SyncFolderEntries(parent);
             doomed = candidate;
             break;
         }
@@ -966,10 +1043,61 @@ void CProjectManager::DeleteWorkingCopy()
         if (!exists)
             break;
     }
-    DeleteFolderTree(doomed);
+    removeTreeIn(doomed, location, false);
+}
+
+CProjectManager::HeldWorkingCopy CProjectManager::HoldWorkingCopy()
+{
+    HeldWorkingCopy held;
+    const QString path = m_strLocation + m_strWorkFolderName;
+    if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
+        QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy) || !WorkingCopyIsOwn())
+        return held;
+    held.location = m_strLocation;
+    held.workFolderName = m_strWorkFolderName;
+    held.projectFile = ProjectFile(QStringLiteral(".vz9"));
+    held.identity = m_workingCopyIdentity;
+    held.lock = std::move(m_workingCopyLock);
+    held.savedFolderExpected = m_bSavedFolderExpected;
+    held.savedFolderStamps = m_savedFolderStamps;
+    held.savedFolderStampUnknown = m_bSavedFolderStampUnknown;
+    held.savedEntries = m_savedEntries;
+    held.workingEntries = m_workingEntries;
+    held.savedEntriesKnown = m_bSavedEntriesKnown;
+    held.workingEntriesKnown = m_bWorkingEntriesKnown;
+    held.othersFilesNamed = m_othersFilesNamed;
+    // DeleteWorkingCopy leaves it from now on.
     m_strOwnWorkingCopy.clear();
-    // Only now: a copy that is being deleted is nobody's left-over.
-    m_workingCopyLock.Release();
+    return held;
+}
+
+bool CProjectManager::TakeBackHeldCopy(HeldWorkingCopy& held)
+{
+    const QString path = held.location + held.workFolderName;
+    if (!held.IsHeld() || fw::WhyNotTheSameFolder(path, held.identity))
+        return false;
+    Reset();
+    setWorkingCopy(QDir::cleanPath(held.location), path, std::move(held.lock));
+    held.workFolderName.clear();
+    if (!loadWorkingCopy(held.projectFile, held.projectFile, false))
+        return false;
+    m_bSavedFolderExpected = held.savedFolderExpected;
+    m_savedFolderStamps = held.savedFolderStamps;
+    m_bSavedFolderStampUnknown = held.savedFolderStampUnknown;
+    RememberSyncedEntries(held.savedEntries, held.savedEntriesKnown, held.workingEntries);
+    m_bWorkingEntriesKnown = held.workingEntriesKnown;
+    m_othersFilesNamed = held.othersFilesNamed;
+    m_bModified = 1;
+    return true;
+}
+
+void CProjectManager::DeleteHeldCopy(HeldWorkingCopy& held)
+{
+    const QString path = held.location + held.workFolderName;
+    if (held.IsHeld() && !fw::WhyNotTheSameFolder(path, held.identity))
+        retireWorkingCopy(path, held.workFolderName, held.location);
+    held.workFolderName.clear();
+    held.lock.Release();
 }
 
 QString CProjectManager::FormatTimestamp()

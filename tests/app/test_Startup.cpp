@@ -179,7 +179,9 @@ TEST(Startup, TheExitWaitsForBackupsStillCopying)
 TEST(Startup, AnExistingProjectFileIsOpenedOnceTheLoopRuns)
 {
     TempFolder dir;
-    for (const char* name : {"demo.vz9", "old.vzk"}) {
+    // In any case, as the file dialog takes it: the Windows program's
+    // projects are often named in capitals.
+    for (const char* name : {"demo.vz9", "old.vzk", "DEMO.VZ9", "a.b.Vzk"}) {
         const QString path = dir.file(QString::fromLatin1(name));
         writeFile(path, "x");
         RecordingWindow window;
@@ -203,9 +205,9 @@ TEST(Startup, AnotherExtensionIsRefusedWithAMessage)
         const char* shown;
     };
     const Case cases[] = {
-        {"DEMO.VZ9", " (.VZ9)"},
         {"notes.txt", " (.txt)"},
-        {"a.b.Vzk", " (.Vzk)"},
+        {"DEMO.VZ9X", " (.VZ9X)"},
+        {"a.vz", " (.vz)"},
     };
     theApp.m_Multilingual.SetLanguage(0);
     for (const Case& c : cases) {
@@ -270,16 +272,23 @@ TEST(Startup, TheExtensionIsTakenFromTheFileNameNotTheFolders)
     }
 }
 
-TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
+// A recent project moved or deleted, named by the desktop: said, with the
+// path as given, and nothing opened.
+TEST(Startup, AMissingFileOpensNothingAndIsSaidToBeNotFound)
 {
     TempFolder dir;
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
     RecordingWindow window;
     Boxes boxes;
     theApp.m_strProjectPath.clear();
     theApp.OpenCommandLineFile(dir.file("gone.vz9"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.messages.empty());
-    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], dir.file("gone.vz9") + " cannot be found: no file is there under that name (it was "
+                                                      "moved, renamed or deleted, or its disk is not there). Nothing "
+                                                      "was opened.");
     EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
 }
 
