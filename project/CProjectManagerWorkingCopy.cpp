@@ -997,8 +997,6 @@ void CProjectManager::DeleteWorkingCopy()
         m_workingCopyLock.Release();
         return;
     }
-    // A last output still being deleted lies inside the copy.
-    fw::WaitForFoldersDeleted();
     retireWorkingCopy(path, m_strWorkFolderName, m_strLocation);
     m_strOwnWorkingCopy.clear();
     // Only now: a copy that is being deleted is nobody's left-over.
@@ -1007,6 +1005,8 @@ void CProjectManager::DeleteWorkingCopy()
 
 void CProjectManager::retireWorkingCopy(const QString& path, const QString& workFolderName, const QString& location)
 {
+    // A last output still being deleted lies inside the copy.
+    fw::WaitForFoldersDeleted();
     // The copy first leaves the working copies' names, whole and still
     // locked, and is deleted under a transient name: a kill part way leaves
     // a folder that no open offers back, and that the next open removes

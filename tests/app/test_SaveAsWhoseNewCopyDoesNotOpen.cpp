@@ -174,6 +174,59 @@ TEST_P(SaveAsWhoseNewCopyDoesNotOpen, TheProjectStaysOpenWithItsChanges)
 INSTANTIATE_TEST_SUITE_P(Pulls, SaveAsWhoseNewCopyDoesNotOpen, testing::ValuesIn(kPulls),
                          [](const testing::TestParamInfo<Pull>& info) { return RowName(info); });
 
+// Both at once: the working copy's disk turned read-only (so it cannot
+// keep the project's changes for a take-back) and the new project gone
+// just after Save As made it. The changes are in the new project only: the
+// line says that no project is open and which file to open once its disk
+// is back. (Nothing at all was said once.)
+TEST(SaveAsWhoseNewCopyDoesNotOpenFromAReadOnlyDisk, SaysWhereTheChangesAre)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the disk turned read-only is a tmpfs mounted for the test, which only root may mount";
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    const QString disk = f.dir.path() + "disk/";
+    testsupport::ScratchTmpfs tmpfs(disk, "16m");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << tmpfs.why;
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, disk, "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    ASSERT_TRUE(tmpfs.setReadOnly(true));
+    const auto writable = qScopeGuard([&] { tmpfs.setReadOnly(false); });
+
+    const QString place = f.dir.path() + "elsewhere/";
+    ASSERT_TRUE(QDir().mkpath(place));
+    const QString newFolder = place + "Copy";
+    bool happened = false;
+    g_atRename = [&](const QString& path) {
+        if (!happened && path == newFolder)
+            happened = QDir().rename(newFolder, newFolder + "-elsewhere");
+    };
+    fw::SetDurabilityObserver(observeRename);
+    const auto stopObserving = qScopeGuard([] {
+        fw::SetDurabilityObserver(nullptr);
+        g_atRename = nullptr;
+    });
+    user.savePaths = {newFolder + ".vz9"};
+    QCoreApplication::processEvents();
+    frame->ClearOutput();
+    frame->Router().Route(32793);
+    ASSERT_TRUE(happened);
+
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_FALSE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("could not be opened from there"),
+              QStringList{"> ERROR:The project was saved as " + newFolder +
+                          ", but it could not be opened from there. Its working copy " + disk + "Demo_0.tmp could not "
+                          "keep the project's changes for that (" + SystemReason(EROFS) + "), so no project is open "
+                          "now: open " + newFolder + "/Copy.vz9 once its disk is back"})
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(openProject().m_bLoaded);
+    EXPECT_TRUE(QFileInfo::exists(newFolder + "-elsewhere/Resource/Pages/PG0001")) << "the change is in the new project";
+}
+
 // The neighbouring case that opens: Save As, the project opens from its
 // new place under its new name, "Save succeed" said once, and no working
 // copy of the old project is left.
