@@ -27,27 +27,6 @@ using testsupport::writeFile;
 
 namespace {
 
-QStringList boxesOf(const ScriptedUser& user)
-{
-    QStringList boxes;
-    for (const QString& entry : user.log)
-        if (entry.startsWith("box:"))
-            boxes << entry.mid(4);
-    return boxes;
-}
-
-// The lines that say a file of the project is not there, or that the tree
-// was made anew.
-QStringList missingLines(const QStringList& lines)
-{
-    QStringList found;
-    for (const QString& line : lines)
-        if (line.contains("missing", Qt::CaseInsensitive) || line.contains("rebuilt", Qt::CaseInsensitive) ||
-            line.contains("left out", Qt::CaseInsensitive) || line.contains("Failed", Qt::CaseInsensitive))
-            found << line;
-    return found;
-}
-
 // The names of the folder's files with that extension, sorted.
 QStringList filesEndingIn(const QString& folder, const QString& extension)
 {
@@ -57,21 +36,6 @@ QStringList filesEndingIn(const QString& folder, const QString& extension)
             names << name;
     names.sort();
     return names;
-}
-
-// Every entry below `folder`, hidden ones too, with its size: what a
-// command made or removed there shows.
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList entries;
-    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        entries << path.mid(folder.size()) + " " + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
-    }
-    entries.sort();
-    return entries;
 }
 
 QStringList pageFolderChildren(CMainFrame& frame)
@@ -189,13 +153,13 @@ TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
         user.log.clear();
         user.openPaths = {opened};
         frame->Router().Route(32792);
-        ASSERT_TRUE(openProject().m_bLoaded) << boxesOf(user).join('\n').toStdString();
-        EXPECT_EQ(boxesOf(user), QStringList{});
+        ASSERT_TRUE(openProject().m_bLoaded) << BoxesOf(user).join('\n').toStdString();
+        EXPECT_EQ(BoxesOf(user), QStringList{});
     };
 
     ASSERT_NO_FATAL_FAILURE(openIt("the first open"));
     QStringList lines = CommandsFixture::outputLines(*frame);
-    EXPECT_EQ(missingLines(lines), QStringList{}) << lines.join('\n').toStdString();
+    EXPECT_EQ(MissingLines(lines), QStringList{}) << lines.join('\n').toStdString();
     const QStringList saying = lines.filter(sayingHead);
     if (h.said) {
         ASSERT_EQ(saying.size(), 1) << lines.join('\n').toStdString();
@@ -225,7 +189,7 @@ TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
     ASSERT_FALSE(openProject().m_bLoaded);
     ASSERT_NO_FATAL_FAILURE(openIt("the open again"));
     lines = CommandsFixture::outputLines(*frame);
-    EXPECT_EQ(missingLines(lines), QStringList{}) << lines.join('\n').toStdString();
+    EXPECT_EQ(MissingLines(lines), QStringList{}) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(sayingHead), QStringList{}) << "said once";
     EXPECT_EQ(openProject().GetPageList().size(), 3) << "the page the save was to keep";
     EXPECT_TRUE(pageFolderChildren(*frame).contains("Folder")) << pageFolderChildren(*frame).join(", ").toStdString();
@@ -307,12 +271,12 @@ TEST(OpenAPathThatNamesNoFile, TheFileCannotBeFoundIsSaidWithThePath)
     const auto check = [&](const char* what, const QString& path, const QString& said) {
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(what) + " through " + way.what);
-            const QStringList before = entriesBelow(f.work);
+            const QStringList before = EntriesBelow(f.work);
             user.log.clear();
             way.open(path);
             EXPECT_FALSE(openProject().m_bLoaded);
-            EXPECT_EQ(boxesOf(user), QStringList{said});
-            EXPECT_EQ(entriesBelow(f.work), before) << "nothing made";
+            EXPECT_EQ(BoxesOf(user), QStringList{said});
+            EXPECT_EQ(EntriesBelow(f.work), before) << "nothing made";
         }
     };
     check("a project moved away", f.work + "Gone/Gone.vz9", f.work + "Gone/Gone.vz9" + notFound);
@@ -372,15 +336,15 @@ TEST(OpenAFileThatIsNoProject, AnyFileThatDoesNotBeginAsAProjectIsNone)
         SCOPED_TRACE(c.what);
         const QString path = saved + c.name;
         ASSERT_TRUE(writeFile(path, c.bytes));
-        const QStringList before = entriesBelow(f.work);
+        const QStringList before = EntriesBelow(f.work);
         user.log.clear();
         user.openPaths = {path};
         frame->Router().Route(32792);
         EXPECT_FALSE(openProject().m_bLoaded);
-        EXPECT_EQ(boxesOf(user), QStringList{path + " is not a project file: it does not begin as the project files "
+        EXPECT_EQ(BoxesOf(user), QStringList{path + " is not a project file: it does not begin as the project files "
                                                     "(.vz9) of this editor do. Nothing was opened or made; open the "
                                                     "project's .vz9 file."});
-        EXPECT_EQ(entriesBelow(f.work), before) << "nothing made";
+        EXPECT_EQ(EntriesBelow(f.work), before) << "nothing made";
         // Ctrl+S has no project to write files named ".vz9" and ".xml" for.
         frame->Router().Route(32945);
         EXPECT_FALSE(QFileInfo::exists(saved + ".vz9"));
@@ -407,7 +371,7 @@ TEST(OpenAFileThatIsNoProject, AnUpperCaseExtensionOnTheCommandLineOpens)
         user.log.clear();
         theApp.OpenCommandLineFile(saved + name);
         settle();
-        EXPECT_EQ(boxesOf(user), QStringList{});
+        EXPECT_EQ(BoxesOf(user), QStringList{});
         ASSERT_TRUE(openProject().m_bLoaded);
         EXPECT_EQ(theApp.m_strProjectPath, saved + name);
         frame->Router().Route(33191);

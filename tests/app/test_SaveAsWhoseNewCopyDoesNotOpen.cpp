@@ -31,6 +31,29 @@ void observeRename(const char* event, const QString& path)
         g_atRename(QDir::cleanPath(path));
 }
 
+// Save As to `newFolder` (".vz9" added) with the output cleared first;
+// `happen` runs at each rename the program makes (the new name given)
+// until it says it has done its part. Whether it has.
+bool saveAsWhile(CMainFrame& frame, ScriptedUser& user, const QString& newFolder,
+                 const std::function<bool(const QString&)>& happen)
+{
+    bool happened = false;
+    g_atRename = [&](const QString& path) {
+        if (!happened)
+            happened = happen(path);
+    };
+    fw::SetDurabilityObserver(observeRename);
+    const auto stopObserving = qScopeGuard([] {
+        fw::SetDurabilityObserver(nullptr);
+        g_atRename = nullptr;
+    });
+    user.savePaths = {newFolder + ".vz9"};
+    QCoreApplication::processEvents(); // the notices of the saves before
+    frame.ClearOutput();
+    frame.Router().Route(32793);
+    return happened;
+}
+
 QStringList pageNodes(CMainFrame& frame)
 {
     QStringList texts;
@@ -120,22 +143,8 @@ TEST_P(SaveAsWhoseNewCopyDoesNotOpen, TheProjectStaysOpenWithItsChanges)
     ASSERT_EQ(openProject().GetPageList().size(), 3);
 
     const QString newFolder = place + "Copy";
-    bool happened = false;
-    g_atRename = [&](const QString& path) {
-        if (!happened)
-            happened = pull.happen(path, newFolder, stick.get());
-    };
-    fw::SetDurabilityObserver(observeRename);
-    const auto stopObserving = qScopeGuard([] {
-        fw::SetDurabilityObserver(nullptr);
-        g_atRename = nullptr;
-    });
-    user.savePaths = {newFolder + ".vz9"};
-    QCoreApplication::processEvents(); // the notices of the saves before
-    frame->ClearOutput();
-    frame->Router().Route(32793);
-    fw::SetDurabilityObserver(nullptr);
-    ASSERT_TRUE(happened);
+    ASSERT_TRUE(saveAsWhile(*frame, user, newFolder,
+                            [&](const QString& path) { return pull.happen(path, newFolder, stick.get()); }));
 
     const QStringList lines = CommandsFixture::outputLines(*frame);
     const QString all = lines.join('\n');
@@ -199,21 +208,9 @@ TEST(SaveAsWhoseNewCopyDoesNotOpenFromAReadOnlyDisk, SaysWhereTheChangesAre)
     const QString place = f.dir.path() + "elsewhere/";
     ASSERT_TRUE(QDir().mkpath(place));
     const QString newFolder = place + "Copy";
-    bool happened = false;
-    g_atRename = [&](const QString& path) {
-        if (!happened && path == newFolder)
-            happened = QDir().rename(newFolder, newFolder + "-elsewhere");
-    };
-    fw::SetDurabilityObserver(observeRename);
-    const auto stopObserving = qScopeGuard([] {
-        fw::SetDurabilityObserver(nullptr);
-        g_atRename = nullptr;
-    });
-    user.savePaths = {newFolder + ".vz9"};
-    QCoreApplication::processEvents();
-    frame->ClearOutput();
-    frame->Router().Route(32793);
-    ASSERT_TRUE(happened);
+    ASSERT_TRUE(saveAsWhile(*frame, user, newFolder, [&](const QString& path) {
+        return path == newFolder && QDir().rename(newFolder, newFolder + "-elsewhere");
+    }));
 
     const QStringList lines = CommandsFixture::outputLines(*frame);
     EXPECT_FALSE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
