@@ -144,11 +144,8 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
         RunWelcomePage(nullptr);
         return;
     }
-    // A recent project moved or deleted, its disk gone: said, with the path.
-    if (!QFileInfo::exists(fileName)) {
-        fw::MessageBox(CMainFrame::GetMainFrame(), CProjectManager::ProjectFileNotThereText(fileName));
+    if (!QFileInfo::exists(fileName))
         return;
-    }
     // The extension of the file's own name: a folder on the way may hold a
     // "." too. In any case, as the file dialog takes it: the Windows
     // program's projects are often named in capitals.

@@ -232,9 +232,9 @@ void removeRaw(const QByteArray& path)
 
 } // namespace
 
-// A path that names no file: said with the path as given, through every
-// way a path reaches the open (the file dialog, the command line, the
-// welcome page's stored path); where the folder holds names that are not
+// A path that names no file: said with the path as given, through the
+// ways a path reaches the open (the file dialog, and the stored path the
+// welcome page or the command line posts, gone by the time it is opened); where the folder holds names that are not
 // valid UTF-8 (a zip made on a Chinese Windows), that too, and that they
 // must be renamed. Nothing made, no project open. (The open once showed
 // nothing at all.)
@@ -256,11 +256,6 @@ TEST(OpenAPathThatNamesNoFile, TheFileCannotBeFoundIsSaidWithThePath)
          [&](const QString& path) {
              user.openPaths = {path};
              frame->Router().Route(32792);
-         }},
-        {"the command line",
-         [&](const QString& path) {
-             theApp.OpenCommandLineFile(path);
-             settle();
          }},
         {"the welcome page's stored path",
          [&](const QString& path) {

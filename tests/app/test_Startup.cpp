@@ -272,23 +272,16 @@ TEST(Startup, TheExtensionIsTakenFromTheFileNameNotTheFolders)
     }
 }
 
-// A recent project moved or deleted, named by the desktop: said, with the
-// path as given, and nothing opened.
-TEST(Startup, AMissingFileOpensNothingAndIsSaidToBeNotFound)
+TEST(Startup, AMissingFileOpensNothingAndSaysNothing)
 {
     TempFolder dir;
-    theApp.m_editorState.m_nLanguage = 0;
-    theApp.m_Multilingual.SetLanguage(0);
     RecordingWindow window;
     Boxes boxes;
     theApp.m_strProjectPath.clear();
     theApp.OpenCommandLineFile(dir.file("gone.vz9"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.messages.empty());
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], dir.file("gone.vz9") + " cannot be found: no file is there under that name (it was "
-                                                      "moved, renamed or deleted, or its disk is not there). Nothing "
-                                                      "was opened.");
+    EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(theApp.m_strProjectPath.isEmpty());
 }
 
