@@ -147,11 +147,13 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
     if (!QFileInfo::exists(fileName))
         return;
     // The extension of the file's own name: a folder on the way may hold a
-    // "." too.
+    // "." too. In any case, as the file dialog takes it: the Windows
+    // program's projects are often named in capitals.
     const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? fileName : name.mid(dot);
-    if (extension == QLatin1String(".vzk") || extension == QLatin1String(".vz9")) {
+    if (extension.compare(QLatin1String(".vzk"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QLatin1String(".vz9"), Qt::CaseInsensitive) == 0) {
         m_strProjectPath = fileName;
         PostMainWindowMessage(WM_OPEN_PROJECT_PATH);
         return;

@@ -121,7 +121,9 @@ public:
     // cover): it is shown once the open has ended, and it ends at once then,
     // however the open ended.
     void OnCopyProjectFolder();
-    void OpenProjectFile(const QString& path);
+    // The open after Save As: false when the project is not open from
+    // `path` afterwards (*why: what could not be read, where that is known).
+    bool OpenProjectFile(const QString& path, QString* why = nullptr);
     void OnWelcomeCommand(WPARAM command);
     void OnProjectSaved();
     void OnWelcome();
@@ -322,7 +324,14 @@ private:
     int closeAskingToSave(bool recordHistory);
     enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
     bool openWorkingCopy(const QString& path);
-    void projectOpenSequence(OpenVariant variant);
+    bool projectOpenSequence(OpenVariant variant, QString* why = nullptr);
+    // After Save As made `newFolder`: the open project closed and opened
+    // again from `newFile`; where that open fails, the project `oldName`
+    // taken back from its working copy (false then), unless the copy could
+    // not take the project's state before (`notKept`: why; empty when it
+    // did).
+    bool reopenAfterSaveAs(const QString& newFile, const QString& newFolder, const QString& oldName,
+                           const QString& notKept);
     // The parts of a project open under way, and whether the progress box
     // waits for their end.
     int m_nOpenStepsUnderWay = 0;

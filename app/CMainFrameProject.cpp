@@ -5,6 +5,7 @@
 
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
+#include "app/core/TextTable.h"
 #include "build/dialogs/CDlgUsb.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
@@ -336,6 +337,12 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 {
     const OpenStep step(*this);
     CProjectManager& p = project();
+    // The open refuses a path that names no file without a word: it is
+    // said here, with the path as it was given.
+    if (!QFileInfo(path).isFile()) {
+        fw::MessageBox(this, CProjectManager::ProjectFileNotThereText(path));
+        return false;
+    }
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
     if (!p.UpgradeProject()) {
@@ -346,13 +353,20 @@ bool CMainFrame::openWorkingCopy(const QString& path)
     return p.m_config.m_nProjectVersion == static_cast<uint32_t>(theApp.m_nFileVersionStamp);
 }
 
-void CMainFrame::projectOpenSequence(OpenVariant variant)
+bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
 {
     const OpenStep step(*this);
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
     const CFileView::TreeFileState treeState = m_wndFileView->LoadTree(treeFile, &treeDamage);
+    // A new copy that cannot be read just after Save As made it (its disk
+    // taken away) is no project to go on with.
+    if (variant == OpenVariant::AfterSaveAs && treeState == CFileView::TreeFileState::Unreadable) {
+        if (why)
+            *why = OutputTextOf(OutputText::QuotedNotRead, {p.SavedPath(treeFile), treeDamage});
+        return false;
+    }
 
     // "editor.ini": the folder that holds the project's folder.
     CDlgCreateProject::WriteLastLocation(parentOf(parentOf(theApp.m_strProjectPath)));
@@ -375,6 +389,7 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
     if (variant != OpenVariant::AfterSaveAs)
         PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
     addHistoryRecord();
+    return true;
 }
 
 void CMainFrame::OnCopyProjectFolder()
@@ -406,13 +421,11 @@ void CMainFrame::OnOpenProjectPath()
     projectOpenSequence(OpenVariant::StoredPath);
 }
 
-void CMainFrame::OpenProjectFile(const QString& path)
+bool CMainFrame::OpenProjectFile(const QString& path, QString* why)
 {
     theApp.m_strProjectPath = path;
     ClearOutput();
-    if (!openWorkingCopy(path))
-        return;
-    projectOpenSequence(OpenVariant::AfterSaveAs);
+    return openWorkingCopy(path) && projectOpenSequence(OpenVariant::AfterSaveAs, why);
 }
 
 void CMainFrame::OnWelcomeCommand(WPARAM command)
@@ -741,11 +754,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // project and of nothing else: the new project is made under a
         // hidden name beside its folder, from a copy of the working copy
         // into which the project's files are written under the new name,
-        // and appears whole under its name. Nothing is written into the
-        // working copy itself, which may not take it (a full or read-only
-        // disk); only a whole working copy, the folder this editor made, is
-        // copied. The script editor's changes go with it when the user
-        // wants them.
+        // and appears whole under its name. Only a whole working copy, the
+        // folder this editor made, is copied. The script editor's changes
+        // go with it when the user wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
         if (const int why = p.WhyWorkingCopyIsNotOwn()) {
@@ -756,6 +767,11 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             return false;
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
+        const auto takeOldName = [&] {
+            p.m_strProjectName = oldName;
+            p.m_strPrevProjectName = oldPrevious;
+            m_wndFileView->SetProjectRootText(oldName);
+        };
         const QString parent = parentOf(path);
         fw::FolderLock held;
         fw::FileFailureCapture failure;
@@ -795,20 +811,67 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             // was made goes.
             if (!staging.isEmpty())
                 fw::DeleteFolder(staging, parent);
-            p.m_strProjectName = oldName;
-            p.m_strPrevProjectName = oldPrevious;
-            m_wndFileView->SetProjectRootText(oldName);
+            takeOldName();
             theApp.PrintOutput(refusal.isEmpty()
                                    ? SaveFailedLine(failedFile, reason)
                                    : FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal}));
             return false;
         }
         fw::SyncFolderEntries(parent);
-        theApp.PrintOutput(texts.Output(41));
-        CloseProjectNoSave();
-        OpenProjectFile(path + QLatin1Char('/') + name + QStringLiteral(".vz9"));
+        takeOldName();
+        // The project as it stands goes into its working copy, under its
+        // own name, as a save's first step writes it: should the new
+        // project not open from its place (a stick pulled just then), the
+        // project is taken back from there with all its changes. A working
+        // copy that does not take it (a disk turned read-only, a full one)
+        // keeps the Save As from nothing: the new project is all there is
+        // to go on with then.
+        QString notKept = FailureReasonText(fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
+        if (notKept.isEmpty()) {
+            QString failedFile;
+            int notKeptReason = 0;
+            if (!writeProjectFiles(&failedFile, &notKeptReason))
+                notKept = notKeptReason ? FailureReasonText(notKeptReason) : failedFile;
+        }
+        return reopenAfterSaveAs(path + QLatin1Char('/') + name + QStringLiteral(".vz9"), path, oldName, notKept);
+    }
+}
+
+bool CMainFrame::reopenAfterSaveAs(const QString& newFile, const QString& newFolder, const QString& oldName,
+                                   const QString& notKept)
+{
+    CProjectManager& p = project();
+    const QString copy = withoutSlash(p.GetProjectDir());
+    CProjectManager::HeldWorkingCopy kept;
+    if (notKept.isEmpty())
+        kept = p.HoldWorkingCopy();
+    const QString oldPath = theApp.m_strProjectPath;
+    CloseProjectNoSave();
+    QString why;
+    if (OpenProjectFile(newFile, &why) && p.m_bLoaded) {
+        p.DeleteHeldCopy(kept);
+        theApp.PrintOutput(theApp.m_Multilingual.Output(41));
         return true;
     }
+    // What the open made of the new copy goes; the project comes back from
+    // its own working copy, with its changes, as it was before the Save As.
+    if (p.m_bLoaded)
+        closeProject(false);
+    else
+        p.Reset();
+    const QString shownWhy = why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')';
+    if (!kept.IsHeld()) {
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsNotReopenedNothingOpen,
+                                          {newFolder, shownWhy, copy, notKept, newFile}));
+        return false;
+    }
+    theApp.m_strProjectPath = oldPath;
+    if (p.TakeBackHeldCopy(kept)) {
+        projectOpenSequence(OpenVariant::AfterSaveAs);
+        p.m_bModified = 1;
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsNotReopened, {newFolder, shownWhy, oldName}));
+    }
+    return false;
 }
 
 bool CMainFrame::OnClose()

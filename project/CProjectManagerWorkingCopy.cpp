@@ -480,13 +480,12 @@ bool CProjectManager::isNoProjectFile(const QString& projectFile)
     QFile file(projectFile);
     if (!file.open(QIODevice::ReadOnly))
         return false; // said by the load, with the reason
+    // One rule whatever the file's name: a head that does not read, or
+    // reads without a stamp of either scheme (a file of no bytes, a text, a
+    // picture), is no project's. A project file damaged further on reads
+    // its head, and the load says what is wrong.
     const unsigned v = ReadProjectFileVersion(projectFile);
-    if (v != 0)
-        return !isStampOfAScheme(v);
-    // A head that does not read: a project file damaged at its start keeps
-    // that message from the load; a file of another name is no project file.
-    const QString name = nameOf(projectFile).toLower();
-    return !name.endsWith(QLatin1String(".vz9")) && !name.endsWith(QLatin1String(".vzk"));
+    return v == 0 || !isStampOfAScheme(v);
 }
 
 // Finishes or undoes, in a working copy that is taken back, the changes of
@@ -566,9 +565,11 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
         // name) is no left-over of it, and is set aside unopened.
+        // The file the user opened first: a copy of the project file kept
+        // beside it is a project of its own.
         const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
         const QString chosen = copy + u'/' + fileName;
-        const QString projectFile = QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+        const QString projectFile = QFileInfo(chosen).isFile() ? chosen : QFileInfo(own).isFile() ? own : QString();
         if (projectFile.isEmpty()) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
@@ -592,6 +593,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // the message names its own file.
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
+            takeNameOfOpenedFile(projectFile, location + u'/' + name);
             // Its saves compare against the saved folder it was opened from.
             ReadSavedFolderStamp();
             // Where the saved folder is in a state the copy knows as its
@@ -867,6 +869,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     m_saveMarkAtOpen = saveMark;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
+    takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
     // known without walking it.
@@ -930,6 +933,14 @@ void CProjectManager::DeleteWorkingCopy()
         m_workingCopyLock.Release();
         return;
     }
+    retireWorkingCopy(path, m_strWorkFolderName, m_strLocation);
+    m_strOwnWorkingCopy.clear();
+    // Only now: a copy that is being deleted is nobody's left-over.
+    m_workingCopyLock.Release();
+}
+
+void CProjectManager::retireWorkingCopy(const QString& path, const QString& workFolderName, const QString& location)
+{
     // A last output still being deleted lies inside the copy.
     fw::WaitForFoldersDeleted();
     // The copy first leaves the working copies' names, whole and still
@@ -937,29 +948,27 @@ void CProjectManager::DeleteWorkingCopy()
     // a folder that no open offers back, and that the next open removes
     // once the lock has gone with this program.
     QString doomed = path;
-    const QString location = parentOf(QDir::cleanPath(path));
+    const QString parent = parentOf(QDir::cleanPath(path));
     // A location that takes no change (a file system turned read-only, a
     // folder whose rights were taken away) lets no retry delete the copy:
     // that is said once, and the copy stays whole, a left-over that the
     // next open offers back.
     const auto keepCopy = [&](int why) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, location, FailureReasonText(why)}),
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, parent, FailureReasonText(why)}),
                        QString(), MB_OK | MB_ICONWARNING);
-        m_strOwnWorkingCopy.clear();
-        m_workingCopyLock.Release();
     };
-    if (const int why = fw::WhyFolderTakesNoNewFiles(location); why == EROFS || why == EACCES) {
+    if (const int why = fw::WhyFolderTakesNoNewFiles(parent); why == EROFS || why == EACCES) {
         keepCopy(why);
         return;
     }
     for (int n = 0; n < 100; ++n) {
         // Built in one pass: a name may hold "%1" and the like.
         const QString candidate =
-            location + QStringLiteral("/.velquin-closed-") + m_strWorkFolderName + u'-' + QString::number(n);
+            parent + QStringLiteral("/.velquin-closed-") + workFolderName + u'-' + QString::number(n);
         bool exists = false;
         fw::FileFailureCapture failure;
         if (fw::RenameNoReplace(path, candidate, &exists)) {
-            fw::SyncFolderEntries(location);
+            fw::SyncFolderEntries(parent);
             doomed = candidate;
             break;
         }
@@ -970,10 +979,7 @@ void CProjectManager::DeleteWorkingCopy()
         if (!exists)
             break;
     }
-    DeleteFolderTree(doomed);
-    m_strOwnWorkingCopy.clear();
-    // Only now: a copy that is being deleted is nobody's left-over.
-    m_workingCopyLock.Release();
+    removeTreeIn(doomed, location, false);
 }
 
 QString CProjectManager::FormatTimestamp()

@@ -362,6 +362,36 @@ constexpr Text kTexts[] = {
      "%s is not a project file: it does not begin as the project files (.vz9) of this editor do. Nothing was "
      "opened or made; open the project's .vz9 file.",
      "%s不是工程文件:其开头与本编辑器的工程文件(.vz9)不同。未打开也未创建任何内容;请打开工程的.vz9文件。"},
+    {ProjectText::ProjectFileNotFound,
+     "%s cannot be found: no file is there under that name (it was moved, renamed or deleted, or its disk is not "
+     "there). Nothing was opened.",
+     "找不到%s:该名称下没有文件(它已被移动、重命名或删除，或其磁盘不在)。未打开任何内容。"},
+    {ProjectText::ProjectFileNotLookedAt, "%s cannot be read: %s. Nothing was opened.", "无法读取%s:%s。未打开任何内容。"},
+    {ProjectText::NamesNotInUtf8,
+     "\nThe folder %s holds names that are not valid UTF-8 (%s), as an archive made on another system gives them: "
+     "no file under such a name can be opened. Rename them (or unpack the archive again, giving the code page of its "
+     "names) and open the project again.",
+     "\n文件夹%s中有不是有效UTF-8的名称(%s)，在其它系统上制作的压缩包会产生这种名称:无法打开这种名称下的文件。请将其重命名"
+     "(或指定其名称的代码页重新解压该压缩包)，然后再打开工程。"},
+    {ProjectText::OpenedFileNameTaken,
+     "WARNING:The project file %s records the project name \"%s\": the project takes the name \"%s\" of its file, "
+     "and its saves write %s and %s",
+     "警告:工程文件%s记录的工程名称为\"%s\":工程采用其文件的名称\"%s\"，保存时写入%s和%s"},
+    {ProjectText::TreeReadFrom, "; its tree was read from %s", "；其树读取自%s"},
+    {ProjectText::TreeFileUnreadable,
+     "WARNING:The tree file %s cannot be read (%s): the tree was rebuilt from the project and written again; its "
+     "folders and order are lost",
+     "警告:无法读取树文件%s(%s):已根据工程重建树并重新写入,其文件夹和顺序已丢失"},
+    {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
+     "警告:无法读取工程文件%s，已保持原样:%s"},
+    {ProjectText::SaveAsNotReopened,
+     "ERROR:The project was saved as %s, but it could not be opened from there%s. The project %s stays open with its "
+     "changes, which are not saved in its own folder yet",
+     "错误:工程已另存为%s，但无法从该处打开%s。工程%s保持打开，其修改仍在，尚未保存到其自己的文件夹中"},
+    {ProjectText::SaveAsNotReopenedNothingOpen,
+     "ERROR:The project was saved as %s, but it could not be opened from there%s. Its working copy %s could not "
+     "keep the project's changes for that (%s), so no project is open now: open %s once its disk is back",
+     "错误:工程已另存为%s，但无法从该处打开%s。其工作副本%s无法为此保存工程的修改(%s)，因此现在没有打开的工程:待其磁盘恢复后请打开%s"},
     {ProjectText::ProjectNameTooLongToOpen,
      "The project %s cannot be opened here: the name of its working copy, %s, would have %s bytes, more than the %s "
      "bytes the file system of %s takes for a name (%s).\nCopy the project's folder under a shorter name, of at "

@@ -132,6 +132,17 @@ enum class ProjectText {
     ProjectNameTooLong,      // message box: %s the name, %s the location, %s its bytes, %s its working copy,
                              // %s the file system's limit, %s the longest name, %s as Chinese characters
     NotAProjectFile,          // message box: %s the file
+    ProjectFileNotFound,      // message box: %s the path as given
+    ProjectFileNotLookedAt,   // message box: %s the path as given, %s why
+    NamesNotInUtf8,           // the end of those two: %s the folder, %s its names that are not UTF-8
+    OpenedFileNameTaken,      // output line: %s the file opened, %s the name it records, %s the name it takes,
+                              // %s the project file and %s the tree file its saves write
+    TreeReadFrom,             // the end of that line: %s the tree file read
+    TreeFileUnreadable,       // output line: %s the tree file, %s why
+    ProjectPartUnreadable,    // output line: %s the file, relative to the project folder, %s why
+    SaveAsNotReopened,        // output line: %s the new project, %s " (why)" or nothing, %s the project kept open
+    SaveAsNotReopenedNothingOpen, // output line: %s the new project, %s " (why)" or nothing, %s the working
+                                  // copy, %s why it could not keep the project, %s the new project file
     ProjectNameTooLongToOpen, // message box: %s the project, %s its working copy, %s that name's bytes,
                               // %s the file system's limit, %s the location, %s why, %s the longest name
 };
