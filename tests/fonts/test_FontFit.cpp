@@ -24,7 +24,6 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -420,13 +419,8 @@ TEST(FontFit, TheCountryAndCodePageFilesOfOneFontMoveAlike)
     maker.SetCellRect(QRect(0, 0, 12, 24));
     ASSERT_TRUE(maker.SetFace(QStringLiteral("DejaVu Sans"), 26, 0, 0, false));
     maker.SetWorkerThreads(2);
-    std::mutex linesLock;
-    QStringList lines;
-    theApp.SetOutputSink([&](const QString& line) {
-        std::lock_guard<std::mutex> lock(linesLock);
-        lines << line;
-    });
-    const auto unhook = qScopeGuard([] { theApp.SetOutputSink({}); });
+    CapturedLines output;
+    QStringList& lines = output.lines;
     ASSERT_TRUE(job.Run());
     ASSERT_TRUE(job.Succeeded());
     const QByteArray country = testsupport::readFile(dir.path() + CFontLibrary::UserFontFileName('A', 160, 12, 24));
