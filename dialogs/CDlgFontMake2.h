@@ -113,9 +113,6 @@ public:
     CFontBuildJob& Job() { return m_job; }
     CFontPreview* SinglePreview() const { return m_wndPreview1; }
     CFontPreview* DbcsPreview() const { return m_wndPreview3; }
-    // What each preview's font does to fit its cell; hidden when it fits.
-    QLabel* SingleFitNote() const { return m_wndFitNote1; }
-    QLabel* DbcsFitNote() const { return m_wndFitNote3; }
 
     // Controls, for tests; `font` 0 is font 1, 1 is font 3.
     struct FontControls {

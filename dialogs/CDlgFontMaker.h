@@ -127,7 +127,6 @@ public:
     QPushButton* CancelButton() const { return m_btnCancel; }
     QProgressBar* Progress() const { return m_wndProgress; }
     QLabel* FaceNote() const { return m_wndFaceNote; }
-    QLabel* FitNote() const { return m_wndFitNote; }
     QLineEdit* WidthEdit() const { return m_edWidth; }
     QLineEdit* HeightEdit() const { return m_edHeight; }
 

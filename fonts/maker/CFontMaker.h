@@ -167,9 +167,9 @@ public:
     // moved: bottoming, and a Y shift the user set (or the extended
     // builder's common baseline), place the glyphs as they say.
     // A glyph wider than the cell is drawn again narrowed to the cell's
-    // width (x scale only, so its rows stay the face's); whatever the
-    // placement options, it then loses no column. A face whose ink fits
-    // the cell is drawn as it always was, to the byte.
+    // width (x scale only, so its rows stay the face's): placed by the
+    // face or centred, it loses no column. A face whose ink fits the cell
+    // is drawn as it always was, to the byte.
     struct CellFit {
         int raise = 0;                   // rows every glyph is moved up by
         int characters = 0;              // characters measured that have a glyph

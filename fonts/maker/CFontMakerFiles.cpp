@@ -196,8 +196,8 @@ bool CFontMaker::WriteCountryFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    // The national sets are one font, with the code pages when the
-    // characters the font holds are not given.
+    // The eleven national sets are one font; a user font's run gives the
+    // characters of its code-page file with them.
     useFit(m_fontCharacters.empty() ? fitOver(SingleByteFontCharacters(false)) : Fit());
     if (StopRequested())
         return false;
@@ -213,6 +213,7 @@ bool CFontMaker::WriteCodePageFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // The code pages' upper halves draw with the national sets' lower ones.
     useFit(m_fontCharacters.empty() ? fitOver(SingleByteFontCharacters(true)) : Fit());
     if (StopRequested())
         return false;
