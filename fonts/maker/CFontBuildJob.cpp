@@ -41,8 +41,11 @@ QString characterList(const std::vector<uint16_t>& unicodes)
 {
     constexpr size_t kShown = 64;
     QStringList shown;
-    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i)
-        shown << QString(QChar(unicodes[i]));
+    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i) {
+        const QChar c(unicodes[i]);
+        // A character that shows nothing (U+007F) by its number.
+        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
+    }
     if (unicodes.size() > kShown)
         shown << QStringLiteral("…");
     return fw::FillNumberedMarkers(UiTexts().Output(OutputText::FontFitCharacters),
