@@ -59,7 +59,10 @@ struct Build {
     int points; // 0: the slot height in pixels
     // SHA-1 of the file the builder wrote before glyphs were moved or
     // narrowed to fit the cell, for a face that fits; null for one that
-    // does not.
+    // does not. Taken with both switched off (every glyph at the face's
+    // ascent line, cut at the cell's edges), with the faces of Debian 12
+    // and its FreeType 2.12; DejaVu Sans Mono 8 x 16 is also the hash the
+    // maker's own placement test took before any glyph was moved.
     const char* sha1;
 };
 
