@@ -360,6 +360,15 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:at the ascent line of \"%1\" glyphs would leave the bottom of the %2x%3 cell: they were moved up to "
      "fit it",
      "警告:按\"%1\"的上升线放置,字形会超出%2x%3字格的底部:已将其上移以放入字格"},
+    {OutputText::FontGlyphsCutToFit,
+     "WARNING:no one placement of \"%1\" keeps every glyph whole in the %2x%3 cell: all glyphs keep one baseline, %4 "
+     "rows above the face's own, and %5 lose rows at the cell's top or bottom; a smaller size keeps them whole",
+     "警告:\"%1\"的字形无法以同一位置全部完整放入%2x%3字格:所有字形保持同一基线(比字体自身的位置高%4行),%5在字格"
+     "顶部或底部被截去若干行;选用较小的字号可使其完整"},
+    {OutputText::FontGlyphsNarrowedToFit,
+     "WARNING:%4 of \"%1\" are wider than the %2x%3 cell: they are drawn narrowed to its width",
+     "警告:\"%1\"中的%4宽于%2x%3字格:已将其收窄至字格宽度"},
+    {OutputText::FontFitCharacters, "%1 characters (%2)", "%1个字符(%2)"},
     {OutputText::CompileFileMissing, "WARNING:%1 is not there in any case of its name: the module's output lacks it",
      "警告:%1不存在(不论名称大小写):模块的输出中没有它"},
     {OutputText::NamesDifferOnlyInCase,
