@@ -326,12 +326,15 @@ void CPropertyGridView::EndEdit()
         editor->deleteLater();
 }
 
-void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value)
+void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVariant& edited)
 {
     if (!m_pGrid || !m_pGrid->Contains(property))
         return;
-    if (!m_pGrid->CommitValue(property, value) && value.metaType().id() == QMetaType::QString &&
-        RefuseText(property, value.toString()))
+    // A cell shows one line: the line end of a line pasted whole is no part
+    // of the text the cell and the module get.
+    const bool text = edited.metaType().id() == QMetaType::QString;
+    const QVariant value = text ? QVariant(WithoutTrailingLineEnds(edited.toString())) : edited;
+    if (!m_pGrid->CommitValue(property, value) && text && RefuseText(property, value.toString()))
         return;
     // The handler may have removed the property; the editor closes once
     // the editor's own signal has returned.

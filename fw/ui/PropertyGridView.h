@@ -28,7 +28,8 @@ public:
     // Rebuilds now when a rebuild is pending.
     void FlushPending();
 
-    // The user's choice from an editor; the editor closes afterwards.
+    // The user's choice from an editor; the editor closes afterwards. A
+    // text loses the line ends at its end (a line pasted whole brings one).
     void CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value);
     // A typed text the property cannot take: refused through the grid, the
     // property keeps its value; the editor closes afterwards.
