@@ -185,6 +185,43 @@ TEST(PropertiesPaneWindow, OnARealXServer)
     }
 }
 
+namespace {
+
+// The page PG0000 written with the elements and opened in the shown main
+// window, made the active window so that the grid's editors get the
+// keyboard focus as in a window the user works in; its page view.
+CorvaneView* openActivePage(CMainFrame& frame, const QList<CPageElement*>& elements)
+{
+    CWorkArea stored;
+    stored.m_strPageName = "PG0000";
+    stored.m_elementTable.GetElementList() << elements;
+    CorvaneView* view = openStoredPage(frame, stored);
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    settle(100);
+    return view;
+}
+
+// The in-place editor of a cell of the element's grid, opened as a user
+// opens it: a click on the element, then one on the cell's value; null
+// when the grid does not show the element or the cell.
+QWidget* openCellEditor(CMainFrame& frame, CorvaneView* view, CPageElement* element, std::initializer_list<int> path,
+                        CMFCPropertyGridProperty** cell)
+{
+    click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
+    settle(100);
+    fw::CPropertyGridView* grid = frame.m_wndProperties->GetGridView();
+    *cell = frame.m_wndProperties->GetCurrentElement() == element ? cellAt(grid->GetGrid(), path) : nullptr;
+    if (!*cell)
+        return nullptr;
+    grid->scrollToItem(grid->ItemOf(*cell));
+    click(grid->viewport(), grid->visualItemRect(grid->ItemOf(*cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
+    settle(50);
+    return grid->GetInPlaceEditor();
+}
+
+} // namespace
+
 // A value typed into the real grid and ended with Enter is one edit: a
 // refused X or Y, or an icon number beyond the icon names, prints its line
 // once and records one undo step (the element keeps what it had), an
@@ -199,8 +236,6 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     ProjectCloser closer{*frame};
     ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
     openProject().m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
-    CWorkArea stored;
-    stored.m_strPageName = "PG0000";
     auto* text = new CPageElement;
     text->m_elementType = kTypeStaticString;
     text->m_rect = CRect(20, 110, 160, 150);
@@ -209,16 +244,10 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     icon->m_rect = CRect(300, 110, 340, 150);
     icon->m_strIcon = QStringLiteral("None");
     icon->m_strIconLibrary = QStringLiteral("ICO000");
-    stored.m_elementTable.GetElementList() << text << icon;
-    CorvaneView* view = openStoredPage(*frame, stored);
+    CorvaneView* view = openActivePage(*frame, {text, icon});
     ASSERT_NE(view, nullptr);
     CWorkArea& area = view->GetDocument()->m_area;
-    CPropertiesWnd* pane = frame->m_wndProperties;
-    fw::CPropertyGridView* grid = pane->GetGridView();
-    // The editors get the keyboard focus as in a window the user works in.
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame.get());
-    settle(100);
+    fw::CPropertyGridView* grid = frame->m_wndProperties->GetGridView();
 
     struct Case {
         const char* what;
@@ -237,17 +266,10 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPageElement* element = area.m_elementTable.GetElementList().at(c.element);
-        click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
-        settle(100);
-        ASSERT_EQ(pane->GetCurrentElement(), element);
-        CMFCPropertyGridProperty* cell = cellAt(grid->GetGrid(), c.cell);
-        ASSERT_NE(cell, nullptr);
         const int undoBefore = area.m_repeal.CountRecords();
         const int linesBefore = int(CommandsFixture::outputLines(*frame).size());
-        grid->scrollToItem(grid->ItemOf(cell));
-        click(grid->viewport(), grid->visualItemRect(grid->ItemOf(cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
-        settle(50);
-        QWidget* editor = grid->GetInPlaceEditor();
+        CMFCPropertyGridProperty* cell = nullptr;
+        QWidget* editor = openCellEditor(*frame, view, element, c.cell, &cell);
         ASSERT_NE(editor, nullptr);
         QWidget* typing = editor->focusProxy() ? editor->focusProxy() : editor;
         if (auto* lineEdit = editor->findChild<QLineEdit*>(); lineEdit && !qobject_cast<QAbstractSpinBox*>(editor))
@@ -270,10 +292,6 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     frame->CloseProjectNoSave();
 }
 
-} // namespace properties_pane_window_test
-
-namespace properties_pane_window_test {
-
 // Texts typed and pasted into the real grid as people type and paste them,
 // each ended with Enter in a window that has the keyboard focus: a refused
 // one (a VP text that names no VP, a VP one past the end of its area, a
@@ -289,8 +307,6 @@ TEST(PropertiesPaneWindow, ATextTypedOrPastedIntoTheGridIsOneEditWithOneLine)
     auto frame = f.openFrame();
     ProjectCloser closer{*frame};
     ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
-    CWorkArea stored;
-    stored.m_strPageName = "PG0000";
     auto* text = new CPageElement;
     text->m_elementType = kTypeStaticString;
     text->m_rect = CRect(20, 110, 160, 150);
@@ -300,15 +316,10 @@ TEST(PropertiesPaneWindow, ATextTypedOrPastedIntoTheGridIsOneEditWithOneLine)
     ring->m_elementType = 129;
     ring->m_rect = CRect(300, 110, 400, 210);
     ring->m_strAddress = QStringLiteral("0x080020");
-    stored.m_elementTable.GetElementList() << text << ring;
-    CorvaneView* view = openStoredPage(*frame, stored);
+    CorvaneView* view = openActivePage(*frame, {text, ring});
     ASSERT_NE(view, nullptr);
     CWorkArea& area = view->GetDocument()->m_area;
-    CPropertiesWnd* pane = frame->m_wndProperties;
-    fw::CPropertyGridView* grid = pane->GetGridView();
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame.get());
-    settle(100);
+    fw::CPropertyGridView* grid = frame->m_wndProperties->GetGridView();
 
     const QString noVp = QStringLiteral(
         "> WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
@@ -349,17 +360,10 @@ TEST(PropertiesPaneWindow, ATextTypedOrPastedIntoTheGridIsOneEditWithOneLine)
         const QString entered = QString::fromUtf8(c.entered);
         SCOPED_TRACE(testing::Message() << (c.paste ? "pasted " : "typed ") << entered.toStdString());
         CPageElement* element = area.m_elementTable.GetElementList().at(c.element);
-        click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
-        settle(100);
-        ASSERT_EQ(pane->GetCurrentElement(), element);
-        CMFCPropertyGridProperty* cell = cellAt(grid->GetGrid(), c.cell);
-        ASSERT_NE(cell, nullptr);
         const int linesBefore = int(CommandsFixture::outputLines(*frame).size());
         const size_t logBefore = user.log.size();
-        grid->scrollToItem(grid->ItemOf(cell));
-        click(grid->viewport(), grid->visualItemRect(grid->ItemOf(cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
-        settle(50);
-        QWidget* editor = grid->GetInPlaceEditor();
+        CMFCPropertyGridProperty* cell = nullptr;
+        QWidget* editor = openCellEditor(*frame, view, element, c.cell, &cell);
         ASSERT_NE(editor, nullptr);
         QLineEdit* typing = qobject_cast<QLineEdit*>(editor);
         if (!typing)

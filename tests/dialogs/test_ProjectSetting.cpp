@@ -809,18 +809,27 @@ namespace {
 
 using testsupport::Entry;
 
-// The module's network settings in "Config.KXM": {key: value}.
-QMap<QString, QString> netConfig(SettingProject& t)
+// What the dialog's OK stores of the keys: in "Config.ini" and in the
+// module's network settings of the "Config.KXM" that the compile writes.
+struct StoredByOk {
+    QMap<QString, QString> ini, kxm;
+};
+StoredByOk okStores(SettingProject& t, CDlgProjectSetting& dialog, const QStringList& keys)
 {
-    QMap<QString, QString> net;
+    StoredByOk stored;
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    const CIniConfigFile ini(t.ini());
+    for (const QString& key : keys)
+        stored.ini[key] = ini.GetString("projectLanSetCfg", key, "");
     EXPECT_TRUE(QDir().mkpath(t.p.GetModuleOutputDir()));
     EXPECT_EQ(t.c.WriteModuleConfig(), 1);
     QDomDocument kxm;
     EXPECT_TRUE(kxm.setContent(readFile(t.p.GetModuleOutputDir() + "Config.KXM")));
-    const QDomNamedNodeMap attributes = kxm.documentElement().firstChildElement("NetConfig").attributes();
-    for (int i = 0; i < attributes.count(); ++i)
-        net[attributes.item(i).nodeName()] = attributes.item(i).nodeValue();
-    return net;
+    const QDomElement net = kxm.documentElement().firstChildElement("NetConfig");
+    for (const QString& key : keys)
+        stored.kxm[key] = net.attribute(key);
+    return stored;
 }
 
 // "192.168.0.7" as "Config.KXM" writes it: four bytes in hex, the last first.
@@ -892,14 +901,11 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         const QString refusal = "WARNING:The value " + text.trimmed() + " is refused: it must be a whole number from 0 to 255";
         EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
-        dialog.OnBnClickedOk();
-        ASSERT_EQ(dialog.result(), IDOK);
-        const CIniConfigFile ini(t.ini());
-        const QMap<QString, QString> net = netConfig(t);
+        const StoredByOk stored = okStores(t, dialog, {"IPADDR", "Mask", "GWADDR"});
         for (const auto& field : fields) {
-            const QString stored = QString::fromLatin1(c.stored ? c.stored : field.before);
-            EXPECT_EQ(ini.GetString("projectLanSetCfg", field.key, ""), stored) << field.key;
-            EXPECT_EQ(net.value(field.key), kxmHex(stored)) << field.key;
+            const QString address = QString::fromLatin1(c.stored ? c.stored : field.before);
+            EXPECT_EQ(stored.ini.value(field.key), address) << field.key;
+            EXPECT_EQ(stored.kxm.value(field.key), kxmHex(address)) << field.key;
         }
     }
 }
@@ -953,14 +959,11 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
                                     .arg(QString::fromUtf8(c.line ? c.line : ""));
         EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
-        dialog.OnBnClickedOk();
-        ASSERT_EQ(dialog.result(), IDOK);
-        const CIniConfigFile ini(t.ini());
-        const QMap<QString, QString> net = netConfig(t);
+        const StoredByOk stored = okStores(t, dialog, {"TCPPort", "TFTPPort"});
         for (const auto& field : fields) {
-            const QString stored = QString::fromLatin1(c.stored ? c.stored : field.before);
-            EXPECT_EQ(ini.GetString("projectLanSetCfg", field.key, ""), stored) << field.key;
-            EXPECT_EQ(net.value(field.key), stored) << field.key;
+            const QString port = QString::fromLatin1(c.stored ? c.stored : field.before);
+            EXPECT_EQ(stored.ini.value(field.key), port) << field.key;
+            EXPECT_EQ(stored.kxm.value(field.key), port) << field.key;
         }
     }
 }

@@ -110,10 +110,6 @@ TEST(CIPAddressCtrl, AValueAbove255Becomes255WithABox)
     }
 }
 
-} // namespace cip_address_ctrl_test
-
-namespace cip_address_ctrl_test {
-
 namespace {
 
 // The refusals the number teller was given while it lives.
@@ -150,12 +146,17 @@ void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how) { testsupport
 // end, an input method's commit of the whole address. Each gives the four
 // numbers typed, in every field, without a line. Before, each was dropped
 // or stored as another address (192.168.7.10, 172.162.255.1, 192.168.7.4).
-TEST(CIPAddressCtrl, AnAddressTypedOrPastedAsPeopleEnterItIsTheAddressTyped)
+// A text that is no address and no number, pasted, committed or typed, is
+// refused whole: the four fields keep the address, and one line says so
+// (one for a run of keys refused one after the other).
+TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLine)
 {
+    const uint32_t before = 0x0A01010A;
     const struct {
         const char* text;
         Entry how;
         uint32_t address;
+        const char* refused = nullptr; // the text the line names
     } cases[] = {
         {"192.168.0.7", Entry::Typed, 0xC0A80007},
         {"１９２．１６８．０．７", Entry::Typed, 0xC0A80007},
@@ -172,52 +173,28 @@ TEST(CIPAddressCtrl, AnAddressTypedOrPastedAsPeopleEnterItIsTheAddressTyped)
         {"192.168.0.7", Entry::Committed, 0xC0A80007},
         {"１９２。１６８。０。７", Entry::Committed, 0xC0A80007},
         {"255,255,255,0", Entry::Committed, 0xFFFFFF00},
+        {"abc", Entry::Pasted, before, "abc"},
+        {"abc", Entry::Committed, before, "abc"},
+        {"abc", Entry::Typed, before, "a"},
+        {"192.168.0", Entry::Pasted, before, "192.168.0"},
+        {"192.168.0.7.1", Entry::Pasted, before, "192.168.0.7.1"},
+        {"300.1.1.1", Entry::Pasted, before, "300.1.1.1"},
+        {"192.168.0.x", Entry::Committed, before, "192.168.0.x"},
+        {"192 168 0 7", Entry::Pasted, before, "192 168 0 7"},
+        {"-1", Entry::Pasted, before, "-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
         Boxes boxes;
         Told told;
         fw::CIPAddressCtrl ip;
-        ip.SetAddress(0x0A01010A);
+        ip.SetAddress(before);
         enter(ip, QString::fromUtf8(c.text), c.how);
         EXPECT_EQ(ip.GetAddress(), c.address);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(ip.Field(i)->text(), QString::number((c.address >> (24 - 8 * i)) & 0xFF)) << "ASCII digits shown";
-        EXPECT_EQ(boxes.texts, QStringList{});
-        EXPECT_EQ(Told::lines(), QStringList{});
-    }
-}
-
-// A text that is no address and no number, pasted, committed or typed, is
-// refused whole: the four fields keep the address, and one line says so
-// (one for a run of keys refused one after the other).
-TEST(CIPAddressCtrl, AnyOtherTextIsRefusedWholeWithOneLine)
-{
-    const struct {
-        const char* text;
-        Entry how;
-        const char* line;
-    } cases[] = {
-        {"abc", Entry::Pasted, "abc"},
-        {"abc", Entry::Committed, "abc"},
-        {"abc", Entry::Typed, "a"},
-        {"192.168.0", Entry::Pasted, "192.168.0"},
-        {"192.168.0.7.1", Entry::Pasted, "192.168.0.7.1"},
-        {"300.1.1.1", Entry::Pasted, "300.1.1.1"},
-        {"192.168.0.x", Entry::Committed, "192.168.0.x"},
-        {"192 168 0 7", Entry::Pasted, "192 168 0 7"},
-        {"-1", Entry::Pasted, "-1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
-        Boxes boxes;
-        Told told;
-        fw::CIPAddressCtrl ip;
-        ip.SetAddress(0x0A01010A);
-        enter(ip, QString::fromUtf8(c.text), c.how);
-        EXPECT_EQ(ip.GetAddress(), 0x0A01010Au);
-        EXPECT_EQ(ip.Field(0)->text(), "10") << "the field keeps its number";
-        EXPECT_EQ(Told::lines(), QStringList{QString::fromUtf8(c.line) + " refused: 0 to 255"});
+        EXPECT_EQ(Told::lines(),
+                  c.refused ? QStringList{QString::fromUtf8(c.refused) + " refused: 0 to 255"} : QStringList{});
         EXPECT_EQ(boxes.texts, QStringList{});
     }
 }
