@@ -55,7 +55,6 @@ CDiskAccessHooks systemHooks()
 
 fw::DiskAccessWay notedWay = fw::DiskAccessWay::Udisks;
 
-// A text a dialog's spin box refused whole, said with the box's range.
 } // namespace
 
 CDiskAccessHooks& DiskAccessHooks()

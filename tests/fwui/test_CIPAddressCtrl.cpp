@@ -8,6 +8,7 @@
 #include "KeyboardSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -195,6 +196,36 @@ TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLi
             EXPECT_EQ(ip.Field(i)->text(), QString::number((c.address >> (24 - 8 * i)) & 0xFF)) << "ASCII digits shown";
         EXPECT_EQ(Told::lines(),
                   c.refused ? QStringList{QString::fromUtf8(c.refused) + " refused: 0 to 255"} : QStringList{});
+        EXPECT_EQ(boxes.texts, QStringList{});
+    }
+}
+
+// The Paste of a field's own menu (its paste slot, as the menu runs it)
+// gives the same: a whole address fills the four fields, any other text is
+// refused whole with one line.
+TEST(CIPAddressCtrl, AnAddressPastedFromAFieldsMenuFillsTheFields)
+{
+    const struct {
+        const char* clip;
+        uint32_t address;
+        QStringList lines;
+    } cases[] = {
+        {"１９２。１６８。０。７\n", 0xC0A80007, {}},
+        {"42", 0x2A01010A, {}},
+        {"gateway", 0x0A01010A, {"gateway refused: 0 to 255"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        Boxes boxes;
+        Told told;
+        fw::CIPAddressCtrl ip;
+        ip.SetAddress(0x0A01010A);
+        ip.Field(0)->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+        ip.Field(0)->paste();
+        QGuiApplication::clipboard()->clear();
+        EXPECT_EQ(ip.GetAddress(), c.address);
+        EXPECT_EQ(Told::lines(), c.lines);
         EXPECT_EQ(boxes.texts, QStringList{});
     }
 }
