@@ -5,6 +5,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "page/ResourceNames.h"
 #include "project/BitmapKeyMark.h"
 #include "resources/CAnimationTable.h"
@@ -213,14 +214,16 @@ void CAniProperty::refreshControls()
 
 bool CAniProperty::readInterval()
 {
-    bool ok = false;
-    const int value = m_wndInterval->text().toInt(&ok);
+    // Digits of any script, and spaces or a line end pasted with them, are
+    // read as the number fields of every dialog read them.
+    qlonglong value = 0;
+    const bool ok = fw::ReadWholeNumber(m_wndInterval, &value);
     if (!ok || value < kMinInterval || value > kMaxInterval) {
         fw::MessageBox(this, OutputTextOf(OutputText::EnterAnIntegerBetween,
                                           {QString::number(kMinInterval), QString::number(kMaxInterval)}));
         return false;
     }
-    m_nInterval = value;
+    m_nInterval = static_cast<int>(value);
     return true;
 }
 

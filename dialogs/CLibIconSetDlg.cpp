@@ -8,6 +8,7 @@
 #include "dialogs/CLibIconIDOccupiedDlg.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "project/ProjectTexts.h"
 #include "resources/ClibIconTable.h"
 #include "resources/ResourceTexts.h"
@@ -22,8 +23,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -78,7 +81,7 @@ CLibIconSetDlg::CLibIconSetDlg(ClibIconPackage* library, CResourceHost* host, QW
     m_wndIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The length is not limited: a longer number, pasted or typed, is
     // refused with the range's line, never cut to its first four digits.
-    m_wndStartId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    fw::TakeWholeNumbers(m_wndStartId, 0, kIdLimit - 1);
 
     auto* import = new QPushButton(t.Dialog(kTextImportImages), this);
     auto* ok = new QPushButton(t.Dialog(kTextOk), this);
@@ -115,9 +118,12 @@ QString CLibIconSetDlg::StatusText() const { return m_wndStatus->text(); }
 
 bool CLibIconSetDlg::readStartId(int* id)
 {
-    bool ok = false;
-    *id = m_wndStartId->text().toInt(&ok);
-    return ok;
+    qlonglong value = 0;
+    if (!fw::ReadWholeNumber(m_wndStartId, &value))
+        return false;
+    // Beyond what an int holds is as far beyond the range.
+    *id = static_cast<int>(std::clamp<qlonglong>(value, INT_MIN, INT_MAX));
+    return true;
 }
 
 void CLibIconSetDlg::WaitForThumbnailLoader()

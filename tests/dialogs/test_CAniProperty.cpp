@@ -258,6 +258,36 @@ TEST(AniProperty, AnIntervalOutOfItsRangeIsRefusedInTheLanguageInForce)
                                      QString::fromUtf8("请输入一个100-2000之间的整数。")}));
 }
 
+// An interval as people enter it: a Chinese input method's full-width
+// digits, typed or committed, Arabic-Indic digits, a number pasted with
+// spaces and its line end: the preview plays at the interval typed. A text
+// that is no number gets the range's box once, and play does not start.
+TEST(AniProperty, AnIntervalAsPeopleEnterItIsTheNumberTyped)
+{
+    using testsupport::Entry;
+    const struct {
+        const char* text;
+        Entry how;
+        int interval; // 0: refused
+    } cases[] = {
+        {"１５０", Entry::Typed, 150},    {"٢٠٠", Entry::Typed, 200},    {"３００", Entry::Committed, 300},
+        {" 400 \n", Entry::Pasted, 400}, {"２０００\r\n", Entry::Pasted, 2000}, {"1e3", Entry::Pasted, 0},
+        {"fast", Entry::Typed, 0},      {"１５ ０", Entry::Pasted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        AnimationFixture f;
+        ScriptedDialogs ui;
+        CAniProperty dialog(f.package, &f.host);
+        testsupport::enterAs(dialog.IntervalEdit(), QString::fromUtf8(c.text), c.how);
+        dialog.OnAutoPlay(true);
+        EXPECT_EQ(dialog.m_bAutoPlay, c.interval ? 1 : 0);
+        EXPECT_EQ(dialog.m_nInterval, c.interval ? c.interval : 100);
+        EXPECT_EQ(ui.boxes, c.interval ? QStringList{} : QStringList{"Please enter an integer between 100 and 2000."});
+        dialog.OnAutoPlay(false);
+    }
+}
+
 TEST(AniProperty, OkWithoutAChangeAndCancel)
 {
     AnimationFixture f;
