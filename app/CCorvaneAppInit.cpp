@@ -7,7 +7,6 @@
 #include "fw/files/FileGroup.h"
 #include "fw/sys/Profile.h"
 #include "fw/ui/DialogHook.h"
-#include "fw/ui/WholeSpinBox.h"
 #include "project/FileGroupTelling.h"
 
 #include <QCoreApplication>
@@ -55,13 +54,6 @@ CDiskAccessHooks systemHooks()
 }
 
 fw::DiskAccessWay notedWay = fw::DiskAccessWay::Udisks;
-
-// A text a dialog's spin box refused whole, said with the box's range.
-void tellSpinRefusal(const QString& typed, int min, int max)
-{
-    theApp.PrintOutput(
-        OutputTextOf(OutputText::TypedValueRefused, {typed, QString::number(min), QString::number(max)}));
-}
 
 } // namespace
 
@@ -115,7 +107,6 @@ bool CCorvaneApp::InitInstance()
     // the settings set back to their defaults, are told once the output
     // pane is there, in the language the settings give.
     fw::SetFileGroupTeller(&holdStartupOutcome);
-    fw::SetSpinRefusalTeller(&tellSpinRefusal);
     LoadElementLimits();
     const QStringList settingNotes = m_editorState.Load(GetUserFolder());
     m_bEditorStateLoaded = true;
@@ -147,11 +138,13 @@ void CCorvaneApp::OpenCommandLineFile(const QString& fileName)
     if (!QFileInfo::exists(fileName))
         return;
     // The extension of the file's own name: a folder on the way may hold a
-    // "." too.
+    // "." too. In any case, as the file dialog takes it: the Windows
+    // program's projects are often named in capitals.
     const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? fileName : name.mid(dot);
-    if (extension == QLatin1String(".vzk") || extension == QLatin1String(".vz9")) {
+    if (extension.compare(QLatin1String(".vzk"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QLatin1String(".vz9"), Qt::CaseInsensitive) == 0) {
         m_strProjectPath = fileName;
         PostMainWindowMessage(WM_OPEN_PROJECT_PATH);
         return;
@@ -166,7 +159,6 @@ int CCorvaneApp::ExitInstance()
     // A backup still copying prints through members that go before the
     // project object: it ends here, while they are all there.
     m_projectManager.WaitForBackups();
-    fw::SetSpinRefusalTeller(nullptr);
     // Settings that were never read would be written as the defaults over
     // the user's own.
     if (!m_bEditorStateLoaded)

@@ -29,7 +29,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <mutex>
@@ -412,14 +414,43 @@ void CMainFrame::restoreLayout()
     const QByteArray state = fw::GetProfileBinary(kStateKey);
     if (!state.isEmpty())
         restoreState(state, kLayoutVersion);
+    m_geometryFound = {geometry, saveGeometry()};
+    m_stateFound = {state, saveState(kLayoutVersion)};
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The layout as the first show placed it, once the window has settled:
+    // what it still is at the close, this editor did not change.
+    if (!m_bLayoutShown) {
+        m_bLayoutShown = true;
+        QTimer::singleShot(0, this, [this] {
+            m_geometryFound.shown = saveGeometry();
+            m_stateFound.shown = saveState(kLayoutVersion);
+        });
+    }
 }
 
 void CMainFrame::SaveLayout()
 {
+    // With two editors open, the one closed last must not put its start-up
+    // layout back over what the other changed: a part this editor left as
+    // it found it is written only where the file holds none. The file is
+    // read again first, for what another editor wrote since.
+    fw::FlushProfile();
+    int why = 0;
+    const auto write = [&why](const QString& key, const QByteArray& now, const LayoutFound& found) {
+        const bool unchanged = now == found.read || now == found.restored || now == found.shown;
+        if (unchanged && !fw::GetProfileBinary(key).isEmpty())
+            return;
+        const int failed = fw::WriteProfileBinary(key, now);
+        if (why == 0)
+            why = failed;
+    };
+    write(kGeometryKey, saveGeometry(), m_geometryFound);
+    write(kStateKey, saveState(kLayoutVersion), m_stateFound);
     // A file that cannot be written is said, and the file there kept whole.
-    const int geometry = fw::WriteProfileBinary(kGeometryKey, saveGeometry());
-    const int state = fw::WriteProfileBinary(kStateKey, saveState(kLayoutVersion));
-    const int why = geometry != 0 ? geometry : state;
     theApp.TellUserFileWrite(fw::ProfileFilePath(), why == 0, why);
 }
 

@@ -120,7 +120,9 @@ public:
     // enough to show; it ends with the copy, however the copy ends, and
     // only then does this return.
     void OnCopyProjectFolder();
-    void OpenProjectFile(const QString& path);
+    // The open after Save As: false when the project is not open from
+    // `path` afterwards (*why: what could not be read, where that is known).
+    bool OpenProjectFile(const QString& path, QString* why = nullptr);
     void OnWelcomeCommand(WPARAM command);
     void OnProjectSaved();
     void OnWelcome();
@@ -275,6 +277,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Minimizing hides an open script editor, restoring shows it again.
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -305,6 +308,10 @@ private:
     void mapSettingCommands();
     // Yes, No or Cancel of the save prompt.
     int askSaveCurrentProject();
+    // Whether the open project holds changes to save: also a Lua script
+    // changed outside the editor (in the program "Open Lua" starts), which
+    // then counts as a change like any other.
+    bool projectHasChanges();
     void addHistoryRecord();
     // The close sequences; with saving, false (and nothing closed) when the
     // save did not complete. `recordHistory`: the history record is made
@@ -317,11 +324,33 @@ private:
     int closeAskingToSave(bool recordHistory);
     enum class OpenVariant { Dialog, StoredPath, AfterSaveAs };
     bool openWorkingCopy(const QString& path);
-    void projectOpenSequence(OpenVariant variant);
+    bool projectOpenSequence(OpenVariant variant, QString* why = nullptr);
+    // After Save As made `newFolder`: the open project closed and opened
+    // again from `newFile`; where that open fails, the project `oldName`
+    // taken back from its working copy (false then), unless the copy could
+    // not take the project's state before (`notKept`: why; empty when it
+    // did).
+    bool reopenAfterSaveAs(const QString& newFile, const QString& newFolder, const QString& oldName,
+                           const QString& notKept);
+    // A part of the window layout as this editor found it: as the settings
+    // file held it, as restored from it, and as the first show placed it.
+    struct LayoutFound {
+        QByteArray read, restored, shown;
+    };
+    LayoutFound m_geometryFound, m_stateFound;
+    bool m_bLayoutShown = false;
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so,
     // and one that is gone since is made again only when the user says so.
     bool saveInPlace();
+    // The same once files of the project's own were changed in the saved
+    // folder by a program that is no editor: the question names them, Yes
+    // takes the changed ones into the working copy, No keeps them beside the
+    // saved folder; either way the save loses nothing.
+    bool saveOverOtherProgramsChanges();
+    // The open project shows the files taken into its working copy: page
+    // windows of pages taken open again, pictures are drawn anew.
+    void showTakenFiles(const QStringList& taken);
     // Whether the working copy holds every file of the project that the
     // saved folder holds; else nothing is saved (into `target`), the line
     // names them, and they are brought back from the saved folder.

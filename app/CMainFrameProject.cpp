@@ -5,7 +5,10 @@
 
 #include "app/COutputWnd.h"
 #include "app/CWelcome.h"
+#include "app/core/TextTable.h"
 #include "build/dialogs/CDlgUsb.h"
+#include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
 #include "fw/files/AtomicFile.h"
@@ -79,6 +82,23 @@ void showVpAddressesAsModelAsks(CFileView& tree, const QString& model)
         tree.ShowVpAddressesInHexForm();
 }
 
+// Whether the file `relative` of the saved folder is no page file or one
+// that reads as a page of the open project; else why not.
+bool pageFileReads(const QString& folder, const QString& relative, QString* why)
+{
+    if (!relative.startsWith(QLatin1String("Resource/Pages/"), Qt::CaseInsensitive) &&
+        !relative.startsWith(QLatin1String("Resource/Global Pages/"), Qt::CaseInsensitive))
+        return true;
+    const QString path = folder + QLatin1Char('/') + relative;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = FailureReasonText(fw::ReadFailureReason(path));
+        return false;
+    }
+    CWorkArea scratch;
+    return LoadPageBytes(file.readAll(), project().m_config.m_nProjectVersion, scratch, why);
+}
+
 } // namespace
 
 void CMainFrame::mapProjectCommands()
@@ -111,6 +131,14 @@ int CMainFrame::askSaveCurrentProject()
     return fw::MessageBox(this, texts.Dialog(21), texts.Dialog(22), MB_YESNOCANCEL);
 }
 
+bool CMainFrame::projectHasChanges()
+{
+    CProjectManager& p = project();
+    if (p.m_bLoaded && !p.m_bModified && theApp.m_fileSync.LuaScriptChanged())
+        p.m_bModified = 1;
+    return p.m_bModified != 0;
+}
+
 void CMainFrame::addHistoryRecord()
 {
     CWelcome history;
@@ -131,7 +159,7 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
     // whose own question follows.
     if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
         return IDCANCEL;
-    const int answer = project().m_bModified ? askSaveCurrentProject() : IDNO;
+    const int answer = projectHasChanges() ? askSaveCurrentProject() : IDNO;
     if (answer == IDCANCEL)
         return IDCANCEL;
     return closeProject(answer == IDYES, recordHistory) ? answer : IDCANCEL;
@@ -264,7 +292,7 @@ void CMainFrame::OpenProjectWithDialog()
 {
     CProjectManager& p = project();
     if (p.m_bLoaded) {
-        const bool modified = p.m_bModified != 0;
+        const bool modified = projectHasChanges();
         const int answer = closeAskingToSave(true);
         if (answer == IDCANCEL)
             return;
@@ -289,6 +317,12 @@ void CMainFrame::OpenProjectWithDialog()
 bool CMainFrame::openWorkingCopy(const QString& path)
 {
     CProjectManager& p = project();
+    // The open refuses a path that names no file without a word: it is
+    // said here, with the path as it was given.
+    if (!QFileInfo(path).isFile()) {
+        fw::MessageBox(this, CProjectManager::ProjectFileNotThereText(path));
+        return false;
+    }
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
     if (!p.UpgradeProject()) {
@@ -299,12 +333,19 @@ bool CMainFrame::openWorkingCopy(const QString& path)
     return p.m_config.m_nProjectVersion == static_cast<uint32_t>(theApp.m_nFileVersionStamp);
 }
 
-void CMainFrame::projectOpenSequence(OpenVariant variant)
+bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
 {
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
     const CFileView::TreeFileState treeState = m_wndFileView->LoadTree(treeFile, &treeDamage);
+    // A new copy that cannot be read just after Save As made it (its disk
+    // taken away) is no project to go on with.
+    if (variant == OpenVariant::AfterSaveAs && treeState == CFileView::TreeFileState::Unreadable) {
+        if (why)
+            *why = OutputTextOf(OutputText::QuotedNotRead, {p.SavedPath(treeFile), treeDamage});
+        return false;
+    }
 
     // "editor.ini": the folder that holds the project's folder.
     CDlgCreateProject::WriteLastLocation(parentOf(parentOf(theApp.m_strProjectPath)));
@@ -327,6 +368,7 @@ void CMainFrame::projectOpenSequence(OpenVariant variant)
     if (variant != OpenVariant::AfterSaveAs)
         PostMessage(WM_FONT_LIST_CHANGED, 0, 0);
     addHistoryRecord();
+    return true;
 }
 
 void CMainFrame::OnCopyProjectFolder()
@@ -362,13 +404,11 @@ void CMainFrame::OnOpenProjectPath()
     projectOpenSequence(OpenVariant::StoredPath);
 }
 
-void CMainFrame::OpenProjectFile(const QString& path)
+bool CMainFrame::OpenProjectFile(const QString& path, QString* why)
 {
     theApp.m_strProjectPath = path;
     ClearOutput();
-    if (!openWorkingCopy(path))
-        return;
-    projectOpenSequence(OpenVariant::AfterSaveAs);
+    return openWorkingCopy(path) && projectOpenSequence(OpenVariant::AfterSaveAs, why);
 }
 
 void CMainFrame::OnWelcomeCommand(WPARAM command)
@@ -402,9 +442,7 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (theApp.m_fileSync.LuaScriptChanged())
-        p.m_bModified = 1;
-    if (!p.m_bModified) {
+    if (!projectHasChanges()) {
         // Nothing to save, in place or under another name.
         theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     } else {
@@ -459,6 +497,8 @@ bool CMainFrame::saveInPlace()
     }
     if (saved || !sync.SavedFolderChangedElsewhere())
         return saved;
+    if (sync.SavedFolderChangedByOtherProgram())
+        return saveOverOtherProgramsChanges();
     // Another editor saved into the saved folder since this one opened it,
     // or this copy cannot tell: that work is not replaced unasked. Where
     // only files this editor did not write changed there, the question
@@ -486,6 +526,85 @@ bool CMainFrame::saveInPlace()
                                                         : ProjectText::SaveAsChangedElsewhere));
     theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
     return false;
+}
+
+bool CMainFrame::saveOverOtherProgramsChanges()
+{
+    CProjectFileSync& sync = theApp.m_fileSync;
+    const QString folder = project().GetOriginalProjectDir();
+    const QString kept = CProjectFileSync::KeptFolder(folder);
+    const QString comma = QStringLiteral(", ");
+    const QStringList changed = sync.ChangedFiles();
+    const QStringList removed = sync.RemovedFiles();
+    // What the editor writes from what it holds is written again by the
+    // save: a version made elsewhere is kept, never taken. So is a page
+    // file the other program left in a form no page reads in.
+    QStringList takeable, notTaken, unreadable;
+    for (const QString& file : changed) {
+        QString why;
+        if (CProjectFileSync::IsWrittenFromProject(file))
+            notTaken << file;
+        else if (!pageFileReads(folder, file, &why))
+            unreadable << GetProjectText(ProjectText::PageNotReadPart, file, why);
+        else
+            takeable << file;
+    }
+    QStringList parts;
+    if (!changed.isEmpty())
+        parts << GetProjectText(ProjectText::ChangedFilesPart, changed.join(comma));
+    if (!removed.isEmpty())
+        parts << GetProjectText(ProjectText::RemovedFilesPart, removed.join(comma));
+    if (!notTaken.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenFilesPart, kept, notTaken.join(comma));
+    if (!unreadable.isEmpty())
+        parts << GetProjectText(ProjectText::NotTakenPagesPart, kept, unreadable.join(comma));
+    const QString question =
+        GetProjectText(ProjectText::ChangedByOtherProgramAsk, {folder, parts.join(QLatin1Char('\n')), kept});
+    const int answer = fw::MessageBox(this, question, theApp.m_strProductName, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer != IDYES && answer != IDNO) {
+        sync.PrintNotReplaced();
+        theApp.PrintOutput(GetProjectText(ProjectText::ProjectNotSaved));
+        return false;
+    }
+    if (answer == IDYES && !takeable.isEmpty()) {
+        QStringList taken;
+        const bool tookAll = sync.TakeFromSavedFolder(takeable, &taken);
+        showTakenFiles(taken);
+        if (!tookAll)
+            return false;
+    }
+    return sync.SaveKeepingChangedFiles(1);
+}
+
+void CMainFrame::showTakenFiles(const QStringList& taken)
+{
+    if (taken.isEmpty())
+        return;
+    CProjectManager& p = project();
+    const QString working = p.GetProjectDir();
+    const QSet<QString> files(taken.begin(), taken.end());
+    // The page's window goes without writing the page and opens again from
+    // the file taken.
+    QStringList reopen;
+    const std::vector<CPageDocumentLink*> documents = theApp.GetPageDocuments();
+    for (CPageDocumentLink* d : documents) {
+        const CWorkArea* area = d->GetWorkArea();
+        const QString file = area ? p.PageFile(area->m_strPageName) : QString();
+        if (file.startsWith(working) && files.contains(file.mid(working.size()))) {
+            reopen << d->GetTitle();
+            d->DiscardDocument();
+        }
+    }
+    // The properties pane shows no element of a page that went.
+    if (!reopen.isEmpty())
+        ShowElementProperties(0, nullptr);
+    for (const QString& title : reopen)
+        m_wndFileView->OpenPageDocument(p.PageFile(title), title, nullptr);
+    // Pictures are read again at the next paint, which this asks for.
+    m_wndFileView->RefreshOpenPageBackgrounds();
+    for (CPageDocumentLink* d : theApp.GetPageDocuments())
+        if (CWorkArea* area = d->GetWorkArea())
+            area->InvalidateAll();
 }
 
 bool CMainFrame::workingCopyHoldsTheProject(const QString& target)
@@ -571,6 +690,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
+    // A cancelled Save As saves a changed script as it saves other changes.
+    projectHasChanges();
     const CMultilingual& texts = theApp.m_Multilingual;
     for (;;) {
         QString path = fw::GetSaveFileName(this, why, QStringLiteral("Save as all(*.vz9)|*.vz9||"), QString());
@@ -616,11 +737,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // project and of nothing else: the new project is made under a
         // hidden name beside its folder, from a copy of the working copy
         // into which the project's files are written under the new name,
-        // and appears whole under its name. Nothing is written into the
-        // working copy itself, which may not take it (a full or read-only
-        // disk); only a whole working copy, the folder this editor made, is
-        // copied. The script editor's changes go with it when the user
-        // wants them.
+        // and appears whole under its name. Only a whole working copy, the
+        // folder this editor made, is copied. The script editor's changes
+        // go with it when the user wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
         if (const int why = p.WhyWorkingCopyIsNotOwn()) {
@@ -631,6 +750,11 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             return false;
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
+        const auto takeOldName = [&] {
+            p.m_strProjectName = oldName;
+            p.m_strPrevProjectName = oldPrevious;
+            m_wndFileView->SetProjectRootText(oldName);
+        };
         const QString parent = parentOf(path);
         fw::FolderLock held;
         fw::FileFailureCapture failure;
@@ -670,20 +794,67 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             // was made goes.
             if (!staging.isEmpty())
                 fw::DeleteFolder(staging, parent);
-            p.m_strProjectName = oldName;
-            p.m_strPrevProjectName = oldPrevious;
-            m_wndFileView->SetProjectRootText(oldName);
+            takeOldName();
             theApp.PrintOutput(refusal.isEmpty()
                                    ? SaveFailedLine(failedFile, reason)
                                    : FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal}));
             return false;
         }
         fw::SyncFolderEntries(parent);
-        theApp.PrintOutput(texts.Output(41));
-        CloseProjectNoSave();
-        OpenProjectFile(path + QLatin1Char('/') + name + QStringLiteral(".vz9"));
+        takeOldName();
+        // The project as it stands goes into its working copy, under its
+        // own name, as a save's first step writes it: should the new
+        // project not open from its place (a stick pulled just then), the
+        // project is taken back from there with all its changes. A working
+        // copy that does not take it (a disk turned read-only, a full one)
+        // keeps the Save As from nothing: the new project is all there is
+        // to go on with then.
+        QString notKept = FailureReasonText(fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
+        if (notKept.isEmpty()) {
+            QString failedFile;
+            int notKeptReason = 0;
+            if (!writeProjectFiles(&failedFile, &notKeptReason))
+                notKept = notKeptReason ? FailureReasonText(notKeptReason) : failedFile;
+        }
+        return reopenAfterSaveAs(path + QLatin1Char('/') + name + QStringLiteral(".vz9"), path, oldName, notKept);
+    }
+}
+
+bool CMainFrame::reopenAfterSaveAs(const QString& newFile, const QString& newFolder, const QString& oldName,
+                                   const QString& notKept)
+{
+    CProjectManager& p = project();
+    const QString copy = withoutSlash(p.GetProjectDir());
+    CProjectManager::HeldWorkingCopy kept;
+    if (notKept.isEmpty())
+        kept = p.HoldWorkingCopy();
+    const QString oldPath = theApp.m_strProjectPath;
+    CloseProjectNoSave();
+    QString why;
+    if (OpenProjectFile(newFile, &why) && p.m_bLoaded) {
+        p.DeleteHeldCopy(kept);
+        theApp.PrintOutput(theApp.m_Multilingual.Output(41));
         return true;
     }
+    // What the open made of the new copy goes; the project comes back from
+    // its own working copy, with its changes, as it was before the Save As.
+    if (p.m_bLoaded)
+        closeProject(false);
+    else
+        p.Reset();
+    const QString shownWhy = why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')';
+    if (!kept.IsHeld()) {
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsNotReopenedNothingOpen,
+                                          {newFolder, shownWhy, copy, notKept, newFile}));
+        return false;
+    }
+    theApp.m_strProjectPath = oldPath;
+    if (p.TakeBackHeldCopy(kept)) {
+        projectOpenSequence(OpenVariant::AfterSaveAs);
+        p.m_bModified = 1;
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsNotReopened, {newFolder, shownWhy, oldName}));
+    }
+    return false;
 }
 
 bool CMainFrame::OnClose()

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -17,12 +18,6 @@ namespace {
 
 // Page keys are six characters for every number up to 9999.
 constexpr int kHighestKeyedId = 9999;
-
-QString globalPageKey(int id) { return QStringLiteral("GPG%1").arg(id, 3, 10, QLatin1Char('0')); }
-QString globalPageText(int id, int first, int last)
-{
-    return globalPageKey(id) + QStringLiteral("(%1,%2)").arg(first).arg(last);
-}
 
 // The file name part of a path, after its last "\" or "/".
 QString fileNameOf(const QString& path)
@@ -45,6 +40,32 @@ CUnit* newEntry(int id, const QString& fileName, const QString& name, int first 
 } // namespace
 
 QString CPagesTable::PageKey(int id) { return QStringLiteral("PG%1").arg(id, 4, 10, QLatin1Char('0')); }
+
+QString CPagesTable::GlobalPageKey(int id) { return QStringLiteral("GPG%1").arg(id, 3, 10, QLatin1Char('0')); }
+
+QString CPagesTable::GlobalPageText(int id, int first, int last)
+{
+    return GlobalPageKey(id) + QStringLiteral("(%1,%2)").arg(first).arg(last);
+}
+
+void CPagesTable::SetGlobalPageRange(CUnit& entry, int first, int last)
+{
+    // What follows the old "GPG%03d(first,last)" is kept; a text that no
+    // longer carries that prefix keeps what follows its first ")".
+    const QString old = entry.GetName();
+    const QString oldPrefix = GlobalPageText(entry.m_nId, entry.m_nValue1, entry.m_nValue2);
+    QString rest;
+    if (old.startsWith(oldPrefix)) {
+        rest = old.mid(oldPrefix.size());
+    } else {
+        static const QRegularExpression prefix(QStringLiteral("^GPG\\d{3}\\(-?\\d+,-?\\d+\\)"));
+        const QRegularExpressionMatch m = prefix.match(old);
+        rest = m.hasMatch() ? old.mid(m.capturedLength()) : old.mid(6);
+    }
+    entry.m_nValue1 = first;
+    entry.m_nValue2 = last;
+    entry.SetName(GlobalPageText(entry.m_nId, first, last) + rest);
+}
 
 CPagesTable::CPagesTable() { Reset(); }
 
@@ -73,8 +94,8 @@ int CPagesTable::AddGlobalPage(QString& displayText, int first, int last)
     const int id = m_pageIds.ProduceSequenceID();
     if (id < 0 || id > kHighestPageId)
         return -1;
-    displayText = globalPageText(id, first, last);
-    m_pages.AddEntry(newEntry(id, globalPageKey(id), displayText, first, last));
+    displayText = GlobalPageText(id, first, last);
+    m_pages.AddEntry(newEntry(id, GlobalPageKey(id), displayText, first, last));
     return id;
 }
 
@@ -238,7 +259,7 @@ int CPagesTable::CopyGlobalPage(QString& path, QString* error)
     const int id = takeCopyNumber(path, folder);
     if (id < 0)
         return -1;
-    const QString display = globalPageText(id, first, last);
+    const QString display = GlobalPageText(id, first, last);
     const QString newKey = display.left(6);
     const QString name = display + QStringLiteral("-@") + key;
     if (!copyPageFile(path, folder + newKey, name, error)) {

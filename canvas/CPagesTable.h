@@ -16,6 +16,14 @@ public:
     // The key of page `id`, "PG%04d": the first six characters of its
     // name and the name of its page file.
     static QString PageKey(int id);
+    // The key of global page `id`, "GPG%03d", and its display text for a
+    // range, "GPG%03d(first,last)".
+    static QString GlobalPageKey(int id);
+    static QString GlobalPageText(int id, int first, int last);
+    // Gives the global page `entry` the range first..last: its two values,
+    // and the display text of the new range followed by what followed the
+    // old range in the old text.
+    static void SetGlobalPageRange(CUnit& entry, int first, int last);
 
     CPagesTable();
     ~CPagesTable() override;

@@ -5,6 +5,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "page/ResourceNames.h"
 #include "project/BitmapKeyMark.h"
 #include "resources/CAnimationTable.h"
@@ -213,14 +214,16 @@ void CAniProperty::refreshControls()
 
 bool CAniProperty::readInterval()
 {
-    bool ok = false;
-    const int value = m_wndInterval->text().toInt(&ok);
+    // Digits of any script, and spaces or a line end pasted with them, are
+    // read as the number fields of every dialog read them.
+    qlonglong value = 0;
+    const bool ok = fw::ReadWholeNumber(m_wndInterval, &value);
     if (!ok || value < kMinInterval || value > kMaxInterval) {
         fw::MessageBox(this, OutputTextOf(OutputText::EnterAnIntegerBetween,
                                           {QString::number(kMinInterval), QString::number(kMaxInterval)}));
         return false;
     }
-    m_nInterval = value;
+    m_nInterval = static_cast<int>(value);
     return true;
 }
 
@@ -268,14 +271,13 @@ bool CAniProperty::CheckFrameSize(const QString& path)
     // decode, is refused for the reason every picture path gives.
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk()) {
-        theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error()));
         return false;
     }
     QImage first = reader.Next();
     const QSize size = reader.Size().isValid() ? reader.Size() : first.size();
     if (first.isNull() || !size.isValid()) {
-        theApp.PrintOutput(ResourceText(kTextCannotImport) +
-                           (reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
+        theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return false;
     }
     const int w = size.width();
@@ -334,6 +336,7 @@ bool CAniProperty::StageImportedImage(const QString& path)
     QImage frame;
     const QSize size = pictureSize(reader, &frame);
     const QString scratch = scratchDir();
+    QStringList staged;
     for (int k = 0; k < kMaxFramesOfOneFile; ++k) {
         if (k > 0 || frame.isNull())
             frame = reader.Next();
@@ -352,8 +355,10 @@ bool CAniProperty::StageImportedImage(const QString& path)
         auto* item = new QListWidgetItem(name, m_wndFrames);
         item->setData(Qt::UserRole, ANI_FRAME_STAGED);
         m_previewPaths << saved;
-        m_pHost->FlattenTransparentImage(saved);
+        staged << saved;
     }
+    // The frames of one file share one key colour where they are clear.
+    m_pHost->FlattenTransparentFrames(staged);
     return true;
 }
 
@@ -372,7 +377,7 @@ void CAniProperty::OnImportImages()
         if (const fw::gfx::ImageFrameReader reader(path); reader.IsOk())
             taken << path;
         else
-            theApp.PrintOutput(ResourceText(kTextCannotImport) + reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error()));
     }
     for (const QString& path : taken)
         if (CheckFrameSize(path) && StageImportedImage(path))
@@ -495,6 +500,14 @@ void CAniProperty::applyChanges()
         m_pPackage->m_nWidth = m_nWidth;
         m_pPackage->m_nHeight = m_nHeight;
     }
+    // The element that shows the animation leaves out one key colour, its
+    // first frame's: every frame's clear pixels take that one, whichever
+    // files and imports the frames came from.
+    QStringList frames;
+    for (const QString& name : std::as_const(m_pPackage->m_frames))
+        frames << m_strFolder + name;
+    if (!frames.isEmpty())
+        m_pHost->FlattenTransparentFrames(frames);
     // A removed frame whose name a new frame took is the new frame's file.
     for (const QString& name : m_removedFrames)
         if (!m_pPackage->m_frames.contains(name) && QFileInfo::exists(m_strFolder + name))

@@ -130,6 +130,15 @@ void CDlgFontMake2::buildControls()
     }
     m_wndSize1 = new QLabel(this);
     m_wndSize3 = new QLabel(this);
+    // What each preview's font does to fit its cell.
+    m_wndFitNote1 = new QLabel(this);
+    m_wndFitNote3 = new QLabel(this);
+    m_wndFitNote1->setObjectName(QStringLiteral("FitNote1"));
+    m_wndFitNote3->setObjectName(QStringLiteral("FitNote3"));
+    for (QLabel* note : {m_wndFitNote1, m_wndFitNote3}) {
+        note->setWordWrap(true);
+        note->setVisible(false);
+    }
     m_btnGenerate = new QPushButton(this);
     m_btnCancel = new QPushButton(this);
     m_wndProgress = new QProgressBar(this);
@@ -237,9 +246,11 @@ void CDlgFontMake2::buildControls()
     auto* p1 = new QVBoxLayout;
     p1->addWidget(m_grpPreview1, 1);
     p1->addWidget(m_wndSize1);
+    p1->addWidget(m_wndFitNote1);
     auto* p3 = new QVBoxLayout;
     p3->addWidget(m_grpPreview3, 1);
     p3->addWidget(m_wndSize3);
+    p3->addWidget(m_wndFitNote3);
     previews->addLayout(p1, 1);
     previews->addWidget(m_lbSingle);
     previews->addLayout(p3, 1);
@@ -590,9 +601,19 @@ void CDlgFontMake2::RefreshPreviews()
     const auto byteOf = [](const QListWidget* list) {
         return list->currentItem() ? list->currentItem()->data(Qt::UserRole).toInt() : 0;
     };
+    // The country and code-page files are one font, fitted to the cell
+    // over the characters of both, as the run fits them.
+    m_job.m_singleByteMaker.SetFontCharacters(CFontMaker::SingleByteFontCharacters(m_chkCodePage->isChecked()));
     m_wndPreview1->Show(m_job.m_singleByteMaker, static_cast<unsigned>(byteOf(m_lbSingle)), mark);
     m_wndPreview3->Show(m_job.m_dbcsMaker,
                         static_cast<unsigned>(byteOf(m_lbFirstByte) << 8 | byteOf(m_lbSecondByte)), mark);
+    const auto note = [](QLabel* label, const CFontMaker& m) {
+        const QString text = CellFitLines(m.LastFit(), AskedFace(m), m.CellWidth(), m.CellHeight()).join(u'\n');
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    };
+    note(m_wndFitNote1, m_job.m_singleByteMaker);
+    note(m_wndFitNote3, m_job.m_dbcsMaker);
 }
 
 void CDlgFontMake2::alignToBaseline(int font)

@@ -203,6 +203,8 @@ private:
     QListWidget* m_lbSecondByte = nullptr;
     QLabel* m_wndSize1 = nullptr;
     QLabel* m_wndSize3 = nullptr;
+    QLabel* m_wndFitNote1 = nullptr;
+    QLabel* m_wndFitNote3 = nullptr;
     QPushButton* m_btnGenerate = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_wndProgress = nullptr;

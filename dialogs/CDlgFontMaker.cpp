@@ -2,9 +2,9 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/FontBuilderSupport.h"
+#include "fonts/maker/CFontBuildJob.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fonts/maker/FontCodeTables.h"
-#include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FileJournal.h"
@@ -211,6 +211,12 @@ void CDlgFontMaker::buildControls()
     m_grpPreview->setMinimumSize(150, 150);
     m_wndPreview = new CFontPreview(m_grpPreview);
     m_wndPreview->setObjectName(QStringLiteral("Preview"));
+    // What the preview's font does to fit the cell: the characters moved,
+    // cut or narrowed, which one previewed character does not show.
+    m_wndFitNote = new QLabel(this);
+    m_wndFitNote->setObjectName(QStringLiteral("FitNote"));
+    m_wndFitNote->setWordWrap(true);
+    m_wndFitNote->setVisible(false);
     auto* codeGroup = new QGroupBox(this);
     codeGroup->setObjectName(QStringLiteral("PreviewCharGroup"));
     auto* codeRow = new QHBoxLayout(codeGroup);
@@ -260,6 +266,7 @@ void CDlgFontMaker::buildControls()
     left->addWidget(shiftGroup);
     auto* right = new QVBoxLayout;
     right->addWidget(m_grpPreview, 1);
+    right->addWidget(m_wndFitNote);
     right->addWidget(codeGroup);
     auto* top = new QHBoxLayout;
     top->addLayout(left);
@@ -489,6 +496,10 @@ void CDlgFontMaker::RefreshPreview()
     };
     const unsigned code = static_cast<unsigned>(byteOf(m_lbFirstByte) << 8 | byteOf(m_lbSecondByte));
     m_wndPreview->Show(m_maker, code, -1);
+    const QString note =
+        CellFitLines(m_maker.LastFit(), AskedFace(m_maker), m_maker.CellWidth(), m_maker.CellHeight()).join(u'\n');
+    m_wndFitNote->setText(note);
+    m_wndFitNote->setVisible(!note.isEmpty());
     const QSignalBlocker b(m_spYShift);
     m_spYShift->setValue(m_maker.m_nYOffset);
     if (m_chkCentered->isChecked()) {
@@ -741,7 +752,6 @@ void CDlgFontMaker::OnGenerate()
         // new file, or neither does.
         QString error;
         const QByteArray bytes = m_maker.BuildMultiByteFile();
-        m_bMovedToFit.store(m_maker.PlacedToFit());
         int outcome = kFailed;
         if (m_bStop.load()) {
             outcome = kCancelled;
@@ -792,11 +802,10 @@ void CDlgFontMaker::finish()
         if (theApp.m_projectManager.m_bLoaded)
             theApp.m_projectManager.SetModified();
         EnableControls(true);
-        if (m_bMovedToFit.load())
-            theApp.PrintOutput(fw::FillNumberedMarkers(
-                theApp.m_Multilingual.Output(OutputText::FontGlyphsMovedToFit),
-                {m_maker.GetFaceName().isEmpty() ? m_maker.LogFont().face : m_maker.GetFaceName(),
-                 QString::number(m_nWidth), QString::number(m_nHeight)}));
+        // How the glyphs were fitted to the cell, said once for the file.
+        for (const QString& line :
+             CellFitLines(m_maker.LastFit(), AskedFace(m_maker), m_maker.CellWidth(), m_maker.CellHeight()))
+            theApp.PrintOutput(line);
         fw::MessageBox(this, text(kTextSucceeded), windowTitle(), MB_OK);
         accept();
         return;

@@ -175,6 +175,7 @@ private:
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_wndProgress = nullptr;
     QLabel* m_wndFaceNote = nullptr;
+    QLabel* m_wndFitNote = nullptr;
     QTimer* m_timer = nullptr;
 
     QString m_strCountryName = QStringLiteral("USA");
@@ -189,7 +190,6 @@ private:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nOutcome{0}; // 0 running, 1 written, 2 failed, 3 cancelled
-    std::atomic<bool> m_bMovedToFit{false}; // the last run moved glyphs up to fit the cell
     QString m_strWorkerName;
     QString m_strWorkerError;
     std::thread m_worker;

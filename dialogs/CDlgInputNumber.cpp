@@ -3,14 +3,17 @@
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/DialogButtons.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "project/ProjectTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 enum : int { kTextOk = 7, kTextCancel = 8, kTextNewId = 20, kTextIdExists = 177, kTextIdTooLarge = 178 };
@@ -21,7 +24,7 @@ CDlgInputNumber::CDlgInputNumber(QWidget* parent) : QDialog(parent), m_wndNumber
     setObjectName(QStringLiteral("InputNumber373"));
     const CMultilingual& t = theApp.m_Multilingual;
     setWindowTitle(t.Dialog(kTextNewId));
-    m_wndNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    fw::TakeWholeNumbers(m_wndNumber, 0, static_cast<int>(m_nMax));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(t.Dialog(kTextNewId), this));
@@ -34,6 +37,8 @@ CDlgInputNumber::CDlgInputNumber(QWidget* parent) : QDialog(parent), m_wndNumber
 
 void CDlgInputNumber::showEvent(QShowEvent* event)
 {
+    // The caller may have set another largest number.
+    fw::TakeWholeNumbers(m_wndNumber, 0, static_cast<int>(std::min(m_nMax, unsigned(INT_MAX))));
     m_wndNumber->setText(QString::number(m_nNumber));
     m_wndNumber->setFocus();
     QDialog::showEvent(event);
@@ -42,8 +47,8 @@ void CDlgInputNumber::showEvent(QShowEvent* event)
 void CDlgInputNumber::OnOk()
 {
     const CMultilingual& t = theApp.m_Multilingual;
-    bool ok = false;
-    const qlonglong value = m_wndNumber->text().toLongLong(&ok);
+    qlonglong value = 0;
+    const bool ok = fw::ReadWholeNumber(m_wndNumber, &value);
     const unsigned number = static_cast<unsigned>(ok ? value : -1);
     if (ok && number == m_nNumber) {
         fw::MessageBox(this, FillTextMarkers(t.Dialog(kTextIdExists), {QString::number(number)}));

@@ -5,6 +5,7 @@
 #include "fw/sys/Ipv4Address.h"
 #include "fw/ui/CIPAddressCtrl.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "project/CIniConfigFile.h"
 #include "fw/text/StrToL.h"
 #include "project/ProjectTexts.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -64,10 +64,10 @@ CDlgLanSetting::CDlgLanSetting(QWidget* parent)
       m_wndDefault(new QPushButton(this))
 {
     setObjectName(QStringLiteral("LanSetting524"));
-    // Digits only; a text of any length is checked by the change handler.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    // Digits of any script; a number of any length is checked by the
+    // change handler.
     for (QLineEdit* edit : {m_wndTcpPort, m_wndTftpPort})
-        edit->setValidator(digits);
+        fw::TakeWholeNumbers(edit, 0, 65535);
     for (int i = 0; i < 5; ++i)
         m_labels << new QLabel(this);
 
@@ -152,17 +152,10 @@ bool CDlgLanSetting::exchangeFromControls()
     m_dwSubnetMask = m_wndMask->GetAddress();
     m_dwGateway = m_wndGateway->GetAddress();
     for (auto [edit, port] : {std::pair{m_wndTcpPort, &m_nTcpPort}, std::pair{m_wndTftpPort, &m_nTftpPort}}) {
-        const QString text = edit->text();
-        bool ok = false;
-        qlonglong value = text.toLongLong(&ok);
         // More digits than 64 bits hold are as far beyond the range.
-        if (!ok && !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-            value = std::numeric_limits<qlonglong>::max();
-            ok = true;
-        }
-        if (!ok) {
-            // An empty edit (or one beyond the integer range) is no number:
-            // the port keeps its value.
+        qlonglong value = 0;
+        if (!fw::ReadWholeNumber(edit, &value)) {
+            // An empty edit is no number: the port keeps its value.
             fw::MessageBox(this, OutputTextOf(OutputText::EnterAnInteger));
             return false;
         }

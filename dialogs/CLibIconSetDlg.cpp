@@ -8,6 +8,7 @@
 #include "dialogs/CLibIconIDOccupiedDlg.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "project/ProjectTexts.h"
 #include "resources/ClibIconTable.h"
 #include "resources/ResourceTexts.h"
@@ -22,8 +23,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -78,7 +81,7 @@ CLibIconSetDlg::CLibIconSetDlg(ClibIconPackage* library, CResourceHost* host, QW
     m_wndIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The length is not limited: a longer number, pasted or typed, is
     // refused with the range's line, never cut to its first four digits.
-    m_wndStartId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    fw::TakeWholeNumbers(m_wndStartId, 0, kIdLimit - 1);
 
     auto* import = new QPushButton(t.Dialog(kTextImportImages), this);
     auto* ok = new QPushButton(t.Dialog(kTextOk), this);
@@ -115,9 +118,12 @@ QString CLibIconSetDlg::StatusText() const { return m_wndStatus->text(); }
 
 bool CLibIconSetDlg::readStartId(int* id)
 {
-    bool ok = false;
-    *id = m_wndStartId->text().toInt(&ok);
-    return ok;
+    qlonglong value = 0;
+    if (!fw::ReadWholeNumber(m_wndStartId, &value))
+        return false;
+    // Beyond what an int holds is as far beyond the range.
+    *id = static_cast<int>(std::clamp<qlonglong>(value, INT_MIN, INT_MAX));
+    return true;
 }
 
 void CLibIconSetDlg::WaitForThumbnailLoader()
@@ -268,13 +274,13 @@ void CLibIconSetDlg::OnImportIcons()
         // decode, is refused for the reason every picture path gives.
         fw::gfx::ImageFrameReader reader(path);
         if (!reader.IsOk()) {
-            theApp.PrintOutput(reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error()));
             continue;
         }
         QImage frame;
         const QSize size = sizeOf(reader, &frame);
         if (frame.isNull() || !size.isValid()) {
-            theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+            theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
             continue;
         }
         if (!fitsScreen(size)) {
@@ -282,12 +288,13 @@ void CLibIconSetDlg::OnImportIcons()
             continue;
         }
         if (IsCutShortPicture(path, frame)) {
-            theApp.PrintOutput(PictureCutShortText(path));
+            theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
             continue;
         }
+        // A picture with alpha, the frames of a GIF with a transparent
+        // colour among them, is kept and compiled as a PNG one.
         QString extension = path.right(4);
-        const bool gif = extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0;
-        if (!gif && frame.hasAlphaChannel() && frame.depth() == 32)
+        if (frame.hasAlphaChannel() && frame.depth() == 32)
             extension = QStringLiteral(".png");
         const QString fileName = QFileInfo(path).fileName();
         for (int k = 0; k < kMaxFramesOfOneFile && !frame.isNull(); ++k, frame = reader.Next()) {
@@ -360,13 +367,13 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     fw::gfx::ImageFrameReader reader(path);
     if (!reader.IsOk()) {
-        theApp.PrintOutput(reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error()));
         return 0;
     }
     QImage frame;
     const QSize size = sizeOf(reader, &frame);
     if (frame.isNull() || !size.isValid()) {
-        theApp.PrintOutput(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error());
+        theApp.PrintOutput(PictureRefusedText(reader.Error().isEmpty() ? PictureCutShortText(path) : reader.Error()));
         return 0;
     }
     if (!fitsScreen(size)) {
@@ -374,7 +381,7 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
         return 0;
     }
     if (IsCutShortPicture(path, frame)) {
-        theApp.PrintOutput(PictureCutShortText(path));
+        theApp.PrintOutput(PictureRefusedText(PictureCutShortText(path)));
         return 0;
     }
     // Every frame goes to the same file, so the last one remains.
@@ -385,7 +392,11 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
             break;
         last = next;
     }
-    const QString extension = path.right(4);
+    // The frames of a GIF with a transparent colour are kept as a PNG, as
+    // they are imported.
+    QString extension = path.right(4);
+    if (extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0 && last.hasAlphaChannel())
+        extension = QStringLiteral(".png");
     const QString file = m_pLibrary->GetFolder() + iconKey(id) + extension;
     const QImage picture = fw::gfx::DrawStretched(last, size, QImage::Format_ARGB32);
     if (!fw::gfx::SaveImage(picture, file, fw::gfx::SaveFormatForExtension(extension)))

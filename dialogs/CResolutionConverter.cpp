@@ -22,7 +22,6 @@
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -278,10 +277,15 @@ QByteArray CResolutionConverter::ScaleBitmap32(const QByteArray& bmp, const QSiz
         }
     }
     // The headers keep everything but the sizes, which describe the new
-    // pixels, and the sign of the height: the new rows are bottom-up.
+    // pixels, and the sign of the height: the new rows are bottom-up. They
+    // state the rows where they are and one plane, as every reader takes
+    // them.
     putLe32(out, 2, uint32_t(out.size()));
+    putLe32(out, 10, uint32_t(pixelsAt));
     putLe32(out, 18, uint32_t(w1));
     putLe32(out, 22, uint32_t(h1));
+    out[26] = 1;
+    out[27] = 0;
     if (le32(bmp, 34) != 0)
         putLe32(out, 34, uint32_t(pixelBytes));
     return out;
@@ -503,25 +507,21 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
     // what its headers state is checked before anything is scaled by it,
     // since the decoder makes up the rows of a file cut short; so is a JPEG
     // or GIF that ends within its pixel data.
+    if (const QString refusal = fw::gfx::StatedRefusal(picture.source, bytes); !refusal.isEmpty()) {
+        *error = refusal;
+        return false;
+    }
     const fw::gfx::BmpHeader header = fw::gfx::ReadBmpHeader(bytes);
-    if (header.isBmp && header.fault != fw::gfx::BmpHeader::Fault::None) {
-        *error = header.Refusal(picture.source);
-        return false;
-    }
-    if (fw::gfx::PictureEndsEarly(bytes)) {
-        *error = fw::gfx::CutPictureRefusal(picture.source);
-        return false;
-    }
     const int bits = header.isBmp ? header.bitsPerPixel : 0;
     if (picture.frame && bits == 32 && header.headerSize >= fw::gfx::BmpHeader::kInfoHeader) {
         // Scaled from its bytes, but shown in the editor through the picture
-        // reader: a file the reader refuses (planes other than one, masks
-        // it cannot take) is no frame to carry over.
-        QBuffer whole;
-        whole.setData(bytes);
-        QImageReader reader(&whole, "bmp");
-        if (reader.read().isNull()) {
-            *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad, {picture.source, fw::gfx::DecoderReason(reader)});
+        // reader: a file the reader refuses (masks it cannot take) is no
+        // frame to carry over.
+        fw::gfx::PictureDecoder decoder(bytes);
+        QImage shown;
+        if (!decoder.Read(&shown)) {
+            *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad,
+                                {picture.source, fw::gfx::DecoderReason(decoder.Reader())});
             return false;
         }
         const QSize own = header.Size();
@@ -546,9 +546,8 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
         // Decoded from the bytes read, its size checked before the pixels:
         // a bitmap's from its headers (the decoder gives a top-down one a
         // negative height).
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer);
+        fw::gfx::PictureDecoder decoder(bytes);
+        QImageReader& reader = decoder.Reader();
         // A size out of range is said only where a size is stated; a file
         // the decoder cannot read gives the decoder's reason.
         const QSize stated = header.isBmp && header.sizeStated ? header.Size() : reader.size();
@@ -558,7 +557,7 @@ bool CResolutionConverter::convertPicture(const Picture& picture, Scratch& scrat
             return false;
         }
         QImage& image = scratch.decoded;
-        if (!reader.read(&image) || image.isNull()) {
+        if (!decoder.Read(&image)) {
             *error = fw::TextOf(fw::LayerText::PictureDoesNotLoad, {picture.source, fw::gfx::DecoderReason(reader)});
             return false;
         }

@@ -5,6 +5,7 @@
 #include "fw/ui/CmyColorButton.h"
 #include "project/CAddress.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +17,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -86,6 +87,14 @@ void fillSorted(QComboBox* box, QStringList items)
     box->addItems(items);
 }
 
+// The count a row or column edit holds; 0 when it is empty, and beyond
+// what an int holds as far beyond the range.
+int readCount(const QLineEdit* edit)
+{
+    qlonglong n = 0;
+    return fw::ReadWholeNumber(edit, &n) ? static_cast<int>(std::clamp<qlonglong>(n, 0, INT_MAX)) : 0;
+}
+
 } // namespace
 
 uint32_t CVirtualListCtrlDlg::FindFirstFreeStringAddress(uint32_t n)
@@ -125,9 +134,8 @@ CVirtualListCtrlDlg::CVirtualListCtrlDlg(QWidget* parent)
     };
     // Digits of any number: a count beyond the range, pasted or typed, is
     // refused with the range's line, never cut to its first digits.
-    const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    m_wndRows->setValidator(digits);
-    m_wndColumns->setValidator(digits);
+    fw::TakeWholeNumbers(m_wndRows, 1, kMaxCount);
+    fw::TakeWholeNumbers(m_wndColumns, 1, kMaxCount);
     addRow(kTextRow, m_wndRows);
     addRow(kTextColumn, m_wndColumns);
 
@@ -212,8 +220,8 @@ CVirtualListCtrlDlg::CVirtualListCtrlDlg(QWidget* parent)
 
 void CVirtualListCtrlDlg::readEdits()
 {
-    m_nRows = m_wndRows->text().toInt();
-    m_nCols = m_wndColumns->text().toInt();
+    m_nRows = readCount(m_wndRows);
+    m_nCols = readCount(m_wndColumns);
     m_strFirstAddress = m_wndFirstAddress->text();
 }
 

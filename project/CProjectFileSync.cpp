@@ -488,8 +488,8 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
     bool ok = true;
     for (const QString& name : fw::ListFolder(folder, fw::ListAll)) {
         const QString path = folder + name;
-        if (name.startsWith(kKeptPrefix))
-            continue; // kept for the user
+        if (name.startsWith(kKeptPrefix) || (depth == 0 && name == kSaveMarkName))
+            continue; // kept for the user, or the mark of the last save
         if (fw::IsTransientFileName(name)) {
             const QFileInfo info(path);
             const bool folderEntry = info.isDir() && !info.isSymLink();
@@ -593,6 +593,42 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
     return StampOfFolder(root, &overlay);
 }
 
+// Copies the file `from` into `folder` as `relative`, or, where that name
+// is taken, as "<stem> (2)<extension>" and on; the path the copy took, or
+// an empty one (the reason told to the thread's captures).
+QString keepCopyOf(const QString& from, const QString& folder, const QString& relative)
+{
+    const QString target = folder + u'/' + relative;
+    const QString parent = parentOf(target);
+    if (!QDir().mkpath(parent)) {
+        const int why = whyNotAFolderToUse(parent, true);
+        fw::NoteFileFailure(parent, why ? why : fw::kReasonNotAFolder);
+        return {};
+    }
+    const QString name = nameOfPath(target);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString path = parent + u'/' + (n == 1 ? name : stem + QStringLiteral(" (%1)").arg(n) + extension);
+        if (entryExists(path))
+            continue;
+        if (fw::CopyFileTo(from, path))
+            return path;
+        if (!entryExists(path))
+            return {};
+    }
+    fw::NoteFileFailure(target, EEXIST);
+    return {};
+}
+
+// A file's state as EntriesOfFolder gives it, without its inode: what it
+// holds, not which file holds it.
+QByteArrayView withoutInode(const QByteArray& state)
+{
+    return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
+}
+
 } // namespace
 
 // What a save into the saved folder keeps there: a file the working copy
@@ -616,10 +652,6 @@ struct CProjectFileSync::KeepRules {
     {
         return workingKnown && !own(relative) && workingThen.contains(relative) &&
                withoutInode(workingThen.value(relative)) == withoutInode(workingNow.value(relative));
-    }
-    static QByteArrayView withoutInode(const QByteArray& state)
-    {
-        return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
     }
     bool changedInSaved(const QString& relative) const
     {
@@ -825,6 +857,8 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     dropEqualFiles(p.copies);
     if (p.copies.isEmpty() && p.deletions.isEmpty())
         return true;
+    if (m_bKeepChanged && m_keep && !mirror && !keepChangedAside(p))
+        return false;
     int number = 0;
     if (!stage(p, number))
         return false;
@@ -1249,9 +1283,8 @@ bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
     return true;
 }
 
-bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool makeAgain)
+void CProjectFileSync::clearStop()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
     m_leftOut.clear();
     m_bChangedElsewhere = false;
@@ -1259,11 +1292,83 @@ bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool m
     m_bSavedFolderGone = false;
     m_bOthersFilesOnly = false;
     m_othersFiles.clear();
+    m_bChangedByOtherProgram = false;
+    m_changedFiles.clear();
+    m_removedFiles.clear();
     m_kept.clear();
+    m_keptAside.clear();
     m_strNotReplaced.clear();
+}
+
+bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool makeAgain)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    clearStop();
     const bool ok = saveToSavedFolder(notify, replaceChanges, makeAgain);
     startTrashRemoval();
     return ok;
+}
+
+bool CProjectFileSync::SaveKeepingChangedFiles(int notify)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    clearStop();
+    m_bKeepChanged = true;
+    const bool ok = saveToSavedFolder(notify, true, false);
+    m_bKeepChanged = false;
+    startTrashRemoval();
+    return ok;
+}
+
+QString CProjectFileSync::KeptFolder(const QString& savedFolder)
+{
+    return withoutSlash(savedFolder) + QStringLiteral(".kept");
+}
+
+bool CProjectFileSync::IsWrittenFromProject(const QString& relative)
+{
+    if (!relative.contains(u'/'))
+        return true;
+    return relative.compare(QLatin1String("Resource/Config.ini"), Qt::CaseInsensitive) == 0 ||
+           relative.compare(QLatin1String("Resource/Font/fconfg.qxf"), Qt::CaseInsensitive) == 0;
+}
+
+bool CProjectFileSync::keepChangedAside(const Plan& p)
+{
+    const QString saved = withoutSlash(p.root);
+    const QString kept = KeptFolder(saved);
+    // The copies and the folders that hold them are durable before the
+    // save replaces anything.
+    QStringList made;
+    const auto keep = [&](const QString& file) {
+        const QString relative = file.mid(p.root.size());
+        if (!m_keep->changedInSaved(relative))
+            return true;
+        const QString copy = keepCopyOf(file, kept, relative);
+        if (copy.isEmpty()) {
+            m_failed.append(kept + u'/' + relative);
+            return false;
+        }
+        for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
+            made << folder;
+        m_keptAside << GetProjectText(ProjectText::KeptAs, relative, copy);
+        return true;
+    };
+    for (const Plan::Copy& c : p.copies)
+        if (c.compare && !keep(c.to))
+            return false;
+    for (const QString& d : p.deletions)
+        if (QFileInfo(d).isFile() && !QFileInfo(d).isSymLink() && !keep(d))
+            return false;
+    if (made.isEmpty())
+        return true;
+    made.removeDuplicates();
+    made << parentOf(kept);
+    if (!fw::SyncPaths(made)) {
+        failedAt(m_failed, kept, errno);
+        return false;
+    }
+    return true;
 }
 
 bool CProjectFileSync::SavedFolderGone() const
@@ -1292,6 +1397,9 @@ void CProjectFileSync::PrintNotReplaced() const
     else if (m_bOthersFilesOnly)
         PrintOutput(GetProjectText(ProjectText::OthersFilesNotReplaced, m_strNotReplaced,
                                    m_othersFiles.join(QStringLiteral(", "))));
+    else if (m_bChangedByOtherProgram)
+        PrintOutput(GetProjectText(ProjectText::ChangedByOtherProgramNotReplaced, m_strNotReplaced,
+                                   (m_changedFiles + m_removedFiles).join(QStringLiteral(", "))));
     else if (m_bChangedElsewhere)
         PrintOutput(GetProjectText(m_bStateUnknown ? ProjectText::SavedFolderStampUnknown
                                                    : ProjectText::SavedFolderChangedElsewhere,
@@ -1319,16 +1427,55 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved)
             if (!now.contains(it.key()))
                 changed.insert(it.key());
         const QSet<QString> named = m_pProject->NamedFiles();
-        const bool othersOnly = !changed.isEmpty() && std::none_of(changed.begin(), changed.end(), [&](const QString& f) {
-            return m_pProject->IsProjectsOwnFile(f, named);
-        });
-        if (othersOnly) {
+        // A file of the project's own that was there and changed or went;
+        // one put there anew the save keeps, as it keeps others' files.
+        QStringList changedOwn, removedOwn;
+        for (const QString& f : changed) {
+            if (!then.contains(f) || !m_pProject->IsProjectsOwnFile(f, named))
+                continue;
+            (now.contains(f) ? changedOwn : removedOwn) << f;
+        }
+        if (changed.isEmpty()) {
+            // Only folders or entries that are no files: nothing to name.
+        } else if (changedOwn.isEmpty() && removedOwn.isEmpty()) {
             m_bOthersFilesOnly = true;
             m_othersFiles = QStringList(changed.begin(), changed.end());
             m_othersFiles.sort();
+        } else if (!savedByAnotherEditor(saved)) {
+            m_bChangedByOtherProgram = true;
+            changedOwn.sort();
+            removedOwn.sort();
+            m_changedFiles = changedOwn;
+            m_removedFiles = removedOwn;
         }
     }
     return false;
+}
+
+bool CProjectFileSync::savedByAnotherEditor(const QString& saved) const
+{
+    // A folder that bears no mark was last saved by no editor that marks
+    // its saves: what changed there, another program changed.
+    const QByteArray mark = ReadSaveMark(saved);
+    return !mark.isEmpty() && !m_pProject->IsKnownSaveMark(mark);
+}
+
+bool CProjectFileSync::SavedFolderChangedByOtherProgram() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bChangedByOtherProgram;
+}
+
+QStringList CProjectFileSync::ChangedFiles() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_changedFiles;
+}
+
+QStringList CProjectFileSync::RemovedFiles() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_removedFiles;
 }
 
 bool CProjectFileSync::SavedFolderHoldsOthersFilesOnly() const
@@ -1481,9 +1628,66 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
                                       keep.workingKnown ? keep.workingNow : EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
+    // Other editors tell this save from another program's changes by it;
+    // a mark that cannot be written only makes their question less exact.
+    WriteSaveMark(saved, savedStamp);
+    if (!m_keptAside.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::ChangedFilesKeptAside, saved, m_keptAside.join(QStringLiteral(", "))));
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
+}
+
+bool CProjectFileSync::TakeFromSavedFolder(const QStringList& files, QStringList* taken)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_pProject)
+        return false;
+    const QString saved = m_pProject->GetOriginalProjectDir();
+    const QString working = withoutSlash(m_pProject->GetProjectDir());
+    fw::FolderLock savedLock;
+    fw::FileFailureCapture failure;
+    if (!savedLock.Lock(saved)) {
+        PrintOutput(GetProjectText(ProjectText::TakeFailed, saved, FailureReasonText(failure.Reason())));
+        return false;
+    }
+    const FolderEntries workingNow = EntriesOfFolder(working);
+    const FolderEntries& workingThen = m_pProject->WorkingEntriesAtLastSync();
+    const bool workingKnown = m_pProject->WorkingEntriesKnown();
+    taken->clear();
+    QStringList keptLines;
+    bool ok = true;
+    for (const QString& relative : files) {
+        const QString from = saved + u'/' + relative;
+        const QString to = fw::ResolvePath(working, relative);
+        failure.Clear();
+        // The editor's own changes to it since the last save are not lost.
+        const bool changedHere = !workingKnown || !workingThen.contains(relative) ||
+                                 withoutInode(workingThen.value(relative)) != withoutInode(workingNow.value(relative));
+        if (changedHere && QFileInfo(to).isFile() && !fw::SameFileContents(from, to)) {
+            const QString copy = keepCopyOf(to, KeptFolder(saved), relative);
+            if (copy.isEmpty()) {
+                PrintOutput(GetProjectText(ProjectText::TakeFailed, relative, FailureReasonText(failure.Reason())));
+                ok = false;
+                break;
+            }
+            keptLines << GetProjectText(ProjectText::KeptAs, relative, copy);
+        }
+        QString why;
+        if (!QFileInfo(from).isFile() || QFileInfo(from).isSymLink() || !fw::CopyFileAtomic(from, to, &why)) {
+            const QString reason = FailureReasonText(failure.Reason());
+            PrintOutput(GetProjectText(ProjectText::TakeFailed, relative,
+                                       reason.isEmpty() ? FailureReasonText(fw::kReasonNotAPlainFile) : reason));
+            ok = false;
+            break;
+        }
+        *taken << relative;
+    }
+    if (!keptLines.isEmpty())
+        PrintOutput(GetProjectText(ProjectText::EditorsChangesKeptAside, keptLines.join(QStringLiteral(", "))));
+    if (!taken->isEmpty())
+        PrintOutput(GetProjectText(ProjectText::ChangedFilesTaken, saved, taken->join(QStringLiteral(", "))));
+    return ok;
 }
 
 bool CProjectFileSync::SyncResourceTree(int notify)

@@ -86,6 +86,35 @@ public:
     // save, which changed the project's own files.
     bool SavedFolderHoldsOthersFilesOnly() const;
     QStringList OthersFiles() const;
+    // Whether it stopped because files of the project's own were changed
+    // in or removed from the saved folder by a program that is no editor
+    // (a picture touched up in a paint program, a page file changed in a
+    // text editor): the saved folder's save mark (ReadSaveMark) is still a
+    // state the open project knows, so no editor saved there since. Which
+    // files, relative to the saved folder.
+    bool SavedFolderChangedByOtherProgram() const;
+    QStringList ChangedFiles() const;
+    QStringList RemovedFiles() const;
+    // SaveToSavedFolder replacing what changed in the saved folder: every
+    // file there that changed since the open project last saw it and that
+    // the save replaces or deletes is first copied into KeptFolder(), and a
+    // line names each. Nothing is replaced when one cannot be kept.
+    bool SaveKeepingChangedFiles(int notify);
+    // Copies each of `files` (relative, as ChangedFiles names them) from the
+    // saved folder into the working copy, under the saved folder's lock.
+    // Where the working copy's version holds changes made since the last
+    // save, it is copied into KeptFolder() first. Lines say what was taken
+    // and what kept; false, after a line that says why, when a file could
+    // not be taken (those before it are, and `taken` names them).
+    bool TakeFromSavedFolder(const QStringList& files, QStringList* taken);
+    // Where a save keeps what it would otherwise lose: "<saved folder>.kept",
+    // beside the saved folder, which no open, save or compile reads.
+    static QString KeptFolder(const QString& savedFolder);
+    // Whether the file at `relative` of a project folder is one the editor
+    // writes at each save from what it holds (the project file, the tree,
+    // the indexes, the settings): a version of it made elsewhere cannot be
+    // taken into the open project.
+    static bool IsWrittenFromProject(const QString& relative);
     // Prints, after such a stop (or one for a saved folder gone), the
     // output line that says why the saved folder was not replaced; for a
     // caller that does not replace it.
@@ -181,6 +210,15 @@ private:
     // folder in m_failed) when there is nothing a save may sync: no saved
     // folder, no project file in the copy, or the copy is the saved folder.
     bool savedAndWorkingCopy(QString* saved, QString* working);
+    // The state of a stop, cleared before each save.
+    void clearStop();
+    // Whether another editor saved into `saved` since the open project last
+    // saw it (its save mark tells), where the project's own files changed.
+    bool savedByAnotherEditor(const QString& saved) const;
+    // Copies the files of `plan` that changed in the saved folder since the
+    // open project last saw it and that it replaces or deletes into the kept
+    // folder (m_keptAside names each); false when one could not be.
+    bool keepChangedAside(const Plan& plan);
     // `mirror`: the destination is the mirror of the source (see Plan).
     bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
     // `beforeCommit` is told the stamp the destination will have once the
@@ -213,6 +251,13 @@ private:
     QString m_strNotReplaced; // the saved folder such a stop left as it was
     bool m_bOthersFilesOnly = false;
     QStringList m_othersFiles;
+    bool m_bChangedByOtherProgram = false;
+    QStringList m_changedFiles;
+    QStringList m_removedFiles;
+    // SaveKeepingChangedFiles is under way; the files it kept, each as a
+    // KeptAs text.
+    bool m_bKeepChanged = false;
+    QStringList m_keptAside;
     // While the saved folder is synchronised from the working copy: what
     // the working copy and the saved folder held at the open or the last
     // save, and what they hold now, by which the synchronisation keeps the

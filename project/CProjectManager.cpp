@@ -44,6 +44,7 @@ void CProjectManager::Reset()
     m_bSavedFolderExpected = false;
     m_savedFolderStamps.clear();
     m_bSavedFolderStampUnknown = false;
+    m_saveMarkAtOpen.clear();
     m_savedEntries.clear();
     m_workingEntries.clear();
     m_bSavedEntriesKnown = false;

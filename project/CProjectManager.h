@@ -156,6 +156,11 @@ public:
     // Empty when `name` fits `location`; else the message box that says it
     // does not and gives the longest name that fits.
     static QString ProjectNameTooLongText(const QString& location, const QString& name);
+    // The refusal of an open of `path` that names no file (moved, deleted,
+    // its disk gone; a folder whose names are not UTF-8, which the path can
+    // never name), that cannot be looked at (and why), or that is no plain
+    // file: with the path as given.
+    static QString ProjectFileNotThereText(const QString& path);
     // 1 when another working copy of the open project, or its <name>_temp
     // folder, lies beside this one.
     int HasOtherWorkingCopy() const { return FindOtherWorkingCopy() != OtherCopy::None ? 1 : 0; }
@@ -206,6 +211,35 @@ public:
     // Deletes the working copy this instance made (opened or created), and
     // nothing else.
     void DeleteWorkingCopy();
+    // The working copy taken out of the open project, whole, still locked
+    // and with what the project knows of it, so that the close that follows
+    // leaves it where it is: the project can then be taken back from it
+    // (TakeBackHeldCopy), or it is deleted as a close deletes a working
+    // copy (DeleteHeldCopy). Nothing is held where the copy in use is not
+    // this editor's own.
+    struct HeldWorkingCopy {
+        QString location; // ends in "/"
+        QString workFolderName;
+        QString projectFile;
+        fw::FolderIdentity identity;
+        fw::FolderLock lock;
+        bool savedFolderExpected = false;
+        QList<QByteArray> savedFolderStamps;
+        bool savedFolderStampUnknown = false;
+        FolderEntries savedEntries;
+        FolderEntries workingEntries;
+        bool savedEntriesKnown = false;
+        bool workingEntriesKnown = false;
+        QSet<QString> othersFilesNamed;
+        bool IsHeld() const { return !workFolderName.isEmpty(); }
+    };
+    HeldWorkingCopy HoldWorkingCopy();
+    // Loads the project again from the held copy, into an empty project
+    // object: the project it holds, modified, comparing its saves as it did
+    // before. False (after the load's message) when it cannot be loaded;
+    // the copy then stays, a left-over that the next open offers.
+    bool TakeBackHeldCopy(HeldWorkingCopy& held);
+    void DeleteHeldCopy(HeldWorkingCopy& held);
     // Marks a folder this instance has just made (for a new project) as its
     // working copy, held by `lock`.
     void AdoptWorkingCopy(const QString& folder, fw::FolderLock lock = {})
@@ -240,6 +274,14 @@ public:
     // Reads the stamps the working copy in use keeps; false, and the state
     // unknown, when it keeps none that can be read.
     bool ReadSavedFolderStamp();
+    // The save mark (ReadSaveMark) the saved folder had when the working
+    // copy was made from it; empty when it had none, or for a copy taken
+    // back, which does not know it. A mark that is neither this nor one of
+    // the states the project knows as its own is another editor's save.
+    bool IsKnownSaveMark(const QByteArray& mark) const
+    {
+        return IsOwnSavedFolderStamp(mark) || (!m_saveMarkAtOpen.isEmpty() && mark == m_saveMarkAtOpen);
+    }
     // The files the saved folder and the working copy held when this editor
     // last brought them together (at the open, or the last save): a save
     // removes from the saved folder only what the working copy held then
@@ -417,7 +459,9 @@ public:
     // <id>" for each element, "<page>" for a page it is the picture of.
     QStringList PagesUsingPicture(const QString& name, bool icon);
     void ChangeBkgImageIdInPages(const QString& oldName, const QString& newName);
-    void ChangePageIdInPages(const QString& oldName, const QString& newName);
+    // For a page, also the ranges of the global pages: the display texts
+    // (old, new) of those whose range followed the page.
+    QList<std::pair<QString, QString>> ChangePageIdInPages(const QString& oldName, const QString& newName);
 
     // ---- Fonts named by the pages ----
     // Whether an element of a page (or a pop-up child of one) names the
@@ -639,6 +683,7 @@ public:
     void AddBkgImageNode(const QString& name) override;
     void ShowImage(const QString& path) override;
     void FlattenTransparentImage(const QString& path) override;
+    void FlattenTransparentFrames(const QStringList& paths) override;
     void SetModified() override { m_bModified = 1; }
 
     // ---- Members, in the project's order ----
@@ -729,6 +774,13 @@ private:
     bool makeFolder(const QString& relative);
     void keepPath(QString* member, const QString& path);
     void removeTree(const QString& path, bool keepFolder);
+    // The same for a folder of `location` (ending in "/"), whatever the
+    // project's location now.
+    void removeTreeIn(const QString& path, const QString& location, bool keepFolder);
+    // Deletes the working copy `path` of `location`: out of the working
+    // copies' names first, under a transient name, then the folder; a
+    // location that takes no change keeps it whole, said once.
+    void retireWorkingCopy(const QString& path, const QString& workFolderName, const QString& location);
     void setHosts();
     // Serialize's load: false (and the reason in m_strLoadError) for a
     // damaged file.
@@ -800,19 +852,31 @@ private:
     // folder (a folder of it or its mirror cannot be written) or when it
     // holds read-only files.
     static void reportReadOnlySavedFolder(const QString& savedFolder);
-    // True for a file that is no project file: its head reads as no stamp
-    // of either scheme, or (under a name without ".vz9" or ".vzk") does
-    // not read at all. A file that cannot be opened is not judged here.
+    // True for a file that is no project file: its head does not read, or
+    // reads as no stamp of either scheme. A file that cannot be opened is
+    // not judged here.
     bool isNoProjectFile(const QString& projectFile);
+    // After the load of `loaded` (the working copy's file of the one the
+    // user opened in `savedFolder`): where the name the project records
+    // would lead its saves to another file (the file or its folder renamed,
+    // a copy kept beside it, a name in another Unicode form), the project
+    // takes the name of its file, whose tree file starts as a copy of the
+    // recorded name's where there is none; said once, unless the two are
+    // one name in another case or form.
+    void takeNameOfOpenedFile(const QString& loaded, const QString& savedFolder);
     // Loads the project file of the working copy in use; on failure the
     // project is reset (and the copy deleted when asked), after a message
     // naming `shownPath`.
     // `takenBackFrom`: the saved folder of a left-over copy taken back.
     bool loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure,
                          const QString& takenBackFrom = QString());
-    // Applies a change to every open page and to every other page file;
-    // the document is null for a page read from its file.
-    void changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
+    // Applies a change to every open page and global page and to every
+    // other page file of both folders; the document is null for a page
+    // read from its file. `oldName`: what the change renames, for the line
+    // of a page file that keeps it.
+    // The global pages' ranges after page `oldKey` became `newKey`.
+    QList<std::pair<QString, QString>> followPageInGlobalRanges(const QString& oldKey, const QString& newKey);
+    void changeInPages(const QString& oldName, const std::function<void(CWorkArea&, CPageDocumentLink*)>& change);
     // The build steps' compile of one page file, and of every entry of a
     // pages table; false when any page was missing or could not be read.
     bool compilePageFile(const CUnit& entry, const QString& folder, bool global);
@@ -833,6 +897,7 @@ private:
     bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;
+    QByteArray m_saveMarkAtOpen;
     FolderEntries m_savedEntries;
     FolderEntries m_workingEntries;
     bool m_bSavedEntriesKnown = false;

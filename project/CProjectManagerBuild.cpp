@@ -4,9 +4,7 @@
 #include "project/CProjectManager.h"
 
 #include "fw/files/AtomicFile.h"
-#include "fw/gfx/ImageIO.h"
 #include "fw/text/CodePage.h"
-#include "project/BitmapKeyMark.h"
 #include "project/Sha1Hex.h"
 #include "resources/CImageConverter.h"
 
@@ -240,99 +238,4 @@ bool CProjectManager::WriteSystemPasswordFile()
     if (output.isEmpty())
         return false;
     return fw::WriteFileAtomic(output + QStringLiteral("syspwd.pwd"), QByteArray(digest, kSha1HexLength + 1));
-}
-
-namespace {
-
-// Bits per pixel as the file stores them: a BMP file's header says; other
-// files count 32 with an alpha channel and 24 for opaque true colour.
-int storedBitsPerPixel(const QString& path, const QImage& image)
-{
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(30) : QByteArray();
-    if (head.size() >= 30 && head.startsWith("BM"))
-        return uint8_t(head[28]) | uint8_t(head[29]) << 8;
-    if (image.hasAlphaChannel())
-        return 32;
-    return image.depth() == 32 ? 24 : image.depth();
-}
-
-// The module's 5-6-5 code of a colour: blue in the top five bits, green in
-// the middle six, red in the low five.
-inline uint16_t colourCode(QRgb p)
-{
-    return uint16_t((qBlue(p) >> 3) << 11 | (qGreen(p) >> 2) << 5 | (qRed(p) >> 3));
-}
-
-} // namespace
-
-void CProjectManager::FlattenTransparentImage(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    QImage loaded = fw::gfx::LoadImageFrame(path);
-    if (loaded.isNull())
-        return;
-    if (storedBitsPerPixel(path, loaded) != 32)
-        return; // only 32-bit pictures carry alpha; every other depth stays
-    // The alpha bytes of a plain 32-bit bitmap, which its decoder drops.
-    fw::gfx::ApplyStoredBitmapAlpha(path, loaded);
-    QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
-    const int w = image.width();
-    const int h = image.height();
-
-    std::array<uint8_t, 8192> used{};
-    bool transparent = false;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int alpha = qAlpha(row[x]);
-            if (alpha == 0)
-                transparent = true;
-            // A partly transparent pixel becomes fully transparent.
-            if (alpha < 255)
-                row[x] &= 0x00FFFFFF;
-            const uint16_t code = colourCode(row[x]);
-            used[code >> 3] |= uint8_t(1u << (code & 7));
-        }
-    }
-    // The lowest code no pixel has; 0 when every code is taken.
-    uint16_t key = 0;
-    for (size_t i = 0; i < used.size(); ++i) {
-        if (used[i] != 0xFF) {
-            int bit = 0;
-            while (used[i] & (1u << bit))
-                ++bit;
-            key = uint16_t(i * 8 + bit);
-            break;
-        }
-    }
-    if (!transparent)
-        return;
-    const int red = (key & 0x1F) << 3;
-    const int green = ((key >> 5) & 0x3F) << 2;
-    const int blue = (key >> 11) << 3;
-
-    // Opaque pixels keep their colour, transparent ones show the key.
-    QImage flat(w, h, QImage::Format_ARGB32);
-    const QRgb keyColour = qRgba(red, green, blue, 255);
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(flat.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            out[x] = qAlpha(in[x]) == 0 ? keyColour : (in[x] | 0xFF000000u);
-    }
-
-    const QString extension = QFileInfo(path).suffix();
-    const fw::gfx::SaveFormat format = fw::gfx::SaveFormatForExtension(QLatin1Char('.') + extension.toLower());
-    if (format != fw::gfx::SaveFormat::Bmp) {
-        // Only a bitmap file header has room for the key colour.
-        fw::gfx::SaveImage(flat, path, format);
-        return;
-    }
-    QByteArray bytes = fw::gfx::EncodeBmp(flat);
-    if (bytes.size() < 14)
-        return;
-    bmpmark::WriteKeyColour(bytes, uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16);
-    fw::WriteFileAtomic(path, bytes);
 }

@@ -308,15 +308,17 @@ bool CProjectManager::CreateProjectFolders()
     return true;
 }
 
-bool CProjectManager::IsDeletableFolder(const QString& path) const
+static bool isDeletableIn(const QString& path, const QString& location)
 {
     // A location at the root would let every folder of the system pass; a
     // relative one would depend on the current folder.
-    if (!QDir::isAbsolutePath(m_strLocation) || QDir::cleanPath(m_strLocation) == QLatin1String("/") ||
+    if (!QDir::isAbsolutePath(location) || QDir::cleanPath(location) == QLatin1String("/") ||
         !QDir::isAbsolutePath(path))
         return false;
-    return fw::FolderDeletionRefusal(path, m_strLocation).isEmpty();
+    return fw::FolderDeletionRefusal(path, location).isEmpty();
 }
+
+bool CProjectManager::IsDeletableFolder(const QString& path) const { return isDeletableIn(path, m_strLocation); }
 
 void CProjectManager::DeleteFolderTree(const QString& path) { removeTree(path, false); }
 
@@ -324,13 +326,14 @@ void CProjectManager::EmptyFolder(const QString& path) { removeTree(path, true);
 
 // The whole deletion runs again after the user freed the first entry that
 // could not be deleted; the entries after it were already tried.
-void CProjectManager::removeTree(const QString& path, bool keepFolder)
+void CProjectManager::removeTree(const QString& path, bool keepFolder) { removeTreeIn(path, m_strLocation, keepFolder); }
+
+void CProjectManager::removeTreeIn(const QString& path, const QString& location, bool keepFolder)
 {
-    if (!IsDeletableFolder(path) || !QFileInfo(path).isDir())
+    if (!isDeletableIn(path, location) || !QFileInfo(path).isDir())
         return;
     for (;;) {
-        const fw::FolderResult r =
-            keepFolder ? fw::EmptyFolder(path, m_strLocation) : fw::DeleteFolder(path, m_strLocation);
+        const fw::FolderResult r = keepFolder ? fw::EmptyFolder(path, location) : fw::DeleteFolder(path, location);
         if (r.ok || !r.refusal.isEmpty() || r.failedPaths.isEmpty())
             return;
         if (!m_busyEntryPrompt || !m_busyEntryPrompt(r.failedPaths.first(), r.reason))

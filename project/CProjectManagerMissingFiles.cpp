@@ -10,6 +10,7 @@
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 #include "project/ProjectTexts.h"
 
@@ -146,9 +147,14 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
         addOtherResources(*this, &files);
     const QString project = GetProjectDir();
     for (const NamedFile& named : files) {
+        const QString shown = named.path.startsWith(project) ? named.path.mid(project.size()) : named.path;
+        // One that cannot be looked at is not missing, nor replaced.
+        if (const int why = fw::LookUpFailure(named.path)) {
+            PrintOutput(GetProjectText(ProjectText::ProjectPartUnreadable, shown, FailureReasonText(why)));
+            continue;
+        }
         if (QFileInfo(named.path).isFile() || bringBackMissingFile(named.path, takenBackFrom))
             continue;
-        const QString shown = named.path.startsWith(project) ? named.path.mid(project.size()) : named.path;
         PrintOutput(takenBack ? GetProjectText(ProjectText::ProjectPartLost, shown, named.users())
                               : GetProjectText(ProjectText::ProjectPartMissing, shown));
     }
@@ -180,6 +186,12 @@ void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
     const QList<CUnit*>& pages = m_pageTable.GetPages().GetList();
     QStringList leftOut;
     forEachPageEntry([&](const CUnit& entry, const QString& file) {
+        // One that cannot be looked at is not missing: never written anew
+        // without its elements, nor left out.
+        if (const int why = fw::LookUpFailure(file)) {
+            PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, SavedPath(file), FailureReasonText(why)));
+            return;
+        }
         if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
             return;
         const bool page = std::find(pages.begin(), pages.end(), &entry) != pages.end();

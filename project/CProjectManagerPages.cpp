@@ -14,6 +14,7 @@
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
+#include "fw/files/FileGroup.h"
 #include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "page/ElementType.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -256,59 +258,99 @@ void takeBackground(CProjectManager& project, CWorkArea& area, const QString& na
 
 } // namespace
 
-// Open pages change in memory (and are saved with the page); every other
-// page file is read and changed, and written back only when the change
-// touched it. The pages folder is listed once.
-void CProjectManager::changeInPages(const std::function<void(CWorkArea&, CPageDocumentLink*)>& change)
+namespace {
+
+// The page files of a folder by number, as the folder holds them: the
+// names of six characters that carry the key's prefix and then a number
+// (of names that differ only in case, the one written as the key, else
+// the first in listing order).
+using PageFilesByNumber = std::array<QString, CPagesTable::kHighestPageId + 1>;
+PageFilesByNumber pageFilesIn(const QString& folder, const QString& prefix, QString (*key)(int))
 {
-    std::array<bool, CPagesTable::kHighestPageId + 1> open{};
+    PageFilesByNumber files;
+    const qsizetype digits = prefix.size();
+    for (const QString& name : fw::ListFolder(folder, fw::ListFiles)) {
+        if (name.size() != 6 || !name.startsWith(prefix, Qt::CaseInsensitive) || !name.at(digits).isDigit())
+            continue;
+        bool ok = false;
+        const int n = name.mid(digits).toInt(&ok);
+        if (!ok || n < 0 || n > CPagesTable::kHighestPageId || !files[static_cast<size_t>(n)].isEmpty())
+            continue;
+        // The name as written wins over one that differs in case.
+        if (name != key(n) && QFileInfo::exists(folder + key(n)))
+            continue;
+        files[static_cast<size_t>(n)] = name;
+    }
+    return files;
+}
+
+} // namespace
+
+// Open pages and global pages change in memory (and are saved with the
+// page); every other page file of both folders is read and changed, and
+// the files the change touched take their new contents as one group (a
+// kill leaves every page renamed or none, and taking the working copy
+// back finishes or undoes it). Each folder is listed once.
+void CProjectManager::changeInPages(const QString& oldName,
+                                    const std::function<void(CWorkArea&, CPageDocumentLink*)>& change)
+{
+    using Marks = std::array<bool, CPagesTable::kHighestPageId + 1>;
+    Marks openPages{};
+    Marks openGlobalPages{};
     for (CPageDocumentLink* d : OpenPageDocuments()) {
         CWorkArea* area = d->GetWorkArea();
         if (!area)
             continue;
-        // A global page's number reads 0 and says nothing about page 0.
-        const int n = area->GetPageNumber();
-        if (d->GetTitle().startsWith(QLatin1String("PG")) && n >= 0 && n <= CPagesTable::kHighestPageId)
-            open[static_cast<size_t>(n)] = true;
+        const QString title = d->GetTitle();
+        // A global page's number reads 0 and says nothing about page 0:
+        // its own number is that of its key.
+        const bool global = title.startsWith(QLatin1String("GPG"));
+        bool ok = !global && title.startsWith(QLatin1String("PG"));
+        const int n = global ? title.mid(3, 3).toInt(&ok) : area->GetPageNumber();
+        if (ok && n >= 0 && n <= CPagesTable::kHighestPageId)
+            (global ? openGlobalPages : openPages)[static_cast<size_t>(n)] = true;
         change(*area, d);
     }
-    const QString folder = GetPagesDir();
     const uint32_t version = m_config.m_nProjectVersion;
-    // The page files by number, as the folder holds them (of names that
-    // differ only in case, the first in listing order).
-    std::array<QString, CPagesTable::kHighestPageId + 1> files;
-    for (const QString& name : fw::ListFolder(folder, fw::ListFiles)) {
-        if (name.size() != 6 || !name.startsWith(QLatin1String("PG"), Qt::CaseInsensitive))
+    fw::FileGroup group(GetProjectDir());
+    const auto notRenamed = [&](const QString& path, const QString& why) {
+        PrintOutput(GetProjectText(ProjectText::ReferenceNotRenamedInPage, {SavedPath(path), oldName.left(6), why}));
+    };
+    const struct {
+        QString folder;
+        QString prefix;
+        QString (*key)(int);
+        const Marks& open;
+    } folders[] = {{GetPagesDir(), QStringLiteral("PG"), &CPagesTable::PageKey, openPages},
+                   {GetGlobalPagesDir(), QStringLiteral("GPG"), &CPagesTable::GlobalPageKey, openGlobalPages}};
+    for (const auto& f : folders) {
+        if (f.folder.isEmpty())
             continue;
-        bool ok = false;
-        const int n = name.mid(2).toInt(&ok);
-        if (!ok || n < 0 || n > CPagesTable::kHighestPageId || !name.at(2).isDigit() ||
-            !files[static_cast<size_t>(n)].isEmpty())
-            continue;
-        // The name as written wins over one that differs in case.
-        if (name != CPagesTable::PageKey(n) && QFileInfo::exists(folder + CPagesTable::PageKey(n)))
-            continue;
-        files[static_cast<size_t>(n)] = name;
-    }
-    for (int n = 0; n <= CPagesTable::kHighestPageId; ++n) {
-        if (open[static_cast<size_t>(n)] || files[static_cast<size_t>(n)].isEmpty())
-            continue;
-        const QString path = folder + files[static_cast<size_t>(n)];
-        QFile file(path);
-        CWorkArea area;
-        QString error;
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (bytes.isEmpty() || !LoadPageBytes(bytes, version, area, &error)) {
-            PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, CPagesTable::PageKey(n), error));
-            continue;
+        const PageFilesByNumber files = pageFilesIn(f.folder, f.prefix, f.key);
+        for (int n = 0; n <= CPagesTable::kHighestPageId; ++n) {
+            if (f.open[static_cast<size_t>(n)] || files[static_cast<size_t>(n)].isEmpty())
+                continue;
+            const QString path = f.folder + files[static_cast<size_t>(n)];
+            QFile file(path);
+            CWorkArea area;
+            QString error;
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (bytes.isEmpty() || !LoadPageBytes(bytes, version, area, &error)) {
+                PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, f.key(n), error));
+                continue;
+            }
+            const QByteArray before = StorePageBytes(area, version);
+            change(area, nullptr);
+            const QByteArray after = StorePageBytes(area, version);
+            if (after != before && !group.Write(path, after, &error))
+                notRenamed(path, error);
         }
-        const QByteArray before = StorePageBytes(area, version);
-        change(area, nullptr);
-        const QByteArray after = StorePageBytes(area, version);
-        fw::FileFailureCapture failure;
-        if (after != before && !fw::WriteFileAtomic(path, after, &error))
-            PrintOutput(SaveFailedLine(path, failure.Reason()));
     }
+    const QStringList staged = group.Targets();
+    QString why;
+    if (!group.IsEmpty() && !group.Commit(&why))
+        for (const QString& path : staged)
+            notRenamed(path, why);
 }
 
 QStringList CProjectManager::PagesUsingPicture(const QString& name, bool icon)
@@ -339,23 +381,23 @@ QStringList CProjectManager::PagesUsingPicture(const QString& name, bool icon)
 
 void CProjectManager::ChangeIconIdInPages(const QString& oldName, const QString& newName)
 {
-    changeInPages([&](CWorkArea& area, CPageDocumentLink*) {
+    changeInPages(oldName, [&](CWorkArea& area, CPageDocumentLink*) {
         area.m_elementTable.RenameIconReferences(oldName, newName);
     });
 }
 
 void CProjectManager::ChangeBkgImageIdInPages(const QString& oldName, const QString& newName)
 {
-    changeInPages([&](CWorkArea& area, CPageDocumentLink*) {
+    changeInPages(oldName, [&](CWorkArea& area, CPageDocumentLink*) {
         area.m_elementTable.RenameImageReferences(oldName, newName);
         if (area.m_strBkgImage != kNone && area.m_strBkgImage.left(6) == oldName)
             takeBackground(*this, area, newName);
     });
 }
 
-void CProjectManager::ChangePageIdInPages(const QString& oldName, const QString& newName)
+QList<std::pair<QString, QString>> CProjectManager::ChangePageIdInPages(const QString& oldName, const QString& newName)
 {
-    changeInPages([&](CWorkArea& area, CPageDocumentLink* document) {
+    changeInPages(oldName, [&](CWorkArea& area, CPageDocumentLink* document) {
         area.m_elementTable.RenamePageReferences(oldName, newName);
         if (document) {
             if (document->GetTitle().left(6) == oldName) {
@@ -368,4 +410,72 @@ void CProjectManager::ChangePageIdInPages(const QString& oldName, const QString&
     });
     if (m_config.m_strStartPage.left(6) == oldName)
         m_config.m_strStartPage = newName + QStringLiteral(".KXM");
+    return followPageInGlobalRanges(oldName.left(6), newName.left(6));
+}
+
+// A global page covers the pages of its range that exist (its first number
+// read as 0 when below it). A page renumbered out of a range takes the
+// range with it where it can without the range covering a page it did not
+// cover: the range grows to the new number, or a range that covered that
+// page alone becomes the new number alone. Otherwise, and where a page
+// comes into a range it was not in, a line says which global page changed
+// what it covers. The open document of a global page whose range changed
+// takes its new text.
+QList<std::pair<QString, QString>> CProjectManager::followPageInGlobalRanges(const QString& oldKey,
+                                                                             const QString& newKey)
+{
+    bool ok = false;
+    const int oldId = oldKey.mid(2).toInt(&ok);
+    bool ok2 = false;
+    const int newId = newKey.mid(2).toInt(&ok2);
+    QList<std::pair<QString, QString>> renamed;
+    if (!ok || !ok2 || oldId == newId)
+        return renamed;
+    const auto inRange = [](int page, int lo, int hi) { return page >= std::max(lo, 0) && page <= hi; };
+    for (CUnit* entry : m_globalPageTable.GetPages().GetList()) {
+        if (!entry)
+            continue;
+        const int first = entry->m_nValue1;
+        const int last = entry->m_nValue2;
+        const bool before = inRange(oldId, first, last);
+        if (before == inRange(newId, first, last))
+            continue;
+        const QString name = entry->GetName();
+        if (!before) {
+            PrintOutput(GetProjectText(ProjectText::GlobalPageNowCovers, {name, newKey, oldKey}));
+            continue;
+        }
+        // Whether a range covers the renumbered page and exactly the other
+        // pages the old range covered.
+        const auto coversTheSamePages = [&](int lo, int hi) {
+            for (const CUnit* page : m_pageTable.GetPages().GetList()) {
+                if (!page)
+                    continue;
+                const bool wanted = page->m_nId == newId || inRange(page->m_nId, first, last);
+                if (inRange(page->m_nId, lo, hi) != wanted)
+                    return false;
+            }
+            return true;
+        };
+        int lo = std::min(first, newId);
+        int hi = std::max(last, newId);
+        if (!coversTheSamePages(lo, hi))
+            lo = hi = newId;
+        if (!coversTheSamePages(lo, hi)) {
+            PrintOutput(GetProjectText(ProjectText::GlobalPageNoLongerCovers, {name, newKey, oldKey}));
+            continue;
+        }
+        CPagesTable::SetGlobalPageRange(*entry, lo, hi);
+        const QString text = entry->GetName();
+        for (CPageDocumentLink* d : OpenPageDocuments()) {
+            if (d->GetTitle() != name)
+                continue;
+            if (CWorkArea* area = d->GetWorkArea())
+                area->m_strPageName = text;
+            d->SetTitle(text);
+        }
+        PrintOutput(GetProjectText(ProjectText::GlobalPageRangeFollows, {name, text, oldKey, newKey}));
+        renamed.append({name, text});
+    }
+    return renamed;
 }

@@ -487,13 +487,12 @@ bool CProjectManager::isNoProjectFile(const QString& projectFile)
     QFile file(projectFile);
     if (!file.open(QIODevice::ReadOnly))
         return false; // said by the load, with the reason
+    // One rule whatever the file's name: a head that does not read, or
+    // reads without a stamp of either scheme (a file of no bytes, a text, a
+    // picture), is no project's. A project file damaged further on reads
+    // its head, and the load says what is wrong.
     const unsigned v = ReadProjectFileVersion(projectFile);
-    if (v != 0)
-        return !isStampOfAScheme(v);
-    // A head that does not read: a project file damaged at its start keeps
-    // that message from the load; a file of another name is no project file.
-    const QString name = nameOf(projectFile).toLower();
-    return !name.endsWith(QLatin1String(".vz9")) && !name.endsWith(QLatin1String(".vzk"));
+    return v == 0 || !isStampOfAScheme(v);
 }
 
 // Finishes or undoes, in a working copy that is taken back, the changes of
@@ -570,13 +569,14 @@ QString CProjectManager::SetWorkingCopyAside(const QString& copy)
 
 namespace {
 
-// The project file a left-over copy holds: that of the project's name, else
-// the one the user chose; empty when it holds neither.
+// The project file a left-over copy holds: the one the user chose (a copy
+// of the project file kept beside it is a project of its own), else that
+// of the project's name; empty when it holds neither.
 QString projectFileOfCopy(const QString& copy, const QString& name, const QString& fileName)
 {
     const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
     const QString chosen = copy + u'/' + fileName;
-    return QFileInfo(own).isFile() ? own : QFileInfo(chosen).isFile() ? chosen : QString();
+    return QFileInfo(chosen).isFile() ? chosen : QFileInfo(own).isFile() ? own : QString();
 }
 
 // Who owns an entry that is not this user's, as the texts name a user.
@@ -626,6 +626,7 @@ int CProjectManager::takeOthersCopy(const QString& location, const QString& name
     const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
     if (!loadWorkingCopy(workingCopy + u'/' + file, copy + u'/' + file, true, saved))
         return 0;
+    takeNameOfOpenedFile(workingCopy + u'/' + file, saved);
     rememberTakenBackCopy(workingCopy, saved);
     PrintOutput(GetProjectText(ProjectText::OthersLeftOverCopyTaken, {copy, owner, workingCopy}));
     reportReadOnlySavedFolder(saved);
@@ -681,6 +682,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // the message names its own file.
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
+            takeNameOfOpenedFile(projectFile, location + u'/' + name);
             rememberTakenBackCopy(copy, location + u'/' + name);
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
             reportReadOnlySavedFolder(location + u'/' + name);
@@ -849,6 +851,8 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     ShowMainWindowCopyProgress();
     copier.join();
     ReportLeftOutLinks(copied);
+    // The mark is the saved folder's own: the copy keeps none of it.
+    QFile::remove(staging + u'/' + kSaveMarkName);
     if (!copied.ok) {
         // Saving from an incomplete copy would delete the missing files
         // from the saved folder: the project is not opened at all.
@@ -962,6 +966,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     ReadOnlyPartsSeen readOnly(savedFolder);
     FolderEntries savedEntries;
     QByteArray savedStamp;
+    QByteArray saveMark;
     const QString workingCopy = makeWorkingCopyFrom(
         savedFolder, location, name, savedFolder,
         [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
@@ -969,14 +974,17 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
             // The state the copy was made from, while no other save can
             // change it.
             savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+            saveMark = ReadSaveMark(savedFolder);
             return QList<QByteArray>{savedStamp};
         });
     if (workingCopy.isEmpty())
         return 0;
     m_savedFolderStamps = {savedStamp};
     m_bSavedFolderStampUnknown = false;
+    m_saveMarkAtOpen = saveMark;
     if (!loadWorkingCopy(workingCopy + QLatin1Char('/') + fileName, path, true))
         return 0;
+    takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
     // known without walking it.
@@ -1040,6 +1048,14 @@ void CProjectManager::DeleteWorkingCopy()
         m_workingCopyLock.Release();
         return;
     }
+    retireWorkingCopy(path, m_strWorkFolderName, m_strLocation);
+    m_strOwnWorkingCopy.clear();
+    // Only now: a copy that is being deleted is nobody's left-over.
+    m_workingCopyLock.Release();
+}
+
+void CProjectManager::retireWorkingCopy(const QString& path, const QString& workFolderName, const QString& location)
+{
     // A last output still being deleted lies inside the copy.
     fw::WaitForFoldersDeleted();
     // The copy first leaves the working copies' names, whole and still
@@ -1047,29 +1063,27 @@ void CProjectManager::DeleteWorkingCopy()
     // a folder that no open offers back, and that the next open removes
     // once the lock has gone with this program.
     QString doomed = path;
-    const QString location = parentOf(QDir::cleanPath(path));
+    const QString parent = parentOf(QDir::cleanPath(path));
     // A location that takes no change (a file system turned read-only, a
     // folder whose rights were taken away) lets no retry delete the copy:
     // that is said once, and the copy stays whole, a left-over that the
     // next open offers back.
     const auto keepCopy = [&](int why) {
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, location, FailureReasonText(why)}),
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyKept, {path, parent, FailureReasonText(why)}),
                        QString(), MB_OK | MB_ICONWARNING);
-        m_strOwnWorkingCopy.clear();
-        m_workingCopyLock.Release();
     };
-    if (const int why = fw::WhyFolderTakesNoNewFiles(location); why == EROFS || why == EACCES) {
+    if (const int why = fw::WhyFolderTakesNoNewFiles(parent); why == EROFS || why == EACCES) {
         keepCopy(why);
         return;
     }
     for (int n = 0; n < 100; ++n) {
         // Built in one pass: a name may hold "%1" and the like.
         const QString candidate =
-            location + QStringLiteral("/.velquin-closed-") + m_strWorkFolderName + u'-' + QString::number(n);
+            parent + QStringLiteral("/.velquin-closed-") + workFolderName + u'-' + QString::number(n);
         bool exists = false;
         fw::FileFailureCapture failure;
         if (fw::RenameNoReplace(path, candidate, &exists)) {
-            fw::SyncFolderEntries(location);
+            fw::SyncFolderEntries(parent);
             doomed = candidate;
             break;
         }
@@ -1080,10 +1094,7 @@ void CProjectManager::DeleteWorkingCopy()
         if (!exists)
             break;
     }
-    DeleteFolderTree(doomed);
-    m_strOwnWorkingCopy.clear();
-    // Only now: a copy that is being deleted is nobody's left-over.
-    m_workingCopyLock.Release();
+    removeTreeIn(doomed, location, false);
 }
 
 QString CProjectManager::FormatTimestamp()

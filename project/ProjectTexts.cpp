@@ -34,6 +34,18 @@ constexpr Text kTexts[] = {
     {ProjectText::FontNotRenamedInPage,
      "ERROR:The page file %s was left as it is and still names the font %s: %s",
      "错误:页面文件%s已保持原样，仍使用字体%s:%s"},
+    {ProjectText::ReferenceNotRenamedInPage, "ERROR:The page file %s was left as it is and still names %s: %s",
+     "错误:页面文件%s已保持原样，仍引用%s:%s"},
+    {ProjectText::GlobalPageRangeFollows,
+     "The global page %s becomes %s: its range follows the page %s, renumbered to %s",
+     "全局页面%s改为%s:其页面范围随页面%s(已改为%s)调整"},
+    {ProjectText::GlobalPageNoLongerCovers,
+     "WARNING:The global page %s no longer covers the page %s (renumbered from %s): its range cannot take the new "
+     "number without covering other pages, so that page no longer shows its elements",
+     "警告:全局页面%s不再覆盖页面%s(原为%s):其页面范围无法包含新编号而不覆盖其它页面，该页面不再显示其元素"},
+    {ProjectText::GlobalPageNowCovers,
+     "WARNING:The global page %s now covers the page %s (renumbered from %s): that page now shows its elements",
+     "警告:全局页面%s现在覆盖页面%s(原为%s):该页面现在显示其元素"},
     {ProjectText::PageNotCompiled, "ERROR:The page file %s cannot be read, the page was not compiled: %s",
      "错误:无法读取页面文件%s，该页面未编译:%s"},
     {ProjectText::PagesBinNotWritten, "ERROR:%s could not be written", "错误:%s无法写入"},
@@ -198,6 +210,34 @@ constexpr Text kTexts[] = {
      "Save As: the folder %s beside the project counts as another open copy of it, so the project is saved under "
      "another name",
      "另存为:工程旁边的文件夹%s被视为该工程的另一个打开的副本，因此以其它名称保存"},
+    {ProjectText::ChangedByOtherProgramAsk,
+     "Files of the saved project %s were changed by another program since this editor opened it (or last saved "
+     "it).\n%s\n\nYes: take the changed files into the project, which then shows them, and save\nNo: save the "
+     "project as this editor holds it; the changed files are kept in %s\nCancel: save nothing",
+     "自本编辑器打开(或上次保存)以来，保存的工程%s中的文件已被其它程序更改。\n%s\n\n是:将更改后的文件取入工程(工程随即显示"
+     "它们)并保存\n否:按本编辑器中的工程保存;更改后的文件保留在%s中\n取消:不保存"},
+    {ProjectText::ChangedFilesPart, "Changed: %s", "已更改:%s"},
+    {ProjectText::RemovedFilesPart, "Removed (saved again from the project): %s", "已删除(将从工程中重新保存):%s"},
+    {ProjectText::NotTakenFilesPart,
+     "Written by this editor from what it holds, so kept in %s rather than taken: %s",
+     "由本编辑器根据其内容写入，因此不取入而保留在%s中:%s"},
+    {ProjectText::NotTakenPagesPart, "Not readable as pages, so kept in %s rather than taken: %s",
+     "无法作为页面读取，因此不取入而保留在%s中:%s"},
+    {ProjectText::PageNotReadPart, "%s (%s)", "%s(%s)"},
+    {ProjectText::ChangedByOtherProgramNotReplaced,
+     "WARNING:Files of the saved project %s were changed by another program (%s): nothing was saved there",
+     "警告:保存的工程%s中的文件已被其它程序更改(%s):未向该处保存任何内容"},
+    {ProjectText::ChangedFilesTaken, "The changed files of the saved project %s were taken into the project: %s",
+     "已将保存的工程%s中更改后的文件取入工程:%s"},
+    {ProjectText::ChangedFilesKeptAside,
+     "WARNING:The save replaced files of the saved project %s that another program had changed; each is kept: %s",
+     "警告:保存时替换了保存的工程%s中被其它程序更改的文件;每个文件均已保留:%s"},
+    {ProjectText::EditorsChangesKeptAside,
+     "WARNING:Taking the changed files replaced changes this editor had made to them; these are kept: %s",
+     "警告:取入更改后的文件替换了本编辑器对其所做的更改;这些更改已保留:%s"},
+    {ProjectText::KeptAs, "%s as %s", "%s保留为%s"},
+    {ProjectText::TakeFailed, "ERROR:%s could not be taken into the project: %s. Nothing was saved",
+     "错误:无法将%s取入工程:%s。未保存任何内容"},
     {ProjectText::EditorSettingOutOfRange,
      "WARNING:The editor settings file %s gives %s the value %s, which is out of range: the default %s is used",
      "警告:编辑器设置文件%s中%s的值%s超出范围:已使用默认值%s"},
@@ -326,6 +366,36 @@ constexpr Text kTexts[] = {
      "%s is not a project file: it does not begin as the project files (.vz9) of this editor do. Nothing was "
      "opened or made; open the project's .vz9 file.",
      "%s不是工程文件:其开头与本编辑器的工程文件(.vz9)不同。未打开也未创建任何内容;请打开工程的.vz9文件。"},
+    {ProjectText::ProjectFileNotFound,
+     "%s cannot be found: no file is there under that name (it was moved, renamed or deleted, or its disk is not "
+     "there). Nothing was opened.",
+     "找不到%s:该名称下没有文件(它已被移动、重命名或删除，或其磁盘不在)。未打开任何内容。"},
+    {ProjectText::ProjectFileNotLookedAt, "%s cannot be read: %s. Nothing was opened.", "无法读取%s:%s。未打开任何内容。"},
+    {ProjectText::NamesNotInUtf8,
+     "\nThe folder %s holds names that are not valid UTF-8 (%s), as an archive made on another system gives them: "
+     "no file under such a name can be opened. Rename them (or unpack the archive again, giving the code page of its "
+     "names) and open the project again.",
+     "\n文件夹%s中有不是有效UTF-8的名称(%s)，在其它系统上制作的压缩包会产生这种名称:无法打开这种名称下的文件。请将其重命名"
+     "(或指定其名称的代码页重新解压该压缩包)，然后再打开工程。"},
+    {ProjectText::OpenedFileNameTaken,
+     "WARNING:The project file %s records the project name \"%s\": the project takes the name \"%s\" of its file, "
+     "and its saves write %s and %s",
+     "警告:工程文件%s记录的工程名称为\"%s\":工程采用其文件的名称\"%s\"，保存时写入%s和%s"},
+    {ProjectText::TreeReadFrom, "; its tree was read from %s", "；其树读取自%s"},
+    {ProjectText::TreeFileUnreadable,
+     "WARNING:The tree file %s cannot be read (%s): the tree was rebuilt from the project and written again; its "
+     "folders and order are lost",
+     "警告:无法读取树文件%s(%s):已根据工程重建树并重新写入,其文件夹和顺序已丢失"},
+    {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
+     "警告:无法读取工程文件%s，已保持原样:%s"},
+    {ProjectText::SaveAsNotReopened,
+     "ERROR:The project was saved as %s, but it could not be opened from there%s. The project %s stays open with its "
+     "changes, which are not saved in its own folder yet",
+     "错误:工程已另存为%s，但无法从该处打开%s。工程%s保持打开，其修改仍在，尚未保存到其自己的文件夹中"},
+    {ProjectText::SaveAsNotReopenedNothingOpen,
+     "ERROR:The project was saved as %s, but it could not be opened from there%s. Its working copy %s could not "
+     "keep the project's changes for that (%s), so no project is open now: open %s once its disk is back",
+     "错误:工程已另存为%s，但无法从该处打开%s。其工作副本%s无法为此保存工程的修改(%s)，因此现在没有打开的工程:待其磁盘恢复后请打开%s"},
     {ProjectText::ProjectNameTooLongToOpen,
      "The project %s cannot be opened here: the name of its working copy, %s, would have %s bytes, more than the %s "
      "bytes the file system of %s takes for a name (%s).\nCopy the project's folder under a shorter name, of at "

@@ -16,6 +16,11 @@ enum class ProjectText {
     FolderNotMade,         // message box: %s the folder, %s why
     PageNotCompiled,       // output line: %s the page file, %s why
     FontNotRenamedInPage,  // output line: %s the page file, %s the font name, %s why
+    ReferenceNotRenamedInPage, // output line: %s the page file, %s the old name, %s why
+    // A page renumbered into or out of a global page's range.
+    GlobalPageRangeFollows,   // output line: %s the global page, %s its new text, %s the page, %s its new key
+    GlobalPageNoLongerCovers, // output line: %s the global page, %s the page's new key, %s its old key
+    GlobalPageNowCovers,      // output line: %s the global page, %s the page's new key, %s its old key
     PagesBinNotWritten,    // output line: %s the file
     ConfigIniNotWritten,   // output line: %s the project's settings file
     ModbusNotCopied,       // output line: %s the target, %s why
@@ -69,6 +74,19 @@ enum class ProjectText {
     StampUnknownAsk,             // message box: %s the saved folder, %s its mirror
     SaveAsStampUnknown,          // the Save As dialog's caption after that question
     SaveAsTempFolder,            // the same when a "<name>_temp" folder stands beside the project: %s that folder
+    // Files of the saved folder changed by another program (no editor).
+    ChangedByOtherProgramAsk,    // message box: %s the saved folder, %s the parts below, %s the folder of kept files
+    ChangedFilesPart,            // part of it: %s the files changed
+    RemovedFilesPart,            // part of it: %s the files removed
+    NotTakenFilesPart,           // part of it: %s the folder of kept files, %s the files the editor writes itself
+    NotTakenPagesPart,           // part of it: %s the folder of kept files, %s the pages (PageNotReadPart each)
+    PageNotReadPart,             // part of that: %s the page file, %s why it does not read
+    ChangedByOtherProgramNotReplaced, // output line: %s the saved folder, %s the files
+    ChangedFilesTaken,           // output line: %s the saved folder, %s the files taken into the working copy
+    ChangedFilesKeptAside,       // output line: %s the saved folder, %s the files (KeptAs each)
+    EditorsChangesKeptAside,     // output line: %s the files (KeptAs each)
+    KeptAs,                      // part of those two: %s the file, %s where it is kept
+    TakeFailed,                  // output line: %s the file, %s why
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default
     EditorSettingsCutShort,  // output line: %s the file, %d the bytes it holds
@@ -115,6 +133,17 @@ enum class ProjectText {
     ProjectNameTooLong,      // message box: %s the name, %s the location, %s its bytes, %s its working copy,
                              // %s the file system's limit, %s the longest name, %s as Chinese characters
     NotAProjectFile,          // message box: %s the file
+    ProjectFileNotFound,      // message box: %s the path as given
+    ProjectFileNotLookedAt,   // message box: %s the path as given, %s why
+    NamesNotInUtf8,           // the end of those two: %s the folder, %s its names that are not UTF-8
+    OpenedFileNameTaken,      // output line: %s the file opened, %s the name it records, %s the name it takes,
+                              // %s the project file and %s the tree file its saves write
+    TreeReadFrom,             // the end of that line: %s the tree file read
+    TreeFileUnreadable,       // output line: %s the tree file, %s why
+    ProjectPartUnreadable,    // output line: %s the file, relative to the project folder, %s why
+    SaveAsNotReopened,        // output line: %s the new project, %s " (why)" or nothing, %s the project kept open
+    SaveAsNotReopenedNothingOpen, // output line: %s the new project, %s " (why)" or nothing, %s the working
+                                  // copy, %s why it could not keep the project, %s the new project file
     ProjectNameTooLongToOpen, // message box: %s the project, %s its working copy, %s that name's bytes,
                               // %s the file system's limit, %s the location, %s why, %s the longest name
     // A working copy left over by another user: theirs, never opened or

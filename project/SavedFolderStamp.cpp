@@ -1,6 +1,7 @@
 #include "project/SavedFolderStamp.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/SmallFile.h"
 #include "project/CProjectFileSync.h"
 
 #include <QCryptographicHash>
@@ -131,3 +132,30 @@ FolderEntries EntriesOfFolder(const QString& folder)
 }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }
+
+const QString kSaveMarkName = QStringLiteral(".velquin-last-save");
+
+namespace {
+
+// A stamp as StampOfFolder makes it: a SHA-1 in lower-case hexadecimal.
+constexpr qsizetype kMarkStampLength = 40;
+
+} // namespace
+
+QByteArray ReadSaveMark(const QString& folder)
+{
+    // Never followed as a link, waited on (a FIFO) or read past one line.
+    QByteArray line;
+    if (!fw::ReadSmallRegularFile(folder + u'/' + kSaveMarkName, kMarkStampLength + 1, &line) ||
+        line.size() != kMarkStampLength + 1 || !line.endsWith('\n'))
+        return {};
+    line.chop(1);
+    return QByteArray::fromHex(line).toHex() == line ? line : QByteArray();
+}
+
+bool WriteSaveMark(const QString& folder, const QByteArray& stamp)
+{
+    if (ReadSaveMark(folder) == stamp)
+        return true;
+    return fw::WriteFileAtomic(folder + u'/' + kSaveMarkName, stamp + '\n');
+}

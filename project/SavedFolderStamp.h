@@ -44,3 +44,17 @@ using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
 // The stamp of `folder` and its entries, from one walk.
 QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries);
+
+// The mark of the last save this editor (any running copy of it) made into
+// a saved project folder: the stamp the save left there, kept in the folder
+// under a transient name, which neither the stamp, a synchronisation nor a
+// recovery takes for project data. A folder whose stamp has moved on from
+// the state its editor knew while its mark names a state no copy of the
+// editor in use knew was saved into by another editor; one whose mark is
+// still the state it knew was changed by another program.
+extern const QString kSaveMarkName;
+// The mark of `folder`; empty when it has none that reads as a stamp.
+QByteArray ReadSaveMark(const QString& folder);
+// Writes `stamp` as the mark of `folder`, unless it is that already; false
+// when it could not be written.
+bool WriteSaveMark(const QString& folder, const QByteArray& stamp);

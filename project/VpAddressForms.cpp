@@ -1,6 +1,7 @@
 #include "project/VpAddressForms.h"
 
 #include "fw/text/StrToL.h"
+#include "fw/text/TypedText.h"
 
 #include <algorithm>
 
@@ -137,6 +138,22 @@ bool allHexDigits(QStringView text)
 
 bool startsWithHexPrefix(QStringView text) { return text.startsWith(u"0x") || text.startsWith(u"0X"); }
 
+// The hex form of area number `number` in the area of digit `digit`; a
+// null text for a digit of no area and for a number past the end of its
+// area ("1:0x8000" would be the first VP of the next area).
+QString areaNumberHex(QChar digit, long long number)
+{
+    for (const Area& a : kAreas) {
+        if (digit != QLatin1Char(a.areaDigit))
+            continue;
+        const uint32_t address = VpAreaNumberToAddress(a.kind, number);
+        uint32_t first = 0, last = 0;
+        VpKindAddresses(a.kind, &first, &last);
+        return address <= last ? VpHexText(address) : QString();
+    }
+    return QString();
+}
+
 } // namespace
 
 bool IsVpAreaFormText(QStringView text)
@@ -150,7 +167,10 @@ bool VpHexFormOfTypedText(const QString& typed, QString* hex)
     const QString text = typed.trimmed();
     if (text.size() < 8)
         return false;
-    const QStringView head = QStringView(text).left(8);
+    // An input method's full-width forms ("０ｘ０８００１０", "４：０ｘ０００８")
+    // are the address they show; the suffix is kept as typed.
+    const QString ascii = fw::AsciiForms(text.left(8));
+    const QStringView head(ascii);
     const QString rest = text.mid(8);
     if (!rest.isEmpty() && rest.front().isLetterOrNumber())
         return false;
@@ -159,11 +179,7 @@ bool VpHexFormOfTypedText(const QString& typed, QString* hex)
         address = QLatin1String("0x") + head.mid(2).toString();
     } else if (IsVpAreaFormText(head)) {
         const long long number = StrToL(head.mid(4), 16);
-        for (const Area& a : kAreas)
-            if (head[0] == QLatin1Char(a.areaDigit))
-                address = VpHexText(VpAreaNumberToAddress(a.kind, number));
-        if (head[0] == u'#')
-            address = registerAddress(number);
+        address = head[0] == u'#' ? registerAddress(number) : areaNumberHex(head[0], number);
     }
     if (address.isEmpty())
         return false;

@@ -46,9 +46,11 @@ QString VpDisplayToAddress(const QString& text);
 // The hex form (suffix kept) of a VP text as a user types it: spaces around
 // it trimmed, its first 8 characters a hex form ("0x" or "0X" and six hex
 // digits), an area form ("4:0x0008") or a register form the module has
-// ("#:0xF403"), and what follows them, when anything does, beginning with
-// no letter or digit ("-Speed", "_(16x16)"). False for any other text: it
-// names no VP ("12", "080010", "0x80010", "abc", "None").
+// ("#:0xF403"), in ASCII or in an input method's full-width forms
+// ("０ｘ０８００１０"), and what follows them, when anything does, beginning
+// with no letter or digit ("-Speed", "_(16x16)"). False for any other text:
+// it names no VP ("12", "080010", "0x80010", "abc", "None", and an area
+// number past the end of its area, "1:0x8000").
 bool VpHexFormOfTypedText(const QString& typed, QString* hex);
 // Whether the text (first 8 characters) is in the area or register form
 // rather than the hex form.

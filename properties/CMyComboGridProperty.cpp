@@ -106,11 +106,17 @@ QWidget* CMyComboGridProperty::CreateInPlaceEdit(fw::CPropertyGridView* view, QW
         auto* edit = new CMyEditWithList(0, 0, 200, 20, parent);
         edit->SetItems(GetOptions());
         edit->setText(FormatProperty());
-        QObject::connect(edit, &CMyEditWithList::itemChosen, view,
-                         [this, view](const QString& text) { view->CommitEdit(this, text); });
-        QObject::connect(edit, &QLineEdit::editingFinished, view, [this, view, edit] {
+        // One edit is one commit: the focus that the editor loses as it
+        // closes after an Enter or a pick ends no second edit (a refused
+        // text would be said twice).
+        const auto commit = [this, view, edit](const QString& text) {
+            edit->setModified(false);
+            view->CommitEdit(this, text);
+        };
+        QObject::connect(edit, &CMyEditWithList::itemChosen, view, commit);
+        QObject::connect(edit, &QLineEdit::editingFinished, view, [this, edit, commit] {
             if (!KeepsEditOpen() && edit->isModified())
-                view->CommitEdit(this, edit->text());
+                commit(edit->text());
         });
         inner = edit;
         // A click on the value selects its text and drops the list.

@@ -108,12 +108,13 @@ void applyExternal(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty
 void applySide(CCellContext& ctx, const CCellSpec&, CMFCPropertyGridProperty* p)
 {
     CPageElement* e = ctx.model;
-    const uint32_t side = p->GetValue().toUInt();
+    // Signed 64-bit: a negative side is refused here, once, rather than
+    // wrapping to a sum that fits and being refused by each side's rule.
+    const qlonglong side = p->GetValue().toLongLong();
     const CProjectManager& project = theApp.m_projectManager;
-    const uint32_t screenW = static_cast<uint32_t>(project.GetScreenWidth());
-    const uint32_t screenH = static_cast<uint32_t>(project.GetScreenHeight());
-    if (static_cast<uint32_t>(e->m_rect.left) + side > screenW ||
-        static_cast<uint32_t>(e->m_rect.top) + side > screenH) {
+    const qlonglong screenW = project.GetScreenWidth();
+    const qlonglong screenH = project.GetScreenHeight();
+    if (side < 0 || e->m_rect.left + side > screenW || e->m_rect.top + side > screenH) {
         theApp.PrintOutput(Output(OutValueTooLarge));
     } else {
         ctx.pane.ApplyElementGeometry(e, 3, side);

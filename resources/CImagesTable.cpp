@@ -26,17 +26,6 @@ namespace {
 
 const QString kBmp = QStringLiteral(".bmp");
 
-// The line of a picture file that does not load, `why` the reason every
-// picture path gives (it names the file): a file refused for what its
-// headers state, or cut short, says that alone; one the decoder cannot
-// open keeps the old text before it.
-QString pictureNotRead(const QString& path, const QString& why)
-{
-    if (fw::gfx::ReadBmpHeader(path).fault != fw::gfx::BmpHeader::Fault::None || fw::gfx::IsCutShortPicture(path))
-        return why;
-    return QStringLiteral("Image::FromFile failed: ") + why;
-}
-
 QString entryName(const char* prefix, int id, const QString& title)
 {
     return ResourceKey(prefix, id) + QLatin1Char('-') + title;
@@ -157,7 +146,7 @@ void CImagesTable::ImportImage(const QString& source)
     // reason every path gives.
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
-        print(pictureNotRead(source, reader.Error()));
+        print(PictureRefusedText(reader.Error()));
         return;
     }
     QSize size = reader.Size();
@@ -165,7 +154,7 @@ void CImagesTable::ImportImage(const QString& source)
     // whose pixels do not decode is refused as such.
     QImage frame = reader.Next();
     if (frame.isNull()) {
-        print(pictureNotRead(source, reader.Error()));
+        print(PictureRefusedText(reader.Error()));
         return;
     }
     if (!size.isValid())
@@ -176,7 +165,7 @@ void CImagesTable::ImportImage(const QString& source)
         return;
     }
     if (IsCutShortPicture(source, frame)) {
-        print(PictureCutShortText(source));
+        print(PictureRefusedText(PictureCutShortText(source)));
         return;
     }
     const int frames = reader.FrameCount();
@@ -227,7 +216,7 @@ int CImagesTable::LoadFirstFrame32(const QString& source, QImage& out)
     QString why;
     QImage frame = fw::gfx::LoadImageFrame(source, 0, &why);
     if (frame.isNull()) {
-        print(pictureNotRead(source, why));
+        print(PictureRefusedText(why));
         return 0;
     }
     // The alpha a 32-bit bitmap stores, as the icon import takes it.
@@ -324,17 +313,17 @@ void CImagesTable::ImportPicture(const QString& source)
     // with the path, so that the user sees why nothing was added.
     fw::gfx::ImageFrameReader reader(source);
     if (!reader.IsOk()) {
-        print(ResourceText(kTextCannotImport) + reader.Error());
+        print(PictureRefusedText(reader.Error()));
         return;
     }
     QImage frame = reader.Next();
     if (frame.isNull()) {
-        print(ResourceText(kTextCannotImport) + reader.Error());
+        print(PictureRefusedText(reader.Error()));
         return;
     }
     if (IsCutShortPicture(source, frame)) {
         // The header was read: the pixels after it are not all there.
-        print(ResourceText(kTextCannotImport) + PictureCutShortText(source));
+        print(PictureRefusedText(PictureCutShortText(source)));
         return;
     }
     const int sw = m_pHost->GetScreenWidth();

@@ -6,6 +6,7 @@
 // stand-in.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CResourceHost {
 public:
@@ -55,6 +56,14 @@ public:
     // Gives a 32-bit bitmap just written with transparent pixels a key
     // colour.
     virtual void FlattenTransparentImage(const QString& path) = 0;
+    // The same for the frames of one animation, in their order: one key for
+    // all, the first frame's when its file records one (which the element
+    // showing the animation carries), else a colour none of them uses.
+    virtual void FlattenTransparentFrames(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            FlattenTransparentImage(path);
+    }
     // Sets the project-modified flag.
     virtual void SetModified() = 0;
     // A file of the working copy by its place in the saved project folder,

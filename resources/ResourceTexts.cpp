@@ -20,6 +20,8 @@ QString ImageTooLargeText(const QString& path, const QSize& size, int maxWidth, 
 
 QString PictureCutShortText(const QString& path) { return ResourceText(kTextPictureCutShort, path); }
 
+QString PictureRefusedText(const QString& why) { return ResourceText(kTextCannotImport) + why; }
+
 bool IsCutShortPicture(const QString& path, const QImage& first)
 {
     return first.isNull() || fw::gfx::IsCutShortPicture(path);

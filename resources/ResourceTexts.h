@@ -45,6 +45,9 @@ QString ImageTooLargeText(const QString& path, const QSize& size, int maxWidth, 
 // The refusal of a picture whose header is sound but whose pixels are not
 // all there.
 QString PictureCutShortText(const QString& path);
+// The line of an import that refuses a picture for `why` (which names the
+// file): "ERROR:Can not import." and the reason, on every import alike.
+QString PictureRefusedText(const QString& why);
 // True when `first`, the first frame decoded from `path`, is missing, or
 // the file is a bitmap that ends before its last row (the decoder makes
 // such rows up without a word).

@@ -191,7 +191,9 @@ public:
     // Writing goes through a temporary file; false when the file could not
     // be written (an empty tree writes nothing and is no failure: an open
     // project always has its tree, rebuilt when its file was lost).
-    enum class TreeFileState { Read, Missing, Damaged };
+    // Unreadable: the file is there (or cannot be looked at) but its read
+    // failed, which is neither a missing file nor a damaged one.
+    enum class TreeFileState { Read, Missing, Damaged, Unreadable };
     TreeFileState LoadTree(const QString& path, QString* why = nullptr);
     bool SaveTree(const QString& path);
     // The tree of the project's tables in place of a tree file that was

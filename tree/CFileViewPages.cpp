@@ -15,18 +15,11 @@
 #include "tree/CViewTree.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
 CProjectManager& project() { return theApp.m_projectManager; }
 const QString& output(int n) { return theApp.m_Multilingual.Output(n); }
-
-// The display text of a global page: "GPG%03d(%d,%d)".
-QString globalPageText(int id, int first, int last)
-{
-    return QStringLiteral("GPG%1(%2,%3)").arg(id, 3, 10, QLatin1Char('0')).arg(first).arg(last);
-}
 
 // A fresh page under that page name, stored at the path.
 bool storeEmptyPage(const QString& path, const QString& pageName, QString* error)
@@ -253,21 +246,8 @@ void CFileView::OnSetPageRange()
     CDlgSetPageRange dialog(entry->m_nValue1, entry->m_nValue2, p.m_pageTable.GetLastPageId(), this);
     if (fw::DoModal(dialog) != IDOK)
         return;
-    // What follows the old "GPG%03d(first,last)" is kept; a text that no
-    // longer carries that prefix keeps what follows its first ")".
-    QString rest;
-    const QString oldPrefix = globalPageText(entry->m_nId, entry->m_nValue1, entry->m_nValue2);
-    if (old.startsWith(oldPrefix)) {
-        rest = old.mid(oldPrefix.size());
-    } else {
-        static const QRegularExpression prefix(QStringLiteral("^GPG\\d{3}\\(-?\\d+,-?\\d+\\)"));
-        const QRegularExpressionMatch m = prefix.match(old);
-        rest = m.hasMatch() ? old.mid(m.capturedLength()) : old.mid(6);
-    }
-    const QString text = globalPageText(entry->m_nId, dialog.m_nFirstPage, dialog.m_nLastPage) + rest;
-    entry->m_nValue1 = dialog.m_nFirstPage;
-    entry->m_nValue2 = dialog.m_nLastPage;
-    entry->SetName(text);
+    CPagesTable::SetGlobalPageRange(*entry, dialog.m_nFirstPage, dialog.m_nLastPage);
+    const QString text = entry->GetName();
     item->setText(0, text);
     for (CPageDocumentLink* d : theApp.GetPageDocuments()) {
         if (d->GetTitle() != old)

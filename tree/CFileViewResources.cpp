@@ -52,13 +52,19 @@ void CFileView::OnImportWave()
         if (id == -1)
             continue;
         const QString text = QString::asprintf("WAV%03d-", id) + name;
-        insertNode(target, text, NODE_WAVE, true);
+        // A sound whose file could not be copied in is not kept: the list
+        // would name a sound the module never gets.
         const QString folder = p.GetWaveDir();
-        if (!folder.isEmpty()) {
-            QString error;
-            if (!fw::CopyFileAtomic(file, folder + text + QStringLiteral(".WAV"), &error))
-                theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
+        QString error;
+        if (!folder.isEmpty() && !fw::CopyFileAtomic(file, folder + text + QStringLiteral(".WAV"), &error)) {
+            p.m_waveInfo.RemoveWave(text);
+            theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
+            continue;
         }
+        insertNode(target, text, NODE_WAVE, true);
+        // The sound list is saved with the project file: a sound taken is
+        // a change of the project.
+        p.m_bModified = 1;
     }
     target->setExpanded(true);
     theApp.RefreshProperties();
@@ -69,7 +75,10 @@ void CFileView::OnRemoveWave()
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || item->text(0).isEmpty())
         return;
-    project().m_waveInfo.RemoveWave(item->text(0));
+    // The sound list is saved with the project file: a sound removed is a
+    // change of the project; a node whose entry is gone goes anyway.
+    if (project().m_waveInfo.RemoveWave(item->text(0)))
+        project().m_bModified = 1;
     delete item;
     theApp.RefreshProperties();
 }

@@ -22,6 +22,17 @@ int numberOf(const QString& text)
     return ok && text.size() >= 6 ? n : -1;
 }
 
+// Every node under `item` whose text is `before` takes the text `after`.
+void renameNodes(QTreeWidgetItem* item, const QString& before, const QString& after)
+{
+    for (int i = 0; item && i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->text(0) == before)
+            child->setText(0, after);
+        renameNodes(child, before, after);
+    }
+}
+
 } // namespace
 
 bool CFileView::IsIdShownUnder(QTreeWidgetItem* item, int number)
@@ -128,7 +139,8 @@ void CFileView::setResourceId(int kind)
     else if (kind == NODE_BACKGROUND)
         p.ChangeBkgImageIdInPages(oldName, newText);
     else
-        p.ChangePageIdInPages(oldName, newText);
+        for (const auto& [before, after] : p.ChangePageIdInPages(oldName, newText))
+            renameNodes(Root(NODE_GLOBAL_PAGES_ROOT), before, after);
     theApp.RefreshProperties();
     p.m_bModified = 1;
 }

@@ -204,12 +204,26 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
             *why = reason;
         return TreeFileState::Damaged;
     };
-    QFile file(path);
+    auto unreadable = [why](int reason) {
+        if (why)
+            *why = FailureReasonText(reason);
+        return TreeFileState::Unreadable;
+    };
+    // A look-up or a read that fails (a disk taken away, a read error) is
+    // no missing file.
+    if (const int failure = fw::LookUpFailure(path))
+        return unreadable(failure);
     if (!QFileInfo::exists(path))
         return TreeFileState::Missing;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile())
         return damaged(FailureReasonText(fw::ReadFailureReason(path)));
-    QXmlStreamReader xml(&file);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(fw::ReadFailureReason(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(fw::ReadFailureReason(path));
+    QXmlStreamReader xml(bytes);
     auto xmlError = [&xml] {
         const QString reason =
             xml.hasError() ? fw::XmlReaderReason(xml) : UiTexts().Output(OutputText::TreeFileEndsEarly);
@@ -345,7 +359,10 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
         break;
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
-        if (const QString file = theApp.m_projectManager.PageFile(node.name); !QFileInfo(file).isFile()) {
+        // A file that cannot be looked at (a read error) is not lost: its
+        // page stays, as the open's report of the page files said.
+        if (const QString file = theApp.m_projectManager.PageFile(node.name);
+            !QFileInfo(file).isFile() && !fw::LookUpFailure(file)) {
             // The next save makes the loss final: the user is told, unless
             // the project had left the page out already (and said so).
             if (theApp.m_projectManager.DeletePage(node.name))
@@ -423,6 +440,8 @@ void CFileView::RecoverTreeFile(const QString& path, TreeFileState state, const 
     const QString shown = p.SavedPath(path);
     theApp.PrintOutput(state == TreeFileState::Missing
                            ? FillTextMarkers(texts.Output(OutputText::TreeFileMissing), {shown})
+                       : state == TreeFileState::Unreadable
+                           ? GetProjectText(ProjectText::TreeFileUnreadable, shown, why)
                            : FillTextMarkers(texts.Output(OutputText::TreeFileDamaged), {shown, why}));
     fw::FileFailureCapture failure;
     if (!SaveTree(path))

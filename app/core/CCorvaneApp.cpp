@@ -11,6 +11,7 @@
 #include "fw/files/FolderPath.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/text/StrToL.h"
+#include "fw/text/TypedText.h"
 #include "page/HashEscapes.h"
 #include "page/CPageServices.h"
 #include "project/FileGroupTelling.h"
@@ -48,6 +49,12 @@ constexpr char kLimitSection[] = "[ELEMENT_NUMBER_CONFIG]";
 constexpr char kIconLimitKey[] = "MAX_RES_ICON";
 constexpr int kIconLimitHighest = 10000;
 
+void tellNumberRefused(const QString& typed, int min, int max)
+{
+    theApp.PrintOutput(
+        OutputTextOf(OutputText::TypedValueRefused, {typed, QString::number(min), QString::number(max)}));
+}
+
 } // namespace
 
 CCorvaneApp::CCorvaneApp()
@@ -83,6 +90,8 @@ void CCorvaneApp::fillServices(bool fill)
 {
     SetOutputForwarder(fill ? +[](const QString& text) { theApp.PrintOutput(text); } : nullptr);
     fw::SetFileGroupTeller(fill ? &TellFileGroupOutcome : nullptr);
+    // A number field's refusal, in the dialogs as in the grid, is a line.
+    fw::SetNumberRefusalTeller(fill ? &tellNumberRefused : nullptr);
     SetUiTexts(fill ? &m_Multilingual : nullptr);
     // The platform layer's reasons, and the system's, in the table's language.
     fw::SetLayerTextWriter(fill ? &TableLayerText : nullptr);

@@ -159,6 +159,11 @@ enum : int {
     // A font build whose face would let glyphs leave the bottom of the
     // cell (%1 the face, %2 x %3 the cell): they were moved up to fit it.
     FontGlyphsMovedToFit,
+    // The same where no one move keeps every glyph whole (%4 the rows
+    // moved, %5 the characters that lose rows); glyphs wider than the cell
+    // (%4 the characters), drawn narrowed; "%1 characters (%2)" of those
+    // lines.
+    FontGlyphsCutToFit, FontGlyphsNarrowedToFit, FontFitCharacters,
     // A file of the project the compile looks for and does not find (%1);
     // names of one folder that differ only in case (%1 the names).
     CompileFileMissing, NamesDifferOnlyInCase,

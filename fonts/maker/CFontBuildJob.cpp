@@ -36,7 +36,44 @@ const DbcsFile kDbcsFiles[] = {
     {&CFontBuildJob::m_bShiftJis, 'E', kEncodingShiftJis, 33, 11280},
 };
 
+// Some of the characters, for a line.
+QString characterList(const std::vector<uint16_t>& unicodes)
+{
+    constexpr size_t kShown = 64;
+    QStringList shown;
+    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i) {
+        const QChar c(unicodes[i]);
+        // A character that shows nothing (U+007F) by its number.
+        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
+    }
+    if (unicodes.size() > kShown)
+        shown << QStringLiteral("…");
+    return fw::FillNumberedMarkers(UiTexts().Output(OutputText::FontFitCharacters),
+                                   {QString::number(unicodes.size()), shown.join(u' ')});
+}
+
 } // namespace
+
+QStringList CellFitLines(const CFontMaker::CellFit& fit, const QString& face, int width, int height)
+{
+    const CMultilingual& texts = UiTexts();
+    const QStringList cell{face, QString::number(width), QString::number(height)};
+    QStringList lines;
+    if (!fit.cut.empty())
+        lines << fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsCutToFit),
+                                         cell + QStringList{QString::number(fit.raise), characterList(fit.cut)});
+    else if (fit.raise > 0)
+        lines << fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsMovedToFit), cell);
+    if (!fit.narrowed.empty())
+        lines << fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsNarrowedToFit),
+                                         cell + QStringList{characterList(fit.narrowed)});
+    return lines;
+}
+
+QString AskedFace(const CFontMaker& maker)
+{
+    return maker.GetFaceName().isEmpty() ? maker.LogFont().face : maker.GetFaceName();
+}
 
 CFontBuildJob::~CFontBuildJob()
 {
@@ -90,16 +127,12 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     // replace and its settings file take their places together, or none
     // does.
     fw::FileGroup group(dir);
-    // The face whose glyphs were moved up to fit the cell, said once.
-    bool moved = false;
-    QString movedFace;
-    int movedWidth = 0;
-    const auto noteFit = [&](const CFontMaker& maker, int width) {
-        if (!moved && maker.PlacedToFit()) {
-            moved = true;
-            movedFace = maker.GetFaceName().isEmpty() ? maker.LogFont().face : maker.GetFaceName();
-            movedWidth = width;
-        }
+    // How each font's glyphs were fitted to the cell, each line said once.
+    QStringList fitLines;
+    const auto noteFit = [&](const CFontMaker& maker) {
+        for (const QString& line : CellFitLines(maker.LastFit(), AskedFace(maker), maker.CellWidth(), maker.CellHeight()))
+            if (!fitLines.contains(line))
+                fitLines << line;
     };
     const auto write = [&](const QString& name, const std::function<bool(const QString&)>& writer, int failedText) {
         if (StopRequested())
@@ -112,15 +145,18 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         }
     };
 
+    // The country and code-page files are one font: its fit is measured
+    // over the characters of both.
+    m_singleByteMaker.SetFontCharacters(CFontMaker::SingleByteFontCharacters(m_bCodePage != 0));
     if (m_bCountry) {
         write(CFontLibrary::UserFontFileName('A', id, m_nWidth, m_nHeight),
               [this](const QString& p) { return m_singleByteMaker.WriteCountryFile(p); }, kCountryFailed);
-        noteFit(m_singleByteMaker, m_nWidth);
+        noteFit(m_singleByteMaker);
     }
     if (m_bCodePage) {
         write(CFontLibrary::UserFontFileName('B', id, m_nWidth, m_nHeight),
               [this](const QString& p) { return m_singleByteMaker.WriteCodePageFile(p); }, kCodePageFailed);
-        noteFit(m_singleByteMaker, m_nWidth);
+        noteFit(m_singleByteMaker);
     }
     if (m_bExt)
         write(CFontLibrary::ExtMetricsFileName(id),
@@ -134,7 +170,7 @@ bool CFontBuildJob::run(const CFontSettings* settings)
         m_dbcsMaker.SetEncoding(f.encoding);
         write(CFontLibrary::UserFontFileName(f.letter, id, m_nHeight, m_nHeight),
               [this](const QString& p) { return m_dbcsMaker.WriteMultiByteFile(p); }, f.failedText);
-        noteFit(m_dbcsMaker, m_nHeight);
+        noteFit(m_dbcsMaker);
     }
 
     const bool stopped = StopRequested();
@@ -161,9 +197,9 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     }
     // A failed or stopped run's staged files go with the group.
     group.Abandon();
-    if (allWritten && !stopped && moved)
-        PrintOutput(fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsMovedToFit),
-                                            {movedFace, QString::number(movedWidth), QString::number(m_nHeight)}));
+    if (allWritten && !stopped)
+        for (const QString& line : fitLines)
+            PrintOutput(line);
     m_bSucceeded.store(allWritten && !stopped);
     if (stopped)
         return false;

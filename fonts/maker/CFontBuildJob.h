@@ -18,6 +18,14 @@
 #include <atomic>
 #include <thread>
 
+// The lines that say how a font's glyphs were fitted to its cell (moved
+// up, some still losing rows, some narrowed), in the language in force;
+// none for a font whose glyphs sit as the face puts them. `face` is the
+// face asked for, the cell the maker's.
+QStringList CellFitLines(const CFontMaker::CellFit& fit, const QString& face, int width, int height);
+// The face a maker was asked for.
+QString AskedFace(const CFontMaker& maker);
+
 class CFontBuildJob {
 public:
     CFontBuildJob() = default;

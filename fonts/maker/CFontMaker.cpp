@@ -167,7 +167,66 @@ bool CFontMaker::RenderGlyph(uint16_t unicode)
                                                         static_cast<size_t>(n));
     if (written <= 0)
         return false;
-    return SetGlyph(unicode, m_glyphBuffer.get(), static_cast<int>(written), m_glyphMetrics, m_face.Metrics());
+    if (!SetGlyph(unicode, m_glyphBuffer.get(), static_cast<int>(written), m_glyphMetrics, m_face.Metrics()))
+        return false;
+    narrowToCell(unicode);
+    return true;
+}
+
+void CFontMaker::narrowToCell(uint16_t unicode)
+{
+    const int width = m_nCellWidth;
+    if (width < 2 || m_glyph.bbx <= width)
+        return;
+    // The face's glyph, for the strokes the narrowed drawing may drop.
+    const GlyphRecord wide = m_glyph;
+    const int wideOriginY = m_glyphMetrics.originY;
+    m_wideGlyph.assign(wide.data, wide.data + wide.nBytes);
+    // The x scale shrinks the outline after the face's hinting, so the
+    // rows of the glyph are those of the face; each try aims at the width
+    // the last one missed by. A glyph no try narrows enough stays as the
+    // face draws it.
+    fw::gfx::FixedMatrix narrow = m_matrix;
+    int drawn = m_glyph.bbx;
+    bool narrowed = false;
+    for (int attempt = 0; attempt < 8 && drawn > width; ++attempt) {
+        const auto scale = [&](int32_t v) {
+            const long long scaled = static_cast<long long>(v) * width / drawn;
+            return static_cast<int32_t>(scaled == v ? v - (v > 0 ? 1024 : -1024) : scaled);
+        };
+        narrow.m11 = scale(narrow.m11);
+        narrow.m12 = narrow.m12 == 0 ? 0 : scale(narrow.m12);
+        fw::gfx::GlyphMetrics gm;
+        const long n = m_face.GetGlyphBitmap(unicode, narrow, &gm, nullptr, 0);
+        if (n <= 0 || n > kBufferSize)
+            return;
+        drawn = gm.blackBoxX;
+        if (drawn > width)
+            continue;
+        std::memset(m_glyphBuffer.get(), 0, static_cast<size_t>(n));
+        const long written = m_face.GetGlyphBitmap(unicode, narrow, &gm, m_glyphBuffer.get(), static_cast<size_t>(n));
+        if (written <= 0 || !SetGlyph(unicode, m_glyphBuffer.get(), static_cast<int>(written), gm, m_face.Metrics()))
+            return;
+        narrowed = true;
+    }
+    if (!narrowed || m_glyph.bby != wide.bby || m_glyphMetrics.originY != wideOriginY)
+        return;
+    // A thin stroke the narrower drawing lost keeps a pixel where its ink
+    // lands, so that every ink pixel of the face has one within a column.
+    uint8_t* bits = m_glyphBuffer.get();
+    const auto ink = [&](int x, int y) {
+        return x >= 0 && x < m_glyph.bbx && (bits[y * m_glyph.pitch + (x >> 3)] & (0x80 >> (x & 7)));
+    };
+    for (int y = 0; y < wide.bby; ++y) {
+        const uint8_t* row = m_wideGlyph.data() + static_cast<ptrdiff_t>(y) * wide.pitch;
+        for (int x = 0; x < wide.bbx; ++x) {
+            if (!(row[x >> 3] & (0x80 >> (x & 7))))
+                continue;
+            const int at = static_cast<int>((2LL * x * (m_glyph.bbx - 1) + (wide.bbx - 1)) / (2LL * (wide.bbx - 1)));
+            if (!ink(at - 1, y) && !ink(at, y) && !ink(at + 1, y))
+                bits[y * m_glyph.pitch + (at >> 3)] |= static_cast<uint8_t>(0x80 >> (at & 7));
+        }
+    }
 }
 
 bool CFontMaker::SetGlyph(uint16_t unicode, const uint8_t* bitmap, int bytes, const fw::gfx::GlyphMetrics& glyph,
@@ -202,61 +261,22 @@ bool CFontMaker::BuildLineBox()
         return false;
     // Only rows 0 to R - 1 are ever read, so only they need clearing.
     std::memset(m_lineBoxBuffer.get(), 0, static_cast<size_t>(pitch) * static_cast<size_t>(rows));
-    int top = m_textMetrics.ascent - m_glyphMetrics.originY;
-    if (placesByFace()) {
-        top -= m_nFitRaise;
-        // A glyph whose ink would still leave the bottom of the cell moves
-        // up by what it needs, as far as the cell's top.
-        const int excess = top + m_glyph.bby - m_nCellHeight;
-        const int move = std::min(excess, top);
-        if (excess > 0 && move > 0) {
-            top -= move;
-            m_nMovedToFit.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    top = std::clamp(top, 0, rows);
-    for (int i = 0; i < m_glyph.bby && top + i < rows; ++i)
-        std::memcpy(m_lineBoxBuffer.get() + static_cast<ptrdiff_t>(top + i) * pitch,
+    const int top = std::clamp(m_textMetrics.ascent - m_glyphMetrics.originY, 0, rows);
+    // The font's move to fit the cell, the same for every glyph: rows it
+    // puts above the line box's top are cut.
+    const int raise = placesByFace() ? m_nFitRaise : 0;
+    for (int i = 0; i < m_glyph.bby && top + i - raise < rows; ++i) {
+        if (top + i - raise < 0)
+            continue;
+        std::memcpy(m_lineBoxBuffer.get() + static_cast<ptrdiff_t>(top + i - raise) * pitch,
                     m_glyph.data + static_cast<ptrdiff_t>(i) * m_glyph.pitch, static_cast<size_t>(pitch));
+    }
     m_lineBox.pitch = static_cast<uint16_t>(pitch);
     m_lineBox.width = static_cast<uint16_t>(pitch * 8);
     m_lineBox.rows = static_cast<uint16_t>(rows);
     m_lineBox.totalBytes = pitch * rows;
     m_lineBox.data = m_lineBoxBuffer.get();
     return true;
-}
-
-namespace {
-
-// Characters whose ink reaches as low and as high as a face's ink goes:
-// ideographs of the whole em box, a kana, a hangul syllable, and Latin
-// letters and signs with descenders and accents.
-constexpr uint16_t kFitReference[] = {0x4E2D, 0x4E28, 0x53E3, 0x7530, 0x56FD, 0x3042, 0xD55C, 0x0067,
-                                      0x006A, 0x0070, 0x0079, 0x0051, 0x0028, 0x007C, 0x00C5, 0x00C7};
-
-} // namespace
-
-void CFontMaker::PrepareFit()
-{
-    m_nFitRaise = 0;
-    m_nMovedToFit.store(0, std::memory_order_relaxed);
-    if (!placesByFace() || !m_face.IsValid())
-        return;
-    // The rows the lowest ink passes the cell's bottom by, and the room
-    // above the highest ink: the raise is the one, as far as the other.
-    int excess = 0;
-    int room = m_nCellHeight;
-    for (const uint16_t u : kFitReference) {
-        if (!m_face.HasCharacter(u))
-            continue;
-        fw::gfx::GlyphMetrics gm;
-        if (m_face.GetGlyphBitmap(u, m_matrix, &gm, nullptr, 0) <= 0)
-            continue;
-        const int top = std::max(m_face.Metrics().ascent - gm.originY, 0);
-        excess = std::max(excess, top + gm.blackBoxY - m_nCellHeight);
-        room = std::min(room, top);
-    }
-    m_nFitRaise = std::clamp(excess, 0, std::max(room, 0));
 }
 
 bool CFontMaker::PlaceInCell()
@@ -348,7 +368,7 @@ void CFontMaker::DrawCell(const BitmapRecord& cell, QImage* image, int markRow) 
 int CFontMaker::PreviewChar(unsigned code, int markRow, QImage* image)
 {
     // The preview places the glyph as the glyph files do.
-    PrepareFit();
+    useFit(Fit());
     const uint16_t u = MapToUnicode(static_cast<uint16_t>(code));
     if (!RenderGlyph(u)) {
         if (image) {

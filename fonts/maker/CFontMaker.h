@@ -18,8 +18,10 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,27 +154,55 @@ public:
     // The EXT file's bytes; empty when the font cannot be had.
     QByteArray BuildExtMetrics(bool withCodePages);
 
-    // Where the face's placement (the glyph's black box at the face's
-    // ascent line) would let the ink of a glyph leave the bottom of the
-    // cell, the glyph is moved up so that it fits, never above the cell's
-    // top: every glyph of the font by the rows the tallest of a set of
-    // reference characters needs (so that they keep one baseline), and a
-    // glyph that still would leave the cell by what it needs itself. Only
-    // the face's own placement is so corrected: bottoming, and a Y shift
-    // the user set (or the extended builder's common baseline), place the
-    // glyphs as they say and move none. A face whose ink fits the cell is
-    // placed as it always was.
-    // The rows every glyph was moved up by, set for the font by the glyph
+    // Fitting the font to its cell. The glyphs sit where the face puts
+    // them (the black box at the face's ascent line). Where that would let
+    // the ink of the font's characters leave the bottom of the cell, every
+    // glyph of the font is moved up by one number of rows, measured over
+    // every character the font holds: the move that keeps the most of them
+    // whole (no row above the cell's top or below its bottom), the fewest
+    // rows lost among those, the smallest among those. A glyph is never
+    // moved on its own: where no move keeps every top and every descender,
+    // the glyphs keep their one baseline and the rows a character then
+    // loses are named (CellFit::cut). Only the face's own placement is so
+    // moved: bottoming, and a Y shift the user set (or the extended
+    // builder's common baseline), place the glyphs as they say.
+    // A glyph wider than the cell is drawn again narrowed to the cell's
+    // width (x scale only, so its rows stay the face's): placed by the
+    // face or centred, it loses no column. A face whose ink fits the cell
+    // is drawn as it always was, to the byte.
+    struct CellFit {
+        int raise = 0;                   // rows every glyph is moved up by
+        int characters = 0;              // characters measured that have a glyph
+        std::vector<uint16_t> cut;       // characters that still lose rows at the top or bottom
+        std::vector<uint16_t> narrowed;  // characters drawn narrowed to the cell's width
+        bool Fits() const { return raise == 0 && cut.empty() && narrowed.empty(); }
+    };
+    // The fit of the current face, size, style, scale, cell, placement and
+    // characters. Each character's glyph box is measured (loaded, not
+    // drawn, on the worker threads) once for a face, size, style and
+    // scale; a measure that a stop request ends gives an empty fit.
+    CellFit Fit();
+    // The characters the font holds where they are more than those of the
+    // glyph file being written (the country and code-page files of one
+    // user font are one font): the fit is measured over them. Empty: the
+    // characters of the multi-byte file of the current encoding and
+    // tables.
+    void SetFontCharacters(std::vector<uint16_t> unicodes);
+    // The characters a multi-byte file of the current encoding and tables
+    // holds, each once, in code order of their first slot.
+    std::vector<uint16_t> FileCharacters() const;
+    // The characters of a user font's single-byte part: the country file's
+    // eleven national sets, and the code-page file's upper halves with
+    // them; each once.
+    static std::vector<uint16_t> SingleByteFontCharacters(bool withCodePages);
+    // The fit the last glyph file or preview was drawn with.
+    const CellFit& LastFit() const { return m_lastFit; }
+    // The rows every glyph is moved up by, set for the font by the glyph
     // files and the preview; 0 when the font fits.
     int FitRaise() const { return m_nFitRaise; }
-    // Glyphs moved up on their own since the last glyph file began.
-    int GlyphsMovedToFit() const { return m_nMovedToFit.load(std::memory_order_relaxed); }
-    // Whether the last glyph file moved any glyph to fit the cell.
-    bool PlacedToFit() const { return m_nFitRaise > 0 || GlyphsMovedToFit() > 0; }
-    // Sets FitRaise for the current face, cell and options (the reference
-    // characters are rendered; the glyph held is dropped) and starts the
-    // count of glyphs moved on their own.
-    void PrepareFit();
+    // Whether the last glyph file or preview moved or narrowed glyphs, or
+    // could not keep every one whole.
+    bool PlacedToFit() const { return !m_lastFit.Fits(); }
 
     // Plain members the dialogs read and write.
     int m_bCentre = 0;
@@ -189,9 +219,60 @@ private:
     bool placesByFace() const { return !m_bBottom && m_nYOffset == 0; }
     // A maker with the same font and options, for a worker thread.
     std::unique_ptr<CFontMaker> cloneForWorker() const;
+    // Where a glyph's rows lie in the line box at the face's placement
+    // (before any move), and the width the face draws it with (before it
+    // is narrowed); top -1: no glyph, -2: not measured.
+    struct GlyphExtent {
+        int16_t top = -2;
+        int16_t bottom = 0; // one past the last row
+        int16_t width = 0;
+    };
+    // The extent of the character's glyph, from its box (not drawn).
+    GlyphExtent measureGlyph(uint16_t unicode);
+    // What the extents depend on: the face, its size and style, the scale.
+    struct FaceKey {
+        QString path;
+        int index = 0;
+        int createdHeight = 0;
+        int weight = 0;
+        bool italic = false;
+        fw::gfx::FixedMatrix matrix;
+        bool operator==(const FaceKey&) const = default;
+    };
+    FaceKey faceKey() const;
+    // The extents of the current face, emptied when it changed.
+    std::vector<GlyphExtent>& extents();
+    // Measures the characters whose extents are not known yet (on the
+    // worker threads); false when a stop request ended it.
+    bool measure(const std::vector<uint16_t>& unicodes);
+    // The fit over the characters (each once), from their extents.
+    CellFit fitOf(const std::vector<uint16_t>& unicodes);
+    // The fit over the characters, measured where needed; an empty fit
+    // when stopped.
+    CellFit fitOver(const std::vector<uint16_t>& unicodes);
+    // The characters the fit is measured over: those given, else the
+    // file's (kept while the encoding and tables stay).
+    const std::vector<uint16_t>& fontCharacters();
+    // What the file's characters depend on.
+    struct CharactersKey {
+        int encoding = 0;
+        uint16_t firstCode = 0;
+        uint16_t lastCode = 0;
+        std::array<uint16_t, 256> table{};
+        bool operator==(const CharactersKey&) const = default;
+    };
+    // Sets the fit to draw the glyph files and the preview with.
+    void useFit(const CellFit& fit);
+    // Draws the glyph held again narrowed to the cell's width when it is
+    // wider.
+    void narrowToCell(uint16_t unicode);
     // Renders one character into the stored slot form (zeros when it
-    // cannot be drawn); counts one slot.
+    // cannot be drawn).
     void renderSlot(uint16_t unicode, bool testDrawable, uint8_t* slot);
+    // Runs work(maker, i) for every i below count: on this maker alone for
+    // few items, else on worker makers too, a chunk at a time; ends at the
+    // next chunk once a stop is requested. True when workers took part.
+    bool forEachOnWorkers(size_t count, const std::function<void(CFontMaker&, size_t)>& work);
     // Renders the characters into consecutive slots, on the worker threads
     // when there are enough of them.
     void renderSlots(const std::vector<uint16_t>& unicodes, bool testDrawable, uint8_t* dst, int slotBytes);
@@ -225,7 +306,14 @@ private:
     int m_nWorkerThreads = 0;
     const std::atomic<bool>* m_pStop = nullptr;
     int m_nFitRaise = 0;
-    std::atomic<int> m_nMovedToFit{0};
+    std::vector<uint8_t> m_wideGlyph; // the face's glyph while it is narrowed
+    std::vector<uint16_t> m_fontCharacters;
+    FaceKey m_extentFace;
+    std::vector<GlyphExtent> m_extents; // by character
+    CharactersKey m_charactersKey;
+    std::vector<uint16_t> m_fileCharacters;
+    bool m_bFileCharactersKnown = false;
+    CellFit m_lastFit;
 };
 
 // The auxiliary font of the EXT metrics file.

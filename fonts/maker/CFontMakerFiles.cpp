@@ -79,54 +79,55 @@ void CFontMaker::renderSlot(uint16_t unicode, bool testDrawable, uint8_t* slot)
         std::memset(slot, 0, static_cast<size_t>(bytes));
 }
 
-void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDrawable, uint8_t* dst, int slotBytes)
+bool CFontMaker::forEachOnWorkers(size_t count, const std::function<void(CFontMaker&, size_t)>& work)
 {
-    const size_t count = unicodes.size();
-    // The font's raise to fit the cell, once for the whole file.
-    PrepareFit();
     unsigned threads = m_nWorkerThreads > 0 ? static_cast<unsigned>(m_nWorkerThreads)
                                             : std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<size_t>(threads, (count + kChunkSlots - 1) / kChunkSlots));
-    // A slot depends only on its character and the options (centring and
-    // bottoming recompute their offsets per glyph), so the slots may be
-    // rendered in any order on any number of makers. Each worker opens its
-    // own face on its own thread: opening a large collection takes long.
+    // An item depends only on its character and the options (centring and
+    // bottoming recompute their offsets per glyph), so the items may be
+    // done in any order on any number of makers. Each worker opens its own
+    // face on its own thread: opening a large collection takes long.
     if (count < kParallelSlots || threads < 2 || !m_face.IsValid()) {
         for (size_t i = 0; i < count; ++i) {
             if (i % kChunkSlots == 0 && StopRequested())
-                return;
-            renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
-            m_nProgress.fetch_add(1, std::memory_order_relaxed);
+                return false;
+            work(*this, i);
         }
-        return;
+        return false;
     }
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
-    const auto work = [&](CFontMaker* maker) {
+    const auto run = [&](CFontMaker& maker) {
         for (;;) {
             const size_t first = next.fetch_add(kChunkSlots);
-            if (first >= count || maker->StopRequested())
+            if (first >= count || maker.StopRequested())
                 return;
             const size_t last = std::min(count, first + kChunkSlots);
-            for (size_t i = first; i < last; ++i) {
-                maker->renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
-                m_nProgress.fetch_add(1, std::memory_order_relaxed);
-            }
+            for (size_t i = first; i < last; ++i)
+                work(maker, i);
         }
     };
     for (unsigned t = 1; t < threads; ++t) {
         pool.emplace_back([&] {
             // A worker whose face cannot be opened leaves its share to the others.
-            if (const std::unique_ptr<CFontMaker> maker = cloneForWorker()) {
-                work(maker.get());
-                m_nMovedToFit.fetch_add(maker->GlyphsMovedToFit(), std::memory_order_relaxed);
-            }
+            if (const std::unique_ptr<CFontMaker> maker = cloneForWorker())
+                run(*maker);
         });
     }
-    work(this);
+    run(*this);
     for (std::thread& t : pool)
         t.join();
-    if (StopRequested())
+    return true;
+}
+
+void CFontMaker::renderSlots(const std::vector<uint16_t>& unicodes, bool testDrawable, uint8_t* dst, int slotBytes)
+{
+    const bool parallel = forEachOnWorkers(unicodes.size(), [&](CFontMaker& maker, size_t i) {
+        maker.renderSlot(unicodes[i], testDrawable, dst + i * static_cast<size_t>(slotBytes));
+        m_nProgress.fetch_add(1, std::memory_order_relaxed);
+    });
+    if (!parallel || StopRequested())
         return;
     // The maker ends holding the last slot's glyph and offsets, as after a
     // one-thread run.
@@ -161,8 +162,13 @@ QByteArray CFontMaker::BuildMultiByteFile()
     }
     const int slotBytes = SlotBytes();
     QByteArray file(static_cast<qsizetype>(unicodes.size()) * slotBytes, '\0');
+    auto* dst = reinterpret_cast<uint8_t*>(file.data());
+    // The font's fit, measured over its characters before a glyph is drawn.
+    useFit(Fit());
+    if (StopRequested())
+        return {};
     if (!unicodes.empty())
-        renderSlots(unicodes, testDrawable, reinterpret_cast<uint8_t*>(file.data()), slotBytes);
+        renderSlots(unicodes, testDrawable, dst, slotBytes);
     if (StopRequested())
         return {};
     return file;
@@ -190,6 +196,11 @@ bool CFontMaker::WriteCountryFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // The eleven national sets are one font; a user font's run gives the
+    // characters of its code-page file with them.
+    useFit(m_fontCharacters.empty() ? fitOver(SingleByteFontCharacters(false)) : Fit());
+    if (StopRequested())
+        return false;
     const int slotBytes = SlotBytes();
     QByteArray file(static_cast<qsizetype>(kCountryCount) * 128 * slotBytes, '\0');
     auto* dst = reinterpret_cast<uint8_t*>(file.data());
@@ -201,6 +212,10 @@ bool CFontMaker::WriteCountryFile(const QString& path)
 bool CFontMaker::WriteCodePageFile(const QString& path)
 {
     if (path.isEmpty())
+        return false;
+    // The code pages' upper halves draw with the national sets' lower ones.
+    useFit(m_fontCharacters.empty() ? fitOver(SingleByteFontCharacters(true)) : Fit());
+    if (StopRequested())
         return false;
     const int slotBytes = SlotBytes();
     QByteArray file(static_cast<qsizetype>(kCodePageBlockOrder.size()) * 128 * slotBytes, '\0');

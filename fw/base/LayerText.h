@@ -106,17 +106,16 @@ enum class LayerText : int {
     BmpCutInPixels,
     BmpSizeOutOfRange,     // %1 the width, %2 the height
     BmpHeaderForm,         // %1 the information header's size
-    BmpPlanes,             // %1 the planes
     BmpBitCount,           // %1 the bits a pixel
     BmpCompression,        // %1 the compression
     BmpPixelsInHeaders,    // %1 the offset, %2 where the headers end
+    BmpPixelsInColourTable, // %1 the offset, %2 and %3 where the colour table starts and ends
     BmpPixelsPastEnd,      // %1 the offset, %2 the file's size
+    JpegSampleBits,        // %1 the bits of a sample
     PictureDoesNotLoad,    // %1 the file, %2 why
     PictureMissing,        // %1 the file
     PictureTooLarge,       // %1 the file, %2 the size
-    PictureNotReadable,    // %1 the file
     PictureNoFrame,        // %1 the file, %2 the frame
-    PictureNotDecoded,     // %1 the file, %2 why (one of the five below)
     DecoderFileNotFound,
     DecoderInvalidDevice,
     DecoderUnsupportedFormat,
@@ -250,18 +249,17 @@ constexpr const char* LayerTextEnglish(LayerText text)
     case T::BmpCutInHeaders: return "it ends within its headers";
     case T::BmpCutInPixels: return "it ends before the last row of its pixels";
     case T::BmpSizeOutOfRange: return "its size %1x%2 is out of range";
-    case T::BmpHeaderForm: return "its information header of %1 bytes is of no form that is read (12, 40, 64, 108 or more)";
-    case T::BmpPlanes: return "it states %1 planes, where a bitmap has 1";
+    case T::BmpHeaderForm: return "its information header of %1 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)";
     case T::BmpBitCount: return "it states %1 bits a pixel (1, 4, 8, 16, 24 or 32 are read)";
     case T::BmpCompression: return "its compression %1 is of no form that is read (0 to 3)";
     case T::BmpPixelsInHeaders: return "its pixels are stated to start at byte %1, within its headers (%2 bytes)";
+    case T::BmpPixelsInColourTable: return "its pixels are stated to start at byte %1, within its colour table (bytes %2 to %3)";
     case T::BmpPixelsPastEnd: return "its pixels are stated to start at byte %1, past its end (%2 bytes)";
+    case T::JpegSampleBits: return "its %1-bit samples are not supported (8-bit ones are)";
     case T::PictureDoesNotLoad: return "\"%1\" does not load: %2";
     case T::PictureMissing: return "%1 does not exist";
     case T::PictureTooLarge: return "%1 is too large (%2 pixels)";
-    case T::PictureNotReadable: return "%1 is not a picture that can be read";
     case T::PictureNoFrame: return "%1 has no frame %2";
-    case T::PictureNotDecoded: return "%1 cannot be decoded: %2";
     case T::DecoderFileNotFound: return "File not found";
     case T::DecoderInvalidDevice: return "Invalid device";
     case T::DecoderUnsupportedFormat: return "Unsupported image format";

@@ -49,6 +49,14 @@ int ReadFailureReason(const QString& path)
     return why;
 }
 
+int LookUpFailure(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return 0;
+    return errno;
+}
+
 bool IsHeldByAProgram(const QString& path, int reason)
 {
     if (reason == EBUSY || reason == ETXTBSY)

@@ -40,6 +40,13 @@ void SetSystemReasonWriter(SystemReasonWriter writer);
 // opens as a plain file now, EISDIR for a folder.
 int ReadFailureReason(const QString& path);
 
+// The errno of a look-up of `path` (through links) that failed for another
+// reason than nothing being there: a read error of the disk (EIO), no right
+// to look (EACCES), a loop of links (ELOOP). 0 where the look-up succeeds or
+// finds nothing there (ENOENT, ENOTDIR): a file that cannot be looked at is
+// not a missing file.
+int LookUpFailure(const QString& path);
+
 // Whether an entry that could not be deleted (`reason` the errno of the
 // attempt) is held by a program: busy (a mount point, a program's text), or
 // locked by another process.

@@ -7,6 +7,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 namespace fw::gfx {
@@ -42,6 +44,12 @@ bool BmpHeader::FourthByteIsAlpha() const
     return compression == kBitFields && alphaMask == 0 && ((redMask | greenMask | blueMask) & 0xFF000000u) == 0;
 }
 
+bool BmpHeader::DecoderMisreads() const
+{
+    return isBmp && fault == Fault::None &&
+           (planes != 1 || pixelsStated == 0 || headerSize == kV2Header || headerSize == kV3Header);
+}
+
 QString BmpHeader::Reason() const
 {
     switch (fault) {
@@ -55,14 +63,15 @@ QString BmpHeader::Reason() const
         return TextOf(LayerText::BmpSizeOutOfRange, {QString::number(width), QString::number(height)});
     case Fault::HeaderForm:
         return TextOf(LayerText::BmpHeaderForm, {QString::number(headerSize)});
-    case Fault::Planes:
-        return TextOf(LayerText::BmpPlanes, {QString::number(planes)});
     case Fault::BitCount:
         return TextOf(LayerText::BmpBitCount, {QString::number(bitsPerPixel)});
     case Fault::Compression:
         return TextOf(LayerText::BmpCompression, {QString::number(compression)});
     case Fault::PixelsInHeaders:
         return TextOf(LayerText::BmpPixelsInHeaders, {QString::number(pixelsStated), QString::number(headersEnd)});
+    case Fault::PixelsInColourTable:
+        return TextOf(LayerText::BmpPixelsInColourTable,
+                      {QString::number(pixelsStated), QString::number(headersEnd), QString::number(colourTableEnd - 1)});
     case Fault::PixelsPastEnd:
         return TextOf(LayerText::BmpPixelsPastEnd, {QString::number(pixelsStated), QString::number(fileSize)});
     }
@@ -114,9 +123,12 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         return h;
     }
     // The decoder reads a 64-byte header as a 40-byte one with fields after
-    // it, and any other size below 108 bytes as the core header's 16-bit
-    // fields: no such file is shown as its header states.
-    if (!core && h.headerSize != BmpHeader::kInfoHeader && h.headerSize != BmpHeader::kOs2Header &&
+    // it, and the 52- and 56-byte ones as the start of the 108-byte form
+    // (AsTheDecoderReadsIt); any other size below 108 bytes it would read
+    // as the core header's 16-bit fields: no such file is shown as its
+    // header states.
+    const bool maskForm = h.headerSize == BmpHeader::kV2Header || h.headerSize == BmpHeader::kV3Header;
+    if (!core && h.headerSize != BmpHeader::kInfoHeader && h.headerSize != BmpHeader::kOs2Header && !maskForm &&
         h.headerSize < BmpHeader::kV4Header) {
         h.fault = BmpHeader::Fault::HeaderForm;
         return h;
@@ -126,15 +138,11 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.fault = BmpHeader::Fault::CutInHeaders;
         return h;
     }
+    // Planes are read, not judged: every decoder takes the file as one.
     h.planes = u16(core ? 22 : 26);
     h.bitsPerPixel = u16(core ? 24 : 28);
     h.compression = core ? BmpHeader::kRgb : u32(30);
-    // The decoder takes one plane, these depths, and no compression beyond
-    // bit fields.
-    if (h.planes != 1) {
-        h.fault = BmpHeader::Fault::Planes;
-        return h;
-    }
+    // The decoder takes these depths, and no compression beyond bit fields.
     if (!std::set<quint16>{1, 4, 8, 16, 24, 32}.count(h.bitsPerPixel)) {
         h.fault = BmpHeader::Fault::BitCount;
         return h;
@@ -144,7 +152,7 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         return h;
     }
     const bool bitFields = !core && h.compression == BmpHeader::kBitFields;
-    h.masksInHeader = h.headerSize >= BmpHeader::kV4Header;
+    h.masksInHeader = maskForm || h.headerSize >= BmpHeader::kV4Header;
     qint64 masksAt = 0;
     if (h.masksInHeader) {
         masksAt = kInfoAt + qint64(BmpHeader::kInfoHeader);
@@ -161,22 +169,34 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.redMask = u32(masksAt);
         h.greenMask = u32(masksAt + 4);
         h.blueMask = u32(masksAt + 8);
-        if (h.masksInHeader)
+        if (h.masksInHeader && h.headerSize >= BmpHeader::kV3Header)
             h.alphaMask = u32(masksAt + 12);
     }
-    // The decoder reads the rows from the stated offset, and from the end
-    // of the headers when the offset points inside them: a file that states
-    // its pixels within its headers, or past its end, is refused for that.
+    // The colour table: entries of 3 bytes after the core header, of 4
+    // after the others; as many as the header counts, or for a palette
+    // bitmap that counts none, one for each index.
+    const qint64 counted = core ? 0 : qint64(u32(46));
+    const qint64 entries = counted > 0 ? counted : h.bitsPerPixel <= 8 ? qint64(1) << h.bitsPerPixel : 0;
+    h.colourTableEnd = h.headersEnd + entries * (core ? 3 : 4);
+    // The rows start at the stated offset; a file that states 0 has them
+    // after its headers and colour table. One that states them within its
+    // headers, within the colour table of a palette bitmap (which the
+    // decoder would read from after the table), or past its end, is
+    // refused for that.
     h.pixelsStated = u32(kOffsetAt);
-    if (h.pixelsStated < h.headersEnd) {
+    if (h.pixelsStated != 0 && h.pixelsStated < h.headersEnd) {
         h.fault = BmpHeader::Fault::PixelsInHeaders;
         return h;
     }
-    if (h.pixelsStated > fileSize) {
-        h.fault = BmpHeader::Fault::PixelsPastEnd;
+    if (h.pixelsStated != 0 && h.bitsPerPixel <= 8 && h.pixelsStated < h.colourTableEnd) {
+        h.fault = BmpHeader::Fault::PixelsInColourTable;
         return h;
     }
-    h.pixelsAt = h.pixelsStated;
+    h.pixelsAt = h.pixelsStated != 0 ? h.pixelsStated : h.colourTableEnd;
+    if (h.pixelsAt > fileSize) {
+        h.fault = h.pixelsStated != 0 ? BmpHeader::Fault::PixelsPastEnd : BmpHeader::Fault::CutInPixels;
+        return h;
+    }
     h.judged = core || h.compression == BmpHeader::kRgb || bitFields;
     h.rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
     if (h.judged && h.pixelsAt + h.rowBytes * h.height > fileSize)
@@ -190,6 +210,25 @@ BmpHeader ReadBmpHeader(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return ReadBmpHeader(file.read(BmpHeader::kHeadBytes), file.size());
+}
+
+QByteArray AsTheDecoderReadsIt(const QByteArray& file, const BmpHeader& h)
+{
+    if (!h.DecoderMisreads() || file.size() < h.headersEnd)
+        return file;
+    QByteArray bytes = file;
+    qint64 pixelsAt = h.pixelsAt;
+    if (h.headerSize == BmpHeader::kV2Header || h.headerSize == BmpHeader::kV3Header) {
+        const qint64 grown = qint64(BmpHeader::kV4Header) - h.headerSize;
+        bytes.insert(kFileHeader + h.headerSize, QByteArray(grown, '\0'));
+        qToLittleEndian<quint32>(BmpHeader::kV4Header, bytes.data() + kInfoAt);
+        qToLittleEndian<quint32>(quint32(std::min<qint64>(bytes.size(), UINT32_MAX)), bytes.data() + 2);
+        pixelsAt += grown;
+    }
+    const bool core = h.headerSize == BmpHeader::kCoreHeader;
+    qToLittleEndian<quint16>(1, bytes.data() + (core ? 22 : 26));
+    qToLittleEndian<quint32>(quint32(pixelsAt), bytes.data() + kOffsetAt);
+    return bytes;
 }
 
 } // namespace fw::gfx

@@ -5,8 +5,11 @@
 // its alpha, where its rows start, and why no picture is made of it: it
 // ends before its headers or its last row of pixels, or states what the
 // decoder cannot take or would read otherwise (a size no picture has, a
-// header form it misreads, planes, depths or a compression it refuses,
-// rows within the headers or past the end). Nothing is decoded here.
+// header form it misreads, depths or a compression it refuses, rows within
+// the headers or the colour table, or past the end). Nothing is decoded
+// here; AsTheDecoderReadsIt gives the decoder the bytes of a file it would
+// misread though the file is whole (the planes, rows stated at 0, the 52-
+// and 56-byte headers).
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -17,6 +20,10 @@ struct BmpHeader {
     // Sizes of the information header the file may have.
     static constexpr quint32 kCoreHeader = 12;
     static constexpr quint32 kInfoHeader = 40;
+    // The 40-byte fields and the colour masks: red, green, blue (52 bytes),
+    // then alpha (56 bytes), as the first fields of the 108-byte form.
+    static constexpr quint32 kV2Header = 52;
+    static constexpr quint32 kV3Header = 56;
     static constexpr quint32 kOs2Header = 64; // read as a 40-byte one, the fields after it skipped
     static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
     static constexpr quint32 kV5Header = 124;
@@ -33,10 +40,10 @@ struct BmpHeader {
         CutInPixels,    // it ends before the last row of pixels its header states
         SizeOutOfRange, // no picture of the stated size can be made
         HeaderForm,     // an information header of a size the decoder misreads
-        Planes,         // planes other than 1
         BitCount,       // bits a pixel other than 1, 4, 8, 16, 24 or 32
         Compression,    // a compression beyond bit fields (JPEG, PNG, alpha bit fields)
         PixelsInHeaders, // the pixels' stated offset lies within the headers
+        PixelsInColourTable, // within the colour table of a palette bitmap
         PixelsPastEnd,  // or past the end of the file
     };
 
@@ -47,13 +54,14 @@ struct BmpHeader {
     qint64 width = 0;
     qint64 height = 0;   // without the sign that marks a top-down file
     bool topDown = false; // rows stored from the top of the picture down
-    quint16 planes = 0;
+    quint16 planes = 0; // as stated; read as 1, whatever it says
     quint16 bitsPerPixel = 0;
     quint32 compression = 0; // 0 where the core header has none
     // The colour and alpha masks of bit fields (0 where none is stated).
     quint32 redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-    // The information header holds them (108 bytes or more); a shorter one
-    // with bit fields is followed by them, as the decoder reads them.
+    // The information header holds them (52, 56, 108 bytes or more); a 40-
+    // or 64-byte one with bit fields is followed by them, as the decoder
+    // reads them.
     bool masksInHeader = false;
     // True when the size of the pixel block follows from the header (the
     // core header, uncompressed or bit fields); RLE bitmaps are not judged
@@ -61,8 +69,14 @@ struct BmpHeader {
     // take).
     bool judged = false;
     qint64 headersEnd = 0; // where the headers (and the masks that follow a 40- or 64-byte one) end
+    // Where the colour table after them ends: the entries the header
+    // counts, or of a palette bitmap that counts none 2^bits; headersEnd
+    // where there is none.
+    qint64 colourTableEnd = 0;
     qint64 pixelsStated = 0; // the offset of the rows the file header states
-    qint64 pixelsAt = 0;   // where the decoder reads the rows: the stated offset
+    // Where the rows are read: the stated offset, or where the colour table
+    // ends when the file states 0 (no offset).
+    qint64 pixelsAt = 0;
     qint64 fileSize = 0;
     qint64 rowBytes = 0;   // a stored row, padded to four bytes
 
@@ -75,6 +89,10 @@ struct BmpHeader {
     // drops them: uncompressed, or bit fields without an alpha mask whose
     // colour masks leave those bytes free.
     bool FourthByteIsAlpha() const;
+    // True for a whole file that the decoder would misread or refuse as it
+    // stands: planes other than 1, rows stated at 0, a 52- or 56-byte
+    // header. Such a file is decoded from AsTheDecoderReadsIt.
+    bool DecoderMisreads() const;
     // Why no picture is made of the file, empty when its headers allow one.
     QString Reason() const;
     // The same, naming the file: "\"<path>\" does not load: <reason>".
@@ -88,5 +106,11 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize);
 inline BmpHeader ReadBmpHeader(const QByteArray& file) { return ReadBmpHeader(file, file.size()); }
 // From a file; not a BMP (isBmp false) when it cannot be read.
 BmpHeader ReadBmpHeader(const QString& path);
+
+// The bytes of a bitmap file `h` was read from, as the decoder reads what
+// its headers state: 1 plane, the rows' offset where they are, a 52- or
+// 56-byte header widened to the 108-byte form (its masks kept, the fields
+// after them zero). The file itself where DecoderMisreads is false.
+QByteArray AsTheDecoderReadsIt(const QByteArray& file, const BmpHeader& h);
 
 } // namespace fw::gfx

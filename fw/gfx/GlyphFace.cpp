@@ -213,6 +213,19 @@ struct GlyphFace::Impl {
         heldChar = ch;
         heldMatrix = m;
         heldOk = false;
+        if (!load(ch, m))
+            return false;
+        if (emboldened && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_GlyphSlot_Embolden(face->glyph);
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+            return false;
+        heldOk = true;
+        return true;
+    }
+
+    // Loads the outline through the matrix into the slot, undrawn.
+    bool load(uint32_t ch, const FixedMatrix& m)
+    {
         FT_Matrix matrix{m.m11, m.m12, m.m21, m.m22};
         if (oblique) {
             // The shear acts on the glyph before the caller's matrix.
@@ -222,14 +235,7 @@ struct GlyphFace::Impl {
         }
         FT_Set_Transform(face, &matrix, nullptr);
         const FT_UInt index = FT_Get_Char_Index(face, ch);
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0)
-            return false;
-        if (emboldened && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
-            FT_GlyphSlot_Embolden(face->glyph);
-        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
-            return false;
-        heldOk = true;
-        return true;
+        return FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0;
     }
 };
 
@@ -316,6 +322,31 @@ void GlyphFace::Clear()
     m_impl.reset();
     m_path.clear();
     m_metrics = {};
+}
+
+bool GlyphFace::GetGlyphBox(uint32_t ch, const FixedMatrix& matrix, GlyphMetrics* metrics)
+{
+    if (!m_impl)
+        return false;
+    if (m_impl->emboldened)
+        return GetGlyphBitmap(ch, matrix, metrics, nullptr, 0) > 0;
+    // The slot no longer holds a drawn glyph.
+    m_impl->held = false;
+    if (!m_impl->load(ch, matrix))
+        return false;
+    const FT_GlyphSlot slot = m_impl->face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 || slot->bitmap.width == 0 ||
+        slot->bitmap.rows == 0)
+        return false;
+    if (metrics) {
+        metrics->blackBoxX = static_cast<int>(slot->bitmap.width);
+        metrics->blackBoxY = static_cast<int>(slot->bitmap.rows);
+        metrics->originX = slot->bitmap_left;
+        metrics->originY = slot->bitmap_top;
+        metrics->cellIncX = static_cast<int>(fixedRound(slot->advance.x));
+        metrics->cellIncY = static_cast<int>(fixedRound(slot->advance.y));
+    }
+    return true;
 }
 
 long GlyphFace::GetGlyphBitmap(uint32_t ch, const FixedMatrix& matrix, GlyphMetrics* metrics, uint8_t* buffer,

@@ -120,6 +120,12 @@ public:
     int FaceIndex() const { return m_index; }
     const TextMetrics& Metrics() const { return m_metrics; }
 
+    // The black box and origin the bitmap of GetGlyphBitmap would have,
+    // without drawing it where the face allows (FreeType sizes the bitmap
+    // as it loads the outline; a synthetic bold is drawn). A glyph whose
+    // drawing holds no set pixel may count as one with ink here. False for
+    // a character that cannot be loaded or has no outline (a space).
+    bool GetGlyphBox(uint32_t ch, const FixedMatrix& matrix, GlyphMetrics* metrics);
     // The query of GetGlyphOutlineW(GGO_BITMAP): fills *metrics and returns
     // the bitmap's byte count ((blackBoxX + 31) / 32 x 4 x blackBoxY, 0 for a
     // character without ink); with a buffer of at least that size the bitmap

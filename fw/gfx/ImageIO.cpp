@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <climits>
 #include <cstdlib>
@@ -71,6 +72,35 @@ QSize statedSize(const QString& path)
     return QSize();
 }
 
+// Why a file of these headers is refused for what they state; empty when
+// they allow a picture.
+QString statedRefusal(const QString& path, const BmpHeader& bmp, bool endsEarly, int jpegPrecision)
+{
+    // The decoder makes up what a cut bitmap, JPEG or GIF lacks, and reads
+    // a bitmap whose headers it cannot take without saying why: each is
+    // refused for what its headers state, on every path alike.
+    if (bmp.fault != BmpHeader::Fault::None)
+        return bmp.Refusal(path);
+    if (endsEarly)
+        return CutPictureRefusal(path);
+    // The JPEG decoder takes 8-bit samples only, and says no more of others
+    // than that it cannot read the data.
+    if (jpegPrecision != 0 && jpegPrecision != 8)
+        return TextOf(LayerText::PictureDoesNotLoad,
+                      {path, TextOf(LayerText::JpegSampleBits, {QString::number(jpegPrecision)})});
+    return {};
+}
+
+// The whole file when it begins as a JPEG, else nothing.
+QByteArray jpegFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray start = file.peek(2);
+    return start.size() == 2 && uchar(start[0]) == 0xFF && uchar(start[1]) == 0xD8 ? file.readAll() : QByteArray();
+}
+
 // Checks the header of an opened reader; the decoder's own size check is a
 // second guard for formats whose header gives no size.
 bool checkHeader(QImageReader& reader, const QString& path, QString* error)
@@ -79,15 +109,8 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
         setError(error, TextOf(LayerText::PictureMissing, {path}));
         return false;
     }
-    // The decoder makes up what a cut bitmap, JPEG or GIF lacks, and reads
-    // a bitmap whose headers it cannot take without saying why: each is
-    // refused for what its headers state, on every path alike.
-    if (const BmpHeader bmp = ReadBmpHeader(path); bmp.fault != BmpHeader::Fault::None) {
-        setError(error, bmp.Refusal(path));
-        return false;
-    }
-    if (PictureEndsEarly(path)) {
-        setError(error, CutPictureRefusal(path));
+    if (const QString refusal = StatedRefusal(path); !refusal.isEmpty()) {
+        setError(error, refusal);
         return false;
     }
     // A stated size beyond the limits is refused whatever the decoder
@@ -98,7 +121,7 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
         return false;
     }
     if (!reader.canRead()) {
-        setError(error, TextOf(LayerText::PictureNotReadable, {path}));
+        setError(error, TextOf(LayerText::PictureDoesNotLoad, {path, DecoderReason(reader)}));
         return false;
     }
     const QSize size = reader.size();
@@ -107,6 +130,36 @@ bool checkHeader(QImageReader& reader, const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+// Each value a channel of `bits` bits (1 to 7) takes once the decoder has
+// shifted it into 8 bits, widened by repeating its high bits.
+std::array<uchar, 256> widening(int bits)
+{
+    std::array<uchar, 256> table{};
+    for (int decoded = 0; decoded < 256; ++decoded) {
+        const int v = decoded >> (8 - bits);
+        int wide = 0;
+        for (int at = 8 - bits; at > -bits; at -= bits)
+            wide |= at >= 0 ? v << at : v >> -at;
+        table[size_t(decoded)] = uchar(wide);
+    }
+    return table;
+}
+
+// The width of a contiguous mask, 0 for none or a broken one.
+int maskBits(quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    while ((mask & 1u) == 0)
+        mask >>= 1;
+    int bits = 0;
+    while (mask & 1u) {
+        mask >>= 1;
+        ++bits;
+    }
+    return mask == 0 ? bits : 0;
 }
 
 void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
@@ -136,10 +189,94 @@ QString DecoderReason(const QImageReader& reader)
     return TextOf(LayerText::DecoderUnknownError);
 }
 
+QString StatedRefusal(const QString& path)
+{
+    return statedRefusal(path, ReadBmpHeader(path), PictureEndsEarly(path), JpegSamplePrecision(jpegFile(path)));
+}
+
+QString StatedRefusal(const QString& path, const QByteArray& bytes)
+{
+    return statedRefusal(path, ReadBmpHeader(bytes), PictureEndsEarly(bytes), JpegSamplePrecision(bytes));
+}
+
+void WidenBitmapChannels(const BmpHeader& h, QImage& image)
+{
+    if (!h.isBmp || h.fault != BmpHeader::Fault::None || image.isNull())
+        return;
+    std::array<quint32, 4> masks{};
+    if (h.bitsPerPixel == 16 && h.compression == BmpHeader::kRgb)
+        masks = {0x7C00u, 0x03E0u, 0x001Fu, 0u}; // 5-5-5, the top bit unused
+    else if ((h.bitsPerPixel == 16 || h.bitsPerPixel == 32) && h.compression == BmpHeader::kBitFields)
+        masks = {h.redMask, h.greenMask, h.blueMask, image.hasAlphaChannel() ? h.alphaMask : 0u};
+    else
+        return;
+    std::array<std::array<uchar, 256>, 4> tables{};
+    bool narrow = false;
+    for (size_t c = 0; c < masks.size(); ++c) {
+        const int bits = maskBits(masks[c]);
+        if (bits > 0 && bits < 8) {
+            tables[c] = widening(bits);
+            narrow = true;
+        } else {
+            for (int v = 0; v < 256; ++v)
+                tables[c][size_t(v)] = uchar(v);
+        }
+    }
+    if (!narrow)
+        return;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba(tables[0][size_t(qRed(p))], tables[1][size_t(qGreen(p))], tables[2][size_t(qBlue(p))],
+                            tables[3][size_t(qAlpha(p))]);
+        }
+    }
+}
+
+PictureDecoder::PictureDecoder(const QString& path)
+{
+    prepareReader(m_reader);
+    m_bmp = ReadBmpHeader(path);
+    if (!m_bmp.DecoderMisreads()) {
+        m_reader.setFileName(path);
+        return;
+    }
+    // Such a bitmap is whole: its headers were found within the file.
+    QFile file(path);
+    open(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+}
+
+PictureDecoder::PictureDecoder(const QByteArray& bytes)
+{
+    prepareReader(m_reader);
+    open(bytes);
+}
+
+void PictureDecoder::open(const QByteArray& bytes)
+{
+    m_bmp = ReadBmpHeader(bytes);
+    m_buffer.setData(AsTheDecoderReadsIt(bytes, m_bmp));
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    if (m_bmp.isBmp)
+        m_reader.setFormat("bmp");
+}
+
+bool PictureDecoder::Read(QImage* image)
+{
+    if (!m_reader.read(image) || image->isNull())
+        return false;
+    WidenBitmapChannels(m_bmp, *image);
+    return true;
+}
+
 QImage LoadImageFrame(const QString& path, int frame, QString* error)
 {
-    QImageReader reader(path);
-    prepareReader(reader);
+    PictureDecoder decoder(path);
+    QImageReader& reader = decoder.Reader();
     if (!checkHeader(reader, path, error))
         return QImage();
     if (frame < 0) {
@@ -148,9 +285,9 @@ QImage LoadImageFrame(const QString& path, int frame, QString* error)
     }
     QImage image;
     for (int k = 0; k <= frame; ++k) {
-        image = reader.read();
-        if (image.isNull()) {
-            setError(error, k == 0 ? TextOf(LayerText::PictureNotDecoded, {path, DecoderReason(reader)})
+        if (!decoder.Read(&image)) {
+            image = QImage();
+            setError(error, k == 0 ? TextOf(LayerText::PictureDoesNotLoad, {path, DecoderReason(reader)})
                                    : TextOf(LayerText::PictureNoFrame, {path, QString::number(frame)}));
             return QImage();
         }
@@ -223,10 +360,9 @@ QImage ReleasableCopy(const QImage& image)
     return copy;
 }
 
-ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader(path)
+ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_decoder(path)
 {
-    QImageReader& r = m_reader;
-    prepareReader(r);
+    QImageReader& r = m_decoder.Reader();
     if (!checkHeader(r, path, &m_error)) {
         const QSize stated = statedSize(path);
         m_size = stated.isValid() ? stated : r.size();
@@ -234,7 +370,7 @@ ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_reader
     }
     m_ok = true;
     // The decoder gives a top-down bitmap a negative height.
-    const BmpHeader bmp = ReadBmpHeader(path);
+    const BmpHeader& bmp = m_decoder.Bitmap();
     m_size = bmp.isBmp && bmp.sizeStated ? bmp.Size() : r.size();
     const int count = r.imageCount();
     m_frameCount = count > 0 ? count : 1;
@@ -244,13 +380,13 @@ QImage ImageFrameReader::Next()
 {
     if (!m_ok)
         return QImage();
-    QImageReader& r = m_reader;
+    QImageReader& r = m_decoder.Reader();
     if (m_read > 0 && !r.supportsAnimation() && m_frameCount <= 1)
         return QImage();
-    QImage image = r.read();
-    if (image.isNull()) {
+    QImage image;
+    if (!m_decoder.Read(&image)) {
         if (m_read == 0)
-            m_error = TextOf(LayerText::PictureNotDecoded, {m_path, DecoderReason(r)});
+            m_error = TextOf(LayerText::PictureDoesNotLoad, {m_path, DecoderReason(r)});
         return QImage();
     }
     if (!IsDecodableSize(image.size())) {

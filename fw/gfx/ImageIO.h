@@ -5,6 +5,7 @@
 // one only once it is complete.
 #include "fw/gfx/BmpHeader.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -33,6 +34,47 @@ bool IsCutShortPicture(const QString& path);
 // Why the decoder made no picture, in the user's language.
 QString DecoderReason(const QImageReader& reader);
 
+// Why a picture file is refused for what its headers state, before any
+// pixel is decoded, naming the file: a bitmap's fault (BmpHeader), a JPEG
+// or GIF that ends within its pixel data, a JPEG whose samples are not of
+// 8 bits; empty when its headers allow a picture. From the file, or from
+// its bytes, whole.
+QString StatedRefusal(const QString& path);
+QString StatedRefusal(const QString& path, const QByteArray& bytes);
+
+// A bitmap decoder widens a channel of fewer than 8 bits (the 5- and 6-bit
+// ones of a 16-bit file, those of narrow bit fields) by a shift alone, so
+// that 5-bit 31 becomes 248. `image` decoded from a file of the headers
+// `h` gets each such channel widened by repeating its high bits, as other
+// readers read it (31 becomes 255, 15 becomes 123).
+void WidenBitmapChannels(const BmpHeader& h, QImage& image);
+
+// The picture decoder on a file or on its bytes, reading a bitmap as its
+// headers state: one the decoder would misread as it stands
+// (BmpHeader::DecoderMisreads) is given AsTheDecoderReadsIt, and its
+// frame comes with its channels widened (WidenBitmapChannels).
+class PictureDecoder {
+public:
+    explicit PictureDecoder(const QString& path);
+    explicit PictureDecoder(const QByteArray& bytes);
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    QImageReader& Reader() { return m_reader; }
+    // The headers of a bitmap (isBmp false for other files).
+    const BmpHeader& Bitmap() const { return m_bmp; }
+    // The next frame into `image`; false at the end or when it does not
+    // decode (Reader().error() says why).
+    bool Read(QImage* image);
+
+private:
+    void open(const QByteArray& bytes);
+
+    BmpHeader m_bmp;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
 // Reads the frames of a file one after another, so that an animation of
 // many frames is never held whole. The header is checked on opening, as
 // LoadImageFrame checks it: a file refused there is refused here for the
@@ -60,7 +102,7 @@ private:
     QSize m_size;
     int m_frameCount = 0;
     int m_read = 0;
-    QImageReader m_reader;
+    PictureDecoder m_decoder;
 };
 
 // Frame `frame` (from 0) of the file, decoded; a null image and a reason in

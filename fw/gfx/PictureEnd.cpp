@@ -67,6 +67,36 @@ bool JpegEndsEarly(const QByteArray& file)
     return true;
 }
 
+int JpegSamplePrecision(const QByteArray& file)
+{
+    const auto* p = reinterpret_cast<const uchar*>(file.constData());
+    const qsizetype size = file.size();
+    if (size < 2 || p[0] != kMarker || p[1] != 0xD8)
+        return 0;
+    // The frame header (a start-of-frame marker: C0 to CF but for the
+    // tables C4, C8 and CC) comes before the first scan.
+    const auto isFrameHeader = [](uchar m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; };
+    qsizetype at = 2;
+    while (at < size && p[at] == kMarker) {
+        while (at < size && p[at] == kMarker)
+            ++at;
+        if (at >= size)
+            return 0;
+        const uchar marker = p[at++];
+        if (standsAlone(marker))
+            continue;
+        if (marker == kStartOfScan || marker == kEndOfImage || at + 2 > size)
+            return 0;
+        const qsizetype length = qsizetype(p[at]) << 8 | p[at + 1];
+        if (length < 2)
+            return 0;
+        if (isFrameHeader(marker))
+            return length >= 3 && at + 2 < size ? p[at + 2] : 0;
+        at += length;
+    }
+    return 0;
+}
+
 bool GifEndsEarly(const QByteArray& file)
 {
     const auto* p = reinterpret_cast<const uchar*>(file.constData());

@@ -19,6 +19,12 @@ bool JpegEndsEarly(const QByteArray& file);
 // file and for blocks the decoder is left to judge.
 bool GifEndsEarly(const QByteArray& file);
 
+// The sample precision a JPEG file's frame header states (8 in most
+// files, 12 in some that the decoder cannot take); 0 for a file that does
+// not begin as a JPEG, or whose markers end or cannot be followed before
+// a frame header.
+int JpegSamplePrecision(const QByteArray& file);
+
 // Either of the above, of a file's bytes or of a file (read whole only
 // when it begins as a JPEG or a GIF).
 bool PictureEndsEarly(const QByteArray& file);

@@ -1,31 +1,85 @@
 #include "fw/ui/CIPAddressCtrl.h"
 
 #include "fw/base/LayerText.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
 namespace fw {
+
+namespace {
+
+// The characters that end a field's number as the dot does.
+bool isDot(QChar c) { return c == u'.' || c == u',' || c == u'\u3002' || c == u'\uFF61'; }
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// What a field may hold while it is edited: digits of any number (a longer
+// value, pasted or typed, is read whole and becomes 255 with a box, never
+// cut to its first three digits), or a whole address, which the control
+// spreads over its fields at once. Any other text is refused whole.
+class FieldValidator : public CWholeNumberValidator {
+public:
+    explicit FieldValidator(QObject* parent) : CWholeNumberValidator(0, 255, parent) {}
+
+protected:
+    QString Plain(const QString& text) const override { return CIPAddressCtrl::PlainAddressText(text); }
+    bool Takes(const QString& plain) const override
+    {
+        return allDigits(plain) || CIPAddressCtrl::WholeAddress(plain, nullptr);
+    }
+};
+
+} // namespace
+
+QString CIPAddressCtrl::PlainAddressText(const QString& text)
+{
+    QString plain = AsciiForms(text);
+    for (QChar& c : plain)
+        if (isDot(c))
+            c = u'.';
+    return plain.trimmed();
+}
+
+bool CIPAddressCtrl::WholeAddress(const QString& text, uint32_t* address)
+{
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    uint32_t value = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3 || !allDigits(part) || part.toInt() > 255)
+            return false;
+        value = (value << 8) | static_cast<uint32_t>(part.toInt());
+    }
+    if (address)
+        *address = value;
+    return true;
+}
 
 CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // Digits of any number: a longer value, pasted or typed, is read whole
-    // and becomes 255 with a box, never cut to its first three digits.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         auto* field = new QLineEdit(this);
-        field->setValidator(digits);
+        field->setValidator(new FieldValidator(field));
         field->setAlignment(Qt::AlignCenter);
         field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
         field->installEventFilter(this);
@@ -51,10 +105,30 @@ uint32_t CIPAddressCtrl::GetAddress() const
     return address;
 }
 
+bool CIPAddressCtrl::enterAddress(const QString& text)
+{
+    uint32_t address = 0;
+    if (!WholeAddress(PlainAddressText(text), &address))
+        return false;
+    SetAddress(address);
+    // The caret goes where typing the address would have left it.
+    QLineEdit* last = m_fields[3];
+    if (hasFocus() || std::any_of(m_fields.begin(), m_fields.end(), [](QLineEdit* f) { return f->hasFocus(); }))
+        last->setFocus();
+    last->deselect();
+    last->setCursorPosition(static_cast<int>(last->text().size()));
+    return true;
+}
+
 void CIPAddressCtrl::onEdited(int index)
 {
     QLineEdit* field = m_fields[static_cast<size_t>(index)];
     const QString typed = field->text();
+    // A whole address the field let in (pasted from its menu or dropped).
+    if (typed.contains(u'.')) {
+        enterAddress(typed);
+        return;
+    }
     // Beyond what an int holds is above 255 too.
     bool number = false;
     const int value = typed.toInt(&number);
@@ -70,27 +144,54 @@ void CIPAddressCtrl::onEdited(int index)
     }
 }
 
+void CIPAddressCtrl::onDot(int index)
+{
+    // A dot ends the field's number: it moves on only from a field that
+    // holds one. A field just entered by a full one before it shows its
+    // old number selected, which the next key replaces: that counts as
+    // empty, so "192.168.0.7" typed in one go gives itself, never a
+    // skipped field. The dot is never typed in.
+    QLineEdit* field = m_fields[static_cast<size_t>(index)];
+    const qsizetype kept = field->text().size() - field->selectedText().size();
+    if (kept > 0 && index < 3) {
+        QLineEdit* next = m_fields[static_cast<size_t>(index + 1)];
+        next->setFocus();
+        next->selectAll();
+    }
+}
+
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
 {
+    const auto at = std::find(m_fields.begin(), m_fields.end(), watched);
+    if (at == m_fields.end())
+        return QWidget::eventFilter(watched, event);
+    const int index = static_cast<int>(at - m_fields.begin());
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        for (int i = 0; i < 4; ++i) {
-            QLineEdit* field = m_fields[static_cast<size_t>(i)];
-            if (watched != field || key->text() != QLatin1String("."))
-                continue;
-            // A dot ends the field's number: it moves on only from a field
-            // that holds one. A field just entered by a full one before it
-            // shows its old number selected, which the next key replaces:
-            // that counts as empty, so "192.168.0.7" typed in one go gives
-            // itself, never a skipped field. The dot is never typed in.
-            const qsizetype kept = field->text().size() - field->selectedText().size();
-            if (kept > 0 && i < 3) {
-                QLineEdit* next = m_fields[static_cast<size_t>(i + 1)];
-                next->setFocus();
-                next->selectAll();
-            }
+        auto* key = static_cast<QKeyEvent*>(event);
+        // An address pasted whole fills the fields, whatever the field
+        // held; any other paste goes into the field.
+        if (key->matches(QKeySequence::Paste))
+            return enterAddress(QGuiApplication::clipboard()->text());
+        const QString text = PlainAddressText(key->text());
+        if (text == QLatin1String(".") && !key->text().trimmed().isEmpty()) {
+            onDot(index);
             return true;
         }
+    } else if (event->type() == QEvent::InputMethod) {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        const QString commit = input->commitString();
+        if (commit.isEmpty())
+            return false;
+        const bool dot = PlainAddressText(commit) == QLatin1String(".") && !commit.trimmed().isEmpty();
+        if (!dot && !enterAddress(commit))
+            return false;
+        if (dot)
+            onDot(index);
+        // What the input method still composes stays with the field.
+        if (input->preeditString().isEmpty())
+            return true;
+        input->setCommitString(QString());
+        return false;
     }
     return QWidget::eventFilter(watched, event);
 }

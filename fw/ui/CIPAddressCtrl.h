@@ -1,9 +1,15 @@
 #pragma once
 // An IPv4 address control: four fields of 0 to 255 between dots. A field
-// takes digits only; a value above 255, of any length, becomes 255 with a
-// box that says so; a third digit moves on to the next field, and so does
-// a dot typed in a field that holds a number (not one only shown selected
-// on entering it). A blank field counts as 0.
+// takes decimal digits of any script ("１９２", "١٩٢"), shown as ASCII
+// digits; a value above 255, of any length, becomes 255 with a box that
+// says so; a third digit moves on to the next field, and so does a dot
+// typed in a field that holds a number (not one only shown selected on
+// entering it). The full stops of input methods ("。", "．", "｡") and the
+// comma of a keypad that types one for its decimal key are dots. An
+// address pasted or committed whole by an input method ("192.168.0.7",
+// spaces and a line end around it aside) fills the four fields; any other
+// text that is no number is refused whole, the fields unchanged, and the
+// number refusal teller says so once. A blank field counts as 0.
 #include <QWidget>
 
 #include <array>
@@ -23,11 +29,23 @@ public:
 
     QLineEdit* Field(int index) const { return m_fields[static_cast<size_t>(index)]; }
 
+    // The text with the input methods' digits as ASCII digits and every
+    // dot of theirs as ".", trimmed.
+    static QString PlainAddressText(const QString& text);
+    // Whether the text (PlainAddressText) is four numbers of 0 to 255
+    // between dots; the address they give.
+    static bool WholeAddress(const QString& text, uint32_t* address);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onEdited(int index);
+    // A dot typed in field `index`.
+    void onDot(int index);
+    // A text entered at once (a paste, an input method's commit): true when
+    // it was a whole address and filled the fields.
+    bool enterAddress(const QString& text);
 
     std::array<QLineEdit*, 4> m_fields{};
 };

@@ -50,40 +50,6 @@ private:
 };
 } // namespace
 
-QString AsciiDigits(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        // A decimal digit of any script (full-width, Arabic-Indic,
-        // Devanagari ...), the full-width and the typographic signs.
-        if (c.isDigit() && c.digitValue() >= 0)
-            out += QChar(u'0' + c.digitValue());
-        else if (c == u'\uFF0D' || c == u'\u2212' || c == u'\uFE63')
-            out += u'-';
-        else if (c == u'\uFF0B' || c == u'\uFE62')
-            out += u'+';
-        else
-            out += c;
-    }
-    return out.trimmed();
-}
-
-bool WholeNumber(const QString& typed, qlonglong* value)
-{
-    const QString text = AsciiDigits(typed);
-    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+') ? QStringView(text).mid(1) : text;
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return false;
-    bool ok = false;
-    const qlonglong v = text.toLongLong(&ok);
-    if (ok)
-        *value = v;
-    else // more digits than 64 bits hold: as far beyond either end
-        *value = text.startsWith(u'-') ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
-    return true;
-}
-
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(2);
@@ -360,12 +326,15 @@ void CPropertyGridView::EndEdit()
         editor->deleteLater();
 }
 
-void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value)
+void CPropertyGridView::CommitEdit(CMFCPropertyGridProperty* property, const QVariant& edited)
 {
     if (!m_pGrid || !m_pGrid->Contains(property))
         return;
-    if (!m_pGrid->CommitValue(property, value) && value.metaType().id() == QMetaType::QString &&
-        RefuseText(property, value.toString()))
+    // A cell shows one line: the line end of a line pasted whole is no part
+    // of the text the cell and the module get.
+    const bool text = edited.metaType().id() == QMetaType::QString;
+    const QVariant value = text ? QVariant(WithoutTrailingLineEnds(edited.toString())) : edited;
+    if (!m_pGrid->CommitValue(property, value) && text && RefuseText(property, value.toString()))
         return;
     // The handler may have removed the property; the editor closes once
     // the editor's own signal has returned.

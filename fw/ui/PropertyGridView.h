@@ -3,6 +3,7 @@
 // value) of the grid's shown properties and the in-place editor of the
 // value the user clicks. Rebuilds that the model asks for while its change
 // notification runs are done after the notification has returned.
+#include "fw/text/TypedText.h"
 #include "fw/ui/PropertyGrid.h"
 
 #include <QHash>
@@ -27,7 +28,8 @@ public:
     // Rebuilds now when a rebuild is pending.
     void FlushPending();
 
-    // The user's choice from an editor; the editor closes afterwards.
+    // The user's choice from an editor; the editor closes afterwards. A
+    // text loses the line ends at its end (a line pasted whole brings one).
     void CommitEdit(CMFCPropertyGridProperty* property, const QVariant& value);
     // A typed text the property cannot take: refused through the grid, the
     // property keeps its value; the editor closes afterwards.
@@ -80,16 +82,5 @@ private:
 
 // The editors that a property without an editor of its own gets.
 QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridView* view, QWidget* parent);
-
-// The text trimmed, with every decimal digit of any script (full-width
-// "１２３", Arabic-Indic "١٢٣" ...) as its ASCII digit and the full-width
-// and typographic minus and plus signs as "-" and "+"; nothing else changes.
-QString AsciiDigits(const QString& text);
-
-// Whether the text, spaces around it aside, is an optional sign and
-// decimal digits of any script (AsciiDigits); its value, or for more
-// digits than 64 bits hold the nearest end of 64 bits. "1e3", "0x10" and
-// "4 2" are no whole numbers.
-bool WholeNumber(const QString& text, qlonglong* value);
 
 } // namespace fw

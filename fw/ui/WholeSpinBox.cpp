@@ -1,19 +1,10 @@
 #include "fw/ui/WholeSpinBox.h"
 
-#include "fw/ui/PropertyGridView.h"
-
 #include <QLineEdit>
 
 #include <algorithm>
-#include <atomic>
 
 namespace fw {
-
-namespace {
-std::atomic<SpinRefusalTeller> g_teller{nullptr};
-} // namespace
-
-void SetSpinRefusalTeller(SpinRefusalTeller teller) { g_teller = teller; }
 
 CWholeSpinBox::CWholeSpinBox(QWidget* parent) : QSpinBox(parent)
 {
@@ -69,8 +60,7 @@ void CWholeSpinBox::fixup(QString& text) const
     if (!WholeNumber(bare, &n)) {
         // Refused whole: the box shows the value it keeps.
         if (!bare.isEmpty())
-            if (SpinRefusalTeller teller = g_teller.load())
-                teller(bare, minimum(), maximum());
+            TellNumberRefused(bare, minimum(), maximum());
         n = m_nBeforeEdit;
     }
     text = prefix() + QString::number(std::clamp<qlonglong>(n, minimum(), maximum())) + suffix();

@@ -7,15 +7,13 @@
 // value it then holds. Decimal digits of any script (full-width "１２３",
 // Arabic-Indic "١٢٣") are the digits they are; a text that is no whole
 // number ("1e3", "0x10", "4 2") is refused whole when the edit ends: the box
-// keeps and shows its value, and the refusal teller says so with the range.
+// keeps and shows its value, and the number refusal teller says so with the
+// range.
+#include "fw/text/TypedText.h"
+
 #include <QSpinBox>
 
 namespace fw {
-
-// Tells the user of a text refused by a CWholeSpinBox, with the box's range.
-using SpinRefusalTeller = void (*)(const QString& typed, int min, int max);
-// The program installs its teller (a line in its output); nullptr: none.
-void SetSpinRefusalTeller(SpinRefusalTeller teller);
 
 class CWholeSpinBox : public QSpinBox {
 public:

@@ -6,6 +6,7 @@
 
 #include "canvas/PageFile.h"
 #include "canvas/view/CorvaneView.h"
+#include "fw/sys/ProgramFolder.h"
 #include "fw/ui/PropertyGrid.h"
 #include "tree/CFileView.h"
 
@@ -28,6 +29,20 @@ inline void settle(int ms = 0)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (t.elapsed() < ms);
 }
+
+// For the test's life, F7 as a test runs it: with the program's own font
+// files, asking nothing, and opening no folder and making no disk image.
+struct QuietCompile {
+    QuietCompile()
+    {
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+        EditorStateData& settings = theApp.m_editorState;
+        settings.m_bSaveBeforeCompile = 0;
+        settings.m_bOpenOutputFolder = 0;
+        settings.m_bOutputImageFile = 0;
+    }
+    ~QuietCompile() { fw::SetProgramFolder(QString()); }
+};
 
 // Closes the test's project when the test ends, so the next test in the
 // same process starts without one.

@@ -128,6 +128,45 @@ inline void AddPage(CMainFrame& frame)
     ASSERT_TRUE(openProject().m_bModified);
 }
 
+// The texts of the message boxes the user was shown (logged "box:<text>").
+inline QStringList BoxesOf(const ScriptedUser& user)
+{
+    QStringList boxes;
+    for (const QString& entry : user.log)
+        if (entry.startsWith("box:"))
+            boxes << entry.mid(4);
+    return boxes;
+}
+
+// Every entry below `folder`, hidden ones too, with its size: what a
+// command made or removed there shows.
+inline QStringList EntriesBelow(const QString& folder)
+{
+    QStringList entries;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        entries << path.mid(folder.size()) + " " + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+// The lines that say a file of the project is not there, that something
+// was dropped or left out, or that the tree was made anew.
+inline QStringList MissingLines(const QStringList& lines)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        for (const char* word : {"missing", "dropped", "rebuilt", "left out", "Failed"})
+            if (line.contains(QLatin1String(word), Qt::CaseInsensitive)) {
+                found << line;
+                break;
+            }
+    return found;
+}
+
 // A test's name made of a table row's description.
 template <typename Info>
 std::string RowName(const Info& info)

@@ -36,13 +36,20 @@ bool put(const QString& path, const QByteArray& bytes)
     return writeFile(path, bytes);
 }
 
-// Another editor's save: the tree file of the project rewritten.
+// Another editor's save: a second editor opens the project, its tree file
+// changes, it saves into the saved folder and closes.
 void anotherEditorSaves(const QString& saved)
 {
-    const QByteArray tree = readFile(saved + "/Demo.xml");
+    CProjectManager other;
+    ASSERT_EQ(other.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = other.GetProjectDir();
+    const QByteArray tree = readFile(copy + "Demo.xml");
     ASSERT_FALSE(tree.isEmpty());
-    ASSERT_TRUE(QFile::remove(saved + "/Demo.xml"));
-    ASSERT_TRUE(writeFile(saved + "/Demo.xml", tree + "\n"));
+    ASSERT_TRUE(writeFile(copy + "Demo.xml", tree + "\n"));
+    CProjectFileSync sync(&other);
+    EXPECT_TRUE(sync.SaveToSavedFolder(0));
+    other.DeleteWorkingCopy();
+    other.Reset();
 }
 
 const Row kRows[] = {

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 
 namespace multilingual_test {
@@ -70,7 +71,7 @@ bool hasChineseCharacters(const QString& text)
 
 TEST(Multilingual, EverySlotIsFilledInBothLanguages)
 {
-    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 459, 321, 262, 44, 51};
+    const std::array<int, kTextAreaCount> sizes = {20, 36, 66, 56, 461, 321, 262, 44, 51};
     EXPECT_EQ(CMultilingual::kAreaSizes, sizes);
     // Chinese first, then English: the English fill leaves nothing of the
     // Chinese one behind.
@@ -545,18 +546,23 @@ struct Shown {
     QStringList boxes;
 };
 
-// A saved project "Demo" on a small disk of the test's own, made and
-// closed in the Chinese interface, and the main window it was made in.
+// A saved project "Demo", made and closed in the Chinese interface, and the
+// main window it was made in; on a small disk of the test's own where the
+// failure needs one, else in a folder of the test's.
 struct ChineseFixture {
     CommandsFixture f;
     ScriptedUser user;
     std::unique_ptr<CMainFrame> frame = f.openFrame();
-    testsupport::ScratchTmpfs disk{f.dir.path() + "disk", "8m"};
+    std::optional<testsupport::ScratchTmpfs> disk;
     const QString location = f.dir.path() + "disk/";
     const QString saved = location + "Demo";
 
-    ChineseFixture()
+    explicit ChineseFixture(bool onDisk)
     {
+        if (onDisk)
+            disk.emplace(location, "8m");
+        else
+            QDir().mkpath(location);
         theApp.m_editorState.m_nLanguage = 1;
         theApp.m_Multilingual.SetLanguage(1);
         fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
@@ -565,8 +571,10 @@ struct ChineseFixture {
     }
     ~ChineseFixture()
     {
-        disk.setReadOnly(false);
-        disk.unfill();
+        if (disk) {
+            disk->setReadOnly(false);
+            disk->unfill();
+        }
         if (openProject().m_bLoaded)
             frame->CloseProjectNoSave();
         fw::SetProgramFolder(QString());
@@ -646,43 +654,45 @@ struct LowerLayerFailure {
     std::function<void(ChineseFixture&)> meet;
     // What the user must be told of it, in Chinese.
     const char* says;
+    // Met on a disk of the test's own, which only root can mount.
+    bool onDisk = false;
 };
 
 const LowerLayerFailure kLowerLayerFailures[] = {
     {"a save on a read-only file system",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.openChanged());
-         ASSERT_TRUE(t.disk.setReadOnly(true));
+         ASSERT_TRUE(t.disk->setReadOnly(true));
          t.watch();
          t.frame->Router().Route(32945);
      },
-     "只读文件系统"},
+     "只读文件系统", true},
     {"a save on a full disk",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.openChanged());
-         ASSERT_TRUE(t.disk.leaveFree(0));
+         ASSERT_TRUE(t.disk->leaveFree(0));
          t.watch();
          t.frame->Router().Route(32945);
      },
-     "设备上没有剩余空间"},
+     "设备上没有剩余空间", true},
     {"Save As onto a full disk",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.openChanged());
-         ASSERT_TRUE(t.disk.leaveFree(0));
+         ASSERT_TRUE(t.disk->leaveFree(0));
          t.user.savePaths = {t.location + "Copy.vz9"};
          t.watch();
          t.frame->Router().Route(32793);
      },
-     "设备上没有剩余空间"},
+     "设备上没有剩余空间", true},
     {"a close with Yes on a read-only file system",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.openChanged());
-         ASSERT_TRUE(t.disk.setReadOnly(true));
+         ASSERT_TRUE(t.disk->setReadOnly(true));
          t.user.saveAnswer = IDYES;
          t.watch();
          t.frame->Router().Route(33191);
      },
-     "只读文件系统"},
+     "只读文件系统", true},
     {"an open and a save of read-only files in read-only folders",
      [](ChineseFixture& t) {
          testsupport::Unprivileged rights(QStringList{t.f.dir.path(), t.location, t.f.config.path(), t.f.user});
@@ -700,31 +710,31 @@ const LowerLayerFailure kLowerLayerFailures[] = {
     {"an open on a read-only file system",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.make());
-         ASSERT_TRUE(t.disk.setReadOnly(true));
+         ASSERT_TRUE(t.disk->setReadOnly(true));
          t.watch();
          t.user.openPaths = {t.saved + "/Demo.vz9"};
          t.frame->Router().Route(32792);
      },
-     "只读文件系统"},
+     "只读文件系统", true},
     {"an open on a full disk",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.make());
          ASSERT_TRUE(testsupport::writeFile(t.saved + "/Resource/Background Images/DP0000.bmp",
                                             QByteArray(256 * 1024, 'b')));
-         ASSERT_TRUE(t.disk.leaveFree(64 * 1024));
+         ASSERT_TRUE(t.disk->leaveFree(64 * 1024));
          t.watch();
          t.user.openPaths = {t.saved + "/Demo.vz9"};
          t.frame->Router().Route(32792);
      },
-     "设备上没有剩余空间"},
+     "设备上没有剩余空间", true},
     {"a close whose working copy cannot be deleted",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.reopened());
-         ASSERT_TRUE(t.disk.setReadOnly(true));
+         ASSERT_TRUE(t.disk->setReadOnly(true));
          t.watch();
          t.frame->Router().Route(33191);
      },
-     "只读文件系统"},
+     "只读文件系统", true},
     {"a damaged project file opened",
      [](ChineseFixture& t) {
          ASSERT_NO_FATAL_FAILURE(t.make());
@@ -858,9 +868,9 @@ class LowerLayerFailuresInChinese : public testing::TestWithParam<LowerLayerFail
 TEST_P(LowerLayerFailuresInChinese, EveryLineAndBoxIsChinese)
 {
     const LowerLayerFailure& failure = GetParam();
-    ChineseFixture t;
-    if (!t.disk.mounted())
-        GTEST_SKIP() << t.disk.why;
+    ChineseFixture t(failure.onDisk);
+    if (t.disk && !t.disk->mounted())
+        GTEST_SKIP() << t.disk->why;
     ASSERT_NO_FATAL_FAILURE(failure.meet(t));
     if (IsSkipped())
         return;

@@ -68,17 +68,6 @@ QStringList caseTwins(const QString& folder)
     return twins;
 }
 
-// The lines that say a file of the project is not there.
-QStringList missingLines(const QStringList& lines)
-{
-    QStringList found;
-    for (const QString& line : lines)
-        if (line.contains("missing", Qt::CaseInsensitive) || line.contains("dropped", Qt::CaseInsensitive) ||
-            line.contains("rebuilt", Qt::CaseInsensitive) || line.contains("Failed", Qt::CaseInsensitive))
-            found << line;
-    return found;
-}
-
 // The saved folder's path of a row's entry after its renaming.
 QString renamedPath(const QString& saved, const Row& row)
 {
@@ -151,7 +140,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     // The open clears the output pane first: every line there is its own.
     ASSERT_NO_FATAL_FAILURE(open());
     CProjectManager& p = openProject();
-    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open";
+    EXPECT_EQ(MissingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open";
     qsizetype from = 0;
     EXPECT_EQ(p.GetPageList().size(), 1);
 
@@ -164,7 +153,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     frame->Router().Route(32945);
     QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
     EXPECT_TRUE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
-    EXPECT_EQ(missingLines(lines), QStringList{}) << "the save";
+    EXPECT_EQ(MissingLines(lines), QStringList{}) << "the save";
     EXPECT_EQ(caseTwins(saved), QStringList{}) << "a second file beside the one found";
     EXPECT_TRUE(QFileInfo::exists(renamed)) << "kept under the name it was found under";
 
@@ -173,7 +162,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     lines = CommandsFixture::outputLines(*frame).mid(from);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
-    EXPECT_EQ(missingLines(lines), QStringList{}) << "the compile";
+    EXPECT_EQ(MissingLines(lines), QStringList{}) << "the compile";
     const QString kdrv = p.GetModuleOutputDir();
     const QStringList outputs = QDir(kdrv).entryList(QDir::Files);
     for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN"})
@@ -185,7 +174,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     ASSERT_FALSE(openProject().m_bLoaded);
     EXPECT_EQ(caseTwins(saved), QStringList{});
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(missingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open again";
+    EXPECT_EQ(MissingLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open again";
     EXPECT_EQ(openProject().GetPageList().size(), 2) << "the page the edit added";
     bool found = false;
     fw::ResolvePath(saved, "Resource/Background Images/DP0001-sea.bmp", &found);

@@ -1,14 +1,17 @@
-// One table of BMP files, laid out from the format's tables (12-, 40-, 64-,
-// 108- and 124-byte headers, 8, 16, 24 and 32 bits, colour tables, bit
-// fields with and without an alpha mask, rows top-down, damaged headers,
-// files cut in their headers and in their pixels), through every path that
-// takes a picture: the page's picture cache, the preview pane, the
-// icon-library thumbnails, the three imports (the project's icons, an icon
-// library, an animation's frames), the compile's module picture converter,
-// and the resolution converter as a picture and as a frame. Each path takes
-// the same files at the same size with the same alpha, the compile writes
-// what the page shows, and each path refuses the same files for the same
-// reason, saying it.
+// One table of BMP files, laid out from the format's tables (12-, 40-, 52-,
+// 56-, 64-, 108- and 124-byte headers, 4, 8, 16, 24 and 32 bits, colour
+// tables, bit fields with and without an alpha mask, rows top-down, rows
+// stated at 0 or within the colour table, planes other than 1, damaged
+// headers, files cut in their headers and in their pixels), and a JPEG of
+// 12-bit samples, through every path that takes a picture: the page's
+// picture cache, the preview pane, the icon-library thumbnails, the three
+// imports (the project's icons, an icon library, an animation's frames),
+// the compile's module picture converter (icons, page pictures, icon
+// library pictures), and the resolution converter as a picture and as a
+// frame. Each path takes the same files at the same size with the same
+// alpha and the colours an outside reader reads, the compile writes what
+// the page shows, and each path refuses the same files for the same reason,
+// saying it in one wording.
 #include "../dialogs/DialogTestSupport.h"
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
@@ -52,9 +55,6 @@ constexpr int kWidth = 8, kHeight = 4;
 // its fourth byte 0: clear where that byte is the picture's alpha.
 constexpr uint32_t kLeft = 0xFFC8280Au, kRight = 0x000A28C8u;
 const QRgb kLeftColour = qRgb(200, 40, 10), kRightColour = qRgb(10, 40, 200);
-// Their module pixels: blue in the top five bits, green in the middle six,
-// red in the low five.
-constexpr uint16_t kLeftCode = 0x0959, kRightCode = 0xC941;
 // The preview's checkerboard at (6, 1): its light grey square.
 const QRgb kBoard = qRgb(204, 204, 204);
 const std::vector<uint32_t> kRgbMasks{0x00FF0000u, 0x0000FF00u, 0x000000FFu};
@@ -173,9 +173,66 @@ QByteArray deeperBitmap(int bits)
     return b;
 }
 
-// The 5-5-5 colours the decoder makes of the two halves (each 5-bit value
-// times 8).
-const QRgb kLeft555 = qRgb(200, 40, 8), kRight555 = qRgb(8, 40, 200);
+// The 5-5-5 colours of the two halves, each 5-bit value widened by
+// repeating its high bits.
+const QRgb kLeft555 = qRgb(206, 41, 8), kRight555 = qRgb(8, 41, 206);
+
+// A bitmap of 16 bits a pixel: the left half stores `left`, the right half
+// `right`; 5-5-5 without masks, else the bit fields given (after a 40-byte
+// header, or in a 52-, 56-, 108- or 124-byte one).
+QByteArray bmp16(uint32_t headerSize, const std::vector<uint32_t>& masks, uint16_t left, uint16_t right)
+{
+    BmpFields f = fieldsOf(headerSize, false, 16, masks.empty() ? 0 : 3);
+    f.masks = masks;
+    std::vector<uint32_t> px(size_t(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            px[size_t(y * kWidth + x)] = x < kWidth / 2 ? left : right;
+    return bmpFile(f, px);
+}
+
+const std::vector<uint32_t> k565{0xF800u, 0x07E0u, 0x001Fu}, k555{0x7C00u, 0x03E0u, 0x001Fu};
+// White, and the grey of 15 of 31 (31 of 63 green): 123 (125) where each
+// channel is widened by repeating its high bits.
+constexpr uint16_t kWhite565 = 0xFFFF, kGrey565 = 15 << 11 | 31 << 5 | 15;
+constexpr uint16_t kWhite555 = 0x7FFF, kGrey555 = 15 << 10 | 15 << 5 | 15;
+const QRgb kWhite = qRgb(255, 255, 255), kGrey565Colour = qRgb(123, 125, 123), kGrey555Colour = qRgb(123, 123, 123);
+
+// A bitmap of 4 bits a pixel, its colour table of 16 entries (1 the left
+// colour, 2 the right one, the others grey), none counted in its header.
+QByteArray bmp4()
+{
+    BmpFields f = fieldsOf(40, false, 4);
+    f.table = std::vector<uint32_t>(16, 0x808080);
+    f.table[1] = kLeft & 0xFFFFFF;
+    f.table[2] = kRight & 0xFFFFFF;
+    std::vector<uint32_t> px(size_t(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            px[size_t(y * kWidth + x)] = x < kWidth / 2 ? 1 : 2;
+    return bmpFile(f, px);
+}
+
+// A JPEG of 8 x 4 pixels of 12-bit samples, from the format's tables: the
+// start of image; a quantisation table of 16-bit entries, all 1; the frame
+// header of extended sequential coding (SOF1) with a precision of 12, one
+// component; a DC and an AC Huffman table of one code each (the 1-bit code
+// 0 for difference category 0, and for the end of block); the scan header;
+// one block of those two codes (bits 00, padded with 1s); the end of image.
+QByteArray twelveBitJpeg()
+{
+    QByteArray j = QByteArray::fromHex("FFD8");
+    j += QByteArray::fromHex("FFDB008310");
+    for (int i = 0; i < 64; ++i)
+        j += QByteArray::fromHex("0001");
+    j += QByteArray::fromHex("FFC1000B0C0004000801011100");
+    j += QByteArray::fromHex("FFC4001400") + QByteArray::fromHex("01") + QByteArray(15, '\0') + QByteArray(1, '\0');
+    j += QByteArray::fromHex("FFC4001410") + QByteArray::fromHex("01") + QByteArray(15, '\0') + QByteArray(1, '\0');
+    j += QByteArray::fromHex("FFDA0008010100003F00");
+    j += QByteArray::fromHex("3F");
+    j += QByteArray::fromHex("FFD9");
+    return j;
+}
 
 struct Case {
     const char* what;
@@ -186,6 +243,11 @@ struct Case {
     // What an outside reader reads of the file: null, the colours above;
     // empty where it reads no such form.
     const char* outside = nullptr;
+    // The file the outside reader reads in its place, where it refuses a
+    // field every other decoder passes over (planes, rows stated at 0):
+    // the same picture with that field put right. Empty: the file itself.
+    QByteArray outsideReads = {};
+    const char* extension = "bmp";
 };
 
 const QByteArray kPlain24 = bmp(40, false, 24);
@@ -223,9 +285,55 @@ const Case kCases[] = {
     {"a 124-byte header, bit fields and an alpha mask, top-down", bmp(124, true, 32, 3, 0xFF000000u), true, nullptr},
     {"a 124-byte header, bit fields, red in the fourth byte", highMasks(124), false, nullptr},
     {"8 bits a pixel, a colour table", deeperBitmap(8), false, nullptr},
-    // The decoders widen 5 bits to 8 in their own ways; the module codes
-    // are the same.
-    {"16 bits a pixel", deeperBitmap(16), false, nullptr, kLeft555, kRight555, "8 4 206,41,8 8,41,206"},
+    {"4 bits a pixel, 16 entries none counted", bmp4(), false, nullptr},
+    // 16 bits: each channel widened by repeating its high bits.
+    {"16 bits a pixel", deeperBitmap(16), false, nullptr, kLeft555, kRight555},
+    {"16 bits, 5-5-5: white and mid-grey", bmp16(40, {}, kWhite555, kGrey555), false, nullptr, kWhite,
+     kGrey555Colour},
+    {"16 bits, 5-5-5 bit fields: white and mid-grey", bmp16(40, k555, kWhite555, kGrey555), false, nullptr, kWhite,
+     kGrey555Colour},
+    {"16 bits, 5-6-5 bit fields: white and mid-grey", bmp16(40, k565, kWhite565, kGrey565), false, nullptr, kWhite,
+     kGrey565Colour},
+    {"16 bits, 5-6-5 in a 56-byte header", bmp16(56, k565, kWhite565, kGrey565), false, nullptr, kWhite,
+     kGrey565Colour},
+    {"16 bits, 5-6-5 in a 108-byte header", bmp16(108, k565, kWhite565, kGrey565), false, nullptr, kWhite,
+     kGrey565Colour},
+    {"16 bits, 5-6-5 in a 124-byte header: grey and white", bmp16(124, k565, kGrey565, kWhite565), false, nullptr,
+     kGrey565Colour, kWhite},
+    // The masks in the header's own fields, as the 108-byte one holds them.
+    {"a 56-byte header, bit fields and an alpha mask", bmp(56, false, 32, 3, 0xFF000000u), true, nullptr},
+    {"a 56-byte header, bit fields and an alpha mask, top-down", bmp(56, true, 32, 3, 0xFF000000u), true, nullptr},
+    {"a 56-byte header, bit fields, an empty alpha mask", bmp(56, false, 32, 3), true, nullptr},
+    {"a 56-byte header, 32 bits", bmp(56, false, 32), true, nullptr},
+    {"a 56-byte header, 24 bits", bmp(56, false, 24), false, nullptr},
+    {"a 52-byte header, bit fields", bmp(52, false, 32, 3), true, nullptr},
+    // Planes are passed over; rows stated at 0 are those after the headers
+    // and the colour table.
+    {"0 planes", bmpWith(40, 24, [](BmpFields& f) { f.planes = 0; }), false, nullptr, kLeftColour, kRightColour,
+     nullptr, kPlain24},
+    {"2 planes", bmpWith(40, 24, [](BmpFields& f) { f.planes = 2; }), false, nullptr, kLeftColour, kRightColour,
+     nullptr, kPlain24},
+    {"30 000 planes", bmpWith(40, 24, [](BmpFields& f) { f.planes = 30000; }), false, nullptr, kLeftColour,
+     kRightColour, nullptr, kPlain24},
+    {"a 32-bit file of 0 planes", bmpWith(40, 32, [](BmpFields& f) { f.planes = 0; }), true, nullptr, kLeftColour,
+     kRightColour, nullptr, bmp(40, false, 32)},
+    {"a core header of 2 planes", bmpWith(12, 24, [](BmpFields& f) { f.planes = 2; }), false, nullptr, kLeftColour,
+     kRightColour, nullptr, bmp(12, false, 24)},
+    {"24 bits, rows stated at 0", withField(kPlain24, 10, 0), false, nullptr, kLeftColour, kRightColour, nullptr,
+     kPlain24},
+    {"a core header, rows stated at 0", withField(bmp(12, false, 24), 10, 0), false, nullptr, kLeftColour,
+     kRightColour, nullptr, bmp(12, false, 24)},
+    {"24 bits, a colour table of 256, rows stated at 0",
+     withField(bmpWith(40, 24, [](BmpFields& f) { f.colours = 256; }), 10, 0), false, nullptr, kLeftColour,
+     kRightColour, nullptr, bmpWith(40, 24, [](BmpFields& f) { f.colours = 256; })},
+    {"bit fields after a 40-byte header, rows stated at 0", withField(bmp(40, false, 32, 3), 10, 0), true, nullptr,
+     kLeftColour, kRightColour, nullptr, bmp(40, false, 32, 3)},
+    {"a 124-byte header, rows stated at 0", withField(bmp(124, false, 32, 3, 0xFF000000u), 10, 0), true, nullptr,
+     kLeftColour, kRightColour, nullptr, bmp(124, false, 32, 3, 0xFF000000u)},
+    {"8 bits, a colour table, rows stated at 0", withField(deeperBitmap(8), 10, 0), false, nullptr, kLeftColour,
+     kRightColour, nullptr, deeperBitmap(8)},
+    {"4 bits, 16 entries none counted, rows stated at 0", withField(bmp4(), 10, 0), false, nullptr, kLeftColour,
+     kRightColour, nullptr, bmp4()},
     {"a 40-byte header cut at 40 bytes", kPlain24.left(40), false, "it ends within its headers"},
     {"a 108-byte header cut at 100 bytes", bmp(108, false, 32, 3).left(100), false, "it ends within its headers"},
     {"the masks after a 40-byte header cut", bmp(40, false, 32, 3).left(60), false, "it ends within its headers"},
@@ -240,10 +348,10 @@ const Case kCases[] = {
      "it ends before the last row of its pixels"},
     {"a core header, a row short", bmp(12, false, 24, 0, 0, false, 3), false,
      "it ends before the last row of its pixels"},
-    {"30 000 planes", bmpWith(40, 24, [](BmpFields& f) { f.planes = 30000; }), false,
-     "it states 30000 planes, where a bitmap has 1"},
     {"a 66-byte header", bmp(66, false, 24), false,
-     "its information header of 66 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+     "its information header of 66 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+    {"a 60-byte header", bmp(60, false, 32, 3), false,
+     "its information header of 60 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
     {"a width of -127", bmpWith(40, 24, [](BmpFields& f) { f.width = -127; }), false,
      "its size -127x4 is out of range"},
     {"3 000 000 x 2 000 000", bmpWith(40, 24, [](BmpFields& f) { f.width = 3000000; f.height = 2000000; }, 0),
@@ -262,6 +370,14 @@ const Case kCases[] = {
      false, "its pixels are stated to start at byte 54, within its headers (66 bytes)"},
     {"the rows stated past the end", withField(kPlain24, 10, 5000), false,
      "its pixels are stated to start at byte 5000, past its end (150 bytes)"},
+    {"8 bits, the rows stated within the colour table", withField(deeperBitmap(8), 10, 94), false,
+     "its pixels are stated to start at byte 94, within its colour table (bytes 54 to 1077)"},
+    {"8 bits, the rows stated at the colour table's last entry", withField(deeperBitmap(8), 10, 1074), false,
+     "its pixels are stated to start at byte 1074, within its colour table (bytes 54 to 1077)"},
+    {"4 bits, the rows stated on the 16 entries none counted", withField(bmp4(), 10, 54), false,
+     "its pixels are stated to start at byte 54, within its colour table (bytes 54 to 117)"},
+    {"a JPEG of 12-bit samples", twelveBitJpeg(), false, "its 12-bit samples are not supported (8-bit ones are)",
+     kLeftColour, kRightColour, nullptr, {}, "jpg"},
 };
 
 QRgb rgbOf(QRgb pixel) { return pixel | 0xFF000000u; }
@@ -366,6 +482,11 @@ struct FlatteningHost : FakeHost {
         FakeHost::FlattenTransparentImage(path);
         theApp.m_projectManager.FlattenTransparentImage(path);
     }
+    void FlattenTransparentFrames(const QStringList& paths) override
+    {
+        flattened << paths;
+        theApp.m_projectManager.FlattenTransparentFrames(paths);
+    }
 };
 
 // The one file in a folder; empty when there is none (or more).
@@ -440,13 +561,17 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
     ASSERT_EQ(pane.ComposedImage().size(), QSize(kWidth, kHeight));
 
     int n = 0;
-    for (const Case& c : kCases) {
+    // Each case on its own: a fatal failure of one leaves the others run.
+    const auto check = [&](const Case& c) {
         SCOPED_TRACE(c.what);
         // A new name for each, as the pictures' caches know them by path.
-        const QString path = dir.file(QStringLiteral("DI%1-picture.bmp").arg(++n, 4, 10, QChar('0')));
+        const QString path =
+            dir.file(QStringLiteral("DI%1-picture.%2").arg(++n, 4, 10, QChar('0')).arg(QLatin1String(c.extension)));
         ASSERT_TRUE(writeFile(path, c.bytes));
+        const bool bitmap = QLatin1String(c.extension) == QLatin1String("bmp");
         const QString icon = dir.file(QStringLiteral("icon%1.bin").arg(n));
         const QString page = dir.file(QStringLiteral("page%1.bin").arg(n));
+        const QString libraryPixels = dir.file(QStringLiteral("library%1.bin").arg(n));
         const QString asPicture = dir.file(QStringLiteral("picture%1.bmp").arg(n));
         const QString asFrame = dir.file(QStringLiteral("frame%1.bmp").arg(n));
         CImageConverter compile;
@@ -462,6 +587,9 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         const QString iconWhy = compile.LastError();
         const int pageWritten = compile.ConvertPicture(path, page);
         const QString pagePictureWhy = compile.LastError();
+        // An icon library's picture of any kind, as its compile converts it.
+        const int libraryWritten = compile.ConvertFileToRgb565(path, libraryPixels);
+        const QString libraryWhy = compile.LastError();
         const bool picture = sameSize().ConvertPicture(path, asPicture, QSize(), false, &pictureWhy);
         const bool frame = sameSize().ConvertPicture(path, asFrame, QSize(), true, &frameWhy);
         const Imports imported(path);
@@ -476,30 +604,46 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             EXPECT_EQ(previewWhy, refusal);
             EXPECT_TRUE(thumbnail.isNull());
             EXPECT_EQ(thumbnailWhy, refusal);
-            EXPECT_EQ(iconWritten, 0);
-            EXPECT_EQ(iconWhy, refusal);
-            EXPECT_EQ(pageWritten, 0);
-            EXPECT_EQ(pagePictureWhy, refusal);
+            // The compile takes the project's icons and page pictures as
+            // bitmaps only; an icon library's pictures of any kind.
+            if (bitmap) {
+                EXPECT_EQ(iconWritten, 0);
+                EXPECT_EQ(iconWhy, refusal);
+                EXPECT_EQ(pageWritten, 0);
+                EXPECT_EQ(pagePictureWhy, refusal);
+            }
+            EXPECT_EQ(libraryWritten, 0);
+            EXPECT_EQ(libraryWhy, refusal);
             EXPECT_FALSE(picture);
             EXPECT_EQ(pictureWhy, refusal);
             EXPECT_FALSE(frame);
             EXPECT_EQ(frameWhy, refusal);
-            for (const QString& made : {icon, page, asPicture, asFrame})
+            for (const QString& made : {icon, page, libraryPixels, asPicture, asFrame})
                 EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
-            // Each import says it, once, for the same reason, and takes nothing.
-            EXPECT_EQ(imported.iconLines, QStringList{refusal});
-            EXPECT_EQ(imported.libraryLines, QStringList{refusal});
-            EXPECT_EQ(imported.frameLines, QStringList{"ERROR:Can not import." + refusal});
+            // Each import says it, once, for the same reason in the same
+            // words, and takes nothing.
+            const QStringList line{"ERROR:Can not import." + refusal};
+            EXPECT_EQ(imported.iconLines, line);
+            EXPECT_EQ(imported.libraryLines, line);
+            EXPECT_EQ(imported.frameLines, line);
             EXPECT_TRUE(imported.icon.isEmpty()) << imported.icon.toStdString();
             EXPECT_TRUE(imported.libraryIcon.isEmpty()) << imported.libraryIcon.toStdString();
             EXPECT_TRUE(imported.frame.isEmpty()) << imported.frame.toStdString();
-            continue;
+            return;
         }
 
-        // An outside reader takes the fixture for what it is.
+        // An outside reader takes the fixture for what it is (or the same
+        // picture with the field it refuses put right).
         const QString outside = c.outside ? QString::fromLatin1(c.outside) : coloursText(c);
-        if (magick && !outside.isEmpty())
-            EXPECT_EQ(outsideReading(path), outside);
+        if (magick && !outside.isEmpty()) {
+            QString read = path;
+            if (!c.outsideReads.isEmpty()) {
+                read = dir.file(QStringLiteral("outside%1.bmp").arg(n));
+                ASSERT_TRUE(writeFile(read, c.outsideReads));
+                EXPECT_NE(outsideReading(path), outside) << "the outside reader refuses the field";
+            }
+            EXPECT_EQ(outsideReading(read), outside);
+        }
 
         // The page: the picture's colours (the module shows no alpha of a
         // bitmap) and its size, for the drawing and for the element's size.
@@ -515,11 +659,12 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         EXPECT_EQ(composed.pixel(6, 1), c.alpha ? kBoard : c.right);
         expectShownAsTheSource(path, c);
 
-        // The thumbnail: the picture's size, its clear half clear.
+        // The thumbnail: the picture's size, its clear half clear (and
+        // white, the list's transparent colour).
         ASSERT_FALSE(thumbnail.isNull()) << thumbnailWhy.toStdString();
         EXPECT_EQ(thumbnailOf, QSize(kWidth, kHeight));
-        EXPECT_EQ(qAlpha(thumbnail.pixel(10, 17)), 255);
-        EXPECT_EQ(qAlpha(thumbnail.pixel(60, 17)), c.alpha ? 0 : 255);
+        EXPECT_EQ(qAlpha(thumbnail.pixel(10, 17)), c.left == kWhite ? 0 : 255);
+        EXPECT_EQ(qAlpha(thumbnail.pixel(60, 17)), c.alpha || c.right == kWhite ? 0 : 255);
 
         // The compile: the icon file's size and the module pixels of the
         // colours, rows from the top; the page picture the same pixels;
@@ -528,10 +673,12 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
         const QByteArray iconFile = readFile(icon);
         ASSERT_EQ(iconFile.size(), 6 + kWidth * kHeight * 2);
         EXPECT_EQ(iconFile.left(6), QByteArray("\x00\x08\x00\x04\x00\x01", 6));
-        EXPECT_EQ(codeAt(iconFile.mid(6), 0), kLeftCode);
-        EXPECT_EQ(codeAt(iconFile.mid(6), kWidth * kHeight - 1), kRightCode);
+        EXPECT_EQ(codeAt(iconFile.mid(6), 0), codeOf(c.left));
+        EXPECT_EQ(codeAt(iconFile.mid(6), kWidth * kHeight - 1), codeOf(c.right));
         ASSERT_EQ(pageWritten, 1) << pagePictureWhy.toStdString();
         EXPECT_EQ(readFile(page), iconFile.mid(6));
+        ASSERT_GT(libraryWritten, 0) << libraryWhy.toStdString();
+        EXPECT_EQ(readFile(libraryPixels), iconFile.mid(6));
         expectCompiledAsThePageShows(path, dir.file("shown.bin"));
 
         // The imports: the project's icons, an icon library, an animation's
@@ -569,7 +716,9 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             // Written bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(copy).topDown);
         }
-    }
+    };
+    for (const Case& c : kCases)
+        check(c);
 }
 
 // A JPEG or GIF cut in its pixel data is decoded with made-up rows for what

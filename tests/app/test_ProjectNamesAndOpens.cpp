@@ -28,30 +28,6 @@ using namespace savedproject;
 
 namespace {
 
-// Every entry below `folder`, hidden ones too, with its size: what a
-// command made or removed there shows.
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList entries;
-    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        entries << path.mid(folder.size()) + " " + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
-    }
-    entries.sort();
-    return entries;
-}
-
-QStringList boxesOf(const ScriptedUser& user)
-{
-    QStringList boxes;
-    for (const QString& entry : user.log)
-        if (entry.startsWith("box:"))
-            boxes << entry.mid(4);
-    return boxes;
-}
-
 // The file system's limit for a name in `folder`, as the system says it.
 int nameMax(const QString& folder)
 {
@@ -106,13 +82,13 @@ TEST(ProjectNames, SaveAsRefusesANameTooLongForTheFileSystem)
     };
     for (const auto& c : tooLong) {
         SCOPED_TRACE(c.what);
-        const QStringList before = entriesBelow(elsewhere);
+        const QStringList before = EntriesBelow(elsewhere);
         user.log.clear();
         user.savePaths = {elsewhere + c.name + ".vz9"};
         QCoreApplication::processEvents(); // the last save's notice
         frame->ClearOutput();
         frame->Router().Route(32793);
-        const QStringList boxes = boxesOf(user);
+        const QStringList boxes = BoxesOf(user);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
         EXPECT_TRUE(boxes[0].startsWith("The name \"" + c.name + "\" is too long for " + elsewhere.chopped(1)))
             << boxes[0].toStdString();
@@ -121,7 +97,7 @@ TEST(ProjectNames, SaveAsRefusesANameTooLongForTheFileSystem)
         EXPECT_TRUE(boxes[0].contains(QString::number(longest / 3) + " Chinese characters")) << boxes[0].toStdString();
         EXPECT_EQ(user.count("save"), 2) << "the dialog comes back";
         EXPECT_FALSE(SaidSaveSucceeded(CommandsFixture::outputLines(*frame)));
-        EXPECT_EQ(entriesBelow(elsewhere), before) << "nothing made";
+        EXPECT_EQ(EntriesBelow(elsewhere), before) << "nothing made";
         EXPECT_EQ(openProject().m_strProjectName, "Demo");
         EXPECT_TRUE(openProject().m_bLoaded);
     }
@@ -132,7 +108,7 @@ TEST(ProjectNames, SaveAsRefusesANameTooLongForTheFileSystem)
     user.log.clear();
     user.savePaths = {elsewhere + fits + ".vz9"};
     frame->Router().Route(32793);
-    EXPECT_TRUE(boxesOf(user).isEmpty()) << boxesOf(user).join('\n').toStdString();
+    EXPECT_TRUE(BoxesOf(user).isEmpty()) << BoxesOf(user).join('\n').toStdString();
     ASSERT_TRUE(openProject().m_bLoaded);
     EXPECT_EQ(openProject().m_strProjectName, fits);
     frame->Router().Route(33191);
@@ -160,7 +136,7 @@ TEST(ProjectNames, NewRefusesANameTooLongForTheFileSystem)
         user.newProjectOks = 1;
         frame->Router().Route(32791);
         EXPECT_FALSE(openProject().m_bLoaded);
-        const QStringList boxes = boxesOf(user);
+        const QStringList boxes = BoxesOf(user);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
         EXPECT_TRUE(boxes[0].startsWith("The name \"" + tooLong + "\" is too long for " + location.chopped(1)))
             << boxes[0].toStdString();
@@ -174,14 +150,14 @@ TEST(ProjectNames, NewRefusesANameTooLongForTheFileSystem)
         user.newProjectOks = -1;
         user.newProjectName = repeated(QString::fromUtf8("界"), 37);
         frame->Router().Route(32791);
-        EXPECT_TRUE(boxesOf(user).isEmpty()) << boxesOf(user).join('\n').toStdString();
+        EXPECT_TRUE(BoxesOf(user).isEmpty()) << BoxesOf(user).join('\n').toStdString();
         ASSERT_TRUE(openProject().m_bLoaded);
         frame->CloseProjectNoSave();
     }
     user.log.clear();
     user.newProjectName = repeated(QString::fromUtf8("界"), 64);
     frame->Router().Route(32791);
-    EXPECT_TRUE(boxesOf(user).isEmpty()) << boxesOf(user).join('\n').toStdString();
+    EXPECT_TRUE(BoxesOf(user).isEmpty()) << BoxesOf(user).join('\n').toStdString();
     ASSERT_TRUE(openProject().m_bLoaded);
     frame->Router().Route(32945);
     EXPECT_TRUE(QFileInfo::exists(location + user.newProjectName + "/" + user.newProjectName + ".vz9"));
@@ -202,12 +178,12 @@ TEST(ProjectNames, AnOpenOfANameTooLongForItsWorkingCopySaysSo)
         SCOPED_TRACE(name.size());
         const QString saved = f.work + name;
         ASSERT_EQ(testsupport::run("cp", {"-a", f.work + "Demo", saved}).exitCode, 0);
-        const QStringList before = entriesBelow(f.work);
+        const QStringList before = EntriesBelow(f.work);
         user.log.clear();
         user.openPaths = {saved + "/Demo.vz9"};
         frame->Router().Route(32792);
         EXPECT_FALSE(openProject().m_bLoaded);
-        const QStringList boxes = boxesOf(user);
+        const QStringList boxes = BoxesOf(user);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
         const QString copy = name + "_0.tmp";
         EXPECT_EQ(boxes[0], "The project " + saved + " cannot be opened here: the name of its working copy, " + copy +
@@ -216,7 +192,7 @@ TEST(ProjectNames, AnOpenOfANameTooLongForItsWorkingCopySaysSo)
                                 f.work.chopped(1) + " takes for a name (" + SystemReason(ENAMETOOLONG) +
                                 ").\nCopy the project's folder under a shorter name, of at most " +
                                 QString::number(limit - 31) + " bytes, and open it from there.");
-        EXPECT_EQ(entriesBelow(f.work), before) << "nothing made";
+        EXPECT_EQ(EntriesBelow(f.work), before) << "nothing made";
         ASSERT_TRUE(QDir(saved).removeRecursively());
     }
 }
@@ -252,7 +228,7 @@ TEST(ProjectNames, NamesHoldingMarkersAreNamedAsTheyAre)
         // it is, or one of its folders.
         const auto check = [&](const char* step) {
             SCOPED_TRACE(step);
-            QStringList all = CommandsFixture::outputLines(*frame) + boxesOf(user);
+            QStringList all = CommandsFixture::outputLines(*frame) + BoxesOf(user);
             for (const QString& line : all) {
                 for (qsizetype at = line.indexOf(location); at >= 0; at = line.indexOf(location, at + 1)) {
                     const QString rest = line.mid(at + location.size());
@@ -294,7 +270,7 @@ TEST(ProjectNames, NamesHoldingMarkersAreNamedAsTheyAre)
         ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + name));
         user.onBox = nullptr;
         EXPECT_FALSE(QFileInfo::exists(location + ".velquin-closed-" + name + "_0.tmp-0"));
-        const QStringList boxes = boxesOf(user);
+        const QStringList boxes = BoxesOf(user);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
         EXPECT_TRUE(boxes[0].contains("\n" + location + name + "_0.tmp\n")) << boxes[0].toStdString();
         check("the open with a left-over copy");
@@ -350,20 +326,20 @@ TEST(OpenNotAProject, AFileThatIsNoProjectFileIsSaidToBeNoneAndNothingIsMade)
         const QString path = saved + c.file;
         if (c.write)
             ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
-        const QStringList before = entriesBelow(f.work);
-        const QStringList backupsBefore = entriesBelow(backups);
+        const QStringList before = EntriesBelow(f.work);
+        const QStringList backupsBefore = EntriesBelow(backups);
         user.log.clear();
         user.openPaths = {path};
         frame->ClearOutput();
         frame->Router().Route(32792);
         openProject().WaitForBackups();
         EXPECT_FALSE(openProject().m_bLoaded);
-        const QStringList boxes = boxesOf(user);
+        const QStringList boxes = BoxesOf(user);
         ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
         EXPECT_EQ(boxes[0], path + " is not a project file: it does not begin as the project files (.vz9) of this "
                                    "editor do. Nothing was opened or made; open the project's .vz9 file.");
-        EXPECT_EQ(entriesBelow(f.work), before) << "nothing made";
-        EXPECT_EQ(entriesBelow(backups), backupsBefore) << "no backup copy";
+        EXPECT_EQ(EntriesBelow(f.work), before) << "nothing made";
+        EXPECT_EQ(EntriesBelow(backups), backupsBefore) << "no backup copy";
         EXPECT_FALSE(CommandsFixture::outputLines(*frame).join('\n').contains("_Bak"));
         if (c.write)
             ASSERT_TRUE(QFile::remove(path));
@@ -381,7 +357,7 @@ TEST(OpenNotAProject, AFileThatIsNoProjectFileIsSaidToBeNoneAndNothingIsMade)
     frame->Router().Route(32792);
     openProject().WaitForBackups();
     EXPECT_FALSE(openProject().m_bLoaded);
-    const QStringList boxes = boxesOf(user);
+    const QStringList boxes = BoxesOf(user);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_FALSE(boxes.join('\n').contains("is not a project file")) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.join('\n').contains("1.93")) << boxes.join('\n').toStdString();
@@ -454,7 +430,7 @@ TEST(OpenProgress, TheLoadingBoxEndsWhenTheOpenEnds)
     ASSERT_FALSE(progressDuringBoxes.empty());
     for (size_t shown : progressDuringBoxes)
         EXPECT_EQ(shown, 0u) << "a progress box over the open's box";
-    EXPECT_TRUE(boxesOf(user).join('\n').contains("is damaged")) << boxesOf(user).join('\n').toStdString();
+    EXPECT_TRUE(BoxesOf(user).join('\n').contains("is damaged")) << BoxesOf(user).join('\n').toStdString();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     for (const auto& box : user.progressBoxes)
@@ -577,7 +553,7 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         EXPECT_EQ(loadingBoxesShown(), 0u) << "a box left after the open";
         if (row.fails) {
             EXPECT_FALSE(openProject().m_bLoaded);
-            EXPECT_TRUE(boxesOf(user).join('\n').contains(pipe)) << boxesOf(user).join('\n').toStdString();
+            EXPECT_TRUE(BoxesOf(user).join('\n').contains(pipe)) << BoxesOf(user).join('\n').toStdString();
             ASSERT_TRUE(QFile::remove(pipe));
         } else {
             EXPECT_TRUE(openProject().m_bLoaded);

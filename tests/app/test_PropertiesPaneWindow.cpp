@@ -6,6 +6,10 @@
 // beside the tests.
 #include "MainWindowTesting.h"
 
+#include "KeyboardSupport.h"
+#include "../build/PagesBinDecoder.h"
+
+#include "build/CPageRecordBuilder.h"
 #include "canvas/PageFile.h"
 #include "canvas/view/CWorkAreaWnd.h"
 #include "canvas/view/CorvaneDoc.h"
@@ -26,6 +30,9 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace properties_pane_window_test {
 
@@ -178,6 +185,43 @@ TEST(PropertiesPaneWindow, OnARealXServer)
     }
 }
 
+namespace {
+
+// The page PG0000 written with the elements and opened in the shown main
+// window, made the active window so that the grid's editors get the
+// keyboard focus as in a window the user works in; its page view.
+CorvaneView* openActivePage(CMainFrame& frame, const QList<CPageElement*>& elements)
+{
+    CWorkArea stored;
+    stored.m_strPageName = "PG0000";
+    stored.m_elementTable.GetElementList() << elements;
+    CorvaneView* view = openStoredPage(frame, stored);
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    settle(100);
+    return view;
+}
+
+// The in-place editor of a cell of the element's grid, opened as a user
+// opens it: a click on the element, then one on the cell's value; null
+// when the grid does not show the element or the cell.
+QWidget* openCellEditor(CMainFrame& frame, CorvaneView* view, CPageElement* element, std::initializer_list<int> path,
+                        CMFCPropertyGridProperty** cell)
+{
+    click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
+    settle(100);
+    fw::CPropertyGridView* grid = frame.m_wndProperties->GetGridView();
+    *cell = frame.m_wndProperties->GetCurrentElement() == element ? cellAt(grid->GetGrid(), path) : nullptr;
+    if (!*cell)
+        return nullptr;
+    grid->scrollToItem(grid->ItemOf(*cell));
+    click(grid->viewport(), grid->visualItemRect(grid->ItemOf(*cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
+    settle(50);
+    return grid->GetInPlaceEditor();
+}
+
+} // namespace
+
 // A value typed into the real grid and ended with Enter is one edit: a
 // refused X or Y, or an icon number beyond the icon names, prints its line
 // once and records one undo step (the element keeps what it had), an
@@ -192,8 +236,6 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     ProjectCloser closer{*frame};
     ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
     openProject().m_config.m_strDeviceModel = QStringLiteral("LM800x480-12"); // with icon libraries
-    CWorkArea stored;
-    stored.m_strPageName = "PG0000";
     auto* text = new CPageElement;
     text->m_elementType = kTypeStaticString;
     text->m_rect = CRect(20, 110, 160, 150);
@@ -202,16 +244,10 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     icon->m_rect = CRect(300, 110, 340, 150);
     icon->m_strIcon = QStringLiteral("None");
     icon->m_strIconLibrary = QStringLiteral("ICO000");
-    stored.m_elementTable.GetElementList() << text << icon;
-    CorvaneView* view = openStoredPage(*frame, stored);
+    CorvaneView* view = openActivePage(*frame, {text, icon});
     ASSERT_NE(view, nullptr);
     CWorkArea& area = view->GetDocument()->m_area;
-    CPropertiesWnd* pane = frame->m_wndProperties;
-    fw::CPropertyGridView* grid = pane->GetGridView();
-    // The editors get the keyboard focus as in a window the user works in.
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame.get());
-    settle(100);
+    fw::CPropertyGridView* grid = frame->m_wndProperties->GetGridView();
 
     struct Case {
         const char* what;
@@ -230,17 +266,10 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPageElement* element = area.m_elementTable.GetElementList().at(c.element);
-        click(view->Canvas(), QPoint(element->m_viewRect.left + 5, element->m_viewRect.top + 5));
-        settle(100);
-        ASSERT_EQ(pane->GetCurrentElement(), element);
-        CMFCPropertyGridProperty* cell = cellAt(grid->GetGrid(), c.cell);
-        ASSERT_NE(cell, nullptr);
         const int undoBefore = area.m_repeal.CountRecords();
         const int linesBefore = int(CommandsFixture::outputLines(*frame).size());
-        grid->scrollToItem(grid->ItemOf(cell));
-        click(grid->viewport(), grid->visualItemRect(grid->ItemOf(cell)).center() + QPoint(grid->columnWidth(0) / 2, 0));
-        settle(50);
-        QWidget* editor = grid->GetInPlaceEditor();
+        CMFCPropertyGridProperty* cell = nullptr;
+        QWidget* editor = openCellEditor(*frame, view, element, c.cell, &cell);
         ASSERT_NE(editor, nullptr);
         QWidget* typing = editor->focusProxy() ? editor->focusProxy() : editor;
         if (auto* lineEdit = editor->findChild<QLineEdit*>(); lineEdit && !qobject_cast<QAbstractSpinBox*>(editor))
@@ -260,6 +289,115 @@ TEST(PropertiesPaneWindow, AValueTypedAndEndedWithEnterIsOneEdit)
         EXPECT_EQ(area.m_repeal.CountRecords(), undoBefore + 1) << "one edit, one undo step";
         EXPECT_EQ(element->m_rect, c.after);
     }
+    frame->CloseProjectNoSave();
+}
+
+// Texts typed and pasted into the real grid as people type and paste them,
+// each ended with Enter in a window that has the keyboard focus: a refused
+// one (a VP text that names no VP, a VP one past the end of its area, a
+// negative ring side) says so in one line, not one for the Enter and one
+// more for the editor's closing; a Chinese input method's full-width forms
+// are the VP and the number they show; a text pasted with its line end is
+// the text the page shows, without it.
+TEST(PropertiesPaneWindow, ATextTypedOrPastedIntoTheGridIsOneEditWithOneLine)
+{
+    RUN_ON_REAL_X_SERVER("PropertiesPaneWindow.ATextTypedOrPastedIntoTheGridIsOneEditWithOneLine", {});
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+    auto* text = new CPageElement;
+    text->m_elementType = kTypeStaticString;
+    text->m_rect = CRect(20, 110, 160, 150);
+    text->m_strTitle = text->m_elementName = QStringLiteral("Start");
+    text->m_strAddressEnableVP = QStringLiteral("0x080020");
+    auto* ring = new CPageElement;
+    ring->m_elementType = 129;
+    ring->m_rect = CRect(300, 110, 400, 210);
+    ring->m_strAddress = QStringLiteral("0x080020");
+    CorvaneView* view = openActivePage(*frame, {text, ring});
+    ASSERT_NE(view, nullptr);
+    CWorkArea& area = view->GetDocument()->m_area;
+    fw::CPropertyGridView* grid = frame->m_wndProperties->GetGridView();
+
+    const QString noVp = QStringLiteral(
+        "> WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
+        "(0x080010) or in its area form (4:0x0008); the element keeps its VP");
+    const QString tooLarge = QStringLiteral("> WARNING:Value is too large");
+    const auto enableVp = [](const CPageElement& e) { return e.m_strAddressEnableVP; };
+    const auto title = [](const CPageElement& e) { return e.m_strTitle; };
+    const auto side = [](const CPageElement& e) { return QString::number(e.m_rect.Width()); };
+    const QByteArray longText = "Pump-5 " + QByteArray(130, 'x');
+    const QByteArray cutText = longText.left(127);
+    struct Case {
+        int element;
+        std::initializer_list<int> cell;
+        const char* entered;
+        bool paste;
+        QString line; // printed once; empty: no line at all
+        std::function<QString(const CPageElement&)> held;
+        const char* holds;
+        int boxes = 0; // the boxes of a text the element corrects
+    } cases[] = {
+        {0, {4, 0}, "abc", false, noVp.arg("abc"), enableVp, "0x080020"},
+        {0, {4, 0}, "12", true, noVp.arg("12"), enableVp, "0x080020"},
+        {0, {4, 0}, "1:0x8000", false, noVp.arg("1:0x8000"), enableVp, "0x080020"},
+        {0, {4, 0}, "6:0x8000", true, noVp.arg("6:0x8000"), enableVp, "0x080020"},
+        {0, {4, 0}, "０ｘ０８００１０", false, {}, enableVp, "0x080010"},
+        {0, {4, 0}, "４：０ｘ０００４", true, {}, enableVp, "0x080008"},
+        {0, {4, 0}, " 0x080030\n", true, {}, enableVp, "0x080030"},
+        {0, {3, 0}, "Pump-1\n", true, {}, title, "Pump-1"},
+        {0, {3, 0}, "Pump-2\r\n", true, {}, title, "Pump-2"},
+        {0, {3, 0}, "Pump-3", false, {}, title, "Pump-3"},
+        // Longer than the record keeps: cut, with one box that says so.
+        {0, {3, 0}, longText.constData(), false, {}, title, cutText.constData(), 1},
+        {1, {0, 4}, "-5", false, tooLarge, side, "100"},
+        {1, {0, 4}, "５０", false, {}, side, "50"},
+        {1, {0, 4}, " 60\n", true, {}, side, "60"},
+    };
+    for (const Case& c : cases) {
+        const QString entered = QString::fromUtf8(c.entered);
+        SCOPED_TRACE(testing::Message() << (c.paste ? "pasted " : "typed ") << entered.toStdString());
+        CPageElement* element = area.m_elementTable.GetElementList().at(c.element);
+        const int linesBefore = int(CommandsFixture::outputLines(*frame).size());
+        const size_t logBefore = user.log.size();
+        CMFCPropertyGridProperty* cell = nullptr;
+        QWidget* editor = openCellEditor(*frame, view, element, c.cell, &cell);
+        ASSERT_NE(editor, nullptr);
+        QLineEdit* typing = qobject_cast<QLineEdit*>(editor);
+        if (!typing)
+            typing = editor->findChild<QLineEdit*>();
+        ASSERT_NE(typing, nullptr);
+        QWidget* keys = qobject_cast<QAbstractSpinBox*>(editor) ? editor : static_cast<QWidget*>(typing);
+        ASSERT_TRUE(keys->hasFocus());
+        testsupport::enterText(typing, entered, c.paste, keys);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(keys, &enter);
+        settle(200);
+        EXPECT_EQ(grid->GetInPlaceEditor(), nullptr);
+        const QStringList lines = CommandsFixture::outputLines(*frame).mid(linesBefore);
+        EXPECT_EQ(lines, c.line.isEmpty() ? QStringList{} : QStringList{c.line});
+        EXPECT_EQ(std::count_if(user.log.begin() + long(logBefore), user.log.end(),
+                                [](const QString& shown) { return shown.startsWith("box:"); }),
+                  c.boxes);
+        EXPECT_EQ(c.held(*element), QString::fromUtf8(c.holds));
+        EXPECT_EQ(cell->FormatProperty().left(8), QString::fromUtf8(c.holds).left(8)) << "the row shows what is held";
+        if (c.element != 0)
+            continue;
+        // The module gets what the page shows.
+        CPageRecordBuilder builder;
+        builder.BuildPage(&area, 0);
+        ASSERT_EQ(builder.WritePagesBin(f.dir.path()), 1);
+        const pagesbin::File bin = pagesbin::decode(testsupport::readFile(f.dir.path() + "PAGES.BIN"));
+        ASSERT_TRUE(bin.ok) << bin.error.toStdString();
+        const auto record = std::find_if(bin.records.begin(), bin.records.end(),
+                                         [](const pagesbin::Record& r) { return r.type() == 0xE007; });
+        ASSERT_NE(record, bin.records.end());
+        EXPECT_EQ(record->text(28, 127), element->m_strTitle.toLatin1());
+        EXPECT_EQ(record->u32(164), element->m_strAddressEnableVP.mid(2, 6).toUInt(nullptr, 16));
+    }
+
     frame->CloseProjectNoSave();
 }
 

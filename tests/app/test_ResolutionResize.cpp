@@ -614,6 +614,7 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         {"a read-only file system", Kind::ReadOnlyFileSystem, "", "Read-only file system"},
         {"a full disk", Kind::FullDisk, "", "No space left on device"},
     };
+    std::string notTried;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ResizeFixture f;
@@ -624,8 +625,10 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         std::unique_ptr<testsupport::Unprivileged> rights;
         if (row.kind != Kind::NoWriteBit) {
             disk = std::make_unique<testsupport::ScratchTmpfs>(f.out, "64k");
-            if (!disk->mounted())
-                GTEST_SKIP() << disk->why;
+            if (!disk->mounted()) {
+                notTried += std::string("\n") + row.what + ": " + disk->why;
+                continue;
+            }
             ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
         }
         const QStringList outBefore = entriesOf(f.out);
@@ -634,8 +637,12 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         if (row.kind == Kind::NoWriteBit) {
             QFile::setPermissions(f.out, QFileDevice::Permissions(0x5555));
             rights = std::make_unique<testsupport::Unprivileged>(f.dir.path());
-            if (!testsupport::Unprivileged::BitsBind())
-                GTEST_SKIP() << "permission bits do not bind for this user";
+            if (!testsupport::Unprivileged::BitsBind()) {
+                rights.reset();
+                QFile::setPermissions(f.out, QFileDevice::Permissions(0x7777));
+                notTried += std::string("\n") + row.what + ": permission bits do not bind for this user";
+                continue;
+            }
         }
         CResolutionConverter converter(plan);
         std::atomic<bool> keepGoing{true};
@@ -648,6 +655,8 @@ TEST(ResolutionResize, ATargetThatCannotBeWrittenSaysWhyAndLeavesNothing)
         EXPECT_EQ(entriesOf(f.out), outBefore);
         EXPECT_EQ(listingWithHashes(source), sourceBefore);
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "rows not tried:" << notTried;
 }
 
 TEST(ResolutionResize, TheOutputDoesNotDependOnTheNumberOfThreads)
@@ -964,8 +973,8 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         {"a 24-bit frame that would grow past the limits", bmpWhole(20000, 1, 24), true, 2.0f,
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
-        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f,
-         "does not load: it states 254 planes, where a bitmap has 1"},
+        // Planes are passed over, as every reader passes over them.
+        {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f, nullptr},
         {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
          "does not load: Unable to read image data"},
         {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,

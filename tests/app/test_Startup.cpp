@@ -179,7 +179,9 @@ TEST(Startup, TheExitWaitsForBackupsStillCopying)
 TEST(Startup, AnExistingProjectFileIsOpenedOnceTheLoopRuns)
 {
     TempFolder dir;
-    for (const char* name : {"demo.vz9", "old.vzk"}) {
+    // In any case, as the file dialog takes it: the Windows program's
+    // projects are often named in capitals.
+    for (const char* name : {"demo.vz9", "old.vzk", "DEMO.VZ9", "a.b.Vzk"}) {
         const QString path = dir.file(QString::fromLatin1(name));
         writeFile(path, "x");
         RecordingWindow window;
@@ -203,9 +205,9 @@ TEST(Startup, AnotherExtensionIsRefusedWithAMessage)
         const char* shown;
     };
     const Case cases[] = {
-        {"DEMO.VZ9", " (.VZ9)"},
         {"notes.txt", " (.txt)"},
-        {"a.b.Vzk", " (.Vzk)"},
+        {"DEMO.VZ9X", " (.VZ9X)"},
+        {"a.vz", " (.vz)"},
     };
     theApp.m_Multilingual.SetLanguage(0);
     for (const Case& c : cases) {

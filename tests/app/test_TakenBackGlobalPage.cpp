@@ -6,7 +6,6 @@
 #include "ScriptedUser.h"
 
 #include "canvas/PageFile.h"
-#include "fw/sys/ProgramFolder.h"
 #include "tree/CFileView.h"
 
 #include "../tree/OlderTreeFile.h"
@@ -61,10 +60,9 @@ struct TakenBackGlobalPage : testing::Test {
             killed.Reset();
         }
         QByteArray treeFile = testsupport::readFile(copy + "/Demo.xml");
-        const QByteArray root = "<TNode name=\"Global Pages\" type=\"272\"/>";
-        ASSERT_EQ(treeFile.count(root), 1) << treeFile.constData();
-        treeFile.replace(root, "<TNode name=\"Global Pages\" type=\"272\"><TNode name=\"GPG000(0,0)\" "
-                               "type=\"274\"/></TNode>");
+        ASSERT_TRUE(treetest::putIntoEmptyNode(treeFile, "Global Pages", NODE_GLOBAL_PAGES_ROOT,
+                                               "<TNode name=\"GPG000(0,0)\" type=\"274\"/>"))
+            << treeFile.constData();
         ASSERT_TRUE(testsupport::writeFile(copy + "/Demo.xml", treeFile));
         for (const QString& folder : {saved, saved + ".bak", copy})
             ASSERT_FALSE(QFileInfo::exists(folder + page));
@@ -88,12 +86,7 @@ struct TakenBackGlobalPage : testing::Test {
 // finds it.
 TEST_F(TakenBackGlobalPage, IsWrittenWithoutItsElementsCompiledAndSaved)
 {
-    // The program's own font files, for the compile.
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    EditorStateData& settings = theApp.m_editorState;
-    settings.m_bSaveBeforeCompile = 0;
-    settings.m_bOpenOutputFolder = 0;
-    settings.m_bOutputImageFile = 0;
+    QuietCompile quiet;
 
     takeBack();
     EXPECT_EQ(CommandsFixture::outputLines(*frame).filter("GPG000"),
@@ -123,7 +116,6 @@ TEST_F(TakenBackGlobalPage, IsWrittenWithoutItsElementsCompiledAndSaved)
     EXPECT_EQ(CommandsFixture::outputLines(*frame).filter("GPG000"), QStringList{});
     EXPECT_EQ(childTexts(tree.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{"GPG000(0,0)"});
     ASSERT_EQ(openProject().GetGlobalPageList().size(), 1);
-    fw::SetProgramFolder(QString());
 }
 
 // A folder stands where the page file goes: nothing can be written there,

@@ -53,9 +53,11 @@ TEST(UserFilesNotWritten, AFileThatCannotBeWrittenIsSaidOnceWithItsReasonAndKept
         {"the window layout", "Quorel/", "Quorel Velquin.conf", QByteArray("[General]\nApplicationLook=211\n"),
          [](CommandsFixture&, CMainFrame& frame) { frame.SaveLayout(); }, QByteArray("MainFrameGeometry=")},
     };
+    std::string notTried;
     for (const File& file : files) {
         for (const auto& row : testsupport::kUnwritableFolders) {
-            SCOPED_TRACE(std::string(file.what) + " in " + row.what);
+            const std::string trace = std::string(file.what) + " in " + row.what;
+            SCOPED_TRACE(trace);
             CommandsFixture f;
             ScriptedUser user;
             std::unique_ptr<CMainFrame> frame = f.openFrame();
@@ -68,16 +70,20 @@ TEST(UserFilesNotWritten, AFileThatCannotBeWrittenIsSaidOnceWithItsReasonAndKept
                 ASSERT_TRUE(QDir().mkpath(f.user));
                 ASSERT_TRUE(writeFile(path, file.previous));
                 rights = std::make_unique<Unprivileged>(QStringList{f.config.path(), f.config.path() + "Quorel", f.user});
-                if (!Unprivileged::BitsBind())
-                    GTEST_SKIP() << "permission bits do not bind for this user";
+                if (!Unprivileged::BitsBind()) {
+                    notTried += "\n" + trace + ": permission bits do not bind for this user";
+                    continue;
+                }
                 rights->regain();
                 QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
                 QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
                 rights->drop();
             } else {
                 disk = std::make_unique<ScratchTmpfs>(folder, "64k");
-                if (!disk->mounted())
-                    GTEST_SKIP() << disk->why;
+                if (!disk->mounted()) {
+                    notTried += "\n" + trace + ": " + disk->why;
+                    continue;
+                }
                 ASSERT_TRUE(QDir().mkpath(f.user));
                 ASSERT_TRUE(writeFile(path, file.previous));
                 ASSERT_TRUE(row.kind == Kind::FullDisk ? disk->leaveFree(0) : disk->setReadOnly(true));
@@ -117,6 +123,8 @@ TEST(UserFilesNotWritten, AFileThatCannotBeWrittenIsSaidOnceWithItsReasonAndKept
             frame.reset();
         }
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "rows not tried:" << notTried;
 }
 
 } // namespace user_files_not_written_test

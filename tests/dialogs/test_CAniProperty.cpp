@@ -7,6 +7,7 @@
 #include "DialogTestSupport.h"
 #include "../canvas/CanvasTesting.h"
 #include "../resources/BitmapFixtures.h"
+#include "../resources/GifFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +90,7 @@ TEST(AniProperty, AFrameFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     CAniProperty dialog(f.package, &f.host);
     // Each refused for the reason every picture path gives.
     const QStringList reasons{"\"" + cutBmp + "\" does not load: it ends before the last row of its pixels",
-                              cutPng + " cannot be decoded: Unable to read image data"};
+                              "\"" + cutPng + "\" does not load: Unable to read image data"};
     for (int k = 0; k < 2; ++k) {
         const QString cut = k == 0 ? cutBmp : cutPng;
         ui.lines.clear();
@@ -185,20 +186,7 @@ QByteArray animatedGif(int frames)
     for (int i = 0; i < 4; ++i)
         codes.insert(codes.end(), {4, 0, 0});
     codes.push_back(5);
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    for (int code : codes) {
-        bits |= uint32_t(code) << count;
-        count += 3;
-        while (count >= 8) {
-            data.append(char(bits & 0xFF));
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0)
-        data.append(char(bits & 0xFF));
+    const QByteArray data = fixtures::packGifCodes(codes, 3);
     for (int f = 0; f < frames; ++f) {
         gif.append(char(0x2C)); // image descriptor
         le16(gif, 0);
@@ -268,6 +256,36 @@ TEST(AniProperty, AnIntervalOutOfItsRangeIsRefusedInTheLanguageInForce)
     }
     EXPECT_EQ(ui.boxes, (QStringList{"Please enter an integer between 100 and 2000.",
                                      QString::fromUtf8("请输入一个100-2000之间的整数。")}));
+}
+
+// An interval as people enter it: a Chinese input method's full-width
+// digits, typed or committed, Arabic-Indic digits, a number pasted with
+// spaces and its line end: the preview plays at the interval typed. A text
+// that is no number gets the range's box once, and play does not start.
+TEST(AniProperty, AnIntervalAsPeopleEnterItIsTheNumberTyped)
+{
+    using testsupport::Entry;
+    const struct {
+        const char* text;
+        Entry how;
+        int interval; // 0: refused
+    } cases[] = {
+        {"１５０", Entry::Typed, 150},    {"٢٠٠", Entry::Typed, 200},    {"３００", Entry::Committed, 300},
+        {" 400 \n", Entry::Pasted, 400}, {"２０００\r\n", Entry::Pasted, 2000}, {"1e3", Entry::Pasted, 0},
+        {"fast", Entry::Typed, 0},      {"１５ ０", Entry::Pasted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        AnimationFixture f;
+        ScriptedDialogs ui;
+        CAniProperty dialog(f.package, &f.host);
+        testsupport::enterAs(dialog.IntervalEdit(), QString::fromUtf8(c.text), c.how);
+        dialog.OnAutoPlay(true);
+        EXPECT_EQ(dialog.m_bAutoPlay, c.interval ? 1 : 0);
+        EXPECT_EQ(dialog.m_nInterval, c.interval ? c.interval : 100);
+        EXPECT_EQ(ui.boxes, c.interval ? QStringList{} : QStringList{"Please enter an integer between 100 and 2000."});
+        dialog.OnAutoPlay(false);
+    }
 }
 
 TEST(AniProperty, OkWithoutAChangeAndCancel)

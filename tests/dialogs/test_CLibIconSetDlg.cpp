@@ -116,13 +116,13 @@ TEST(LibIconSetDlg, ImportFromTheStartNumberAndTheDigitPrefix)
     EXPECT_EQ(f.library->GetIcons().size(), 2);
 
     // A file cut short after its header is refused for the reason every
-    // picture path gives.
+    // picture path gives, marked as every import marks it.
     const QByteArray bytes = testsupport::readFile(writePicture(f.host.dir.file("whole.bmp"), 40, 30));
     const QString cut = f.host.dir.file("cut.bmp");
     ASSERT_TRUE(testsupport::writeFile(cut, bytes.left(54 + (bytes.size() - 54) / 2)));
     ui.files = {cut};
     dialog.OnImportIcons();
-    EXPECT_EQ(ui.lines.back(), "\"" + cut + "\" does not load: it ends before the last row of its pixels");
+    EXPECT_EQ(ui.lines.back(), "ERROR:Can not import.\"" + cut + "\" does not load: it ends before the last row of its pixels");
     EXPECT_EQ(f.library->GetIcons().size(), 2);
     dialog.OnOk();
     EXPECT_EQ(dialog.result(), IDOK);
@@ -148,6 +148,86 @@ TEST(LibIconSetDlg, APastedStartNumberIsTakenWholeAndOneBeyondTheRangeIsRefused)
         EXPECT_EQ(ui.boxes, QStringList{QStringLiteral("ID %1 is illegal,The correct ID range is 0 ~ 9999").arg(pasted)});
         EXPECT_TRUE(f.library->GetIcons().isEmpty()) << "nothing is imported";
         dialog.WaitForThumbnailLoader();
+    }
+}
+
+// A start number as people enter it: a Chinese input method's full-width
+// digits, typed or committed, Arabic-Indic digits, a number pasted with
+// spaces and its line end. The icon imported takes the number typed. A text
+// that is no number is refused whole with one line; the edit keeps its
+// number and the import takes that one.
+TEST(LibIconSetDlg, AStartNumberAsPeopleEnterItIsTheNumberTyped)
+{
+    using testsupport::Entry;
+    const struct {
+        const char* text;
+        Entry how;
+        int id;
+        const char* line; // the refused text, or nullptr
+    } cases[] = {
+        {"１２", Entry::Typed, 12, nullptr},
+        {"٣٤", Entry::Typed, 34, nullptr},
+        {"５６", Entry::Committed, 56, nullptr},
+        {" 78 \n", Entry::Pasted, 78, nullptr},
+        {"９９９９\r\n", Entry::Pasted, 9999, nullptr},
+        {"next", Entry::Pasted, 5, "next"},
+        {"1e3", Entry::Committed, 5, "1e3"},
+        {"12a", Entry::Typed, 12, "12a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        LibraryFixture f;
+        ScriptedDialogs ui;
+        f.addIcon(4);
+        CLibIconSetDlg dialog(f.library, &f.host);
+        dialog.show();
+        ASSERT_TRUE(waitForThumbnails(dialog));
+        auto* start = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(start->text(), "5");
+        testsupport::enterAs(start, QString::fromUtf8(c.text), c.how);
+        EXPECT_EQ(ui.lines, c.line ? QStringList{QStringLiteral("WARNING:The value %1 is refused: it must be a whole "
+                                                                "number from 0 to 9999")
+                                                     .arg(QString::fromUtf8(c.line))}
+                                   : QStringList{});
+        ui.files = {writePicture(f.host.dir.file("arrow.png"), 16, 16)};
+        dialog.OnImportIcons();
+        EXPECT_TRUE(ui.boxes.isEmpty()) << ui.boxes.join('\n').toStdString();
+        EXPECT_EQ(f.library->FindIcon(c.id), 1);
+        EXPECT_TRUE(QFileInfo::exists(f.folder + QString::asprintf("LDI%04d.png", c.id)));
+        dialog.WaitForThumbnailLoader();
+    }
+}
+
+// The New ID dialog takes a number as people enter it (full-width or
+// Arabic-Indic digits, typed or committed, a paste with spaces and a line
+// end) and refuses any other text whole with one line, keeping the number.
+TEST(InputNumber, ANumberAsPeopleEnterItIsTheNumberTyped)
+{
+    using testsupport::Entry;
+    const struct {
+        const char* text;
+        Entry how;
+        int number; // 0: refused
+    } cases[] = {
+        {"１２", Entry::Typed, 12}, {"٤٥", Entry::Typed, 45},       {"６", Entry::Committed, 6},
+        {" 7 \n", Entry::Pasted, 7}, {"ID7", Entry::Pasted, 0}, {"-7", Entry::Committed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        ScriptedDialogs ui;
+        CDlgInputNumber dialog;
+        dialog.m_nNumber = 3;
+        dialog.m_nMax = 99;
+        dialog.show();
+        testsupport::enterAs(dialog.NumberEdit(), QString::fromUtf8(c.text), c.how);
+        EXPECT_EQ(ui.lines, c.number ? QStringList{}
+                                     : QStringList{"WARNING:The value " + QString::fromUtf8(c.text) +
+                                                   " is refused: it must be a whole number from 0 to 99"});
+        EXPECT_EQ(dialog.NumberEdit()->text(), c.number ? QString::number(c.number) : QStringLiteral("3"));
+        dialog.OnOk();
+        EXPECT_EQ(dialog.result(), c.number ? IDOK : 0);
+        EXPECT_EQ(dialog.m_nNumber, unsigned(c.number ? c.number : 3));
     }
 }
 

@@ -332,6 +332,68 @@ TEST_F(FontBuilders, ModuleSlotBuilderWritesTheFileAndReturnsItsNameAndKind)
     }
 }
 
+// The user's case: an ASCII slot of 12 x 24 with the builder's defaults,
+// whose face (the desktop's stand-in for "宋体") draws 'M', 'W', 'O', 'Q',
+// 'm' and 'w' wider than the cell and, at 18 points, taller than 24 rows:
+// the preview's note names the characters that do not fit before the run,
+// the file's 'M' keeps both its stems, and the run says once that glyphs
+// were narrowed and once which lose rows.
+TEST_F(FontBuilders, ModuleSlotBuilderNarrowsWideGlyphsAndSaysSoOnce)
+{
+    auto d = maker(12, 24, 1);
+    const QString face = d->FaceList()->currentText();
+    fw::gfx::LogicalFont probe;
+    probe.face = face;
+    fw::gfx::GlyphFace drawn;
+    if (!drawn.Create(probe) || !drawn.HasCharacter(0x4E2D))
+        GTEST_SKIP() << "no installed face draws Chinese for 宋体";
+    EXPECT_EQ(d->SizeSpin()->value(), 18);
+    d->SecondByteList()->setCurrentRow('M');
+    auto* note = d->findChild<QLabel*>(QStringLiteral("FitNote"));
+    ASSERT_NE(note, nullptr) << "the preview names what does not fit";
+    EXPECT_FALSE(note->isHidden());
+    for (const char* c : {"M", "W", "O", "Q", "m", "w"})
+        EXPECT_TRUE(note->text().contains(QLatin1String(" ") + c + " ") || note->text().contains(QLatin1String("(") + c + " "))
+            << c << " in " << note->text().toStdString();
+    const QImage previewM = d->Preview()->Picture();
+
+    dialogs.lines.clear();
+    d->OnGenerate();
+    d->WaitForResult();
+    ASSERT_EQ(d->result(), QDialog::Accepted);
+    const QByteArray file = readFile(project() + d->GetResultName() + ".bin");
+    ASSERT_EQ(file.size(), 128 * 48);
+    // 'M': the left and the right stem (in its three outer columns), each
+    // over most of its rows; cut to its left part, the right columns hold
+    // a few rows of a diagonal.
+    const auto ink = [&](int code, int x, int y) { return (uint8_t(file[code * 48 + y * 2 + x / 8]) & (0x80 >> (x % 8))) != 0; };
+    QRect box;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (ink('M', x, y)) {
+                box |= QRect(x, y, 1, 1);
+                EXPECT_EQ(previewM.pixel(x, y), qRgb(255, 255, 255)) << "the preview showed the file's 'M'";
+            }
+    ASSERT_FALSE(box.isEmpty());
+    int left = 0, right = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        left += ink('M', box.left(), y) || ink('M', box.left() + 1, y) || ink('M', box.left() + 2, y);
+        right += ink('M', box.right(), y) || ink('M', box.right() - 1, y) || ink('M', box.right() - 2, y);
+    }
+    EXPECT_GE(right * 4, box.height() * 3) << "the right stem of 'M' is there";
+    EXPECT_GE(left * 4, box.height() * 3);
+    const QStringList narrowed = dialogs.lines.filter(QStringLiteral("narrowed"));
+    ASSERT_EQ(narrowed.size(), 1) << dialogs.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(narrowed[0].startsWith(QStringLiteral("WARNING:")));
+    EXPECT_TRUE(narrowed[0].contains(face));
+    EXPECT_TRUE(narrowed[0].contains(QStringLiteral("12x24")));
+    const QStringList cut = dialogs.lines.filter(QStringLiteral("lose rows"));
+    ASSERT_EQ(cut.size(), 1) << dialogs.lines.join(u'\n').toStdString();
+    for (const char* c : {" g ", " y "})
+        EXPECT_TRUE(cut[0].contains(QLatin1String(c))) << cut[0].toStdString();
+    EXPECT_EQ(dialogs.lines.size(), 2) << dialogs.lines.join(u'\n').toStdString();
+}
+
 // A stopped run and a failed run leave the slot's earlier file in both
 // folders as it was, and the dialog open with its inputs back.
 TEST_F(FontBuilders, ModuleSlotBuilderStoppedOrFailedLeavesTheEarlierFile)
@@ -473,6 +535,33 @@ TEST_F(FontBuilders, UserSlotBuilderOpensWithTheListsAndDefaults)
         d->CountryBox()->click();
         EXPECT_TRUE(d->CountryBox()->isChecked());
     }
+}
+
+// Under each preview of the user-slot builder, a note names what its font
+// does to fit the cell: with the faces that stand in for "宋体", the
+// single-byte font's 'M' is wider than 16 pixels and is narrowed; with the
+// common baseline off and a size taller than the cell, the characters
+// that lose rows are named too. The DBCS font's ideographs fit its cell:
+// no note.
+TEST_F(FontBuilders, UserSlotBuilderNotesUnderEachPreviewWhatDoesNotFit)
+{
+    auto d = make2();
+    d->DbcsBox()->click();
+    auto* single = d->findChild<QLabel*>(QStringLiteral("FitNote1"));
+    auto* dbcs = d->findChild<QLabel*>(QStringLiteral("FitNote3"));
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(dbcs, nullptr);
+    d->SingleCodeList()->setCurrentRow('M');
+    d->RefreshPreviews();
+    EXPECT_FALSE(single->isHidden());
+    EXPECT_TRUE(single->text().contains(QStringLiteral("narrowed"))) << single->text().toStdString();
+    EXPECT_TRUE(single->text().contains(QStringLiteral(" M "))) << single->text().toStdString();
+    EXPECT_FALSE(single->text().contains(QStringLiteral("lose rows"))) << "the baseline places the glyphs";
+    EXPECT_TRUE(dbcs->isHidden()) << dbcs->text().toStdString();
+    d->BaselineBox()->click();
+    d->Font(0).size->setValue(44);
+    d->RefreshPreviews();
+    EXPECT_TRUE(single->text().contains(QStringLiteral("lose rows"))) << single->text().toStdString();
 }
 
 TEST_F(FontBuilders, UserSlotBuilderRedrawsEachPreviewOnItsOptions)
@@ -819,7 +908,17 @@ TEST_F(FontBuilders, GeneratedGlyphAgainstABareFreeTypeRendering)
         const int ascent = int(std::lround(os2->usWinAscent * em / face->units_per_EM));
         ASSERT_EQ(FT_Load_Char(face, r.character, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO), 0);
         ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), 0);
+        // A glyph wider than the cell is drawn narrowed to its width by an
+        // x scale ('A' of Liberation Sans at 24 pixels is 14 wide).
+        FT_Matrix narrow{0x10000, 0, 0, 0x10000};
+        for (int attempt = 0; attempt < 8 && int(face->glyph->bitmap.width) > r.w; ++attempt) {
+            narrow.xx = FT_Fixed(narrow.xx * r.w / int(face->glyph->bitmap.width));
+            FT_Set_Transform(face, &narrow, nullptr);
+            ASSERT_EQ(FT_Load_Char(face, r.character, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO), 0);
+            ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), 0);
+        }
         const FT_Bitmap& bm = face->glyph->bitmap;
+        EXPECT_LE(int(bm.width), r.w);
         const int top = std::max(0, ascent - face->glyph->bitmap_top);
         QByteArray reference(pitch * r.h, '\0');
         for (int y = 0; y < int(bm.rows) && top + y < r.h; ++y)

@@ -140,6 +140,40 @@ TEST(ListDialog, ACountBeyondTheRangeFallsBackWithTheRangesLine)
     }
 }
 
+// A count as people enter it: a Chinese input method's full-width digits,
+// typed or committed, Arabic-Indic digits, a number pasted with spaces and
+// its line end: the record holds the count typed. A text that is no number
+// is refused whole with one line, the count kept.
+TEST(ListDialog, ACountAsPeopleEnterItIsTheCountTyped)
+{
+    using testsupport::Entry;
+    const struct {
+        const char* text;
+        Entry how;
+        int count; // 0: refused, the 3 it had kept
+        const char* line;
+    } cases[] = {
+        {"１２", Entry::Typed, 12, nullptr},   {"٤", Entry::Typed, 4, nullptr}, {"７", Entry::Committed, 7, nullptr},
+        {" 9 \n", Entry::Pasted, 9, nullptr}, {"rows", Entry::Pasted, 0, "rows"},
+    };
+    for (bool rows : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (rows ? "rows " : "columns ") << c.text << " as " << int(c.how));
+            ScriptedDialogs dialogs;
+            StringVps vps({});
+            CVirtualListCtrlDlg dlg;
+            QLineEdit* edit = rows ? dlg.m_wndRows : dlg.m_wndColumns;
+            testsupport::enterAs(edit, QString::fromUtf8(c.text), c.how);
+            EXPECT_EQ(dialogs.lines, c.line ? QStringList{QStringLiteral("WARNING:The value %1 is refused: it must be "
+                                                                          "a whole number from 1 to 170")
+                                                              .arg(QString::fromUtf8(c.line))}
+                                            : QStringList{});
+            EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join('\n').toStdString();
+            dlg.OnOK();
+            EXPECT_EQ(rows ? dlg.m_settings.m_nRows : dlg.m_settings.m_nCols, c.count ? c.count : 3);
+        }
+}
+
 TEST(ListDialog, OkRefusesZeroAndFillsTheRecord)
 {
     ScriptedDialogs dialogs;

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
@@ -800,6 +801,169 @@ TEST(LanSetting, AddressesTypedInOneGoAreStoredAsThemselves)
                 hex += QStringLiteral("%1").arg(parts[i].toInt(), 2, 16, QLatin1Char('0')).toUpper();
             for (const char* key : {"IPADDR", "GWADDR", "Mask"})
                 EXPECT_EQ(net.attribute(QLatin1String(key)), hex) << key;
+        }
+    }
+}
+
+namespace {
+
+using testsupport::Entry;
+
+// What the dialog's OK stores of the keys: in "Config.ini" and in the
+// module's network settings of the "Config.KXM" that the compile writes.
+struct StoredByOk {
+    QMap<QString, QString> ini, kxm;
+};
+StoredByOk okStores(SettingProject& t, CDlgProjectSetting& dialog, const QStringList& keys)
+{
+    StoredByOk stored;
+    dialog.OnBnClickedOk();
+    EXPECT_EQ(dialog.result(), IDOK);
+    const CIniConfigFile ini(t.ini());
+    for (const QString& key : keys)
+        stored.ini[key] = ini.GetString("projectLanSetCfg", key, "");
+    EXPECT_TRUE(QDir().mkpath(t.p.GetModuleOutputDir()));
+    EXPECT_EQ(t.c.WriteModuleConfig(), 1);
+    QDomDocument kxm;
+    EXPECT_TRUE(kxm.setContent(readFile(t.p.GetModuleOutputDir() + "Config.KXM")));
+    const QDomElement net = kxm.documentElement().firstChildElement("NetConfig");
+    for (const QString& key : keys)
+        stored.kxm[key] = net.attribute(key);
+    return stored;
+}
+
+// "192.168.0.7" as "Config.KXM" writes it: four bytes in hex, the last first.
+QString kxmHex(const QString& dotted)
+{
+    QString hex;
+    const QStringList parts = dotted.split(u'.');
+    for (qsizetype i = parts.size() - 1; i >= 0; --i)
+        hex += QStringLiteral("%1").arg(parts[i].toInt(), 2, 16, QLatin1Char('0')).toUpper();
+    return hex;
+}
+
+struct OutputLines {
+    QStringList lines;
+    OutputLines() { theApp.SetOutputSink([this](const QString& line) { lines << line; }); }
+    ~OutputLines() { theApp.SetOutputSink({}); }
+};
+
+} // namespace
+
+// Addresses as people enter them into the network page's IP, mask and
+// gateway fields: a Chinese input method's full-width digits and full
+// stops, typed or committed, Arabic-Indic digits, the comma of a German
+// keypad's decimal key, an address copied with spaces and its line end.
+// "Config.ini" and "Config.KXM" hold the address typed, and no line is
+// printed. Any other text is refused whole with one line: the fields and
+// both files keep the address they had.
+TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
+{
+    const struct {
+        const char* text;
+        Entry how;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"１９２．１６８．０．７", Entry::Typed, "192.168.0.7"},
+        {"١٩٢.١٦٨.٠.٧", Entry::Typed, "192.168.0.7"},
+        {"192。168。0。7", Entry::Typed, "192.168.0.7"},
+        {"172．16．254．1", Entry::Typed, "172.16.254.1"},
+        {"192,168,0,7", Entry::Typed, "192.168.0.7"},
+        {"１９２。１６８。０。７", Entry::CommittedKeyByKey, "192.168.0.7"},
+        {"192.168.0.7", Entry::Pasted, "192.168.0.7"},
+        {" 172.16.254.1 \n", Entry::Pasted, "172.16.254.1"},
+        {"１９２．１６８．０．７\r\n", Entry::Pasted, "192.168.0.7"},
+        {"192.168.0.7", Entry::Committed, "192.168.0.7"},
+        {"192。168。0。7", Entry::Committed, "192.168.0.7"},
+        {"router", Entry::Pasted, nullptr},
+        {"router", Entry::Committed, nullptr},
+        {"192.168.0", Entry::Pasted, nullptr},
+        {"300.1.1.1", Entry::Pasted, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        SettingProject t(2, kSlaveModel);
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                   "IPADDR=10.1.1.10\r\nGWADDR=10.1.1.1\r\nMask=255.255.255.0\r\n");
+        OutputLines output;
+        CDlgProjectSetting dialog;
+        CDlgLanSetting& lan = dialog.LanPage();
+        const struct {
+            fw::CIPAddressCtrl* ctrl;
+            const char* key;
+            const char* before;
+        } fields[] = {{lan.IpAddressCtrl(), "IPADDR", "10.1.1.10"},
+                      {lan.MaskCtrl(), "Mask", "255.255.255.0"},
+                      {lan.GatewayCtrl(), "GWADDR", "10.1.1.1"}};
+        for (const auto& field : fields)
+            testsupport::enterAs(field.ctrl->Field(0), text, c.how);
+        const QString refusal = "WARNING:The value " + text.trimmed() + " is refused: it must be a whole number from 0 to 255";
+        EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal, refusal}));
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+        const StoredByOk stored = okStores(t, dialog, {"IPADDR", "Mask", "GWADDR"});
+        for (const auto& field : fields) {
+            const QString address = QString::fromLatin1(c.stored ? c.stored : field.before);
+            EXPECT_EQ(stored.ini.value(field.key), address) << field.key;
+            EXPECT_EQ(stored.kxm.value(field.key), kxmHex(address)) << field.key;
+        }
+    }
+}
+
+// Ports as people enter them: full-width and Arabic-Indic digits, typed or
+// committed by an input method, a number pasted with spaces and its line
+// end. "Config.ini" and "Config.KXM" hold the port typed. A text that is no
+// number is refused whole with one line (one for a run of keys refused one
+// after the other), the port kept.
+TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
+{
+    const struct {
+        const char* text;
+        Entry how;
+        const char* stored; // nullptr: refused
+        const char* line;
+    } cases[] = {
+        {"５６７８", Entry::Typed, "5678", nullptr},
+        {"٥٦٧٨", Entry::Typed, "5678", nullptr},
+        {"２０", Entry::Committed, "20", nullptr},
+        {"２０", Entry::CommittedKeyByKey, "20", nullptr},
+        {" 8080 \n", Entry::Pasted, "8080", nullptr},
+        {"８０８０\r\n", Entry::Pasted, "8080", nullptr},
+        {"502", Entry::Typed, "502", nullptr},
+        {"http", Entry::Pasted, nullptr, "http"},
+        {"http", Entry::Typed, nullptr, "h"},
+        {"80 80", Entry::Pasted, nullptr, "80 80"},
+        {"-1", Entry::Pasted, nullptr, "-1"},
+        {"0x50", Entry::Committed, nullptr, "0x50"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        SettingProject t(2, kSlaveModel);
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                   "TCPPort=1234\r\nTFTPPort=69\r\n");
+        OutputLines output;
+        CDlgProjectSetting dialog;
+        CDlgLanSetting& lan = dialog.LanPage();
+        lan.UpdateEnableState();
+        const struct {
+            QLineEdit* edit;
+            const char* key;
+            const char* before;
+        } fields[] = {{lan.TcpPortEdit(), "TCPPort", "1234"}, {lan.TftpPortEdit(), "TFTPPort", "69"}};
+        for (const auto& field : fields) {
+            testsupport::enterAs(field.edit, text, c.how);
+            EXPECT_EQ(field.edit->text(), QString::fromLatin1(c.stored ? c.stored : field.before)) << field.key;
+        }
+        const QString refusal = QStringLiteral("WARNING:The value %1 is refused: it must be a whole number from 0 to 65535")
+                                    .arg(QString::fromUtf8(c.line ? c.line : ""));
+        EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal}));
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+        const StoredByOk stored = okStores(t, dialog, {"TCPPort", "TFTPPort"});
+        for (const auto& field : fields) {
+            const QString port = QString::fromLatin1(c.stored ? c.stored : field.before);
+            EXPECT_EQ(stored.ini.value(field.key), port) << field.key;
+            EXPECT_EQ(stored.kxm.value(field.key), port) << field.key;
         }
     }
 }

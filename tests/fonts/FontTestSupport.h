@@ -1,5 +1,6 @@
 #pragma once
 // A project folder for the font library tests, and small byte helpers.
+#include "app/core/CCorvaneApp.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "project/CProjectManager.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QString>
 
+#include <mutex>
 #include <ostream>
 
 struct FontProject {
@@ -26,6 +28,22 @@ struct FontProject {
     testsupport::TempFolder dir;
     CProjectManager project;
     CFontLibrary fonts;
+};
+
+// The output lines printed, from any thread, while it lives.
+struct CapturedLines {
+    CapturedLines()
+    {
+        theApp.SetOutputSink([this](const QString& line) {
+            std::lock_guard<std::mutex> hold(lock);
+            lines << line;
+        });
+    }
+    ~CapturedLines() { theApp.SetOutputSink({}); }
+    CapturedLines(const CapturedLines&) = delete;
+    CapturedLines& operator=(const CapturedLines&) = delete;
+    std::mutex lock;
+    QStringList lines;
 };
 
 // Little-endian UTF-16 of a text, as a fixed field of `units` units.

@@ -5,6 +5,7 @@
 
 #include "fw/text/ChineseConversion.h"
 
+#include "FontTestSupport.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 #include <string>
 #include <vector>
@@ -496,16 +496,10 @@ TEST(FontMakerPlacement, ARunThatMovedGlyphsSaysSoOnce)
         job.m_bGb2312 = 1;
         job.m_bGbk = 1;
         ASSERT_TRUE(makeFont(job.m_dbcsMaker, placementFace(tall ? "PlacementTall.ttf" : "PlacementFit.ttf"), 16));
-        std::mutex linesLock;
-        QStringList lines;
-        theApp.SetOutputSink([&](const QString& line) {
-            std::lock_guard<std::mutex> lock(linesLock);
-            lines << line;
-        });
-        const auto unhook = qScopeGuard([] { theApp.SetOutputSink({}); });
+        CapturedLines output;
         ASSERT_TRUE(job.Run());
         EXPECT_TRUE(job.Succeeded());
-        EXPECT_EQ(lines, c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
+        EXPECT_EQ(output.lines, c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
     }
 }
 

@@ -2,8 +2,9 @@
 // file's headers, in both its forms: the whole file in memory and the file
 // on disk (which reads only the first bytes the headers and masks need).
 // Any crash, overflow or leak is a finding, and so is any field the two
-// forms read differently, a refusal without its reason, or a picture whose
-// rows the headers place outside the file.
+// forms read differently, a refusal without its reason, a picture whose
+// rows the headers place outside the file, or bytes given to the decoder
+// in place of a file it would misread that it misreads still.
 #include "FuzzSupport.h"
 #include "fw/gfx/BmpHeader.h"
 
@@ -43,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (whole.pixelsAt < whole.headersEnd || whole.pixelsAt + whole.rowBytes * whole.height > qint64(size))
             abort();
         if (!whole.Size().isValid())
+            abort();
+    }
+    // What the decoder is given of a file it would misread states the same
+    // rows, in a form it reads as it stands.
+    if (whole.DecoderMisreads()) {
+        const QByteArray decoded = fw::gfx::AsTheDecoderReadsIt(bytes, whole);
+        const fw::gfx::BmpHeader d = fw::gfx::ReadBmpHeader(decoded);
+        if (d.fault != fw::gfx::BmpHeader::Fault::None || d.DecoderMisreads() || d.Size() != whole.Size() ||
+            decoded.mid(d.pixelsAt) != bytes.mid(whole.pixelsAt))
             abort();
     }
     return 0;

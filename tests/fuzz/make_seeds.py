@@ -234,7 +234,7 @@ put('fuzz_resizepicture', 'frame24_cut_200.bin', bytes([8 | 0]) + bmp(40, 30)[:2
 keep('fuzz_resizepicture', 'frame32_height_0x80000000.bin', bytes([8 | 0]) + bmp_fields(40, 0x80000000, 32, 64))
 keep('fuzz_resizepicture', 'frame32_width_0x7fffffff.bin', bytes([8 | 2]) + bmp_fields(0x7FFFFFFF, 30, 32, 64))
 planes = bytearray(bmp(6, 5, 32, 255))
-planes[26] = 254  # a plane count the picture reader refuses
+planes[26] = 254  # a plane count every reader passes over
 keep('fuzz_resizepicture', 'frame32_254_planes.bin', bytes([8 | 4]) + bytes(planes))
 masks = bytearray(bmp(4, 1, 32, 255))
 masks[30] = 3  # bit fields, the masks read from the first pixels: all bits set
@@ -268,11 +268,14 @@ put('fuzz_fontimport', 'cut_in_glyf.ttf', truetype()[:300])
 def bmp_header(size, width, height, bits, compression=0, masks=(), colours=0, planes=1, offset=None,
                pixel_bytes=None):
     body = struct.pack('<IiiHHIIiiII', size, width, height, planes, bits, compression, 0, 2835, 2835, colours, 0)
-    if 40 < size < 108:
+    if size in (52, 56):
+        # The masks in the header's own fields: red, green, blue, then alpha.
+        body += struct.pack('<IIII', *(list(masks) + [0] * 4)[:4])[:size - 40]
+    elif 40 < size < 108:
         body += b'\0' * (size - 40)
     elif size >= 108:
         body += struct.pack('<IIII', *(list(masks) + [0] * 4)[:4]) + b'sRGB'[::-1] + b'\0' * (size - 60)
-    after = b''.join(struct.pack('<I', m) for m in masks) if size < 108 else b''
+    after = b''.join(struct.pack('<I', m) for m in masks) if size < 108 and size not in (52, 56) else b''
     after += b'\x11\x22\x33\0' * colours
     start = 14 + size + len(after)
     row = (abs(width) * bits // 8 + 3) & ~3
@@ -296,6 +299,11 @@ put('fuzz_bmpheader', 'offset_past_end.bmp', bmp_header(40, 4, 2, 24, offset=500
 put('fuzz_bmpheader', 'width_minus_127.bmp', bmp_header(40, -127, 64, 24, pixel_bytes=0))
 put('fuzz_bmpheader', 'cut_in_masks.bmp', bmp_header(64, 4, 4, 32, 3, (0xFF0000, 0xFF00, 0xFF))[:84])
 put('fuzz_bmpheader', 'rle8.bmp', bmp_header(40, 4, 2, 8, 1, colours=2, pixel_bytes=6))
+put('fuzz_bmpheader', 'v3_56_alpha_mask.bmp', bmp_header(56, 4, 2, 32, 3, (0xFF0000, 0xFF00, 0xFF, 0xFF000000)))
+put('fuzz_bmpheader', 'v2_52_bits16.bmp', bmp_header(52, 4, 2, 16, 3, (0xF800, 0x7E0, 0x1F)))
+put('fuzz_bmpheader', 'planes_0.bmp', bmp_header(40, 4, 2, 24, planes=0))
+put('fuzz_bmpheader', 'offset_0_colour_table.bmp', bmp_header(40, 4, 2, 8, colours=256, offset=0))
+put('fuzz_bmpheader', 'offset_in_colour_table.bmp', bmp_header(40, 4, 2, 8, colours=256, offset=100))
 
 
 # ---- whether a JPEG or GIF holds all it states: a JPEG's markers laid

@@ -192,24 +192,34 @@ TEST(BmpHeader, HeadersTheDecoderCannotTakeAreRefusedForWhatTheyState)
         Fault fault;
         const char* reason;
     };
-    BmpFields planes = fields(40, 5, 3, 24);
-    planes.planes = 30000;
     BmpFields table = fields(40, 5, 3, 24);
     table.colours = 256;
+    BmpFields palette = fields(40, 5, 3, 8);
+    palette.colours = 16;
+    BmpFields fullPalette = fields(40, 5, 3, 4); // 16 entries, none counted
+    fullPalette.table = std::vector<uint32_t>(16, 0x808080);
     const Case cases[] = {
-        {"30000 planes", bmpFile(planes, {}), Fault::Planes, "it states 30000 planes, where a bitmap has 1"},
         {"a 66-byte header", bmpFile(fields(66, 5, 3, 24), {}), Fault::HeaderForm,
-         "its information header of 66 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+         "its information header of 66 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
         {"a 100-byte header", bmpFile(fields(100, 5, 3, 24), {}), Fault::HeaderForm,
-         "its information header of 100 bytes is of no form that is read (12, 40, 64, 108 or more)"},
+         "its information header of 100 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+        {"a 48-byte header", bmpFile(fields(48, 5, 3, 24), {}), Fault::HeaderForm,
+         "its information header of 48 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
         {"7 bits a pixel", bmpFile(fields(40, 5, 3, 7), {}), Fault::BitCount,
          "it states 7 bits a pixel (1, 4, 8, 16, 24 or 32 are read)"},
         {"PNG compression", bmpFile(fields(40, 5, 3, 24, 5), {}), Fault::Compression,
          "its compression 5 is of no form that is read (0 to 3)"},
         {"alpha bit fields", bmpFile(fields(40, 5, 3, 32, 6, {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}), {}),
          Fault::Compression, "its compression 6 is of no form that is read (0 to 3)"},
-        {"rows at byte 0", withOffset(whole, 0), Fault::PixelsInHeaders,
-         "its pixels are stated to start at byte 0, within its headers (54 bytes)"},
+        {"rows at byte 1", withOffset(whole, 1), Fault::PixelsInHeaders,
+         "its pixels are stated to start at byte 1, within its headers (54 bytes)"},
+        {"rows within a colour table of 16", withOffset(bmpFile(palette, {}), 58), Fault::PixelsInColourTable,
+         "its pixels are stated to start at byte 58, within its colour table (bytes 54 to 117)"},
+        {"rows at a colour table's last entry", withOffset(bmpFile(palette, {}), 114), Fault::PixelsInColourTable,
+         "its pixels are stated to start at byte 114, within its colour table (bytes 54 to 117)"},
+        {"rows within the 16 entries 4 bits index", withOffset(bmpFile(fullPalette, {}), 54),
+         Fault::PixelsInColourTable,
+         "its pixels are stated to start at byte 54, within its colour table (bytes 54 to 117)"},
         {"rows on the masks", withOffset(bmpFile(fields(40, 5, 3, 32, 3, kRgbMasks), {}), 60), Fault::PixelsInHeaders,
          "its pixels are stated to start at byte 60, within its headers (66 bytes)"},
         {"rows past the end", withOffset(whole, 100000), Fault::PixelsPastEnd,
@@ -230,6 +240,77 @@ TEST(BmpHeader, HeadersTheDecoderCannotTakeAreRefusedForWhatTheyState)
     EXPECT_EQ(h.fault, Fault::None);
     EXPECT_EQ(h.pixelsAt, 54 + 1024);
     EXPECT_TRUE(h.IsPlainForm());
+}
+
+// What every decoder takes though the headers say otherwise: planes are
+// not judged, rows stated at byte 0 are those after the headers and the
+// colour table, the 52- and 56-byte headers hold the masks as the first
+// fields of the 108-byte one. Each file is given to the decoder as its
+// headers state.
+TEST(BmpHeader, PlanesRowsAtZeroAndTheMaskHeadersAreReadAsTheyStand)
+{
+    const auto withOffset = [](QByteArray b, uint32_t offset) { return withSize(std::move(b), 10, offset); };
+    BmpFields planes0 = fields(40, 5, 3, 24);
+    planes0.planes = 0;
+    BmpFields planes30000 = fields(40, 5, 3, 24);
+    planes30000.planes = 30000;
+    BmpFields corePlanes = fields(12, 5, 3, 24);
+    corePlanes.planes = 2;
+    BmpFields table = fields(40, 5, 3, 24);
+    table.colours = 256;
+    BmpFields palette = fields(40, 5, 3, 8);
+    palette.table = std::vector<uint32_t>(256, 0x808080); // 256, none counted
+    BmpFields corePalette = fields(12, 5, 3, 4);
+    corePalette.table = std::vector<uint32_t>(16, 0x808080);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        quint16 planes;
+        qint64 pixelsAt;
+        quint32 alphaMask = 0;
+    };
+    const Case cases[] = {
+        {"0 planes", bmpFile(planes0, {}), 0, 54},
+        {"30000 planes", bmpFile(planes30000, {}), 30000, 54},
+        {"a core header of 2 planes", bmpFile(corePlanes, {}), 2, 26},
+        {"rows at 0, 24 bits", withOffset(bmpFile(fields(40, 5, 3, 24), {}), 0), 1, 54},
+        {"rows at 0, a core header", withOffset(bmpFile(fields(12, 5, 3, 24), {}), 0), 1, 26},
+        {"rows at 0 after bit fields", withOffset(bmpFile(fields(40, 5, 3, 32, 3, kRgbMasks), {}), 0), 1, 66},
+        {"rows at 0 after a colour table of 256", withOffset(bmpFile(table, {}), 0), 1, 54 + 1024},
+        {"rows at 0 after the 256 entries 8 bits index", withOffset(bmpFile(palette, {}), 0), 1, 54 + 1024},
+        {"rows at 0 after a core header's 16 entries of 3 bytes", withOffset(bmpFile(corePalette, {}), 0), 1,
+         26 + 48},
+        {"a 124-byte header, rows at 0", withOffset(bmpFile(fields(124, 5, 3, 32, 3, kRgbMasks), {}), 0), 1, 138},
+        {"a 52-byte header, bit fields", bmpFile(fields(52, 5, 3, 32, 3, kRgbMasks), {}), 1, 66},
+        {"a 56-byte header, bit fields and an alpha mask",
+         bmpFile(fields(56, 5, 3, 32, 3, kRgbMasks, 0xFF000000u), {}), 1, 70, 0xFF000000u},
+        {"a 56-byte header, 16 bits, 5-6-5", bmpFile(fields(56, 5, 3, 16, 3, {0xF800u, 0x07E0u, 0x001Fu}), {}), 1,
+         70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(c.bytes);
+        ASSERT_EQ(h.fault, Fault::None) << h.Reason().toStdString();
+        EXPECT_EQ(h.planes, c.planes);
+        EXPECT_EQ(h.pixelsAt, c.pixelsAt);
+        EXPECT_EQ(h.alphaMask, c.alphaMask);
+        EXPECT_TRUE(h.DecoderMisreads());
+        // The decoder's bytes: one plane, the rows' offset where they are,
+        // a 108-byte header holding the masks; nothing to misread in them.
+        const QByteArray decoded = fw::gfx::AsTheDecoderReadsIt(c.bytes, h);
+        const fw::gfx::BmpHeader d = fw::gfx::ReadBmpHeader(decoded);
+        ASSERT_EQ(d.fault, Fault::None) << d.Reason().toStdString();
+        EXPECT_FALSE(d.DecoderMisreads());
+        EXPECT_EQ(d.planes, 1);
+        EXPECT_EQ(d.Size(), h.Size());
+        EXPECT_EQ(d.redMask, h.redMask);
+        EXPECT_EQ(d.alphaMask, h.alphaMask);
+        EXPECT_EQ(decoded.mid(d.pixelsAt), c.bytes.mid(h.pixelsAt)) << "the same rows";
+    }
+    // The forms it reads as they are go to the decoder unchanged.
+    const QByteArray plain = bmpFile(fields(108, 5, 3, 32, 3, kRgbMasks, 0xFF000000u), {});
+    EXPECT_FALSE(fw::gfx::ReadBmpHeader(plain).DecoderMisreads());
+    EXPECT_EQ(fw::gfx::AsTheDecoderReadsIt(plain, fw::gfx::ReadBmpHeader(plain)), plain);
 }
 
 } // namespace bmpheader_test

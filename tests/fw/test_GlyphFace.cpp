@@ -86,6 +86,56 @@ TEST_F(GlyphFaceTest, MatrixStretchesTheOutline)
     EXPECT_EQ(wide.blackBoxY, plain.blackBoxY);
 }
 
+// The box of a glyph measured without drawing it is the black box and
+// origin of its bitmap: for plain, narrowed, sheared, bold and italic
+// faces, Latin and CJK, and the drawn glyph that follows is not the stale
+// one of the measure.
+TEST_F(GlyphFaceTest, GlyphBoxesAreThoseOfTheBitmaps)
+{
+    const fw::gfx::FixedMatrix matrices[] = {{}, {0x8000, 0, 0, 0x10000}, {0x10000, 0x3000, 0, 0x14000}};
+    int compared = 0;
+    for (const char* face : {"Liberation Sans", "DejaVu Sans", "Noto Serif CJK SC"})
+        for (const int weight : {400, 700})
+            for (const bool italic : {false, true})
+                for (const int height : {-13, 24, -32}) {
+                    fw::gfx::LogicalFont f;
+                    f.face = QString::fromUtf8(face);
+                    f.height = height;
+                    f.weight = weight;
+                    f.italic = italic;
+                    fw::gfx::GlyphFace g;
+                    if (!g.Create(f))
+                        continue;
+                    for (const fw::gfx::FixedMatrix& m : matrices)
+                        for (const char16_t ch : {u'g', u'M', u'|', u'\u00C5', u'\u4E2D', u'\u4E00', u'\u0419'}) {
+                            SCOPED_TRACE(testing::Message() << face << " " << weight << (italic ? " italic " : " ")
+                                                            << height << " U+" << std::hex << int(ch));
+                            fw::gfx::GlyphMetrics box, drawn;
+                            const bool measured = g.GetGlyphBox(ch, m, &box);
+                            std::vector<uint8_t> bits(1 << 16);
+                            const long n = g.GetGlyphBitmap(ch, m, &drawn, bits.data(), bits.size());
+                            if (n <= 0) {
+                                continue; // no ink drawn: the box may still be there
+                            }
+                            ASSERT_TRUE(measured);
+                            EXPECT_EQ(box.blackBoxX, drawn.blackBoxX);
+                            EXPECT_EQ(box.blackBoxY, drawn.blackBoxY);
+                            EXPECT_EQ(box.originX, drawn.originX);
+                            EXPECT_EQ(box.originY, drawn.originY);
+                            EXPECT_EQ(box.cellIncX, drawn.cellIncX);
+                            EXPECT_EQ(n, ((drawn.blackBoxX + 31) / 32) * 4 * drawn.blackBoxY) << "drawn anew";
+                            ++compared;
+                        }
+                }
+    EXPECT_GT(compared, 100);
+    fw::gfx::GlyphFace none;
+    fw::gfx::GlyphMetrics gm;
+    EXPECT_FALSE(none.GetGlyphBox(u'g', {}, &gm));
+    fw::gfx::GlyphFace face;
+    ASSERT_TRUE(face.Create(font(24)));
+    EXPECT_FALSE(face.GetGlyphBox(u' ', {}, &gm)) << "a space has no outline to size";
+}
+
 TEST_F(GlyphFaceTest, WindowsNamesFindTheirStandIns)
 {
     int index = -1;

@@ -221,8 +221,11 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
         {"file header alone", bitmap(3, 2, 24, 0, 24).left(14), true},
         {"two bytes", QByteArray("BM"), true},
         // Refused for the offset instead, whether whole or not (below).
-        {"pixels stated inside the header, short", withOffset(bitmap(3, 2, 24, 0, 23), 0), false},
-        {"whole, its offset inside the header", withOffset(bitmap(3, 2, 24, 0, 24), 0), false},
+        {"pixels stated inside the header, short", withOffset(bitmap(3, 2, 24, 0, 23), 1), false},
+        {"whole, its offset inside the header", withOffset(bitmap(3, 2, 24, 0, 24), 1), false},
+        // Stated at 0: the rows after the headers.
+        {"pixels stated at 0, short", withOffset(bitmap(3, 2, 24, 0, 23), 0), true},
+        {"whole, its pixels stated at 0", withOffset(bitmap(3, 2, 24, 0, 24), 0), false},
         {"no bitmap", QByteArray("GIF89a............................"), false},
         {"no bitmap, short", QByteArray("GIF89a"), false},
     };
@@ -237,10 +240,10 @@ TEST(ImageIO, ABitmapCutShortIsToldFromAWholeOne)
     // picture, whole or not: the decoder would take other bytes for them.
     for (int pixelBytes : {23, 24}) {
         const QString path = dir.file("offset.bmp");
-        ASSERT_TRUE(writeFile(path, withOffset(bitmap(3, 2, 24, 0, pixelBytes), 0)));
+        ASSERT_TRUE(writeFile(path, withOffset(bitmap(3, 2, 24, 0, pixelBytes), 1)));
         QString why;
         EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &why).isNull());
-        EXPECT_EQ(why, "\"" + path + "\" does not load: its pixels are stated to start at byte 0, within its headers "
+        EXPECT_EQ(why, "\"" + path + "\" does not load: its pixels are stated to start at byte 1, within its headers "
                        "(54 bytes)");
     }
 }

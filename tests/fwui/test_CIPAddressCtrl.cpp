@@ -2,11 +2,13 @@
 // typing in a field, a value above 255 that becomes 255 with a box, and
 // the dot that moves on.
 #include "fw/ui/CIPAddressCtrl.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
 
 #include "KeyboardSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -106,6 +108,125 @@ TEST(CIPAddressCtrl, AValueAbove255Becomes255WithABox)
                                        : QStringList{});
         EXPECT_EQ(ip.Field(0)->text(), "1") << "the other fields keep their values";
         EXPECT_EQ(ip.Field(2)->text(), "3");
+    }
+}
+
+namespace {
+
+// The refusals the number teller was given while it lives.
+struct Told {
+    static QStringList& lines()
+    {
+        static QStringList told;
+        return told;
+    }
+    Told()
+    {
+        lines().clear();
+        fw::SetNumberRefusalTeller([](const QString& typed, int min, int max) {
+            lines() << QStringLiteral("%1 refused: %2 to %3").arg(typed).arg(min).arg(max);
+        });
+    }
+    ~Told()
+    {
+        fw::SetNumberRefusalTeller(nullptr);
+        lines().clear();
+    }
+};
+
+using testsupport::Entry;
+
+// The text entered into the control, beginning in its first field.
+void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how) { testsupport::enterAs(ip.Field(0), text, how); }
+
+} // namespace
+
+// Addresses as people type and paste them: a Chinese input method's
+// full-width digits and full stops, Arabic-Indic digits, the comma of a
+// German keypad's decimal key, an address copied with spaces and its line
+// end, an input method's commit of the whole address. Each gives the four
+// numbers typed, in every field, without a line. Before, each was dropped
+// or stored as another address (192.168.7.10, 172.162.255.1, 192.168.7.4).
+// A text that is no address and no number, pasted, committed or typed, is
+// refused whole: the four fields keep the address, and one line says so
+// (one for a run of keys refused one after the other).
+TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLine)
+{
+    const uint32_t before = 0x0A01010A;
+    const struct {
+        const char* text;
+        Entry how;
+        uint32_t address;
+        const char* refused = nullptr; // the text the line names
+    } cases[] = {
+        {"192.168.0.7", Entry::Typed, 0xC0A80007},
+        {"１９２．１６８．０．７", Entry::Typed, 0xC0A80007},
+        {"١٩٢.١٦٨.٠.٧", Entry::Typed, 0xC0A80007},
+        {"192。168。0。7", Entry::Typed, 0xC0A80007},
+        {"172．16．254．1", Entry::Typed, 0xAC10FE01},
+        {"192,168,0,7", Entry::Typed, 0xC0A80007},
+        {"10｡1｡2｡30", Entry::Typed, 0x0A01021E},
+        {"１９２。１６８。０。７", Entry::CommittedKeyByKey, 0xC0A80007},
+        {"192.168.0.7", Entry::Pasted, 0xC0A80007},
+        {" 192.168.0.7\n", Entry::Pasted, 0xC0A80007},
+        {"\t172.16.254.1 \r\n", Entry::Pasted, 0xAC10FE01},
+        {"１７２．１６．２５４．１", Entry::Pasted, 0xAC10FE01},
+        {"192.168.0.7", Entry::Committed, 0xC0A80007},
+        {"１９２。１６８。０。７", Entry::Committed, 0xC0A80007},
+        {"255,255,255,0", Entry::Committed, 0xFFFFFF00},
+        {"abc", Entry::Pasted, before, "abc"},
+        {"abc", Entry::Committed, before, "abc"},
+        {"abc", Entry::Typed, before, "a"},
+        {"192.168.0", Entry::Pasted, before, "192.168.0"},
+        {"192.168.0.7.1", Entry::Pasted, before, "192.168.0.7.1"},
+        {"300.1.1.1", Entry::Pasted, before, "300.1.1.1"},
+        {"192.168.0.x", Entry::Committed, before, "192.168.0.x"},
+        {"192 168 0 7", Entry::Pasted, before, "192 168 0 7"},
+        {"-1", Entry::Pasted, before, "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
+        Boxes boxes;
+        Told told;
+        fw::CIPAddressCtrl ip;
+        ip.SetAddress(before);
+        enter(ip, QString::fromUtf8(c.text), c.how);
+        EXPECT_EQ(ip.GetAddress(), c.address);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ip.Field(i)->text(), QString::number((c.address >> (24 - 8 * i)) & 0xFF)) << "ASCII digits shown";
+        EXPECT_EQ(Told::lines(),
+                  c.refused ? QStringList{QString::fromUtf8(c.refused) + " refused: 0 to 255"} : QStringList{});
+        EXPECT_EQ(boxes.texts, QStringList{});
+    }
+}
+
+// The Paste of a field's own menu (its paste slot, as the menu runs it)
+// gives the same: a whole address fills the four fields, any other text is
+// refused whole with one line.
+TEST(CIPAddressCtrl, AnAddressPastedFromAFieldsMenuFillsTheFields)
+{
+    const struct {
+        const char* clip;
+        uint32_t address;
+        QStringList lines;
+    } cases[] = {
+        {"１９２。１６８。０。７\n", 0xC0A80007, {}},
+        {"42", 0x2A01010A, {}},
+        {"gateway", 0x0A01010A, {"gateway refused: 0 to 255"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        Boxes boxes;
+        Told told;
+        fw::CIPAddressCtrl ip;
+        ip.SetAddress(0x0A01010A);
+        ip.Field(0)->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+        ip.Field(0)->paste();
+        QGuiApplication::clipboard()->clear();
+        EXPECT_EQ(ip.GetAddress(), c.address);
+        EXPECT_EQ(Told::lines(), c.lines);
+        EXPECT_EQ(boxes.texts, QStringList{});
     }
 }
 

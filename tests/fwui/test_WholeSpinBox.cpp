@@ -72,11 +72,11 @@ struct TellerInstalled {
     TellerInstalled()
     {
         g_told.clear();
-        fw::SetSpinRefusalTeller(&tell);
+        fw::SetNumberRefusalTeller(&tell);
     }
     ~TellerInstalled()
     {
-        fw::SetSpinRefusalTeller(nullptr);
+        fw::SetNumberRefusalTeller(nullptr);
         g_told.clear();
     }
 };

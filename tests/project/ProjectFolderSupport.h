@@ -7,11 +7,13 @@
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectManager.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QStringList>
 
 // Answers every message box with OK and keeps its text.
@@ -46,11 +48,30 @@ struct OutputRecorder {
     QStringList lines;
 };
 
+// The bytes of a BMP picture of that size in one colour.
+inline QByteArray BmpBytes(QRgb colour, int width = 4, int height = 4)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// Whether the relative path names the mark a save leaves in a saved folder.
+inline bool isSaveMark(const QString& relative)
+{
+    return relative == QLatin1String(".velquin-last-save") || relative.endsWith(QLatin1String("/.velquin-last-save"));
+}
+
 // Every entry below the folder: its relative path, and for a file its
 // size, modification time (with `times`) and SHA-1, sorted; two equal
 // listings mean the folder was left exactly as it was. The folder of files
 // a synchronisation replaced, which it deletes on its own after the save,
-// is no part of it.
+// is no part of it, nor the mark each save leaves (the stamp it left, which
+// differs for the same files in a folder made anew).
 inline QStringList ChecksumListing(const QString& folder, bool times = true)
 {
     QStringList out;
@@ -61,7 +82,7 @@ inline QStringList ChecksumListing(const QString& folder, bool times = true)
         it.next();
         const QFileInfo info = it.fileInfo();
         QString line = root.relativeFilePath(info.absoluteFilePath());
-        if (line.startsWith(QLatin1String(".velquin-trash")))
+        if (line.startsWith(QLatin1String(".velquin-trash")) || isSaveMark(line))
             continue;
         if (info.isFile()) {
             QFile f(info.absoluteFilePath());
@@ -83,7 +104,8 @@ inline QStringList ContentListing(const QString& folder) { return ChecksumListin
 
 // The names of every entry below `folder` (relative, sorted), whatever they
 // hold; none when it is not there. As ChecksumListing, without the folder
-// of replaced files a synchronisation deletes on its own.
+// of replaced files a synchronisation deletes on its own, and the mark
+// each save leaves.
 inline QStringList NamesBelow(const QString& folder)
 {
     QStringList names;
@@ -92,7 +114,7 @@ inline QStringList NamesBelow(const QString& folder)
     const QDir root(folder);
     while (it.hasNext()) {
         const QString name = root.relativeFilePath(it.next());
-        if (!name.startsWith(QLatin1String(".velquin-trash")))
+        if (!name.startsWith(QLatin1String(".velquin-trash")) && !isSaveMark(name))
             names << name;
     }
     names.sort();

@@ -6,10 +6,14 @@
 #include "canvas/PageFile.h"
 #include "page/ElementType.h"
 #include "project/CProjectManager.h"
+#include "project/FileGroupTelling.h"
+#include "project/ProjectTexts.h"
 
 #include "ProjectFolderSupport.h"
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
+#include "../support/ForkKill.h"
+#include "ScratchMounts.h"
 
 #include <QDir>
 #include <QImage>
@@ -307,6 +311,198 @@ TEST_F(UpgradeTest, PageNumberChangeWithTheStartPage)
     auto page = readPage(p.GetPagesDir() + "PG0002");
     EXPECT_EQ(first(page)->m_strTarget, QStringLiteral("PG0007-Main"));
     EXPECT_EQ(readPage(p.GetPagesDir() + "PG0000")->m_strPageName, QStringLiteral("PG0000"));
+}
+
+// A global page that is not open names the renumbered icon, page picture
+// and page from its file, as the pages do; an open one changes in memory
+// and is saved with the page.
+TEST_F(UpgradeTest, ClosedGlobalPagesTakeTheNewNames)
+{
+    p.NewPage();
+    p.NewPage();
+    QString text;
+    ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, 0, 1), 0);
+    ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, 0, 1), 1);
+    const auto globalPage = [&](const QString& name) {
+        CPageElement* icon = element(kTypeStaticIcon);
+        icon->m_strIcon = "DI0005-arrow";
+        CPageElement* key = element(kTypeTouchKey);
+        key->m_strIcon = "DP0002-sky";
+        key->m_strTarget = "PG0001";
+        writePage(p.GetGlobalPagesDir(), name, p.m_config.m_nProjectVersion, {icon, key});
+    };
+    globalPage("GPG000(0,1)");
+    globalPage("GPG001(0,1)");
+    // GPG001 is open: its file keeps the old names until it is saved.
+    FakeDocument open("GPG001(0,1)");
+    open.m_area.m_elementTable.GetElementList().append(element(kTypeStaticIcon));
+    open.m_area.m_elementTable.GetElementList().front()->m_strIcon = "DI0005-arrow";
+    const QByteArray openFile = readFile(p.GetGlobalPagesDir() + "GPG001");
+
+    p.ChangeIconIdInPages("DI0005", "DI0012-arrow");
+    p.ChangeBkgImageIdInPages("DP0002", "DP0009-sky");
+    ASSERT_TRUE(p.m_pageTable.ChangePageId(1, 7));
+    p.ChangePageIdInPages("PG0001", "PG0007");
+    auto closed = readPage(p.GetGlobalPagesDir() + "GPG000");
+    EXPECT_EQ(first(closed, 0)->m_strIcon, QStringLiteral("DI0012-arrow"));
+    EXPECT_EQ(first(closed, 1)->m_strIcon, QStringLiteral("DP0009-sky"));
+    EXPECT_EQ(first(closed, 1)->m_strTarget, QStringLiteral("PG0007"));
+    EXPECT_EQ(closed->m_strPageName, QStringLiteral("GPG000(0,1)")) << "a global page keeps its own name";
+    EXPECT_EQ(open.m_area.m_elementTable.GetElementList().front()->m_strIcon, QStringLiteral("DI0012-arrow"));
+    EXPECT_EQ(readFile(p.GetGlobalPagesDir() + "GPG001"), openFile);
+    EXPECT_TRUE(output.all().filter("ERROR:").isEmpty()) << output.all().join('\n').toStdString();
+}
+
+// A page renumbered out of a global page's range takes the range with it
+// where the range covers the same other pages after; otherwise, and for a
+// page renumbered into a range, a line names the global page.
+TEST_F(UpgradeTest, GlobalPageRangesFollowARenumberedPage)
+{
+    enum Said { Nothing, Follows, NoLongerCovers, NowCovers };
+    const struct Case {
+        const char* what;
+        std::vector<int> pages;
+        int first, last;
+        int from, to;
+        const char* range; // afterwards
+        Said said;
+    } cases[] = {
+        {"the range's last page moves past the others", {0, 1}, 0, 1, 1, 7, "(0,7)", Follows},
+        {"growing would cover other pages", {0, 1, 2, 3}, 0, 1, 1, 7, "(0,1)", NoLongerCovers},
+        {"a page inside the range moves past the others", {0, 1, 2}, 0, 2, 1, 7, "(0,7)", Follows},
+        {"a page inside the range, another page on the way", {0, 1, 2, 5}, 0, 2, 1, 7, "(0,2)", NoLongerCovers},
+        {"a page moves below the range", {0, 3, 4, 5}, 3, 5, 4, 1, "(1,5)", Follows},
+        {"a range of the page alone moves with it", {0, 1, 2}, 1, 1, 1, 7, "(7,7)", Follows},
+        {"a range that starts below 0 keeps its start", {0, 1}, -1, 1, 1, 4, "(-1,4)", Follows},
+        {"a page moves into a range", {0, 1, 5}, 0, 3, 5, 2, "(0,3)", NowCovers},
+        {"a page moves within the range", {0, 1, 2}, 0, 5, 1, 4, "(0,5)", Nothing},
+        {"a page moves outside the range", {0, 1, 2, 8}, 0, 2, 8, 9, "(0,2)", Nothing},
+        {"an empty range stays empty", {0, 1, 2}, 2, 1, 1, 7, "(2,1)", Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.m_pageTable.Reset();
+        p.m_globalPageTable.Reset();
+        for (int n : c.pages) {
+            p.m_pageTable.ReservePageId(n);
+            p.m_pageTable.AddPageWithId(n, "P");
+        }
+        QString text;
+        ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, c.first, c.last), 0);
+        CUnit* entry = p.m_globalPageTable.GetPages().GetList().front();
+        // What follows the range in the name stays.
+        entry->SetName(text + "-Bar");
+        FakeDocument open(text + "-Bar");
+        output.lines.clear();
+        ASSERT_TRUE(p.m_pageTable.ChangePageId(c.from, c.to));
+        const QString from = CPagesTable::PageKey(c.from);
+        const QString to = CPagesTable::PageKey(c.to);
+        const auto renamed = p.ChangePageIdInPages(from, to + "-P");
+
+        const QString after = "GPG000" + QString::fromLatin1(c.range) + "-Bar";
+        EXPECT_EQ(entry->GetName(), after);
+        EXPECT_EQ(open.m_title, after);
+        EXPECT_EQ(renamed.size(), c.said == Follows ? 1 : 0);
+        if (c.said == Follows && !renamed.isEmpty()) {
+            EXPECT_EQ(renamed.front(), std::make_pair(text + "-Bar", after));
+        }
+        QStringList lines;
+        if (c.said == Follows)
+            lines << GetProjectText(ProjectText::GlobalPageRangeFollows, {text + "-Bar", after, from, to});
+        else if (c.said == NoLongerCovers)
+            lines << GetProjectText(ProjectText::GlobalPageNoLongerCovers, {text + "-Bar", to, from});
+        else if (c.said == NowCovers)
+            lines << GetProjectText(ProjectText::GlobalPageNowCovers, {text + "-Bar", to, from});
+        EXPECT_EQ(output.all(), lines);
+    }
+}
+
+// A renumbering killed at any point leaves the pages and the global pages
+// all named the old way or all the new way, once the working copy's
+// changes cut short are finished or undone.
+TEST_F(UpgradeTest, ARenumberKilledPartWayLeavesEveryPageOldOrNew)
+{
+    p.NewPage();
+    QString text;
+    ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, 0, 0), 0);
+    const auto iconOf = [&](const QString& path) {
+        auto page = readPage(path);
+        return page->m_elementTable.GetElementList().isEmpty() ? QString() : first(page)->m_strIcon;
+    };
+    const QString copy = p.GetProjectDir().chopped(1);
+    const QStringList files{p.GetPagesDir() + "PG0000", p.GetGlobalPagesDir() + "GPG000"};
+    const auto reset = [&] {
+        for (const QString& file : files) {
+            CPageElement* icon = element(kTypeStaticIcon);
+            icon->m_strIcon = "DI0005-arrow";
+            writePage(QFileInfo(file).path() + "/", QFileInfo(file).fileName(), p.m_config.m_nProjectVersion, {icon});
+        }
+    };
+    const auto renumber = [&] { p.ChangeIconIdInPages("DI0005", "DI0012-arrow"); };
+    reset();
+    const testsupport::ForkRun whole = testsupport::RunForked(renumber);
+    ASSERT_FALSE(whole.killed || whole.broken);
+    ASSERT_GT(whole.events, 2);
+    for (int k = 1; k <= whole.events; ++k) {
+        SCOPED_TRACE(k);
+        reset();
+        ASSERT_TRUE(testsupport::RunForked(renumber, k).killed);
+        const fw::FileGroupScope scope = WorkingCopyGroupScope(copy);
+        for (const QString& folder : {copy, p.GetPagesDir().chopped(1), p.GetGlobalPagesDir().chopped(1)})
+            fw::SweepAbandonedEntries(folder, scope);
+        const QString page = iconOf(files[0]);
+        EXPECT_TRUE(page == "DI0005-arrow" || page == "DI0012-arrow") << page.toStdString();
+        EXPECT_EQ(iconOf(files[1]), page) << "the global page as the page";
+    }
+    reset();
+    renumber();
+    EXPECT_EQ(iconOf(files[0]), "DI0012-arrow");
+    EXPECT_EQ(iconOf(files[1]), "DI0012-arrow");
+}
+
+// A global page file that cannot take the new names (its folder takes no
+// file for this user) is left as it is, and a line names it, the old name
+// and why; the pages that can are renamed.
+TEST(RenumberInPages, AGlobalPageThatCannotBeRewrittenIsSaidSo)
+{
+    theApp.m_editorState.m_nLanguage = 0;
+    theApp.m_Multilingual.SetLanguage(0);
+    TempFolder tmp;
+    testsupport::Unprivileged user(tmp.path());
+    if (!testsupport::Unprivileged::BitsBind())
+        GTEST_SKIP() << "permission bits do not bind for this user";
+    OutputRecorder output;
+    CProjectManager& p = theApp.m_projectManager;
+    ASSERT_TRUE(MakeNewProject(p, tmp.path(), "Demo"));
+    p.NewPage();
+    QString text;
+    ASSERT_EQ(p.m_globalPageTable.AddGlobalPage(text, 0, 0), 0);
+    for (const QString& path : {p.GetPagesDir() + "PG0000", p.GetGlobalPagesDir() + "GPG000"}) {
+        CWorkArea area;
+        area.ResetPage();
+        area.m_strPageName = QFileInfo(path).fileName();
+        area.m_elementTable.GetElementList().append(element(kTypeStaticIcon));
+        area.m_elementTable.GetElementList().front()->m_strIcon = "DI0005-arrow";
+        ASSERT_TRUE(StorePageFile(path, p.m_config.m_nProjectVersion, area));
+    }
+    const QString global = p.GetGlobalPagesDir().chopped(1);
+    const QByteArray before = readFile(global + "/GPG000");
+    ASSERT_TRUE(QFile::setPermissions(global, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    p.ChangeIconIdInPages("DI0005", "DI0012-arrow");
+    QFile::setPermissions(global, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList lines = output.all();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("ERROR:The page file " + p.SavedPath(global + "/GPG000") +
+                                    " was left as it is and still names DI0005: "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("Permission denied")) << lines[0].toStdString();
+    EXPECT_EQ(readFile(global + "/GPG000"), before);
+    CWorkArea page;
+    ASSERT_TRUE(LoadPageFile(p.GetPagesDir() + "PG0000", p.m_config.m_nProjectVersion, page));
+    EXPECT_EQ(page.m_elementTable.GetElementList().front()->m_strIcon, QStringLiteral("DI0012-arrow"));
+    p.DeleteWorkingCopy();
+    p.Reset();
 }
 
 } // namespace project_upgrade_test

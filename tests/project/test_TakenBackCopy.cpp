@@ -33,17 +33,6 @@ struct TakingBack {
     ~TakingBack() { fw::SetDialogHook({}); }
 };
 
-QByteArray pictureBytes(QRgb colour)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 // What the Save command writes into the working copy and the saved folder.
 bool saveAll(CProjectManager& p)
 {
@@ -92,14 +81,14 @@ protected:
         CAniPackage* animation = saver.FindAnimation("ANI000");
         for (const char* frame : {"F0.bmp", "F1.bmp"}) {
             animation->AddFrame(frame);
-            writeFile(saver.GetAnimationsDir() + "ANI000/" + frame, pictureBytes(qRgb(0, 0, frame[1] == '0' ? 10 : 20)));
+            writeFile(saver.GetAnimationsDir() + "ANI000/" + frame, BmpBytes(qRgb(0, 0, frame[1] == '0' ? 10 : 20)));
         }
         EXPECT_EQ(saver.m_waveInfo.AddWave("beep"), 0);
         writeFile(saver.GetWaveDir() + "WAV000-beep.WAV", QByteArray("RIFF....WAVEfmt ") + QByteArray(40, '\x01'));
         EXPECT_EQ(saver.NewIconLibrary(), 1);
         ClibIconPackage* library = saver.FindIconLibrary("ICO001");
         library->AddIcon(5, 4, 4, library->GetFolder() + "LDI0005.bmp");
-        writeFile(library->GetFolder() + "LDI0005.bmp", pictureBytes(qRgb(9, 99, 199)));
+        writeFile(library->GetFolder() + "LDI0005.bmp", BmpBytes(qRgb(9, 99, 199)));
         writeFile(tmp.path() + "table.bin", "user data");
         EXPECT_FALSE(saver.m_usrBinTable.AddUserBin(tmp.path() + "table.bin").isEmpty());
         writeFile(tmp.path() + "main.lua", "print('main')");

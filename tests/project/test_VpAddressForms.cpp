@@ -216,4 +216,36 @@ TEST(VpAddressForms, BoundsOfEachArea)
     }
 }
 
+// A VP text as people type it: an input method's full-width forms are the
+// ASCII forms they show (the suffix kept as typed), and an area number one
+// past the end of its area names no VP, where it would otherwise be the
+// first VP of the next area. The last number of each area names its VP.
+TEST(VpAddressForms, TypedTextsInFullWidthFormsAndPastTheEndOfTheirArea)
+{
+    const struct {
+        const char* typed;
+        const char* hex; // nullptr: names no VP
+    } cases[] = {
+        {"０ｘ０８００１０", "0x080010"},
+        {"０Ｘ０６ａ０００", "0x06a000"},
+        {"４：０ｘ０００８", "0x080010"},
+        {"４:0x０００８－Ｓｐｅｅｄ", "0x080010－Ｓｐｅｅｄ"},
+        {"\u3000０ｘ０８００１０\u3000", "0x080010"},
+        {"＃：０ｘＦ４０３", "0xFFFF21"},
+        {"０ｘ０８００１Ｇ", nullptr},
+        {"０ｘ０８００１０Ａ", nullptr},
+        // The last VP of each area, and one past it.
+        {"0:0xFFFF", "0x01FFFE"}, {"1:0x7FFF", "0x02FFFE"}, {"1:0x8000", nullptr},
+        {"6:0x7FFF", "0x03FFFE"}, {"6:0x8000", nullptr},   {"2:0xFFFF", "0x05FFFE"},
+        {"3:0xFFFF", "0x06FFFF"}, {"4:0x7FFF", "0x08FFFE"}, {"4:0x8000", nullptr},
+        {"4:0xFFFF-Speed", nullptr}, {"１：０ｘ８０００", nullptr},
+    };
+    for (const auto& c : cases) {
+        QString hex;
+        EXPECT_EQ(VpHexFormOfTypedText(QString::fromUtf8(c.typed), &hex), c.hex != nullptr) << c.typed;
+        if (c.hex)
+            EXPECT_EQ(hex, QString::fromUtf8(c.hex)) << c.typed;
+    }
+}
+
 } // namespace vp_address_forms_test

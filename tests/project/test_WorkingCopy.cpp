@@ -181,16 +181,20 @@ TEST_F(WorkingCopyTest, OnlyTheLastUnderscoreIsTheCopys)
     EXPECT_EQ(second.GetOriginalProjectDir(), saved);
 }
 
-// The name inside the file names the project once it is loaded.
-TEST_F(WorkingCopyTest, AFileNamedOtherThanItsFolderIsSavedUnderItsProjectName)
+// A file whose name is not the name it records (renamed, or a copy kept
+// beside the project) names the project once it is loaded: its save
+// writes the file that was opened, never a second one of the recorded
+// name; the open says so once. (The save once wrote "Demo.vz9" beside it.)
+TEST_F(WorkingCopyTest, AFileNamedOtherThanItsRecordedNameIsSavedUnderItsOwnName)
 {
     const QString saved = makeSaved("Demo", 2018941, "Other.vz9");
     ASSERT_EQ(p.OpenWorkingCopy(saved + "/Other.vz9"), 1);
-    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Demo"));
+    EXPECT_EQ(p.m_strProjectName, QStringLiteral("Other"));
     EXPECT_EQ(p.m_strWorkFolderName, QStringLiteral("Demo_0.tmp"));
     ASSERT_TRUE(p.SaveProjectFile());
-    EXPECT_TRUE(exists("Demo_0.tmp/Demo.vz9"));
+    EXPECT_FALSE(exists("Demo_0.tmp/Demo.vz9"));
     EXPECT_TRUE(exists("Demo_0.tmp/Other.vz9"));
+    EXPECT_EQ(output.all().filter("records the project name \"Demo\"").size(), 1) << output.all().join('\n').toStdString();
 }
 
 TEST_F(WorkingCopyTest, OtherCopiesAreSeenAndNeverDeleted)
@@ -234,14 +238,15 @@ TEST_F(WorkingCopyTest, AProjectOfAnotherStampIsBackedUpFirst)
     struct Case {
         uint32_t stamp;
         bool backup;
+        bool opens = true; // a stamp of no scheme (0) is no project file's
     };
-    for (const Case c : {Case{2018936, true}, Case{2018941, false}, Case{0, false}}) {
+    for (const Case c : {Case{2018936, true}, Case{2018941, false}, Case{0, false, false}}) {
         const QString docs = CProjectManager::BackupRootDir();
         QDir(docs).removeRecursively();
         const QString saved = makeSaved("Demo", c.stamp);
         put("Demo/Output/KDRV/PAGES.BIN", "compiled");
         CProjectManager project;
-        ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), 1) << c.stamp;
+        ASSERT_EQ(project.OpenWorkingCopy(saved + "/Demo.vz9"), c.opens ? 1 : 0) << c.stamp;
         project.WaitForBackups();
         EXPECT_EQ(project.m_bModified, c.backup ? 1 : 0);
         const QStringList backups = QDir(docs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -268,14 +273,16 @@ TEST_F(WorkingCopyTest, DamagedProjectsOpenNotAtAllAndLeaveTheSavedFolderAlone)
     struct Case {
         const char* what;
         QByteArray file;
-        const char* message;
+        QString message;
     };
     fixture::ProjectFileContent newer;
     newer.stamp = 2018942;
+    // A head that does not read is no project's, whatever the file's name.
+    const QString none = saved + "/Demo.vz9 is not a project file";
     const Case cases[] = {
-        {"truncated in the header", whole.left(9), "The project file"},
+        {"truncated in the header", whole.left(9), none},
         {"truncated in the tables", whole.left(whole.size() - 5), "The project file"},
-        {"empty", QByteArray(), "The project file"},
+        {"empty", QByteArray(), none},
         {"of a newer program", fixture::ProjectFile(newer), "Please use Other Editor V9.42 or later"},
     };
     for (const Case& c : cases) {
@@ -285,7 +292,7 @@ TEST_F(WorkingCopyTest, DamagedProjectsOpenNotAtAllAndLeaveTheSavedFolderAlone)
         EXPECT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 0) << c.what;
         EXPECT_EQ(p.m_bLoaded, 0);
         ASSERT_EQ(dialogs.texts.size(), 1) << c.what;
-        EXPECT_TRUE(dialogs.texts[0].startsWith(QLatin1String(c.message))) << dialogs.texts[0].toStdString();
+        EXPECT_TRUE(dialogs.texts[0].startsWith(c.message)) << dialogs.texts[0].toStdString();
         EXPECT_TRUE(copies().isEmpty()) << c.what << ": the copy made for it is gone";
         EXPECT_TRUE(p.m_strLocation.isEmpty());
         EXPECT_EQ(ChecksumListing(saved), before) << c.what;

@@ -436,10 +436,14 @@ TEST_F(CellsTest, ARebuildAskedForInsideTheNotificationRunsAfterIt)
     pane->RelabelAllPropertyGrids();
     pane->ShowElementProperties(kKind, &element);
     CMFCPropertyGridProperty* before = cell(kAlign);
+    // A mark only the old cell carries: a rebuilt cell may be made where the
+    // old one was, so its address tells nothing.
+    const QString description = before->GetDescription();
+    before->SetDescription(QStringLiteral("the cell before the rebuild"));
     grid().CommitValue(before, QStringLiteral("Center"));
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("still")});
     // Rebuilt and loaded after the notification returned.
-    EXPECT_FALSE(grid().Contains(before));
+    EXPECT_EQ(cell(kAlign)->GetDescription(), description);
     EXPECT_EQ(cell(kAlign)->GetValue().toString(), "Center");
     EXPECT_EQ(undo.size(), 1u);
 }

@@ -25,6 +25,13 @@ namespace set_values_reach_the_module_test {
 namespace {
 
 constexpr int kTouchKey = 100;
+
+struct VpRow;
+// A VP text and the VP it names; 0: it names none.
+struct TypedVp {
+    const char* typed;
+    uint32_t vp;
+};
 constexpr int kDecimalIcon = 122;
 
 class SetValuesReachTheModule : public settest::SetTest {
@@ -85,6 +92,7 @@ protected:
         EXPECT_TRUE(f.ok) << f.error.toStdString();
         return f;
     }
+    QStringList typeIntoVpRows(const std::vector<const VpRow*>& rows, const std::vector<TypedVp>& texts, int* edits);
     static const pagesbin::Record* recordOf(const pagesbin::File& f, uint16_t type)
     {
         for (const pagesbin::Record& r : f.records)
@@ -411,45 +419,38 @@ TEST_F(SetValuesReachTheModule, EveryVpRowShowsTheVpItHoldsAgain)
     EXPECT_EQ(edits, int(std::size(kVpRows)) * 12);
 }
 
-// A VP typed or pasted into every VP row as people type it, in both
-// address display modes: spaces around it are trimmed, either display form
-// names its VP in either mode, and a text that names no VP is refused with
-// one line while the row shows the VP the element holds. The record in
-// "PAGES.BIN" carries the VP the row shows.
-TEST_F(SetValuesReachTheModule, AVpTypedAsPeopleTypeItIsTheVpItNamesOrRefused)
+// Each text typed and pasted into each row, in both address display modes,
+// the edit ended with Enter; what went wrong, and the count of edits. The
+// element held 0x080020 before each edit; a refused text must leave it so
+// with one line, and the record in "PAGES.BIN" carries the VP the row shows.
+QStringList SetValuesReachTheModule::typeIntoVpRows(const std::vector<const VpRow*>& rows,
+                                                    const std::vector<TypedVp>& texts, int* edits)
 {
-    newProject(480, 272, "LM480x272-12");
     const QString refusal = QStringLiteral(
         "WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
         "(0x080010) or in its area form (4:0x0008); the element keeps its VP");
     const uint32_t held = 0x080020;
-    const struct {
-        const char* typed;
-        uint32_t vp; // the VP taken; 0: refused
-    } texts[] = {
-        {"12", 0},           {"080010", 0},     {" 0x080010 ", 0x080010}, {"4:0x0008", 0x080010},
-        {"0x080010", 0x080010}, {"abc", 0},     {"0x80010", 0},           {"  4:0x0008", 0x080010},
-        {"0X080010", 0x080010}, {"4:0x0008x", 0},
-    };
-    int edits = 0;
     QStringList wrong;
-    for (const VpRow& row : kVpRows) {
+    for (const VpRow* row : rows) {
         for (int mode : {kVpDisplayHex, kVpDisplayArea})
-            for (const auto& t : texts)
+            for (const TypedVp& t : texts)
                 for (bool paste : {false, true}) {
-                    const QString typed = QString::fromLatin1(t.typed);
-                    const QString where = QString::asprintf("%s, mode %d, %s \"%s\": ", row.what, mode,
+                    const QString typed = QString::fromUtf8(t.typed);
+                    // A line end comes with a paste only.
+                    if (!paste && typed.endsWith(u'\n'))
+                        continue;
+                    const QString where = QString::asprintf("%s, mode %d, %s \"%s\": ", row->what, mode,
                                                             paste ? "pasted" : "typed", t.typed);
                     p.g_VpDisplayMode = mode;
-                    CPageElement& e = add(row.kind, CRect(20, 30, 120, 130));
-                    e.m_wVPMode = row.before.style;
-                    e.m_uPressType = row.before.pressType;
-                    e.m_uValue = row.before.value;
-                    e.m_strAddressType = QString::fromLatin1(row.before.type);
+                    CPageElement& e = add(row->kind, CRect(20, 30, 120, 130));
+                    e.m_wVPMode = row->before.style;
+                    e.m_uPressType = row->before.pressType;
+                    e.m_uValue = row->before.value;
+                    e.m_strAddressType = QString::fromLatin1(row->before.type);
                     e.m_strIcon = e.m_strTitle = e.m_strIconLibrary = QStringLiteral("None");
-                    e.*row.field = VpHexText(held);
-                    thePane().ShowElementProperties(row.kind, &e);
-                    CMFCPropertyGridProperty* cell = at(row.kind, row.cell);
+                    e.*row->field = VpHexText(held);
+                    thePane().ShowElementProperties(row->kind, &e);
+                    CMFCPropertyGridProperty* cell = at(row->kind, row->cell);
                     if (!cell) {
                         wrong << where + "no cell";
                         continue;
@@ -459,7 +460,7 @@ TEST_F(SetValuesReachTheModule, AVpTypedAsPeopleTypeItIsTheVpItNamesOrRefused)
                     if (!cell->IsAllowEdit())
                         continue;
                     fw::CPropertyGridView view;
-                    QWidget* editor = openEditor(view, row.kind, cell);
+                    QWidget* editor = openEditor(view, row->kind, cell);
                     QWidget* box = editor;
                     while (box && box->focusProxy())
                         box = box->focusProxy();
@@ -473,30 +474,75 @@ TEST_F(SetValuesReachTheModule, AVpTypedAsPeopleTypeItIsTheVpItNamesOrRefused)
                     testsupport::enterText(edit, typed, paste);
                     settest::EndEdit(edit, settest::Ending::Enter);
                     settest::CloseEditor(view);
-                    ++edits;
+                    ++*edits;
                     const uint32_t vp = t.vp ? t.vp : held;
                     const QString hex = VpHexText(vp);
-                    if ((e.*row.field).left(8).compare(hex, Qt::CaseInsensitive) != 0)
-                        wrong << where + "the element holds " + e.*row.field;
+                    if ((e.*row->field).left(8).compare(hex, Qt::CaseInsensitive) != 0)
+                        wrong << where + "the element holds " + e.*row->field;
                     const QString shownNow = cell->FormatProperty();
                     if (shownNow != CPropertiesWnd::ShownVpText(hex))
                         wrong << where + "the row shows " + shownNow;
-                    const bool refused = lines.contains(refusal.arg(typed.trimmed()));
-                    if (refused != (t.vp == 0))
+                    if (lines.count(refusal.arg(typed.trimmed())) != (t.vp == 0 ? 1 : 0))
                         wrong << where + "lines: " + lines.join(" | ");
                     view.SetGrid(nullptr);
                     // The module gets the VP the row shows.
                     const QString named = shownNow.startsWith(QLatin1String("0x")) ? shownNow
                                                                                   : VpDisplayToAddress(shownNow);
                     const pagesbin::File f = compile();
-                    const pagesbin::Record* r = recordOf(f, row.record);
-                    if (!r || r->u32(row.at) != uint32_t(named.left(8).mid(2).toUInt(nullptr, 16)))
-                        wrong << where + QString::asprintf("the record carries 0x%06X", r ? r->u32(row.at) : 0u);
+                    const pagesbin::Record* r = recordOf(f, row->record);
+                    if (!r || r->u32(row->at) != uint32_t(named.left(8).mid(2).toUInt(nullptr, 16)))
+                        wrong << where + QString::asprintf("the record carries 0x%06X", r ? r->u32(row->at) : 0u);
                 }
     }
+    return wrong;
+}
+
+// A VP typed or pasted into every VP row as people type it, in both
+// address display modes: spaces around it are trimmed, either display form
+// names its VP in either mode, and a text that names no VP is refused with
+// one line while the row shows the VP the element holds. The record in
+// "PAGES.BIN" carries the VP the row shows.
+TEST_F(SetValuesReachTheModule, AVpTypedAsPeopleTypeItIsTheVpItNamesOrRefused)
+{
+    newProject(480, 272, "LM480x272-12");
+    const std::vector<TypedVp> texts = {
+        {"12", 0},           {"080010", 0},     {" 0x080010 ", 0x080010}, {"4:0x0008", 0x080010},
+        {"0x080010", 0x080010}, {"abc", 0},     {"0x80010", 0},           {"  4:0x0008", 0x080010},
+        {"0X080010", 0x080010}, {"4:0x0008x", 0},
+    };
+    std::vector<const VpRow*> rows;
+    for (const VpRow& row : kVpRows)
+        rows.push_back(&row);
+    int edits = 0;
+    const QStringList wrong = typeIntoVpRows(rows, texts, &edits);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << edits << " edits:\n"
                                  << wrong.join('\n').toStdString();
-    EXPECT_GE(edits, (int(std::size(kVpRows)) - 1) * 2 * int(std::size(texts)) * 2);
+    EXPECT_GE(edits, (int(std::size(kVpRows)) - 1) * 2 * int(texts.size()) * 2);
+}
+
+// A VP in a Chinese input method's full-width forms, or pasted with its
+// line end, is the VP it shows, in the first VP row of every element kind;
+// an area number past the end of its area ("1:0x8000") names no VP and is
+// refused with the one line, never taken as the first VP of the next area.
+TEST_F(SetValuesReachTheModule, AVpInFullWidthFormsOrPastItsAreaIsTheVpItShowsOrRefused)
+{
+    newProject(480, 272, "LM480x272-12");
+    const std::vector<TypedVp> texts = {
+        {"０ｘ０８００１０", 0x080010}, {"０Ｘ０８００１Ａ", 0x08001A}, {"４：０ｘ０００８", 0x080010},
+        {"４:0x０００８", 0x080010},    {"\u3000０ｘ０８００１０", 0x080010}, {"0x080010\n", 0x080010},
+        {" 4:0x0008\r\n", 0x080010},   {"０ｘ０８００１Ｇ", 0},  {"1:0x8000", 0},
+        {"6:0x8000", 0},              {"4:0x8000", 0},        {"4:0xFFFF", 0},
+        {"1:0x0001", 0x020002},       {"4:0x7FFF", 0x08FFFE},
+    };
+    std::vector<const VpRow*> rows;
+    for (const VpRow& row : kVpRows)
+        if (rows.empty() || rows.back()->kind != row.kind)
+            rows.push_back(&row);
+    int edits = 0;
+    const QStringList wrong = typeIntoVpRows(rows, texts, &edits);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << edits << " edits:\n"
+                                 << wrong.join('\n').toStdString();
+    EXPECT_GE(edits, int(rows.size() - 1) * 2 * (int(texts.size()) * 2 - 2));
 }
 
 // A Tachometer in its picture style saved in the area display mode by the

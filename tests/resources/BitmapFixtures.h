@@ -16,33 +16,41 @@ namespace fixtures {
 struct BmpFields {
     uint16_t type = 0x4D42; // "BM"
     // The information header: 12 (BITMAPCOREHEADER: 16-bit width and
-    // height, planes, bits), 40 (BITMAPINFOHEADER), 108 (BITMAPV4HEADER:
-    // the four masks, the colour space and its end points, the gammas) or
-    // 124 (BITMAPV5HEADER: then the intent and an empty profile).
+    // height, planes, bits), 40 (BITMAPINFOHEADER), 52 (BITMAPV2INFOHEADER:
+    // then the red, green and blue masks), 56 (BITMAPV3INFOHEADER: then the
+    // alpha mask), 108 (BITMAPV4HEADER: the four masks, the colour space and
+    // its end points, the gammas) or 124 (BITMAPV5HEADER: then the intent
+    // and an empty profile).
     uint32_t headerSize = 40;
     int32_t width = 0;
     int32_t height = 0; // negative: rows stored top-down
     uint16_t bitCount = 24;
     uint32_t compression = 0;
     // The colour masks of BI_BITFIELDS (3): after a 40-byte header they are
-    // written between it and the pixels; a 108- or 124-byte header holds
-    // the first three in its own fields.
+    // written between it and the pixels; a 52-, 56-, 108- or 124-byte
+    // header holds the first three in its own fields.
     std::vector<uint32_t> masks;
-    uint32_t alphaMask = 0; // the alpha mask field of a 108- or 124-byte header
+    uint32_t alphaMask = 0; // the alpha mask field of a 56-, 108- or 124-byte header
     uint16_t planes = 1;
     // Entries of a colour table after the headers and masks (biClrUsed),
     // each the bytes 0x11 0x22 0x33 0x00; any depth may have one.
     uint32_t colours = 0;
+    // The entries of the colour table written in their place (0x00RRGGBB
+    // each, written blue, green, red, 0), however many biClrUsed counts.
+    std::vector<uint32_t> table;
     // The data offset field (bfOffBits); -1: where the rows follow the
     // headers, masks and colour table.
     int64_t offBits = -1;
-    // An information header of another size than 12, 40, 108 or 124 (the
-    // 64-byte OS/2 form, say) has the 40-byte fields and zeros after them.
+    // An information header of another size than 12, 40, 52, 56, 108 or
+    // 124 (the 64-byte OS/2 form, say) has the 40-byte fields and zeros
+    // after them.
 };
 
 // Pixels are given top-down as 0xAARRGGBB; the fourth byte goes to 32-bit
-// rows only. `rowsPresent` cuts the pixel block short (rows counted in the
-// order they are stored), -1 for all.
+// rows only. Rows of 16 bits store each pixel's low 16 bits as they are;
+// rows of 1, 4 or 8 bits its low bits as the colour index, packed from the
+// high bits of each byte. `rowsPresent` cuts the pixel block short (rows
+// counted in the order they are stored), -1 for all.
 inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDown, int rowsPresent = -1)
 {
     auto le16 = [](QByteArray& b, uint32_t v) {
@@ -56,10 +64,13 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
     const int bpp = f.bitCount / 8;
     const int w = f.width > 0 ? f.width : 0;
     const int h = f.height > 0 ? f.height : -f.height;
-    const int rowBytes = (w * bpp + 3) / 4 * 4;
+    const int rowBytes = (w * f.bitCount + 31) / 32 * 4;
     const int rows = rowsPresent < 0 ? h : rowsPresent;
-    const bool maskFields = f.headerSize >= 108;
-    const uint32_t afterHeader = (maskFields ? 0 : uint32_t(4 * f.masks.size())) + 4 * f.colours;
+    const bool maskFields = f.headerSize >= 108 || f.headerSize == 52 || f.headerSize == 56;
+    const uint32_t entries = f.table.empty() ? f.colours : uint32_t(f.table.size());
+    // Entries of 3 bytes (RGBTRIPLE) after the core header, of 4 (RGBQUAD) after the others.
+    const uint32_t entryBytes = f.headerSize == 12 ? 3 : 4;
+    const uint32_t afterHeader = (maskFields ? 0 : uint32_t(4 * f.masks.size())) + entryBytes * entries;
     const uint32_t offBits = f.offBits >= 0 ? uint32_t(f.offBits) : 14 + f.headerSize + afterHeader;
     const uint32_t rowsAt = 14 + f.headerSize + afterHeader;
     QByteArray b;
@@ -86,10 +97,15 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
         le32(b, 2835);                      // biYPelsPerMeter
         le32(b, f.colours);                 // biClrUsed
         le32(b, 0);                         // biClrImportant
-        if (f.headerSize > 40 && f.headerSize < 108)
+        if (f.headerSize > 40 && f.headerSize < 108 && !maskFields)
             b += QByteArray(int(f.headerSize) - 40, '\0'); // the fields of a longer form, zero
     }
-    if (maskFields) {
+    if (maskFields && f.headerSize < 108) {
+        for (size_t i = 0; i < 3; ++i)
+            le32(b, i < f.masks.size() ? f.masks[i] : 0); // bV2RedMask, bV2GreenMask, bV2BlueMask
+        if (f.headerSize == 56)
+            le32(b, f.alphaMask); // bV3AlphaMask
+    } else if (maskFields) {
         for (size_t i = 0; i < 3; ++i)
             le32(b, i < f.masks.size() ? f.masks[i] : 0); // bV4RedMask, bV4GreenMask, bV4BlueMask
         le32(b, f.alphaMask);                             // bV4AlphaMask
@@ -107,8 +123,15 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
         for (uint32_t mask : f.masks)
             le32(b, mask);
     }
-    for (uint32_t i = 0; i < f.colours; ++i)
-        le32(b, 0x00332211); // rgbBlue, rgbGreen, rgbRed, rgbReserved
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint32_t entry = f.table.empty() ? 0x00332211 : f.table[i] & 0xFFFFFF;
+        if (entryBytes == 3) {
+            le16(b, entry & 0xFFFF); // rgbtBlue, rgbtGreen
+            b.append(char(entry >> 16 & 0xFF)); // rgbtRed
+        } else {
+            le32(b, entry); // rgbBlue, rgbGreen, rgbRed, rgbReserved
+        }
+    }
     if (b.size() < qsizetype(offBits))
         b += QByteArray(qsizetype(offBits) - b.size(), '\x55'); // a gap before the rows
     for (int r = 0; r < rows; ++r) {
@@ -116,8 +139,20 @@ inline QByteArray bmpFile(const BmpFields& f, const std::vector<uint32_t>& topDo
         QByteArray row;
         for (int x = 0; x < w; ++x) {
             const uint32_t p = size_t(y * w + x) < topDown.size() ? topDown[size_t(y * w + x)] : 0;
+            if (f.bitCount < 8) {
+                const int perByte = 8 / f.bitCount;
+                if (x % perByte == 0)
+                    row.append('\0');
+                const int shift = 8 - f.bitCount * (x % perByte + 1);
+                row[row.size() - 1] = char(uint8_t(row.back()) | (p & ((1u << f.bitCount) - 1)) << shift);
+                continue;
+            }
             row.append(char(p & 0xFF));
+            if (bpp == 1)
+                continue;
             row.append(char(p >> 8 & 0xFF));
+            if (bpp == 2)
+                continue;
             row.append(char(p >> 16 & 0xFF));
             if (bpp == 4)
                 row.append(char(p >> 24));

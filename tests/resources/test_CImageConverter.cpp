@@ -293,10 +293,13 @@ TEST(CImageConverter, MalformedBitmapsAreRefusedWithoutWriting)
 TEST(CImageConverter, IconOfAnotherFormFallsBackToItsJpegCompanion)
 {
     TempFolder dir;
+    // 8 bits a pixel and a colour table of more entries than the indices
+    // reach, which the decoder does not take.
     BmpFields eightBit;
     eightBit.width = 2;
     eightBit.height = 2;
     eightBit.bitCount = 8;
+    eightBit.colours = 1000;
     const QString icon = dir.file("DI0012-arrow.bmp");
     writeFile(icon, bmpFile(eightBit, {1, 2, 3, 4}));
     CImageConverter conv;

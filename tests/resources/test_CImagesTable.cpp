@@ -142,13 +142,13 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     table.ImportImage(host.dir.file("missing.png"));
     EXPECT_EQ(lines.takeLast(), "PathFileExists failed");
     writeFile(host.dir.file("junk.png"), "not a picture at all");
-    // The old line, and why.
-    const QString junk = host.dir.file("junk.png") + " is not a picture that can be read";
+    // Why, as every import says it.
+    const QString junk = "\"" + host.dir.file("junk.png") + "\" does not load: Unsupported image format";
     table.ImportImage(host.dir.file("junk.png"));
-    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + junk);
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + junk);
     QImage first;
     EXPECT_EQ(table.LoadFirstFrame32(host.dir.file("junk.png"), first), 0);
-    EXPECT_EQ(lines.takeLast(), "Image::FromFile failed: " + junk);
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + junk);
     const QString wide = picture("wide.png", 900, 10);
     table.ImportImage(wide);
     EXPECT_EQ(lines.takeLast(), "Image size is too large: " + wide +
@@ -164,7 +164,7 @@ TEST_F(ImagesTableTest, ImportRefusalsChangeNothing)
     writeFile(hugePath, fixtures::bmpFile(huge, {}, 0));
     const QString hugeRefusal = "\"" + hugePath + "\" does not load: its size 40000x40000 is out of range";
     table.ImportImage(hugePath);
-    EXPECT_EQ(lines.takeLast(), hugeRefusal);
+    EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + hugeRefusal);
     table.ImportPicture(hugePath);
     EXPECT_EQ(lines.takeLast(), "ERROR:Can not import." + hugeRefusal);
     table.ImportPicture(host.dir.file("junk.png"));
@@ -201,11 +201,11 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     const auto cutRefusal = [](const QString& path) {
         return "\"" + path + "\" does not load: it ends before the last row of its pixels";
     };
-    const QString pngRefusal = "Image::FromFile failed: " + cutPng + " cannot be decoded: Unable to read image data";
+    const QString pngRefusal = "ERROR:Can not import.\"" + cutPng + "\" does not load: Unable to read image data";
 
     const QString icon = cutBitmap("icon.bmp", 20, 10);
     table.ImportImage(icon);
-    EXPECT_EQ(lines, QStringList{cutRefusal(icon)});
+    EXPECT_EQ(lines, QStringList{"ERROR:Can not import." + cutRefusal(icon)});
     lines.clear();
     table.ImportImage(cutPng);
     EXPECT_EQ(lines, QStringList{pngRefusal});
@@ -215,7 +215,7 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     EXPECT_EQ(lines, QStringList{"ERROR:Can not import." + cutRefusal(screen)});
     lines.clear();
     table.ImportPicture(cutPng);
-    EXPECT_EQ(lines, QStringList{"ERROR:Can not import." + cutPng + " cannot be decoded: Unable to read image data"});
+    EXPECT_EQ(lines, QStringList{pngRefusal});
     lines.clear();
     EXPECT_EQ(table.GetEntryCount(), 0);
     EXPECT_TRUE(QDir(host.icons).isEmpty());
@@ -227,7 +227,7 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     table.ImportImage(cutPng);
     table.ImportImage(picture("wide.png", 900, 10));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], "Image::FromFile failed: 无法解码" + cutPng + ":无法读取图片数据");
+    EXPECT_EQ(lines[0], "错误:无法导入.\"" + cutPng + "\"无法载入:无法读取图片数据");
     EXPECT_TRUE(lines[1].startsWith("图像尺寸太大:")) << lines[1].toStdString();
 }
 
@@ -252,7 +252,8 @@ TEST_F(ImagesTableTest, AFileTooShortForItsHeadersAndPixelsIsRefusedAsCutShort)
         table.ImportImage(path);
         table.ImportPicture(path);
         const QString refusal = "\"" + path + "\" does not load: " + reasons[n++];
-        EXPECT_EQ(lines, QStringList({refusal, "ERROR:Can not import." + refusal})) << path.toStdString();
+        EXPECT_EQ(lines, QStringList({"ERROR:Can not import." + refusal, "ERROR:Can not import." + refusal}))
+            << path.toStdString();
         lines.clear();
     }
     EXPECT_EQ(table.GetEntryCount(), 0);

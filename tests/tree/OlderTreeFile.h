@@ -58,4 +58,16 @@ inline QByteArray olderTreeFile(const QStringList& leftOut, bool with16Bit = tru
            node("USB Access Lock", 1539) + "</TNode></Project>";
 }
 
+// Gives the node `name` of kind `kind` of a tree file, written empty as the
+// writer writes it, the nodes `children`; false when the file does not
+// hold that empty node exactly once.
+inline bool putIntoEmptyNode(QByteArray& treeFile, const QByteArray& name, int kind, const QByteArray& children)
+{
+    const QByteArray head = "<TNode name=\"" + name + "\" type=\"" + QByteArray::number(kind) + "\"";
+    if (treeFile.count(head + "/>") != 1)
+        return false;
+    treeFile.replace(head + "/>", head + ">" + children + "</TNode>");
+    return true;
+}
+
 } // namespace treetest

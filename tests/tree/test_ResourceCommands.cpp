@@ -74,8 +74,9 @@ TEST(ResourceCommands, ImportWaveTakesTheMonoFilesOfTheChoice)
         if (!c.waveFiles.isEmpty()) {
             EXPECT_EQ(testsupport::readFile(t.p.GetWaveDir() + c.waveFiles[0]), firstBytes);
         }
-        // The sound library keeps its own file: the project stays unmodified.
-        EXPECT_FALSE(t.p.m_bModified);
+        // The sound list is saved with the project file: a sound taken
+        // marks the project modified, a cancelled import does not.
+        EXPECT_EQ(t.p.m_bModified != 0, !c.nodes.isEmpty());
         EXPECT_EQ(t.window.refreshes, c.files.empty() ? 0 : 1);
     }
 }
@@ -87,14 +88,41 @@ TEST(ResourceCommands, RemoveWaveTakesTheEntryAndTheNode)
     t.openFiles << t.writeFile("a.wav", wavFile(1)) << t.writeFile("b.wav", wavFile(1));
     t.run(waves, 33088);
     ASSERT_EQ(texts(waves), (QStringList{"WAV000-a", "WAV001-b"}));
+    t.p.m_bModified = 0;
     t.run(waves->child(0), 33087);
     EXPECT_EQ(texts(waves), QStringList{"WAV001-b"});
     ASSERT_EQ(t.p.m_waveInfo.GetList().size(), 1);
     EXPECT_EQ(t.p.m_waveInfo.GetList().front()->GetName(), "WAV001-b");
-    // A node whose entry is gone goes anyway.
+    EXPECT_TRUE(t.p.m_bModified) << "the sound list changed";
+    // A node whose entry is gone goes anyway, and nothing of the project
+    // changed.
     t.p.m_waveInfo.RemoveWave("WAV001-b");
+    t.p.m_bModified = 0;
     t.run(waves->child(0), 33087);
     EXPECT_EQ(waves->childCount(), 0);
+    EXPECT_FALSE(t.p.m_bModified);
+}
+
+// A sound whose file cannot be copied into the sound folder is not taken:
+// the line says why, and the list and the tree hold no sound the module
+// would never get.
+TEST(ResourceCommands, ASoundThatCannotBeCopiedInIsNotTaken)
+{
+    ResourceTree t;
+    QTreeWidgetItem* waves = addNode(t.root(NODE_PROJECT), "Waves", NODE_WAVES_ROOT);
+    // A folder stands where the first sound's copy goes.
+    ASSERT_TRUE(QDir().mkpath(t.p.GetWaveDir() + "WAV000-a.WAV"));
+    t.openFiles << t.writeFile("a.wav", wavFile(1)) << t.writeFile("b.wav", wavFile(1));
+    t.p.m_bModified = 0;
+    t.run(waves, 33088);
+    ASSERT_EQ(t.p.m_waveInfo.GetList().size(), 1);
+    EXPECT_EQ(t.p.m_waveInfo.GetList().front()->GetName(), "WAV000-b") << "the number is given back";
+    EXPECT_EQ(texts(waves), QStringList{"WAV000-b"});
+    EXPECT_TRUE(QFileInfo(t.p.GetWaveDir() + "WAV000-b.WAV").isFile());
+    EXPECT_TRUE(QFileInfo(t.p.GetWaveDir() + "WAV000-a.WAV").isDir()) << "the folder is left as it was";
+    ASSERT_EQ(t.lines.size(), 1u);
+    EXPECT_TRUE(t.lines.front().startsWith("ERROR:")) << t.lines.front().toStdString();
+    EXPECT_TRUE(t.p.m_bModified);
 }
 
 TEST(ResourceCommands, ImportPicturesGoUnderTheChosenFolder)

@@ -169,9 +169,10 @@ TEST(TreeFile, ReadingRepairsAndDrops)
     EXPECT_EQ(levels, 100);
 }
 
-// A tree file that is missing or does not parse is told apart from one that
-// was read; the tree rebuilt from the project's tables holds every entry of
-// them, the output says why, and the file written again reads back alike.
+// A tree file that is missing, cannot be read or does not parse is told
+// apart from one that was read (a read that fails is no missing file); the
+// tree rebuilt from the project's tables holds every entry of them, the
+// output says why, and the file written again reads back alike.
 TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
 {
     struct Case {
@@ -180,6 +181,7 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         CFileView::TreeFileState state;
         const char* line;
         bool areaForm = false;
+        bool linkLoop = false; // the file a link that leads to itself: its look-up fails as on a read error
     };
     // The last case leaves the hex form in force.
     const Case cases[] = {
@@ -190,6 +192,9 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         {"cut short", "<Project><TNode name=\"Demo\" type=\"0\"><TNode name=", CFileView::TreeFileState::Damaged,
          "WARNING:The tree file %1 is damaged ("},
         {"not XML", "\x01\x02garbage", CFileView::TreeFileState::Damaged, "WARNING:The tree file %1 is damaged ("},
+        {"cannot be read", nullptr, CFileView::TreeFileState::Unreadable,
+         "WARNING:The tree file %1 cannot be read (Too many levels of symbolic links): the tree was rebuilt", false,
+         true},
         {"no project node", "<Project/>", CFileView::TreeFileState::Damaged,
          "WARNING:The tree file %1 is damaged (it holds no project node)"},
     };
@@ -220,6 +225,8 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         const QString file = p.GetProjectDir() + "Demo.xml";
         if (c.bytes)
             writeFile(file, c.bytes);
+        if (c.linkLoop)
+            ASSERT_TRUE(QFile::link(file, file));
 
         CFileView view("tree");
         QStringList lines;
