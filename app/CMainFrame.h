@@ -115,11 +115,10 @@ public:
     // folder this editor made (moved, renamed, gone with its disk).
     bool SaveProjectFiles();
     void OnOpenProjectPath();
-    // WM_SHOW_COPY_PROGRESS: the folder-copy progress box over the copy the
-    // project open made, when it has files enough to show. Never while the
-    // open is still under way (inside a box the open shows, which it would
-    // cover): it is shown once the open has ended, and it ends at once then,
-    // however the open ended.
+    // WM_SHOW_COPY_PROGRESS, sent by the project open while its copy runs:
+    // the folder-copy progress box over that copy, when it has files
+    // enough to show; it ends with the copy, however the copy ends, and
+    // only then does this return.
     void OnCopyProjectFolder();
     // The open after Save As: false when the project is not open from
     // `path` afterwards (*why: what could not be read, where that is known).
@@ -194,6 +193,7 @@ public:
     // The filter kind of a position of the drop-down, -1 for none.
     static int FilterKindOfPosition(int position);
     void ShowMessage(const QString& text) override;
+    void ShowCopyProgress() override;
     // The resource tree's VP addresses between the area and the hex form.
     void OnToggleModbusAddresses();
     // "Script Editor": makes the one script editor on first use, then shows
@@ -332,10 +332,6 @@ private:
     // did).
     bool reopenAfterSaveAs(const QString& newFile, const QString& newFolder, const QString& oldName,
                            const QString& notKept);
-    // The parts of a project open under way, and whether the progress box
-    // waits for their end.
-    int m_nOpenStepsUnderWay = 0;
-    bool m_bCopyProgressWaiting = false;
     // A part of the window layout as this editor found it: as the settings
     // file held it, as restored from it, and as the first show placed it.
     struct LayoutFound {
@@ -343,7 +339,6 @@ private:
     };
     LayoutFound m_geometryFound, m_stateFound;
     bool m_bLayoutShown = false;
-    class OpenStep;
     // The working copy's files, then the saved folder; a saved folder that
     // another editor changed since is replaced only when the user says so,
     // and one that is gone since is made again only when the user says so.

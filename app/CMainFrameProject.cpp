@@ -314,28 +314,8 @@ void CMainFrame::OpenProjectWithDialog()
     projectOpenSequence(OpenVariant::Dialog);
 }
 
-// A part of a project open: while one runs, the progress box waits; a
-// box that waited is posted again once the last one has ended.
-class CMainFrame::OpenStep {
-public:
-    explicit OpenStep(CMainFrame& frame) : m_frame(frame) { ++m_frame.m_nOpenStepsUnderWay; }
-    ~OpenStep()
-    {
-        if (--m_frame.m_nOpenStepsUnderWay == 0 && m_frame.m_bCopyProgressWaiting) {
-            m_frame.m_bCopyProgressWaiting = false;
-            m_frame.PostMessage(WM_SHOW_COPY_PROGRESS, 0, 0);
-        }
-    }
-    OpenStep(const OpenStep&) = delete;
-    OpenStep& operator=(const OpenStep&) = delete;
-
-private:
-    CMainFrame& m_frame;
-};
-
 bool CMainFrame::openWorkingCopy(const QString& path)
 {
-    const OpenStep step(*this);
     CProjectManager& p = project();
     // The open refuses a path that names no file without a word: it is
     // said here, with the path as it was given.
@@ -355,7 +335,6 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 
 bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
 {
-    const OpenStep step(*this);
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
@@ -394,22 +373,26 @@ bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
 
 void CMainFrame::OnCopyProjectFolder()
 {
-    // Posted by the open before its copy: handled inside a box the open
-    // shows, the modal progress box would cover that box and take every
-    // click and key. It waits for the open's end.
-    if (m_nOpenStepsUnderWay > 0) {
-        m_bCopyProgressWaiting = true;
-        return;
-    }
+    // Sent by the open while its copy runs; a message that comes after the
+    // copy (posted by anyone) has nothing to show.
     const CProjectManager& p = project();
+    if (!p.CopyUnderWay())
+        return;
     CDlgLoading progress(this);
+    // Ten files or fewer: no box, and the open waits for the short copy.
     if (!progress.InitCopyProgress(p.m_strCopySource, p.m_strCopyTarget))
         return;
-    // The copy is over with the open: the box ends at its first poll, even
-    // where the copy holds fewer files than the source (links left out).
-    progress.EndWhen([this] { return m_nOpenStepsUnderWay == 0; });
-    fw::DoModal(progress);
+    // The copy counts what it has copied, so that the box need not walk the
+    // new folder on a slow disk; it ends with the copy, however the copy
+    // ends, and a box closed through the window system before comes back.
+    progress.CountWith([&p] { return p.FilesCopied(); });
+    progress.EndWhen([&p] { return !p.CopyUnderWay(); });
+    do
+        fw::DoModal(progress);
+    while (p.CopyUnderWay());
 }
+
+void CMainFrame::ShowCopyProgress() { OnCopyProjectFolder(); }
 
 void CMainFrame::OnOpenProjectPath()
 {

@@ -7,6 +7,7 @@
 #include "fonts/maker/FontCodeTables.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FileJournal.h"
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
@@ -760,7 +761,10 @@ void CDlgFontMaker::OnGenerate()
             const fw::FileGroupScope scope = FontFolderGroupScope(s.projectFolder, s.userFolder);
             fw::SweepAbandonedEntries(s.projectFolder, scope);
             fw::SweepAbandonedEntries(s.userFolder, scope);
-            fw::FileGroup group(s.projectFolder);
+            // The journal goes where no one else may have written it: on a
+            // disk that keeps no permissions (a stick) its recovery would
+            // not reach the user's folder.
+            fw::FileGroup group(fw::FolderKeepsNoPermissions(s.projectFolder) ? s.userFolder : s.projectFolder);
             const bool staged =
                 group.Write(s.projectFolder + file, bytes, &error) && group.Write(s.userFolder + file, bytes, &error);
             if (m_bStop.load())

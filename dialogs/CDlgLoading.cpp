@@ -70,9 +70,12 @@ void CDlgLoading::OnInitDialog()
 
 void CDlgLoading::OnTimer()
 {
-    m_nCopied = CountFiles(m_strDestination);
+    m_nCopied = m_copied ? m_copied() : CountFiles(m_strDestination);
     m_wndProgress->setValue(std::min(m_nCopied, m_wndProgress->maximum()));
-    if (m_nCopied < m_nTotal && !(m_copyOver && m_copyOver()))
+    // A copy that counts for itself has begun its last file when the count
+    // is full, and ends when it says so.
+    const bool allThere = m_nCopied >= m_nTotal && !m_copied;
+    if (!allThere && !(m_copyOver && m_copyOver()))
         return;
     if (m_nTimer != 0) {
         killTimer(m_nTimer);

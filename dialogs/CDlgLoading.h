@@ -29,6 +29,10 @@ public:
     // The box also ends at a poll that finds `copyOver` true: the copy has
     // ended, however it ended, and no more files will come.
     void EndWhen(std::function<bool()> copyOver) { m_copyOver = std::move(copyOver); }
+    // The files arrived are those `copied` says (the copy counts them as
+    // it goes) rather than those a walk of the destination finds; the box
+    // then ends only when the copy is over (EndWhen).
+    void CountWith(std::function<int()> copied) { m_copied = std::move(copied); }
 
     int GetTotal() const { return m_nTotal; }
     int GetCopied() const { return m_nCopied; }
@@ -48,4 +52,5 @@ private:
     QString m_strDestination;
     QProgressBar* m_wndProgress;
     std::function<bool()> m_copyOver;
+    std::function<int()> m_copied;
 };

@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,7 @@
 #include <vector>
 
 namespace fw {
+struct CopiedSourceEntry;
 struct CopyFolderOptions;
 struct FolderResult;
 } // namespace fw
@@ -731,6 +733,13 @@ public:
     CPageRecordBuilder m_compiledPage;
     QString m_strCopySource; // saved folder of the last working copy made
     QString m_strCopyTarget; // that working copy
+    // While the open's folder copy runs on its own thread: true, and the
+    // files it has copied so far (read from the user-interface thread).
+    bool CopyUnderWay() const { return m_bCopyUnderWay.load(); }
+    int FilesCopied() const { return m_nFilesCopied.load(); }
+    // A test's hook, run on the copy's thread before each file the open's
+    // copy copies (a slow disk); none by default.
+    static std::function<void()>& CopyFileHook();
     int m_nGuiKeyboard = 1;  // "GUI_KEYBOARD"
     int m_nGuiFont = 1;      // "GUI_FONT"
     int m_nEnableWave = 0;   // "EN_WAVE"
@@ -810,7 +819,31 @@ private:
     // could not be loaded, -1 when none was opened.
     // A copy is offered only when it holds the project file "<name>.vz9"
     // (or the one of `fileName`); one that does not is set aside unasked.
+    // A copy left by another user is said to be theirs and offered only as
+    // a copy into a working copy of this user's own; it is never opened,
+    // set aside or removed.
     int offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName);
+    // Copies another user's left-over `copy` into a new working copy of
+    // this user's and opens the project from it, its changes unsaved: 1, or
+    // 0 after the message that says why not.
+    int takeOthersCopy(const QString& location, const QString& name, const QString& copy, const QString& fileName,
+                       const QString& owner);
+    // Makes a new working copy of the project `name` (saved as
+    // `savedFolder`) in `location` from the folder `source`, its saved
+    // folder or a copy another user left: under a hidden name, copied on a
+    // thread of its own while the main window's progress box shows it, then
+    // given its number with the stamps `stampsAfterCopy` gives (run on that
+    // thread once the copy is over; `seen` too, for each entry copied). It
+    // is the folder in use then. Its path, or empty after the message that
+    // says why not.
+    QString makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
+                                const QString& savedFolder,
+                                const std::function<void(const fw::CopiedSourceEntry&)>& seen,
+                                const std::function<QList<QByteArray>()>& stampsAfterCopy);
+    // What a copy taken back (`copy`, now the folder in use) knows of the
+    // saved folder it was opened from: its stamp, and the entries both
+    // held at its last save; its changes were never saved.
+    void rememberTakenBackCopy(const QString& copy, const QString& saved);
     // Says at open how many set-aside copies of the project are kept, and
     // offers to remove all but the newest few when there are more.
     void offerToRemoveSetAsideCopies(const QString& location, const QString& name);
@@ -859,6 +892,8 @@ private:
     fw::FolderLock m_workingCopyLock;
     // Which folder the working copy was when it was made or opened.
     fw::FolderIdentity m_workingCopyIdentity;
+    std::atomic<bool> m_bCopyUnderWay{false};
+    std::atomic<int> m_nFilesCopied{0};
     bool m_bSavedFolderExpected = false;
     QList<QByteArray> m_savedFolderStamps;
     bool m_bSavedFolderStampUnknown = false;

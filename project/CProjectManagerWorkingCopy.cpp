@@ -10,6 +10,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FileJournal.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -249,6 +250,12 @@ int derivedNameExtra()
 }
 
 } // namespace
+
+std::function<void()>& CProjectManager::CopyFileHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 std::function<int(const QString& folder)>& CProjectManager::NameLimitHook()
 {
@@ -510,12 +517,14 @@ static void recoverFileGroups(const QString& copy)
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
 // left (their lock is free): they hold only copies of saved files. Only
-// those under the exact names this program gives them.
+// those under the exact names this program gives them, and only this
+// user's: in a folder shared by a group, another user's are theirs.
 static void removeAbandonedStaging(const QString& location)
 {
     for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         const QString path = location + u'/' + entry;
-        if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::FolderLock::IsFree(path))
+        if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::OtherOwnerOf(path) < 0 &&
+            fw::FolderLock::IsFree(path))
             fw::DeleteFolder(path, location);
     }
 }
@@ -558,18 +567,98 @@ QString CProjectManager::SetWorkingCopyAside(const QString& copy)
     return {};
 }
 
+namespace {
+
+// The project file a left-over copy holds: the one the user chose (a copy
+// of the project file kept beside it is a project of its own), else that
+// of the project's name; empty when it holds neither.
+QString projectFileOfCopy(const QString& copy, const QString& name, const QString& fileName)
+{
+    const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
+    const QString chosen = copy + u'/' + fileName;
+    return QFileInfo(chosen).isFile() ? chosen : QFileInfo(own).isFile() ? own : QString();
+}
+
+// Who owns an entry that is not this user's, as the texts name a user.
+QString ownerText(qint64 uid)
+{
+    const QString name = fw::UserName(uid);
+    return name.isEmpty() ? GetProjectText(ProjectText::UserByNumber, QString::number(uid)) : name;
+}
+
+} // namespace
+
+void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& saved)
+{
+    // Its saves compare against the saved folder it was opened from.
+    ReadSavedFolderStamp();
+    // Where the saved folder is in a state the copy knows as its own, what
+    // it holds is what the copy's editor knew of (also the files it removed
+    // from the copy before it ended); else only what the copy holds is.
+    FolderEntries known = EntriesOfFolder(copy);
+    const FolderEntries savedNow = EntriesOfFolder(saved);
+    const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
+                     IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
+    if (own)
+        for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
+            if (!known.contains(it.key()))
+                known.insert(it.key(), QByteArray());
+    RememberSyncedEntries(savedNow, own, known);
+    // Its changes were never saved.
+    m_bModified = 1;
+}
+
+int CProjectManager::takeOthersCopy(const QString& location, const QString& name, const QString& copy,
+                                    const QString& fileName, const QString& owner)
+{
+    const QString saved = location + u'/' + name;
+    // The state of the saved folder the copy was opened from goes with it
+    // (a transient name, which the copy leaves out).
+    const QString workingCopy = makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] {
+        QByteArray line;
+        if (!fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &line) ||
+            !line.endsWith('\n'))
+            return QList<QByteArray>();
+        return line.chopped(1).split(' ');
+    });
+    if (workingCopy.isEmpty())
+        return 0;
+    const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
+    if (!loadWorkingCopy(workingCopy + u'/' + file, copy + u'/' + file, true, saved))
+        return 0;
+    takeNameOfOpenedFile(workingCopy + u'/' + file, saved);
+    rememberTakenBackCopy(workingCopy, saved);
+    PrintOutput(GetProjectText(ProjectText::OthersLeftOverCopyTaken, {copy, owner, workingCopy}));
+    reportReadOnlySavedFolder(saved);
+    return 1;
+}
+
 int CProjectManager::offerLeftOverCopies(const QString& location, const QString& name, const QString& fileName)
 {
     const CMultilingual& texts = UiTexts();
     for (const QString& copy : LeftOverWorkingCopies(location, name)) {
+        // Another user's copy holds their unsaved changes: it is theirs to
+        // take back, and never opened, set aside or removed here.
+        if (const qint64 uid = fw::OtherOwnerOf(copy); uid >= 0) {
+            // Held (shared) while it is asked of and read: its owner's
+            // editor does not take it back meanwhile; one that took it
+            // already has it in use.
+            fw::FolderLock reading;
+            if (!reading.TryLock(copy, false))
+                continue;
+            const QString owner = ownerText(uid);
+            if (!projectFileOfCopy(copy, name, fileName).isEmpty() &&
+                fw::MessageBox(nullptr, GetProjectText(ProjectText::OthersLeftOverCopyAsk, {copy, owner}),
+                               texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                return takeOthersCopy(location, name, copy, fileName, owner);
+            PrintOutput(GetProjectText(ProjectText::OthersLeftOverCopyLeft, {copy, owner}));
+            continue;
+        }
         // A copy is the project it holds: one without the project file of
         // this project (half deleted, or left by a Save As under another
         // name) is no left-over of it, and is set aside unopened.
-        // The file the user opened first: a copy of the project file kept
-        // beside it is a project of its own.
         const QString own = fw::FileIn(copy, name + QStringLiteral(".vz9"));
-        const QString chosen = copy + u'/' + fileName;
-        const QString projectFile = QFileInfo(chosen).isFile() ? chosen : QFileInfo(own).isFile() ? own : QString();
+        const QString projectFile = projectFileOfCopy(copy, name, fileName);
         if (projectFile.isEmpty()) {
             const QString aside = SetWorkingCopyAside(copy);
             if (!aside.isEmpty())
@@ -594,24 +683,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             if (!loadWorkingCopy(projectFile, projectFile, false, location + u'/' + name))
                 return 0;
             takeNameOfOpenedFile(projectFile, location + u'/' + name);
-            // Its saves compare against the saved folder it was opened from.
-            ReadSavedFolderStamp();
-            // Where the saved folder is in a state the copy knows as its
-            // own, what it holds is what the copy's editor knew of (also
-            // the files it removed from the copy before it ended); else
-            // only what the copy holds is.
-            const QString saved = location + u'/' + name;
-            FolderEntries known = EntriesOfFolder(copy);
-            const FolderEntries savedNow = EntriesOfFolder(saved);
-            const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
-                             IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved));
-            if (own)
-                for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
-                    if (!known.contains(it.key()))
-                        known.insert(it.key(), QByteArray());
-            RememberSyncedEntries(savedNow, own, known);
-            // Its changes were never saved.
-            m_bModified = 1;
+            rememberTakenBackCopy(copy, location + u'/' + name);
             PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyOpened), {copy}));
             reportReadOnlySavedFolder(location + u'/' + name);
             return 1;
@@ -646,7 +718,9 @@ QStringList CProjectManager::SetAsideWorkingCopies(const QString& location, cons
 
 void CProjectManager::offerToRemoveSetAsideCopies(const QString& location, const QString& name)
 {
-    const QStringList aside = SetAsideWorkingCopies(location, name);
+    // Another user's hold their changes: never offered for removal here.
+    QStringList aside = SetAsideWorkingCopies(location, name);
+    aside.removeIf([](const QString& copy) { return fw::OtherOwnerOf(copy) >= 0; });
     if (aside.isEmpty())
         return;
     const QString count = QString::number(aside.size());
@@ -722,6 +796,89 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     reportMissingFiles(takenBackFrom);
     RecoverOutput();
     return true;
+}
+
+QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
+                                             const QString& savedFolder,
+                                             const std::function<void(const fw::CopiedSourceEntry&)>& seen,
+                                             const std::function<QList<QByteArray>()>& stampsAfterCopy)
+{
+    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
+        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
+        return {};
+    }
+    // The copy is made under a hidden name and gets its number once it is
+    // whole: a copy cut short never looks like a working copy.
+    fw::FolderLock held;
+    fw::FileFailureCapture failure;
+    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
+    if (staging.isEmpty()) {
+        // A folder this user cannot write, or a read-only file system: the
+        // project cannot be worked on where it is.
+        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
+        return {};
+    }
+    m_strCopySource = source;
+    m_strCopyTarget = staging;
+    // The working copy is the editor's own, whatever the modes of what it
+    // is copied from (read-only media, an archive that keeps modes).
+    fw::CopyFolderOptions options = withoutOutput();
+    options.destinationIsNew = true;
+    options.writable = true;
+    options.onSourceEntry = [this, &seen](const fw::CopiedSourceEntry& entry) {
+        if (seen)
+            seen(entry);
+        if (entry.status) {
+            if (CopyFileHook())
+                CopyFileHook()();
+            ++m_nFilesCopied;
+        }
+    };
+    fw::FolderResult copied;
+    QList<QByteArray> stamps;
+    // The copy runs on a thread of its own, so that the window stays drawn
+    // and the progress box shows and counts it (a big project on a slow
+    // stick or share takes long); the box returns once the copy is over.
+    m_nFilesCopied = 0;
+    m_bCopyUnderWay = true;
+    std::thread copier([&] {
+        copied = fw::CopyFolder(source, staging, options);
+        if (stampsAfterCopy)
+            stamps = stampsAfterCopy();
+        m_bCopyUnderWay = false;
+    });
+    ShowMainWindowCopyProgress();
+    copier.join();
+    ReportLeftOutLinks(copied);
+    // The mark is the saved folder's own: the copy keeps none of it.
+    QFile::remove(staging + u'/' + kSaveMarkName);
+    if (!copied.ok) {
+        // Saving from an incomplete copy would delete the missing files
+        // from the saved folder: the project is not opened at all.
+        fw::DeleteFolder(staging, location);
+        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
+        return {};
+    }
+    // The copy gets its number with the stamp of the state it was made
+    // from: a kill just after never leaves it without one.
+    if (!stamps.isEmpty())
+        writeStampFile(staging, stamps);
+    fw::FolderLock lock;
+    QString unmade;
+    failure.Clear();
+    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
+    if (workingCopy.isEmpty()) {
+        if (!unmade.isEmpty())
+            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
+                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
+        else
+            fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
+        return {};
+    }
+    m_strCopyTarget = workingCopy;
+    setWorkingCopy(location, workingCopy, std::move(lock));
+    return workingCopy;
 }
 
 int CProjectManager::OpenWorkingCopy(const QString& projectFile)
@@ -804,66 +961,24 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-    QString unmade;
-    if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
-        fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
-    // The copy is made under a hidden name and gets its number once it is
-    // whole: a copy cut short never looks like a working copy.
-    fw::FolderLock held;
-    failure.Clear();
-    const QString staging = fw::MakeStagingFolder(location, QStringLiteral("open"), &held);
-    if (staging.isEmpty()) {
-        // A folder this user cannot write, or a read-only file system: the
-        // project cannot be worked on where it is.
-        fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
-        return 0;
-    }
-    m_strCopySource = savedFolder;
-    m_strCopyTarget = staging;
-    PostMainWindowMessage(WM_SHOW_COPY_PROGRESS);
-    // The working copy is the editor's own, whatever the modes of what it
-    // is copied from (read-only media, an archive that keeps modes).
-    fw::CopyFolderOptions options = withoutOutput();
-    options.destinationIsNew = true;
-    options.writable = true;
     // What of the saved folder a save cannot write is learnt as the copy
     // reads it: no second walk over the saved folder.
     ReadOnlyPartsSeen readOnly(savedFolder);
-    options.onSourceEntry = [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); };
-    const fw::FolderResult copied = fw::CopyFolder(savedFolder, staging, options);
-    ReportLeftOutLinks(copied);
-    // The state the copy was made from, while no other save can change it.
     FolderEntries savedEntries;
-    const QByteArray savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
-    const QByteArray saveMark = ReadSaveMark(savedFolder);
-    // The mark is the saved folder's own: the copy keeps none of it.
-    QFile::remove(staging + u'/' + kSaveMarkName);
-    if (!copied.ok) {
-        // Saving from an incomplete copy would delete the missing files
-        // from the saved folder: the project is not opened at all.
-        fw::DeleteFolder(staging, location);
-        fw::MessageBox(nullptr, incompleteCopyText(copied.failedPaths.value(0, copied.refusal), copied.reason));
+    QByteArray savedStamp;
+    QByteArray saveMark;
+    const QString workingCopy = makeWorkingCopyFrom(
+        savedFolder, location, name, savedFolder,
+        [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
+        [&] {
+            // The state the copy was made from, while no other save can
+            // change it.
+            savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+            saveMark = ReadSaveMark(savedFolder);
+            return QList<QByteArray>{savedStamp};
+        });
+    if (workingCopy.isEmpty())
         return 0;
-    }
-    // The copy gets its number with the stamp of the state it was made
-    // from: a kill just after never leaves it without one.
-    writeStampFile(staging, {savedStamp});
-    fw::FolderLock lock;
-    failure.Clear();
-    const QString workingCopy = claimStagedCopy(staging, held, location, name, &unmade, &lock);
-    if (workingCopy.isEmpty()) {
-        if (!unmade.isEmpty())
-            fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
-        else
-            fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
-        return 0;
-    }
-    m_strCopyTarget = workingCopy;
-    setWorkingCopy(location, workingCopy, std::move(lock));
     m_savedFolderStamps = {savedStamp};
     m_bSavedFolderStampUnknown = false;
     m_saveMarkAtOpen = saveMark;

@@ -29,6 +29,8 @@ QString refusalText(const fw::FileGroupOutcome& outcome)
         return GetProjectText(ProjectText::FileGroupFileHasOtherNames, outcome.name);
     case fw::FileGroupRefusal::OthersCanWrite:
         return GetProjectText(ProjectText::FileGroupOthersCanWrite, outcome.name);
+    case fw::FileGroupRefusal::OffItsFolder:
+        return GetProjectText(ProjectText::FileGroupOffItsFolder, QDir::cleanPath(outcome.name));
     }
     return GetProjectText(ProjectText::FileGroupNotWhole);
 }

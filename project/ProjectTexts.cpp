@@ -296,6 +296,10 @@ constexpr Text kTexts[] = {
     {ProjectText::FileGroupFileOfOtherUser, "%s belongs to another user", "%s属于其它用户"},
     {ProjectText::FileGroupFileHasOtherNames, "%s has other names (hard links to it)", "%s还有其它名称(硬链接)"},
     {ProjectText::FileGroupOthersCanWrite, "others may write %s", "其它用户可以写入%s"},
+    {ProjectText::FileGroupOffItsFolder,
+     "it lies on a disk that keeps no permissions, where anyone may have written it, and names the folder %s, "
+     "which is not its own folder there or one below it",
+     "它位于不保存权限的磁盘上，任何人都可能写入它，而它指向的文件夹%s不是它在该磁盘上所在的文件夹或其下的文件夹"},
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
     {ProjectText::SaveFailedBecause, "ERROR:Save failed! %s could not be written: %s", "错误:保存失败!%s无法写入:%s"},
@@ -398,6 +402,22 @@ constexpr Text kTexts[] = {
      "most %s bytes, and open it from there.",
      "无法在此打开工程%s:其工作副本的名称%s将有%s字节，超过了文件系统允许的名称长度%s字节(位于%s)(%s)。\n请将工程文件夹"
      "以较短的名称(最多%s字节)复制，再从那里打开。"},
+    {ProjectText::OthersLeftOverCopyAsk,
+     "The folder %s is a working copy of this project that was not closed, left by the user %s: it holds their "
+     "changes, which were never saved. It is theirs and stays as it is, for them to open.\n\nYes: take a copy of "
+     "it into a working copy of your own (its changes become the open project's, not saved yet)\nNo: leave it and "
+     "open the saved project",
+     "文件夹%s是本工程未关闭的工作副本，由用户%s留下:其中有该用户从未保存的修改。它属于该用户，将保持原样，供其打开。\n\n"
+     "是:将其复制到您自己的工作副本中(其修改成为打开的工程的修改，尚未保存)\n否:保留它，打开已保存的工程"},
+    {ProjectText::OthersLeftOverCopyTaken,
+     "WARNING:The working copy %s left by the user %s was copied into your own working copy %s: its changes are "
+     "the open project's, not saved yet. Their copy stays as it is",
+     "警告:工作副本%s(由用户%s留下)已复制到您自己的工作副本%s中:其修改为打开的工程的修改，尚未保存。该用户的副本保持原样"},
+    {ProjectText::OthersLeftOverCopyLeft,
+     "WARNING:The working copy %s left by the user %s was left as it is: it holds their unsaved changes, which "
+     "their next open of the project offers back to them",
+     "警告:工作副本%s(由用户%s留下)保持原样:其中有该用户未保存的修改，该用户下次打开工程时会再次提供"},
+    {ProjectText::UserByNumber, "number %s", "编号%s"},
 };
 
 } // namespace

@@ -111,6 +111,7 @@ enum class ProjectText {
     FileGroupFileOfOtherUser,  // reason: %s the journal or staged file
     FileGroupFileHasOtherNames, // reason: %s the journal or staged file
     FileGroupOthersCanWrite,   // reason: %s the journal or staged file
+    FileGroupOffItsFolder,     // reason: %s the folder it names
     // Why a tree file is taken for damaged.
     TreeTextBetweenNodes, // reason: %s the text
     TreeRootMissing,      // reason: %s the root's stored name
@@ -145,6 +146,12 @@ enum class ProjectText {
                                   // copy, %s why it could not keep the project, %s the new project file
     ProjectNameTooLongToOpen, // message box: %s the project, %s its working copy, %s that name's bytes,
                               // %s the file system's limit, %s the location, %s why, %s the longest name
+    // A working copy left over by another user: theirs, never opened or
+    // removed by this one.
+    OthersLeftOverCopyAsk,    // message box: %s the copy, %s its owner
+    OthersLeftOverCopyTaken,  // output line: %s the copy, %s its owner, %s this user's new working copy
+    OthersLeftOverCopyLeft,   // output line: %s the copy, %s its owner
+    UserByNumber,             // an owner without a name: %s the number
 };
 
 QString GetProjectText(ProjectText text);

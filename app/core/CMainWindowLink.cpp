@@ -69,3 +69,9 @@ void ShowMainWindowMessage(const QString& text)
     if (CMainWindowLink* l = link())
         l->ShowMessage(text);
 }
+
+void ShowMainWindowCopyProgress()
+{
+    if (CMainWindowLink* l = link())
+        l->ShowCopyProgress();
+}

@@ -38,6 +38,10 @@ public:
     virtual void SelectToolByType(int type) { (void)type; }
     // A plain message box over the main window.
     virtual void ShowMessage(const QString& text) { (void)text; }
+    // WM_SHOW_COPY_PROGRESS, sent by the project open while its folder
+    // copy runs on another thread: the progress box over that copy, until
+    // the copy is over (at once where there is no box to show).
+    virtual void ShowCopyProgress() {}
     // The image preview pane shows the picture file; `activate` also shows
     // and raises the pane.
     virtual void ShowImage(const QString& path, bool activate) { (void)path, (void)activate; }
@@ -71,3 +75,6 @@ LRESULT ShowPageProperties(CWorkArea* area);
 bool ShowPropertiesPane();
 // A plain message box over the main window.
 void ShowMainWindowMessage(const QString& text);
+// The folder-copy progress box over the project open's copy under way;
+// returns at once without a main window.
+void ShowMainWindowCopyProgress();

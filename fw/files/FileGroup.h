@@ -25,7 +25,9 @@
 // identity. It carries its writer: one written by another user or machine,
 // one that others could have changed, one that names a folder outside those
 // the use names (FileGroupScope) or would put anything but a plain file of
-// this user's in place is never carried out. One that cannot be carried out
+// this user's in place is never carried out; nor one on a disk that keeps
+// no permissions (a stick anyone may write) that names a folder other than
+// its own folder there and those below it. One that cannot be carried out
 // is told of once; when it was carried out in part before the kill, it is
 // kept aside with the new contents not yet in place, and the line names the
 // files that are new.
@@ -142,6 +144,8 @@ enum class FileGroupRefusal {
     OtherUsersFile, // the journal or a staged file (`name`) is another user's
     OtherNames,     // the journal or a staged file (`name`) has other names
     OthersCanWrite, // others may write the journal or a staged file (`name`)
+    OffItsFolder,   // on a disk that keeps no permissions, names a folder (`name`) that is not at or
+                    // below its own folder there
 };
 
 // What a recovery did with one group, for the user to be told.

@@ -264,6 +264,7 @@ private:
     bool groupLine(const QByteArray& line);
     bool folderLine(const QByteArray& line);
     void addFolder(const JournalFolder& f, bool found);
+    bool atOrBelowOwnFolderOnItsDisk(const JournalFolder& f) const;
     bool entryLine(const QByteArray& line);
 
     const QString m_home;
@@ -277,6 +278,10 @@ private:
     bool m_moved = false;
     QString m_writtenAt;
     int m_homeFd = -1;
+    // The journal lies on a disk that keeps no permissions (its device):
+    // anyone may have written it there.
+    bool m_onDiskWithoutPermissions = false;
+    dev_t m_device = 0;
     bool m_refused = false;
     Refusal m_refusal;
 };
@@ -296,6 +301,20 @@ bool JournalParser::groupLine(const QByteArray& line)
     return true;
 }
 
+// Whether the folder is the journal's own or lies below it, reached from
+// there through no link, on the journal's own file system.
+bool JournalParser::atOrBelowOwnFolderOnItsDisk(const JournalFolder& f) const
+{
+    if (m_homeFd < 0 || (!f.isBelow && !f.path.startsWith(m_home)))
+        return false;
+    const int fd = openFolderBelow(m_homeFd, f.isBelow ? f.below : f.path.mid(m_home.size()));
+    struct stat st;
+    const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == m_device;
+    if (fd >= 0)
+        ::close(fd);
+    return own;
+}
+
 void JournalParser::addFolder(const JournalFolder& f, bool found)
 {
     bool reached = found;
@@ -303,6 +322,11 @@ void JournalParser::addFolder(const JournalFolder& f, bool found)
         refuse(FileGroupRefusal::FolderGone, f.path);
     else if (!m_scope.Contains(f.path)) {
         refuse(FileGroupRefusal::FolderOutside, f.path);
+        reached = false;
+    } else if (m_onDiskWithoutPermissions && !atOrBelowOwnFolderOnItsDisk(f)) {
+        // Anyone may have written it: it may reach nothing beyond its own
+        // folder (another user's files in a home folder, say).
+        refuse(FileGroupRefusal::OffItsFolder, f.path);
         reached = false;
     }
     m_j->folders.append(f);
@@ -420,6 +444,8 @@ JournalRead JournalParser::Read(Refusal* refusal)
         return JournalRead::NotOurs;
     if (problem != OwnFileProblem::None)
         refuse(refusalOf(problem), path);
+    m_device = reader.Device();
+    m_onDiskWithoutPermissions = OwnerAndModesFixedByMount(m_device);
     m_absoluteLayout = reader.Head() == kAbsoluteJournalHead;
     // Nothing of a journal that is not whole is told: it never was the
     // commit.

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +29,10 @@ constexpr qsizetype kReadSize = 16 * 1024;
 // Opens the journal `path` (never through a link, never waiting on a
 // FIFO): -1 unless it is a plain file of at most `largest` bytes, and
 // unless it is a journal of this user that no one else can write or
-// `anyPlainFile` is set. What is wrong with it in *problem.
-int openJournal(const QString& path, qint64 largest, bool anyPlainFile, OwnFileProblem* problem)
+// `anyPlainFile` is set. What is wrong with it in *problem, its file
+// system in *device.
+int openJournal(const QString& path, qint64 largest, bool anyPlainFile, OwnFileProblem* problem,
+                dev_t* device = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -39,6 +43,8 @@ int openJournal(const QString& path, qint64 largest, bool anyPlainFile, OwnFileP
     }
     struct stat st;
     *problem = ::fstat(fd, &st) != 0 ? OwnFileProblem::Unreadable : OwnFileProblemOf(st, false);
+    if (device && *problem != OwnFileProblem::Unreadable)
+        *device = st.st_dev;
     if (*problem == OwnFileProblem::None && st.st_size > largest)
         *problem = OwnFileProblem::TooLarge;
     const bool readable = *problem == OwnFileProblem::None ||
@@ -142,6 +148,30 @@ bool IsThisUsersEntry(const struct stat& st)
     return st.st_uid == ::geteuid() || OwnerAndModesFixedByMount(st.st_dev);
 }
 
+bool FolderKeepsNoPermissions(const QString& folder)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && OwnerAndModesFixedByMount(st.st_dev);
+}
+
+qint64 OtherOwnerOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || IsThisUsersEntry(st))
+        return -1;
+    return qint64(st.st_uid);
+}
+
+QString UserName(qint64 uid)
+{
+    std::vector<char> buffer(16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (uid < 0 || ::getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
 bool OthersMayWrite(const struct stat& st, mode_t bits)
 {
     return (st.st_mode & bits) != 0 && !OwnerAndModesFixedByMount(st.st_dev);
@@ -174,7 +204,7 @@ bool ReadOwnJournal(const QString& path, QByteArray* bytes)
 
 JournalLineReader::JournalLineReader(const QString& path, const QList<QByteArray>& heads, qint64 largest, Open open)
 {
-    m_fd = openJournal(path, largest, open == Open::AnyPlainFile, &m_problem);
+    m_fd = openJournal(path, largest, open == Open::AnyPlainFile, &m_problem, &m_device);
     if (m_fd >= 0 && !(Next(&m_head) && heads.contains(m_head))) {
         m_head.clear();
         ::close(m_fd);

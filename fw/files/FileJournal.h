@@ -51,6 +51,15 @@ bool OwnerAndModesFixedByMount(dev_t device);
 // Whether `st` counts as this user's: its owner is this user, or the file
 // system fixes every owner (OwnerAndModesFixedByMount).
 bool IsThisUsersEntry(const struct stat& st);
+// The number of the user who owns the entry `path` (never through a
+// link) when it does not count as this user's (IsThisUsersEntry); -1 when
+// it does, or when it cannot be looked at.
+qint64 OtherOwnerOf(const QString& path);
+// The login name of the user `uid`; empty when the system knows none.
+QString UserName(qint64 uid);
+// Whether the folder lies on a file system whose owner and modes are
+// fixed by its mount (a stick): there anyone may have written what it holds.
+bool FolderKeepsNoPermissions(const QString& folder);
 // Whether others may write the entry of `st` by `bits` (S_IWOTH, S_IWGRP):
 // never on a file system that fixes every mode.
 bool OthersMayWrite(const struct stat& st, mode_t bits);
@@ -89,6 +98,9 @@ public:
     OwnFileProblem Problem() const { return m_problem; }
     // The head its first line is.
     const QByteArray& Head() const { return m_head; }
+    // The file system the file lies on (its st_dev); 0 when it was not
+    // opened.
+    dev_t Device() const { return m_device; }
     // The next line, without its line end; false at the end of the file,
     // and when what is left is no line (longer than any line of a journal,
     // or without its line end).
@@ -100,6 +112,7 @@ private:
     bool fill();
 
     int m_fd = -1;
+    dev_t m_device = 0;
     OwnFileProblem m_problem = OwnFileProblem::None;
     QByteArray m_head;
     QByteArray m_buffer;

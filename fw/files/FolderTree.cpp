@@ -446,9 +446,13 @@ QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock
         NoteFileFailure(parent, errno);
         return {};
     }
-    // mkdtemp makes it for its owner alone; a working copy is an ordinary
-    // folder of the user's.
-    ::chmod(path.constData(), 0755);
+    // mkdtemp makes it for its owner alone; a working copy or a new project
+    // is an ordinary folder of the user's, with the modes the umask gives
+    // one (a group's lab: the group's to write too), and the group's bit a
+    // set-group-ID parent gave it.
+    struct stat st;
+    const mode_t inherited = ::lstat(path.constData(), &st) == 0 ? st.st_mode & S_ISGID : 0;
+    ::chmod(path.constData(), (0777 & ~ProcessUmask()) | inherited);
     const QString made = QFile::decodeName(path);
     if (!lock->TryLock(made)) {
         ::rmdir(path.constData());

@@ -99,9 +99,10 @@ FolderResult EmptyFolder(const QString& folder, const QString& expectedParent);
 // changed.
 void MakeTreeWritable(const QString& folder);
 
-// Makes a new folder ".velquin-<kind>-XXXXXX" in `parent` and takes its
-// lock (FolderLock), so that a search for folders left behind by a program
-// that was killed can tell it is in use; its path, or empty on failure.
+// Makes a new folder ".velquin-<kind>-XXXXXX" in `parent`, with the modes
+// the umask gives a new folder, and takes its lock (FolderLock), so that a
+// search for folders left behind by a program that was killed can tell it
+// is in use; its path, or empty on failure.
 QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock* lock);
 
 // The guard of DeleteFolder and EmptyFolder alone: an empty text when the

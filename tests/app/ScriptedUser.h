@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -36,8 +37,8 @@ struct ScriptedUser {
     // The name and location the new-project dialog showed each time it
     // opened, as "name|location".
     std::vector<QString> newProjectShown;
-    // The folder-copy progress boxes run: the files each counted, and
-    // whether it closed itself with OK.
+    // The folder-copy progress boxes run (shown until they close): the
+    // files each counted, and whether it closed itself with OK.
     std::vector<std::pair<int, bool>> progressBoxes;
     std::deque<QString> openPaths;   // file dialogs; empty: cancelled
     std::deque<QString> savePaths;
@@ -116,9 +117,11 @@ struct ScriptedUser {
                 create->OnBnClickedOk();
                 a.result = create->result() == QDialog::Accepted ? IDOK : IDCANCEL;
             } else if (auto* progress = dynamic_cast<CDlgLoading*>(r.dialog)) {
-                // The box polls the finished copy once and closes itself.
-                progress->OnInitDialog();
-                progress->OnTimer();
+                // The box runs as the user sees it, over the copy under
+                // way, until it closes itself; one that never does is ended
+                // by the test after a minute, with a result of its own.
+                QTimer::singleShot(60000, progress, [progress] { progress->done(99); });
+                progress->exec();
                 progressBoxes.push_back({progress->GetTotal(), progress->result() == QDialog::Accepted});
                 a.result = progress->result() == QDialog::Accepted ? IDOK : IDCANCEL;
             } else if (auto* welcome = dynamic_cast<CWelcome*>(r.dialog)) {

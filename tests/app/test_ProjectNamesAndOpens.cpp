@@ -9,11 +9,17 @@
 #include "fw/files/FileGroup.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace project_names_and_opens_test {
@@ -371,6 +377,15 @@ void makeLargeProject(CMainFrame& frame, ScriptedUser& user, const QString& loca
     user.log.clear();
 }
 
+// The folder-copy progress boxes on the screen now.
+size_t loadingBoxesShown()
+{
+    size_t shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += dynamic_cast<CDlgLoading*>(w) && w->isVisible();
+    return shown;
+}
+
 } // namespace
 
 // The progress box ends when the open ends, however it ends: over a copy
@@ -405,7 +420,7 @@ TEST(OpenProgress, TheLoadingBoxEndsWhenTheOpenEnds)
     user.onBox = [&](const fw::DialogRequest&) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        progressDuringBoxes.push_back(user.progressBoxes.size());
+        progressDuringBoxes.push_back(loadingBoxesShown());
         return IDOK;
     };
     user.log.clear();
@@ -444,6 +459,106 @@ TEST(OpenProgress, ARunningLoadingBoxEndsOnceTheCopyIsOver)
         // A box that never ends is ended by the test, with its own result.
         QTimer::singleShot(3000, &box, [&box] { box.done(99); });
         EXPECT_EQ(box.exec(), QDialog::Accepted);
+    }
+}
+
+// A slow open (a big project on a stick or a share, each file's copy
+// slowed here): the box shows within a second of the open, while the copy
+// runs, counts the files as they come and ends with the copy, also when
+// the copy fails; the window serves its events all the while.
+TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ASSERT_NO_FATAL_FAILURE(makeLargeProject(*frame, user, f.work));
+    const QString saved = f.work + "Demo/";
+    for (int i = 12; i < 40; ++i)
+        ASSERT_TRUE(testsupport::writeFile(saved + QString("Resource/USRBIN/f%1.bin").arg(i), "x"));
+    constexpr int kSlowMs = 30;
+    // Each file of the open's copy takes that long, until the test ends;
+    // when the copy's first file began, on the test's clock.
+    QElapsedTimer clock;
+    std::atomic<qint64> copyBegan{-1};
+    struct SlowCopy {
+        explicit SlowCopy(const std::function<void()>& seen)
+        {
+            CProjectManager::CopyFileHook() = [seen] {
+                seen();
+                QThread::msleep(kSlowMs);
+            };
+        }
+        ~SlowCopy() { CProjectManager::CopyFileHook() = nullptr; }
+    } slow([&] {
+        qint64 none = -1;
+        copyBegan.compare_exchange_strong(none, clock.elapsed());
+    });
+    struct Row {
+        const char* what;
+        bool fails;
+    };
+    for (const Row& row : {Row{"a copy that succeeds", false}, Row{"a copy that fails (a pipe in the folder)", true}}) {
+        SCOPED_TRACE(row.what);
+        const QString pipe = saved + "Resource/USRBIN/pipe";
+        if (row.fails) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        }
+        const int files = CDlgLoading::CountFiles(saved);
+        user.progressBoxes.clear();
+        user.log.clear();
+        // What a user sees meanwhile, looked at by a timer of the window's
+        // own thread: it runs only while that thread serves events.
+        copyBegan = -1;
+        qint64 firstShown = -1;
+        qint64 copyEnded = -1;
+        int ticks = 0;
+        QList<int> counted;
+        bool shownOverMessage = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (openProject().CopyUnderWay())
+                ++ticks;
+            else if (copyBegan >= 0 && copyEnded < 0)
+                copyEnded = clock.elapsed();
+            if (auto* box = dynamic_cast<CDlgLoading*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                if (firstShown < 0)
+                    firstShown = clock.elapsed();
+                counted << box->ProgressBar()->value();
+            }
+        });
+        user.onBox = [&](const fw::DialogRequest&) {
+            shownOverMessage = shownOverMessage || loadingBoxesShown() > 0;
+            return IDOK;
+        };
+        clock.start();
+        watch.start();
+        user.openPaths = {saved + "Demo.vz9"};
+        frame->Router().Route(32792);
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        user.onBox = nullptr;
+        ASSERT_GE(took, qint64(files - 1) * kSlowMs) << "the copy was not slowed";
+        ASSERT_GE(copyBegan, 0);
+        EXPECT_GE(firstShown, 0) << "no box while the open ran " << took << " ms";
+        EXPECT_LT(firstShown - copyBegan, 1000) << "the box came late";
+        const qint64 copying = (copyEnded < 0 ? took : copyEnded) - copyBegan;
+        EXPECT_GE(ticks, copying / 20 / 4) << "the window served few events in the " << copying << " ms of the copy";
+        EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [&](int n) { return n > 0 && n < files - 2; }))
+            << "the box did not count the copy as it went";
+        ASSERT_EQ(user.progressBoxes.size(), 1u);
+        EXPECT_EQ(user.progressBoxes[0].first, files);
+        EXPECT_TRUE(user.progressBoxes[0].second) << "the box did not end with the copy";
+        EXPECT_FALSE(shownOverMessage) << "a progress box over the open's box";
+        EXPECT_EQ(loadingBoxesShown(), 0u) << "a box left after the open";
+        if (row.fails) {
+            EXPECT_FALSE(openProject().m_bLoaded);
+            EXPECT_TRUE(BoxesOf(user).join('\n').contains(pipe)) << BoxesOf(user).join('\n').toStdString();
+            ASSERT_TRUE(QFile::remove(pipe));
+        } else {
+            EXPECT_TRUE(openProject().m_bLoaded);
+            frame->CloseProjectNoSave();
+        }
     }
 }
 
