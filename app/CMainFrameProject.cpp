@@ -303,6 +303,8 @@ public:
 
 private:
     CMainFrame& m_frame;
+    // Each folder's names read once for the step's lookups.
+    const fw::FolderLookupScope m_lookups;
 };
 
 bool CMainFrame::openWorkingCopy(const QString& path)
@@ -416,6 +418,7 @@ void CMainFrame::OnCloseProject()
 
 bool CMainFrame::OnSaveProject()
 {
+    const fw::FolderLookupScope lookups;
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;

@@ -724,6 +724,8 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
 
 int CProjectManager::OpenWorkingCopy(const QString& projectFile)
 {
+    // Each folder's names read once for the open's lookups.
+    const fw::FolderLookupScope lookups;
     const QFileInfo info(projectFile);
     if (!info.isFile())
         return 0;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Whether a synchronisation at `depth` of a project folder enters the
 // subfolder `name`.
 bool PassesSyncFilter(const QString& name, int depth);
@@ -42,5 +44,7 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay = nu
 // (its kind, size, time and inode).
 using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
+// What an entry of FolderEntries holds for a file of that status.
+QByteArray StampEntryState(const struct stat& st);
 // The stamp of `folder` and its entries, from one walk.
 QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries);
