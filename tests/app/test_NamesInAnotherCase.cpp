@@ -5,12 +5,19 @@
 // the tree's folders kept.
 #include "SavedProjectTesting.h"
 
+#include "CaseBlindDisk.h"
+
 #include "FakePageDocument.h"
 #include "canvas/CWorkArea.h"
+#include "dialogs/CDlgProjectConfig.h"
+#include "dialogs/CDlgProjectSetting.h"
 #include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
 #include "page/CPageElement.h"
+#include "resources/CAnimationTable.h"
+#include "resources/ClibIconTable.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -39,6 +46,12 @@ const Row kRows[] = {
     {"the Lua script", "Resource/USRBIN/main.lua", "MAIN.LUA"},
     {"a folder", "Resource/Background Images", "background IMAGES"},
     {"the resource folder", "Resource", "RESOURCE"},
+    {"the settings", "Resource/Config.ini", "CONFIG.INI"},
+    {"an icon library picture", "Resource/IconLibrary/ICO001/LDI0000.bmp", "LDI0000.BMP"},
+    {"an icon library folder", "Resource/IconLibrary/ICO001", "ico001"},
+    {"the font table", "Resource/Font/fconfg.qxf", "FCONFG.QXF"},
+    {"an animation frame", "Resource/Animations/ANI000/f0.bmp", "f0.BMP"},
+    {"an animation folder", "Resource/Animations/ANI000", "ani000"},
 };
 
 class NamesInAnotherCase : public testing::TestWithParam<Row> {};
@@ -74,7 +87,8 @@ QStringList missingLines(const QStringList& lines)
     QStringList found;
     for (const QString& line : lines)
         if (line.contains("missing", Qt::CaseInsensitive) || line.contains("dropped", Qt::CaseInsensitive) ||
-            line.contains("rebuilt", Qt::CaseInsensitive) || line.contains("Failed", Qt::CaseInsensitive))
+            line.contains("rebuilt", Qt::CaseInsensitive) || line.contains("Failed", Qt::CaseInsensitive) ||
+            line.contains("deleted", Qt::CaseInsensitive) || line.contains("not there", Qt::CaseInsensitive))
             found << line;
     return found;
 }
@@ -118,6 +132,19 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
         ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
         ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+        // An icon library with one picture, and an animation of two frames.
+        ASSERT_EQ(p.NewIconLibrary(), 1);
+        ClibIconPackage* library = p.FindIconLibrary("ICO001");
+        ASSERT_TRUE(writePicture(library->GetFolder() + "LDI0000.bmp", 20, 16, qRgb(200, 0, 0)));
+        library->AddIcon(0, 20, 16, library->GetFolder() + "LDI0000.bmp");
+        ASSERT_EQ(p.NewAnimation(), 0);
+        CAniPackage* animation = p.FindAnimation("ANI000");
+        for (const char* frame : {"f0.bmp", "f1.bmp"}) {
+            ASSERT_TRUE(writePicture(p.GetAnimationsDir() + "ANI000/" + frame, 24, 12, qRgb(0, frame[1] == '0' ? 90 : 180, 0)));
+            animation->AddFrame(frame);
+        }
+        animation->m_nWidth = 24;
+        animation->m_nHeight = 12;
         p.ClosePageDocuments();
         settle();
         CWorkArea area;
@@ -176,7 +203,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     EXPECT_EQ(missingLines(lines), QStringList{}) << "the compile";
     const QString kdrv = p.GetModuleOutputDir();
     const QStringList outputs = QDir(kdrv).entryList(QDir::Files);
-    for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN"})
+    for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN", "ANI000.bin", "ICO001.bin"})
         EXPECT_TRUE(outputs.contains(output)) << output << " of " << outputs.join(", ").toStdString();
     EXPECT_EQ(QFileInfo(kdrv + "DP0000.bin").size(), 800 * 480 * 2);
 
@@ -295,12 +322,13 @@ TEST(NamesInAnotherCaseCompile, TheExactNameWinsAndTheOtherIsNamedOnce)
     EXPECT_EQ(testsupport::readFile(pictures + "DP0000-SKY.bmp"), "not a picture");
 }
 
+namespace {
+
 // Two names of one folder that differ only in case: the open names them
-// once, and a Save As onto a disk that ignores case (FAT, exFAT: here a
-// folder taken as one, as this machine mounts none) refuses before
-// anything is written there, naming them; onto a disk that keeps case it
-// saves both.
-TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskThatIgnoresCase)
+// once, and a Save As onto the disk that ignores case at `stick` refuses
+// before anything is written there, naming them; onto a disk that keeps
+// case it saves both.
+void saveAsOfCaseTwins(const std::function<QString(CommandsFixture&)>& stickOf)
 {
     CommandsFixture f;
     ScriptedUser user;
@@ -328,10 +356,7 @@ TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskTha
     ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
     const QStringList working = SyncedFiles(p.GetProjectDir());
 
-    const QString stick = f.dir.path() + "stick/";
-    ASSERT_TRUE(QDir().mkpath(stick));
-    fw::TreatFoldersAsIgnoringCaseForTests({stick});
-    const auto restore = qScopeGuard([] { fw::TreatFoldersAsIgnoringCaseForTests({}); });
+    const QString stick = stickOf(f);
     user.savePaths = {stick + "Copy.vz9"};
     from = CommandsFixture::outputLines(*frame).size();
     frame->Router().Route(32793);
@@ -355,6 +380,210 @@ TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskTha
     EXPECT_EQ(p.m_strProjectName, "Copy") << "saved, and open under its new name";
     EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/notes.txt"), "the lower one");
     EXPECT_EQ(testsupport::readFile(disk + "Copy/Resource/USRBIN/NOTES.txt"), "the UPPER one");
+}
+
+} // namespace
+
+// The disk that ignores case: a folder taken as one, as on a machine that
+// mounts no such disk.
+TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNamedAndNeverMergedOnADiskThatIgnoresCase)
+{
+    const auto restore = qScopeGuard([] { fw::TreatFoldersAsIgnoringCaseForTests({}); });
+    saveAsOfCaseTwins([](CommandsFixture& f) {
+        const QString stick = f.dir.path() + "stick/";
+        QDir().mkpath(stick);
+        fw::TreatFoldersAsIgnoringCaseForTests({stick});
+        return stick;
+    });
+}
+
+// The same onto exFAT mounted through FUSE, which gives each spelling of a
+// name an inode number of its own.
+TEST(NamesInAnotherCaseSaveAs, TwoNamesOfOneFileAreNeverMergedOnAnExfatStickThroughFuse)
+{
+    testsupport::ExfatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    saveAsOfCaseTwins([&disk](CommandsFixture&) { return disk.folder; });
+}
+
+namespace {
+
+// Copies the folder `from` into the new folder `to` with every name below
+// it in upper case, as the Windows program leaves a project.
+bool copyInUpperCase(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry :
+         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName().toUpper();
+        const bool ok = entry.isDir() ? copyInUpperCase(entry.filePath(), to + "/" + name)
+                                      : QFile::copy(entry.filePath(), to + "/" + name);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The names of the folder and of the synchronised folders below it that are
+// not in upper case: what a save wrote under another name than the one it
+// found.
+QStringList namesNotInUpperCase(const QString& folder, const QString& relative = {})
+{
+    QStringList out;
+    for (const QString& name : fw::ListFolder(folder)) {
+        if (name.startsWith(".velquin"))
+            continue;
+        if (name != name.toUpper())
+            out << relative + name;
+        if (QFileInfo(folder + "/" + name).isDir())
+            out << namesNotInUpperCase(folder + "/" + name, relative + name + "/");
+    }
+    return out;
+}
+
+} // namespace
+
+// A project from the Windows program (every name below its folder in upper
+// case: "WINPROJ.VZ9", "RESOURCE/CONFIG.INI") on an exFAT stick mounted
+// through FUSE, in the real main window: Ctrl+S, a Project Settings change,
+// a picture's Replace, F7's save and Close (Yes) all save, into the files
+// the stick holds under the names it lists; so do they after a Save As
+// onto the stick. The project opened again holds every change.
+TEST(NamesInAnotherCaseOnAStick, EverySaveWritesTheNamesTheStickLists)
+{
+    testsupport::ExfatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    CommandsFixture f;
+    ScriptedUser user;
+    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    EditorStateData& s = theApp.m_editorState;
+    s.m_bSaveBeforeCompile = 1;
+    s.m_bRememberSaveChoice = 1;
+    s.m_bOpenOutputFolder = 0;
+    s.m_bOutputImageFile = 0;
+    const QString src = f.dir.path() + "src/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
+    ASSERT_TRUE(writePicture(src + "sea.bmp", 800, 480, qRgb(0, 60, 160)));
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "winproj"));
+        // A page picture imported from the tree.
+        frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_BACKGROUNDS_ROOT));
+        user.openFileLists = {{src + "sky.bmp"}};
+        frame->m_wndFileView->OnCommand(32842);
+        ASSERT_EQ(openProject().m_bkgImageTable.GetEntryCount(), 1);
+        frame->Router().Route(32945);
+        frame->Router().Route(33191);
+        ASSERT_FALSE(openProject().m_bLoaded);
+    }
+    const QString stick = disk.folder;
+    ASSERT_TRUE(copyInUpperCase(f.work + "winproj", stick + "winproj"));
+    ASSERT_TRUE(QFileInfo::exists(stick + "winproj/WINPROJ.VZ9"));
+
+    const auto run = [&](const std::function<void()>& command) {
+        const qsizetype from = CommandsFixture::outputLines(*frame).size();
+        command();
+        return CommandsFixture::outputLines(*frame).mid(from);
+    };
+    const auto ctrlS = [&] { frame->Router().Route(32945); };
+    const auto changeSettings = [&] {
+        user.onOtherModal = [](QDialog& d) {
+            auto* settings = dynamic_cast<CDlgProjectSetting*>(&d);
+            if (!settings)
+                return IDCANCEL;
+            QCheckBox* box = settings->ConfigPage().BackOptimizationBox();
+            box->setChecked(!box->isChecked());
+            settings->OnBnClickedOk();
+            return settings->result();
+        };
+        frame->Router().Route(33064);
+        user.onOtherModal = {};
+    };
+    const auto replacePicture = [&](const QString& picture) {
+        QTreeWidgetItem* pictures = frame->m_wndFileView->Root(NODE_BACKGROUNDS_ROOT);
+        ASSERT_GT(pictures->childCount(), 0);
+        frame->m_wndFileView->Tree()->setCurrentItem(pictures->child(0));
+        user.openPaths = {picture};
+        frame->m_wndFileView->OnReplaceBkgImage();
+        ASSERT_TRUE(openProject().m_bModified);
+    };
+    const auto settingsOnTheStick = [&](const QString& project) {
+        bool found = false;
+        const QString file = fw::ResolvePath(project, "Resource/Config.ini", &found);
+        return found ? testsupport::readFile(file) : QByteArray();
+    };
+    const auto pictureOnTheStick = [&](const QString& project) {
+        bool found = false;
+        const QString file = fw::ResolvePath(project, "Resource/Background Images/DP0000-sky.bmp", &found);
+        return found ? QImage(file).pixel(400, 240) : QRgb(0);
+    };
+
+    for (const QString& project : {stick + "winproj", stick + "copy"}) {
+        SCOPED_TRACE(project.toStdString());
+        if (project.endsWith("copy")) {
+            // Saved under another name onto the stick, and open there.
+            user.savePaths = {stick + "copy.vz9"};
+            const QStringList lines = run([&] { frame->Router().Route(32793); });
+            ASSERT_EQ(openProject().m_strProjectName, "copy") << lines.join('\n').toStdString();
+        } else {
+            user.openPaths = {project + "/WINPROJ.VZ9"};
+            frame->Router().Route(32792);
+            ASSERT_TRUE(openProject().m_bLoaded);
+        }
+        CProjectManager& p = openProject();
+
+        // Ctrl+S of a new page.
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        QStringList lines = run(ctrlS);
+        EXPECT_TRUE(SaidSaveSucceeded(lines)) << "Ctrl+S\n" << lines.join('\n').toStdString();
+        EXPECT_FALSE(p.m_bModified);
+
+        // Project Settings, then Ctrl+S.
+        const QByteArray settingsBefore = settingsOnTheStick(project);
+        changeSettings();
+        lines = run(ctrlS);
+        EXPECT_TRUE(SaidSaveSucceeded(lines)) << "Project Settings\n" << lines.join('\n').toStdString();
+        EXPECT_NE(settingsOnTheStick(project), settingsBefore) << "the settings saved";
+
+        // Replace of the picture, then Ctrl+S.
+        const bool sea = pictureOnTheStick(project) != qRgb(0, 60, 160);
+        ASSERT_NO_FATAL_FAILURE(replacePicture(src + (sea ? "sea.bmp" : "sky.bmp")));
+        lines = run(ctrlS);
+        EXPECT_TRUE(SaidSaveSucceeded(lines)) << "Replace\n" << lines.join('\n').toStdString();
+        EXPECT_EQ(pictureOnTheStick(project), sea ? qRgb(0, 60, 160) : qRgb(10, 120, 200)) << "the picture saved";
+
+        // F7 saves first.
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        lines = run([&] { frame->Router().Route(33058); });
+        EXPECT_TRUE(SaidSaveSucceeded(lines)) << "F7\n" << lines.join('\n').toStdString();
+        EXPECT_FALSE(SaidWhy(lines, "Save failed")) << lines.join('\n').toStdString();
+
+        // Close (Yes).
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        user.saveAnswer = IDYES;
+        lines = run([&] { frame->Router().Route(33191); });
+        user.saveAnswer = IDCANCEL;
+        EXPECT_FALSE(openProject().m_bLoaded) << "Close (Yes)\n" << lines.join('\n').toStdString();
+
+        // Every name as the stick listed it (but the files of the name the
+        // Save As gave); the project holds every page.
+        const QStringList ownNames = project.endsWith("copy") ? QStringList{"copy.vz9", "copy.xml"} : QStringList();
+        EXPECT_EQ(namesNotInUpperCase(project), ownNames);
+        user.openPaths = {fw::FileIn(project, QFileInfo(project).fileName() + ".vz9")};
+        frame->Router().Route(32792);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        EXPECT_EQ(openProject().GetPageList().size(), project.endsWith("copy") ? 7 : 4);
+        if (!project.endsWith("copy"))
+            continue;
+        frame->Router().Route(33191);
+        EXPECT_FALSE(openProject().m_bLoaded);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, NamesInAnotherCase, testing::ValuesIn(kRows),
