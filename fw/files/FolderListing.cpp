@@ -111,28 +111,10 @@ struct FolderNames {
     QSet<QString> exact;
     // Each key with the first of its names in CompareFileNames order.
     QHash<QString, QString> first;
-    // The folder's times when it was read: a change since shows there.
-    struct timespec modified = {};
-    struct timespec changed = {};
     // Whether it ignores case, for FUSE mounts, whose type does not tell:
     // -1 while not known.
     std::atomic<int> ignoresCase{-1};
 };
-
-bool folderTimes(const QByteArray& native, struct timespec* modified, struct timespec* changed)
-{
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0)
-        return false;
-    *modified = st.st_mtim;
-    *changed = st.st_ctim;
-    return true;
-}
-
-bool sameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // Reads the names of `folder` (every kind of entry, "." and ".." left out)
 // in one pass, without looking at each entry.
@@ -140,7 +122,6 @@ std::shared_ptr<FolderNames> readFolderNames(const QString& folder)
 {
     auto names = std::make_shared<FolderNames>();
     const QByteArray native = QFile::encodeName(folder);
-    folderTimes(native, &names->modified, &names->changed);
     DIR* dir = ::opendir(native.constData());
     if (!dir)
         return names;
@@ -202,14 +183,6 @@ std::shared_ptr<FolderNames> namesOf(const QString& folder, bool again = false, 
     if (kept)
         *kept = false;
     return names;
-}
-
-// Whether the folder changed since its names were read.
-bool changedSince(const QString& folder, const FolderNames& names)
-{
-    struct timespec modified, changed;
-    return !folderTimes(QFile::encodeName(folder), &modified, &changed) || !sameTime(modified, names.modified) ||
-           !sameTime(changed, names.changed);
 }
 
 std::mutex g_caseBlindLock;
@@ -308,7 +281,7 @@ bool lookupsIgnoreCase(const QString& folder, int fileSystem, FolderNames& names
 // that keeps case `part` when it exists, else the first name of the folder
 // that is `part` in another case; on one that ignores case, the name as the
 // folder lists it. Empty for none. A name kept by the scope that is gone
-// now, or a folder changed since it was read, has the folder read again.
+// now has the folder read again.
 QString entryIn(const QString& folder, const QString& part, bool existsAsWritten)
 {
     const int fileSystem = existsAsWritten ? fileSystemIgnoresCase(folder) : 0;
@@ -320,15 +293,12 @@ QString entryIn(const QString& folder, const QString& part, bool existsAsWritten
         return part;
     for (;;) {
         const QString match = names->exact.contains(part) ? part : names->first.value(caseKey(part));
+        // A kept name that is gone has the folder read again; a name the
+        // kept names lack is taken as not there in another case (one the
+        // operation makes it makes as it asks for it).
         bool stale = false;
-        if (kept) {
-            if (match.isEmpty())
-                stale = changedSince(folder, *names);
-            else if (match == part)
-                stale = !existsAsWritten;
-            else
-                stale = !existsAsEntry(folder + u'/' + match);
-        }
+        if (kept && !match.isEmpty())
+            stale = match == part ? !existsAsWritten : !existsAsEntry(folder + u'/' + match);
         if (!stale) {
             if (match.isEmpty())
                 return existsAsWritten ? part : QString();

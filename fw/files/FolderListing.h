@@ -52,8 +52,10 @@ QString FileIn(const QString& folder, const QString& name);
 // While one lives (on any thread), the lookups of ResolvePath, FileIn and
 // FolderIgnoresCase read the names of each folder once and keep them: an
 // open, a save or a compile looks up thousands of names in a few folders.
-// A kept name that is gone, or a folder changed since it was read, has the
-// folder read again. Scopes nest; the names go with the last one.
+// A kept name that is gone has the folder read again; a name made there
+// meanwhile is found as written, in another case only once the scope has
+// ended (what an operation makes it makes under the name it asks for).
+// Scopes nest; the names go with the last one.
 class FolderLookupScope {
 public:
     FolderLookupScope();

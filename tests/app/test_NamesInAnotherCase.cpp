@@ -20,7 +20,12 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QScopeGuard>
+#include <QHash>
+#include <QSet>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace names_in_another_case_test {
 
@@ -583,6 +588,185 @@ TEST(NamesInAnotherCaseOnAStick, EverySaveWritesTheNamesTheStickLists)
             continue;
         frame->Router().Route(33191);
         EXPECT_FALSE(openProject().m_bLoaded);
+    }
+}
+
+namespace {
+
+// Renames every entry below `folder` (not the folder itself) but its project
+// file to its name in upper case, deepest first.
+bool renameBelowToUpperCase(const QString& folder, const QString& projectFile)
+{
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !renameBelowToUpperCase(entry.filePath(), projectFile))
+            return false;
+        const QString upper = entry.fileName().toUpper();
+        if (entry.fileName() != projectFile && upper != entry.fileName() &&
+            !QDir().rename(entry.filePath(), entry.path() + "/" + upper))
+            return false;
+    }
+    return true;
+}
+
+// How often each folder below a root (the root's own openings, not its
+// files') is opened while it watches: a listing opens a folder once.
+// Folders are known by their paths below the root in lower case.
+class FolderOpenings {
+public:
+    FolderOpenings() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderOpenings()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderOpenings(const FolderOpenings&) = delete;
+    FolderOpenings& operator=(const FolderOpenings&) = delete;
+
+    // Watches `root` and every folder below it but the compile's output;
+    // `tag` goes before each one's name.
+    bool watch(const QString& root, const QString& tag)
+    {
+        QStringList folders{root};
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = it.next();
+            if (!folder.mid(root.size()).startsWith("/Output", Qt::CaseInsensitive))
+                folders << folder;
+        }
+        for (const QString& folder : folders) {
+            // Its closes too, so that no two openings in a row are taken for
+            // one.
+            const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
+            if (wd < 0)
+                return false;
+            m_names.insert(wd, tag + folder.mid(root.size()).toLower());
+        }
+        return true;
+    }
+    // The openings since the last call, by folder.
+    QHash<QString, int> take()
+    {
+        QHash<QString, int> opened;
+        alignas(struct inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->len == 0 && (event->mask & IN_OPEN) && m_names.contains(event->wd))
+                    ++opened[m_names.value(event->wd)];
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_names;
+};
+
+std::string openingsText(const QHash<QString, int>& opened)
+{
+    QStringList lines;
+    for (auto it = opened.begin(); it != opened.end(); ++it)
+        lines << QString("%1 %2").arg(it.key()).arg(it.value());
+    lines.sort();
+    return lines.join('\n').toStdString();
+}
+
+} // namespace
+
+// The open, Ctrl+S and F7 read each folder of the saved project and of its
+// working copy a fixed number of times, whatever the case of the names
+// below the project folder and however many pages and pictures it holds:
+// a name found in another case costs no listing of its folder of its own.
+TEST(NamesInAnotherCaseReads, EachFolderIsReadAFixedNumberOfTimesPerOpenSaveAndCompile)
+{
+    struct Openings {
+        QHash<QString, int> open, save, compile;
+    };
+    const auto measure = [](int pages, bool otherCase, Openings* out) {
+        CommandsFixture f;
+        ScriptedUser user;
+        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
+        const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
+        auto frame = f.openFrame();
+        ProjectCloser closer{*frame};
+        EditorStateData& s = theApp.m_editorState;
+        s.m_bSaveBeforeCompile = 0;
+        s.m_bRememberSaveChoice = 0;
+        s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = 0;
+        ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+        CProjectManager& p = openProject();
+        const QString src = f.dir.path() + "src/";
+        ASSERT_TRUE(QDir().mkpath(src));
+        for (int i = 1; i < pages; ++i) {
+            ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            ASSERT_TRUE(writePicture(src + QString("p%1.bmp").arg(i), 800, 480, qRgb(i, 0, 0)));
+            ASSERT_EQ(p.AddBkgImage(src + QString("p%1.bmp").arg(i)), i - 1);
+            ASSERT_TRUE(writePicture(src + QString("i%1.bmp").arg(i), 8, 8, qRgb(0, i, 0)));
+            ASSERT_EQ(p.AddIcon(src + QString("i%1.bmp").arg(i)), i - 1);
+        }
+        frame->Router().Route(32945);
+        frame->Router().Route(33191);
+        ASSERT_FALSE(openProject().m_bLoaded);
+        const QString saved = f.work + "Demo";
+        if (otherCase)
+            ASSERT_TRUE(renameBelowToUpperCase(saved, "Demo.vz9"));
+        // The mirror is made anew by the next save, of either.
+        ASSERT_TRUE(QDir(saved + ".bak").removeRecursively());
+
+        FolderOpenings openings;
+        ASSERT_TRUE(openings.watch(saved, "saved"));
+        user.openPaths = {saved + "/Demo.vz9"};
+        frame->Router().Route(32792);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        ASSERT_EQ(openProject().GetPageList().size(), pages);
+        out->open = openings.take();
+        ASSERT_TRUE(openings.watch(QDir::cleanPath(openProject().GetProjectDir()), "copy"));
+
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        openings.take();
+        const qsizetype from = CommandsFixture::outputLines(*frame).size();
+        frame->Router().Route(32945);
+        const QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+        ASSERT_TRUE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+        out->save = openings.take();
+        frame->Router().Route(33058);
+        ASSERT_TRUE(CommandsFixture::outputLines(*frame).contains("> SUCCESS:Compile Done"));
+        out->compile = openings.take();
+    };
+    Openings few, many, fewInAnotherCase, manyInAnotherCase;
+    ASSERT_NO_FATAL_FAILURE(measure(3, false, &few));
+    ASSERT_NO_FATAL_FAILURE(measure(9, false, &many));
+    ASSERT_NO_FATAL_FAILURE(measure(3, true, &fewInAnotherCase));
+    ASSERT_NO_FATAL_FAILURE(measure(9, true, &manyInAnotherCase));
+    const struct {
+        const char* what;
+        QHash<QString, int> Openings::*operation;
+    } operations[] = {{"the open", &Openings::open}, {"Ctrl+S", &Openings::save}, {"F7", &Openings::compile}};
+    for (const auto& o : operations) {
+        SCOPED_TRACE(o.what);
+        const QHash<QString, int>& exact = few.*o.operation;
+        const QHash<QString, int>& other = fewInAnotherCase.*o.operation;
+        EXPECT_FALSE(exact.isEmpty());
+        // Fixed: as many pages and pictures more change nothing.
+        EXPECT_EQ(many.*o.operation, exact) << "more pages\n" << openingsText(many.*o.operation) << "\nagainst\n"
+                                            << openingsText(exact);
+        EXPECT_EQ(manyInAnotherCase.*o.operation, other)
+            << "more pages, names in another case\n" << openingsText(manyInAnotherCase.*o.operation)
+            << "\nagainst\n" << openingsText(other);
+        // Names in another case: at most the one listing of each folder
+        // that finds them.
+        QSet<QString> folders;
+        for (const QHash<QString, int>* counts : {&exact, &other})
+            for (auto it = counts->begin(); it != counts->end(); ++it)
+                folders.insert(it.key());
+        for (const QString& folder : folders) {
+            EXPECT_GE(other.value(folder), exact.value(folder)) << folder.toStdString();
+            EXPECT_LE(other.value(folder), exact.value(folder) + 1) << folder.toStdString();
+        }
     }
 }
 

@@ -340,21 +340,26 @@ TEST(FolderListing, LookupsWithinAScopeReadEachFolderOnce)
             EXPECT_EQ(fw::FileIn(folder, QString::asprintf("PG%04d", i)), folder + QString::asprintf("/PG%04d", i));
         EXPECT_EQ(opened(), 0) << "a name as written is looked at, not listed";
 
-        // Renamed in another case, made, removed: read again, once each.
+        // Renamed in another case, removed: read again, once each.
         ASSERT_TRUE(QFile::rename(folder + "/PG0007", folder + "/Pg0007"));
         EXPECT_EQ(fw::FileIn(folder, "pg0007"), folder + "/Pg0007");
-        ASSERT_TRUE(writeFile(folder + "/PG0100", "page"));
-        EXPECT_EQ(fw::FileIn(folder, "pg0100"), folder + "/PG0100");
         ASSERT_TRUE(QFile::remove(folder + "/PG0008"));
         bool found = true;
         fw::ResolvePath(folder, "pg0008", &found);
         EXPECT_FALSE(found);
-        EXPECT_EQ(opened(), 3);
+        EXPECT_EQ(opened(), 2);
+        // Made meanwhile: found as written, in another case once the scope
+        // has ended; a name the folder never had reads nothing.
+        ASSERT_TRUE(writeFile(folder + "/PG0100", "page"));
+        EXPECT_EQ(fw::ResolvePath(folder, "PG0100", &found), folder + "/PG0100");
+        EXPECT_TRUE(found);
+        fw::ResolvePath(folder, "pg0100", &found);
+        EXPECT_FALSE(found);
         fw::ResolvePath(folder, "pg0009-missing", &found);
         EXPECT_FALSE(found);
-        EXPECT_EQ(opened(), 0) << "a name the folder never had, with the folder unchanged";
+        EXPECT_EQ(opened(), 0);
     }
-    EXPECT_EQ(fw::FileIn(folder, "pg0001"), folder + "/PG0001");
+    EXPECT_EQ(fw::FileIn(folder, "pg0100"), folder + "/PG0100");
     EXPECT_EQ(opened(), 1) << "the scope's names are gone with it";
 }
 
