@@ -637,8 +637,9 @@ void dropEqualFiles(Copies& copies)
 }
 
 // The stamp of the folder `root` once the journal `entries` has been
-// carried out in it, as it can be told when everything is staged.
-QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
+// carried out in it, as it can be told when everything is staged; with
+// `files`, its entries then too.
+QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries, FolderEntries* files = nullptr)
 {
     StampOverlay overlay;
     for (const JournalEntry& e : entries) {
@@ -647,7 +648,7 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
         else
             overlay.Delete(QFile::encodeName(e.target));
     }
-    return StampOfFolder(root, &overlay);
+    return files ? StampAndEntriesOfFolder(root, files, &overlay) : StampOfFolder(root, &overlay);
 }
 
 } // namespace
@@ -928,7 +929,12 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         entries.append({true, c.staged.mid(p.root.size()), c.to.mid(p.root.size())});
     for (const QString& d : p.deletions)
         entries.append({false, QString(), d.mid(p.root.size())});
-    if (beforeCommit && !beforeCommit(stampAfter(p.root, entries))) {
+    // The stamp the commit leaves, and where asked the entries with it: no
+    // walk of the folder is needed after it.
+    QByteArray after;
+    if (beforeCommit || (report && report->destinationEntries))
+        after = stampAfter(p.root, entries, report ? report->destinationEntries : nullptr);
+    if (beforeCommit && !beforeCommit(after)) {
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
         return false;
@@ -966,6 +972,8 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         failedAt(m_failed, p.root + kJournalName, errno);
         return false;
     }
+    if (report)
+        report->stampAfter = after;
     return step(Step::JournalRemoved, number);
 }
 
@@ -1559,6 +1567,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     m_keep = &keep;
     SyncReport report;
     report.sourceEntries = &keep.workingNow;
+    FolderEntries savedAfter;
+    report.destinationEntries = &savedAfter;
     const bool synced = syncLocked(saved, working, 0, false, expect, &report);
     m_keep = nullptr;
     reportLeftOut(mirrorLinks);
@@ -1579,14 +1589,20 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     }
     // What this save left is what the next one compares against: the
     // saved folder as the stamp taken before, where the save changed
-    // nothing there. The synchronisation only reads the working copy: what
-    // its plan listed is what it holds now.
+    // nothing there, else as the commit left it; no walk of it again. The
+    // synchronisation only reads the working copy: what its plan listed is
+    // what it holds now.
     FolderEntries savedEntries;
-    QByteArray savedStamp = stampNow;
-    if (report.changed || stampNow.isEmpty())
-        savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
-    else
+    QByteArray savedStamp;
+    if (!report.changed && !stampNow.isEmpty()) {
+        savedStamp = stampNow;
         savedEntries = std::move(savedNow);
+    } else if (report.changed && !report.stampAfter.isEmpty()) {
+        savedStamp = report.stampAfter;
+        savedEntries = std::move(savedAfter);
+    } else {
+        savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
+    }
     m_pProject->RememberSyncedEntries(savedEntries, true,
                                       report.sourceWhole ? keep.workingNow : EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(savedStamp);

@@ -186,11 +186,15 @@ private:
     bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
     // What a synchronisation tells its caller: the source's plain files as
     // its plan listed them, where `sourceEntries` is given (all of them
-    // when `sourceWhole`), and whether it changed the destination.
+    // when `sourceWhole`); whether it changed the destination, and once it
+    // has committed the change the destination's stamp and, where
+    // `destinationEntries` is given, its entries as it left them.
     struct SyncReport {
         FolderEntries* sourceEntries = nullptr;
         bool sourceWhole = true;
         bool changed = false;
+        FolderEntries* destinationEntries = nullptr;
+        QByteArray stampAfter;
     };
     // `beforeCommit` is told the stamp the destination will have once the
     // journal has been carried out, before it is written; false stops the

@@ -117,9 +117,9 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
     return stampOfFolder(folder, overlay, nullptr);
 }
 
-QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries)
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries, const StampOverlay* overlay)
 {
-    return stampOfFolder(folder, nullptr, entries);
+    return stampOfFolder(folder, overlay, entries);
 }
 
 FolderEntries EntriesOfFolder(const QString& folder)

@@ -46,5 +46,7 @@ using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
 // What an entry of FolderEntries holds for a file of that status.
 QByteArray StampEntryState(const struct stat& st);
-// The stamp of `folder` and its entries, from one walk.
-QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries);
+// The stamp of `folder` and its entries, from one walk; with `overlay`, as
+// they will be once its journal has been carried out.
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries,
+                                   const StampOverlay* overlay = nullptr);
