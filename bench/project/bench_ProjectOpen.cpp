@@ -127,9 +127,14 @@ void BM_OpenProjectNamesInAnotherCase(benchmark::State& state)
     double exactTime = 0;
     double durableCopyTime = 0;
     benchreport::Pair pair;
+    bool otherFirst = true;
     for (auto _ : state) {
+        // Each first in turn: neither gains from what the other left.
         double t = 0;
-        if (!open(project.saved, &t) || !open(exact.saved, &exactTime)) {
+        const bool opened = otherFirst ? open(project.saved, &t) && open(exact.saved, &exactTime)
+                                       : open(exact.saved, &exactTime) && open(project.saved, &t);
+        otherFirst = !otherFirst;
+        if (!opened) {
             state.SkipWithError("the project did not open");
             return;
         }
