@@ -106,23 +106,41 @@ QString renamedPath(const QString& saved, const Row& row)
     return saved + (slash < 0 ? QString() : entry.left(slash + 1)) + row.renamed;
 }
 
+// The main window of a compile test: the program's own files where the
+// compile finds them, its questions and extra outputs off (a save first,
+// never asked, where `saveFirst`), the project closed at the end.
+struct CompileWindow {
+    struct ProgramFolder {
+        ProgramFolder() { fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/"); }
+        ~ProgramFolder() { fw::SetProgramFolder(QString()); }
+    } programFolder;
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ProjectCloser closer{*frame};
+
+    explicit CompileWindow(bool saveFirst = false, bool orphanBackgrounds = false)
+    {
+        EditorStateData& s = theApp.m_editorState;
+        s.m_bSaveBeforeCompile = saveFirst ? 1 : 0;
+        s.m_bRememberSaveChoice = saveFirst ? 1 : 0;
+        s.m_bOpenOutputFolder = 0;
+        s.m_bOutputImageFile = 0;
+        s.m_bCompileOrphanBackgrounds = orphanBackgrounds ? 1 : 0;
+    }
+};
+
 } // namespace
 
 TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
 {
     const Row& row = GetParam();
-    CommandsFixture f;
-    ScriptedUser user;
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    auto frame = f.openFrame();
+    CompileWindow w;
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
     {
         ProjectCloser closer{*frame};
-        EditorStateData& s = theApp.m_editorState;
-        s.m_bSaveBeforeCompile = 0;
-        s.m_bRememberSaveChoice = 0;
-        s.m_bOpenOutputFolder = 0;
-        s.m_bOutputImageFile = 0;
-        s.m_bCompileOrphanBackgrounds = 0;
         ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
         CProjectManager& p = openProject();
         p.m_config.m_strDeviceModel = "LM800x480-12";
@@ -228,25 +246,16 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     for (int i = 0; i < pages->childCount(); ++i)
         pagesChildren << pages->child(i)->text(0);
     EXPECT_TRUE(pagesChildren.contains("Folder")) << pagesChildren.join(", ").toStdString();
-    fw::SetProgramFolder(QString());
 }
 
 // A picture, an icon and the Lua script the project records whose files
 // are gone in every case: F7 names each, as it is in the saved project.
 TEST(NamesInAnotherCaseCompile, AFileTheCompileDoesNotFindGetsALineWithItsName)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    EditorStateData& s = theApp.m_editorState;
-    s.m_bSaveBeforeCompile = 0;
-    s.m_bRememberSaveChoice = 0;
-    s.m_bOpenOutputFolder = 0;
-    s.m_bOutputImageFile = 0;
-    s.m_bCompileOrphanBackgrounds = 1;
+    CompileWindow w{false, true};
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
     ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
     CProjectManager& p = openProject();
     p.m_config.m_strDeviceModel = "LM800x480-12";
@@ -277,18 +286,10 @@ TEST(NamesInAnotherCaseCompile, AFileTheCompileDoesNotFindGetsALineWithItsName)
 // the other is named once at the open, and the save keeps both.
 TEST(NamesInAnotherCaseCompile, TheExactNameWinsAndTheOtherIsNamedOnce)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    EditorStateData& s = theApp.m_editorState;
-    s.m_bSaveBeforeCompile = 0;
-    s.m_bRememberSaveChoice = 0;
-    s.m_bOpenOutputFolder = 0;
-    s.m_bOutputImageFile = 0;
-    s.m_bCompileOrphanBackgrounds = 1;
+    CompileWindow w{false, true};
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
     ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
     CProjectManager& p = openProject();
     p.m_config.m_strDeviceModel = "LM800x480-12";
@@ -461,17 +462,10 @@ TEST(NamesInAnotherCaseOnAStick, EverySaveWritesTheNamesTheStickLists)
     testsupport::ExfatDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << disk.why;
-    CommandsFixture f;
-    ScriptedUser user;
-    fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-    const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    EditorStateData& s = theApp.m_editorState;
-    s.m_bSaveBeforeCompile = 1;
-    s.m_bRememberSaveChoice = 1;
-    s.m_bOpenOutputFolder = 0;
-    s.m_bOutputImageFile = 0;
+    CompileWindow w{true};
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
     const QString src = f.dir.path() + "src/";
     ASSERT_TRUE(QDir().mkpath(src));
     ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
@@ -686,17 +680,10 @@ TEST(NamesInAnotherCaseReads, EachFolderIsReadAFixedNumberOfTimesPerOpenSaveAndC
         QHash<QString, int> open, save, compile;
     };
     const auto measure = [](int pages, bool otherCase, Openings* out) {
-        CommandsFixture f;
-        ScriptedUser user;
-        fw::SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin/");
-        const auto programFolder = qScopeGuard([] { fw::SetProgramFolder(QString()); });
-        auto frame = f.openFrame();
-        ProjectCloser closer{*frame};
-        EditorStateData& s = theApp.m_editorState;
-        s.m_bSaveBeforeCompile = 0;
-        s.m_bRememberSaveChoice = 0;
-        s.m_bOpenOutputFolder = 0;
-        s.m_bOutputImageFile = 0;
+        CompileWindow w;
+        CommandsFixture& f = w.f;
+        ScriptedUser& user = w.user;
+        CMainFrame* frame = w.frame.get();
         ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
         CProjectManager& p = openProject();
         const QString src = f.dir.path() + "src/";

@@ -7,48 +7,23 @@
 // with the reason (mounting needs root and the tools).
 #include "FixedModesDisk.h"
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
-
 #include <string>
-
-#include <unistd.h>
 
 namespace testsupport {
 
-class ExfatDisk {
+class ExfatDisk : public MountedDiskImage {
 public:
-    explicit ExfatDisk(qint64 bytes = 32 << 20)
+    explicit ExfatDisk(qint64 bytes = 32 << 20) : MountedDiskImage("exfat.img", "stick", bytes)
     {
-        if (::geteuid() != 0) {
-            why = "mounting a disk image needs root";
+        if (!m_made)
             return;
-        }
-        if (!m_tmp.isValid()) {
-            why = "no temporary folder";
-            return;
-        }
-        m_image = m_tmp.path() + "/exfat.img";
-        folder = m_tmp.path() + "/stick/";
-        QDir().mkpath(folder);
-        QFile image(m_image);
-        if (!image.open(QIODevice::WriteOnly) || !image.resize(bytes)) {
-            why = "the image cannot be made";
-            return;
-        }
-        image.close();
         QByteArray out;
         if (runProgram("mkfs.exfat", {m_image}, &out) != 0) {
             why = "no exFAT can be made here (mkfs.exfat, from exfatprogs): " + out.trimmed().toStdString();
             return;
         }
-        if (runProgram("losetup", {"-f", "--show", m_image}, &out) != 0) {
-            why = "no loop device: " + out.trimmed().toStdString();
+        if (!attachLoop())
             return;
-        }
-        m_loop = QString::fromLocal8Bit(out.trimmed());
         if (runProgram("mount.exfat-fuse", {"-o", "umask=000", m_loop, folder}, &out) != 0) {
             why = "exFAT cannot be mounted through FUSE here (mount.exfat-fuse, from exfat-fuse): " +
                   out.trimmed().toStdString();
@@ -56,26 +31,6 @@ public:
         }
         m_mounted = true;
     }
-    ~ExfatDisk()
-    {
-        if (m_mounted)
-            runProgram("umount", {folder});
-        if (!m_loop.isEmpty())
-            runProgram("losetup", {"-d", m_loop});
-    }
-    ExfatDisk(const ExfatDisk&) = delete;
-    ExfatDisk& operator=(const ExfatDisk&) = delete;
-
-    bool mounted() const { return m_mounted; }
-
-    QString folder; // ends in "/"
-    std::string why;
-
-private:
-    QTemporaryDir m_tmp;
-    QString m_image;
-    QString m_loop;
-    bool m_mounted = false;
 };
 
 } // namespace testsupport
