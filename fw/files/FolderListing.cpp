@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -111,9 +110,6 @@ struct FolderNames {
     QSet<QString> exact;
     // Each key with the first of its names in CompareFileNames order.
     QHash<QString, QString> first;
-    // Whether it ignores case, for FUSE mounts, whose type does not tell:
-    // -1 while not known.
-    std::atomic<int> ignoresCase{-1};
 };
 
 // Reads the names of `folder` (every kind of entry, "." and ".." left out)
@@ -263,34 +259,30 @@ int fileSystemIgnoresCase(const QString& folder)
     return type == kFuseMagic ? -1 : 0;
 }
 
-// The same, a FUSE mount told by a probe of the folder whose names are
-// `names` (once per reading of them).
-bool lookupsIgnoreCase(const QString& folder, int fileSystem, FolderNames& names)
+// Whether a lookup of the existing entry `name` of `folder` may have found
+// it under another spelling: on a file system that ignores case, or on a
+// FUSE mount (whose type does not tell) where the name in another case is
+// found too.
+bool mayBeFoundInAnotherCase(const QString& folder, const QString& name)
 {
+    const int fileSystem = fileSystemIgnoresCase(folder);
     if (fileSystem >= 0)
         return fileSystem == 1;
-    int known = names.ignoresCase.load();
-    if (known < 0) {
-        known = probeIgnoresCase(folder, names) ? 1 : 0;
-        names.ignoresCase = known;
-    }
-    return known == 1;
+    const QString swapped = swappedCase(name);
+    return swapped != name && existsAsEntry(folder + u'/' + swapped);
 }
 
-// The entry of `folder` that a lookup of `part` takes: on a file system
-// that keeps case `part` when it exists, else the first name of the folder
-// that is `part` in another case; on one that ignores case, the name as the
-// folder lists it. Empty for none. A name kept by the scope that is gone
-// now has the folder read again.
+// The entry of `folder` that a lookup of `part` takes: `part` when the
+// folder lists it, else the first name of the folder that is `part` in
+// another case (on a file system that ignores case, the name as the folder
+// lists the entry found). Empty for none. A name kept by the scope that is
+// gone now has the folder read again.
 QString entryIn(const QString& folder, const QString& part, bool existsAsWritten)
 {
-    const int fileSystem = existsAsWritten ? fileSystemIgnoresCase(folder) : 0;
-    if (existsAsWritten && fileSystem == 0)
+    if (existsAsWritten && !mayBeFoundInAnotherCase(folder, part))
         return part;
     bool kept = false;
     std::shared_ptr<FolderNames> names = namesOf(folder, false, &kept);
-    if (existsAsWritten && !lookupsIgnoreCase(folder, fileSystem, *names))
-        return part;
     for (;;) {
         const QString match = names->exact.contains(part) ? part : names->first.value(caseKey(part));
         // A kept name that is gone has the folder read again; a name the
@@ -360,10 +352,10 @@ QString ResolvePath(const QString& path, bool* found)
 {
     // On a file system that keeps case a path that is there is its own.
     if (existsAsEntry(path)) {
-        const qsizetype slash = path.lastIndexOf(u'/');
-        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-        const int fileSystem = fileSystemIgnoresCase(folder);
-        if (fileSystem == 0 || (fileSystem < 0 && !lookupsIgnoreCase(folder, fileSystem, *namesOf(folder)))) {
+        const QString entry = withoutTrailingSlash(path);
+        const qsizetype slash = entry.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : entry.left(slash);
+        if (!mayBeFoundInAnotherCase(folder, entry.mid(slash + 1))) {
             if (found)
                 *found = true;
             return path;
@@ -453,7 +445,7 @@ bool FolderIgnoresCase(const QString& folder)
     if (::statfs(QFile::encodeName(clean).constData(), &fs) == 0 &&
         (long(fs.f_type) == kFatMagic || long(fs.f_type) == kExfatMagic))
         return true;
-    return lookupsIgnoreCase(clean, -1, *namesOf(clean));
+    return probeIgnoresCase(clean, *namesOf(clean));
 }
 
 } // namespace fw
