@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QHash>
 #include <QSet>
 
@@ -209,9 +208,9 @@ QString swappedCase(const QString& name)
 // Told by an entry looked up under its name in another case: found, though
 // the folder does not list that name, it ignores case (a mount that gives
 // each spelling an inode of its own, as exFAT through FUSE does, is told so
-// too). In a folder without such an entry, by a probe file of letters made
-// there, and the same name in upper case made beside it only if no such
-// name exists; both removed at once.
+// too). In a folder without such an entry, by a probe file made there and
+// one of its name in upper case made beside it only where no such name is
+// found; both removed at once.
 bool probeIgnoresCase(const QString& folder, const FolderNames& names)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -230,7 +229,8 @@ bool probeIgnoresCase(const QString& folder, const FolderNames& names)
     if (fd < 0)
         return false;
     ::close(fd);
-    const QByteArray upper = native + '/' + QFile::encodeName(QFile::decodeName(probe.mid(native.size() + 1)).toUpper());
+    const QString probeName = QFile::decodeName(probe.mid(native.size() + 1));
+    const QByteArray upper = native + '/' + QFile::encodeName(probeName.toUpper());
     const int other = ::open(upper.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool ignores = other < 0 && errno == EEXIST;
     if (other >= 0) {

@@ -163,7 +163,8 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         ASSERT_EQ(p.NewAnimation(), 0);
         CAniPackage* animation = p.FindAnimation("ANI000");
         for (const char* frame : {"f0.bmp", "f1.bmp"}) {
-            ASSERT_TRUE(writePicture(p.GetAnimationsDir() + "ANI000/" + frame, 24, 12, qRgb(0, frame[1] == '0' ? 90 : 180, 0)));
+            const QRgb green = qRgb(0, frame[1] == '0' ? 90 : 180, 0);
+            ASSERT_TRUE(writePicture(p.GetAnimationsDir() + "ANI000/" + frame, 24, 12, green));
             animation->AddFrame(frame);
         }
         animation->m_nWidth = 24;
