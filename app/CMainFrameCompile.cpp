@@ -6,6 +6,7 @@
 #include "app/COutputWnd.h"
 #include "dialogs/CDlgCompileSaveTips.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectTexts.h"
@@ -167,6 +168,8 @@ bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& w
 
 bool CMainFrame::CompileProject()
 {
+    // Each folder's names read once for the compile's lookups.
+    const fw::FolderLookupScope lookups;
     CProjectManager& p = project();
     if (p.m_bCompileBusy)
         return false;

@@ -316,6 +316,8 @@ void CMainFrame::OpenProjectWithDialog()
 
 bool CMainFrame::openWorkingCopy(const QString& path)
 {
+    // Each folder's names read once for the open's lookups.
+    const fw::FolderLookupScope lookups;
     CProjectManager& p = project();
     // The open refuses a path that names no file without a word: it is
     // said here, with the path as it was given.
@@ -335,6 +337,7 @@ bool CMainFrame::openWorkingCopy(const QString& path)
 
 bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
 {
+    const fw::FolderLookupScope lookups;
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
@@ -439,6 +442,7 @@ void CMainFrame::OnCloseProject()
 
 bool CMainFrame::OnSaveProject()
 {
+    const fw::FolderLookupScope lookups;
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;

@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WholeNumberField.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -171,7 +174,8 @@ CAniProperty::CAniProperty(CAniPackage* package, CResourceHost* host, QWidget* p
 
     if (m_pPackage) {
         m_strId = m_pPackage->GetName().left(6);
-        m_strFolder = m_pHost->GetAnimationsDir() + m_strId + QLatin1Char('/');
+        // The folder and its frames under the names they have, in any case.
+        m_strFolder = fw::FileIn(m_pHost->GetAnimationsDir(), m_strId) + QLatin1Char('/');
         m_nWidth = m_pPackage->m_nWidth;
         m_nHeight = m_pPackage->m_nHeight;
         m_nFramePixels = m_nWidth * m_nHeight;
@@ -180,7 +184,7 @@ CAniProperty::CAniProperty(CAniPackage* package, CResourceHost* host, QWidget* p
         for (const QString& frame : m_pPackage->m_frames) {
             auto* item = new QListWidgetItem(frame, m_wndFrames);
             item->setData(Qt::UserRole, ANI_FRAME_SAVED);
-            m_previewPaths << m_strFolder + frame;
+            m_previewPaths << fw::FileIn(m_strFolder, frame);
         }
     }
     refreshControls();
@@ -491,7 +495,8 @@ void CAniProperty::applyChanges()
         const QListWidgetItem* item = m_wndFrames->item(i);
         const QString name = item->text();
         if (item->data(Qt::UserRole).toInt() == ANI_FRAME_STAGED) {
-            if (!QFileInfo::exists(scratch + name) || !fw::CopyFileAtomic(scratch + name, m_strFolder + name))
+            if (!QFileInfo::exists(scratch + name) ||
+                !fw::CopyFileAtomic(scratch + name, fw::FileIn(m_strFolder, name)))
                 continue;
         }
         m_pPackage->AddFrame(name);
@@ -505,13 +510,18 @@ void CAniProperty::applyChanges()
     // files and imports the frames came from.
     QStringList frames;
     for (const QString& name : std::as_const(m_pPackage->m_frames))
-        frames << m_strFolder + name;
+        frames << fw::FileIn(m_strFolder, name);
     if (!frames.isEmpty())
         m_pHost->FlattenTransparentFrames(frames);
-    // A removed frame whose name a new frame took is the new frame's file.
-    for (const QString& name : m_removedFrames)
-        if (!m_pPackage->m_frames.contains(name) && QFileInfo::exists(m_strFolder + name))
-            QFile::remove(m_strFolder + name);
+    // A removed frame whose name a new frame took (in any case: on a disk
+    // that ignores case it is one file) is the new frame's file.
+    for (const QString& name : m_removedFrames) {
+        const bool taken = std::any_of(m_pPackage->m_frames.begin(), m_pPackage->m_frames.end(),
+                                       [&name](const QString& frame) { return fw::SameFileName(frame, name); });
+        const QString file = fw::FileIn(m_strFolder, name);
+        if (!taken && QFileInfo::exists(file))
+            QFile::remove(file);
+    }
     if (m_pPackage->m_frames.isEmpty()) {
         m_pPackage->m_nWidth = 0;
         m_pPackage->m_nHeight = 0;

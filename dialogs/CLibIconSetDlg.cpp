@@ -6,6 +6,7 @@
 #include "dialogs/CDlgInputNumber.h"
 #include "dialogs/CDlgTips.h"
 #include "dialogs/CLibIconIDOccupiedDlg.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WholeNumberField.h"
@@ -160,7 +161,7 @@ void CLibIconSetDlg::RebuildIconList()
     const QString folder = m_pLibrary->GetFolder();
     QList<CThumbnailLoader::Job> jobs;
     for (CIconLibraryPic* icon : m_pLibrary->GetIcons()) {
-        icon->m_strPath = folder + icon->m_strPath.right(kIconFileNameLength);
+        icon->m_strPath = fw::FileIn(folder, icon->m_strPath.right(kIconFileNameLength));
         jobs.append({icon->m_strPath, itemText(QFileInfo(icon->m_strPath).fileName(), icon->m_nWidth, icon->m_nHeight)});
     }
     m_bPending = true;
@@ -397,7 +398,9 @@ int CLibIconSetDlg::ReplaceIconPicture(const QString& path, int id)
     QString extension = path.right(4);
     if (extension.compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0 && last.hasAlphaChannel())
         extension = QStringLiteral(".png");
-    const QString file = m_pLibrary->GetFolder() + iconKey(id) + extension;
+    // Over the picture of that name in whatever case it has: on a disk that
+    // ignores case the old one is the new one's file.
+    const QString file = fw::FileIn(m_pLibrary->GetFolder(), iconKey(id) + extension);
     const QImage picture = fw::gfx::DrawStretched(last, size, QImage::Format_ARGB32);
     if (!fw::gfx::SaveImage(picture, file, fw::gfx::SaveFormatForExtension(extension)))
         return 0;

@@ -5,11 +5,11 @@
 // selected element.
 #include "page/CPageElement.h"
 
-#include "fw/files/FolderListing.h"
 
 #include "app/core/CMainWindowLink.h"
 #include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "fw/text/StrToL.h"
 #include "page/CPageServices.h"
@@ -163,15 +163,16 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
     if (noLibrary(m_strIconLibrary)) {
         ctx.iconFolder = services.GetIconsDir();
         const QString file = services.GetIconFileName(m_strIcon);
-        ctx.iconPath = ctx.iconFolder + (file.isEmpty() ? QString() : file + QStringLiteral(".bmp"));
+        ctx.iconPath = file.isEmpty() ? ctx.iconFolder : fw::FileIn(ctx.iconFolder, file + QStringLiteral(".bmp"));
     } else {
-        ctx.iconFolder = services.GetIconLibraryDir() + m_strIconLibrary + QLatin1Char('/');
-        ctx.iconPath = ctx.iconFolder + m_strIcon;
+        ctx.iconFolder = fw::FileIn(services.GetIconLibraryDir(), m_strIconLibrary) + QLatin1Char('/');
+        ctx.iconPath = fw::FileIn(ctx.iconFolder, m_strIcon);
     }
     m_nPreviewValue = StrToL(m_elementName, 10);
     {
         const QString file = isSet(m_strTitle) ? services.GetIconFileName(m_strTitle) : QString();
-        ctx.secondIconPath = ctx.iconFolder + (file.isEmpty() ? QString() : file + QStringLiteral(".bmp"));
+        ctx.secondIconPath =
+            file.isEmpty() ? ctx.iconFolder : fw::FileIn(ctx.iconFolder, file + QStringLiteral(".bmp"));
     }
 
     // Nothing of the element lies in the part of the page being painted.
@@ -295,9 +296,9 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         if (!symbol.isNull())
             dc->BitBlt(m_rect.left, m_rect.top, symbol, QRect(0, 0, width, height));
     } else if (type == kTypeAnimation && iconSet) {
-        const QString folder = services.GetAnimationsDir() + m_strIcon.left(6) + QLatin1Char('/');
+        const QString folder = fw::FileIn(services.GetAnimationsDir(), m_strIcon.left(6)) + QLatin1Char('/');
         for (const QString& frame : services.AnimationFirstFrames(m_strIcon)) {
-            const QString path = folder + frame;
+            const QString path = fw::FileIn(folder, frame);
             if (!QFileInfo::exists(path))
                 continue;
             if (fw::gfx::CDC* mem = memoryCanvas()) {

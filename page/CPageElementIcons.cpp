@@ -2,9 +2,9 @@
 // part of a full-size picture under a rectangle.
 #include "page/CPageElement.h"
 
-#include "fw/files/FolderListing.h"
 
 #include "app/core/CMultilingual.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -83,7 +83,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         } else {
             fileName = m_strIcon + tail;
         }
-        path = services.GetIconLibraryDir() + m_strIconLibrary + QLatin1Char('/') + fileName;
+        path = fw::FileIn(services.GetIconLibraryDir(), m_strIconLibrary + QLatin1Char('/') + fileName);
     }
     if (fileName.isEmpty())
         return 0;

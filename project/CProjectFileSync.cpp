@@ -110,6 +110,63 @@ QStringList syncedSubfolders(const QString& folder, int depth)
     return names;
 }
 
+// One folder's entries as a synchronisation plans with them, read in one
+// pass: its files (anything that is neither a folder nor a link), its
+// folders and its links, each without the transient names and in
+// CompareFileNames order; with `states`, each plain file's status as the
+// stamp sees it.
+struct PlanListing {
+    QStringList files, folders, links;
+    QHash<QString, QByteArray> states;
+};
+
+PlanListing listForPlan(const QString& folder, bool states)
+{
+    PlanListing out;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return out;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray native(entry->d_name);
+        if (native == "." || native == "..")
+            continue;
+        const QString name = QFile::decodeName(native);
+        if (fw::IsTransientFileName(name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            out.links << name;
+        } else if (S_ISDIR(st.st_mode)) {
+            out.folders << name;
+        } else {
+            out.files << name;
+            if (states && S_ISREG(st.st_mode))
+                out.states.insert(name, StampEntryState(st));
+        }
+    }
+    ::closedir(dir); // closes `fd` as well
+    const auto inOrder = [](const QString& a, const QString& b) { return fw::CompareFileNames(a, b) < 0; };
+    for (QStringList* names : {&out.files, &out.folders, &out.links})
+        std::sort(names->begin(), names->end(), inOrder);
+    return out;
+}
+
+// The first of `names` that is `name` in another case and not one of
+// `taken`; empty for none.
+QString sameNameInAnotherCase(const QStringList& names, const QString& name, const QSet<QString>& taken)
+{
+    for (const QString& n : names)
+        if (n != name && fw::SameFileName(n, name) && !taken.contains(n))
+            return n;
+    return {};
+}
+
 bool isReadableFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -580,8 +637,9 @@ void dropEqualFiles(Copies& copies)
 }
 
 // The stamp of the folder `root` once the journal `entries` has been
-// carried out in it, as it can be told when everything is staged.
-QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
+// carried out in it, as it can be told when everything is staged; with
+// `files`, its entries then too.
+QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries, FolderEntries* files = nullptr)
 {
     StampOverlay overlay;
     for (const JournalEntry& e : entries) {
@@ -590,7 +648,7 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries)
         else
             overlay.Delete(QFile::encodeName(e.target));
     }
-    return StampOfFolder(root, &overlay);
+    return files ? StampAndEntriesOfFolder(root, files, &overlay) : StampOfFolder(root, &overlay);
 }
 
 // Copies the file `from` into `folder` as `relative`, or, where that name
@@ -670,7 +728,14 @@ struct CProjectFileSync::Plan {
         // Both sides hold the file: copied only when their bytes differ.
         bool compare = false;
     };
-    QString root; // the destination, ending in "/"
+    QString root;       // the destination, ending in "/"
+    QString sourceRoot; // the source, ending in "/"
+    // Where given, the source's plain files as the plan lists them, each by
+    // its path relative to the source with its status as the stamp sees it
+    // (FolderEntries); `sourceWhole` is false once a folder of the source
+    // is copied whole without being listed here.
+    FolderEntries* sourceEntries = nullptr;
+    bool sourceWhole = true;
     // The mirror takes the saved folder's files as second names of the same
     // files, not as copies: the saved folder's files are only ever replaced
     // by renames, never written in place, so what the mirror holds stays.
@@ -699,6 +764,7 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
     const QFileInfo destinationInfo(withoutSlash(destination));
     if (!destinationInfo.exists() && !destinationInfo.isSymLink()) {
         p.copies.append({withoutSlash(source), withoutSlash(destination), QString(), true, depth});
+        p.sourceWhole = false;
         return true;
     }
     if (const int why = whyNotAFolderToUse(destination, true)) {
@@ -706,48 +772,70 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
         fw::NoteFileFailure(destination, why);
         return false;
     }
-    QStringList destinationLinks;
-    QStringList destinationFiles = listNames(destination, fw::ListFiles, &destinationLinks);
-    QSet<QString> linkNames;
-    for (const QString& link : destinationLinks) {
-        const QString name = link.mid(destination.size());
-        destinationFiles.append(name);
-        linkNames.insert(name);
-    }
+    const PlanListing there = listForPlan(destination, false);
+    const PlanListing here = listForPlan(source, p.sourceEntries != nullptr);
+    // A link in the destination counts as the entry it stands in place of.
+    const QStringList destinationFiles = there.files + there.links;
+    const QSet<QString> linkNames(there.links.begin(), there.links.end());
     const QSet<QString> destinationNames(destinationFiles.begin(), destinationFiles.end());
-    const QStringList sourceFiles = listNames(source, fw::ListFiles, &m_leftOut);
-    for (const QString& name : sourceFiles) {
-        const bool both = destinationNames.contains(name);
+    for (const QString& link : here.links)
+        m_leftOut.append(source + link);
+    const QSet<QString> sourceNames(here.files.begin(), here.files.end());
+    // On a file system that ignores case the source's name finds the
+    // destination's file listed in another case: that file is the one it
+    // replaces, under the name it has, and no file the source lacks.
+    QSet<QString> matched;
+    for (const QString& name : here.files) {
+        QString target = name;
+        bool both = destinationNames.contains(name);
         if (!both && entryExists(destination + name)) {
-            // A folder (or something else) where the file has to go.
-            m_failed.append(destination + name);
-            fw::NoteFileFailure(destination + name, fw::kReasonNotAPlainFile);
-            return false;
+            target = sameNameInAnotherCase(destinationFiles, name, sourceNames + matched);
+            if (target.isEmpty()) {
+                // A folder (or something else) where the file has to go.
+                m_failed.append(destination + name);
+                fw::NoteFileFailure(destination + name, fw::kReasonNotAPlainFile);
+                return false;
+            }
+            both = true;
+            matched.insert(target);
         }
+        const QString working = (source + name).mid(p.sourceRoot.size());
+        if (p.sourceEntries && here.states.contains(name))
+            p.sourceEntries->insert(working, here.states.value(name));
         // A file this editor did not write keeps the saved folder's version.
-        const QString relative = (destination + name).mid(p.root.size());
-        if (both && m_keep && !linkNames.contains(name) && m_keep->keepsVersion(relative)) {
+        const QString relative = (destination + target).mid(p.root.size());
+        if (both && m_keep && !linkNames.contains(target) && m_keep->keepsVersion(working)) {
             if (m_keep->changedInSaved(relative))
                 m_kept.append(relative);
             continue;
         }
         // A link in the destination is replaced whatever it points to.
-        p.copies.append({source + name, destination + name, QString(), false, depth, both && !linkNames.contains(name)});
+        p.copies.append(
+            {source + name, destination + target, QString(), false, depth, both && !linkNames.contains(target)});
     }
-    const QSet<QString> sourceNames(sourceFiles.begin(), sourceFiles.end());
     for (const QString& name : destinationFiles) {
-        if (sourceNames.contains(name))
+        if (sourceNames.contains(name) || matched.contains(name))
             continue;
         // Only what this editor removed since the open or the last save.
         const QString relative = (destination + name).mid(p.root.size());
-        if (m_keep && !linkNames.contains(name) && m_keep->keepsFile(relative)) {
+        if (m_keep && !linkNames.contains(name) && m_keep->keepsFile((source + name).mid(p.sourceRoot.size()))) {
             m_kept.append(relative);
             continue;
         }
         p.deletions.append(destination + name);
     }
-    for (const QString& name : syncedSubfolders(source, depth)) {
-        if (!plan(p, destination + name + u'/', source + name + u'/', depth + 1))
+    const QSet<QString> destinationFolders(there.folders.begin(), there.folders.end());
+    for (const QString& name : here.folders) {
+        if (!passesFilter(name, depth))
+            continue;
+        // The destination's folder under the name it lists.
+        QString into = name;
+        if (!destinationFolders.contains(name) && entryExists(destination + name)) {
+            const QString listed = sameNameInAnotherCase(there.folders, name, {});
+            if (!listed.isEmpty())
+                into = listed;
+        }
+        if (!plan(p, destination + into + u'/', source + name + u'/', depth + 1))
             return false;
     }
     return true;
@@ -847,18 +935,25 @@ bool CProjectFileSync::stage(Plan& p, int& number)
 }
 
 bool CProjectFileSync::syncLocked(const QString& destination, const QString& source, int depth, bool mirror,
-                                  const std::function<bool(const QByteArray&)>& beforeCommit)
+                                  const std::function<bool(const QByteArray&)>& beforeCommit, SyncReport* report)
 {
     Plan p;
     p.root = withSlash(destination);
+    p.sourceRoot = withSlash(source);
     p.linkFiles = mirror;
-    if (!plan(p, p.root, withSlash(source), depth))
+    p.sourceEntries = report ? report->sourceEntries : nullptr;
+    const bool planned = plan(p, p.root, p.sourceRoot, depth);
+    if (report)
+        report->sourceWhole = p.sourceWhole;
+    if (!planned)
         return false;
     dropEqualFiles(p.copies);
     if (p.copies.isEmpty() && p.deletions.isEmpty())
         return true;
     if (m_bKeepChanged && m_keep && !mirror && !keepChangedAside(p))
         return false;
+    if (report)
+        report->changed = true;
     int number = 0;
     if (!stage(p, number))
         return false;
@@ -868,7 +963,12 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         entries.append({true, c.staged.mid(p.root.size()), c.to.mid(p.root.size())});
     for (const QString& d : p.deletions)
         entries.append({false, QString(), d.mid(p.root.size())});
-    if (beforeCommit && !beforeCommit(stampAfter(p.root, entries))) {
+    // The stamp the commit leaves, and where asked the entries with it: no
+    // walk of the folder is needed after it.
+    QByteArray after;
+    if (beforeCommit || (report && report->destinationEntries))
+        after = stampAfter(p.root, entries, report ? report->destinationEntries : nullptr);
+    if (beforeCommit && !beforeCommit(after)) {
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
         return false;
@@ -906,6 +1006,8 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         failedAt(m_failed, p.root + kJournalName, errno);
         return false;
     }
+    if (report)
+        report->stampAfter = after;
     return step(Step::JournalRemoved, number);
 }
 
@@ -1302,6 +1404,8 @@ void CProjectFileSync::clearStop()
 
 bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool makeAgain)
 {
+    // Each folder's names read once for the save's lookups.
+    const fw::FolderLookupScope lookups;
     std::lock_guard<std::mutex> lock(m_lock);
     clearStop();
     const bool ok = saveToSavedFolder(notify, replaceChanges, makeAgain);
@@ -1311,6 +1415,8 @@ bool CProjectFileSync::SaveToSavedFolder(int notify, bool replaceChanges, bool m
 
 bool CProjectFileSync::SaveKeepingChangedFiles(int notify)
 {
+    // Each folder's names read once for the save's lookups.
+    const fw::FolderLookupScope lookups;
     std::lock_guard<std::mutex> lock(m_lock);
     clearStop();
     m_bKeepChanged = true;
@@ -1406,19 +1512,24 @@ void CProjectFileSync::PrintNotReplaced() const
                                    m_strNotReplaced));
 }
 
-bool CProjectFileSync::savedFolderIsOwn(const QString& saved)
+bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries)
 {
-    if (m_pProject->SavedFolderStampUnknown())
+    if (m_pProject->SavedFolderStampUnknown()) {
         m_bStateUnknown = true;
-    else if (!m_pProject->HasSavedFolderStamp() || m_pProject->IsOwnSavedFolderStamp(SavedFolderStamp(saved)))
+    } else if (!m_pProject->HasSavedFolderStamp()) {
         return true;
+    } else {
+        *stamp = StampAndEntriesOfFolder(saved, entries);
+        if (m_pProject->IsOwnSavedFolderStamp(*stamp))
+            return true;
+    }
     m_bChangedElsewhere = true;
     m_strNotReplaced = saved;
     // What changed, where the state this editor last saw is known: only
     // files that are not the project's own are no other editor's save.
     if (!m_bStateUnknown && m_pProject->SavedEntriesKnown()) {
         const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
-        const FolderEntries now = EntriesOfFolder(saved);
+        const FolderEntries& now = *entries;
         QSet<QString> changed;
         for (auto it = now.begin(); it != now.end(); ++it)
             if (then.value(it.key()) != it.value())
@@ -1558,7 +1669,9 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     }
     // Checked under the lock that keeps other editors' saves out until
     // this one has ended. A folder made just now is this save's own.
-    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved))
+    QByteArray stampNow;
+    FolderEntries savedNow;
+    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow))
         return false;
     // A saved folder made just now has no state to mirror: the mirror
     // keeps the last one it had.
@@ -1588,20 +1701,25 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         m_failed.append(working);
         return false;
     };
+    // The saved folder's entries are those of the stamp just taken (the
+    // mirror only reads it); the working copy's, those the plan lists.
     KeepRules keep;
     keep.workingKnown = m_pProject->WorkingEntriesKnown();
     if (keep.workingKnown) {
         keep.workingThen = m_pProject->WorkingEntriesAtLastSync();
-        keep.workingNow = EntriesOfFolder(working);
         keep.savedKnown = m_pProject->SavedEntriesKnown();
         keep.savedThen = m_pProject->SavedEntriesAtLastSync();
-        keep.savedNow = EntriesOfFolder(saved);
+        keep.savedNow = stampNow.isEmpty() ? EntriesOfFolder(saved) : savedNow;
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
     }
     failure.Clear();
     m_keep = &keep;
-    const bool synced = syncLocked(saved, working, 0, false, expect);
+    SyncReport report;
+    report.sourceEntries = &keep.workingNow;
+    FolderEntries savedAfter;
+    report.destinationEntries = &savedAfter;
+    const bool synced = syncLocked(saved, working, 0, false, expect, &report);
     m_keep = nullptr;
     reportLeftOut(mirrorLinks);
     if (!synced) {
@@ -1619,13 +1737,24 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         notNamed.sort();
         PrintOutput(GetProjectText(ProjectText::OthersFilesKept, saved, notNamed.join(QStringLiteral(", "))));
     }
-    // What this save left is what the next one compares against. The
-    // synchronisation only reads the working copy: what it held before is
+    // What this save left is what the next one compares against: the
+    // saved folder as the stamp taken before, where the save changed
+    // nothing there, else as the commit left it; no walk of it again. The
+    // synchronisation only reads the working copy: what its plan listed is
     // what it holds now.
     FolderEntries savedEntries;
-    const QByteArray savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
+    QByteArray savedStamp;
+    if (!report.changed && !stampNow.isEmpty()) {
+        savedStamp = stampNow;
+        savedEntries = std::move(savedNow);
+    } else if (report.changed && !report.stampAfter.isEmpty()) {
+        savedStamp = report.stampAfter;
+        savedEntries = std::move(savedAfter);
+    } else {
+        savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
+    }
     m_pProject->RememberSyncedEntries(savedEntries, true,
-                                      keep.workingKnown ? keep.workingNow : EntriesOfFolder(working));
+                                      report.sourceWhole ? keep.workingNow : EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     // Other editors tell this save from another program's changes by it;

@@ -27,6 +27,7 @@
 // every operation says whether it did everything, and a save that failed is
 // not reported as a success.
 #include "fw/files/FolderLock.h"
+#include "project/SavedFolderStamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -221,14 +222,28 @@ private:
     bool keepChangedAside(const Plan& plan);
     // `mirror`: the destination is the mirror of the source (see Plan).
     bool syncFolder(const QString& destination, const QString& source, int depth, bool mirror);
+    // What a synchronisation tells its caller: the source's plain files as
+    // its plan listed them, where `sourceEntries` is given (all of them
+    // when `sourceWhole`); whether it changed the destination, and once it
+    // has committed the change the destination's stamp and, where
+    // `destinationEntries` is given, its entries as it left them.
+    struct SyncReport {
+        FolderEntries* sourceEntries = nullptr;
+        bool sourceWhole = true;
+        bool changed = false;
+        FolderEntries* destinationEntries = nullptr;
+        QByteArray stampAfter;
+    };
     // `beforeCommit` is told the stamp the destination will have once the
     // journal has been carried out, before it is written; false stops the
     // synchronisation with nothing changed.
     bool syncLocked(const QString& destination, const QString& source, int depth, bool mirror,
-                    const std::function<bool(const QByteArray&)>& beforeCommit = {});
+                    const std::function<bool(const QByteArray&)>& beforeCommit = {}, SyncReport* report = nullptr);
     // Whether the saved folder is in a state the open project knows as its
-    // own; false sets the reason the save stops.
-    bool savedFolderIsOwn(const QString& saved);
+    // own; false sets the reason the save stops. The stamp it took of the
+    // folder, and the folder's entries, go to `stamp` and `entries` (the
+    // stamp stays empty where it took none).
+    bool savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries);
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
     // The output lines for the links left out since the last report.

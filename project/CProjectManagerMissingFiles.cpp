@@ -138,6 +138,7 @@ bool CProjectManager::bringBackMissingFile(const QString& file, const QString& t
 
 void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
 {
+    const fw::FolderLookupScope lookups;
     reportMissingPageFiles(takenBackFrom);
     const bool takenBack = !takenBackFrom.isEmpty();
     QList<NamedFile> files;
@@ -217,6 +218,7 @@ void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
 
 QSet<QString> CProjectManager::NamedFiles()
 {
+    const fw::FolderLookupScope lookups;
     const QString project = GetProjectDir();
     QList<NamedFile> files;
     addPictures(*this, &files);
@@ -261,8 +263,10 @@ QStringList CProjectManager::NamedFilesMissingFromWorkingCopy()
     QStringList missing;
     if (project.isEmpty() || saved.isEmpty())
         return missing;
+    const fw::FolderLookupScope lookups;
     for (const QString& relative : NamedFiles()) {
-        if (QFileInfo(project + relative).isFile())
+        // In the copy as in the saved folder, in any case of its name.
+        if (QFileInfo(fw::ResolvePath(project, relative)).isFile())
             continue;
         bool found = false;
         const QString there = fw::ResolvePath(saved, relative, &found);
@@ -284,7 +288,8 @@ QStringList CProjectManager::BringBackFromSavedFolder(const QStringList& missing
             lost << relative;
             continue;
         }
-        const QString file = project + relative;
+        // Into its folder under the name that folder has.
+        const QString file = fw::FileIn(project, relative);
         CreateFolderPath(file.left(file.lastIndexOf(u'/') + 1));
         QString why;
         if (!fw::CopyFileAtomic(kept, file, &why)) {

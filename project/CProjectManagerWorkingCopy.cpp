@@ -883,6 +883,8 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
 
 int CProjectManager::OpenWorkingCopy(const QString& projectFile)
 {
+    // Each folder's names read once for the open's lookups.
+    const fw::FolderLookupScope lookups;
     const QFileInfo info(projectFile);
     if (!info.isFile())
         return 0;

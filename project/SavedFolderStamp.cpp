@@ -28,6 +28,15 @@ const QByteArray* StampOverlay::StagedFor(const QByteArray& target) const
     return it == m_staged.constEnd() ? nullptr : &it.value();
 }
 
+QByteArray StampEntryState(const struct stat& st)
+{
+    // The kind of the entry, not its permission bits: a saved folder made
+    // writable (or read-only) holds the same project.
+    return QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+           ' ' + QByteArray::number(qulonglong(st.st_ino));
+}
+
 namespace {
 
 // Adds the entries of the open folder `fd` (relative path `prefix`) that a
@@ -79,13 +88,7 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
         // A deletion takes only what is no folder.
         if (!staged && overlay && overlay->Deletes(path))
             continue;
-        // The kind of the entry, not its permission bits: a saved folder
-        // made writable (or read-only) holds the same project.
-        const QByteArray state = QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' +
-                                 QByteArray::number(qlonglong(st.st_size)) + ' ' +
-                                 QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
-                                 QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
-                                 QByteArray::number(qulonglong(st.st_ino));
+        const QByteArray state = StampEntryState(st);
         if (hash)
             hash->addData(QByteArray("F ") + path + ' ' + state + '\n');
         if (files && S_ISREG(st.st_mode))
@@ -115,9 +118,9 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay)
     return stampOfFolder(folder, overlay, nullptr);
 }
 
-QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries)
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries, const StampOverlay* overlay)
 {
-    return stampOfFolder(folder, nullptr, entries);
+    return stampOfFolder(folder, overlay, entries);
 }
 
 FolderEntries EntriesOfFolder(const QString& folder)

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Whether a synchronisation at `depth` of a project folder enters the
 // subfolder `name`.
 bool PassesSyncFilter(const QString& name, int depth);
@@ -42,8 +44,12 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay = nu
 // (its kind, size, time and inode).
 using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
-// The stamp of `folder` and its entries, from one walk.
-QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries);
+// What an entry of FolderEntries holds for a file of that status.
+QByteArray StampEntryState(const struct stat& st);
+// The stamp of `folder` and its entries, from one walk; with `overlay`, as
+// they will be once its journal has been carried out.
+QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries,
+                                   const StampOverlay* overlay = nullptr);
 
 // The mark of the last save this editor (any running copy of it) made into
 // a saved project folder: the stamp the save left there, kept in the folder

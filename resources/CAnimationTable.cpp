@@ -3,6 +3,7 @@
 #include "app/core/TextTable.h"
 
 #include "app/core/OutputSink.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "project/ProjectTexts.h"
@@ -52,7 +53,7 @@ void CAniPackage::AddFrame(const QString& fileName)
         m_frames.append(fileName);
 }
 
-bool CAniPackage::BuildModuleFile(CResourceHost& host) const
+bool CAniPackage::BuildModuleFile(CResourceHost& host, QString* why) const
 {
     if (m_frames.size() > kMaxFrames) {
         PrintOutput(
@@ -63,18 +64,23 @@ bool CAniPackage::BuildModuleFile(CResourceHost& host) const
     if (count == 0)
         return true;
     const QString key = m_strName.left(6);
-    const QString source = host.GetAnimationsDir() + key + QLatin1Char('/');
+    // The folder and its frames under the names they have, in any case.
+    const QString source = fw::FileIn(host.GetAnimationsDir(), key) + QLatin1Char('/');
     const QString scratch = host.GetAnimationTempDir();
     CImageConverter converter;
     QStringList parts;
     for (int i = 0; i < count; ++i) {
         const QString& frame = m_frames[i];
         const QString part = scratch + QStringLiteral("ANI_TEMP_") + frame;
-        const int done = i == 0 ? converter.WriteIconFile(source + frame, part, uint8_t(count))
-                                : converter.WriteRawFrame(source + frame, part);
+        const QString file = fw::FileIn(source, frame);
+        const int done = i == 0 ? converter.WriteIconFile(file, part, uint8_t(count))
+                                : converter.WriteRawFrame(file, part);
         if (!done) {
             for (const QString& made : std::as_const(parts))
                 QFile::remove(made);
+            // Why, naming the frame as the saved project holds it.
+            if (why)
+                *why = QString(converter.LastError()).replace(file, host.SavedPath(file));
             return false;
         }
         parts << part;
@@ -126,10 +132,12 @@ bool CAnimationTable::CompileAll()
 {
     bool ok = true;
     for (const CAniPackage* package : m_list) {
-        if (m_pHost && package->BuildModuleFile(*m_pHost)) {
+        QString why;
+        if (m_pHost && package->BuildModuleFile(*m_pHost, &why)) {
             PrintOutput(package->GetName() + QStringLiteral("   OK"));
         } else {
-            PrintOutput(ResourceText(kTextFailed) + package->GetName());
+            PrintOutput(ResourceText(kTextFailed) + package->GetName() +
+                        (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
             ok = false;
         }
     }
@@ -161,7 +169,7 @@ int CAnimationTable::DeleteAnimation(const QString& name)
         return 0;
     m_idFactory.ReleaseID(package->GetId());
     if (m_pHost)
-        m_pHost->DeleteFolderTree(m_pHost->GetAnimationsDir() + animationKey(package->GetId()));
+        m_pHost->DeleteFolderTree(fw::FileIn(m_pHost->GetAnimationsDir(), animationKey(package->GetId())));
     m_list.removeOne(package);
     delete package;
     return 1;

@@ -34,9 +34,11 @@ public:
     // ".bin": the first frame's icon file (its header carrying the frame
     // count), then the pixels of each further frame. Nothing is made for no
     // frames. False when there are more than kMaxFrames (with an error
-    // line), a frame cannot be converted or the file cannot be written (its
-    // path is printed then); the old file then stays as it was.
-    bool BuildModuleFile(CResourceHost& host) const;
+    // line), a frame cannot be converted (`why` then names the frame, found
+    // in any case of its name and its folder's, and the reason) or the file
+    // cannot be written (its path is printed then); the old file then stays
+    // as it was.
+    bool BuildModuleFile(CResourceHost& host, QString* why = nullptr) const;
 
     // Identifier, width, height, name, then the frame names; no gates.
     void Serialize(CArchive& ar) override;

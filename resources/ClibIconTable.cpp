@@ -4,6 +4,7 @@
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
 #include "project/CUnit.h"
 #include "project/ProjectTexts.h"
@@ -179,16 +180,20 @@ int ClibIconPackage::RemoveIcon(int id)
 
 QString ClibIconPackage::GetFolder() const
 {
-    return m_pHost ? m_pHost->GetIconLibraryDir() + m_strName.left(6) + QLatin1Char('/') : QString();
+    if (!m_pHost)
+        return {};
+    const QString folder = fw::FileIn(m_pHost->GetIconLibraryDir(), m_strName.left(6));
+    return folder + QLatin1Char('/');
 }
 
 void ClibIconPackage::RelinkIconPaths()
 {
     if (!m_pHost)
         return;
+    // Each picture under the name its folder has, in whatever case.
     const QString folder = GetFolder();
     for (CIconLibraryPic* p : m_icons)
-        p->m_strPath = folder + p->m_strPath.right(kIconFileNameLength);
+        p->m_strPath = fw::FileIn(folder, p->m_strPath.right(kIconFileNameLength));
 }
 
 void ClibIconPackage::Serialize(CArchive& ar)
@@ -252,7 +257,7 @@ int ClibIconTable::DeleteLibrary(const QString& name)
         return 0;
     m_idFactory.ReleaseID(library->GetId() - 1);
     if (m_pHost)
-        m_pHost->DeleteFolderTree(m_pHost->GetIconLibraryDir() + libraryKey(library->GetId()));
+        m_pHost->DeleteFolderTree(fw::FileIn(m_pHost->GetIconLibraryDir(), libraryKey(library->GetId())));
     m_list.removeOne(library);
     delete library;
     return 1;
@@ -277,7 +282,7 @@ int ClibIconTable::GetIconId(const QString& libraryName, const QString& iconName
         if (!SameResourceKey(library->GetName(), libraryName))
             continue;
         for (const CIconLibraryPic* icon : library->GetIcons())
-            if (icon->m_strPath.right(kIconFileNameLength).left(7) == key)
+            if (icon->m_strPath.right(kIconFileNameLength).left(7).compare(key, Qt::CaseInsensitive) == 0)
                 return icon->m_nId;
     }
     return -1;

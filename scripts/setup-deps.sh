@@ -15,6 +15,8 @@ PACKAGES=(
   dbus-daemon python3-dbusmock
   # a disk that keeps no permissions (NTFS through FUSE) where the kernel mounts no FAT
   ntfs-3g
+  # a disk that ignores the case of names as a stick does (exFAT through FUSE)
+  exfat-fuse exfatprogs
   # outside checkers of our formats
   dosfstools mtools imagemagick zbar-tools libxml2-utils unzip zip ffmpeg sox lua5.4
   # a real X server for screenshots, desktop integration tools

@@ -487,8 +487,9 @@ QString CFontLibrary::FindFontFile(const QString& fileName) const
     if (!IsPlainFileName(fileName))
         return {};
     for (const QString& folder : {GetProgramFontFolder(), GetUserFontFolder(), GetProjectFontFolder()}) {
-        if (!folder.isEmpty() && QFileInfo(folder + fileName).isFile())
-            return folder + fileName;
+        const QString path = folder.isEmpty() ? QString() : fw::FileIn(folder, fileName);
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            return path;
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/TrueTypeFile.h"
 #include "fw/text/StrToL.h"
 #include "project/CProjectManager.h"
@@ -208,7 +209,8 @@ bool CFontLibrary::SaveFontConfig()
     const QString folder = configFolder();
     if (folder.isEmpty())
         return false;
-    return fw::WriteFileAtomic(folder + kConfigFileName, BuildFontConfig());
+    // Back under the name it was found under, in whatever case.
+    return fw::WriteFileAtomic(fw::FileIn(folder, kConfigFileName), BuildFontConfig());
 }
 
 void CFontLibrary::ReadFontConfig()
@@ -216,7 +218,7 @@ void CFontLibrary::ReadFontConfig()
     const QString folder = configFolder();
     if (folder.isEmpty())
         return;
-    const QString path = folder + kConfigFileName;
+    const QString path = fw::FileIn(folder, kConfigFileName);
     QFile file(path);
     if (!file.exists())
         return;
@@ -498,8 +500,9 @@ QString CFontLibrary::ImportTrueTypeFont(uint16_t id, const QString& sourcePath,
     const QString folder = configFolder();
     if (folder.isEmpty())
         return {};
-    const QString target = folder + fileName;
-    // A file of that name is already the project's: nothing is taken.
+    const QString target = fw::FileIn(folder, fileName);
+    // A file of that name (in any case) is already the project's: nothing
+    // is taken.
     if (QFileInfo::exists(target))
         return {};
     // The module and the editor render from the file: one FreeType cannot

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -31,8 +36,13 @@ int compareUpper(const QString& a, const QString& b)
 bool existsAsEntry(const QString& path)
 {
     // A link whose target is gone still names an entry.
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString withoutTrailingSlash(const QString& path)
+{
+    return path.size() > 1 && path.endsWith(u'/') ? path.chopped(1) : path;
 }
 
 } // namespace
@@ -82,6 +92,231 @@ QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QSt
     return names;
 }
 
+namespace {
+
+// The key under which SameFileName takes names for one: each code unit
+// upper-cased.
+QString caseKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = QChar(QChar::toUpper(c.unicode()));
+    return key;
+}
+
+// The names of one folder as the lookups use them.
+struct FolderNames {
+    QSet<QString> exact;
+    // Each key with the first of its names in CompareFileNames order.
+    QHash<QString, QString> first;
+};
+
+// Reads the names of `folder` (every kind of entry, "." and ".." left out)
+// in one pass, without looking at each entry.
+std::shared_ptr<FolderNames> readFolderNames(const QString& folder)
+{
+    auto names = std::make_shared<FolderNames>();
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        const QString name = QFile::decodeName(n);
+        names->exact.insert(name);
+        auto it = names->first.find(caseKey(name));
+        if (it == names->first.end())
+            names->first.insert(caseKey(name), name);
+        else if (CompareFileNames(name, it.value()) < 0)
+            it.value() = name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The folders' names kept while a FolderLookupScope lives.
+struct LookupCache {
+    std::mutex lock;
+    int scopes = 0;
+    QHash<QString, std::shared_ptr<FolderNames>> folders;
+};
+
+LookupCache& lookupCache()
+{
+    static LookupCache cache;
+    return cache;
+}
+
+// The names of `folder`: those kept in the scope when there are, unless
+// `again`; read now otherwise (and kept, in a scope).
+std::shared_ptr<FolderNames> namesOf(const QString& folder, bool again = false, bool* kept = nullptr)
+{
+    LookupCache& cache = lookupCache();
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        if (cache.scopes == 0) {
+            if (kept)
+                *kept = false;
+            return readFolderNames(folder);
+        }
+        if (!again) {
+            const auto it = cache.folders.constFind(folder);
+            if (it != cache.folders.constEnd()) {
+                if (kept)
+                    *kept = true;
+                return it.value();
+            }
+        }
+    }
+    // Read without the lock: another thread's lookups go on meanwhile.
+    std::shared_ptr<FolderNames> names = readFolderNames(folder);
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.scopes > 0)
+        cache.folders.insert(folder, names);
+    if (kept)
+        *kept = false;
+    return names;
+}
+
+std::mutex g_caseBlindLock;
+QStringList g_caseBlindForTests;
+
+bool treatedAsIgnoringCase(const QString& clean)
+{
+    std::lock_guard<std::mutex> lock(g_caseBlindLock);
+    for (const QString& f : g_caseBlindForTests)
+        if (clean == f || clean.startsWith(f + u'/'))
+            return true;
+    return false;
+}
+
+constexpr long kFatMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
+
+// The name with the case of each letter turned; the name itself when it
+// holds no letter that has two cases.
+QString swappedCase(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return out;
+}
+
+// Whether the folder whose names are `names` finds a name in another case.
+// Told by an entry looked up under its name in another case: found, though
+// the folder does not list that name, it ignores case (a mount that gives
+// each spelling an inode of its own, as exFAT through FUSE does, is told so
+// too). In a folder without such an entry, by a probe file made there and
+// one of its name in upper case made beside it only where no such name is
+// found; both removed at once.
+bool probeIgnoresCase(const QString& folder, const FolderNames& names)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    for (const QString& name : names.exact) {
+        const QString swapped = swappedCase(name);
+        if (swapped == name || names.exact.contains(swapped))
+            continue;
+        struct stat st;
+        if (::lstat((native + '/' + QFile::encodeName(swapped)).constData(), &st) == 0)
+            return true;
+        if (errno == ENOENT)
+            return false;
+    }
+    QByteArray probe = native + "/.velquin-case-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const QString probeName = QFile::decodeName(probe.mid(native.size() + 1));
+    const QByteArray upper = native + '/' + QFile::encodeName(probeName.toUpper());
+    const int other = ::open(upper.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool ignores = other < 0 && errno == EEXIST;
+    if (other >= 0) {
+        ::close(other);
+        ::unlink(upper.constData());
+    }
+    ::unlink(probe.constData());
+    return ignores;
+}
+
+// Whether a lookup in `folder` finds names in any case, as its file system
+// tells: 1 for a folder of a FAT or exFAT file system, or one treated so
+// for tests; -1 for a FUSE mount, whose type does not tell (exFAT through
+// FUSE ignores case, NTFS through FUSE keeps it); 0 for the others, which
+// are taken to keep case.
+int fileSystemIgnoresCase(const QString& folder)
+{
+    if (treatedAsIgnoringCase(QDir::cleanPath(folder)))
+        return 1;
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return 0;
+    const long type = long(fs.f_type);
+    if (type == kFatMagic || type == kExfatMagic)
+        return 1;
+    return type == kFuseMagic ? -1 : 0;
+}
+
+// Whether a lookup of the existing entry `name` of `folder` may have found
+// it under another spelling: on a file system that ignores case, or on a
+// FUSE mount (whose type does not tell) where the name in another case is
+// found too.
+bool mayBeFoundInAnotherCase(const QString& folder, const QString& name)
+{
+    const int fileSystem = fileSystemIgnoresCase(folder);
+    if (fileSystem >= 0)
+        return fileSystem == 1;
+    const QString swapped = swappedCase(name);
+    return swapped != name && existsAsEntry(folder + u'/' + swapped);
+}
+
+// The entry of `folder` that a lookup of `part` takes: `part` when the
+// folder lists it, else the first name of the folder that is `part` in
+// another case (on a file system that ignores case, the name as the folder
+// lists the entry found). Empty for none. A name kept by the scope that is
+// gone now has the folder read again.
+QString entryIn(const QString& folder, const QString& part, bool existsAsWritten)
+{
+    if (existsAsWritten && !mayBeFoundInAnotherCase(folder, part))
+        return part;
+    bool kept = false;
+    std::shared_ptr<FolderNames> names = namesOf(folder, false, &kept);
+    for (;;) {
+        const QString match = names->exact.contains(part) ? part : names->first.value(caseKey(part));
+        // A kept name that is gone has the folder read again; a name the
+        // kept names lack is taken as not there in another case (one the
+        // operation makes it makes as it asks for it).
+        bool stale = false;
+        if (kept && !match.isEmpty())
+            stale = match == part ? !existsAsWritten : !existsAsEntry(folder + u'/' + match);
+        if (!stale) {
+            if (match.isEmpty())
+                return existsAsWritten ? part : QString();
+            return match == part && !existsAsWritten ? QString() : match;
+        }
+        names = namesOf(folder, true, &kept);
+    }
+}
+
+} // namespace
+
+FolderLookupScope::FolderLookupScope()
+{
+    LookupCache& cache = lookupCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    ++cache.scopes;
+}
+
+FolderLookupScope::~FolderLookupScope()
+{
+    LookupCache& cache = lookupCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (--cache.scopes == 0)
+        cache.folders.clear();
+}
+
 QString ResolvePath(const QString& base, const QString& relative, bool* found)
 {
     // `current` is empty for a relative path still at the current folder.
@@ -95,17 +330,12 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found)
     bool ok = true;
     for (const QString& part : parts) {
         const QString asWritten = join(current, part);
-        if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..") || existsAsEntry(asWritten)) {
+        if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..")) {
             current = asWritten;
             continue;
         }
-        QString match;
-        for (const QString& name : ListFolder(current.isEmpty() ? QStringLiteral(".") : current, ListAll)) {
-            if (SameFileName(name, part)) {
-                match = name;
-                break;
-            }
-        }
+        const QString folder = current.isEmpty() ? QStringLiteral(".") : withoutTrailingSlash(current);
+        const QString match = entryIn(folder, part, existsAsEntry(asWritten));
         ok = !match.isEmpty();
         current = ok ? join(current, match) : asWritten;
     }
@@ -120,10 +350,16 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found)
 
 QString ResolvePath(const QString& path, bool* found)
 {
+    // On a file system that keeps case a path that is there is its own.
     if (existsAsEntry(path)) {
-        if (found)
-            *found = true;
-        return path;
+        const QString entry = withoutTrailingSlash(path);
+        const qsizetype slash = entry.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : entry.left(slash);
+        if (!mayBeFoundInAnotherCase(folder, entry.mid(slash + 1))) {
+            if (found)
+                *found = true;
+            return path;
+        }
     }
     if (path.startsWith(u'/'))
         return ResolvePath(QStringLiteral("/"), path.mid(1), found);
@@ -192,35 +428,6 @@ QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
     return groups;
 }
 
-namespace {
-
-std::mutex g_caseBlindLock;
-QStringList g_caseBlindForTests;
-
-// The name with the case of each letter turned; the name itself when it
-// holds no letter that has two cases.
-QString swappedCase(const QString& name)
-{
-    QString out = name;
-    for (QChar& c : out)
-        c = c.isUpper() ? c.toLower() : c.toUpper();
-    return out;
-}
-
-// 1 when `swapped` names the same entry as `name` in `folder`, 0 when it
-// names none or another, -1 when `name` itself cannot be looked at.
-int sameEntry(const QByteArray& folder, const QString& name, const QString& swapped)
-{
-    struct stat a, b;
-    if (::lstat((folder + '/' + QFile::encodeName(name)).constData(), &a) != 0)
-        return -1;
-    if (::lstat((folder + '/' + QFile::encodeName(swapped)).constData(), &b) != 0)
-        return 0;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
-}
-
-} // namespace
-
 void TreatFoldersAsIgnoringCaseForTests(const QStringList& folders)
 {
     std::lock_guard<std::mutex> lock(g_caseBlindLock);
@@ -232,39 +439,13 @@ void TreatFoldersAsIgnoringCaseForTests(const QStringList& folders)
 bool FolderIgnoresCase(const QString& folder)
 {
     const QString clean = QDir::cleanPath(folder);
-    {
-        std::lock_guard<std::mutex> lock(g_caseBlindLock);
-        for (const QString& f : g_caseBlindForTests)
-            if (clean == f || clean.startsWith(f + u'/'))
-                return true;
-    }
-    const QByteArray native = QFile::encodeName(clean);
+    if (treatedAsIgnoringCase(clean))
+        return true;
     struct statfs fs;
-    if (::statfs(native.constData(), &fs) == 0) {
-        constexpr long kFat = 0x4d44, kExfat = 0x2011BAB0;
-        if (long(fs.f_type) == kFat || long(fs.f_type) == kExfat)
-            return true;
-    }
-    // An entry of the folder looked up under its name in another case.
-    for (const QString& name : ListFolderWithoutLinks(folder, ListAll, nullptr)) {
-        const QString swapped = swappedCase(name);
-        if (swapped == name)
-            continue;
-        const int same = sameEntry(native, name, swapped);
-        if (same >= 0)
-            return same == 1;
-    }
-    // None to look at: a probe of letters only, removed at once.
-    QByteArray probe = native + "/.velquin-case-probe-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const QString name = QFile::decodeName(probe.mid(native.size() + 1));
-    const QString upper = name.toUpper();
-    const bool ignores = sameEntry(native, name, upper) == 1;
-    ::unlink(probe.constData());
-    return ignores;
+    if (::statfs(QFile::encodeName(clean).constData(), &fs) == 0 &&
+        (long(fs.f_type) == kFatMagic || long(fs.f_type) == kExfatMagic))
+        return true;
+    return probeIgnoresCase(clean, *namesOf(clean));
 }
 
 } // namespace fw

@@ -30,10 +30,12 @@ QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QSt
 
 // The path of an existing entry for `path`: each component is taken as
 // written when it exists, else the first entry of its folder (in
-// CompareFileNames order) whose name is the same name ignoring case. From the
-// first component that matches nothing on, the rest stays as written and
-// *found (when given) is false. Relative paths are taken from the current
-// folder and stay relative.
+// CompareFileNames order) whose name is the same name ignoring case. On a
+// file system that ignores case (FAT, exFAT, also through FUSE), where a
+// name is found in any case, a component takes the name its folder lists.
+// From the first component that matches nothing on, the rest stays as
+// written and *found (when given) is false. Relative paths are taken from
+// the current folder and stay relative.
 QString ResolvePath(const QString& path, bool* found = nullptr);
 
 // The same below a folder that is known to exist as written: only the
@@ -47,6 +49,21 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found = 
 // name. As written when the folder holds no such name.
 QString FileIn(const QString& folder, const QString& name);
 
+// While one lives (on any thread), the lookups of ResolvePath, FileIn and
+// FolderIgnoresCase read the names of each folder once and keep them: an
+// open, a save or a compile looks up thousands of names in a few folders.
+// A kept name that is gone has the folder read again; a name made there
+// meanwhile is found as written, in another case only once the scope has
+// ended (what an operation makes it makes under the name it asks for).
+// Scopes nest; the names go with the last one.
+class FolderLookupScope {
+public:
+    FolderLookupScope();
+    ~FolderLookupScope();
+    FolderLookupScope(const FolderLookupScope&) = delete;
+    FolderLookupScope& operator=(const FolderLookupScope&) = delete;
+};
+
 // The names of one folder below `root` (its own included, links not
 // entered) that a file system ignoring case takes for one name: each group
 // as paths relative to `root`, in CompareFileNames order, groups in walk
@@ -56,8 +73,11 @@ QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip = 
 // Whether the file system of the existing folder `folder` takes names that
 // differ only in case for one name (FAT, exFAT, a folder made to ignore
 // case): told by an entry of the folder found under its name in another
-// case, or, in a folder without one, by a hidden probe file made there and
-// removed at once.
+// case that the folder does not list (a mount through FUSE gives each
+// spelling an inode number of its own), or, in a folder without one, by a
+// hidden probe file made there and one of the same name in upper case made
+// beside it, which a file system ignoring case refuses; both removed at
+// once.
 bool FolderIgnoresCase(const QString& folder);
 // Folders (and all below them) that FolderIgnoresCase takes as ignoring
 // case, for tests on a machine that cannot mount such a file system; empty

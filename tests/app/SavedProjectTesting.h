@@ -159,7 +159,7 @@ inline QStringList MissingLines(const QStringList& lines)
 {
     QStringList found;
     for (const QString& line : lines)
-        for (const char* word : {"missing", "dropped", "rebuilt", "left out", "Failed"})
+        for (const char* word : {"missing", "dropped", "rebuilt", "left out", "Failed", "deleted", "not there"})
             if (line.contains(QLatin1String(word), Qt::CaseInsensitive)) {
                 found << line;
                 break;

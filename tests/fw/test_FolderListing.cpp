@@ -1,5 +1,7 @@
 #include "fw/files/FolderListing.h"
 
+#include "CaseBlindDisk.h"
+#include "FixedModesDisk.h"
 #include "TestSupport.h"
 
 #include "fw/files/FolderTree.h"
@@ -8,6 +10,9 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <optional>
+
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -217,6 +222,145 @@ TEST(FolderListing, ACopyOntoADiskThatIgnoresCaseRefusesTwins)
     EXPECT_TRUE(kept.ok) << kept.refusal.toStdString();
     EXPECT_EQ(testsupport::readFile(dir.file("disk/copy/Resource/USRBIN/notes.txt")), "lower");
     EXPECT_EQ(testsupport::readFile(dir.file("disk/copy/Resource/USRBIN/NOTES.txt")), "UPPER");
+}
+
+// exFAT through FUSE, as a stick from a Windows machine mounts: a name is
+// found in any case, each spelling with an inode number of its own. The
+// folder is told to ignore case (empty or not), and a lookup takes the
+// name the folder lists, not the one asked for.
+TEST(FolderListing, AnExfatStickThroughFuseIgnoresCaseAndListsItsOwnNames)
+{
+    testsupport::ExfatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    const QString stick = disk.folder;
+    EXPECT_TRUE(fw::FolderIgnoresCase(stick)) << "told by the probe, in an empty folder";
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{})
+        << "the probe is gone";
+    ASSERT_TRUE(QDir().mkpath(stick + "winproj/RESOURCE/BACKGROUND IMAGES"));
+    ASSERT_TRUE(writeFile(stick + "winproj/WINPROJ.VZ9", "project"));
+    ASSERT_TRUE(writeFile(stick + "winproj/RESOURCE/CONFIG.INI", "settings"));
+    ASSERT_TRUE(writeFile(stick + "winproj/RESOURCE/BACKGROUND IMAGES/DP0000-SKY.BMP", "picture"));
+    EXPECT_TRUE(fw::FolderIgnoresCase(stick + "winproj"));
+    EXPECT_TRUE(fw::FolderIgnoresCase(stick + "winproj/RESOURCE"));
+
+    const QString project = stick + "winproj/";
+    const struct {
+        const char* asked;
+        const char* listed;
+    } cases[] = {
+        {"winproj.vz9", "WINPROJ.VZ9"},
+        {"Resource/Config.ini", "RESOURCE/CONFIG.INI"},
+        {"Resource/Background Images/DP0000-sky.bmp", "RESOURCE/BACKGROUND IMAGES/DP0000-SKY.BMP"},
+        {"Resource/Background Images/", "RESOURCE/BACKGROUND IMAGES/"},
+        {"RESOURCE/CONFIG.INI", "RESOURCE/CONFIG.INI"},
+    };
+    for (const bool inScope : {false, true}) {
+        std::optional<fw::FolderLookupScope> scope;
+        if (inScope)
+            scope.emplace();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.asked) + (inScope ? " in a scope" : ""));
+            bool found = false;
+            EXPECT_EQ(fw::ResolvePath(project, c.asked, &found), project + c.listed);
+            EXPECT_TRUE(found);
+            EXPECT_EQ(fw::ResolvePath(project + c.asked, &found), project + c.listed);
+            EXPECT_TRUE(found);
+        }
+        EXPECT_EQ(fw::FileIn(project + "RESOURCE", "config.ini"), project + "RESOURCE/CONFIG.INI");
+        EXPECT_EQ(fw::FileIn(project + "RESOURCE", "Pages"), project + "RESOURCE/Pages") << "as written: none";
+    }
+}
+
+// A disk whose file system keeps case, also through FUSE (NTFS there):
+// told so, and a name there is the entry's own.
+TEST(FolderListing, ADiskThroughFuseThatKeepsCaseIsToldSo)
+{
+    testsupport::FixedModesDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    if (disk.type != "NTFS through FUSE")
+        GTEST_SKIP() << "this machine mounts " << disk.type << ", not NTFS through FUSE";
+    const QString folder = disk.folder + "project";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(fw::FolderIgnoresCase(folder)) << "told by the probe, in an empty folder";
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{});
+    ASSERT_TRUE(writeFile(folder + "/Notes.txt", "x"));
+    ASSERT_TRUE(writeFile(folder + "/notes.txt", "y"));
+    EXPECT_FALSE(fw::FolderIgnoresCase(folder));
+    EXPECT_EQ(fw::FileIn(folder, "notes.txt"), folder + "/notes.txt");
+    EXPECT_EQ(fw::FileIn(folder, "NOTES.txt"), folder + "/Notes.txt");
+}
+
+// Within a scope each folder is read once however many names are looked
+// up there, in whatever case; a name renamed or made since is found all
+// the same, and the scope's end lets the names go.
+TEST(FolderListing, LookupsWithinAScopeReadEachFolderOnce)
+{
+    TempFolder dir;
+    const QString folder = dir.file("Pages");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(writeFile(folder + QString::asprintf("/PG%04d", i), "page"));
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    const auto closeWatcher = qScopeGuard([watcher] { ::close(watcher); });
+    // Its closes too, so that no two openings in a row are taken for one.
+    ASSERT_GE(::inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    const auto opened = [watcher] {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[16 * 1024];
+        for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->len == 0 && (event->mask & IN_OPEN))
+                    ++count;
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        return count;
+    };
+    const auto lookUpAll = [&] {
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(fw::FileIn(folder, QString::asprintf("pg%04d", i)), folder + QString::asprintf("/PG%04d", i));
+    };
+    lookUpAll();
+    EXPECT_EQ(opened(), 50) << "without a scope, each lookup in another case reads the folder";
+    {
+        const fw::FolderLookupScope scope;
+        lookUpAll();
+        {
+            const fw::FolderLookupScope nested;
+            lookUpAll();
+        }
+        lookUpAll();
+        EXPECT_EQ(opened(), 1);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(fw::FileIn(folder, QString::asprintf("PG%04d", i)), folder + QString::asprintf("/PG%04d", i));
+        EXPECT_EQ(opened(), 0) << "a name as written is looked at, not listed";
+
+        // Renamed in another case, removed: read again, once each.
+        ASSERT_TRUE(QFile::rename(folder + "/PG0007", folder + "/Pg0007"));
+        EXPECT_EQ(fw::FileIn(folder, "pg0007"), folder + "/Pg0007");
+        ASSERT_TRUE(QFile::remove(folder + "/PG0008"));
+        bool found = true;
+        fw::ResolvePath(folder, "pg0008", &found);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(opened(), 2);
+        // Made meanwhile: found as written, in another case once the scope
+        // has ended; a name the folder never had reads nothing.
+        ASSERT_TRUE(writeFile(folder + "/PG0100", "page"));
+        EXPECT_EQ(fw::ResolvePath(folder, "PG0100", &found), folder + "/PG0100");
+        EXPECT_TRUE(found);
+        fw::ResolvePath(folder, "pg0100", &found);
+        EXPECT_FALSE(found);
+        fw::ResolvePath(folder, "pg0009-missing", &found);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(opened(), 0);
+    }
+    EXPECT_EQ(fw::FileIn(folder, "pg0100"), folder + "/PG0100");
+    EXPECT_EQ(opened(), 1) << "the scope's names are gone with it";
 }
 
 } // namespace folder_listing_test

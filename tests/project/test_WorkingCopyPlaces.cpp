@@ -292,6 +292,80 @@ TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForItsCopyAndItsStamp)
     p.Reset();
 }
 
+// A save reads each folder of the saved project for the recovery of a save
+// cut short, for its stamp (whose walk gives the entries the save keeps),
+// for the mirror's plan and its own and for the comparisons of their files,
+// and each folder of the working copy for its plan (which gives the copy's
+// entries) and its comparisons: no walk of either again for what they
+// hold, nor after the save. A save that changes a file adds only the
+// staging, the commit and the stamp it will leave, told before the commit.
+TEST_F(WorkingCopyPlaces, ASaveReadsEachFolderForItsPlanAndItsStampOnly)
+{
+    const QString saved = makeSaved(tmp.path());
+    put(saved + "/Resource/USRBIN/notes.bin", "user file");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    ASSERT_TRUE(saveAll());
+    // The files that save replaced go on a thread of their own first.
+    sync.WaitForReplacedFiles();
+    const QString copy = QDir::cleanPath(p.GetProjectDir());
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    QHash<int, QString> folders;
+    const QStringList names = {"", "/Resource", "/Resource/Pages", "/Resource/Global Pages", "/Resource/USRBIN"};
+    for (const QString& root : {saved, copy})
+        for (const QString& name : names) {
+            // Its closes too, so that no two openings in a row are taken
+            // for one.
+            const int wd =
+                ::inotify_add_watch(watcher, QFile::encodeName(root + name).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
+            ASSERT_GE(wd, 0) << (root + name).toStdString();
+            folders.insert(wd, (root == saved ? "saved" : "copy") + name);
+        }
+    const auto openings = [&] {
+        QHash<QString, int> opened;
+        alignas(struct inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->len == 0 && (event->mask & IN_OPEN))
+                    ++opened[folders.value(event->wd)];
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        return opened;
+    };
+    ASSERT_TRUE(sync.SaveToSavedFolder(0));
+    const QHash<QString, int> unchanged = openings();
+    put(copy + "/Resource/USRBIN/notes.bin", "user file, changed");
+    ASSERT_TRUE(sync.SaveToSavedFolder(0));
+    sync.WaitForReplacedFiles();
+    const QHash<QString, int> changed = openings();
+    ::close(watcher);
+    // Per folder: nothing changed in the saved folder and the copy, then the
+    // same with the user file changed.
+    const struct {
+        const char* folder;
+        int saved, copy, savedChanged, copyChanged;
+    } expected[] = {
+        // The root: its lock and the flush of the copy's stamp file too.
+        {"", 6, 3, 10, 4},
+        {"/Resource", 5, 1, 7, 1},
+        {"/Resource/Pages", 6, 2, 7, 2},
+        {"/Resource/Global Pages", 6, 2, 7, 2},
+        // The folder of the changed file: its staging and commit too.
+        {"/Resource/USRBIN", 5, 2, 11, 4},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.folder);
+        EXPECT_EQ(unchanged.value(QString("saved") + e.folder), e.saved);
+        EXPECT_EQ(unchanged.value(QString("copy") + e.folder), e.copy);
+        EXPECT_EQ(changed.value(QString("saved") + e.folder), e.savedChanged);
+        EXPECT_EQ(changed.value(QString("copy") + e.folder), e.copyChanged);
+    }
+    EXPECT_EQ(testsupport::readFile(saved + "/Resource/USRBIN/notes.bin"), "user file, changed");
+    p.DeleteWorkingCopy();
+    p.Reset();
+}
+
 // A project in a folder the user cannot write, or on a read-only file
 // system, is refused with the reason and what the user can do; nothing is
 // made. On a full disk the open says that.

@@ -1,6 +1,8 @@
 // The compiled animation, icon-library and icon-pack files and the
 // ".Licon" package, checked against layouts written out from their tables.
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
+#include "project/ProjectTexts.h"
 #include "resources/CAnimationTable.h"
 #include "resources/ClibIconTable.h"
 #include "resources/IconPack.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -119,9 +122,68 @@ TEST(AnimationBuild, AFrameThatCannotBeConvertedBuildsNothing)
     p->AddFrame("missing.bmp");
     EXPECT_FALSE(table.CompileAll());
     EXPECT_EQ(readFile(host.output + "ANI000.bin"), "old") << "the earlier file stays as it was";
-    EXPECT_EQ(lines.all, QStringList{ResourceText(kTextFailed) + "ANI000"}) << "never reported as done";
+    // Never reported as done; the line names the frame and why.
+    ASSERT_EQ(lines.all.size(), 1) << lines.all.join('\n').toStdString();
+    EXPECT_TRUE(lines.all[0].startsWith(ResourceText(kTextFailed) + "ANI000: ")) << lines.all[0].toStdString();
+    EXPECT_TRUE(lines.all[0].contains(folder + "missing.bmp")) << lines.all[0].toStdString();
+    EXPECT_TRUE(lines.all[0].contains(FailureReasonText(ENOENT))) << lines.all[0].toStdString();
     EXPECT_TRUE(QDir(host.GetAnimationTempDir()).isEmpty()) << "the converted frames are let go";
     EXPECT_EQ(QDir(host.output).entryList(QDir::Files | QDir::Hidden), QStringList{"ANI000.bin"});
+}
+
+// The animation's folder and its frames in another case than the project
+// records them (a project from a system whose names ignore case): each
+// frame is found and the file is built; a frame gone in every case names
+// itself and the reason.
+TEST(AnimationBuild, FramesAndFoldersInAnotherCaseAreFound)
+{
+    const struct {
+        const char* what;
+        const char* folder; // the animation's folder as it is on disk
+        const char* frame;  // its second frame's file as it is on disk
+        bool built;
+    } cases[] = {
+        {"as recorded", "ANI000", "f1.bmp", true},
+        {"a frame in upper case", "ANI000", "F1.BMP", true},
+        {"a frame's extension", "ANI000", "f1.BMP", true},
+        {"the folder in lower case", "ani000", "f1.bmp", true},
+        {"both", "Ani000", "F1.Bmp", true},
+        {"a frame in no case", "ani000", "f9.bmp", false},
+    };
+    theApp.m_Multilingual.SetLanguage(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        Lines lines;
+        CAnimationTable table;
+        table.SetHost(&host);
+        ASSERT_EQ(table.CreateAnimation(), 0);
+        CAniPackage* p = table.FindAnimation("ANI000");
+        const QString folder = host.GetAnimationsDir() + c.folder + "/";
+        if (QString(c.folder) != "ANI000")
+            ASSERT_TRUE(QDir().rename(host.GetAnimationsDir() + "ANI000", folder));
+        ASSERT_TRUE(writeFile(folder + "f0.bmp", bmp(10, 8, 0xFF0000FF)));
+        ASSERT_TRUE(writeFile(folder + c.frame, bmp(10, 8, 0xFF00FF00)));
+        p->AddFrame("f0.bmp");
+        p->AddFrame("f1.bmp");
+        EXPECT_EQ(table.CompileAll(), c.built);
+        if (c.built) {
+            const QByteArray file = readFile(host.output + "ANI000.bin");
+            ASSERT_EQ(file.size(), 6 + 2 * 10 * 8 * 2);
+            EXPECT_EQ(le16At(file, 6), 0xF800) << "the first frame's blue, on top";
+            EXPECT_EQ(le16At(file, 6 + 10 * 8 * 2), 0x07E0) << "the second frame's green";
+            EXPECT_EQ(lines.all, QStringList{"ANI000   OK"});
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(host.output + "ANI000.bin"));
+            ASSERT_EQ(lines.all.size(), 1);
+            EXPECT_EQ(lines.all[0], ResourceText(kTextFailed) + "ANI000: " +
+                                        OutputTextOf(OutputText::FileNotRead,
+                                                     {folder + "f1.bmp", FailureReasonText(ENOENT)}));
+        }
+        // The animation's folder goes with it, in whatever case it has.
+        EXPECT_EQ(table.DeleteAnimation("ANI000"), 1);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
 }
 
 TEST(AnimationBuild, AFileThatCannotBeWrittenLeavesTheOldOneAndFails)
