@@ -127,6 +127,8 @@ enum : int {
     TypedValueRefused,
     // A text typed into a whole-number cell without a spin that is no whole number.
     TypedValueNotWhole,
+    // A text typed or pasted into a dialog's VP address edit that is no hexadecimal digits.
+    TypedHexRefused,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
     // A text that compiles to more bytes than its record's field holds.

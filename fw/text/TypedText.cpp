@@ -10,6 +10,7 @@ namespace fw {
 
 namespace {
 std::atomic<NumberRefusalTeller> g_teller{nullptr};
+std::atomic<HexRefusalTeller> g_hexTeller{nullptr};
 
 // A decimal digit of any script as its ASCII digit; the character itself
 // for any other.
@@ -76,6 +77,14 @@ void TellNumberRefused(const QString& typed, int min, int max)
 {
     if (NumberRefusalTeller teller = g_teller.load())
         teller(typed, min, max);
+}
+
+void SetHexRefusalTeller(HexRefusalTeller teller) { g_hexTeller = teller; }
+
+void TellHexRefused(const QString& typed)
+{
+    if (HexRefusalTeller teller = g_hexTeller.load())
+        teller(typed);
 }
 
 } // namespace fw

@@ -37,4 +37,12 @@ void SetNumberRefusalTeller(NumberRefusalTeller teller);
 // Tells through the installed teller, if any.
 void TellNumberRefused(const QString& typed, int min, int max);
 
+// Tells the user of a typed or pasted text that a field of hexadecimal
+// digits (a VP address) refused whole. The program installs its teller;
+// nullptr: none.
+using HexRefusalTeller = void (*)(const QString& typed);
+void SetHexRefusalTeller(HexRefusalTeller teller);
+// Tells through the installed teller, if any.
+void TellHexRefused(const QString& typed);
+
 } // namespace fw
