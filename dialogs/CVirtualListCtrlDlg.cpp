@@ -5,6 +5,7 @@
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/CmyColorButton.h"
 #include "project/CAddress.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WholeNumberField.h"
 
@@ -103,13 +104,8 @@ int readCount(const QLineEdit* edit)
 // more than 24 bits: never cut to its last six digits).
 bool firstAddressOf(const QString& text, uint32_t* address)
 {
-    QStringView digits(text);
-    if (digits.startsWith(u"0x") || digits.startsWith(u"0X"))
-        digits = digits.mid(2);
-    const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
-    if (digits.isEmpty() || !allHex)
+    QString digits;
+    if (!fw::HexDigitsOf(text, true, &digits) || digits.isEmpty())
         return false;
     *address = LeadingHexValue(digits);
     return *address <= 0xFFFFFFu;

@@ -63,6 +63,19 @@ QString AsciiForms(const QString& text)
     return out;
 }
 
+bool HexDigitsOf(const QString& text, bool prefix, QString* digits)
+{
+    QString plain = AsciiForms(text).trimmed();
+    if (prefix && (plain.startsWith(u"0x") || plain.startsWith(u"0X")))
+        plain.remove(0, 2);
+    const bool hex = std::all_of(plain.begin(), plain.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    if (hex && digits)
+        *digits = plain;
+    return hex;
+}
+
 QString WithoutTrailingLineEnds(const QString& text)
 {
     qsizetype end = text.size();

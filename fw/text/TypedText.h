@@ -25,6 +25,12 @@ bool WholeNumber(const QString& text, qlonglong* value);
 // else changes, nothing is trimmed.
 QString AsciiForms(const QString& text);
 
+// Whether the text, read through AsciiForms with spaces and line ends
+// around it dropped (and, with `prefix`, after "0x" or "0X"), is
+// hexadecimal digits or nothing: the digits a VP address field takes
+// ("０８００１Ａ" is 08001A). `digits` gets them.
+bool HexDigitsOf(const QString& text, bool prefix, QString* digits = nullptr);
+
 // The text without the line ends ("\n", "\r\n", "\r") at its end: what a
 // line copied whole brings along. Other characters are kept.
 QString WithoutTrailingLineEnds(const QString& text);

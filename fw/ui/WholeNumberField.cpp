@@ -10,21 +10,13 @@ namespace fw {
 
 namespace {
 
-bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
 class HexDigitsValidator : public CWholeNumberValidator {
 public:
     HexDigitsValidator(bool prefix, QObject* parent) : CWholeNumberValidator(0, 0, parent), m_bPrefix(prefix) {}
 
 protected:
     QString Plain(const QString& text) const override { return AsciiForms(text).trimmed(); }
-    bool Takes(const QString& plain) const override
-    {
-        QStringView digits(plain);
-        if (m_bPrefix && (digits.startsWith(u"0x") || digits.startsWith(u"0X")))
-            digits = digits.mid(2);
-        return std::all_of(digits.begin(), digits.end(), isHexDigit);
-    }
+    bool Takes(const QString& plain) const override { return HexDigitsOf(plain, m_bPrefix); }
     void TellRefused(const QString& typed) const override { TellHexRefused(typed); }
 
 private:
