@@ -8,7 +8,10 @@
 #include "TestSupport.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
 #include "dialogs/CVirtualListCtrlDlg.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -287,9 +291,19 @@ TEST(ListGenerator, TheFirstAddressAsPeopleEnterItIsTheVpOfTheFirstCell)
             EXPECT_TRUE(page.output.all().isEmpty()) << page.output.all().join('\n').toStdString();
         }
         ASSERT_EQ(page.list().size(), 2);
-        EXPECT_EQ(page.list()[0]->m_strAddress, VpHexText(first));
-        EXPECT_EQ(page.list()[1]->m_strAddress, VpHexText(first + 128));
         EXPECT_EQ(page.newVps(), (QStringList{VpHexText(first), VpHexText(first + 128)}));
+        // The cells as the page file holds them, and their VPs in PAGES.BIN
+        // (+28 of a String Variable's record).
+        CWorkArea read;
+        ASSERT_TRUE(LoadPageBytes(StorePageBytes(page.area, kFileVersionStamp), kFileVersionStamp, read));
+        ASSERT_EQ(read.m_elementTable.GetElementList().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const CPageElement* cell = read.m_elementTable.GetElementList()[i];
+            EXPECT_EQ(cell->m_strAddress, VpHexText(first + 128 * uint32_t(i)));
+            const QByteArray r = CPageRecordBuilder().BuildStringVariableRecord(*cell);
+            ASSERT_GE(r.size(), 32);
+            EXPECT_EQ(qFromLittleEndian<uint32_t>(r.constData() + 28), first + 128 * uint32_t(i));
+        }
     }
 }
 
