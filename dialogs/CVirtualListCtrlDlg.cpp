@@ -3,9 +3,9 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
 #include "dialogs/VpAreaRules.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/CmyColorButton.h"
 #include "project/CAddress.h"
-#include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/WholeNumberField.h"
 
