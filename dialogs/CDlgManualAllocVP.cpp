@@ -4,12 +4,12 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,11 +25,11 @@ CDlgManualAllocVP::CDlgManualAllocVP(int vpKind, QWidget* parent)
     setWindowTitle(t.Dialog(kTextAllocVp));
     const VpAreaRule* rule = VpAreaRuleOf(vpKind);
     m_wndPrefix->setText(areaForm() ? QStringLiteral("0x") : QString::fromLatin1(rule ? rule->prefix : "0x"));
-    // Hexadecimal digits only; letters show in upper case. The length is
-    // not limited: a longer text, pasted or typed, is refused by the range
-    // check at Ok, never cut to the digits that fit.
-    m_wndAddress->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_wndAddress));
+    // Hexadecimal digits only, full-width ones and a pasted line end taken
+    // too; letters show in upper case. The length is not limited: a longer
+    // text, pasted or typed, is refused by the range check at Ok, never cut
+    // to the digits that fit.
+    fw::TakeHexDigits(m_wndAddress);
     connect(m_wndAddress, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text != text.toUpper()) {
             const int at = m_wndAddress->cursorPosition();

@@ -4,6 +4,7 @@
 #include "dialogs/DialogButtons.h"
 #include "dialogs/VpAreaRules.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/WholeNumberField.h"
 #include "fw/ui/WholeSpinBox.h"
 #include "project/ProjectTexts.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -54,10 +54,10 @@ void CDlgNewVpArray::build()
     // characters.
     m_wndFirstNumber->setRange(0, kMaxSize - 1);
     m_wndSize->setRange(1, kMaxSize);
-    m_wndFirstAddress->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_wndFirstAddress));
+    // Hexadecimal digits, full-width ones and a pasted line end taken too.
     // The length is not limited: a longer text, pasted or typed, is refused
     // by the range check at Ok, never cut to the digits that fit.
+    fw::TakeHexDigits(m_wndFirstAddress);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(t.Dialog(kTextArrayName), m_wndName);

@@ -2,6 +2,8 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
+#include "dialogs/VpAreaRules.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/CmyColorButton.h"
 #include "project/CAddress.h"
 #include "fw/ui/DialogHook.h"
@@ -52,6 +54,8 @@ enum : int {
     kTextTipZ = 320,
     kTextTipN = 321,
 };
+// "Please enter a correct first address!", of the dialog texts.
+constexpr int kTextBadFirstAddress = 214;
 
 const QString& text(int n) { return theApp.m_Multilingual.Grid(n); }
 
@@ -93,6 +97,18 @@ int readCount(const QLineEdit* edit)
 {
     qlonglong n = 0;
     return fw::ReadWholeNumber(edit, &n) ? static_cast<int>(std::clamp<qlonglong>(n, 0, INT_MAX)) : 0;
+}
+
+// The address the first-address edit holds: hexadecimal digits, after
+// "0x" or not, of an address of 24 bits; false for none (nothing, or
+// more than 24 bits: never cut to its last six digits).
+bool firstAddressOf(const QString& text, uint32_t* address)
+{
+    QString digits;
+    if (!fw::HexDigitsOf(text, true, &digits) || digits.isEmpty())
+        return false;
+    *address = LeadingHexValue(digits);
+    return *address <= 0xFFFFFFu;
 }
 
 } // namespace
@@ -153,6 +169,9 @@ CVirtualListCtrlDlg::CVirtualListCtrlDlg(QWidget* parent)
     orderLayout->addWidget(m_wndPictureN);
     grid->addWidget(order, row++, 0, 1, 2);
 
+    // Hexadecimal digits after "0x", full-width ones and a pasted line end
+    // taken too; any other text is refused whole with a line.
+    fw::TakeHexDigits(m_wndFirstAddress, true);
     addRow(kTextFirstAddress, m_wndFirstAddress);
     fillSorted(m_wndAlign, {text(kTextCentered), text(kTextAlignLeft), text(kTextAlignRight)});
     m_wndAlign->setCurrentIndex(0);
@@ -301,11 +320,18 @@ void CVirtualListCtrlDlg::OnOK()
         fw::MessageBox(this, text(kTextRowZero));
         return;
     }
+    // The cells read the last six digits of the address: it goes on in the
+    // "0x%06X" form, so that they get the address the edit shows.
+    uint32_t first = 0;
+    if (!firstAddressOf(m_strFirstAddress, &first)) {
+        fw::MessageBox(this, theApp.m_Multilingual.Dialog(kTextBadFirstAddress));
+        return;
+    }
     ListGridSettings& s = m_settings;
     s.m_nRows = m_nRows;
     s.m_nCols = m_nCols;
     s.m_chAddressOrder = m_chAddressOrder;
-    s.m_strFirstAddress = m_strFirstAddress;
+    s.m_strFirstAddress = QString::asprintf("0x%06X", first);
     const QString align = m_wndAlign->currentText();
     s.m_strAlignment = align == text(kTextCentered)     ? QStringLiteral("Center")
                        : align == text(kTextAlignLeft)  ? QStringLiteral("Left")

@@ -121,15 +121,18 @@ public:
     // 3 width, 4 height); false without an element or any such value.
     static bool ElementGeometryRange(const CPageElement* element, int which, qlonglong* min, qlonglong* max);
     void ApplyElementId(CMFCPropertyGridProperty* property, CPageElement* element, uint32_t newId);
+    // A VP text typed, pasted or chosen in a grid, in its stored hex form:
+    // spaces around it trimmed, the hex or the area form in either display
+    // mode, in ASCII or full-width forms; "None" for none. A null text for
+    // a text that names no VP, an area number past its area among them.
     static QString NormalizeVpAddressText(const QString& text);
     // A warning line when the address of a stored VP text lies in no VP
     // area or off its area's step; the text is kept as it is all the same.
     static void WarnOfVpPlace(const QString& stored);
-    // A VP text a user typed, pasted or chose in a grid, in its stored hex
-    // form: spaces around it trimmed, the hex or the area form in either
-    // display mode, "None" for none, with the warning of WarnOfVpPlace.
-    // False, with a line, for a text that names no VP: the element keeps
-    // its VP and the cell is to show it again.
+    // A VP text a user typed, pasted or chose in a grid, in its stored form
+    // (NormalizeVpAddressText), with the warning of WarnOfVpPlace. False,
+    // with a line, for a text that names no VP: the element keeps its VP
+    // and the cell is to show it again.
     static bool TakeVpOfGrid(const QString& shown, QString* stored);
     // The text a VP cell shows for the VP text an element holds, whether
     // or not the VP table has a record of it: the record's name, or the

@@ -167,15 +167,13 @@ void CPropertiesWnd::ApplyElementId(CMFCPropertyGridProperty* property, CPageEle
 QString CPropertiesWnd::NormalizeVpAddressText(const QString& text)
 {
     const QString typed = text.trimmed();
-    if (typed.isEmpty() || typed == NoneText())
+    if (typed.isEmpty() || typed == NoneText() || PlaceOfVp(typed) == VpPlace::NoVp)
         return QStringLiteral("None");
-    // Either display form names its VP in either mode.
+    // Either display form names its VP in either mode, in ASCII or in
+    // full-width forms; any other text names none, an area number past the
+    // end of its area too ("1:0x8000" is no first VP of the next area).
     QString hex;
-    if (VpHexFormOfTypedText(typed, &hex))
-        return hex;
-    if (theApp.m_projectManager.g_VpDisplayMode == kVpDisplayArea)
-        return VpDisplayToAddress(typed);
-    return typed;
+    return VpHexFormOfTypedText(typed, &hex) ? hex : QString();
 }
 
 void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
@@ -205,18 +203,13 @@ void CPropertiesWnd::WarnOfVpPlace(const QString& stored)
 
 bool CPropertiesWnd::TakeVpOfGrid(const QString& shown, QString* stored)
 {
-    const QString typed = shown.trimmed();
-    if (typed.isEmpty() || typed == NoneText() || PlaceOfVp(typed) == VpPlace::NoVp) {
-        *stored = QStringLiteral("None");
-        return true;
-    }
-    QString hex;
-    if (!VpHexFormOfTypedText(typed, &hex)) {
-        theApp.PrintOutput(OutputTextOf(OutputText::VpTextNamesNoVp, {typed}));
+    const QString vp = NormalizeVpAddressText(shown);
+    if (vp.isNull()) {
+        theApp.PrintOutput(OutputTextOf(OutputText::VpTextNamesNoVp, {shown.trimmed()}));
         return false;
     }
-    WarnOfVpPlace(hex);
-    *stored = hex;
+    WarnOfVpPlace(vp);
+    *stored = vp;
     return true;
 }
 

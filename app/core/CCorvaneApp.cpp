@@ -55,6 +55,8 @@ void tellNumberRefused(const QString& typed, int min, int max)
         OutputTextOf(OutputText::TypedValueRefused, {typed, QString::number(min), QString::number(max)}));
 }
 
+void tellHexRefused(const QString& typed) { theApp.PrintOutput(OutputTextOf(OutputText::TypedHexRefused, {typed})); }
+
 } // namespace
 
 CCorvaneApp::CCorvaneApp()
@@ -92,6 +94,7 @@ void CCorvaneApp::fillServices(bool fill)
     fw::SetFileGroupTeller(fill ? &TellFileGroupOutcome : nullptr);
     // A number field's refusal, in the dialogs as in the grid, is a line.
     fw::SetNumberRefusalTeller(fill ? &tellNumberRefused : nullptr);
+    fw::SetHexRefusalTeller(fill ? &tellHexRefused : nullptr);
     SetUiTexts(fill ? &m_Multilingual : nullptr);
     // The platform layer's reasons, and the system's, in the table's language.
     fw::SetLayerTextWriter(fill ? &TableLayerText : nullptr);

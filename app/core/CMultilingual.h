@@ -127,6 +127,8 @@ enum : int {
     TypedValueRefused,
     // A text typed into a whole-number cell without a spin that is no whole number.
     TypedValueNotWhole,
+    // A text typed or pasted into a dialog's VP address edit that is no hexadecimal digits.
+    TypedHexRefused,
     // A user-file or script index whose name field lacks its terminator.
     IndexNameUnterminated,
     // A text that compiles to more bytes than its record's field holds.
@@ -225,7 +227,8 @@ public:
     // tree or a dialog, the line of a font build that moved glyphs up to
     // fit the cell, the lines of a VP text that names no VP (typed, or
     // compiled) and of a Tachometer's Enable VP read from its area form,
-    // and every text of the platform layer (fw::LayerText).
+    // the refusal of a VP address field's text, and every text of the
+    // platform layer (fw::LayerText).
     static constexpr std::array<int, kTextAreaCount> kAreaSizes = {
         20, 36, 66, 56, OutputText::LayerTextFirst - 1 + fw::kLayerTextCount, 321, 262, 44, 51};
     static constexpr int kTextCount = [] {

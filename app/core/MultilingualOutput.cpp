@@ -322,6 +322,9 @@ constexpr CMultilingual::TextRow kRows[] = {
      "警告:值%1未被采用:必须是%2至%3之间的整数"},
     {OutputText::TypedValueNotWhole, "WARNING:The value %1 is refused: it must be a whole number",
      "警告:值%1未被采用:必须是整数"},
+    {OutputText::TypedHexRefused,
+     "WARNING:The text \"%1\" is refused: a VP address is typed in hexadecimal digits (0-9, A-F)",
+     "警告:文本\"%1\"未被采用:VP地址须以十六进制数字(0-9、A-F)输入"},
     {OutputText::IndexNameUnterminated,
      "WARNING:Entry %1 of %2 has no terminating zero in its %3-character name field; its first %4 characters are "
      "taken as its name",

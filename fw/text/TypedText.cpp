@@ -10,6 +10,7 @@ namespace fw {
 
 namespace {
 std::atomic<NumberRefusalTeller> g_teller{nullptr};
+std::atomic<HexRefusalTeller> g_hexTeller{nullptr};
 
 // A decimal digit of any script as its ASCII digit; the character itself
 // for any other.
@@ -62,6 +63,19 @@ QString AsciiForms(const QString& text)
     return out;
 }
 
+bool HexDigitsOf(const QString& text, bool prefix, QString* digits)
+{
+    QString plain = AsciiForms(text).trimmed();
+    if (prefix && (plain.startsWith(u"0x") || plain.startsWith(u"0X")))
+        plain.remove(0, 2);
+    const bool hex = std::all_of(plain.begin(), plain.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    if (hex && digits)
+        *digits = plain;
+    return hex;
+}
+
 QString WithoutTrailingLineEnds(const QString& text)
 {
     qsizetype end = text.size();
@@ -76,6 +90,14 @@ void TellNumberRefused(const QString& typed, int min, int max)
 {
     if (NumberRefusalTeller teller = g_teller.load())
         teller(typed, min, max);
+}
+
+void SetHexRefusalTeller(HexRefusalTeller teller) { g_hexTeller = teller; }
+
+void TellHexRefused(const QString& typed)
+{
+    if (HexRefusalTeller teller = g_hexTeller.load())
+        teller(typed);
 }
 
 } // namespace fw

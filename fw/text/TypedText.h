@@ -25,6 +25,12 @@ bool WholeNumber(const QString& text, qlonglong* value);
 // else changes, nothing is trimmed.
 QString AsciiForms(const QString& text);
 
+// Whether the text, read through AsciiForms with spaces and line ends
+// around it dropped (and, with `prefix`, after "0x" or "0X"), is
+// hexadecimal digits or nothing: the digits a VP address field takes
+// ("０８００１Ａ" is 08001A). `digits` gets them.
+bool HexDigitsOf(const QString& text, bool prefix, QString* digits = nullptr);
+
 // The text without the line ends ("\n", "\r\n", "\r") at its end: what a
 // line copied whole brings along. Other characters are kept.
 QString WithoutTrailingLineEnds(const QString& text);
@@ -36,5 +42,13 @@ using NumberRefusalTeller = void (*)(const QString& typed, int min, int max);
 void SetNumberRefusalTeller(NumberRefusalTeller teller);
 // Tells through the installed teller, if any.
 void TellNumberRefused(const QString& typed, int min, int max);
+
+// Tells the user of a typed or pasted text that a field of hexadecimal
+// digits (a VP address) refused whole. The program installs its teller;
+// nullptr: none.
+using HexRefusalTeller = void (*)(const QString& typed);
+void SetHexRefusalTeller(HexRefusalTeller teller);
+// Tells through the installed teller, if any.
+void TellHexRefused(const QString& typed);
 
 } // namespace fw

@@ -8,6 +8,23 @@
 
 namespace fw {
 
+namespace {
+
+class HexDigitsValidator : public CWholeNumberValidator {
+public:
+    HexDigitsValidator(bool prefix, QObject* parent) : CWholeNumberValidator(0, 0, parent), m_bPrefix(prefix) {}
+
+protected:
+    QString Plain(const QString& text) const override { return AsciiForms(text).trimmed(); }
+    bool Takes(const QString& plain) const override { return HexDigitsOf(plain, m_bPrefix); }
+    void TellRefused(const QString& typed) const override { TellHexRefused(typed); }
+
+private:
+    bool m_bPrefix;
+};
+
+} // namespace
+
 CWholeNumberValidator::CWholeNumberValidator(int min, int max, QObject* parent)
     : QValidator(parent), m_min(min), m_max(max)
 {
@@ -26,6 +43,8 @@ bool CWholeNumberValidator::Takes(const QString& plain) const
     return std::all_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+void CWholeNumberValidator::TellRefused(const QString& typed) const { TellNumberRefused(typed, m_min, m_max); }
+
 QValidator::State CWholeNumberValidator::validate(QString& text, int& pos) const
 {
     const QString plain = Plain(text);
@@ -33,7 +52,7 @@ QValidator::State CWholeNumberValidator::validate(QString& text, int& pos) const
         // The edit is undone: the field keeps its number. Keys refused one
         // after the other ("abc" typed) are said once.
         if (!m_bTold)
-            TellNumberRefused(text.trimmed(), m_min, m_max);
+            TellRefused(text.trimmed());
         m_bTold = true;
         return Invalid;
     }
@@ -58,5 +77,7 @@ void TakeWholeNumbers(QLineEdit* edit, int min, int max)
 }
 
 bool ReadWholeNumber(const QLineEdit* edit, qlonglong* value) { return WholeNumber(edit->text(), value); }
+
+void TakeHexDigits(QLineEdit* edit, bool prefix) { edit->setValidator(new HexDigitsValidator(prefix, edit)); }
 
 } // namespace fw

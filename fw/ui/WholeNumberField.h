@@ -26,6 +26,9 @@ protected:
     virtual QString Plain(const QString& text) const;
     // Whether the field takes the plain text: digits only, or none.
     virtual bool Takes(const QString& plain) const;
+    // Tells of a text refused whole: the number refusal teller, with the
+    // range.
+    virtual void TellRefused(const QString& typed) const;
 
 private:
     int m_min;
@@ -40,5 +43,14 @@ void TakeWholeNumbers(QLineEdit* edit, int min, int max);
 
 // The number the field holds; false when it holds none (it is empty).
 bool ReadWholeNumber(const QLineEdit* edit, qlonglong* value);
+
+// Makes `edit` a field of a VP address in hexadecimal digits ("0010",
+// "080010"; with `prefix`, after "0x" or "0X" too: "0x000400"). It takes
+// hexadecimal digits as they are typed, pasted or committed by an input
+// method, and shows them in ASCII ("０８００１Ａ" is 08001A); spaces and a
+// line end around a pasted address are dropped. Any other text is refused
+// whole: the field keeps what it held, and the hex refusal teller says so,
+// once for a run of refused keys.
+void TakeHexDigits(QLineEdit* edit, bool prefix = false);
 
 } // namespace fw

@@ -256,22 +256,29 @@ void CDlgPageEvent::OnPropertyChanged(CMFCPropertyGridProperty* property)
     CPageEvent* f = m_pCurrent;
     if (!property || !f)
         return;
-    NoteProjectModified();
     const QString text = property->GetValue().toString();
-    switch (static_cast<int>(property->GetData())) {
+    const int row = static_cast<int>(property->GetData());
+    QString address;
+    if (row == kRowVpAddress && !CPropertiesWnd::TakeVpOfGrid(text, &address)) {
+        // A text that names no VP (an area number past the end of its area
+        // among them) is refused with a line; the row shows the function's
+        // VP again, and nothing changed.
+        buildGrid(f);
+        return;
+    }
+    NoteProjectModified();
+    switch (row) {
     case kRowCall:
         f->m_strCall = CPropertiesWnd::GetCallKeyFromText(text);
         buildGrid(f);
         break;
-    case kRowVpAddress: {
-        const QString address = CPropertiesWnd::NormalizeVpAddressText(text);
+    case kRowVpAddress:
         if (address == QLatin1String("None"))
             f->m_strVpAddress = address;
         else
             SetPageFunctionVp(*f, address);
         buildGrid(f);
         break;
-    }
     case kRowValue: {
         const QString corrected = DecodeHashEscapesW(text);
         if (corrected != text) {

@@ -12,6 +12,7 @@
 #include "script/editor/ScriptEditorTexts.h"
 
 #include "fw/text/StrToL.h"
+#include "fw/text/TypedText.h"
 #include "script/ScriptCodes.h"
 
 #include <algorithm>
@@ -28,6 +29,10 @@ using Ctx = ScriptCellContext;
 using Prop = CMFCPropertyGridProperty;
 
 constexpr int kMaxVpLen = 1366;
+
+// The number of a VP typed into a cell: an input method's full-width forms
+// ("０ｘ０８００１０") are the ASCII forms they show.
+uint32_t typedVp(const QString& text) { return static_cast<uint32_t>(ScriptNumber(fw::AsciiForms(text))); }
 constexpr int kMaxN16RegisterVpLen = 255;
 constexpr int kMaxModbusLen = 10000;
 // The Read's address list offers at most this many registers; any other
@@ -328,7 +333,7 @@ const TCellSet<CCellWindow>& CScriptDocument::gridCells(int kind)
                          },
                     [](CCellWindow& w, const QVariant& v) {
                         if (_tScriptLgcObj* o = docOf(w).SelectedLogicObject())
-                            o->vpaddr_condition = static_cast<uint32_t>(ScriptNumber(v.toString()));
+                            o->vpaddr_condition = typedVp(v.toString());
                     }},
                 .fill = [](Ctx& ctx, const ScriptCell&,
                             Prop*) { docOf(ctx).fillVpOptions(kRowConditionVariable, docOf(ctx).m_allVps); }},
@@ -795,7 +800,7 @@ void CScriptDocument::applyVpResource(_tScriptMapObj& o, const QString& value)
 
 void CScriptDocument::applyVpAddress(_tScriptMapObj& o, const QString& value)
 {
-    const uint32_t address = static_cast<uint32_t>(ScriptNumber(value));
+    const uint32_t address = typedVp(value);
     const auto free = std::find_if(m_freeVps.cbegin(), m_freeVps.cend(), [&](const _tScriptMapObj& e) {
         return e.vpaddr == address && e.type == o.type;
     });
@@ -903,7 +908,7 @@ void CScriptDocument::applyOperationVariable(_tScriptLgcObj& o, CMFCPropertyGrid
 {
     const QString value = property->GetValue().toString();
     if (o.cmd != kScriptRead) {
-        o.addr = static_cast<uint32_t>(ScriptNumber(value));
+        o.addr = typedVp(value);
         return;
     }
     if (const int64_t e = ParseModbusAddress(value); e >= 0) {
@@ -948,7 +953,7 @@ void CScriptDocument::applyOperationValue(_tScriptLgcObj& o, const QString& valu
     if (o.value_type == kValueConst)
         o.constValue = StrToL(value, 10);
     else
-        o.vpaddr_val = static_cast<uint32_t>(ScriptNumber(value));
+        o.vpaddr_val = typedVp(value);
 }
 
 void CScriptDocument::applyDefaultSlave(CMFCPropertyGridProperty* property)

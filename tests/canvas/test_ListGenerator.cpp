@@ -8,13 +8,21 @@
 #include "TestSupport.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/AppState.h"
+#include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "dialogs/CVirtualListCtrlDlg.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
 #include "project/CAddress.h"
 
+#include "KeyboardSupport.h"
+
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,8 +38,12 @@ using MainWindow = canvastesting::MainWindow;
 struct Canvas : canvastesting::Canvas {
     int answer = IDOK;
     ListGridSettings settings;
+    // The user's answer in the dialog itself, when set.
+    std::function<int(ListGridSettings&)> dialog;
     int RunListDialog(ListGridSettings& s) override
     {
+        if (dialog)
+            return dialog(s);
         if (answer == IDOK)
             s = settings;
         return answer;
@@ -207,6 +219,92 @@ TEST(ListGenerator, VpsOnlyForTheCellsMade)
     EXPECT_EQ(page.list()[127]->m_strAddress, "0x000180");
     EXPECT_EQ(page.newVps(), (QStringList{"0x000180", "0x000100"})) << "none for the cells left out";
     EXPECT_EQ(page.main.nodes.size(), 1u);
+}
+
+// The first address as people enter it into "Create Table": a Chinese
+// input method's full-width forms (typed, committed at once or one by
+// one), an address pasted with spaces and its line end: the cells and
+// their string VPs take the address typed. Any other text is refused whole
+// with one line, the field keeping the address it proposed, which the
+// cells then take; an address of more than 24 bits, or none, is refused by
+// OK with a box, and no cell is made.
+TEST(ListGenerator, TheFirstAddressAsPeopleEnterItIsTheVpOfTheFirstCell)
+{
+    using testsupport::Entry;
+    const QString refusal =
+        QStringLiteral("WARNING:The text \"%1\" is refused: a VP address is typed in hexadecimal digits (0-9, A-F)");
+    const struct {
+        const char* text;
+        Entry how;
+        uint32_t first; // 0: refused while entered (the proposal 0x000080 stays); 1: refused by OK
+    } cases[] = {
+        {"０ｘ０００４００", Entry::Typed, 0x400},
+        {"０Ｘ０００Ａ００", Entry::Committed, 0xA00},
+        {"0x０００ａ００", Entry::CommittedKeyByKey, 0xA00},
+        {" 0x000400\r\n", Entry::Pasted, 0x400},
+        {"\u3000０ｘ０００６００\n", Entry::Pasted, 0x600},
+        {"000400", Entry::Pasted, 0x400},
+        {"0x0000000400", Entry::Pasted, 0x400},
+        {"0:0x0200", Entry::Pasted, 0},
+        {"0x000400-Name", Entry::Pasted, 0},
+        {"0x00040G", Entry::Committed, 0},
+        {"0x 000400", Entry::Pasted, 0},
+        {"ｇ", Entry::Typed, 0},
+        {"0x1000400", Entry::Pasted, 1},
+        {"0x", Entry::Typed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" entered as " << int(c.how));
+        ListPage page;
+        DialogRecorder boxes;
+        const QString text = QString::fromUtf8(c.text);
+        QString shown;
+        page.canvas.dialog = [&](ListGridSettings& s) {
+            CVirtualListCtrlDlg dlg;
+            dlg.show();
+            QApplication::processEvents();
+            for (QLineEdit* count : {dlg.m_wndRows, dlg.m_wndColumns})
+                testsupport::enterAs(count, count == dlg.m_wndRows ? "1" : "2", Entry::Typed);
+            EXPECT_EQ(dlg.m_wndFirstAddress->text(), "0x000080") << "the proposal";
+            testsupport::enterAs(dlg.m_wndFirstAddress, text, c.how);
+            shown = dlg.m_wndFirstAddress->text();
+            dlg.OnOK();
+            if (dlg.result() != IDOK)
+                return IDCANCEL;
+            s = dlg.m_settings;
+            return IDOK;
+        };
+        page.drag({0, 0, 299, 150});
+        const uint32_t first = c.first > 1 ? c.first : 0x80;
+        if (c.first == 1) {
+            EXPECT_EQ(boxes.texts, QStringList{"Please enter a correct first address!"});
+            EXPECT_TRUE(page.list().isEmpty());
+            EXPECT_TRUE(page.newVps().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        if (c.first == 0) {
+            EXPECT_EQ(shown, "0x000080") << "the field keeps the address it proposed";
+            const QString said = c.how == Entry::Typed ? text.left(1) : text.trimmed();
+            EXPECT_EQ(page.output.all(), QStringList{refusal.arg(said)});
+        } else {
+            EXPECT_TRUE(page.output.all().isEmpty()) << page.output.all().join('\n').toStdString();
+        }
+        ASSERT_EQ(page.list().size(), 2);
+        EXPECT_EQ(page.newVps(), (QStringList{VpHexText(first), VpHexText(first + 128)}));
+        // The cells as the page file holds them, and their VPs in PAGES.BIN
+        // (+28 of a String Variable's record).
+        CWorkArea read;
+        ASSERT_TRUE(LoadPageBytes(StorePageBytes(page.area, kFileVersionStamp), kFileVersionStamp, read));
+        ASSERT_EQ(read.m_elementTable.GetElementList().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const CPageElement* cell = read.m_elementTable.GetElementList()[i];
+            EXPECT_EQ(cell->m_strAddress, VpHexText(first + 128 * uint32_t(i)));
+            const QByteArray r = CPageRecordBuilder().BuildStringVariableRecord(*cell);
+            ASSERT_GE(r.size(), 32);
+            EXPECT_EQ(qFromLittleEndian<uint32_t>(r.constData() + 28), first + 128 * uint32_t(i));
+        }
+    }
 }
 
 TEST(ListGenerator, TheDialogAndThePicture)

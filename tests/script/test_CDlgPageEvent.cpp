@@ -3,9 +3,18 @@
 // escape warning, and renaming in the list.
 #include "ListTesting.h"
 
+#include "app/core/AppState.h"
+#include "build/CPageRecordBuilder.h"
 #include "canvas/CWorkArea.h"
+#include "canvas/PageFile.h"
+#include "fw/ui/PropertyGridView.h"
+#include "project/VpAddressForms.h"
+#include "script/PageFunctionRules.h"
 #include "script/dialogs/CDlgPageEvent.h"
 
+#include "../support/KeyboardSupport.h"
+
+#include <QComboBox>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -255,6 +264,126 @@ TEST(PageEventDialog, TheAreaFormIsShownAndTheHexFormStored)
     f->m_strVpAddress = "0x08FF00";
     dialog.ShowRow(0);
     EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), "None");
+}
+
+// The function's VP as the page file and PAGES.BIN hold it: the VP text
+// the page reads back, and the VP of its page function record (+84).
+struct StoredVp {
+    QString text;
+    uint32_t record;
+};
+StoredVp storedVp(CWorkArea& area)
+{
+    CWorkArea read;
+    QString error;
+    if (!LoadPageBytes(StorePageBytes(area, kFileVersionStamp), kFileVersionStamp, read, &error))
+        return {QStringLiteral("<unread: %1>").arg(error), 0};
+    const CPageEvent* f = read.m_elementTable.FindPageFunction(0);
+    if (!f)
+        return {QStringLiteral("<no function>"), 0};
+    const QByteArray r = CPageRecordBuilder().BuildPageFunctionRecord(*f);
+    if (r.size() < 88)
+        return {f->m_strVpAddress, 0};
+    uint32_t vp = 0;
+    for (int i = 3; i >= 0; --i)
+        vp = vp << 8 | uint8_t(r[84 + i]);
+    return {f->m_strVpAddress, vp};
+}
+
+// The VP row offers "None" and the project's VPs, and takes no other text:
+// a key typed on it chooses the first listed VP that begins with it. A
+// text it is given is read as a VP typed into a VP row of the properties
+// grid: either display form in either mode, full-width forms as ASCII,
+// spaces and a line end around it dropped. A text that names no VP, an
+// area number past the end of its area among them (1:0x8000 would be the
+// first 64-bit VP), is refused with one line: the function, the page file
+// and its record in PAGES.BIN keep the VP, the row shows it again, and the
+// project is not marked modified.
+TEST(PageEventDialog, AVpTextIsTheVpItNamesOrRefusedWithOneLine)
+{
+    const QString refusal = QStringLiteral(
+        "WARNING:The text \"%1\" names no VP and is not taken: a VP is written as 0x and six hexadecimal digits "
+        "(0x080010) or in its area form (4:0x0008); the element keeps its VP");
+    const char* const held = "0x020004";
+    const struct {
+        const char* text;
+        const char* stored; // nullptr: refused, the function keeps its VP
+        uint32_t record;
+    } cases[] = {
+        {"４：０ｘ０００１", "0x080002", 0x080002},
+        {"０ｘ０３００００", "0x030000", 0x030000},
+        {"\u3000１：０ｘ００００", "0x020000", 0x020000},
+        {" 0x080000\r\n", "0x080000", 0x080000},
+        {"6:0x0004\n", "0x030008", 0x030008},
+        {"1:0x8000", nullptr, 0},
+        {"6:0x8000", nullptr, 0},
+        {"4:0x8000", nullptr, 0},
+        {"１：０ｘ８０００", nullptr, 0},
+        {"abc", nullptr, 0},
+        {"080000", nullptr, 0},
+        {"0x80000", nullptr, 0},
+        {"4:0x0000x", nullptr, 0},
+        // What the list offers.
+        {"None", "None", 0xFFFFFFFF},
+        {"无", "None", 0xFFFFFFFF},
+        {"0:0x0000-BUFF", "0x000000-BUFF", 0x000000},
+        {"0x02FFE0_Timer0", "0x02FFE0_Timer0", 0x02FFE0},
+    };
+    QStringList lines;
+    theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+    for (int mode : {kVpDisplayHex, kVpDisplayArea})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", \"" << c.text << "\"");
+            FunctionPage project;
+            project.p.g_VpDisplayMode = mode;
+            project.f->m_strCall = "VP := Value";
+            SetPageFunctionVp(*project.f, held);
+            CDlgPageEvent& dialog = project.open();
+            const QString shownBefore = value(dialog, CDlgPageEvent::kRowVpAddress);
+            ASSERT_EQ(shownBefore, mode == kVpDisplayArea ? "1:0x0002" : held);
+            project.p.m_bModified = 0;
+            lines.clear();
+            const QString text = QString::fromUtf8(c.text);
+            ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowVpAddress, text));
+            const QString stored = c.stored ? QString::fromUtf8(c.stored) : QString::fromLatin1(held);
+            EXPECT_EQ(project.f->m_strVpAddress, stored);
+            const StoredVp file = storedVp(project.area);
+            EXPECT_EQ(file.text, stored) << "the page file";
+            EXPECT_EQ(file.record, c.stored ? c.record : 0x020004u) << "PAGES.BIN";
+            if (c.stored) {
+                const QString named = stored == "None" || mode == kVpDisplayHex ? stored : VpAddressToDisplay(stored);
+                EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), named);
+                EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+                EXPECT_EQ(project.p.m_bModified, 1);
+            } else {
+                EXPECT_EQ(value(dialog, CDlgPageEvent::kRowVpAddress), shownBefore) << "the row shows the VP again";
+                EXPECT_EQ(lines, QStringList{refusal.arg(text.trimmed())});
+                EXPECT_EQ(project.f->m_strMaxValue, "2147483647");
+                EXPECT_EQ(project.p.m_bModified, 0);
+            }
+        }
+    theApp.SetOutputSink({});
+
+    // On the dialog as the user has it: a key typed on the open list
+    // chooses the first VP listed that begins with it.
+    FunctionPage project;
+    project.p.g_VpDisplayMode = kVpDisplayArea;
+    project.f->m_strCall = "VP := Value";
+    SetPageFunctionVp(*project.f, held);
+    CDlgPageEvent& dialog = project.open();
+    dialog.resize(760, 480);
+    dialog.show();
+    QApplication::processEvents();
+    for (const auto& [key, vp] : {std::pair{"6", "0x030000"}, std::pair{"4", "0x080000"}}) {
+        auto* list = qobject_cast<QComboBox*>(
+            dialog.GridView()->BeginEdit(dialog.GridRow(CDlgPageEvent::kRowVpAddress)));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->isEditable()) << "the row takes no typed text";
+        testsupport::typeKeys(list, QString::fromLatin1(key));
+        QApplication::processEvents();
+        EXPECT_EQ(project.f->m_strVpAddress, vp) << key;
+        EXPECT_EQ(storedVp(project.area).text, vp);
+    }
 }
 
 TEST(PageEventDialog, AValueTheEscapeRulesChangeIsWarnedAboutAndKeptCorrected)

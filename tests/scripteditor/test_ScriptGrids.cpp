@@ -202,6 +202,60 @@ TEST(ScriptGrids, LogicRowsFollowTheCommand)
     }
 }
 
+// A VP typed into the VP cells of a map object and of a logic object as
+// people type it: a Chinese input method's full-width forms are the VP
+// they show, spaces and a line end around it aside; the object and
+// Script.xml hold that VP. A text the cells do not read as a VP keeps
+// their own rules: "VP Address" takes only a free VP of the object's type.
+TEST(ScriptGrids, AVpTypedInFullWidthFormsIsTheVpItShows)
+{
+    Editor e;
+    D& d = e.doc;
+    const uint32_t map = e.addMap(0x080000, 2, 0x40010, 2);
+    const uint32_t logic = e.addLogic(scripttest::Command(kScriptWrite, -1, kValueVariable, 5, 0));
+    const struct {
+        bool onMap;
+        D::GridRow row;
+        const char* typed;
+        uint32_t vp;
+        const char* attribute;
+    } cases[] = {
+        {true, D::kRowVpAddress, "０ｘ０８０００４", 0x080004, "vpaddr=\"0x080004\""},
+        {true, D::kRowVpAddress, "\u3000０Ｘ０８００１０\r\n", 0x080010, "vpaddr=\"0x080010\""},
+        {true, D::kRowVpAddress, "０ｘ０８００ＦＦ", 0x080010, "vpaddr=\"0x080010\""}, // no free VP: unchanged
+        {false, D::kRowConditionVariable, "０ｘ０８０００ａ", 0x08000A, "vpaddr_condition=\"0x08000a\""},
+        {false, D::kRowConditionVariable, " 0x080004\n", 0x080004, "vpaddr_condition=\"0x080004\""},
+        {false, D::kRowOperationValue, "０ｘ０２００００", 0x020000, "vpaddr_val=\"0x020000\""},
+    };
+    // The tree item follows the map object as its VP is exchanged.
+    QStandardItem* mapItem = e.item(D::kItemMap, int(map));
+    ASSERT_NE(mapItem, nullptr);
+    e.select(D::kItemLogic, int(logic));
+    e.edit(D::kRowPerformCondition, ">=");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.onMap)
+            e.select(mapItem);
+        else
+            e.select(D::kItemLogic, int(logic));
+        e.edit(c.row, QString::fromUtf8(c.typed));
+        uint32_t held = 0;
+        if (c.onMap) {
+            const _tScriptMapObj* o = d.FindMapObject(uint32_t(D::KeyOf(mapItem)));
+            ASSERT_NE(o, nullptr);
+            held = o->vpaddr;
+        } else {
+            const _tScriptLgcObj* o = d.FindLogicObject(logic);
+            ASSERT_NE(o, nullptr);
+            held = c.row == D::kRowConditionVariable ? o->vpaddr_condition : o->vpaddr_val;
+        }
+        EXPECT_EQ(held, c.vp);
+        const QString xml = scripttest::TextOf(d.ScriptXmlBytes());
+        EXPECT_TRUE(xml.contains(QLatin1String(c.attribute), Qt::CaseInsensitive)) << c.attribute << "\n"
+                                                                                  << xml.toStdString();
+    }
+}
+
 TEST(ScriptGrids, SectionRenumbering)
 {
     for (int language : {0, 1}) {

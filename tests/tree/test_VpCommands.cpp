@@ -1,5 +1,6 @@
 // The VP commands of the resource tree in both display modes: each keeps
 // the tree's VP nodes and the project's address table in step.
+#include "KeyboardSupport.h"
 #include "ResourceTestSupport.h"
 
 #include "dialogs/CDlgAllocImage.h"
@@ -126,6 +127,109 @@ TEST(VpCommands, NewVpManualTakesTheTypedAddress)
         // Marked modified also when nothing was added.
         EXPECT_TRUE(t.p.m_bModified);
     }
+}
+
+// A VP address as people enter it into the manual VP and the array
+// dialogs, in both address forms: a Chinese input method's full-width
+// digits and letters (typed, committed at once or one by one), an address
+// pasted with spaces and its line end: the project's VP table and the tree
+// get the VP typed. Any other text, pasted or committed whole, or a key
+// that is no hexadecimal digit, is refused with one line: the field keeps
+// what it held, and Cancel leaves the project as it was.
+TEST(VpCommands, AVpAddressAsPeopleEnterItIsTheVpTypedOrRefusedWithOneLine)
+{
+    using testsupport::Entry;
+    const QString refusal =
+        QStringLiteral("WARNING:The text \"%1\" is refused: a VP address is typed in hexadecimal digits (0-9, A-F)");
+    const struct Field {
+        const char* name;
+        int mode, root;
+        UINT command;
+    } fields[] = {
+        {"manual 16-bit VP, hex form", kVpDisplayHex, NODE_VP16_ROOT, 33016},
+        {"manual 32-bit VP, area form", kVpDisplayArea, NODE_VP32_ROOT, 33016},
+        {"16-bit array, hex form", kVpDisplayHex, NODE_VP16_ROOT, 33122},
+        {"32-bit array, area form", kVpDisplayArea, NODE_VP32_ROOT, 33122},
+    };
+    // What is entered into each field, in the order of the fields (a first
+    // digit typed over the array's whole 16-bit address becomes "08", its
+    // area's prefix); nullptr: refused. The nodes the tree gets.
+    const struct {
+        const char* text[4];
+        Entry how;
+        const char* nodes[4];
+    } cases[] = {
+        {{"００１Ａ", "０００８", "０００２Ａ", "０００４"}, Entry::Typed,
+         {"0x08001A", "1:0x0008", "0x08002A-ARRAY00", "1:0x0004-ARRAY00"}},
+        {{"００１ａ", "０００ｅ", "０８００２ａ", "０００ｅ"}, Entry::Committed,
+         {"0x08001A", "1:0x000E", "0x08002A-ARRAY00", "1:0x000E-ARRAY00"}},
+        {{"００２０", "０００２", "０００２０", "０００２"}, Entry::CommittedKeyByKey,
+         {"0x080020", "1:0x0002", "0x080020-ARRAY00", "1:0x0002-ARRAY00"}},
+        {{" 001a \r\n", "\t0010\n", " 080040\r\n", "0006 \n"}, Entry::Pasted,
+         {"0x08001A", "1:0x0010", "0x080040-ARRAY00", "1:0x0006-ARRAY00"}},
+        {{"\u3000００１０\u3000", "０００８\n", "０８００４０\n", "\u3000０００６"}, Entry::Pasted,
+         {"0x080010", "1:0x0008", "0x080040-ARRAY00", "1:0x0006-ARRAY00"}},
+        {{"0x001A", "1:0x0008", "0x080020", "1:0x0004"}, Entry::Pasted, {}},
+        {{"00 1A", "-8", "08002G", "+4"}, Entry::Pasted, {}},
+        {{"１Ｇ", "ｚ", "０８００２Ｇ", "。"}, Entry::Committed, {}},
+        {{"x", "G", "ｘｙｚ", "g"}, Entry::Typed, {}},
+    };
+    for (const auto& c : cases)
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            const Field& field = fields[i];
+            const QString text = QString::fromUtf8(c.text[i]);
+            SCOPED_TRACE(testing::Message() << field.name << ", \"" << c.text[i] << "\" entered as " << int(c.how));
+            ResourceTree t;
+            t.p.g_VpDisplayMode = field.mode;
+            t.p.m_addressTable.AddBufferVp();
+            t.p.m_addressTable.RebuildFreeLists();
+            QString held, shown;
+            t.onModal = [&](QDialog* d) {
+                auto* manual = dynamic_cast<CDlgManualAllocVP*>(d);
+                auto* array = dynamic_cast<CDlgNewVpArray*>(d);
+                if (!manual && !array)
+                    return IDCANCEL;
+                d->show();
+                QApplication::processEvents();
+                if (array)
+                    array->SizeSpin()->setValue(1);
+                QLineEdit* edit = manual ? manual->AddressEdit() : array->FirstAddressEdit();
+                held = edit->text();
+                testsupport::enterAs(edit, text, c.how);
+                shown = edit->text();
+                if (!c.nodes[i])
+                    return IDCANCEL;
+                if (manual)
+                    manual->OnOk();
+                else
+                    array->OnOk();
+                return d->result() == IDOK ? IDOK : IDCANCEL;
+            };
+            QTreeWidgetItem* root = t.root(field.root);
+            const QStringList before = texts(root);
+            const QList<CAddress*>& list = field.root == NODE_VP16_ROOT ? t.p.GetVpN16List() : t.p.GetVpN32List();
+            const QList<int> tableBefore = addresses(list);
+            t.run(root, field.command);
+            QStringList added = texts(root);
+            for (const QString& b : before)
+                added.removeOne(b);
+            EXPECT_TRUE(t.boxes.empty()) << t.boxes.front().toStdString();
+            if (c.nodes[i]) {
+                EXPECT_EQ(added, QStringList{QString::fromLatin1(c.nodes[i])});
+                EXPECT_TRUE(t.lines.empty()) << t.lines.front().toStdString();
+                // The VP table holds the VP of the node.
+                const QString node = QString::fromLatin1(c.nodes[i]).left(8);
+                const QString hex = field.mode == kVpDisplayArea ? VpDisplayToAddress(node) : node;
+                EXPECT_TRUE(t.p.m_addressTable.FindAddress(hex)) << hex.toStdString();
+                EXPECT_EQ(addresses(list).size(), tableBefore.size() + 1);
+            } else {
+                EXPECT_EQ(shown, held) << "the field keeps what it held";
+                const QString said = c.how == Entry::Typed ? text.left(1) : text.trimmed();
+                EXPECT_EQ(t.lines, std::vector<QString>{refusal.arg(said)});
+                EXPECT_EQ(added, QStringList{});
+                EXPECT_EQ(addresses(list), tableBefore);
+            }
+        }
 }
 
 TEST(VpCommands, AnArrayOfThree16BitVps)
