@@ -1,5 +1,6 @@
 #include "build/CDownloadWorker.h"
 
+#include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/sys/DiskAccess.h"
 #include "fw/sys/SharedLibrary.h"
@@ -295,12 +296,14 @@ void CDownloadWorker::Sleep(int milliseconds)
 int CDownloadWorker::DownloadThreadProc()
 {
     m_state.m_bRunning = 1;
-    const QString output = m_job.projectDir + QStringLiteral("Output");
+    // The folders under the names they have, in whatever case: a project
+    // from a system whose names ignore case may hold "OUTPUT/FONT".
+    const QString output = fw::ResolvePath(m_job.projectDir, QStringLiteral("Output"));
     if (!QFileInfo(output).isDir()) {
         Finish(kDownloadNoOutputFolder);
         return -1;
     }
-    if (!QFileInfo(output + QStringLiteral("/Font")).isDir()) {
+    if (!QFileInfo(fw::ResolvePath(output, QStringLiteral("Font"))).isDir()) {
         Finish(kDownloadNoFontFolder);
         return -1;
     }

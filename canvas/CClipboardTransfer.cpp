@@ -1,9 +1,13 @@
 #include "canvas/CClipboardTransfer.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
+#include "fw/files/FileFailure.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
 #include "page/CPageElement.h"
 #include "page/CPageServices.h"
+#include "project/ProjectTexts.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -162,18 +166,29 @@ const LongField kLongFields[] = {
     {4480, &CPageElement::m_i64Param2},   {4488, &CPageElement::m_i64Param3},
 };
 
-QByteArray readWholeFile(const QString& path)
+// The bytes of the project's file `path`; false, with a line that names
+// it (as the saved project holds it) and the reason, when it cannot be
+// read.
+bool readWholeFile(const QString& path, QByteArray* bytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    if (f.open(QIODevice::ReadOnly)) {
+        *bytes = f.readAll();
+        if (f.error() == QFileDevice::NoError)
+            return true;
+    }
+    const QString why = FailureReasonText(fw::ReadFailureReason(path));
+    theApp.PrintOutput(OutputTextOf(OutputText::QuotedNotRead, {project().SavedPath(path), why}));
+    return false;
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    theApp.PrintOutput(OutputTextOf(OutputText::QuotedNotWritten, {project().SavedPath(path), f.errorString()}));
+    return false;
 }
 
 QString fileNameOf(const QString& path)
@@ -184,8 +199,8 @@ QString fileNameOf(const QString& path)
 
 int copyNamedFileBlock(const QString& path, int kind, const QString& name)
 {
-    const QByteArray bytes = readWholeFile(path);
-    if (bytes.isEmpty())
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes) || bytes.isEmpty())
         return 0xFFFF;
     ClipboardBlockHeader h;
     h.kind = static_cast<uint32_t>(kind);
@@ -450,11 +465,11 @@ int CClipboardTransfer::PasteElements(std::vector<std::unique_ptr<CPageElement>>
     return UnpackElementBlock(block, out) ? 1 : 0;
 }
 
-int CClipboardTransfer::CopyPage(const QString& path)
+int CClipboardTransfer::CopyPage(const QString& path, const QString& name)
 {
     if (!CreateClipDir())
         return 0xFFFF;
-    return copyNamedFileBlock(path, CLIP_PAGE, fileNameOf(path));
+    return copyNamedFileBlock(path, CLIP_PAGE, name.isEmpty() ? fileNameOf(path) : name);
 }
 
 int CClipboardTransfer::CopyBackgroundImage(const QString& path, const QString& name)
@@ -486,7 +501,10 @@ int CClipboardTransfer::CopyAnimation(const QString& folder, const QString& anim
     QByteArray payload;
     const QString dir = folder.endsWith('/') ? folder : folder + '/';
     for (const QString& frame : animation->m_frames) {
-        const QByteArray bytes = readWholeFile(dir + frame);
+        // Under the name the folder has, in whatever case; a frame that
+        // cannot be read goes empty, as a missing one does, and is said.
+        QByteArray bytes;
+        readWholeFile(fw::FileIn(dir, frame), &bytes);
         QByteArray head(kFileRecordHeadSize, '\0');
         put32(head.data(), kFileRecordHeadSize);
         putText(head.data() + 4, frame, kRecordTextChars);
@@ -525,7 +543,11 @@ bool CClipboardTransfer::UnpackAnimationBlock(const QByteArray& block, std::vect
     return true;
 }
 
-QString CClipboardTransfer::GetClipDir() { return project().GetResourceDir() + QStringLiteral("clipdir/"); }
+QString CClipboardTransfer::GetClipDir()
+{
+    const QString resource = project().GetResourceDir();
+    return resource.isEmpty() ? QString() : fw::FileIn(resource, QStringLiteral("clipdir")) + u'/';
+}
 
 bool CClipboardTransfer::CreateClipDir()
 {
@@ -561,8 +583,10 @@ int CClipboardTransfer::PasteAnimation(const QString& targetFolder, QStringList&
         return 0;
     const QString dir = targetFolder.endsWith('/') ? targetFolder : targetFolder + '/';
     int k = 0;
+    // Over a file of the folder in another case of the frame's name, never
+    // beside it.
     for (const ClipboardFile& f : files)
-        if (!f.bytes.isEmpty() && writeWholeFile(dir + f.name, f.bytes))
+        if (!f.bytes.isEmpty() && writeWholeFile(fw::FileIn(dir, f.name), f.bytes))
             frames.insert(k++, f.name);
     return 1;
 }

@@ -59,7 +59,9 @@ public:
     // Fills `out` with the elements rebuilt from the block, pop-up children
     // attached to their owners; 0 when there is no element block.
     static int PasteElements(std::vector<std::unique_ptr<CPageElement>>& out);
-    static int CopyPage(const QString& path);
+    // The page file `path` under `name` (its file name when empty): the
+    // name the project records, whatever case the file has.
+    static int CopyPage(const QString& path, const QString& name = {});
     static int CopyBackgroundImage(const QString& path, const QString& name);
     static int CopyIcon(const QString& path, const QString& name);
     static int CopyAnimation(const QString& folder, const QString& animationName);

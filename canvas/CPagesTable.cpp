@@ -232,7 +232,9 @@ int CPagesTable::CopyPage(const QString& path, QString* error)
         return -1;
     const QString newKey = PageKey(id);
     const QString display = newKey + QStringLiteral("-@") + key;
-    if (!copyPageFile(path, folder + newKey, display, error)) {
+    // Over a stale file of that name in another case, as over one of that
+    // very name, never beside it.
+    if (!copyPageFile(path, fw::FileIn(folder, newKey), display, error)) {
         m_pageIds.ReleaseID(id);
         return -1;
     }
@@ -262,7 +264,7 @@ int CPagesTable::CopyGlobalPage(QString& path, QString* error)
     const QString display = GlobalPageText(id, first, last);
     const QString newKey = display.left(6);
     const QString name = display + QStringLiteral("-@") + key;
-    if (!copyPageFile(path, folder + newKey, name, error)) {
+    if (!copyPageFile(path, fw::FileIn(folder, newKey), name, error)) {
         m_pageIds.ReleaseID(id);
         return -1;
     }
@@ -298,7 +300,7 @@ int CPagesTable::ChangePageId(int oldId, int newId)
     const QString folder = PageServices().GetPagesDir();
     if (!folder.isEmpty()) {
         const QString from = fw::FileIn(folder, PageKey(oldId));
-        const QString to = folder + newName.left(6);
+        const QString to = fw::FileIn(folder, newName.left(6));
         // A page file that cannot get its new name keeps the old number, so
         // that the entry and its file stay together.
         if (QFileInfo::exists(from) && !QFile::rename(from, to)) {

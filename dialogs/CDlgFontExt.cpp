@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/CDlgFontMake2.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "script/dialogs/CExListCtrl.h"
 
@@ -123,7 +124,7 @@ void CDlgFontExt::OnRemove()
     const QString folder = fonts.GetProjectFontFolder();
     if (folder.isEmpty())
         return;
-    for (const QString& file : {CFontLibrary::SettingsFileName(id), CFontLibrary::ExtMetricsFileName(id)})
-        if (QFile::exists(folder + file))
-            QFile::remove(folder + file);
+    for (const QString& name : {CFontLibrary::SettingsFileName(id), CFontLibrary::ExtMetricsFileName(id)})
+        if (const QString file = fw::FileIn(folder, name); QFile::exists(file))
+            QFile::remove(file);
 }

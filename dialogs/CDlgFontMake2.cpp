@@ -4,6 +4,7 @@
 #include "dialogs/FontBuilderSupport.h"
 #include "fonts/maker/CFontLibrary.h"
 #include "fonts/maker/FontCodeTables.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
 #include "fw/ui/DialogHook.h"
@@ -87,7 +88,7 @@ QString CDlgFontMake2::folder() const
 bool CDlgFontMake2::ReadSettingsFile()
 {
     const QString dir = folder();
-    if (dir.isEmpty() || !ReadFontSettingsFile(dir + CFontLibrary::SettingsFileName(m_nFontId), &m_settings))
+    if (dir.isEmpty() || !ReadFontSettingsFile(fw::FileIn(dir, CFontLibrary::SettingsFileName(m_nFontId)), &m_settings))
         return false;
     m_nWidth = m_settings.width;
     m_nHeight = m_settings.height;
@@ -97,7 +98,9 @@ bool CDlgFontMake2::ReadSettingsFile()
 bool CDlgFontMake2::WriteSettingsFile() const
 {
     const QString dir = folder();
-    return !dir.isEmpty() && WriteFontSettingsFile(dir + CFontLibrary::SettingsFileName(m_nFontId), m_settings);
+    // Back under the name it was found under, in whatever case.
+    return !dir.isEmpty() &&
+           WriteFontSettingsFile(fw::FileIn(dir, CFontLibrary::SettingsFileName(m_nFontId)), m_settings);
 }
 
 void CDlgFontMake2::buildControls()

@@ -7,6 +7,7 @@
 #include "fonts/maker/FontCodeTables.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/FileJournal.h"
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
@@ -766,7 +767,8 @@ void CDlgFontMaker::OnGenerate()
             // not reach the user's folder.
             fw::FileGroup group(fw::FolderKeepsNoPermissions(s.projectFolder) ? s.userFolder : s.projectFolder);
             const bool staged =
-                group.Write(s.projectFolder + file, bytes, &error) && group.Write(s.userFolder + file, bytes, &error);
+                group.Write(fw::FileIn(s.projectFolder, file), bytes, &error) &&
+                group.Write(s.userFolder + file, bytes, &error);
             if (m_bStop.load())
                 outcome = kCancelled;
             else if (staged && group.Commit(&error))

@@ -50,7 +50,8 @@ void CIconLibPropertyDlg::startThumbnailLoader()
     WaitForThumbnailLoader();
     m_wndIcons->clear();
     const bool own = m_strLibrary.left(6) == kOwnIcons;
-    QString folder = own ? m_pHost->GetIconsDir() : m_pHost->GetIconLibraryDir() + m_strLibrary.left(6);
+    // A library's folder under the name it has, in whatever case.
+    QString folder = own ? m_pHost->GetIconsDir() : fw::FileIn(m_pHost->GetIconLibraryDir(), m_strLibrary.left(6));
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     QList<CThumbnailLoader::Job> jobs;

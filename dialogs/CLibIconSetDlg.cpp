@@ -309,7 +309,8 @@ void CLibIconSetDlg::OnImportIcons()
                 theApp.PrintOutput(path + t.Tree(kTextIdTooLarge));
                 continue;
             }
-            const QString file = folder + iconKey(id) + extension;
+            // Over a picture of that name in another case, never beside it.
+            const QString file = fw::FileIn(folder, iconKey(id) + extension);
             if (!fw::gfx::SaveImage(picture, file, fw::gfx::SaveFormatForExtension(extension))) {
                 m_pLibrary->GetUsedIds().Remove(id);
                 theApp.PrintOutput(path + QLatin1Char(' ') + t.Tree(kTextIconImportFailed));

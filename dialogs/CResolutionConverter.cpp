@@ -8,6 +8,7 @@
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
 #include "fw/files/FolderLock.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/FolderPath.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/PlainFileName.h"
@@ -301,12 +302,34 @@ int CResolutionConverter::countTotal() const
     for (const auto& library : p.iconLibraries)
         total += int(library.icons.size());
     total += int(p.userFiles.size() + p.sounds.size());
-    const QString resource = p.sourceDir + QStringLiteral("Resource/");
-    total += QFileInfo::exists(resource + QStringLiteral("USRBIN/Usrbin.qxb")) ? 1 : 0;
-    total += QFileInfo::exists(resource + QStringLiteral("Wave/waves.data")) ? 1 : 0;
-    total += int(filesIn(resource + QStringLiteral("Font")).size());
-    total += int(filesIn(resource).size());
+    total += QFileInfo::exists(sourceOf(QStringLiteral("Resource/USRBIN/Usrbin.qxb"))) ? 1 : 0;
+    total += QFileInfo::exists(sourceOf(QStringLiteral("Resource/Wave/waves.data"))) ? 1 : 0;
+    total += int(filesIn(sourceOf(QStringLiteral("Resource/Font"))).size());
+    total += int(filesIn(sourceOf(QStringLiteral("Resource"))).size());
     return total;
+}
+
+QString CResolutionConverter::sourceOf(const QString& relative) const
+{
+    return fw::ResolvePath(m_plan.sourceDir, relative);
+}
+
+QString CResolutionConverter::targetOf(const QString& source) const
+{
+    return m_stage + source.mid(m_plan.sourceDir.size());
+}
+
+QStringList CResolutionConverter::soundFiles() const
+{
+    // A sound's file is its entry's file name with ".WAV", as the sound
+    // table imports, reads and compiles it; a file of the bare name, where
+    // there is one, is taken as it stands.
+    QStringList files;
+    for (const QString& name : m_plan.sounds) {
+        const bool bare = QFileInfo::exists(sourceOf(QStringLiteral("Resource/Wave/") + name));
+        files << (bare ? name : name + QStringLiteral(".WAV"));
+    }
+    return files;
 }
 
 void CResolutionConverter::advance(int items)
@@ -345,10 +368,11 @@ bool CResolutionConverter::copyFile(const QString& source, const QString& target
 
 bool CResolutionConverter::makeFolders()
 {
-    if (!makeFolder(m_stage + QStringLiteral("Resource"), m_stage + QStringLiteral("Resource"), &m_error))
+    const QString resource = targetOf(sourceOf(QStringLiteral("Resource")));
+    if (!makeFolder(resource, resource, &m_error))
         return false;
     for (const char* name : kResourceFolders) {
-        const QString folder = m_stage + QStringLiteral("Resource/") + QString::fromUtf8(name);
+        const QString folder = targetOf(sourceOf(QStringLiteral("Resource/") + QString::fromUtf8(name)));
         if (!makeFolder(folder, folder, &m_error))
             return false;
     }
@@ -357,7 +381,7 @@ bool CResolutionConverter::makeFolders()
 
 bool CResolutionConverter::convertTreeFile()
 {
-    const QString source = m_plan.sourceDir + m_plan.projectName + QStringLiteral(".xml");
+    const QString source = fw::FileIn(m_plan.sourceDir, m_plan.projectName + QStringLiteral(".xml"));
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = OutputTextOf(OutputText::QuotedNotRead, {source, FailureReasonText(fw::ReadFailureReason(source))});
@@ -613,13 +637,15 @@ bool CResolutionConverter::forEachInParallel(qsizetype count, const std::functio
 
 bool CResolutionConverter::convertPages(const QStringList& keys, const QString& folder)
 {
-    const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder;
-    const QString target = m_stage + QStringLiteral("Resource/") + folder;
-    if (!forEachInParallel(
-            keys.size(), [&](qsizetype i, QString* error) { return convertPage(source + keys[i], target + keys[i], error); }))
-        return false;
+    QStringList sources;
     for (const QString& key : keys)
-        m_written.append(target + key);
+        sources << sourceOf(QStringLiteral("Resource/") + folder + key);
+    if (!forEachInParallel(keys.size(), [&](qsizetype i, QString* error) {
+            return convertPage(sources[i], targetOf(sources[i]), error);
+        }))
+        return false;
+    for (const QString& source : std::as_const(sources))
+        m_written.append(targetOf(source));
     return true;
 }
 
@@ -647,8 +673,8 @@ bool CResolutionConverter::convertPictures(const QList<Picture>& pictures)
 
 bool CResolutionConverter::copyFonts()
 {
-    const QString source = m_plan.sourceDir + QStringLiteral("Resource/Font/");
-    const QString target = m_stage + QStringLiteral("Resource/Font/");
+    const QString source = sourceOf(QStringLiteral("Resource/Font/"));
+    const QString target = targetOf(source);
     if (!QFileInfo(source).isDir()) {
         m_error = OutputTextOf(OutputText::FontFolderMissing, {source});
         return false;
@@ -667,17 +693,17 @@ bool CResolutionConverter::copyFonts()
 
 bool CResolutionConverter::copyListed(const QString& folder, const QStringList& names, const QString& index)
 {
-    const QString source = m_plan.sourceDir + QStringLiteral("Resource/") + folder;
-    const QString target = m_stage + QStringLiteral("Resource/") + folder;
     for (const QString& name : names) {
-        if (!m_keepGoing->load() || !copyFile(source + name, target + name))
+        const QString source = sourceOf(QStringLiteral("Resource/") + folder + name);
+        if (!m_keepGoing->load() || !copyFile(source, targetOf(source)))
             return false;
         advance();
     }
     // The index of a folder that lists nothing may never have been written.
-    if (!QFileInfo::exists(source + index) && names.isEmpty())
+    const QString source = sourceOf(QStringLiteral("Resource/") + folder + index);
+    if (!QFileInfo::exists(source) && names.isEmpty())
         return true;
-    if (!copyFile(source + index, target + index))
+    if (!copyFile(source, targetOf(source)))
         return false;
     advance();
     return true;
@@ -695,14 +721,14 @@ void CResolutionConverter::copyRemainingResourceFiles()
 {
     // Files directly in "Resource/" go along where they can; one that cannot
     // be copied does not stop the conversion.
-    const QString source = m_plan.sourceDir + QStringLiteral("Resource/");
+    const QString source = sourceOf(QStringLiteral("Resource/"));
+    const QString target = targetOf(source);
     for (const QString& name : filesIn(source)) {
         if (!m_keepGoing->load())
             return;
         if (!fw::IsTransientFileName(name) &&
-            fw::CopyFileTo(source + name, m_stage + QStringLiteral("Resource/") + name, nullptr,
-                           fw::Durability::Deferred))
-            m_written.append(m_stage + QStringLiteral("Resource/") + name);
+            fw::CopyFileTo(source + name, target + name, nullptr, fw::Durability::Deferred))
+            m_written.append(target + name);
         advance();
     }
 }
@@ -745,20 +771,25 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
         return false;
     }
     m_stage = withSlash(stage);
+    // Every file and folder of the project is read under the name it has
+    // (a project from a system whose names ignore case holds them in any
+    // case), and the new project takes those names.
+    const fw::FolderLookupScope lookups;
 
     auto picturesOf = [&](const QStringList& names, const QString& folder, const QSize& fixed) {
         QList<Picture> list;
-        for (const QString& name : names)
-            list.append({p.sourceDir + QStringLiteral("Resource/") + folder + name + QStringLiteral(".bmp"),
-                         m_stage + QStringLiteral("Resource/") + folder + name + QStringLiteral(".bmp"), fixed,
-                         false});
+        for (const QString& name : names) {
+            const QString source = sourceOf(QStringLiteral("Resource/") + folder + name + QStringLiteral(".bmp"));
+            list.append({source, targetOf(source), fixed, false});
+        }
         return list;
     };
     // The folders of the animations or icon libraries `of` in the resource
     // folder `under`.
     auto subfolders = [&](const QString& under, const auto& of) {
         for (const auto& entry : of)
-            if (!makeFolder(m_stage + QStringLiteral("Resource/") + under + entry.folder, entry.folder, &m_error))
+            if (!makeFolder(targetOf(sourceOf(QStringLiteral("Resource/") + under + entry.folder)), entry.folder,
+                            &m_error))
                 return false;
         return true;
     };
@@ -766,17 +797,17 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
     // extension names.
     QList<Picture> libraryIcons;
     for (const auto& library : p.iconLibraries)
-        for (const QString& icon : library.icons)
-            libraryIcons.append({p.sourceDir + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
-                                 m_stage + QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon,
-                                 QSize(), false,
+        for (const QString& icon : library.icons) {
+            const QString source = sourceOf(QStringLiteral("Resource/IconLibrary/") + library.folder + u'/' + icon);
+            libraryIcons.append({source, targetOf(source), QSize(), false,
                                  fw::gfx::SaveFormatForExtension(icon.mid(icon.lastIndexOf(u'.')).toLower())});
+        }
     QList<Picture> frames;
     for (const auto& animation : p.animations)
-        for (const QString& frame : animation.frames)
-            frames.append({p.sourceDir + QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame,
-                           m_stage + QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame, QSize(),
-                           true});
+        for (const QString& frame : animation.frames) {
+            const QString source = sourceOf(QStringLiteral("Resource/Animations/") + animation.folder + u'/' + frame);
+            frames.append({source, targetOf(source), QSize(), true});
+        }
 
     bool ok = step(makeFolders()) && step(convertTreeFile()) &&
               step(convertPages(p.globalPages, QStringLiteral("Global Pages/"))) &&
@@ -789,7 +820,7 @@ bool CResolutionConverter::Run(const std::atomic<bool>& keepGoing, const std::fu
               step(copyFonts()) && step(subfolders(QStringLiteral("Animations/"), p.animations)) &&
               step(convertPictures(frames)) &&
               step(copyListed(QStringLiteral("USRBIN/"), p.userFiles, QStringLiteral("Usrbin.qxb"))) &&
-              step(copyListed(QStringLiteral("Wave/"), p.sounds, QStringLiteral("waves.data"))) &&
+              step(copyListed(QStringLiteral("Wave/"), soundFiles(), QStringLiteral("waves.data"))) &&
               step(writeProjectFile());
     if (ok) {
         copyRemainingResourceFiles();

@@ -146,6 +146,13 @@ private:
     bool copyFile(const QString& source, const QString& target);
     bool writeFile(const QString& path, const QByteArray& bytes);
     int countTotal() const;
+    // The project's entry `relative` (below its folder) under the name it
+    // has there, in whatever case; and the same entry of the new project,
+    // which takes the project's names as they are.
+    QString sourceOf(const QString& relative) const;
+    QString targetOf(const QString& source) const;
+    // The files of the plan's sounds in "Resource/Wave/".
+    QStringList soundFiles() const;
 
     ResolutionConversionPlan m_plan;
     QString m_stage; // the staging folder standing in for the target, ends in "/"

@@ -2,6 +2,7 @@
 
 #include "fonts/GlyphTables.h"
 #include "fonts/maker/CFontLibrary.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/GlyphFace.h"
 #include "fw/text/CodePage.h"
@@ -657,7 +658,7 @@ void CFontSimulator::drawTrueTypeText(Canvas& c, const char* text, int length)
     // inside the font folder is read.
     if (!slot || folder.isEmpty() || !CFontLibrary::IsPlainFileName(slot->name))
         return;
-    const QString path = folder + slot->name;
+    const QString path = fw::FileIn(folder, slot->name);
     if (!QFileInfo(path).isFile() || m_fullHeight == 0)
         return;
     if (!m_ttf || m_ttfPath != path || m_ttfSize != m_fullHeight) {

@@ -88,11 +88,12 @@ QString CPageElement::IconPicturePath(const QString& icon, const QString& librar
         const QString file = services.GetIconFileName(icon);
         return fw::FileIn(services.GetIconsDir(), file + QStringLiteral(".bmp"));
     }
-    QString path = services.GetIconLibraryDir() + library + QLatin1Char('/') + icon;
+    QString file = library + QLatin1Char('/') + icon;
     QString stored;
     if (services.FindLibraryIcon(library, StrToL(QStringView(icon).right(4), 10), &stored))
-        path += stored.right(4);
-    return path;
+        file += stored.right(4);
+    // The library's folder and picture under the names they have.
+    return fw::FileIn(services.GetIconLibraryDir(), file);
 }
 
 void CPageElement::FitToIcon(QString& icon, const QString& library)

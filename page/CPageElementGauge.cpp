@@ -4,6 +4,7 @@
 #include "page/CPageElement.h"
 
 #include "app/core/CMultilingual.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "page/CNeedleFrameGenerator.h"
 #include "page/CPageServices.h"
@@ -60,7 +61,7 @@ QString CPageElement::GaugePicturePath(const QString& iconName)
     const QString folder = PageServices().GetIconsDir();
     if (file.isEmpty() || folder.isEmpty())
         return {};
-    return folder + file + QStringLiteral(".bmp");
+    return fw::FileIn(folder, file + QStringLiteral(".bmp"));
 }
 
 TachometerRecord CPageElement::MakeTachometerRecord()

@@ -139,7 +139,7 @@ bool CProjectManager::CopyModbusXml()
     const QString output = GetModuleOutputDir();
     if (resource.isEmpty() || output.isEmpty())
         return false;
-    const QString source = resource + QStringLiteral("Modbus.xml");
+    const QString source = fw::FileIn(resource, QStringLiteral("Modbus.xml"));
     if (!QFileInfo(source).isFile())
         return true;
     const QString target = output + QStringLiteral("Modbus.xml");

@@ -3,6 +3,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "project/CProjectManager.h"
 #include "dialogs/CIconLibPropertyDlg.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/PropertyGridView.h"
 #include "properties/CMyColorDialog.h"
@@ -78,8 +79,10 @@ bool CMyComboGridProperty::OnClickBrowse(fw::CPropertyGridView* view)
 {
     if (!m_bBrowseMode)
         return false;
-    QString folder = theApp.m_projectManager.GetProjectDir() + m_strResourceFolder;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString relative = m_strResourceFolder;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The dialog starts in the folder under the name it has, in any case.
+    const QString folder = fw::ResolvePath(theApp.m_projectManager.GetProjectDir(), relative);
     m_bBrowsePressed = 1;
     const QString path =
         fw::GetOpenFileName(view, QString(), QStringLiteral("(*.bmp)|*.bmp||"), folder);

@@ -2,6 +2,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/PropertyGrid.h"
 #include "page/CPageElement.h"
 #include "project/BitmapKeyMark.h"
@@ -466,7 +467,9 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
             if (!a || a->GetName().left(6) != key || a->m_frames.isEmpty() || !isPlainFileName(a->GetName()) ||
                 !isPlainFileName(a->m_frames[0]))
                 continue;
-            const QString frame = project.GetAnimationsDir() + a->GetName() + QStringLiteral("/") + a->m_frames[0];
+            // The animation's folder is its key; the folder and the frame
+            // are found under the names they have, in whatever case.
+            const QString frame = fw::FileIn(project.GetAnimationsDir(), key + u'/' + a->m_frames[0]);
             if (QFile::exists(frame)) {
                 path = frame;
                 break;
@@ -480,7 +483,7 @@ int CPropertiesWnd::CheckElementImageMark(CPageElement* element, CMFCPropertyGri
         const QString file = project.GetIconBmpFileName(element->m_strIcon);
         if (!isPlainFileName(file))
             return 0;
-        path = project.GetIconsDir() + file;
+        path = fw::FileIn(project.GetIconsDir(), file);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -154,7 +154,9 @@ int CAnimationTable::CreateAnimation()
     auto* package = new CAniPackage;
     package->SetId(id);
     package->SetName(animationKey(id));
-    if (!m_pHost->CreateFolderPath(m_pHost->GetAnimationsDir() + package->GetName())) {
+    // A folder of that name in another case is the animation's, as one of
+    // that very name would be.
+    if (!m_pHost->CreateFolderPath(fw::FileIn(m_pHost->GetAnimationsDir(), package->GetName()))) {
         delete package;
         return -1;
     }

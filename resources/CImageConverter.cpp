@@ -3,6 +3,7 @@
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
+#include "fw/files/FolderListing.h"
 #include "fw/gfx/ImageIO.h"
 #include "page/ResourceNames.h"
 #include "project/ProjectTexts.h"
@@ -226,7 +227,7 @@ int CImageConverter::RestoreFromJpegCompanion(const QString& bitmapPath)
         return fail(OutputTextOf(OutputText::FileDoesNotExist, {bitmapPath}));
     if (m_strIconsDir.isEmpty())
         return fail(OutputTextOf(OutputText::NoIconsFolderFor, {bitmapPath}));
-    const QString companion = m_strIconsDir + FileTitleFromPath(bitmapPath).left(6) + QStringLiteral(".jpg");
+    const QString companion = fw::FileIn(m_strIconsDir, FileTitleFromPath(bitmapPath).left(6) + QStringLiteral(".jpg"));
     QString error;
     const QImage image = fw::gfx::LoadImageFrame(companion, 0, &error);
     if (image.isNull())

@@ -84,7 +84,7 @@ int CTable::changeId(int oldId, int newId, const QString& folder, const char* pr
     if (!fw::IsPlainFileName(newName + QStringLiteral(".bmp")))
         return 0;
     const QString oldFile = fw::FileIn(folder, u->GetFileName() + QStringLiteral(".bmp"));
-    const QString newFile = folder + newName + QStringLiteral(".bmp");
+    const QString newFile = fw::FileIn(folder, newName + QStringLiteral(".bmp"));
     u->m_nId = newId;
     u->SetName(newName);
     // A picture that exists must really move; a stale file already under
@@ -97,9 +97,9 @@ int CTable::changeId(int oldId, int newId, const QString& folder, const char* pr
     }
     u->SetFileName(newName);
     if (QLatin1String(prefix) == QLatin1String("DI")) {
-        const QString oldCompanion = folder + ResourceKey("DI", oldId) + QStringLiteral(".jpg");
+        const QString oldCompanion = fw::FileIn(folder, ResourceKey("DI", oldId) + QStringLiteral(".jpg"));
         if (QFile::exists(oldCompanion))
-            QFile::rename(oldCompanion, folder + ResourceKey("DI", newId) + QStringLiteral(".jpg"));
+            QFile::rename(oldCompanion, fw::FileIn(folder, ResourceKey("DI", newId) + QStringLiteral(".jpg")));
     }
     return 1;
 }

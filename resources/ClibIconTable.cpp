@@ -242,7 +242,9 @@ int ClibIconTable::CreateLibrary()
     library->SetHost(m_pHost);
     library->SetId(id);
     library->SetName(libraryKey(id));
-    if (!m_pHost->CreateFolderPath(m_pHost->GetIconLibraryDir() + library->GetName())) {
+    // A folder of that name in another case is the library's, as one of
+    // that very name would be.
+    if (!m_pHost->CreateFolderPath(fw::FileIn(m_pHost->GetIconLibraryDir(), library->GetName()))) {
         delete library;
         return -1;
     }
@@ -528,12 +530,13 @@ int ClibIconPackage::ImportLicon(const QString& path, const QString& folderName)
         PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
         return 0;
     }
-    const QString folder = m_pHost->GetIconLibraryDir() + folderName + QLatin1Char('/');
+    // The folder and each picture under the names they have, in any case.
+    const QString folder = fw::FileIn(m_pHost->GetIconLibraryDir(), folderName) + QLatin1Char('/');
     for (const LiconRecord& r : records) {
         QString extension = DetectImageType(r.file);
         if (extension.isEmpty())
             extension = QStringLiteral(".bmp");
-        const QString file = folder + QString::asprintf("LDI%04d", r.id) + extension;
+        const QString file = fw::FileIn(folder, QString::asprintf("LDI%04d", r.id) + extension);
         if (!fw::WriteFileAtomic(file, r.file, &error)) {
             PrintOutput(ResourceText(kTextImportFailed) + QStringLiteral(" \"%1\": %2").arg(path, error));
             return 0;

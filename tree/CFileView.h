@@ -270,9 +270,10 @@ private:
     void newFolder(int folderKind);
     // Delete Folder: an empty folder goes, one with children stays.
     void deleteFolder();
-    // The page file of a node: pages or global pages folder + its key.
+    // The page file of a node: its key in the pages or global pages folder,
+    // in whatever case the folder has it.
     QString pageFileOf(QTreeWidgetItem* item) const;
-    void copyPageFile(const QString& path);
+    void copyPageFile(QTreeWidgetItem* item);
     void pasteInto(bool globalPage);
     void deletePageNode(bool globalPage);
     void runPageFunctions(bool globalPage);

@@ -7,6 +7,7 @@
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
 #include "dialogs/CLibIconSetDlg.h"
+#include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/DialogHook.h"
 #include "tree/CViewTree.h"
@@ -135,8 +136,10 @@ void CFileView::OnOpenLua()
     if (!item)
         return;
     const QString name = item->text(0);
-    // Only a plain name is joined to the folder.
-    const int value = fw::IsPlainEntryName(name) ? shellOpen()(project().GetUserBinDir() + name) : 2;
+    // Only a plain name is joined to the folder, and the file opened is the
+    // one of that name in whatever case it has: the editor it opens in
+    // saves it there, not into a second file beside it.
+    const int value = fw::IsPlainEntryName(name) ? shellOpen()(fw::FileIn(project().GetUserBinDir(), name)) : 2;
     if (value <= 32) {
         const QString text = ShellOpenErrorText(value);
         if (!text.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "dialogs/CLibIconSetDlg.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "tree/CViewTree.h"
 
@@ -330,7 +331,7 @@ void CFileView::PreviewSelectedImage(bool activate)
     if (file.isEmpty())
         return;
     if (CMainWindowLink* link = theApp.GetMainWindowLink())
-        link->ShowImage(folder + file + QStringLiteral(".bmp"), activate);
+        link->ShowImage(fw::FileIn(folder, file + QStringLiteral(".bmp")), activate);
 }
 
 void CFileView::OnRename() { m_tree->BeginRename(); }

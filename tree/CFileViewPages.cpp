@@ -11,6 +11,7 @@
 #include "canvas/view/CorvaneView.h"
 #include "dialogs/CDlgNewVpArray.h"
 #include "dialogs/CDlgSetPageRange.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "tree/CViewTree.h"
 
@@ -41,7 +42,7 @@ QString CFileView::pageFileOf(QTreeWidgetItem* item) const
 {
     CProjectManager& p = project();
     const QString folder = KindOf(item) == NODE_GLOBAL_PAGE ? p.GetGlobalPagesDir() : p.GetPagesDir();
-    return folder + item->text(0).left(6);
+    return fw::FileIn(folder, item->text(0).left(6));
 }
 
 void CFileView::OnNewPageArray()
@@ -89,23 +90,24 @@ void CFileView::OnNewGlobalPageFolder() { newFolder(NODE_GLOBAL_PAGE_FOLDER); }
 void CFileView::OnDeletePageFolder() { deleteFolder(); }
 void CFileView::OnDeleteGlobalPageFolder() { deleteFolder(); }
 
-void CFileView::copyPageFile(const QString& path)
+void CFileView::copyPageFile(QTreeWidgetItem* item)
 {
     project().SavePageDocuments();
-    if (CClipboardTransfer::CopyPage(path) == 1)
+    // The file in whatever case it has, under the name the project gives it.
+    if (CClipboardTransfer::CopyPage(pageFileOf(item), item->text(0).left(6)) == 1)
         theApp.PrintOutput(output(7));
 }
 
 void CFileView::OnCopyPage()
 {
     if (QTreeWidgetItem* item = m_tree->currentItem(); item && KindOf(item) == NODE_PAGE)
-        copyPageFile(pageFileOf(item));
+        copyPageFile(item);
 }
 
 void CFileView::OnCopyGlobalPage()
 {
     if (QTreeWidgetItem* item = m_tree->currentItem(); item && KindOf(item) == NODE_GLOBAL_PAGE)
-        copyPageFile(pageFileOf(item));
+        copyPageFile(item);
 }
 
 void CFileView::pasteInto(bool globalPage)

@@ -9,6 +9,7 @@
 #include "dialogs/CDlgSelectFont.h"
 #include "dialogs/CDlgSetPwd.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
@@ -56,7 +57,7 @@ void CFileView::OnImportWave()
         // would name a sound the module never gets.
         const QString folder = p.GetWaveDir();
         QString error;
-        if (!folder.isEmpty() && !fw::CopyFileAtomic(file, folder + text + QStringLiteral(".WAV"), &error)) {
+        if (!folder.isEmpty() && !fw::CopyFileAtomic(file, fw::FileIn(folder, text + QStringLiteral(".WAV")), &error)) {
             p.m_waveInfo.RemoveWave(text);
             theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
             continue;

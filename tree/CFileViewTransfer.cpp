@@ -96,7 +96,8 @@ void CFileView::OnCopyAnimation()
     const QString text = item->text(0);
     if (text.left(6).size() < 6)
         return;
-    if (CClipboardTransfer::CopyAnimation(project().GetAnimationsDir() + text.left(6) + QStringLiteral("/"), text) == 1)
+    // The folder under the name it has, in whatever case.
+    if (CClipboardTransfer::CopyAnimation(fw::FileIn(project().GetAnimationsDir(), text.left(6)) + u'/', text) == 1)
         theApp.PrintOutput(output(7));
 }
 
@@ -153,7 +154,7 @@ void CFileView::OnPasteAnimation()
     if (CAniPackage* package = p.FindAnimation(name)) {
         QStringList frames;
         QString copiedName;
-        if (CClipboardTransfer::PasteAnimation(p.GetAnimationsDir() + name + QStringLiteral("/"), frames, copiedName)) {
+        if (CClipboardTransfer::PasteAnimation(fw::FileIn(p.GetAnimationsDir(), name) + u'/', frames, copiedName)) {
             for (const QString& frame : frames)
                 package->AddFrame(frame);
             // The frames keep the size they were copied with.

@@ -5,6 +5,7 @@
 #include "canvas/CPagesTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/files/PlainFileName.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/text/StrToL.h"
@@ -308,7 +309,7 @@ QString CImExportPage::PackImage(const QString& name, int mode, fw::ZipWriter& a
     CProjectManager& p = project();
     if (!fw::IsPlainEntryName(name + QStringLiteral(".bmp")))
         return kNone;
-    const QString source = (mode == 2 ? p.GetIconsDir() : p.GetBkgImagesDir()) + name + QStringLiteral(".bmp");
+    const QString source = fw::FileIn(mode == 2 ? p.GetIconsDir() : p.GetBkgImagesDir(), name + QStringLiteral(".bmp"));
     if (!QFileInfo(source).isFile())
         return kNone;
     QString stripped = name;

@@ -6,6 +6,7 @@
 #include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FolderListing.h"
 #include "project/FileGroupTelling.h"
 #include "project/ProjectTexts.h"
 
@@ -137,7 +138,8 @@ bool CFontBuildJob::run(const CFontSettings* settings)
     const auto write = [&](const QString& name, const std::function<bool(const QString&)>& writer, int failedText) {
         if (StopRequested())
             return;
-        if (!dir.isEmpty() && group.Produce(dir + name, writer)) {
+        // Over a file of that name in another case, never beside it.
+        if (!dir.isEmpty() && group.Produce(fw::FileIn(dir, name), writer)) {
             written << name;
         } else if (!StopRequested()) {
             PrintOutput(texts.Output(failedText));
@@ -182,11 +184,11 @@ bool CFontBuildJob::run(const CFontSettings* settings)
             old << CFontLibrary::UserFontFileName(letter, id, m_nWidth, m_nHeight);
         old << CFontLibrary::ExtMetricsFileName(id);
         for (const QString& name : old)
-            if (!written.contains(name) && QFileInfo(dir + name).isFile())
-                allWritten = group.Remove(dir + name) && allWritten;
+            if (const QString file = fw::FileIn(dir, name); !written.contains(name) && QFileInfo(file).isFile())
+                allWritten = group.Remove(file) && allWritten;
         QString why;
         if (allWritten && settings &&
-            !group.Write(dir + CFontLibrary::SettingsFileName(id), BuildFontSettings(*settings), &why)) {
+            !group.Write(fw::FileIn(dir, CFontLibrary::SettingsFileName(id)), BuildFontSettings(*settings), &why)) {
             PrintOutput(FillTextMarkers(texts.Output(OutputText::ErrorLine), {why}));
             allWritten = false;
         }

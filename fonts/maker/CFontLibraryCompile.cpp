@@ -6,6 +6,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/CProjectManager.h"
 #include "project/CXmlDocHelper.h"
@@ -74,17 +75,18 @@ bool CFontLibrary::CompileFonts()
                 {UserFontFileName('F', slot.id, slot.height, slot.height), "F"},
                 {UserFontFileName('E', slot.id, slot.height, slot.height), "E"},
             };
+            // Each file under the name the folder has, in whatever case.
             for (const auto& f : files)
-                if (isFile(projectFolder + f.source))
-                    ok = copyFont(projectFolder + f.source,
-                                  output + QString::asprintf("f%04d%s.bin", slot.id, f.suffix)) && ok;
+                if (const QString source = fw::FileIn(projectFolder, f.source); isFile(source))
+                    ok = copyFont(source, output + QString::asprintf("f%04d%s.bin", slot.id, f.suffix)) && ok;
         }
     }
 
     if (m_pProject->ModelSupports(QStringLiteral("TTF"))) {
         for (const __Font_Library_Info& slot : m_extFontList) {
-            if (!projectFolder.isEmpty() && IsPlainFileName(slot.name) && isFile(projectFolder + slot.name))
-                ok = copyFont(projectFolder + slot.name, output + QString::asprintf("f%04d.ttf", slot.id)) && ok;
+            const QString source = projectFolder.isEmpty() ? QString() : fw::FileIn(projectFolder, slot.name);
+            if (!source.isEmpty() && IsPlainFileName(slot.name) && isFile(source))
+                ok = copyFont(source, output + QString::asprintf("f%04d.ttf", slot.id)) && ok;
         }
         CopyCodePageTable(output);
     }

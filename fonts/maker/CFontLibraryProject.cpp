@@ -310,7 +310,7 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
             settings.dbcsWidthOn = 0;
             settings.dbcsWidth = 32;
             if (!fontFolder.isEmpty())
-                ReadFontSettingsFile(fontFolder + SettingsFileName(id), &settings);
+                ReadFontSettingsFile(fw::FileIn(fontFolder, SettingsFileName(id)), &settings);
             slot->dbcsWidthOn = static_cast<uint32_t>(settings.dbcsWidthOn);
             slot->dbcsWidth = static_cast<uint16_t>(settings.dbcsWidth);
             slot->name = text2;
@@ -467,9 +467,9 @@ void CFontLibrary::DeleteUserFont(uint16_t id)
     const QString folder = GetProjectFontFolder();
     if (!folder.isEmpty()) {
         for (char letter : {'A', 'B'})
-            QFile::remove(folder + UserFontFileName(letter, id, slot->width, slot->height));
+            QFile::remove(fw::FileIn(folder, UserFontFileName(letter, id, slot->width, slot->height)));
         for (char letter : {'C', 'D', 'E', 'F', 'G'})
-            QFile::remove(folder + UserFontFileName(letter, id, slot->height, slot->height));
+            QFile::remove(fw::FileIn(folder, UserFontFileName(letter, id, slot->height, slot->height)));
     }
     slot->height = 0;
     slot->width = 0;
@@ -484,8 +484,8 @@ void CFontLibrary::DeleteExtFont(uint16_t id)
         return;
     const QString folder = GetProjectFontFolder();
     // The slot's name is a file of the font folder, never a path elsewhere.
-    if (!folder.isEmpty() && IsPlainFileName(slot->name) && QFileInfo(folder + slot->name).isFile())
-        QFile::remove(folder + slot->name);
+    if (!folder.isEmpty() && IsPlainFileName(slot->name) && QFileInfo(fw::FileIn(folder, slot->name)).isFile())
+        QFile::remove(fw::FileIn(folder, slot->name));
     slot->height = 0;
     slot->width = 0;
     slot->type = 0;
@@ -582,14 +582,17 @@ void CFontLibrary::loadUserFontFiles(_FONT_Ext_File_Data& entry, const __Font_Li
     const QString folder = GetProjectFontFolder();
     if (folder.isEmpty() || slot.name.isEmpty())
         return;
+    // Each file under the name the folder has, in whatever case.
     if (slot.type == kFontKindUserHalf || slot.type == kFontKindUserBoth) {
-        entry.dataA = ReadWholeFile(folder + UserFontFileName('A', slot.id, slot.width, slot.height), &entry.sizeA);
-        entry.dataB = ReadWholeFile(folder + UserFontFileName('B', slot.id, slot.width, slot.height), &entry.sizeB);
+        entry.dataA =
+            ReadWholeFile(fw::FileIn(folder, UserFontFileName('A', slot.id, slot.width, slot.height)), &entry.sizeA);
+        entry.dataB =
+            ReadWholeFile(fw::FileIn(folder, UserFontFileName('B', slot.id, slot.width, slot.height)), &entry.sizeB);
     }
     if (slot.type == kFontKindUserFull || slot.type == kFontKindUserBoth) {
         if (const char letter = fullWidthLetter(m_nCodePage))
-            entry.dataCp =
-                ReadWholeFile(folder + UserFontFileName(letter, slot.id, slot.height, slot.height), &entry.sizeCp);
+            entry.dataCp = ReadWholeFile(
+                fw::FileIn(folder, UserFontFileName(letter, slot.id, slot.height, slot.height)), &entry.sizeCp);
     }
 }
 
@@ -633,7 +636,7 @@ void CFontLibrary::ReloadModuleFontData(uint16_t id, const QString& name, const 
     // else the project's.
     QString folder = GetProjectFontFolder();
     for (const QString& f : {GetProgramFontFolder(), GetUserFontFolder()}) {
-        if (QFileInfo(f + file).isFile()) {
+        if (QFileInfo(fw::FileIn(f, file)).isFile()) {
             folder = f;
             break;
         }
@@ -655,8 +658,9 @@ void CFontLibrary::ReloadModuleFontData(uint16_t id, const QString& name, const 
     const __Font_Library_Info* slot = FindModuleFontById(id);
     if (!slot)
         return;
-    entry->data = folder.isEmpty() || !IsPlainFileName(slot->file) ? QByteArray()
-                                                                   : ReadWholeFile(folder + slot->file, &entry->size);
+    entry->data = folder.isEmpty() || !IsPlainFileName(slot->file)
+                      ? QByteArray()
+                      : ReadWholeFile(fw::FileIn(folder, slot->file), &entry->size);
     const uint16_t partnerId = PartnerSlot(id);
     if (partnerId == kNoFontId || !FindModuleFontById(partnerId))
         return;

@@ -7,6 +7,7 @@
 #include "script/editor/ScriptEditorTexts.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FolderListing.h"
 #include "fw/ui/DialogHook.h"
 #include "script/ScriptCodes.h"
 
@@ -31,8 +32,10 @@ QString CScriptDocument::text(int dialogNumber) const { return theApp.m_Multilin
 
 void CScriptDocument::SetResourceFolder(const QString& folder)
 {
-    m_strScriptPath = folder + QStringLiteral("Script.xml");
-    m_strModbusPath = folder + QStringLiteral("Modbus.xml");
+    // Read and written under the names the folder has, in whatever case: a
+    // project from a system whose names ignore case may hold "SCRIPT.XML".
+    m_strScriptPath = fw::FileIn(folder, QStringLiteral("Script.xml"));
+    m_strModbusPath = fw::FileIn(folder, QStringLiteral("Modbus.xml"));
 }
 
 void CScriptDocument::ResetScript()

@@ -1,24 +1,35 @@
 // A project whose files carry another case than the project records (it
 // came from a system whose file names ignore case), in the real main
-// window: open, edit, Ctrl+S, F7, open again. No false "missing", no
-// second file beside the one found, every picture in the module's output,
-// the tree's folders kept.
+// window: open, edit, Ctrl+S, F7, open again; and each command that reads
+// or writes the renamed file (copy and paste in the tree, the preview,
+// "Open Lua", a page package, the key colour of an element, the resolution
+// converter). No false "missing", no second file beside the one found,
+// every picture in the module's output, the tree's folders kept.
 #include "SavedProjectTesting.h"
 
 #include "CaseBlindDisk.h"
 
 #include "FakePageDocument.h"
+#include "WaveFile.h"
+#include "app/CImageViewDockable.h"
 #include "canvas/CWorkArea.h"
 #include "dialogs/CDlgProjectConfig.h"
 #include "dialogs/CDlgProjectSetting.h"
+#include "dialogs/CDlgResolutionResize.h"
 #include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
 #include "page/CPageElement.h"
+#include "page/ElementType.h"
+#include "properties/CMyComboGridProperty.h"
+#include "properties/CPropertiesWnd.h"
 #include "resources/CAnimationTable.h"
 #include "resources/ClibIconTable.h"
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QHash>
 #include <QSet>
@@ -34,29 +45,58 @@ using testsupport::writeFile;
 
 namespace {
 
+// The commands of the main window that read or write a row's file.
+enum Command : unsigned {
+    kCopyPicture = 1 << 0,     // Copy and Paste of the page picture in the tree
+    kCopyIcon = 1 << 1,        // of the icon
+    kCopyPage = 1 << 2,        // of the page
+    kCopyAnimation = 1 << 3,   // of the animation
+    kPreviewPicture = 1 << 4,  // the preview pane of the page picture
+    kPreviewIcon = 1 << 5,     // of the icon
+    kOpenLua = 1 << 6,         // "Open Lua", an edit there, Ctrl+S
+    kExportPage = 1 << 7,      // the page exported as a page package, its picture in it
+    kIconKeyColour = 1 << 8,   // the key colour of an icon element, from its picture
+    kFrameKeyColour = 1 << 9,  // of an animation element, from its first frame
+    kConvert = 1 << 10,        // the resolution converter; the new project opened and compiled
+    kEveryCommand = (1 << 11) - 1,
+};
+
 struct Row {
     const char* what;
     // The entry of the saved folder "Demo", as the project made it, and the
     // name its last component is given.
     const char* entry;
     const char* renamed;
+    // What of EveryCommandTakesTheFileUnderTheNameItHas reads or writes it.
+    unsigned commands;
 };
 
+constexpr unsigned kPictureCommands = kCopyPicture | kPreviewPicture | kExportPage | kConvert;
+constexpr unsigned kIconCommands = kCopyIcon | kPreviewIcon | kIconKeyColour | kConvert;
+constexpr unsigned kAnimationCommands = kCopyAnimation | kFrameKeyColour | kConvert;
+
 const Row kRows[] = {
-    {"a picture", "Resource/Background Images/DP0000-sky.bmp", "DP0000-SKY.BMP"},
-    {"an icon", "Resource/Icons/DI0000-dot.bmp", "di0000-dot.bmp"},
-    {"the project file", "Demo.vz9", "demo.vz9"},
-    {"a page file", "Resource/Pages/PG0000", "pg0000"},
-    {"the tree file", "Demo.xml", "demo.xml"},
-    {"the Lua script", "Resource/USRBIN/main.lua", "MAIN.LUA"},
-    {"a folder", "Resource/Background Images", "background IMAGES"},
-    {"the resource folder", "Resource", "RESOURCE"},
-    {"the settings", "Resource/Config.ini", "CONFIG.INI"},
-    {"an icon library picture", "Resource/IconLibrary/ICO001/LDI0000.bmp", "LDI0000.BMP"},
-    {"an icon library folder", "Resource/IconLibrary/ICO001", "ico001"},
-    {"the font table", "Resource/Font/fconfg.qxf", "FCONFG.QXF"},
-    {"an animation frame", "Resource/Animations/ANI000/f0.bmp", "f0.BMP"},
-    {"an animation folder", "Resource/Animations/ANI000", "ani000"},
+    {"a picture", "Resource/Background Images/DP0000-sky.bmp", "DP0000-SKY.BMP", kPictureCommands},
+    {"an icon", "Resource/Icons/DI0000-dot.bmp", "di0000-dot.bmp", kIconCommands},
+    {"the project file", "Demo.vz9", "demo.vz9", 0},
+    {"a page file", "Resource/Pages/PG0000", "pg0000", kCopyPage | kExportPage | kConvert},
+    {"the tree file", "Demo.xml", "demo.xml", kConvert},
+    {"the Lua script", "Resource/USRBIN/main.lua", "MAIN.LUA", kOpenLua},
+    {"a folder", "Resource/Background Images", "background IMAGES", kPictureCommands},
+    {"the resource folder", "Resource", "RESOURCE", kEveryCommand},
+    {"the settings", "Resource/Config.ini", "CONFIG.INI", 0},
+    {"an icon library picture", "Resource/IconLibrary/ICO001/LDI0000.bmp", "LDI0000.BMP", 0},
+    {"an icon library folder", "Resource/IconLibrary/ICO001", "ico001", kConvert},
+    {"the font table", "Resource/Font/fconfg.qxf", "FCONFG.QXF", 0},
+    {"an animation frame", "Resource/Animations/ANI000/f0.bmp", "f0.BMP", kAnimationCommands},
+    {"an animation folder", "Resource/Animations/ANI000", "ani000", kAnimationCommands},
+    {"a sound", "Resource/Wave/WAV000-beep.WAV", "wav000-beep.wav", kConvert},
+    {"the sound list", "Resource/Wave/waves.data", "WAVES.DATA", kConvert},
+    {"a user file", "Resource/USRBIN/table.bin", "TABLE.BIN", kConvert},
+    {"the user file index", "Resource/USRBIN/Usrbin.qxb", "USRBIN.QXB", kConvert},
+    {"the Modbus export", "Resource/Modbus.xml", "MODBUS.XML", kConvert},
+    {"a sound folder", "Resource/Wave", "WAVE", kConvert},
+    {"the user file folder", "Resource/USRBIN", "usrbin", kOpenLua | kConvert},
 };
 
 class NamesInAnotherCase : public testing::TestWithParam<Row> {};
@@ -118,12 +158,50 @@ struct CompileWindow {
     }
 };
 
-} // namespace
-
-TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
+// The first node of the kind below `item` (itself included), or null.
+QTreeWidgetItem* nodeOfKind(QTreeWidgetItem* item, int kind)
 {
-    const Row& row = GetParam();
-    CompileWindow w;
+    if (!item || CFileView::KindOf(item) == kind)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = nodeOfKind(item->child(i), kind))
+            return found;
+    return nullptr;
+}
+
+// The first node of the kind in the tree, or null.
+QTreeWidgetItem* nodeOfKind(CFileView& tree, int kind)
+{
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; !item && i < tree.Tree()->topLevelItemCount(); ++i)
+        item = nodeOfKind(tree.Tree()->topLevelItem(i), kind);
+    return item;
+}
+
+// The lines of a command that say a file is not there, cannot be read or
+// written, or that something failed.
+QStringList faultLines(const QStringList& lines)
+{
+    QStringList found = MissingLines(lines);
+    for (const QString& line : lines)
+        if (!found.contains(line) && (line.contains("cannot be") || line.contains("ERROR")))
+            found << line;
+    return found;
+}
+
+// The colour of a picture file's middle pixel; black for none.
+QRgb middleOf(const QString& path)
+{
+    const QImage image(path);
+    return image.isNull() ? qRgb(0, 0, 0) : image.pixel(image.width() / 2, image.height() / 2);
+}
+
+// The saved project "Demo" of a row's test, closed: a page showing a
+// picture, an icon, a Lua script, an icon library with one picture, an
+// animation of two frames, a sound, a user file, a Modbus export, and a
+// folder of the tree under the pages.
+void makeDemo(CompileWindow& w)
+{
     CommandsFixture& f = w.f;
     ScriptedUser& user = w.user;
     CMainFrame* frame = w.frame.get();
@@ -131,18 +209,23 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         ProjectCloser closer{*frame};
         ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
         CProjectManager& p = openProject();
+        // A model whose projects hold a Lua script and icon libraries.
         p.m_config.m_strDeviceModel = "LM800x480-12";
+        frame->ApplyModelChange("LM800x480-12");
 
-        // A picture the page shows, an icon, a Lua script, the page, and a
-        // folder of the tree under the pages.
         const QString src = f.dir.path() + "src/";
         ASSERT_TRUE(QDir().mkpath(src));
         ASSERT_TRUE(writePicture(src + "sky.bmp", 800, 480, qRgb(10, 120, 200)));
         ASSERT_TRUE(writePicture(src + "dot.bmp", 32, 24, qRgb(250, 250, 0)));
         ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
         ASSERT_EQ(p.AddIcon(src + "dot.bmp"), 0);
+        frame->AddResourceNode(7, "DP0000-sky");
+        frame->AddResourceNode(8, "DI0000-dot");
         ASSERT_TRUE(writeFile(src + "main.lua", "print('hello')\n"));
-        ASSERT_FALSE(p.m_luaScriptTable.AddLuaScript(src + "main.lua").isEmpty());
+        frame->m_wndFileView->Tree()->setCurrentItem(nodeOfKind(*frame->m_wndFileView, NODE_LUA_ROOT));
+        user.openFileLists = {{src + "main.lua"}};
+        frame->m_wndFileView->OnAddLuaFile();
+        ASSERT_EQ(p.m_luaScriptTable.GetList().size(), 1);
         // An icon library with one picture, and an animation of two frames.
         ASSERT_EQ(p.NewIconLibrary(), 1);
         ClibIconPackage* library = p.FindIconLibrary("ICO001");
@@ -157,6 +240,12 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         }
         animation->m_nWidth = 24;
         animation->m_nHeight = 12;
+        frame->AddResourceNode(9, "ANI000");
+        ASSERT_EQ(p.m_waveInfo.AddWave("beep"), 0);
+        ASSERT_TRUE(writeFile(p.GetWaveDir() + "WAV000-beep.WAV", testsupport::wavFile(1, 6400)));
+        ASSERT_TRUE(writeFile(src + "table.bin", QByteArray("\x01\x02\x03\x04\x05", 5)));
+        ASSERT_FALSE(p.m_usrBinTable.AddUserBin(src + "table.bin").isEmpty());
+        ASSERT_TRUE(writeFile(p.GetResourceDir() + "Modbus.xml", "<?xml version=\"1.0\"?>\n<Modbus/>\n"));
         p.ClosePageDocuments();
         settle();
         CWorkArea area;
@@ -174,6 +263,18 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
         frame->Router().Route(33191);
         ASSERT_FALSE(openProject().m_bLoaded);
     }
+}
+
+} // namespace
+
+TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
+{
+    const Row& row = GetParam();
+    CompileWindow w;
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
+    ASSERT_NO_FATAL_FAILURE(makeDemo(w));
 
     const QString saved = f.work + "Demo/";
     ASSERT_TRUE(QFileInfo::exists(saved + row.entry)) << row.entry;
@@ -215,7 +316,8 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     EXPECT_EQ(MissingLines(lines), QStringList{}) << "the compile";
     const QString kdrv = p.GetModuleOutputDir();
     const QStringList outputs = QDir(kdrv).entryList(QDir::Files);
-    for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN", "ANI000.bin", "ICO001.bin"})
+    for (const char* output : {"DP0000.bin", "DI0000.bin", "luamain.lua", "PAGES.BIN", "ANI000.bin", "ICO001.bin",
+                               "W000.bin", "USR.BIN", "Modbus.xml"})
         EXPECT_TRUE(outputs.contains(output)) << output << " of " << outputs.join(", ").toStdString();
     EXPECT_EQ(QFileInfo(kdrv + "DP0000.bin").size(), 800 * 480 * 2);
 
@@ -235,6 +337,213 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     for (int i = 0; i < pages->childCount(); ++i)
         pagesChildren << pages->child(i)->text(0);
     EXPECT_TRUE(pagesChildren.contains("Folder")) << pagesChildren.join(", ").toStdString();
+}
+
+
+// Each command that reads or writes the renamed file, in the real main
+// window of the project opened: what it copies, pastes, shows, exports,
+// converts and compiles is the file found in its other case, no line says
+// it is missing, and nothing is written beside it.
+TEST_P(NamesInAnotherCase, EveryCommandTakesTheFileUnderTheNameItHas)
+{
+    const Row& row = GetParam();
+    if (row.commands == 0)
+        GTEST_SKIP() << "no command reads it but the open, Ctrl+S and F7, which the test above runs";
+    CompileWindow w;
+    CommandsFixture& f = w.f;
+    ScriptedUser& user = w.user;
+    CMainFrame* frame = w.frame.get();
+    ASSERT_NO_FATAL_FAILURE(makeDemo(w));
+    const QString saved = f.work + "Demo/";
+    const QString renamed = renamedPath(saved, row);
+    ASSERT_TRUE(QDir().rename(saved + row.entry, renamed));
+    user.openPaths = {fw::ResolvePath(saved, "Demo.vz9")};
+    frame->Router().Route(32792);
+    ASSERT_TRUE(openProject().m_bLoaded);
+    CProjectManager& p = openProject();
+    CFileView& tree = *frame->m_wndFileView;
+    EXPECT_EQ(faultLines(CommandsFixture::outputLines(*frame)), QStringList{}) << "the open";
+
+    const auto run = [&](const char* what, const std::function<void()>& command) {
+        SCOPED_TRACE(what);
+        const qsizetype from = CommandsFixture::outputLines(*frame).size();
+        command();
+        const QStringList lines = CommandsFixture::outputLines(*frame).mid(from);
+        EXPECT_EQ(faultLines(lines), QStringList{}) << lines.join('\n').toStdString();
+    };
+    const auto select = [&](int kind) {
+        QTreeWidgetItem* item = nodeOfKind(tree, kind);
+        EXPECT_TRUE(item) << "a node of kind " << kind;
+        tree.Tree()->setCurrentItem(item);
+        return item != nullptr;
+    };
+    // A picture or icon copied in the tree and pasted as a new entry of
+    // its table: the new entry's picture is the one copied.
+    const auto copyAndPastePicture = [&](bool icon, QRgb colour) {
+        CImagesTable& table = icon ? p.m_iconTable : p.m_bkgImageTable;
+        const int before = table.GetEntryCount();
+        ASSERT_TRUE(select(icon ? NODE_ICON : NODE_BACKGROUND));
+        icon ? tree.OnCopyIcon() : tree.OnCopyBkgImage();
+        ASSERT_TRUE(select(icon ? NODE_ICONS_ROOT : NODE_BACKGROUNDS_ROOT));
+        icon ? tree.OnPasteIcon() : tree.OnPasteBkgImage();
+        ASSERT_EQ(table.GetEntryCount(), before + 1) << "pasted";
+        const QString name = table.GetEntryNameById(before);
+        const QString file = fw::FileIn(icon ? p.GetIconsDir() : p.GetBkgImagesDir(),
+                                        table.GetEntryFileName(name) + ".bmp");
+        EXPECT_EQ(middleOf(file), colour) << file.toStdString();
+    };
+    const auto preview = [&](bool icon, QRgb colour) {
+        ASSERT_TRUE(select(icon ? NODE_ICON : NODE_BACKGROUND));
+        tree.PreviewSelectedImage();
+        const QString shown = frame->m_wndImagePreview->ImagePath();
+        EXPECT_TRUE(QFileInfo(shown).isFile()) << shown.toStdString();
+        const QImage& image = frame->m_wndImagePreview->ComposedImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), colour);
+    };
+    // The key colour the properties pane takes from the element's picture:
+    // 1 once the picture is found.
+    const auto keyColour = [&](int kind, const QString& icon) {
+        CMFCPropertyGridCtrl grid;
+        auto* style = new CMFCPropertyGridProperty(QStringLiteral("Style"));
+        style->AddSubItem(new CMFCPropertyGridProperty(QStringLiteral("Transparent"), QStringLiteral("False")));
+        style->AddSubItem(new CMyPropertyGridColorProperty(QStringLiteral("Transparent Color"), 0));
+        grid.AddProperty(style);
+        CPageElement element;
+        element.m_elementType = kind;
+        element.m_strIcon = icon;
+        EXPECT_EQ(frame->m_wndProperties->CheckElementImageMark(&element, &grid), 1) << "the picture found";
+    };
+
+    if (row.commands & kCopyPicture)
+        run("Copy and Paste of a picture", [&] { copyAndPastePicture(false, qRgb(10, 120, 200)); });
+    if (row.commands & kCopyIcon)
+        run("Copy and Paste of an icon", [&] { copyAndPastePicture(true, qRgb(250, 250, 0)); });
+    if (row.commands & kCopyPage)
+        run("Copy and Paste of a page", [&] {
+            const qsizetype before = p.GetPageList().size();
+            ASSERT_TRUE(select(NODE_PAGE));
+            tree.OnCopyPage();
+            ASSERT_TRUE(select(NODE_PAGES_ROOT));
+            tree.OnPastePage();
+            ASSERT_EQ(p.GetPageList().size(), before + 1) << "pasted";
+            CWorkArea page;
+            QString error;
+            ASSERT_TRUE(LoadPageFile(p.PageFile("PG0001"), p.m_config.m_nProjectVersion, page, &error))
+                << error.toStdString();
+            EXPECT_EQ(page.m_strBkgImage, "DP0000-sky") << "the page copied";
+        });
+    if (row.commands & kCopyAnimation)
+        run("Copy and Paste of an animation", [&] {
+            ASSERT_TRUE(select(NODE_ANIMATION));
+            tree.OnCopyAnimation();
+            ASSERT_TRUE(select(NODE_ANIMATIONS_ROOT));
+            tree.OnPasteAnimation();
+            const CAniPackage* pasted = p.FindAnimation("ANI001");
+            ASSERT_TRUE(pasted) << "pasted";
+            EXPECT_EQ(pasted->m_frames, (QStringList{"f0.bmp", "f1.bmp"}));
+            const QString folder = fw::FileIn(p.GetAnimationsDir(), "ANI001") + "/";
+            EXPECT_EQ(middleOf(fw::FileIn(folder, "f0.bmp")), qRgb(0, 90, 0));
+            EXPECT_EQ(middleOf(fw::FileIn(folder, "f1.bmp")), qRgb(0, 180, 0));
+        });
+    if (row.commands & kPreviewPicture)
+        run("the preview of a picture", [&] { preview(false, qRgb(10, 120, 200)); });
+    if (row.commands & kPreviewIcon)
+        run("the preview of an icon", [&] { preview(true, qRgb(250, 250, 0)); });
+    if (row.commands & kIconKeyColour)
+        run("the key colour of an icon element", [&] { keyColour(kTypeStaticIcon, "DI0000-dot"); });
+    if (row.commands & kFrameKeyColour)
+        run("the key colour of an animation element", [&] { keyColour(kTypeAnimation, "ANI000"); });
+    if (row.commands & kOpenLua)
+        run("Open Lua", [&] {
+            QString opened;
+            CFileView::SetShellOpen([&opened](const QString& path) {
+                opened = path;
+                return 42;
+            });
+            const auto restore = qScopeGuard([] { CFileView::SetShellOpen({}); });
+            ASSERT_TRUE(select(NODE_LUA_FILE));
+            tree.OnOpenLua();
+            ASSERT_TRUE(QFileInfo(opened).isFile()) << "the editor gets the script: " << opened.toStdString();
+            // The editor it opens in saves the user's change into it.
+            QFile script(opened);
+            ASSERT_TRUE(script.open(QIODevice::Append));
+            script.write("-- edited\n");
+            script.close();
+            frame->Router().Route(32945);
+            bool found = false;
+            const QString there = fw::ResolvePath(saved, "Resource/USRBIN/main.lua", &found);
+            ASSERT_TRUE(found);
+            EXPECT_TRUE(testsupport::readFile(there).endsWith("-- edited\n")) << "the change saved";
+        });
+    if (row.commands & kExportPage)
+        run("Export Page", [&] {
+            const QString package = f.dir.path() + "page.kbd";
+            user.savePaths = {package};
+            // Asked whether to go on with a page of other elements than keys.
+            user.onBox = [](const fw::DialogRequest& r) { return (r.type & 0xF) == MB_YESNO ? IDYES : 0; };
+            ASSERT_TRUE(select(NODE_PAGE));
+            tree.OnExportPage();
+            user.onBox = {};
+            QProcess unzip;
+            unzip.start("unzip", {"-P", "835", "-p", package, "sky.bmp"});
+            ASSERT_TRUE(unzip.waitForFinished(30000));
+            const QByteArray picture = unzip.readAllStandardOutput();
+            EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+            EXPECT_EQ(picture, testsupport::readFile(fw::FileIn(p.GetBkgImagesDir(), "DP0000-sky.bmp")))
+                << "the page's picture in the package";
+        });
+
+    // Saved: under the name found, nothing beside it.
+    p.m_bModified = 1;
+    run("Ctrl+S", [&] { frame->Router().Route(32945); });
+    EXPECT_FALSE(p.m_bModified);
+    EXPECT_EQ(caseTwins(saved), QStringList{}) << "a second file beside the one found";
+    EXPECT_EQ(caseTwins(p.GetProjectDir()), QStringList{}) << "in the working copy";
+    EXPECT_TRUE(QFileInfo::exists(renamed)) << "kept under the name it was found under";
+
+    if (row.commands & kConvert) {
+        const QString out = f.dir.path() + "out/";
+        ASSERT_TRUE(QDir().mkpath(out));
+        bool converted = false;
+        user.onOtherModal = [&](QDialog& dialog) {
+            auto* d = dynamic_cast<CDlgResolutionResize*>(&dialog);
+            if (!d)
+                return IDCANCEL;
+            d->OnSelChangeSize(2);
+            d->OutputEdit()->setText(out);
+            d->OnResize();
+            d->WaitForResult();
+            converted = d->ResultLabel()->text() == "Successful!";
+            EXPECT_TRUE(converted) << d->LastError().toStdString();
+            return IDOK;
+        };
+        run("the resolution converter", [&] { frame->Router().Route(33165); });
+        user.onOtherModal = {};
+        ASSERT_TRUE(converted);
+        // The new project holds the file under the name it had.
+        const QString copy = out + "Demo@320x240/";
+        if (!QString(row.entry).startsWith("Demo."))
+            EXPECT_TRUE(QFileInfo::exists(renamedPath(copy, row))) << renamedPath(copy, row).toStdString();
+        EXPECT_EQ(caseTwins(copy), QStringList{});
+        // It opens without a missing file, and compiles.
+        user.openPaths = {copy + "Demo@320x240.vz9"};
+        run("the new project opened", [&] { frame->Router().Route(32792); });
+        ASSERT_EQ(p.m_strProjectName, "Demo@320x240");
+        EXPECT_EQ(p.m_nScreenWidth, 320);
+        QStringList lines;
+        run("F7 of the new project", [&] {
+            const qsizetype from = CommandsFixture::outputLines(*frame).size();
+            frame->Router().Route(33058);
+            lines = CommandsFixture::outputLines(*frame).mid(from);
+        });
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+        const QString kdrv = p.GetModuleOutputDir();
+        EXPECT_EQ(QFileInfo(kdrv + "DP0000.bin").size(), 320 * 240 * 2) << "the picture converted";
+        for (const char* output : {"DI0000.bin", "ANI000.bin", "ICO001.bin", "W000.bin", "USR.BIN", "Modbus.xml"})
+            EXPECT_TRUE(QFileInfo::exists(kdrv + output)) << output;
+    }
 }
 
 // A picture, an icon and the Lua script the project records whose files

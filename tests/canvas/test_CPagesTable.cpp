@@ -158,15 +158,27 @@ TEST_F(PagesTable, ChangePageId)
     EXPECT_EQ(table.GetPageTitle("PG0003"), "PG0003-Main");
 }
 
+// The new name taken by a directory, or by a file of that name in another
+// case (as a project from a system whose names ignore case may hold it):
+// the rename fails and the page keeps its number and its file.
 TEST_F(PagesTable, ChangePageIdKeepsEntryAndFileTogether)
 {
-    table.AddPage();
-    ASSERT_TRUE(testsupport::writeFile(project.pagesDir + "PG0000", "page"));
-    // The new name is taken by a directory: the rename fails.
-    QDir().mkpath(project.pagesDir + "PG0004");
-    EXPECT_EQ(table.ChangePageId(0, 4), 0);
-    EXPECT_EQ(table.GetPageTitle("PG0000"), "PG0000");
-    EXPECT_EQ(testsupport::readFile(project.pagesDir + "PG0000"), "page");
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a file pg0004" : "a directory PG0004");
+        TempFolder pages;
+        project.pagesDir = pages.path();
+        CPagesTable fresh;
+        fresh.AddPage();
+        ASSERT_TRUE(testsupport::writeFile(project.pagesDir + "PG0000", "page"));
+        if (file)
+            ASSERT_TRUE(testsupport::writeFile(project.pagesDir + "pg0004", "stale"));
+        else
+            QDir().mkpath(project.pagesDir + "PG0004");
+        EXPECT_EQ(fresh.ChangePageId(0, 4), 0);
+        EXPECT_EQ(fresh.GetPageTitle("PG0000"), "PG0000");
+        EXPECT_EQ(testsupport::readFile(project.pagesDir + "PG0000"), "page");
+        EXPECT_EQ(QDir(project.pagesDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    }
 }
 
 TEST_F(PagesTable, CopyPage)
@@ -188,6 +200,14 @@ TEST_F(PagesTable, CopyPage)
     EXPECT_EQ(copy.m_elementTable.GetElementList()[0]->m_strTarget, "None");
 
     EXPECT_EQ(table.CopyPage(clip.file("PG0099")), -1);
+
+    // A stale file of the new page's name in another case is written over,
+    // never doubled.
+    ASSERT_TRUE(testsupport::writeFile(project.pagesDir + "pg0006", "stale"));
+    EXPECT_EQ(table.CopyPage(clip.file("PG0002")), 6);
+    EXPECT_EQ(QDir(project.pagesDir).entryList(QDir::Files).filter("0006", Qt::CaseInsensitive), QStringList{"pg0006"});
+    ASSERT_TRUE(LoadPageFile(project.pagesDir + "pg0006", project.version, copy));
+    EXPECT_EQ(copy.m_strPageName, "PG0006-@PG0002");
 }
 
 TEST_F(PagesTable, CopyOfADamagedPageLeavesNoTrace)

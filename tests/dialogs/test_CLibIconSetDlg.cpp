@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -495,6 +496,38 @@ TEST(IconLibPropertyDlg, PicksFromALibraryOrTheProjectIcons)
     CIconLibPropertyDlg cancelled("ICO001", &f.host);
     cancelled.OnCancel();
     EXPECT_EQ(cancelled.result(), IDCANCEL);
+}
+
+// A library whose folder and pictures a project from a system whose names
+// ignore case holds in another case ("ico001/LDI0003.BMP"): the picker
+// shows its icons, and an import over one of its numbers writes over the
+// picture found, never a second one beside it.
+TEST(IconLibPropertyDlg, ALibraryInAnotherCaseIsShownAndImportedInto)
+{
+    LibraryFixture f;
+    ScriptedDialogs ui;
+    f.addIcon(3, 8, 8);
+    const QString upper = f.host.GetIconLibraryDir() + "ico001/";
+    ASSERT_TRUE(QFile::rename(f.folder + "LDI0003.bmp", f.folder + "LDI0003.BMP"));
+    ASSERT_TRUE(QDir().rename(f.folder, upper));
+    f.library->RelinkIconPaths();
+    {
+        CIconLibPropertyDlg picker("ICO001", &f.host);
+        ASSERT_TRUE(waitForThumbnails(picker));
+        EXPECT_EQ(itemTexts(picker.IconList()), QStringList{"LDI0003 8x8"});
+    }
+    f.library->GetUsedIds().Remove(3);
+    f.library->RemoveIcon(3);
+    CLibIconSetDlg dialog(f.library, &f.host);
+    dialog.show();
+    ASSERT_TRUE(waitForThumbnails(dialog));
+    dialog.m_nStartId = 3;
+    dialog.findChild<QLineEdit*>()->setText("3");
+    ui.files = {writePicture(f.host.dir.file("dot.bmp"), 12, 6)};
+    dialog.OnImportIcons();
+    EXPECT_EQ(QDir(upper).entryList(QDir::Files), QStringList{"LDI0003.BMP"});
+    EXPECT_EQ(QImage(upper + "LDI0003.BMP").size(), QSize(12, 6)) << "the picture imported";
+    EXPECT_EQ(f.library->FindIcon(3), 1);
 }
 
 } // namespace c_lib_icon_set_dlg_test

@@ -734,6 +734,41 @@ TEST_F(FontBuilders, UserSlotBuilderWritesTheFilesAndComesBackWithItsSettings)
     }
 }
 
+// A project from a system whose names ignore case holds a font's earlier
+// files in upper case: the user-slot builder opens with the settings of
+// "160.INI", and each builder's run writes over the files found, never a
+// second file beside one.
+TEST_F(FontBuilders, BuildersTakeTheEarlierFilesInAnotherCase)
+{
+    CFontSettings earlier;
+    earlier.width = 8;
+    earlier.height = 16;
+    earlier.font1.name = kLatinFace;
+    earlier.font1.size = 13;
+    ASSERT_TRUE(WriteFontSettingsFile(project() + "160.INI", earlier));
+    ASSERT_TRUE(writeFile(project() + "160A_8X16.BIN", "earlier"));
+    auto d = make2();
+    EXPECT_EQ(d->Font(0).size->value(), 13) << "the settings of the file found";
+    d->GenerateButton()->click();
+    d->WaitForResult();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(filesIn(project()), (QStringList{"160.INI", "160A_8X16.BIN"}));
+    EXPECT_EQ(QFileInfo(project() + "160A_8X16.BIN").size(), 22528);
+
+    for (const QString& f : filesIn(project()))
+        QFile::remove(project() + f);
+    const QString earlierModule = "16_ASCII_USA_CP437 (8X16).BIN";
+    ASSERT_TRUE(writeFile(project() + earlierModule, "earlier"));
+    auto m = maker(8, 16, 1);
+    m->GenerateButton()->click();
+    m->WaitForResult();
+    EXPECT_EQ(m->result(), QDialog::Accepted);
+    ASSERT_EQ(m->GetResultName(), "16_ASCII_USA_CP437 (8x16)");
+    EXPECT_EQ(filesIn(project()), QStringList{earlierModule});
+    EXPECT_EQ(QFileInfo(project() + earlierModule).size(), 128 * 16);
+    EXPECT_EQ(readFile(user() + "16_ASCII_USA_CP437 (8x16).bin"), readFile(project() + earlierModule));
+}
+
 // A stopped run and a failed run keep the slot's earlier files and
 // settings; the dialog stays open with its inputs back.
 TEST_F(FontBuilders, UserSlotBuilderStoppedOrFailedKeepsTheEarlierFiles)

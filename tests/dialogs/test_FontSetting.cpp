@@ -622,40 +622,47 @@ TEST(FontSetting, UserFontBuildEntersTheFontAndRenamesPages)
     EXPECT_EQ(f.fonts.FindUserFontSlotById(161)->name, "New");
 }
 
+// The files as the editor names them, and in upper case as a project from
+// a system whose names ignore case holds them.
 TEST(FontSetting, UserFontRemoveTakesItsFiles)
 {
-    FontSettingProject f;
-    f.fonts.UpdateUserFontSlot(160, "Mine", 12, 0, 0, 24, kFontKindUserBoth, "A", "B");
-    const QStringList files = {"160A_12x24.bin", "160B_12x24.bin", "160C_24x24.bin", "160EXT.bin", "160.ini"};
-    for (const QString& name : files)
-        ASSERT_TRUE(writeFile(f.fontFolder() + name, "x"));
-    ASSERT_TRUE(writeFile(f.fontFolder() + "161A_12x24.bin", "x"));
+    for (const bool upper : {false, true}) {
+        SCOPED_TRACE(upper ? "in upper case" : "as named");
+        FontSettingProject f;
+        f.fonts.UpdateUserFontSlot(160, "Mine", 12, 0, 0, 24, kFontKindUserBoth, "A", "B");
+        QStringList files = {"160A_12x24.bin", "160B_12x24.bin", "160C_24x24.bin", "160EXT.bin", "160.ini"};
+        for (QString& name : files)
+            name = upper ? name.toUpper() : name;
+        for (const QString& name : files)
+            ASSERT_TRUE(writeFile(f.fontFolder() + name, "x"));
+        ASSERT_TRUE(writeFile(f.fontFolder() + "161A_12x24.bin", "x"));
 
-    // In use on a stored page: refused, nothing deleted.
-    f.storePage(f.pagePath("PG0001"), "Mine");
-    CDlgFontExt page;
-    selectId(page, 160);
-    page.OnRemove();
-    EXPECT_EQ(f.boxes, QStringList{"Mine\r\nFont in use!"});
-    for (const QString& name : files)
-        EXPECT_TRUE(QFile::exists(f.fontFolder() + name)) << name.toStdString();
+        // In use on a stored page: refused, nothing deleted.
+        f.storePage(f.pagePath("PG0001"), "Mine");
+        CDlgFontExt page;
+        selectId(page, 160);
+        page.OnRemove();
+        EXPECT_EQ(f.boxes, QStringList{"Mine\r\nFont in use!"});
+        for (const QString& name : files)
+            EXPECT_TRUE(QFile::exists(f.fontFolder() + name)) << name.toStdString();
 
-    f.boxes.clear();
-    f.storePage(f.pagePath("PG0001"), "Other");
-    page.OnRemove();
-    EXPECT_TRUE(f.boxes.isEmpty());
-    for (const QString& name : files)
-        EXPECT_FALSE(QFile::exists(f.fontFolder() + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(f.fontFolder() + "161A_12x24.bin"));
-    EXPECT_EQ(f.fonts.FindUserFontSlotById(160)->name, "");
-    EXPECT_EQ(page.List()->GetItemText(0, 1), "");
-    EXPECT_EQ(f.p.m_bModified, 1);
+        f.boxes.clear();
+        f.storePage(f.pagePath("PG0001"), "Other");
+        page.OnRemove();
+        EXPECT_TRUE(f.boxes.isEmpty());
+        for (const QString& name : files)
+            EXPECT_FALSE(QFile::exists(f.fontFolder() + name)) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(f.fontFolder() + "161A_12x24.bin"));
+        EXPECT_EQ(f.fonts.FindUserFontSlotById(160)->name, "");
+        EXPECT_EQ(page.List()->GetItemText(0, 1), "");
+        EXPECT_EQ(f.p.m_bModified, 1);
 
-    // With no row selected the commands do nothing.
-    page.List()->clearSelection();
-    page.OnRemove();
-    page.OnBuild();
-    EXPECT_TRUE(f.boxes.isEmpty());
+        // With no row selected the commands do nothing.
+        page.List()->clearSelection();
+        page.OnRemove();
+        page.OnBuild();
+        EXPECT_TRUE(f.boxes.isEmpty());
+    }
 }
 
 TEST(FontSetting, TrueTypeSelectAndRemove)

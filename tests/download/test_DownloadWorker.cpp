@@ -253,6 +253,25 @@ TEST(DownloadWorker, ChecksBeforeTheLibrary)
     }
 }
 
+// The output of a project from a system whose names ignore case, as its
+// compile leaves it there ("OUTPUT/FONT"): downloaded as one under the
+// names the project gives it.
+TEST(DownloadWorker, AnOutputInAnotherCaseIsDownloaded)
+{
+    DownloadRig rig;
+    ASSERT_TRUE(QDir(rig.output).removeRecursively());
+    const QString output = rig.project + "OUTPUT/";
+    treesupport::makeFile(output, "KDRV/PAGES.BIN", 70000);
+    treesupport::makeFile(output, "FONT/f0001.bin", 300000);
+    treesupport::makeFile(output, "CONFIG.KXM", 999);
+    fw::WriteWholeFolderManifest(output, {"IMG"});
+    rig.job.outputDir = output;
+    rig.in.builtSize = 1003520;
+    rig.Run();
+    EXPECT_EQ(rig.state.m_nStatus, 100);
+    EXPECT_EQ(rig.statuses, Concat({0}, writeSteps));
+}
+
 TEST(DownloadWorker, DriveLetterOfEntry)
 {
     const std::pair<const char*, char> cases[] = {

@@ -465,6 +465,15 @@ TEST(CFontSimulator, TrueTypeAtThreeAlignments)
     f.canvas.clear();
     f.draw(sim, "HiHiHiHiHi", 0, 0, CRect(0, 0, 30, 40));
     EXPECT_EQ(f.canvas.inkBox().left, expected.left);
+    // The file in another case, as a project from a system whose names
+    // ignore case holds it, is drawn all the same.
+    ASSERT_TRUE(QFile::rename(f.fontFolder() + file, f.fontFolder() + file.toUpper()));
+    CFontSimulator upper;
+    upper.SetFontLibrary(&f.fonts);
+    ASSERT_EQ(upper.SelectFont(file, 20), 1);
+    f.canvas.clear();
+    f.draw(upper, "Hi", 0, 0, CRect(0, 0, box, 40));
+    EXPECT_EQ(f.canvas.inkBox(), expected);
     // A slot name that leads out of the font folder is not read. The slot
     // calls refuse such a name, so it is set on the slot itself.
     __Font_Library_Info* slot = f.fonts.FindExtFontSlotById(225);

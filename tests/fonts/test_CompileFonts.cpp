@@ -1,5 +1,6 @@
 #include "FontTestSupport.h"
 
+#include "fonts/maker/CFontSettings.h"
 #include "fw/sys/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,53 @@ TEST_F(CompileFonts, SlotFileLeadingOutOfTheFolderIsNotCopied)
     fp.fonts.FindModuleFontById(33)->file = QStringLiteral("../../secret.bin");
     fp.fonts.CompileFonts();
     EXPECT_FALSE(has("f0033.bin"));
+}
+
+// A project from a system whose names ignore case holds its user font's
+// files in upper case ("160A_8X16.BIN", "160.INI"): they are read for the
+// slot, compiled under its number and removed with the slot, and nothing
+// is written beside them.
+TEST_F(CompileFonts, UserFontFilesInAnotherCaseAreReadCompiledAndRemovedWithTheirSlot)
+{
+    const QStringList files{"160A_8X16.BIN", "160B_8X16.BIN", "160EXT.BIN", "160C_16X16.BIN"};
+    for (const QString& name : files)
+        ASSERT_TRUE(writeFile(fp.fontFolder() + name, name.toLatin1()));
+    CFontSettings settings;
+    settings.dbcsWidthOn = 1;
+    settings.dbcsWidth = 20;
+    ASSERT_TRUE(WriteFontSettingsFile(fp.fontFolder() + QStringLiteral("160.INI"), settings));
+    fp.fonts.LoadProjectFonts();
+    ASSERT_TRUE(fp.fonts.UpdateUserFontSlot(160, QStringLiteral("u160"), 8, 1, 20, 16, kFontKindUserBoth,
+                                            QStringLiteral("A"), QString()));
+    ASSERT_TRUE(fp.fonts.SaveFontConfig());
+
+    // Read again: the slot's width from its settings file, its glyphs from
+    // its files.
+    CFontLibrary again;
+    again.SetProject(&fp.project);
+    again.LoadProjectFonts();
+    const __Font_Library_Info* slot = again.FindUserFontSlotById(160);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->dbcsWidth, 20) << "the settings file read";
+    const _FONT_Ext_File_Data* data = nullptr;
+    for (const _FONT_Ext_File_Data& entry : again.GetExtFontDataList())
+        if (entry.id == 160)
+            data = &entry;
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->dataA, QByteArray("160A_8X16.BIN"));
+    EXPECT_EQ(data->dataB, QByteArray("160B_8X16.BIN"));
+
+    again.CompileFonts();
+    for (const char* name : {"f0160A.bin", "f0160B.bin", "f0160EXT.bin", "f0160C.bin"})
+        EXPECT_TRUE(has(name)) << name;
+    EXPECT_EQ(readFile(output() + QStringLiteral("f0160C.bin")), QByteArray("160C_16X16.BIN"));
+
+    again.DeleteUserFont(160);
+    for (const QString& name : {files[0], files[1], files[3]})
+        EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + name)) << name.toStdString();
+    QStringList left = QDir(fp.fontFolder()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"160.INI", "160EXT.BIN", "fconfg.qxf"}));
 }
 
 } // namespace

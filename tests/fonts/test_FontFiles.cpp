@@ -218,6 +218,27 @@ TEST_F(FontFiles, SuccessfulRunRemovesTheEarlierFilesItDidNotWrite)
     EXPECT_EQ(back, settings);
 }
 
+// The earlier files of the slot in another case, as a project from a
+// system whose names ignore case holds them: the run writes over the one
+// it makes again and its settings file, removes the others, and leaves no
+// second file beside any.
+TEST_F(FontFiles, ARunTakesTheEarlierFilesInAnotherCase)
+{
+    for (const char* name : {"160A_8X16.BIN", "160B_8X16.BIN", "160EXT.BIN", "160.INI"})
+        ASSERT_TRUE(writeFile(dir.file(QLatin1String(name)), "old"));
+    job.m_bCountry = 1;
+    CFontSettings settings;
+    settings.font1.name = QStringLiteral("Liberation Sans");
+    ASSERT_TRUE(job.Start(settings));
+    job.Wait();
+    EXPECT_TRUE(job.Succeeded());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"160.INI", "160A_8X16.BIN"}));
+    EXPECT_NE(readFile(dir.file(QStringLiteral("160A_8X16.BIN"))), QByteArray("old"));
+    CFontSettings back;
+    ASSERT_TRUE(ReadFontSettingsFile(dir.file(QStringLiteral("160.INI")), &back));
+    EXPECT_EQ(back, settings);
+}
+
 TEST_F(FontFiles, SlotAsPbm)
 {
     CFontMaker& maker = job.m_singleByteMaker;

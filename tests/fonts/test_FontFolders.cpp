@@ -109,6 +109,13 @@ TEST_F(FontFolders, ATrueTypeFileIsTakenOnceAndRemovedWithItsSlot)
     fp.fonts.DeleteExtFont(224);
     EXPECT_FALSE(QFileInfo::exists(fp.fontFolder() + QStringLiteral("Face.ttf")));
     EXPECT_TRUE(fp.fonts.FindExtFontSlotById(224)->name.isEmpty());
+
+    // The file of a slot in another case, as a project from a system whose
+    // names ignore case holds it, goes with its slot too.
+    ASSERT_TRUE(writeFile(fp.fontFolder() + QStringLiteral("FACE.TTF"), face));
+    ASSERT_TRUE(fp.fonts.UpdateExtFontSlot(224, QStringLiteral("Face.ttf"), 0, 0, 0, 0, 0, QString(), QString()));
+    fp.fonts.DeleteExtFont(224);
+    EXPECT_EQ(QDir(fp.fontFolder()).entryList(QDir::Files), QStringList());
 }
 
 // A TrueType file is read before it is taken: every one of 27 damaged

@@ -23,6 +23,15 @@ public:
     QString GetGlobalPagesDir() const override { return globalPagesDir; }
     QString GetModuleOutputDir() const override { return outputDir; }
     QString GetIconsDir() const override { return iconsDir; }
+    QString GetIconLibraryDir() const override { return iconLibraryDir; }
+    bool FindLibraryIcon(const QString& library, int id, QString* storedName) const override
+    {
+        const QString key = library.left(6) + QString::number(id);
+        if (!libraryIcons.contains(key))
+            return false;
+        *storedName = libraryIcons.value(key);
+        return true;
+    }
     void MarkProjectModified() override { ++modifiedMarks; }
     QString SavedPath(const QString& path) const override { return savedPaths.value(path, path); }
     void PrintOutput(const QString& line) const override { output.append(line); }
@@ -70,6 +79,8 @@ public:
     QString globalPagesDir;
     QString outputDir;
     QString iconsDir;
+    QString iconLibraryDir;
+    QMap<QString, QString> libraryIcons; // library key + icon number -> stored name
     int modifiedMarks = 0;
     QMap<QString, QString> savedPaths; // working-copy path -> saved path
     mutable QStringList output;

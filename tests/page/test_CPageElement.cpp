@@ -1,6 +1,9 @@
 #include "page/CPageElement.h"
 
 #include "FakePageServices.h"
+#include "TestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,25 @@ TEST(PageElementColor, ContrastColor)
         EXPECT_EQ(CPageElement::ContrastColor(color), 1);
         EXPECT_EQ(color, c.out) << std::hex << c.in;
     }
+}
+
+// The pictures of a gauge and of an icon-library icon, whose files a project
+// from a system whose names ignore case holds in another case: the paths
+// name the files as they are.
+TEST_F(PageElement, PicturePathsNameTheFilesInTheCaseTheyHave)
+{
+    testsupport::TempFolder dir;
+    project.iconsDir = dir.file("Resource/Icons/");
+    project.iconLibraryDir = dir.file("Resource/IconLibrary/");
+    ASSERT_TRUE(QDir().mkpath(project.iconsDir));
+    ASSERT_TRUE(QDir().mkpath(project.iconLibraryDir + "ico001"));
+    ASSERT_TRUE(testsupport::writeFile(project.iconsDir + "di0003-dial.BMP", "dial"));
+    ASSERT_TRUE(testsupport::writeFile(project.iconLibraryDir + "ico001/LDI0005.BMP", "icon"));
+    project.icons.insert("DI0003", "DI0003-dial");
+    project.libraryIcons.insert("ICO0015", "LDI0005.bmp");
+    EXPECT_EQ(CPageElement::GaugePicturePath("DI0003-dial"), project.iconsDir + "di0003-dial.BMP");
+    CPageElement e;
+    EXPECT_EQ(e.IconPicturePath("LDI0005", "ICO001"), project.iconLibraryDir + "ico001/LDI0005.BMP");
 }
 
 } // namespace c_page_element_test

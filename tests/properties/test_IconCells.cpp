@@ -231,6 +231,27 @@ TEST_F(IconCells, ABrowsedFileIsMappedToTheProjectsPictureOrRefused)
     EXPECT_EQ(cell->GetValue().toString(), name);
 }
 
+// The browse button of a project whose icon folder a system whose names
+// ignore case left as "RESOURCE/ICONS": the file dialog opens in it.
+TEST_F(IconCells, TheBrowseDialogOpensInTheFolderInTheCaseItHas)
+{
+    CProjectManager& project = theApp.m_projectManager;
+    const QString copy = project.GetProjectDir();
+    ASSERT_TRUE(QDir().rename(copy + QStringLiteral("Resource"), copy + QStringLiteral("RESOURCE")));
+    ASSERT_TRUE(QDir().rename(copy + QStringLiteral("RESOURCE/Icons"), copy + QStringLiteral("RESOURCE/ICONS")));
+    auto cell = std::make_unique<CMyComboGridProperty>(QStringLiteral("Icon"), QStringLiteral("None"));
+    cell->SetPropertyResourceFolder(CProjectManager::GetIconsRelDir());
+    QString opened;
+    fw::SetDialogHook([&](const fw::DialogRequest& r) {
+        opened = r.initialPath;
+        return fw::DialogAnswer();
+    });
+    EXPECT_FALSE(cell->OnClickBrowse(nullptr));
+    fw::SetDialogHook({});
+    EXPECT_EQ(QDir::cleanPath(opened), copy + QStringLiteral("RESOURCE/ICONS"));
+    EXPECT_TRUE(QFileInfo(opened).isDir());
+}
+
 TEST_F(IconCells, APickInTheChooserIsCommittedAsAChange)
 {
     fw::CMFCPropertyGridCtrl grid(3);

@@ -316,6 +316,12 @@ TEST(CImageConverter, IconOfAnotherFormFallsBackToItsJpegCompanion)
     EXPECT_EQ(out.size(), 6 + 4 * 3 * 2);
     // The bitmap itself is now of the accepted form.
     EXPECT_EQ(readFile(icon).mid(28, 2), hex("1800"));
+    // A companion in another case, as a project from a system whose names
+    // ignore case holds it, is found all the same.
+    const QString other = dir.file("DI0013-arrow.bmp");
+    writeFile(other, bmpFile(eightBit, {1, 2, 3, 4}));
+    ASSERT_TRUE(QFile::copy(dir.file("DI0012.jpg"), dir.file("DI0013.JPG")));
+    EXPECT_EQ(conv.WriteIconFile(other, dir.file("DI0013.bin"), 0), 1) << conv.LastError().toStdString();
     // Page pictures never take that road.
     writeFile(dir.file("DP0001-x.bmp"), bmpFile(eightBit, {1, 2, 3, 4}));
     writeFile(dir.file("DP0001.jpg"), readFile(dir.file("DI0012.jpg")));

@@ -2,8 +2,10 @@
 // ".Licon" package, checked against layouts written out from their tables.
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
+#include "fw/files/FolderListing.h"
 #include "project/ProjectTexts.h"
 #include "resources/CAnimationTable.h"
+#include "resources/CImagesTable.h"
 #include "resources/ClibIconTable.h"
 #include "resources/IconPack.h"
 #include "resources/ResourceTexts.h"
@@ -421,6 +423,53 @@ TEST(Licon, ExportWritesTheRecordsHighestFirstAndImportRecreatesThem)
     EXPECT_EQ(readFile(copied + "LDI0005.bmp"), five);
     EXPECT_EQ(readFile(copied + "LDI0009.png"), nine);
     EXPECT_EQ(table.ExportLibrary(package, "ICO007"), 0);
+}
+
+// Folders and files a table makes where the project holds one of that name
+// in another case (a project from a system whose names ignore case, left
+// with an animation's or a library's folder): the table takes that one,
+// and nothing is made beside it.
+TEST(NamesInAnotherCase, FoldersAndPicturesAreMadeUnderTheNamesFound)
+{
+    FakeHost host;
+    const QString animations = host.GetAnimationsDir();
+    const QString libraries = host.GetIconLibraryDir();
+    ASSERT_TRUE(QDir().mkpath(animations + "ani000"));
+    ASSERT_TRUE(QDir().mkpath(libraries + "ico001"));
+    ASSERT_TRUE(QDir().mkpath(libraries + "Ico002"));
+    ASSERT_TRUE(writeFile(libraries + "Ico002/ldi0005.BMP", "an earlier picture"));
+
+    CAnimationTable animationTable;
+    animationTable.SetHost(&host);
+    ASSERT_EQ(animationTable.CreateAnimation(), 0);
+    EXPECT_EQ(QDir(animations).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"ani000"});
+
+    ClibIconTable libraryTable;
+    libraryTable.SetHost(&host);
+    ASSERT_EQ(libraryTable.CreateLibrary(), 1);
+    ClibIconPackage* library = libraryTable.FindLibrary("ICO001");
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->GetFolder(), libraries + "ico001/");
+    const QByteArray five = bmp(2, 1);
+    ASSERT_TRUE(writeFile(library->GetFolder() + "LDI0005.bmp", five));
+    library->AddIcon(5, 2, 1, library->GetFolder() + "LDI0005.bmp");
+    const QString package = host.dir.file("one.Licon");
+    ASSERT_EQ(libraryTable.ExportLibrary(package, "ICO001"), 1);
+    ASSERT_EQ(libraryTable.ImportLibrary(package), 2);
+    EXPECT_EQ(fw::ListFolder(libraries, fw::ListFolders), (QStringList{"ico001", "Ico002"}));
+    EXPECT_EQ(QDir(libraries + "Ico002").entryList(QDir::Files), QStringList{"ldi0005.BMP"});
+    EXPECT_EQ(readFile(libraries + "Ico002/ldi0005.BMP"), five);
+    ASSERT_EQ(libraryTable.FindLibrary("ICO002")->GetIcons().size(), 1);
+    EXPECT_EQ(libraryTable.FindLibrary("ICO002")->GetIcons()[0]->m_strPath, libraries + "Ico002/ldi0005.BMP");
+
+    // An icon's JPEG companion goes with its new number.
+    CImagesTable icons;
+    icons.SetHost(&host);
+    ASSERT_TRUE(writeFile(host.dir.file("dot.bmp"), bmp(4, 4)));
+    ASSERT_EQ(icons.AddImage(host.dir.file("dot.bmp")), 0);
+    ASSERT_TRUE(writeFile(host.icons + "di0000.JPG", "companion"));
+    ASSERT_EQ(icons.SetImageId(0, 7), 1);
+    EXPECT_EQ(fw::ListFolder(host.icons, fw::ListFiles), (QStringList{"DI0007-dot.bmp", "DI0007.jpg"}));
 }
 
 TEST(Licon, BrokenPackagesAreRefusedNamingTheFile)

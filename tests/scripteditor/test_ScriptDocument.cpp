@@ -256,6 +256,39 @@ TEST(ScriptDocument, AnExportThatCannotBeWrittenSaysWhyAndKeepsBothFiles)
     }
 }
 
+// A project from a system whose names ignore case holds "SCRIPT.XML" and
+// "MODBUS.XML": the editor reads the script there, and its save and export
+// write those files, never a second pair beside them.
+TEST(ScriptDocument, TheScriptAndItsExportInAnotherCaseAreReadAndWrittenThere)
+{
+    Dialogs dialogs;
+    QByteArray script, exported;
+    {
+        Editor made;
+        addMapAndRead(made);
+        made.doc.OnExport();
+        script = testsupport::readFile(made.doc.m_strScriptPath);
+        exported = testsupport::readFile(made.doc.m_strModbusPath);
+        ASSERT_FALSE(script.isEmpty());
+        ASSERT_FALSE(exported.isEmpty());
+    }
+    Editor e;
+    D& d = e.doc;
+    const QString folder = e.folder.path();
+    ASSERT_TRUE(testsupport::writeFile(folder + "SCRIPT.XML", script));
+    ASSERT_TRUE(testsupport::writeFile(folder + "MODBUS.XML", "an older export"));
+    d.SetResourceFolder(folder);
+    EXPECT_EQ(d.m_strScriptPath, folder + "SCRIPT.XML");
+    d.LoadScript(d.m_strScriptPath);
+    e.addLogic(scripttest::Read(-1, 0x40000, 1));
+    dialogs.texts.clear();
+    d.OnExport();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"MODBUS.XML", "SCRIPT.XML"}));
+    EXPECT_EQ(scripttest::TextOf(testsupport::readFile(folder + "MODBUS.XML")).count("<Read "), 2)
+        << "the script read, one Read added";
+    EXPECT_NE(testsupport::readFile(folder + "SCRIPT.XML"), script);
+}
+
 TEST(ScriptDocument, ImportAsksForUnsavedChangesAndTakesOnlyScripts)
 {
     Dialogs dialogs;

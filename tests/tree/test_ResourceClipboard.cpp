@@ -3,13 +3,17 @@
 // tree, the table, the files and the output line.
 #include "TreeTestSupport.h"
 
+#include "app/core/TextTable.h"
 #include "canvas/CClipboardTransfer.h"
+#include "project/ProjectTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace resource_clipboard_test {
 
@@ -179,6 +183,64 @@ TEST(ResourceClipboard, AnAnimationPastesUnderItsNewNumberWithItsFrames)
         EXPECT_EQ(QImage(second.p.GetAnimationsDir() + "ANI005/" + frame).size(), QSize(30, 20)) << frame;
     EXPECT_TRUE(second.p.m_bModified);
     EXPECT_TRUE(second.lines.empty());
+}
+
+// A file the copy cannot read (here: one gone since) is
+// named with the reason: a picture puts nothing on the clipboard, an
+// animation goes without that frame.
+TEST(ResourceClipboard, AFileTheCopyCannotReadIsNamedWithTheReason)
+{
+    TreeProject t(480, 272, "First");
+    ASSERT_EQ(t.p.AddBkgImage(bmp(t.dir.file("sky.bmp"), QSize(480, 272))), 0);
+    ASSERT_EQ(t.p.NewAnimation(), 0);
+    CAniPackage* walk = t.p.FindAnimation("ANI000");
+    const QString folder = t.p.GetAnimationsDir() + "ANI000/";
+    bmp(folder + "f0.bmp", QSize(30, 20));
+    walk->AddFrame("f0.bmp");
+    walk->AddFrame("f1.bmp");
+    walk->m_nWidth = 30;
+    walk->m_nHeight = 20;
+    const QString picture = t.p.GetBkgImagesDir() + "DP0000-sky.bmp";
+    ASSERT_TRUE(QFile::remove(picture));
+    const auto gone = [&](const QString& path) {
+        return OutputTextOf(OutputText::QuotedNotRead, {t.p.SavedPath(path), FailureReasonText(ENOENT)});
+    };
+
+    offer(QByteArray());
+    t.lines.clear();
+    t.select(addNode(t.root(NODE_BACKGROUNDS_ROOT), "DP0000-sky", NODE_BACKGROUND));
+    t.view->OnCopyBkgImage();
+    EXPECT_EQ(t.lines, std::vector<QString>{gone(picture)});
+    EXPECT_FALSE(CClipboardTransfer::HasBackgroundImage());
+
+    t.lines.clear();
+    t.select(addNode(t.root(NODE_ANIMATIONS_ROOT), "ANI000", NODE_ANIMATION));
+    t.view->OnCopyAnimation();
+    EXPECT_EQ(t.lines, (std::vector<QString>{gone(folder + "f1.bmp"), "SUCCESS:Copy successful!"}));
+    std::vector<ClipboardFile> files;
+    ASSERT_TRUE(CClipboardTransfer::UnpackAnimationBlock(clipboardBlock(), files));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_FALSE(files[0].bytes.isEmpty());
+    EXPECT_TRUE(files[1].bytes.isEmpty());
+}
+
+// The clipboard's folder of a project from a system whose names ignore case
+// ("RESOURCE/CLIPDIR"): a paste goes through it, and no second one is made
+// beside it.
+TEST(ResourceClipboard, APasteGoesThroughTheClipboardFolderInTheCaseItHas)
+{
+    TreeProject t(480, 272, "First");
+    ASSERT_EQ(t.p.AddBkgImage(bmp(t.dir.file("sky.bmp"), QSize(480, 272))), 0);
+    t.select(addNode(t.root(NODE_BACKGROUNDS_ROOT), "DP0000-sky", NODE_BACKGROUND));
+    t.view->OnCopyBkgImage();
+    const QString resource = t.p.GetResourceDir();
+    QDir(resource + "clipdir").removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(resource + "CLIPDIR"));
+    t.select(t.root(NODE_BACKGROUNDS_ROOT));
+    t.view->OnPasteBkgImage();
+    EXPECT_EQ(t.p.m_bkgImageTable.GetEntryCount(), 2) << "pasted";
+    QStringList folders = QDir(resource).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(folders.filter("clipdir", Qt::CaseInsensitive), QStringList{"CLIPDIR"});
 }
 
 TEST(ResourceClipboard, PasteWithAPageOrNothingOnTheClipboardDoesNothing)

@@ -47,16 +47,22 @@ TEST(ResourceCommands, ImportWaveTakesTheMonoFilesOfTheChoice)
         std::vector<std::pair<const char*, int>> files; // file name, channels
         QStringList nodes;
         QStringList waveFiles;
+        // A file left in the sound folder before, whose name is the new
+        // sound's in another case: written over, never doubled.
+        const char* stale = nullptr;
     } cases[] = {
         {"one of three is stereo", {{"x.wav", 1}, {"stereo.wav", 2}, {"tone.wav", 1}},
          {"WAV000-x", "WAV001-tone"}, {"WAV000-x.WAV", "WAV001-tone.WAV"}},
         {"a name of four characters stays whole", {{"ab.w", 1}}, {"WAV000-ab.w"}, {"WAV000-ab.w.WAV"}},
         {"cancelled", {}, {}, {}},
+        {"a file of the name in another case", {{"x.wav", 1}}, {"WAV000-x"}, {"wav000-x.wav"}, "wav000-x.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResourceTree t;
         QTreeWidgetItem* waves = addNode(t.root(NODE_PROJECT), "Waves", NODE_WAVES_ROOT);
+        if (c.stale)
+            ASSERT_TRUE(testsupport::writeFile(t.p.GetWaveDir() + c.stale, "stale"));
         QByteArray firstBytes;
         for (const auto& [file, channels] : c.files) {
             t.openFiles << t.writeFile(file, wavFile(channels, 16 + channels * 8));
