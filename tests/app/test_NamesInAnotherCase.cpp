@@ -35,6 +35,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -100,6 +102,17 @@ const Row kRows[] = {
 };
 
 class NamesInAnotherCase : public testing::TestWithParam<Row> {};
+// The rows some command beyond the open, Ctrl+S and F7 reads.
+class NamesInAnotherCaseCommands : public testing::TestWithParam<Row> {};
+
+std::vector<Row> rowsOfCommands()
+{
+    std::vector<Row> rows;
+    for (const Row& row : kRows)
+        if (row.commands != 0)
+            rows.push_back(row);
+    return rows;
+}
 
 bool writePicture(const QString& path, int w, int h, QRgb colour)
 {
@@ -344,11 +357,9 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
 // window of the project opened: what it copies, pastes, shows, exports,
 // converts and compiles is the file found in its other case, no line says
 // it is missing, and nothing is written beside it.
-TEST_P(NamesInAnotherCase, EveryCommandTakesTheFileUnderTheNameItHas)
+TEST_P(NamesInAnotherCaseCommands, EveryCommandTakesTheFileUnderTheNameItHas)
 {
     const Row& row = GetParam();
-    if (row.commands == 0)
-        GTEST_SKIP() << "no command reads it but the open, Ctrl+S and F7, which the test above runs";
     CompileWindow w;
     CommandsFixture& f = w.f;
     ScriptedUser& user = w.user;
@@ -966,6 +977,20 @@ std::string openingsText(const QHash<QString, int>& opened)
     return lines.join('\n').toStdString();
 }
 
+// Two counts of one operation alike: the same folders, each opened as
+// often, or once less in either, inotify taking two openings of one folder
+// that come together (the open's worker and the window, both listing the
+// project folder) for one. A listing per page or picture adds six or more.
+bool alikeOpenings(const QHash<QString, int>& a, const QHash<QString, int>& b)
+{
+    if (QSet<QString>(a.keyBegin(), a.keyEnd()) != QSet<QString>(b.keyBegin(), b.keyEnd()))
+        return false;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (std::abs(it.value() - b.value(it.key())) > 1)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The open, Ctrl+S and F7 read each folder of the saved project and of its
@@ -1037,9 +1062,9 @@ TEST(NamesInAnotherCaseReads, EachFolderIsReadAFixedNumberOfTimesPerOpenSaveAndC
         const QHash<QString, int>& other = fewInAnotherCase.*o.operation;
         EXPECT_FALSE(exact.isEmpty());
         // Fixed: as many pages and pictures more change nothing.
-        EXPECT_EQ(many.*o.operation, exact) << "more pages\n" << openingsText(many.*o.operation) << "\nagainst\n"
+        EXPECT_TRUE(alikeOpenings(many.*o.operation, exact)) << "more pages\n" << openingsText(many.*o.operation) << "\nagainst\n"
                                             << openingsText(exact);
-        EXPECT_EQ(manyInAnotherCase.*o.operation, other)
+        EXPECT_TRUE(alikeOpenings(manyInAnotherCase.*o.operation, other))
             << "more pages, names in another case\n" << openingsText(manyInAnotherCase.*o.operation)
             << "\nagainst\n" << openingsText(other);
         // Names in another case: at most the one listing of each folder
@@ -1049,13 +1074,15 @@ TEST(NamesInAnotherCaseReads, EachFolderIsReadAFixedNumberOfTimesPerOpenSaveAndC
             for (auto it = counts->begin(); it != counts->end(); ++it)
                 folders.insert(it.key());
         for (const QString& folder : folders) {
-            EXPECT_GE(other.value(folder), exact.value(folder)) << folder.toStdString();
+            EXPECT_GE(other.value(folder), exact.value(folder) - 1) << folder.toStdString();
             EXPECT_LE(other.value(folder), exact.value(folder) + 1) << folder.toStdString();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, NamesInAnotherCase, testing::ValuesIn(kRows),
+                         [](const auto& info) { return RowName(info); });
+INSTANTIATE_TEST_SUITE_P(Entries, NamesInAnotherCaseCommands, testing::ValuesIn(rowsOfCommands()),
                          [](const auto& info) { return RowName(info); });
 
 } // namespace names_in_another_case_test
