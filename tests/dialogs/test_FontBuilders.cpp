@@ -4,6 +4,7 @@
 // return, the settings kept for the next opening, the common baseline,
 // stopping and failing runs that leave the earlier files, and a generated
 // glyph against a bare FreeType rendering of the same character.
+#include "FixedModesDisk.h"
 #include "ForkKill.h"
 #include "ScratchMounts.h"
 #include "fw/files/FileGroup.h"
@@ -111,6 +112,7 @@ protected:
         d->InitDialog();
         return d;
     }
+    void expectEveryModuleSlotKillWhole(const QString& userFolder, const QString& projectFolder, const char* what);
     static void selectFace(QComboBox* faces, const QString& face)
     {
         const int i = faces->findText(face);
@@ -993,11 +995,9 @@ TEST_F(FontBuilders, GeneratedGlyphAgainstABareFreeTypeRendering)
 // group: a run killed at any instant, at every sync and rename and at 40
 // random instants inside it, leaves both earlier files or both new ones
 // once either folder has been used again, and nothing staged in either.
-TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
+void FontBuilders::expectEveryModuleSlotKillWhole(const QString& userFolder, const QString& projectFolder,
+                                                  const char* what)
 {
-    testsupport::KillFolder shm;
-    const QString userFolder = shm.path() + "user/";
-    const QString projectFolder = shm.path() + "project/";
     auto d = maker(8, 16, 1);
     d->m_strUserFontFolder = userFolder;
     d->m_strProjectFontFolder = projectFolder;
@@ -1032,7 +1032,25 @@ TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
         return same && user == project && (user == "earlier" || user.size() == 128 * 16);
     };
     const testsupport::KillTally t = testsupport::KillEverywhere(prepare, run, verify, 40, 376);
-    testsupport::ExpectEveryKillWhole(t, 6, "slot builder kills");
+    testsupport::ExpectEveryKillWhole(t, 6, what);
+}
+
+TEST_F(FontBuilders, AKilledModuleSlotRunLeavesBothCopiesOldOrBothNew)
+{
+    testsupport::KillFolder shm;
+    expectEveryModuleSlotKillWhole(shm.path() + "user/", shm.path() + "project/", "slot builder kills");
+}
+
+// A project on a disk that keeps no permissions (a stick): a journal there
+// may act only on that disk, so the run's journal is kept in the user's own
+// font folder, and a run killed anywhere is finished or undone in both.
+TEST_F(FontBuilders, AKilledModuleSlotRunOfAProjectOnAStickLeavesBothCopiesOldOrBothNew)
+{
+    testsupport::FixedModesDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk that keeps no permissions: " << disk.why;
+    testsupport::KillFolder shm;
+    expectEveryModuleSlotKillWhole(shm.path() + "user/", disk.folder + "project/", "slot builder kills on a stick");
 }
 
 } // namespace font_builders_test
