@@ -8,6 +8,9 @@
 #include "canvas/view/CorvaneView.h"
 #include "fw/sys/ProgramFolder.h"
 #include "fw/ui/PropertyGrid.h"
+#include "page/CPageElement.h"
+#include "properties/CMyComboGridProperty.h"
+#include "properties/CPropertiesWnd.h"
 #include "tree/CFileView.h"
 
 #include <QApplication>
@@ -109,6 +112,19 @@ inline fw::CMFCPropertyGridProperty* cellAt(const fw::CMFCPropertyGridCtrl* grid
         if (!(p = p ? p->GetSubItem(i) : grid->GetProperty(i)))
             break;
     return p;
+}
+
+// The mark the properties pane gives `element` for its picture (1 once the
+// picture is found, the element's key colour taken from it), in a grid of
+// the Style cells the pane fills.
+inline int elementImageMark(CMainFrame& frame, CPageElement& element)
+{
+    fw::CMFCPropertyGridCtrl grid;
+    auto* style = new fw::CMFCPropertyGridProperty(QStringLiteral("Style"));
+    style->AddSubItem(new fw::CMFCPropertyGridProperty(QStringLiteral("Transparent"), QStringLiteral("False")));
+    style->AddSubItem(new CMyPropertyGridColorProperty(QStringLiteral("Transparent Color"), 0));
+    grid.AddProperty(style);
+    return frame.m_wndProperties->CheckElementImageMark(&element, &grid);
 }
 
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,

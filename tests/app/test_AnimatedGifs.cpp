@@ -232,15 +232,10 @@ struct GifProject {
     // reads it for the element; black when it has none.
     QRgb elementKey(const QString& key)
     {
-        CMFCPropertyGridCtrl grid;
-        auto* style = new CMFCPropertyGridProperty(QStringLiteral("Style"));
-        style->AddSubItem(new CMFCPropertyGridProperty(QStringLiteral("Transparent"), QStringLiteral("False")));
-        style->AddSubItem(new CMyPropertyGridColorProperty(QStringLiteral("Transparent Color"), 0));
-        grid.AddProperty(style);
         CPageElement element;
         element.m_elementType = kTypeAnimation;
         element.m_strIcon = key;
-        EXPECT_EQ(frame->m_wndProperties->CheckElementImageMark(&element, &grid), 1);
+        EXPECT_EQ(elementImageMark(*frame, element), 1);
         EXPECT_EQ(element.m_bTransBkg, -1) << "the element is transparent";
         const uint32_t mark = element.m_bTransBkg == -1 ? element.m_BkgColor : 0;
         return qRgb(int(mark & 0xFF), int(mark >> 8 & 0xFF), int(mark >> 16 & 0xFF));

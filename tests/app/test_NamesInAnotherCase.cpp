@@ -415,15 +415,10 @@ TEST_P(NamesInAnotherCaseCommands, EveryCommandTakesTheFileUnderTheNameItHas)
     // The key colour the properties pane takes from the element's picture:
     // 1 once the picture is found.
     const auto keyColour = [&](int kind, const QString& icon) {
-        CMFCPropertyGridCtrl grid;
-        auto* style = new CMFCPropertyGridProperty(QStringLiteral("Style"));
-        style->AddSubItem(new CMFCPropertyGridProperty(QStringLiteral("Transparent"), QStringLiteral("False")));
-        style->AddSubItem(new CMyPropertyGridColorProperty(QStringLiteral("Transparent Color"), 0));
-        grid.AddProperty(style);
         CPageElement element;
         element.m_elementType = kind;
         element.m_strIcon = icon;
-        EXPECT_EQ(frame->m_wndProperties->CheckElementImageMark(&element, &grid), 1) << "the picture found";
+        EXPECT_EQ(elementImageMark(*frame, element), 1) << "the picture found";
     };
 
     if (row.commands & kCopyPicture)
