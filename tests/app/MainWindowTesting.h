@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Runs queued events for at least `ms` milliseconds (once when 0).
 inline void settle(int ms = 0)
 {
@@ -31,6 +33,21 @@ inline void settle(int ms = 0)
     do
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (t.elapsed() < ms);
+}
+
+// Runs queued events until `done` holds or `ms` milliseconds have passed;
+// whether it holds. For what follows from work the window does in its own
+// time (the menus' states, a window shown), however loaded the machine.
+inline bool settleUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 // For the test's life, F7 as a test runs it: with the program's own font

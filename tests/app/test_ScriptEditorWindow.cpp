@@ -167,13 +167,11 @@ TEST(ScriptEditorWindow, OnARealXServer)
         // From the menu.
         QAction* item = menuAction(*frame, kScriptEditorCommand);
         ASSERT_NE(item, nullptr);
-        settle(300); // the menu's state follows the open project
-        ASSERT_TRUE(item->isEnabled());
+        // The menu's state follows the open project.
+        ASSERT_TRUE(settleUntil([&] { return item->isEnabled(); }));
         item->trigger();
-        settle(300);
-        ASSERT_NE(g_pScriptEditor, nullptr);
+        ASSERT_TRUE(settleUntil([&] { return g_pScriptEditor && g_pScriptEditor->isVisible(); }));
         CDlgScriptEditor& editor = *g_pScriptEditor;
-        ASSERT_TRUE(editor.isVisible());
         CScriptDocument& doc = editor.m_doc;
 
         // "Address Mapping" clicked in the tree, then Add on the toolbar.
@@ -233,9 +231,9 @@ TEST(ScriptEditorWindow, OnARealXServer)
         frame->OpenProjectFile(projectFile);
         settle(200);
         ASSERT_TRUE(openProject().m_bLoaded);
+        ASSERT_TRUE(settleUntil([&] { return item->isEnabled(); }));
         item->trigger();
-        settle(300);
-        ASSERT_TRUE(editor.isVisible());
+        ASSERT_TRUE(settleUntil([&] { return editor.isVisible(); }));
         ASSERT_EQ(doc.m_mapObjects.size(), 1) << "the object is there";
         EXPECT_EQ(doc.m_mapObjects[0].label, "pump");
         EXPECT_EQ(doc.m_strScriptPath, openProject().GetResourceDir() + "Script.xml");
