@@ -342,7 +342,7 @@ bool CMainFrame::CompileProject()
 
     if (m_nBuildMode == kModeCompile) {
         if (settings.m_bOpenOutputFolder)
-            fw::ShellOpen(p.GetProjectDir() + QStringLiteral("Output"));
+            fw::ShellOpen(QDir::cleanPath(p.OutputFolderPath())); // in the case the folder has
     } else if (m_nBuildMode == kModeCompileAndDownload) {
         m_bCompiling = 0;
         if (m_pDlgUsb) {

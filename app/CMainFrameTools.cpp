@@ -7,7 +7,7 @@
 #include "tree/CFileView.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -211,7 +211,7 @@ void CMainFrame::mapToolCommands()
     // View: the output folder and the tree's address form.
     MapCommand(33065, [] {
         if (project().m_bLoaded)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(project().GetProjectDir() + QStringLiteral("Output")));
+            fw::ShellOpen(QDir::cleanPath(project().OutputFolderPath())); // in the case the folder has
     });
     MapCommand(33082, [this] { OnToggleModbusAddresses(); });
     MapCommand(33248, [this] { OnScriptEditor(); });

@@ -514,14 +514,28 @@ TEST(CompileDriver, SavePromptAndRememberedChoice)
     fw::SetDialogHook({});
 }
 
+// The output folder opened after the compile when asked, and by View's
+// command: the folder as it is named, "OUTPUT" too (a project from a system
+// whose names ignore case).
 TEST(CompileDriver, OutputFolderOpenedAfterTheCompileWhenAsked)
 {
     CompileFixture f;
     ASSERT_TRUE(f.p.m_bLoaded);
     theApp.m_editorState.m_bOpenOutputFolder = 1;
+    const auto restore = qScopeGuard([] { theApp.m_editorState.m_bOpenOutputFolder = 0; });
     f.compile();
-    EXPECT_EQ(f.user.count("shell:" + f.p.GetProjectDir() + "Output"), 1);
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
+    const QString output = f.p.GetProjectDir() + "Output";
+    EXPECT_EQ(f.user.count("shell:" + output), 1);
+    f.frame->Router().Route(33065);
+    EXPECT_EQ(f.user.count("shell:" + output), 2) << "View: the output folder";
+
+    const QString upper = f.p.GetProjectDir() + "OUTPUT";
+    ASSERT_TRUE(QDir().rename(output, upper));
+    f.compile();
+    EXPECT_EQ(f.user.count("shell:" + upper), 1);
+    f.frame->Router().Route(33065);
+    EXPECT_EQ(f.user.count("shell:" + upper), 2) << "View: the output folder";
+    EXPECT_FALSE(QFileInfo::exists(output)) << "no second output folder";
 }
 
 TEST(CompileDriver, FontSizeWarnings)
