@@ -20,6 +20,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -109,6 +111,9 @@ TEST(GroupLab, SaveAsIntoAGroupFolderMakesFoldersAsTheUmaskSays)
 namespace {
 
 const char kTwoUsers[] = "GroupLab.TwoUsersShareAProjectAndNothingIsLost";
+
+// The exit code of a child that could not take its user's rights.
+constexpr int kCouldNotBecomeTheUser = 97;
 
 // The two users: nobody, and a user of no name (a number alone), both in
 // a group of no name.
@@ -295,10 +300,19 @@ void firstComesBack(const Lab& lab)
 }
 
 // Starts this test again as `uid` in the lab's group, with its umask and
-// a temporary folder of its own, in the role given.
-QProcess* startAs(uid_t uid, const QString& role, const Lab& lab)
+// a temporary folder of its own, in the role given: the program as those
+// users can reach it (a mirror in the lab where the checkout lies in a
+// folder they may not enter). Fails the test at once, with the reason,
+// when it cannot start.
+std::unique_ptr<QProcess> startAs(uid_t uid, const QString& role, const Lab& lab)
 {
-    auto* p = new QProcess;
+    QString why;
+    const QString program = testsupport::programForOtherUsers(lab.root, &why);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << "the editor cannot be started as another user: " << why.toStdString();
+        return nullptr;
+    }
+    auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELQUIN_LAB_ROLE", role);
     env.insert("VELQUIN_LAB_ROOT", lab.root);
@@ -315,10 +329,15 @@ QProcess* startAs(uid_t uid, const QString& role, const Lab& lab)
     p->setChildProcessModifier([uid] {
         const gid_t groups[] = {kLabGroup};
         if (::setgroups(1, groups) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-            ::_exit(97);
+            ::_exit(kCouldNotBecomeTheUser);
         ::umask(002);
     });
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + kTwoUsers});
+    p->start(program, {QStringLiteral("--gtest_filter=") + kTwoUsers});
+    if (!p->waitForStarted(30000)) {
+        ADD_FAILURE() << "the editor did not start as user " << uid << " (" << program.toStdString()
+                      << "): " << p->errorString().toStdString();
+        return nullptr;
+    }
     return p;
 }
 
@@ -328,15 +347,27 @@ QString waitFor(QProcess& p, const Lab& lab, const QString& name, const QString&
 {
     QElapsedTimer t;
     t.start();
-    while (!QFileInfo::exists(lab.meeting(name))) {
-        if (QFileInfo::exists(lab.meeting(role + "-ended")) || t.elapsed() > 180000) {
+    for (;;) {
+        // The word is looked for once more after the role is seen to have
+        // ended: it may have come in between.
+        const bool ended = QFileInfo::exists(lab.meeting(role + "-ended")) || p.state() == QProcess::NotRunning;
+        if (QFileInfo::exists(lab.meeting(name)))
+            return QString::fromUtf8(readFile(lab.meeting(name)));
+        // An editor that ended without its word (it could not become the
+        // user, or its test stopped) is said at once, not waited out.
+        if (p.state() == QProcess::NotRunning) {
+            const QString output = QString::fromLocal8Bit(p.readAll());
+            if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == kCouldNotBecomeTheUser)
+                return "the editor could not become its user: " + output;
+            return QStringLiteral("the editor ended (exit %1) without a word: ").arg(p.exitCode()) + output;
+        }
+        if (ended || t.elapsed() > 180000) {
             p.kill();
             p.waitForFinished();
             return "no word from the editor: " + QString::fromLocal8Bit(p.readAll());
         }
-        QThread::msleep(20);
+        p.waitForFinished(20);
     }
-    return QString::fromUtf8(readFile(lab.meeting(name)));
 }
 
 } // namespace
@@ -369,7 +400,8 @@ TEST(GroupLab, TwoUsersShareAProjectAndNothingIsLost)
     ASSERT_EQ(::chmod(QFile::encodeName(lab.lab()).constData(), 02775), 0);
 
     // The first user, killed in their save.
-    std::unique_ptr<QProcess> first(startAs(kFirst, "first", lab));
+    const std::unique_ptr<QProcess> first = startAs(kFirst, "first", lab);
+    ASSERT_TRUE(first);
     const QString saving = waitFor(*first, lab, "first-saving", "first");
     first->kill();
     first->waitForFinished();
@@ -379,7 +411,8 @@ TEST(GroupLab, TwoUsersShareAProjectAndNothingIsLost)
     ASSERT_TRUE(QFileInfo::exists(left + "/Resource/Pages/PG0002"));
     const QStringList leftBefore = ChecksumListing(left);
 
-    std::unique_ptr<QProcess> second(startAs(kSecond, "second", lab));
+    const std::unique_ptr<QProcess> second = startAs(kSecond, "second", lab);
+    ASSERT_TRUE(second);
     // Folders the first user keeps from the group, one after the other, as
     // the second one asks.
     QString closed;
@@ -402,7 +435,8 @@ TEST(GroupLab, TwoUsersShareAProjectAndNothingIsLost)
     for (const QString& entry : QDir(lab.lab()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_FALSE(entry.startsWith(".velquin-closed-")) << entry.toStdString();
 
-    std::unique_ptr<QProcess> back(startAs(kFirst, "first-back", lab));
+    const std::unique_ptr<QProcess> back = startAs(kFirst, "first-back", lab);
+    ASSERT_TRUE(back);
     const QString returned = waitFor(*back, lab, "first-back", "first-back");
     back->waitForFinished();
     EXPECT_TRUE(returned.startsWith("ok")) << returned.toStdString() << back->readAll().constData();

@@ -118,6 +118,79 @@ QString installProgramCopy(const QString& folder)
     return target + "velquin";
 }
 
+namespace {
+
+// Whether a user other than the owner (of no group of it) may enter every
+// folder from `path` up to the root.
+bool othersMayEnter(const QString& path)
+{
+    for (QString dir = QDir::cleanPath(path); !dir.isEmpty();) {
+        struct stat st;
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (dir == "/")
+            break;
+        dir = QFileInfo(dir).path();
+    }
+    return true;
+}
+
+// A hard link of `from` at `to`, or a copy where the file systems differ.
+bool linkOrCopy(const QString& from, const QString& to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFileInfo(from).permissions());
+}
+
+// `from` mirrored at `to` folder by folder, each file linked or copied.
+bool mirrorFolder(const QString& from, const QString& to, QString* why)
+{
+    if (!QDir().mkpath(to) || ::chmod(QFile::encodeName(to).constData(), 0755) != 0) {
+        *why = to + " could not be made";
+        return false;
+    }
+    const QDir dir(from);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + '/' + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!mirrorFolder(entry.filePath(), target, why))
+                return false;
+        } else if (!linkOrCopy(entry.filePath(), target)) {
+            *why = entry.filePath() + " could not be linked or copied to " + target;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString programForOtherUsers(const QString& folder, QString* why)
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString bin = QDir::cleanPath(program.path() + "/../bin");
+    if (othersMayEnter(program.path()) && othersMayEnter(bin))
+        return program.filePath();
+    if (!othersMayEnter(folder)) {
+        *why = folder + " may not be entered by other users";
+        return QString();
+    }
+    const QString base = QDir::cleanPath(folder) + "/program";
+    const QString tests = base + "/" + QFileInfo(program.path()).fileName();
+    const QString copy = tests + '/' + program.fileName();
+    if (QFileInfo::exists(copy))
+        return copy;
+    if (QFileInfo(bin).isDir() && !mirrorFolder(bin, base + "/bin", why))
+        return QString();
+    if (!QDir().mkpath(tests) || ::chmod(QFile::encodeName(tests).constData(), 0755) != 0 ||
+        !linkOrCopy(program.filePath(), copy)) {
+        *why = program.filePath() + " could not be linked or copied to " + copy;
+        return QString();
+    }
+    return copy;
+}
+
 bool hasChineseCharacters(const QString& text)
 {
     for (QChar c : text) {

@@ -83,6 +83,14 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
 // failure.
 QString installProgramCopy(const QString& folder);
 
+// The test program as other users can start it: the program itself where
+// every folder above it and its program folder ("../bin") may be entered
+// by others; otherwise the program and that folder mirrored into `folder`
+// (hard links where the file system allows, copies where not), so that a
+// checkout in a folder only its owner may enter (root's home) serves too.
+// Empty, with the reason in *why, when no such copy could be made.
+QString programForOtherUsers(const QString& folder, QString* why);
+
 // True when the text holds a CJK unified ideograph (a Chinese text).
 bool hasChineseCharacters(const QString& text);
 
