@@ -14,6 +14,7 @@
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
 #include "ForkKill.h"
+#include "KeyClicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -856,13 +857,19 @@ struct OutputLines {
 // keypad's decimal key, an address copied with spaces and its line end.
 // "Config.ini" and "Config.KXM" hold the address typed, and no line is
 // printed. Any other text is refused whole with one line: the fields and
-// both files keep the address they had.
+// both files keep the address they had. Typed key by key, a space between
+// the numbers moves on as the dot does, and a key that would make a fifth
+// number or a fourth digit is refused with one line, the fields unchanged
+// by it: the files hold what the fields show (before, "１９２　１６８　０　７"
+// was stored as 192.168.7.7, "1.2.3.4.5" as 1.2.3.45 and "0192.168.0.7"
+// as 19.2.168.7, without a word).
 TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
 {
     const struct {
         const char* text;
         Entry how;
-        const char* stored; // nullptr: refused
+        const char* stored; // nullptr: refused, the address kept
+        const char* line = nullptr; // the text a line names, when the address is stored
     } cases[] = {
         {"１９２．１６８．０．７", Entry::Typed, "192.168.0.7"},
         {"١٩٢.١٦٨.٠.٧", Entry::Typed, "192.168.0.7"},
@@ -879,6 +886,18 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         {"router", Entry::Committed, nullptr},
         {"192.168.0", Entry::Pasted, nullptr},
         {"300.1.1.1", Entry::Pasted, nullptr},
+        // The space key applies the dialog and closes it, from any of its
+        // controls; an input method's ideographic space is a space typed.
+        {"１９２　１６８　０　７", Entry::CommittedKeyByKey, "192.168.0.7"},
+        {"1.2.3.4.5", Entry::Typed, "1.2.3.4", "1.2.3.4."},
+        {"１．２．３．４．５", Entry::CommittedKeyByKey, "1.2.3.4", "1.2.3.4."},
+        {"0192.168.0.7", Entry::Typed, "19.168.0.7", "0192"},
+        {"192 168 0 7", Entry::Pasted, nullptr},
+        {"1.2.3.4.5", Entry::Pasted, nullptr},
+        {"0192.168.0.7", Entry::Pasted, nullptr},
+        {"192 168 0 7", Entry::Committed, nullptr},
+        {"1.2.3.4.5", Entry::Committed, nullptr},
+        {"0192.168.0.7", Entry::Committed, nullptr},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -896,10 +915,19 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         } fields[] = {{lan.IpAddressCtrl(), "IPADDR", "10.1.1.10"},
                       {lan.MaskCtrl(), "Mask", "255.255.255.0"},
                       {lan.GatewayCtrl(), "GWADDR", "10.1.1.1"}};
-        for (const auto& field : fields)
-            testsupport::enterAs(field.ctrl->Field(0), text, c.how);
-        const QString refusal = "WARNING:The value " + text.trimmed() + " is refused: it must be a whole number from 0 to 255";
-        EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal, refusal}));
+        for (const auto& field : fields) {
+            if (c.how == Entry::Typed) {
+                // Keys clicked, entering the first field as Tab does.
+                field.ctrl->Field(0)->setFocus();
+                field.ctrl->Field(0)->selectAll();
+                testsupport::clickKeys(field.ctrl->Field(0), text);
+            } else {
+                testsupport::enterAs(field.ctrl->Field(0), text, c.how);
+            }
+        }
+        const QString named = c.stored ? QString::fromUtf8(c.line ? c.line : "") : text.trimmed();
+        const QString refusal = "WARNING:The value " + named + " is refused: it must be a whole number from 0 to 255";
+        EXPECT_EQ(output.lines, c.stored && !c.line ? QStringList{} : (QStringList{refusal, refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
         const StoredByOk stored = okStores(t, dialog, {"IPADDR", "Mask", "GWADDR"});
         for (const auto& field : fields) {
