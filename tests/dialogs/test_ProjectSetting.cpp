@@ -996,6 +996,60 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
     }
 }
 
+// A port typed with an input method on (pinyin): the letters it composes
+// over the selected port are no value yet, and nothing is said of them;
+// what it commits is one value, read once: digits are the port, anything
+// else is refused with one line and the edit shows its port again, and a
+// composition given up leaves the port as it was. Before, the first letter
+// emptied the edit with a line and the box "Please enter an integer." at
+// once.
+TEST(LanSetting, APortComposedByAnInputMethodIsReadOnlyWhenCommitted)
+{
+    const QString refused = QStringLiteral("WARNING:The value %1 is refused: it must be a whole number from 0 to 65535");
+    const struct {
+        QStringList preedits; // what the input method shows as it composes
+        const char* commit;
+        const char* shown; // the edit after the commit, and what OK stores
+        QStringList lines;
+        QStringList boxes;
+    } cases[] = {
+        {{"z", "zh", "zhong"}, "中", "1234", {refused.arg(QString::fromUtf8("中"))}, {}},
+        {{"z"}, "z", "1234", {refused.arg("z")}, {}},
+        {{"z"}, "", "1234", {}, {}},
+        {{"w", "wu"}, "５６７８", "5678", {}, {}},
+        {{"l"}, "７００００", "1234", {}, {"Please enter an integer between 0 and 65535"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preedits.join(u' ').toStdString() << " -> " << c.commit);
+        SettingProject t(2, kSlaveModel);
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                   "TCPPort=1234\r\nTFTPPort=69\r\n");
+        OutputLines output;
+        CDlgProjectSetting dialog;
+        CDlgLanSetting& lan = dialog.LanPage();
+        lan.UpdateEnableState();
+        QLineEdit* edit = lan.TcpPortEdit();
+        edit->setFocus();
+        edit->selectAll();
+        for (const QString& preedit : c.preedits) {
+            QInputMethodEvent composing(preedit, {});
+            QApplication::sendEvent(edit, &composing);
+            EXPECT_TRUE(output.lines.isEmpty()) << output.lines.join(u'\n').toStdString();
+            EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.commit));
+        QApplication::sendEvent(edit, &commit);
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown));
+        EXPECT_EQ(output.lines, c.lines);
+        EXPECT_EQ(t.boxes, c.boxes);
+        t.boxes.clear();
+        const StoredByOk stored = okStores(t, dialog, {"TCPPort"});
+        EXPECT_EQ(stored.ini.value("TCPPort"), QLatin1String(c.shown));
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+    }
+}
+
 // What the section holds is shown and written back by OK; a text that is
 // no address comes back as 255.255.255.255.
 TEST(LanSetting, SectionRoundTrip)
