@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace project_setting_test {
 
@@ -849,6 +850,22 @@ struct OutputLines {
     ~OutputLines() { theApp.SetOutputSink({}); }
 };
 
+// The dialog on a project whose "Config.ini" holds the ports 1234 and 69,
+// its network page enabled, the output's lines recorded.
+struct PortPage {
+    SettingProject t{2, kSlaveModel};
+    OutputLines output;
+    std::optional<CDlgProjectSetting> dialog;
+    PortPage()
+    {
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                   "TCPPort=1234\r\nTFTPPort=69\r\n");
+        dialog.emplace();
+        lan().UpdateEnableState();
+    }
+    CDlgLanSetting& lan() { return dialog->LanPage(); }
+};
+
 } // namespace
 
 // Addresses as people enter them into the network page's IP, mask and
@@ -967,13 +984,10 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
-        SettingProject t(2, kSlaveModel);
-        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
-                   "TCPPort=1234\r\nTFTPPort=69\r\n");
-        OutputLines output;
-        CDlgProjectSetting dialog;
-        CDlgLanSetting& lan = dialog.LanPage();
-        lan.UpdateEnableState();
+        PortPage page;
+        SettingProject& t = page.t;
+        const OutputLines& output = page.output;
+        CDlgLanSetting& lan = page.lan();
         const struct {
             QLineEdit* edit;
             const char* key;
@@ -987,7 +1001,7 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
                                     .arg(QString::fromUtf8(c.line ? c.line : ""));
         EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
-        const StoredByOk stored = okStores(t, dialog, {"TCPPort", "TFTPPort"});
+        const StoredByOk stored = okStores(t, *page.dialog, {"TCPPort", "TFTPPort"});
         for (const auto& field : fields) {
             const QString port = QString::fromLatin1(c.stored ? c.stored : field.before);
             EXPECT_EQ(stored.ini.value(field.key), port) << field.key;
@@ -1021,14 +1035,10 @@ TEST(LanSetting, APortComposedByAnInputMethodIsReadOnlyWhenCommitted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.preedits.join(u' ').toStdString() << " -> " << c.commit);
-        SettingProject t(2, kSlaveModel);
-        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
-                   "TCPPort=1234\r\nTFTPPort=69\r\n");
-        OutputLines output;
-        CDlgProjectSetting dialog;
-        CDlgLanSetting& lan = dialog.LanPage();
-        lan.UpdateEnableState();
-        QLineEdit* edit = lan.TcpPortEdit();
+        PortPage page;
+        SettingProject& t = page.t;
+        const OutputLines& output = page.output;
+        QLineEdit* edit = page.lan().TcpPortEdit();
         edit->setFocus();
         edit->selectAll();
         for (const QString& preedit : c.preedits) {
@@ -1044,7 +1054,7 @@ TEST(LanSetting, APortComposedByAnInputMethodIsReadOnlyWhenCommitted)
         EXPECT_EQ(output.lines, c.lines);
         EXPECT_EQ(t.boxes, c.boxes);
         t.boxes.clear();
-        const StoredByOk stored = okStores(t, dialog, {"TCPPort"});
+        const StoredByOk stored = okStores(t, *page.dialog, {"TCPPort"});
         EXPECT_EQ(stored.ini.value("TCPPort"), QLatin1String(c.shown));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
     }
