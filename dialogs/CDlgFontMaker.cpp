@@ -213,7 +213,8 @@ void CDlgFontMaker::buildControls()
     m_wndPreview = new CFontPreview(m_grpPreview);
     m_wndPreview->setObjectName(QStringLiteral("Preview"));
     // What the preview's font does to fit the cell: the characters moved,
-    // cut or narrowed, which one previewed character does not show.
+    // cut or narrowed, which one previewed character does not show. It
+    // spans the dialog under both columns: its lines are long.
     m_wndFitNote = new QLabel(this);
     m_wndFitNote->setObjectName(QStringLiteral("FitNote"));
     m_wndFitNote->setWordWrap(true);
@@ -267,7 +268,6 @@ void CDlgFontMaker::buildControls()
     left->addWidget(shiftGroup);
     auto* right = new QVBoxLayout;
     right->addWidget(m_grpPreview, 1);
-    right->addWidget(m_wndFitNote);
     right->addWidget(codeGroup);
     auto* top = new QHBoxLayout;
     top->addLayout(left);
@@ -278,6 +278,7 @@ void CDlgFontMaker::buildControls()
     buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_wndFitNote);
     layout->addLayout(buttons);
 
     m_wndProgress->setRange(0, 128);
@@ -446,6 +447,21 @@ void CDlgFontMaker::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     placePreview();
+    fitNoteHeight();
+}
+
+void CDlgFontMaker::fitNoteHeight()
+{
+    // A wrapped label asks for no height of its own: the dialog's minimum
+    // size would not hold it, and its first size is made before the note
+    // has a text.
+    int needed = 0;
+    if (m_wndFitNote->isVisibleTo(this) && layout()) {
+        const QMargins margins = layout()->contentsMargins();
+        needed = m_wndFitNote->heightForWidth(std::max(1, width() - margins.left() - margins.right()));
+    }
+    if (m_wndFitNote->minimumHeight() != needed)
+        m_wndFitNote->setMinimumHeight(needed);
 }
 
 int CDlgFontMaker::encodingOfSelection() const
@@ -501,6 +517,7 @@ void CDlgFontMaker::RefreshPreview()
         CellFitLines(m_maker.LastFit(), AskedFace(m_maker), m_maker.CellWidth(), m_maker.CellHeight()).join(u'\n');
     m_wndFitNote->setText(note);
     m_wndFitNote->setVisible(!note.isEmpty());
+    fitNoteHeight();
     const QSignalBlocker b(m_spYShift);
     m_spYShift->setValue(m_maker.m_nYOffset);
     if (m_chkCentered->isChecked()) {

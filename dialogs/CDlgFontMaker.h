@@ -143,6 +143,9 @@ private:
     void applyTexts();
     void fillPreviewCodes();
     void placePreview();
+    // Gives the note under the preview the height its text needs at the
+    // width the dialog gives it, so that the dialog grows to show it whole.
+    void fitNoteHeight();
     void reloadTables();
     void onTimer();
     void finish();

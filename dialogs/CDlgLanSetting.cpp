@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,8 +67,10 @@ CDlgLanSetting::CDlgLanSetting(QWidget* parent)
     setObjectName(QStringLiteral("LanSetting524"));
     // Digits of any script; a number of any length is checked by the
     // change handler.
-    for (QLineEdit* edit : {m_wndTcpPort, m_wndTftpPort})
+    for (QLineEdit* edit : {m_wndTcpPort, m_wndTftpPort}) {
         fw::TakeWholeNumbers(edit, 0, 65535);
+        edit->installEventFilter(this);
+    }
     for (int i = 0; i < 5; ++i)
         m_labels << new QLabel(this);
 
@@ -168,8 +171,39 @@ void CDlgLanSetting::OnEnChangeTcpPort() { onPortChanged(m_wndTcpPort, m_nTcpPor
 
 void CDlgLanSetting::OnEnChangeTftpPort() { onPortChanged(m_wndTftpPort, m_nTftpPort, kDefaultTftpPort, 2); }
 
+bool CDlgLanSetting::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::InputMethod && (watched == m_wndTcpPort || watched == m_wndTftpPort))
+        return portInputMethod(static_cast<QLineEdit*>(watched), event);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CDlgLanSetting::portInputMethod(QLineEdit* edit, QEvent* event)
+{
+    const auto* input = static_cast<QInputMethodEvent*>(event);
+    if (m_pComposing != edit)
+        m_strBeforeComposing = edit->text();
+    // The edit drops its selection as the composition begins: while the
+    // edit handles the event, the change handler sees no value.
+    m_pComposing = edit;
+    static_cast<QObject*>(edit)->event(event);
+    if (!input->preeditString().isEmpty())
+        return true;
+    m_pComposing = nullptr;
+    // The commit was taken (and read by the change handler as it came),
+    // or refused whole and said so by the edit's line: then the edit shows
+    // the port it showed, as for a refused key.
+    if (edit->text().isEmpty() && !m_strBeforeComposing.isEmpty())
+        edit->setText(m_strBeforeComposing);
+    else if (!input->commitString().isEmpty())
+        edit == m_wndTcpPort ? OnEnChangeTcpPort() : OnEnChangeTftpPort();
+    return true;
+}
+
 void CDlgLanSetting::onPortChanged(QLineEdit* edit, int& port, int defaultPort, int selected)
 {
+    if (m_pComposing == edit)
+        return;
     exchangeFromControls();
     // A text longer than a port, typed or pasted, is read whole: it is
     // refused below with the range's message, never cut to the digits that

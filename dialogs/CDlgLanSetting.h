@@ -66,6 +66,15 @@ private:
     // value and the edits after it are not read.
     bool exchangeFromControls();
     void onPortChanged(QLineEdit* edit, int& port, int defaultPort, int selected);
+    // An input method's event on a port edit: what it still composes is no
+    // value, and a composition that leaves no number gives the edit back
+    // the port it showed.
+    bool portInputMethod(QLineEdit* edit, QEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     fw::CIPAddressCtrl* m_wndIp;
     fw::CIPAddressCtrl* m_wndMask;
@@ -74,4 +83,8 @@ private:
     QLineEdit* m_wndTftpPort;
     QPushButton* m_wndDefault;
     QList<QLabel*> m_labels;
+    // The port edit an input method is composing in (none: null), and the
+    // text it showed before.
+    QLineEdit* m_pComposing = nullptr;
+    QString m_strBeforeComposing;
 };

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Encoding ids: how character codes are read.
@@ -173,14 +174,17 @@ public:
     struct CellFit {
         int raise = 0;                   // rows every glyph is moved up by
         int characters = 0;              // characters measured that have a glyph
-        std::vector<uint16_t> cut;       // characters that still lose rows at the top or bottom
+        std::vector<uint16_t> cut;       // characters that still lose ink rows at the top or bottom
         std::vector<uint16_t> narrowed;  // characters drawn narrowed to the cell's width
         bool Fits() const { return raise == 0 && cut.empty() && narrowed.empty(); }
     };
     // The fit of the current face, size, style, scale, cell, placement and
     // characters. Each character's glyph box is measured (loaded, not
     // drawn, on the worker threads) once for a face, size, style and
-    // scale; a measure that a stop request ends gives an empty fit.
+    // scale, and the move chosen by the boxes; the glyphs whose box the
+    // move leaves partly outside the cell are drawn, and only those whose
+    // ink it cuts are named. A measure that a stop request ends gives an
+    // empty fit.
     CellFit Fit();
     // The characters the font holds where they are more than those of the
     // glyph file being written (the country and code-page files of one
@@ -226,9 +230,21 @@ private:
         int16_t top = -2;
         int16_t bottom = 0; // one past the last row
         int16_t width = 0;
+        // The rows that hold ink, from the drawn glyph: the box may hold
+        // rows without a set pixel (its bounds are those of the outline's
+        // points, rounded out). inkTop -1: not drawn yet; an empty range
+        // for a glyph without ink.
+        int16_t inkTop = -1;
+        int16_t inkBottom = 0;
     };
     // The extent of the character's glyph, from its box (not drawn).
     GlyphExtent measureGlyph(uint16_t unicode);
+    // The rows of the line box that the character's drawn glyph sets:
+    // first and one past the last.
+    std::pair<int16_t, int16_t> inkRows(uint16_t unicode);
+    // Draws the glyphs among `unicodes` whose ink rows are not known yet
+    // (on the worker threads).
+    void measureInk(const std::vector<uint16_t>& unicodes);
     // What the extents depend on: the face, its size and style, the scale.
     struct FaceKey {
         QString path;

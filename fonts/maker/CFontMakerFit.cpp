@@ -90,6 +90,50 @@ CFontMaker::GlyphExtent CFontMaker::measureGlyph(uint16_t unicode)
     return e;
 }
 
+std::pair<int16_t, int16_t> CFontMaker::inkRows(uint16_t unicode)
+{
+    fw::gfx::GlyphMetrics gm;
+    const long bytes = m_face.GetGlyphBitmap(unicode, m_matrix, &gm, nullptr, 0);
+    if (bytes <= 0)
+        return {0, 0};
+    std::vector<uint8_t> bits(static_cast<size_t>(bytes));
+    if (m_face.GetGlyphBitmap(unicode, m_matrix, &gm, bits.data(), bits.size()) <= 0)
+        return {0, 0};
+    const size_t pitch = static_cast<size_t>(((gm.blackBoxX + 31) >> 5) * 4);
+    int first = -1, last = -1;
+    for (int row = 0; row < gm.blackBoxY && pitch > 0; ++row) {
+        const uint8_t* line = bits.data() + static_cast<size_t>(row) * pitch;
+        if (std::any_of(line, line + pitch, [](uint8_t b) { return b != 0; })) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    }
+    if (first < 0)
+        return {0, 0};
+    // The glyph's first row as measureGlyph places it.
+    const int rows = m_face.Metrics().height * static_cast<int>(m_dVFactor + 0.9999);
+    const int top = std::clamp(m_face.Metrics().ascent - gm.originY, 0, std::max(rows, 0));
+    return {static_cast<int16_t>(top + first), static_cast<int16_t>(top + last + 1)};
+}
+
+void CFontMaker::measureInk(const std::vector<uint16_t>& unicodes)
+{
+    std::vector<GlyphExtent>& known = extents();
+    std::vector<uint16_t> missing;
+    for (const uint16_t u : unicodes)
+        if (known[u].inkTop == -1)
+            missing.push_back(u);
+    std::vector<std::pair<int16_t, int16_t>> measured(missing.size());
+    forEachOnWorkers(missing.size(), [&](CFontMaker& maker, size_t i) { measured[i] = maker.inkRows(missing[i]); });
+    if (StopRequested())
+        return;
+    for (size_t i = 0; i < missing.size(); ++i) {
+        known[missing[i]].inkTop = measured[i].first;
+        known[missing[i]].inkBottom = measured[i].second;
+    }
+}
+
 bool CFontMaker::measure(const std::vector<uint16_t>& unicodes)
 {
     std::vector<GlyphExtent>& known = extents();
@@ -155,9 +199,21 @@ CFontMaker::CellFit CFontMaker::fitOf(const std::vector<uint16_t>& unicodes)
             fit.raise = raise;
         }
     }
+    // The move is chosen by the boxes; a glyph is named only where the move
+    // costs it ink.
+    std::vector<uint16_t> boxCut;
     for (const uint16_t u : glyphs)
         if (!whole(u, fit.raise))
+            boxCut.push_back(u);
+    measureInk(boxCut);
+    for (const uint16_t u : boxCut) {
+        const GlyphExtent& e = known[u];
+        // Not drawn (a stop request ended the drawing): named by its box.
+        const bool drawn = e.inkTop >= 0;
+        const int top = drawn ? e.inkTop : e.top, bottom = drawn ? e.inkBottom : e.bottom;
+        if (bottom > top && (top < fit.raise || bottom - fit.raise > limit))
             fit.cut.push_back(u);
+    }
     return fit;
 }
 

@@ -137,11 +137,64 @@ void CIPAddressCtrl::onEdited(int index)
         field->setText(QStringLiteral("255"));
         MessageBox(this, TextOf(LayerText::IpFieldOutOfRange, {typed}));
     }
-    if (field->text().size() == 3 && field->cursorPosition() == 3 && index < 3) {
+    // Three digits of a number from 100 move on; "019" waits for the dot,
+    // so that a fourth digit typed there is refused, never the start of the
+    // next field.
+    const QString held = field->text();
+    if (held.size() == 3 && held[0] != u'0' && field->cursorPosition() == 3 && index < 3) {
         QLineEdit* next = m_fields[static_cast<size_t>(index + 1)];
         next->setFocus();
         next->selectAll();
     }
+}
+
+void CIPAddressCtrl::refuseKey(const QString& shown)
+{
+    if (!m_bRefusing)
+        TellNumberRefused(shown, 0, 255);
+    m_bRefusing = true;
+}
+
+bool CIPAddressCtrl::onKeyText(int index, const QString& text)
+{
+    QLineEdit* field = m_fields[static_cast<size_t>(index)];
+    const QString forms = AsciiForms(text);
+    // A space between the numbers ends one as the dot does.
+    if (forms == QLatin1String(" ") || PlainAddressText(forms) == QLatin1String(".")) {
+        const qsizetype kept = field->text().size() - field->selectedText().size();
+        if (index == 3 && kept > 0) {
+            // A fifth number: refused, and so are its digits.
+            QStringList numbers;
+            for (const QLineEdit* f : m_fields)
+                numbers << f->text();
+            refuseKey(numbers.join(u'.') + u'.');
+            m_bPastLast = true;
+            return true;
+        }
+        m_bRefusing = false;
+        onDot(index);
+        return true;
+    }
+    const QString digits = PlainAddressText(forms);
+    if (digits.isEmpty() || !allDigits(digits))
+        return false;
+    if (m_bPastLast && index == 3) {
+        refuseKey(QString());
+        return true;
+    }
+    QString after = field->text();
+    if (field->hasSelectedText()) {
+        const int start = field->selectionStart();
+        after.replace(start, field->selectedText().size(), digits);
+    } else {
+        after.insert(field->cursorPosition(), digits);
+    }
+    if (after.size() > 3) {
+        refuseKey(after);
+        return true;
+    }
+    m_bRefusing = false;
+    return false;
 }
 
 void CIPAddressCtrl::onDot(int index)
@@ -166,32 +219,39 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
     if (at == m_fields.end())
         return QWidget::eventFilter(watched, event);
     const int index = static_cast<int>(at - m_fields.begin());
-    if (event->type() == QEvent::KeyPress) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         // An address pasted whole fills the fields, whatever the field
         // held; any other paste goes into the field.
         if (key->matches(QKeySequence::Paste))
             return enterAddress(QGuiApplication::clipboard()->text());
-        const QString text = PlainAddressText(key->text());
-        if (text == QLatin1String(".") && !key->text().trimmed().isEmpty()) {
-            onDot(index);
+        if (key->text().size() == 1 && onKeyText(index, key->text()))
             return true;
-        }
-    } else if (event->type() == QEvent::InputMethod) {
+        // Any other key (a caret move, a deletion) ends a run of refusals.
+        if (key->text().size() != 1 || !key->text()[0].isPrint())
+            m_bRefusing = m_bPastLast = false;
+        break;
+    }
+    case QEvent::InputMethod: {
         auto* input = static_cast<QInputMethodEvent*>(event);
         const QString commit = input->commitString();
         if (commit.isEmpty())
             return false;
-        const bool dot = PlainAddressText(commit) == QLatin1String(".") && !commit.trimmed().isEmpty();
-        if (!dot && !enterAddress(commit))
+        // One character committed is a key of the input method's own (its
+        // full-width digits and full stops); more are taken as a paste.
+        const bool taken = commit.size() == 1 ? onKeyText(index, commit) : enterAddress(commit);
+        if (!taken)
             return false;
-        if (dot)
-            onDot(index);
         // What the input method still composes stays with the field.
         if (input->preeditString().isEmpty())
             return true;
         input->setCommitString(QString());
         return false;
+    }
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress: m_bRefusing = m_bPastLast = false; break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace fw {
 
@@ -402,16 +403,24 @@ QWidget* CreateDefaultEditor(CMFCPropertyGridProperty* property, CPropertyGridVi
             combo->setEditText(text);
         else
             combo->setCurrentIndex(-1);
-        QObject::connect(combo, &QComboBox::activated, view, [view, property, combo](int index) {
+        // One commit for an editor: Enter in an editable list activates the
+        // text typed and is then seen by the line too, and the first commit's
+        // handler may have removed the property.
+        auto committed = std::make_shared<bool>(false);
+        QObject::connect(combo, &QComboBox::activated, view, [view, property, combo, committed](int index) {
             QVariant v;
-            if (property->ParseValue(combo->itemText(index), &v))
-                view->CommitEdit(property, v);
+            if (*committed || !property->ParseValue(combo->itemText(index), &v))
+                return;
+            *committed = true;
+            view->CommitEdit(property, v);
         });
         if (combo->isEditable() && combo->lineEdit())
-            QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, view, [view, property, combo] {
+            QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, view, [view, property, combo, committed] {
                 QVariant v;
-                if (property->ParseValue(combo->currentText(), &v))
-                    view->CommitEdit(property, v);
+                if (*committed || !property->ParseValue(combo->currentText(), &v))
+                    return;
+                *committed = true;
+                view->CommitEdit(property, v);
             });
         return combo;
     }

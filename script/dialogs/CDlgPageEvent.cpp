@@ -220,7 +220,10 @@ void CDlgPageEvent::buildGrid(const CPageEvent* f)
     const PageFunctionFields fields = PageFunctionFieldsOfCode(code);
     auto* vp = textRow(QStringLiteral("VP Address"), noneText(), QStringLiteral("Event VP"), kRowVpAddress);
     fillVpList(vp, fields.vpAreas);
-    vp->AllowEdit(false);
+    // A VP may be typed as into the VP rows of the properties grid: either
+    // display form, in ASCII or an input method's full-width forms; the
+    // change handler reads it or refuses it with a line.
+    vp->AllowEdit(true);
     if (f && fields.vpAreas != 0)
         vp->SetValue(shownVp(f->m_strVpAddress));
     vp->Enable(f && fields.vpAreas != 0);

@@ -159,13 +159,14 @@ inline void click(QWidget* w, QPoint at)
 }
 
 // Runs this test program again on a fresh Xvfb with the xcb platform and
-// VELQUIN_ON_XVFB set, for the one test named like "Suite.Test".
-inline testsupport::ProcessResult rerunOnXvfb(const QString& test)
+// VELQUIN_ON_XVFB set, for the one test named like "Suite.Test"; with
+// `environment` ("QT_SCALE_FACTOR=2") set too.
+inline testsupport::ProcessResult rerunOnXvfb(const QString& test, const QString& environment = QString())
 {
     const QString script = QStringLiteral(
-                               "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
+                               "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 %2\n"
                                "exec \"$1\" --gtest_filter=%1\n")
-                               .arg(test);
+                               .arg(test, environment);
     return testsupport::run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
                                         script, "sh", QCoreApplication::applicationFilePath()},
                             200000);
@@ -173,13 +174,14 @@ inline testsupport::ProcessResult rerunOnXvfb(const QString& test)
 
 // Runs the named test again on its own X server (as rerunOnXvfb) and checks
 // each picture it keeps in the test program's "screenshots/" folder.
-inline void rerunWithPictures(const QString& test, const QStringList& pictures)
+inline void rerunWithPictures(const QString& test, const QStringList& pictures,
+                              const QString& environment = QString())
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     QDir().mkpath(folder);
     for (const QString& name : pictures)
         QFile::remove(folder + name);
-    const auto r = rerunOnXvfb(test);
+    const auto r = rerunOnXvfb(test, environment);
     ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     for (const QString& name : pictures)
         EXPECT_GT(QFileInfo(folder + name).size(), 0) << name.toStdString();

@@ -2,7 +2,8 @@
 // slot size: the window shows, its preview is the glyph cell painted 1:1,
 // and a changed option draws another cell; a picture of each state is kept
 // in the test program's "screenshots/" folder. Then the module-slot builder
-// generates a GB2312 font on screen and ends with its name.
+// generates a GB2312 font on screen and ends with its name. The note under
+// the preview shows whole at the dialog's first size, at scale 1 and 2.
 #include "MainWindowTesting.h"
 
 #include "dialogs/CDlgFontMake2.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -149,6 +152,78 @@ TEST(FontBuilderWindow, OnARealXServer)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(boxes, QStringList("Build font succeed!"));
     EXPECT_TRUE(d.GetResultName().startsWith("16_GB2312_"));
+    fw::SetDialogHook({});
+}
+
+// The builder's note of what the font does to fit the cell, at the
+// dialog's first size with the defaults, for a 12 x 24 ASCII slot (its
+// characters narrowed) and a 24 x 24 GB2312 slot (glyphs cut at the cell),
+// in Chinese (the longer texts), at scale 1 and 2: the note is shown whole,
+// every line of it inside the dialog. Before, the note was cut off at the
+// dialog's first size (the list of narrowed characters half drawn, the
+// 24 x 24 line ending at "选用较小的字号可").
+TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
+{
+    const QStringList notes = {"font_maker_note_12x24_zh", "font_maker_note_24x24_zh"};
+    const auto pictures = [&](const QString& scale) {
+        QStringList names;
+        for (const QString& note : notes)
+            names << note + "_x" + scale + ".png";
+        return names;
+    };
+    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed";
+        for (const char* scale : {"1", "2"}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            rerunWithPictures("FontBuilderWindow.TheFitNoteShowsWholeAtTheFirstSize", pictures(scale),
+                              QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale));
+        }
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    testsupport::TempFolder dir;
+    QDir().mkpath(dir.path() + "project");
+    theApp.m_Multilingual.SetLanguage(1);
+    fw::SetDialogHook([](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    const struct {
+        int w, h, mode;
+    } rows[] = {{12, 24, CDlgFontMaker::kModeAscii}, {24, 24, CDlgFontMaker::kModeGb2312}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(notes[qsizetype(i)].toStdString());
+        CDlgFontMaker d;
+        d.m_strUserFontFolder = dir.path() + "user";
+        d.m_strProjectFontFolder = dir.path() + "project";
+        d.SetSlot(rows[i].w, rows[i].h, rows[i].mode);
+        d.show();
+        d.raise();
+        auto* note = d.findChild<QLabel*>("FitNote");
+        ASSERT_NE(note, nullptr);
+        // The first preview, and the note, come a moment after the window
+        // shows.
+        QElapsedTimer waited;
+        waited.start();
+        while (!note->isVisible() && waited.elapsed() < 20000)
+            settle(50);
+        settle(200);
+        EXPECT_TRUE(d.grab().save(folder + pictures(scale)[qsizetype(i)]));
+        ASSERT_FALSE(note->text().isEmpty()) << "the defaults do not fit the cell";
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << note->text().toStdString();
+        const QRect shown(note->mapTo(&d, QPoint(0, 0)), note->size());
+        EXPECT_TRUE(d.rect().contains(shown)) << "the note lies inside the dialog";
+        // No other control overlaps it.
+        for (QWidget* other : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == note || !other->isVisible())
+                continue;
+            EXPECT_FALSE(QRect(other->mapTo(&d, QPoint(0, 0)), other->size()).intersects(shown))
+                << other->objectName().toStdString();
+        }
+        d.close();
+    }
+    theApp.m_Multilingual.SetLanguage(0);
     fw::SetDialogHook({});
 }
 

@@ -14,6 +14,7 @@
 #include "DialogTestSupport.h"
 #include "FakeMainWindow.h"
 #include "ForkKill.h"
+#include "KeyClicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace project_setting_test {
 
@@ -848,6 +850,22 @@ struct OutputLines {
     ~OutputLines() { theApp.SetOutputSink({}); }
 };
 
+// The dialog on a project whose "Config.ini" holds the ports 1234 and 69,
+// its network page enabled, the output's lines recorded.
+struct PortPage {
+    SettingProject t{2, kSlaveModel};
+    OutputLines output;
+    std::optional<CDlgProjectSetting> dialog;
+    PortPage()
+    {
+        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                   "TCPPort=1234\r\nTFTPPort=69\r\n");
+        dialog.emplace();
+        lan().UpdateEnableState();
+    }
+    CDlgLanSetting& lan() { return dialog->LanPage(); }
+};
+
 } // namespace
 
 // Addresses as people enter them into the network page's IP, mask and
@@ -856,13 +874,19 @@ struct OutputLines {
 // keypad's decimal key, an address copied with spaces and its line end.
 // "Config.ini" and "Config.KXM" hold the address typed, and no line is
 // printed. Any other text is refused whole with one line: the fields and
-// both files keep the address they had.
+// both files keep the address they had. Typed key by key, a space between
+// the numbers moves on as the dot does, and a key that would make a fifth
+// number or a fourth digit is refused with one line, the fields unchanged
+// by it: the files hold what the fields show (before, "１９２　１６８　０　７"
+// was stored as 192.168.7.7, "1.2.3.4.5" as 1.2.3.45 and "0192.168.0.7"
+// as 19.2.168.7, without a word).
 TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
 {
     const struct {
         const char* text;
         Entry how;
-        const char* stored; // nullptr: refused
+        const char* stored; // nullptr: refused, the address kept
+        const char* line = nullptr; // the text a line names, when the address is stored
     } cases[] = {
         {"１９２．１６８．０．７", Entry::Typed, "192.168.0.7"},
         {"١٩٢.١٦٨.٠.٧", Entry::Typed, "192.168.0.7"},
@@ -879,6 +903,18 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         {"router", Entry::Committed, nullptr},
         {"192.168.0", Entry::Pasted, nullptr},
         {"300.1.1.1", Entry::Pasted, nullptr},
+        // The space key applies the dialog and closes it, from any of its
+        // controls; an input method's ideographic space is a space typed.
+        {"１９２　１６８　０　７", Entry::CommittedKeyByKey, "192.168.0.7"},
+        {"1.2.3.4.5", Entry::Typed, "1.2.3.4", "1.2.3.4."},
+        {"１．２．３．４．５", Entry::CommittedKeyByKey, "1.2.3.4", "1.2.3.4."},
+        {"0192.168.0.7", Entry::Typed, "19.168.0.7", "0192"},
+        {"192 168 0 7", Entry::Pasted, nullptr},
+        {"1.2.3.4.5", Entry::Pasted, nullptr},
+        {"0192.168.0.7", Entry::Pasted, nullptr},
+        {"192 168 0 7", Entry::Committed, nullptr},
+        {"1.2.3.4.5", Entry::Committed, nullptr},
+        {"0192.168.0.7", Entry::Committed, nullptr},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -896,10 +932,19 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         } fields[] = {{lan.IpAddressCtrl(), "IPADDR", "10.1.1.10"},
                       {lan.MaskCtrl(), "Mask", "255.255.255.0"},
                       {lan.GatewayCtrl(), "GWADDR", "10.1.1.1"}};
-        for (const auto& field : fields)
-            testsupport::enterAs(field.ctrl->Field(0), text, c.how);
-        const QString refusal = "WARNING:The value " + text.trimmed() + " is refused: it must be a whole number from 0 to 255";
-        EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal, refusal}));
+        for (const auto& field : fields) {
+            if (c.how == Entry::Typed) {
+                // Keys clicked, entering the first field as Tab does.
+                field.ctrl->Field(0)->setFocus();
+                field.ctrl->Field(0)->selectAll();
+                testsupport::clickKeys(field.ctrl->Field(0), text);
+            } else {
+                testsupport::enterAs(field.ctrl->Field(0), text, c.how);
+            }
+        }
+        const QString named = c.stored ? QString::fromUtf8(c.line ? c.line : "") : text.trimmed();
+        const QString refusal = "WARNING:The value " + named + " is refused: it must be a whole number from 0 to 255";
+        EXPECT_EQ(output.lines, c.stored && !c.line ? QStringList{} : (QStringList{refusal, refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
         const StoredByOk stored = okStores(t, dialog, {"IPADDR", "Mask", "GWADDR"});
         for (const auto& field : fields) {
@@ -939,13 +984,10 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
-        SettingProject t(2, kSlaveModel);
-        t.writeIni("[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
-                   "TCPPort=1234\r\nTFTPPort=69\r\n");
-        OutputLines output;
-        CDlgProjectSetting dialog;
-        CDlgLanSetting& lan = dialog.LanPage();
-        lan.UpdateEnableState();
+        PortPage page;
+        SettingProject& t = page.t;
+        const OutputLines& output = page.output;
+        CDlgLanSetting& lan = page.lan();
         const struct {
             QLineEdit* edit;
             const char* key;
@@ -959,12 +1001,62 @@ TEST(LanSetting, APortIsStoredAsTypedOrRefusedWithOneLine)
                                     .arg(QString::fromUtf8(c.line ? c.line : ""));
         EXPECT_EQ(output.lines, c.stored ? QStringList{} : (QStringList{refusal, refusal}));
         EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
-        const StoredByOk stored = okStores(t, dialog, {"TCPPort", "TFTPPort"});
+        const StoredByOk stored = okStores(t, *page.dialog, {"TCPPort", "TFTPPort"});
         for (const auto& field : fields) {
             const QString port = QString::fromLatin1(c.stored ? c.stored : field.before);
             EXPECT_EQ(stored.ini.value(field.key), port) << field.key;
             EXPECT_EQ(stored.kxm.value(field.key), port) << field.key;
         }
+    }
+}
+
+// A port typed with an input method on (pinyin): the letters it composes
+// over the selected port are no value yet, and nothing is said of them;
+// what it commits is one value, read once: digits are the port, anything
+// else is refused with one line and the edit shows its port again, and a
+// composition given up leaves the port as it was. Before, the first letter
+// emptied the edit with a line and the box "Please enter an integer." at
+// once.
+TEST(LanSetting, APortComposedByAnInputMethodIsReadOnlyWhenCommitted)
+{
+    const QString refused = QStringLiteral("WARNING:The value %1 is refused: it must be a whole number from 0 to 65535");
+    const struct {
+        QStringList preedits; // what the input method shows as it composes
+        const char* commit;
+        const char* shown; // the edit after the commit, and what OK stores
+        QStringList lines;
+        QStringList boxes;
+    } cases[] = {
+        {{"z", "zh", "zhong"}, "中", "1234", {refused.arg(QString::fromUtf8("中"))}, {}},
+        {{"z"}, "z", "1234", {refused.arg("z")}, {}},
+        {{"z"}, "", "1234", {}, {}},
+        {{"w", "wu"}, "５６７８", "5678", {}, {}},
+        {{"l"}, "７００００", "1234", {}, {"Please enter an integer between 0 and 65535"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preedits.join(u' ').toStdString() << " -> " << c.commit);
+        PortPage page;
+        SettingProject& t = page.t;
+        const OutputLines& output = page.output;
+        QLineEdit* edit = page.lan().TcpPortEdit();
+        edit->setFocus();
+        edit->selectAll();
+        for (const QString& preedit : c.preedits) {
+            QInputMethodEvent composing(preedit, {});
+            QApplication::sendEvent(edit, &composing);
+            EXPECT_TRUE(output.lines.isEmpty()) << output.lines.join(u'\n').toStdString();
+            EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.commit));
+        QApplication::sendEvent(edit, &commit);
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown));
+        EXPECT_EQ(output.lines, c.lines);
+        EXPECT_EQ(t.boxes, c.boxes);
+        t.boxes.clear();
+        const StoredByOk stored = okStores(t, *page.dialog, {"TCPPort"});
+        EXPECT_EQ(stored.ini.value("TCPPort"), QLatin1String(c.shown));
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
     }
 }
 

@@ -345,6 +345,56 @@ TEST(FontMakerPlacement, AFaceWhoseAscentPassesTheCellLosesNoInk)
     }
 }
 
+// The characters named as losing rows are those whose ink the cell cuts,
+// not those whose glyph box leaves it: a box holds the bounds of the
+// outline's points, rounded out, and may end with rows the drawing leaves
+// empty. PlacementInk.ttf at 24 x 24: no move keeps 丨, 十 and 二 (at the
+// em's top) with 中 (ink below the cell's bottom), so the glyphs keep
+// their baseline; the box of 口 leaves the cell by a row, its ink does
+// not. Built, 口 keeps every ink pixel, 中 loses some, and the builder's
+// line names 中 alone (before, 口 too).
+TEST(FontMakerPlacement, OnlyCharactersThatLoseInkAreNamed)
+{
+    theApp.m_Multilingual.SetLanguage(0);
+    const QString path = placementFace("PlacementInk.ttf");
+    CFontMaker maker;
+    ASSERT_TRUE(makeFont(maker, path, 24));
+    const QByteArray file = maker.BuildMultiByteFile();
+    ASSERT_EQ(file.size(), qsizetype(8178) * maker.SlotBytes());
+    const CFontMaker::CellFit& fit = maker.LastFit();
+    EXPECT_EQ(fit.raise, 0);
+
+    fw::gfx::GlyphFace face;
+    fw::gfx::LogicalFont lf;
+    lf.height = fw::gfx::PointSizeToHeight(defaultPoints(24));
+    ASSERT_TRUE(face.CreateFromFile(path, 0, lf));
+    const struct {
+        char16_t unicode;
+        uint16_t code;
+        const char* name;
+        bool boxLeaves; // the glyph box leaves the 24 rows at the face's placement
+    } glyphs[] = {{0x4E00, 0xD2BB, "一", false}, {0x4E28, 0xD8AD, "丨", false}, {0x5341, 0xCAAE, "十", false},
+                  {0x4E8C, 0xB6FE, "二", false}, {0x53E3, 0xBFDA, "口", true},   {0x4E2D, 0xD6D0, "中", true}};
+    std::vector<uint16_t> lost;
+    for (const auto& g : glyphs) {
+        SCOPED_TRACE(g.name);
+        fw::gfx::GlyphMetrics gm;
+        std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+        const long n = face.GetGlyphBitmap(g.unicode, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(std::max(0, face.Metrics().ascent - gm.originY) + gm.blackBoxY > 24, g.boxLeaves);
+        const uint8_t* slot = slotOf(file, g.code, maker.SlotBytes());
+        ASSERT_NE(slot, nullptr);
+        if (inkOf(slot, size_t(maker.SlotBytes())) < inkOf(bits.data(), size_t(n)))
+            lost.push_back(g.unicode);
+    }
+    EXPECT_EQ(lost, std::vector<uint16_t>{0x4E2D}) << "the face is drawn as designed";
+    EXPECT_EQ(fit.cut, lost);
+    const QStringList lines = CellFitLines(fit, QStringLiteral("Velquin Placement Ink"), 24, 24);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8("1 characters (中)"))) << lines[0].toStdString();
+}
+
 // A placement the user set is kept: with a Y shift (as the extended
 // builder's common baseline sets one) or bottoming, the glyphs of the tall
 // face sit where that puts them, and nothing is moved or said.

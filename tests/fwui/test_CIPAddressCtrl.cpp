@@ -5,12 +5,14 @@
 #include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
 
+#include "KeyClicks.h"
 #include "KeyboardSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace cip_address_ctrl_test {
@@ -136,8 +138,16 @@ struct Told {
 
 using testsupport::Entry;
 
-// The text entered into the control, beginning in its first field.
-void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how) { testsupport::enterAs(ip.Field(0), text, how); }
+// The text entered into the control, beginning in its first field as Tab
+// leaves it (its number selected); typed keys are clicked.
+void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how)
+{
+    if (how != Entry::Typed)
+        return testsupport::enterAs(ip.Field(0), text, how);
+    ip.Field(0)->setFocus();
+    ip.Field(0)->selectAll();
+    testsupport::clickKeys(ip.Field(0), text);
+}
 
 } // namespace
 
@@ -149,7 +159,11 @@ void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how) { testsupport
 // or stored as another address (192.168.7.10, 172.162.255.1, 192.168.7.4).
 // A text that is no address and no number, pasted, committed or typed, is
 // refused whole: the four fields keep the address, and one line says so
-// (one for a run of keys refused one after the other).
+// (one for a run of keys refused one after the other). Typed, a space
+// between the numbers moves on as the dot does, and a key that would make
+// a fifth number or a fourth digit is refused with one line, the fields
+// unchanged by it (before, "192 168 0 7" gave 192.168.7.7, "1.2.3.4.5"
+// 1.2.3.45 and "0192.168.0.7" 19.2.168.7, each without a word).
 TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLine)
 {
     const uint32_t before = 0x0A01010A;
@@ -183,6 +197,21 @@ TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLi
         {"192.168.0.x", Entry::Committed, before, "192.168.0.x"},
         {"192 168 0 7", Entry::Pasted, before, "192 168 0 7"},
         {"-1", Entry::Pasted, before, "-1"},
+        {"192 168 0 7", Entry::Typed, 0xC0A80007},
+        {"10 1 2 30", Entry::Typed, 0x0A01021E},
+        {"１９２　１６８　０　７", Entry::CommittedKeyByKey, 0xC0A80007},
+        {"1.2.3.4.5", Entry::Typed, 0x01020304, "1.2.3.4."},
+        {"1 2 3 4 5", Entry::Typed, 0x01020304, "1.2.3.4."},
+        {"1.2.3.4.56", Entry::Typed, 0x01020304, "1.2.3.4."},
+        {"１．２．３．４．５", Entry::CommittedKeyByKey, 0x01020304, "1.2.3.4."},
+        {"0192.168.0.7", Entry::Typed, 0x13A80007, "0192"},
+        {"19.168.0.0077", Entry::Typed, 0x13A80007, "0077"},
+        {"０１９２．１６８．０．７", Entry::CommittedKeyByKey, 0x13A80007, "0192"},
+        {"1.2.3.4.5", Entry::Pasted, before, "1.2.3.4.5"},
+        {"0192.168.0.7", Entry::Pasted, before, "0192.168.0.7"},
+        {"192 168 0 7", Entry::Committed, before, "192 168 0 7"},
+        {"1.2.3.4.5", Entry::Committed, before, "1.2.3.4.5"},
+        {"0192.168.0.7", Entry::Committed, before, "0192.168.0.7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " entered as " << int(c.how));
@@ -192,8 +221,12 @@ TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLi
         ip.SetAddress(before);
         enter(ip, QString::fromUtf8(c.text), c.how);
         EXPECT_EQ(ip.GetAddress(), c.address);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(ip.Field(i)->text(), QString::number((c.address >> (24 - 8 * i)) & 0xFF)) << "ASCII digits shown";
+        for (int i = 0; i < 4; ++i) {
+            // A leading zero typed stays as typed ("019").
+            const QString shown = ip.Field(i)->text();
+            EXPECT_EQ(shown.toInt(), (c.address >> (24 - 8 * i)) & 0xFF) << "field " << i;
+            EXPECT_TRUE(QRegularExpression("^[0-9]{1,3}$").match(shown).hasMatch()) << "ASCII digits shown";
+        }
         EXPECT_EQ(Told::lines(),
                   c.refused ? QStringList{QString::fromUtf8(c.refused) + " refused: 0 to 255"} : QStringList{});
         EXPECT_EQ(boxes.texts, QStringList{});

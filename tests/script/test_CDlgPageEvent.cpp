@@ -364,25 +364,52 @@ TEST(PageEventDialog, AVpTextIsTheVpItNamesOrRefusedWithOneLine)
         }
     theApp.SetOutputSink({});
 
-    // On the dialog as the user has it: a key typed on the open list
-    // chooses the first VP listed that begins with it.
-    FunctionPage project;
-    project.p.g_VpDisplayMode = kVpDisplayArea;
-    project.f->m_strCall = "VP := Value";
-    SetPageFunctionVp(*project.f, held);
-    CDlgPageEvent& dialog = project.open();
-    dialog.resize(760, 480);
-    dialog.show();
-    QApplication::processEvents();
-    for (const auto& [key, vp] : {std::pair{"6", "0x030000"}, std::pair{"4", "0x080000"}}) {
-        auto* list = qobject_cast<QComboBox*>(
-            dialog.GridView()->BeginEdit(dialog.GridRow(CDlgPageEvent::kRowVpAddress)));
-        ASSERT_NE(list, nullptr);
-        EXPECT_FALSE(list->isEditable()) << "the row takes no typed text";
-        testsupport::typeKeys(list, QString::fromLatin1(key));
+    // On the dialog as the user has it: the row's list takes a VP typed as
+    // the VP rows of the properties grid do, key by key or committed by an
+    // input method, and Enter chooses it; a key alone completes to the
+    // first VP listed that begins with it. Before, the list took no text:
+    // a VP typed in full-width forms, even one it lists (4:0x0000), chose
+    // nothing and said nothing.
+    const struct {
+        const char* typed;
+        bool committed; // by an input method at once
+        const char* stored; // nullptr: refused with the line, the VP kept
+    } typedCases[] = {
+        {"４：０ｘ００００", false, "0x080000"}, {"４：０ｘ０００１", true, "0x080002"},
+        {"０ｘ０３００００", false, "0x030000"}, {"6", false, "0x030000"},
+        {"4:0x0002", false, "0x080004"},       {"１：０ｘ８０００", false, nullptr},
+        {"abc", true, nullptr},
+    };
+    for (const auto& c : typedCases) {
+        SCOPED_TRACE(c.typed);
+        FunctionPage project;
+        project.p.g_VpDisplayMode = kVpDisplayArea;
+        project.f->m_strCall = "VP := Value";
+        SetPageFunctionVp(*project.f, held);
+        CDlgPageEvent& dialog = project.open();
+        dialog.resize(760, 480);
+        dialog.show();
         QApplication::processEvents();
-        EXPECT_EQ(project.f->m_strVpAddress, vp) << key;
-        EXPECT_EQ(storedVp(project.area).text, vp);
+        auto* list = qobject_cast<QComboBox*>(dialog.GridView()->BeginEdit(dialog.GridRow(CDlgPageEvent::kRowVpAddress)));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isEditable()) << "the row takes a typed VP";
+        ASSERT_TRUE(list->findText(VpAddressToDisplay("0x080000")) >= 0) << "the list offers 4:0x0000";
+        QLineEdit* edit = list->lineEdit();
+        edit->selectAll();
+        lines.clear();
+        theApp.SetOutputSink([&lines](const QString& line) { lines << line; });
+        const QString text = QString::fromUtf8(c.typed);
+        if (c.committed)
+            testsupport::commitText(edit, text);
+        else
+            testsupport::typeKeys(edit, text);
+        pressKey(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        theApp.SetOutputSink({});
+        const QString stored = QString::fromLatin1(c.stored ? c.stored : held);
+        EXPECT_EQ(project.f->m_strVpAddress, stored);
+        EXPECT_EQ(storedVp(project.area).text, stored) << "the page file";
+        EXPECT_EQ(lines, c.stored ? QStringList{} : QStringList{refusal.arg(text)});
     }
 }
 
