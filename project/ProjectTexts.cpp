@@ -388,9 +388,9 @@ constexpr Text kTexts[] = {
      "警告:工程文件%s记录的工程名称为\"%s\":工程采用其文件的名称\"%s\"，保存时写入%s和%s"},
     {ProjectText::TreeReadFrom, "; its tree was read from %s", "；其树读取自%s"},
     {ProjectText::TreeFileUnreadable,
-     "WARNING:The tree file %s cannot be read (%s): the tree was rebuilt from the project and written again; its "
-     "folders and order are lost",
-     "警告:无法读取树文件%s(%s):已根据工程重建树并重新写入,其文件夹和顺序已丢失"},
+     "WARNING:The tree file %s cannot be read (%s): the tree shown is rebuilt from the project, without its "
+     "folders and order; the file is left as it is, and no save writes it until the project is opened again",
+     "警告:无法读取树文件%s(%s):显示的树已根据工程重建,不含其文件夹和顺序;该文件保持原样,在再次打开工程之前保存不会写入它"},
     {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
      "警告:无法读取工程文件%s，已保持原样:%s"},
     {ProjectText::SaveAsNotReopened,

@@ -1,15 +1,21 @@
 // Tree files that lack roots, met as the user meets them: a project opened,
 // saved and opened again through the project commands of the main window.
-#include "MainWindowTesting.h"
+#include "SavedProjectTesting.h"
 #include "ScriptedUser.h"
 
+#include "fw/files/FileFailure.h"
+#include "project/ProjectTexts.h"
 #include "tree/CFileView.h"
 
 #include "../tree/OlderTreeFile.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace project_tree_repairs_test {
 
@@ -167,6 +173,76 @@ TEST_F(ProjectTrees, ATreeWithoutThe16BitRootIsToldAndItsVpsComeBack)
     EXPECT_EQ(treeFileLines(*frame), QStringList{});
     expectWholeTreeWithFolder();
     EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+}
+
+namespace {
+
+using savedproject::AddPage;
+using savedproject::BoxesOf;
+
+// The files of `folder` and below with their bytes.
+QMap<QString, QByteArray> filesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path.mid(folder.size())] = readFile(path);
+    }
+    return files;
+}
+
+} // namespace
+
+// The tree file of the open project cannot be read once its working copy
+// is made (its disk taken away for a moment, a read error): the open says
+// it could not be read and why, shows the tree rebuilt from the project
+// and marks nothing modified; Close asks nothing, and a save after a change
+// writes the rest of the project but never the rebuilt tree over the tree
+// file: the saved folder's tree file keeps the user's folder.
+TEST_F(ProjectTrees, ATreeFileThatCannotBeReadIsLeftAsItIs)
+{
+    open();
+    frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+    frame->m_wndFileView->OnNewPageFolder();
+    save();
+    close();
+    const QByteArray tree = readFile(saved + "Demo.xml");
+    ASSERT_TRUE(tree.contains("type=\"257\"")) << "a folder that only the tree file keeps";
+    const QMap<QString, QByteArray> before = filesOf(saved);
+
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "changed and saved" : "closed");
+        fw::FailReadsForTests("/Demo.xml", EIO);
+        open();
+        fw::FailReadsForTests({}, 0);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const std::string said = lines.join('\n').toStdString();
+        EXPECT_EQ(treeFileLines(*frame),
+                  QStringList{"> " + GetProjectText(ProjectText::TreeFileUnreadable,
+                                                    openProject().SavedPath(openProject().ProjectFile(".xml")),
+                                                    FailureReasonText(EIO))})
+            << said;
+        EXPECT_EQ(lines.filter("written again"), QStringList{}) << said;
+        EXPECT_EQ(lines.filter("Save failed"), QStringList{}) << said;
+        EXPECT_FALSE(openProject().m_bModified);
+        EXPECT_NE(frame->m_wndFileView->Root(NODE_PAGES_ROOT), nullptr) << "the tree rebuilt from the project";
+        if (change) {
+            ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            const qsizetype from = CommandsFixture::outputLines(*frame).size();
+            frame->Router().Route(32945);
+            EXPECT_TRUE(CommandsFixture::outputLines(*frame).mid(from).contains("> SUCCESS:Save succeed"));
+            EXPECT_TRUE(QFileInfo::exists(saved + "Resource/Pages/PG0001")) << "the rest of the project saved";
+        }
+        user.log.clear();
+        close();
+        EXPECT_EQ(BoxesOf(user), QStringList{}) << "nothing to ask about";
+        EXPECT_EQ(readFile(saved + "Demo.xml"), tree) << "the tree file as it was";
+        if (!change)
+            EXPECT_EQ(filesOf(saved), before) << "the saved files as they were";
+        openProject().WaitForBackups();
+    }
 }
 
 } // namespace project_tree_repairs_test
