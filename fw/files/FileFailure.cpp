@@ -84,6 +84,8 @@ void FailReadsForTests(const QString& suffix, int error)
 
 int LookUpFailure(const QString& path)
 {
+    if (const int injected = injectedReadFailure(path))
+        return injected;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
         return 0;

@@ -46,9 +46,9 @@ int ReadFailureReason(const QString& path);
 // bytes are left empty on a failure.
 int ReadWholeFile(const QString& path, QByteArray* bytes);
 
-// For tests: from now on each read of ReadWholeFile of a path that ends in
-// `suffix` fails with `error`, as a read of a disk taken away does; an
-// error of 0 ends it.
+// For tests: from now on each read of ReadWholeFile and each LookUpFailure
+// of a path that ends in `suffix` fails with `error`, as a read and a
+// look-up on a disk taken away do; an error of 0 ends it.
 void FailReadsForTests(const QString& suffix, int error);
 
 // The errno of a look-up of `path` (through links) that failed for another
