@@ -237,10 +237,11 @@ constexpr Text kTexts[] = {
      "警告:取入更改后的文件替换了本编辑器对其所做的更改;这些更改已保留:%s"},
     {ProjectText::KeptAs, "%s as %s", "%s保留为%s"},
     {ProjectText::KeptFolderInTheWay,
-     "WARNING:A save keeps the files another program changed in the folder %s, and %s stands in its way (nothing "
-     "is written through a link or over a file of yours): move it away or rename it, and save again",
-     "警告:保存时将被其它程序更改的文件保留在文件夹%s中，而%s挡在该处(不会通过链接写入，也不会覆盖您的文件):"
-     "请将其移走或重命名，然后再次保存"},
+     "WARNING:A save keeps the files another program changed in the folder %s, and %s, a link or a file, stands "
+     "where that folder or a folder of it belongs (nothing is written through a link or over a file of yours): "
+     "move it away or rename it, and save again",
+     "警告:保存时将被其它程序更改的文件保留在文件夹%s中，而%s(链接或文件)位于该文件夹或其子文件夹应在的位置"
+     "(不会通过链接写入，也不会覆盖您的文件):请将其移走或重命名，然后再次保存"},
     {ProjectText::TakeFailed, "ERROR:%s could not be taken into the project: %s. Nothing was saved",
      "错误:无法将%s取入工程:%s。未保存任何内容"},
     {ProjectText::EditorSettingOutOfRange,
