@@ -349,6 +349,10 @@ bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
             *why = OutputTextOf(OutputText::QuotedNotRead, {p.SavedPath(treeFile), treeDamage});
         return false;
     }
+    // The tree file's root holds the name the project recorded; a project
+    // that took the name of its file shows that name.
+    if (treeState == CFileView::TreeFileState::Read)
+        m_wndFileView->SetProjectRootText(p.m_strProjectName);
 
     // "editor.ini": the folder that holds the project's folder.
     CDlgCreateProject::WriteLastLocation(parentOf(parentOf(theApp.m_strProjectPath)));

@@ -651,13 +651,44 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries, F
     return files ? StampAndEntriesOfFolder(root, files, &overlay) : StampOfFolder(root, &overlay);
 }
 
+// The first entry from `folder` down to `parent` (a folder below it) that
+// is a symbolic link or no folder, or an empty path where each that is
+// there is a folder of its own; `reason` tells which.
+QString entryInTheWay(const QString& folder, const QString& parent, int* reason)
+{
+    QString level = folder;
+    for (;;) {
+        const QFileInfo info(level);
+        if (info.isSymLink()) {
+            *reason = fw::kReasonSymbolicLink;
+            return level;
+        }
+        if (!info.exists())
+            return {};
+        if (!info.isDir()) {
+            *reason = fw::kReasonNotAFolder;
+            return level;
+        }
+        if (level.size() >= parent.size())
+            return {};
+        const qsizetype next = parent.indexOf(u'/', level.size() + 1);
+        level = next < 0 ? parent : parent.left(next);
+    }
+}
+
 // Copies the file `from` into `folder` as `relative`, or, where that name
 // is taken, as "<stem> (2)<extension>" and on; the path the copy took, or
-// an empty one (the reason told to the thread's captures).
+// an empty one (the reason told to the thread's captures). Never through a
+// link on the way, which would put the copy into another folder.
 QString keepCopyOf(const QString& from, const QString& folder, const QString& relative)
 {
     const QString target = folder + u'/' + relative;
     const QString parent = parentOf(target);
+    int inTheWay = fw::kNoReason;
+    if (const QString entry = entryInTheWay(folder, parent, &inTheWay); !entry.isEmpty()) {
+        fw::NoteFileFailure(entry, inTheWay);
+        return {};
+    }
     if (!QDir().mkpath(parent)) {
         const int why = whyNotAFolderToUse(parent, true);
         fw::NoteFileFailure(parent, why ? why : fw::kReasonNotAFolder);
@@ -1399,6 +1430,7 @@ void CProjectFileSync::clearStop()
     m_removedFiles.clear();
     m_kept.clear();
     m_keptAside.clear();
+    m_keptFolderBlocked.clear();
     m_strNotReplaced.clear();
 }
 
@@ -1450,9 +1482,16 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
         const QString relative = file.mid(p.root.size());
         if (!m_keep->changedInSaved(relative))
             return true;
+        fw::FileFailureCapture failure;
         const QString copy = keepCopyOf(file, kept, relative);
         if (copy.isEmpty()) {
-            m_failed.append(kept + u'/' + relative);
+            // A link or a file where the kept folder or one of its folders
+            // belongs is named, with what the user can do.
+            const int why = failure.Reason();
+            const bool inTheWay = why == fw::kReasonSymbolicLink || why == fw::kReasonNotAFolder;
+            m_failed.append(inTheWay ? failure.Path() : kept + u'/' + relative);
+            if (inTheWay)
+                m_keptFolderBlocked = GetProjectText(ProjectText::KeptFolderInTheWay, kept, failure.Path());
             return false;
         }
         for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
@@ -1724,6 +1763,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     reportLeftOut(mirrorLinks);
     if (!synced) {
         PrintOutput(SaveFailedLine(m_failed.value(0, saved), failure.Reason()));
+        if (!m_keptFolderBlocked.isEmpty())
+            PrintOutput(m_keptFolderBlocked);
         return false;
     }
     // The files kept that no line or question has named yet, once.

@@ -273,6 +273,9 @@ private:
     // KeptAs text.
     bool m_bKeepChanged = false;
     QStringList m_keptAside;
+    // The line that says what stands where the kept folder belongs, when
+    // that stopped the save.
+    QString m_keptFolderBlocked;
     // While the saved folder is synchronised from the working copy: what
     // the working copy and the saved folder held at the open or the last
     // save, and what they hold now, by which the synchronisation keeps the

@@ -9,6 +9,7 @@
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
 
 #include <QFile>
@@ -28,6 +29,12 @@ const QString kPageOk = QStringLiteral("   OK");
 bool CProjectManager::compilePageFile(const CUnit& entry, const QString& folder, bool global)
 {
     const QString path = fw::FileIn(folder, entry.GetFileName());
+    // A page file that cannot be looked at (its disk taken away, a read
+    // error) is not missing: the page stays in the project.
+    if (const int why = fw::LookUpFailure(path)) {
+        PrintOutput(GetProjectText(ProjectText::PageNotCompiled, SavedPath(path), FailureReasonText(why)));
+        return false;
+    }
     if (!QFileInfo(path).isFile()) {
         PrintOutput(UiTexts().Output(kTextCanNotFind) + entry.GetName());
         // The entry may be gone after this: its name is copied first.

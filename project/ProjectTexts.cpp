@@ -236,6 +236,12 @@ constexpr Text kTexts[] = {
      "WARNING:Taking the changed files replaced changes this editor had made to them; these are kept: %s",
      "警告:取入更改后的文件替换了本编辑器对其所做的更改;这些更改已保留:%s"},
     {ProjectText::KeptAs, "%s as %s", "%s保留为%s"},
+    {ProjectText::KeptFolderInTheWay,
+     "WARNING:A save keeps the files another program changed in the folder %s, and %s, a link or a file, stands "
+     "where that folder or a folder of it belongs (nothing is written through a link or over a file of yours): "
+     "move it away or rename it, and save again",
+     "警告:保存时将被其它程序更改的文件保留在文件夹%s中，而%s(链接或文件)位于该文件夹或其子文件夹应在的位置"
+     "(不会通过链接写入，也不会覆盖您的文件):请将其移走或重命名，然后再次保存"},
     {ProjectText::TakeFailed, "ERROR:%s could not be taken into the project: %s. Nothing was saved",
      "错误:无法将%s取入工程:%s。未保存任何内容"},
     {ProjectText::EditorSettingOutOfRange,
@@ -383,9 +389,9 @@ constexpr Text kTexts[] = {
      "警告:工程文件%s记录的工程名称为\"%s\":工程采用其文件的名称\"%s\"，保存时写入%s和%s"},
     {ProjectText::TreeReadFrom, "; its tree was read from %s", "；其树读取自%s"},
     {ProjectText::TreeFileUnreadable,
-     "WARNING:The tree file %s cannot be read (%s): the tree was rebuilt from the project and written again; its "
-     "folders and order are lost",
-     "警告:无法读取树文件%s(%s):已根据工程重建树并重新写入,其文件夹和顺序已丢失"},
+     "WARNING:The tree file %s cannot be read (%s): the tree shown is rebuilt from the project, without its "
+     "folders and order; the file is left as it is, and no save writes it until the project is opened again",
+     "警告:无法读取树文件%s(%s):显示的树已根据工程重建,不含其文件夹和顺序;该文件保持原样,在再次打开工程之前保存不会写入它"},
     {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
      "警告:无法读取工程文件%s，已保持原样:%s"},
     {ProjectText::SaveAsNotReopened,

@@ -10,6 +10,8 @@
 #include "project/EditorStateData.h"
 #include "resources/CImageConverter.h"
 #include "resources/ResourceTexts.h"
+#include "fw/files/FileFailure.h"
+#include "project/ProjectTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -508,6 +510,13 @@ bool CImagesTable::compile(Kind kind)
         if (!fileName.startsWith(prefix))
             continue;
         const QString source = file(kind, fileName);
+        // One that cannot be looked at (its disk taken away, a read error)
+        // is not missing: it fails with the system's reason.
+        if (const int why = fw::LookUpFailure(source)) {
+            jobs.push_back({fileName, source, QString(), false,
+                            OutputTextOf(OutputText::FileNotRead, {m_pHost->SavedPath(source), FailureReasonText(why)})});
+            continue;
+        }
         // Left out as before, but named: the module's output lacks it.
         if (!QFileInfo::exists(source)) {
             print(OutputTextOf(kTextCompileFileMissing, {m_pHost->SavedPath(source)}));
@@ -522,6 +531,8 @@ bool CImagesTable::compile(Kind kind)
     std::vector<int> parallel, after;
     QSet<QString> destinations;
     for (int i = 0; i < int(jobs.size()); ++i) {
+        if (!jobs[size_t(i)].error.isEmpty())
+            continue;
         if (destinations.contains(jobs[size_t(i)].destination))
             after.push_back(i);
         else

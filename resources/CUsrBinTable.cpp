@@ -375,7 +375,14 @@ bool CUsrBinTable::buildJoined(const char* outputName)
         const QString path = fileOf(info.strName);
         QFile in(path);
         // A file left out moves every later one off its recorded offset;
-        // its line says which file, and why.
+        // its line says which file, and why. One that cannot be looked at
+        // (its disk taken away) is not missing.
+        if (const int why = fw::LookUpFailure(path)) {
+            PrintOutput(ResourceText(kTextFailed) + QLatin1Char(' ') + info.strName + QStringLiteral(": ") +
+                        FailureReasonText(why));
+            ok = false;
+            continue;
+        }
         if (!QFileInfo::exists(path)) {
             PrintOutput(OutputTextOf(kTextCompileFileMissing, {m_pHost->SavedPath(path)}));
             ok = false;

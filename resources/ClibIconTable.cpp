@@ -416,6 +416,14 @@ int ClibIconPackage::CompileModuleFile(QString* reason)
             return 0;
         }
         expected = icon->m_nId + 1;
+        // A picture that cannot be looked at (its disk taken away) is not
+        // one the icon lacks: its line gives the system's reason.
+        if (const int why = fw::LookUpFailure(icon->m_strPath)) {
+            if (reason)
+                *reason = OutputTextOf(OutputText::QuotedNotRead, {icon->m_strPath, FailureReasonText(why)});
+            dropParts();
+            return 0;
+        }
         const QString part = scratch + QStringLiteral("INCOLIB_TEMP_") + icon->m_strPath.right(kIconFileNameLength);
         uint16_t format = kDataRgb565;
         qint64 length = 0;

@@ -229,6 +229,7 @@ void CFileView::BuildDefaultTree()
 {
     m_roots.clear();
     m_hInsertTarget = nullptr;
+    m_bTreeFileNotRead = false;
     m_tree->clear();
     QTreeWidgetItem* root = insertNode(nullptr, project().m_strProjectName, NODE_PROJECT);
     QFont bold = root->font(0);

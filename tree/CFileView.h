@@ -324,6 +324,9 @@ private:
     QTreeWidgetItem* m_hInsertTarget = nullptr;
     QString m_strHint;
     bool m_bHasLuaFile = false;
+    // The tree shown was rebuilt because its file could not be read; the
+    // saves leave that file as it is.
+    bool m_bTreeFileNotRead = false;
     // Commands of the clipboard, Lua, icon library and page package
     // branches; false for another command.
     bool onTransferCommand(UINT id);

@@ -217,12 +217,9 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
         return TreeFileState::Missing;
     if (!QFileInfo(path).isFile())
         return damaged(FailureReasonText(fw::ReadFailureReason(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(fw::ReadFailureReason(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(fw::ReadFailureReason(path));
+    QByteArray bytes;
+    if (const int failure = fw::ReadWholeFile(path, &bytes))
+        return unreadable(failure);
     QXmlStreamReader xml(bytes);
     auto xmlError = [&xml] {
         const QString reason =
@@ -248,6 +245,7 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
     m_hInsertTarget = nullptr;
     m_marks = ReadMarks{};
     m_bHasLuaFile = false;
+    m_bTreeFileNotRead = false;
     m_tree->clear();
     readTreeNode(nullptr, document.children.first(), 0);
 
@@ -406,6 +404,10 @@ bool CFileView::SaveTree(const QString& path)
     QTreeWidgetItem* root = m_tree->topLevelItem(0);
     if (!root || root->childCount() == 0)
         return true;
+    // A tree rebuilt because its file could not be read lacks the file's
+    // folders and order: it is never written over that file.
+    if (m_bTreeFileNotRead)
+        return true;
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.writeStartElement(QStringLiteral("Project"));
@@ -443,6 +445,12 @@ void CFileView::RecoverTreeFile(const QString& path, TreeFileState state, const 
                        : state == TreeFileState::Unreadable
                            ? GetProjectText(ProjectText::TreeFileUnreadable, shown, why)
                            : FillTextMarkers(texts.Output(OutputText::TreeFileDamaged), {shown, why}));
+    // A file that could not be read is no damaged one: it is left as it
+    // is, and nothing is changed of the project.
+    if (state == TreeFileState::Unreadable) {
+        m_bTreeFileNotRead = true;
+        return;
+    }
     fw::FileFailureCapture failure;
     if (!SaveTree(path))
         theApp.PrintOutput(SaveFailedLine(shown, failure.Reason()));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,16 @@ namespace {
 
 thread_local std::vector<FileFailureCapture*> t_captures;
 std::atomic<SystemReasonWriter> g_writer{nullptr};
+
+std::mutex g_readFailureLock;
+QString g_readFailureSuffix;
+int g_readFailure = 0;
+
+int injectedReadFailure(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_readFailureLock);
+    return g_readFailure && path.endsWith(g_readFailureSuffix) ? g_readFailure : 0;
+}
 
 } // namespace
 
@@ -49,8 +60,32 @@ int ReadFailureReason(const QString& path)
     return why;
 }
 
+int ReadWholeFile(const QString& path, QByteArray* bytes)
+{
+    bytes->clear();
+    if (const int injected = injectedReadFailure(path))
+        return injected;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadFailureReason(path);
+    *bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError)
+        return kNoReason;
+    bytes->clear();
+    return ReadFailureReason(path);
+}
+
+void FailReadsForTests(const QString& suffix, int error)
+{
+    std::lock_guard<std::mutex> lock(g_readFailureLock);
+    g_readFailureSuffix = suffix;
+    g_readFailure = error;
+}
+
 int LookUpFailure(const QString& path)
 {
+    if (const int injected = injectedReadFailure(path))
+        return injected;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
         return 0;

@@ -9,6 +9,7 @@
 // above (a save that went through a tree writer, a page writer, a font
 // writer) learns the reason of the first one without every layer between
 // carrying it.
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -39,6 +40,16 @@ void SetSystemReasonWriter(SystemReasonWriter writer);
 // (an errno value): the file is opened once more to learn it; EIO where it
 // opens as a plain file now, EISDIR for a folder.
 int ReadFailureReason(const QString& path);
+
+// Reads the file `path` whole into `bytes`: kNoReason, or the errno of the
+// failure (ReadFailureReason where the read fails after the open). The
+// bytes are left empty on a failure.
+int ReadWholeFile(const QString& path, QByteArray* bytes);
+
+// For tests: from now on each read of ReadWholeFile and each LookUpFailure
+// of a path that ends in `suffix` fails with `error`, as a read and a
+// look-up on a disk taken away do; an error of 0 ends it.
+void FailReadsForTests(const QString& suffix, int error);
 
 // The errno of a look-up of `path` (through links) that failed for another
 // reason than nothing being there: a read error of the disk (EIO), no right

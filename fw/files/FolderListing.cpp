@@ -94,11 +94,14 @@ QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QSt
 
 namespace {
 
-// The key under which SameFileName takes names for one: each code unit
-// upper-cased.
+// The key under which a lookup takes names for one: the name in the
+// composed Unicode form (a folder copied through a Mac holds names
+// decomposed, and ext4, FAT and exFAT alike keep either form as written),
+// each code unit upper-cased as SameFileName does.
 QString caseKey(const QString& name)
 {
-    QString key = name;
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QString key = ascii ? name : name.normalized(QString::NormalizationForm_C);
     for (QChar& c : key)
         c = QChar(QChar::toUpper(c.unicode()));
     return key;

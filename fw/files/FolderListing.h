@@ -30,7 +30,8 @@ QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QSt
 
 // The path of an existing entry for `path`: each component is taken as
 // written when it exists, else the first entry of its folder (in
-// CompareFileNames order) whose name is the same name ignoring case. On a
+// CompareFileNames order) whose name is the same name ignoring case and
+// Unicode form (composed or decomposed). On a
 // file system that ignores case (FAT, exFAT, also through FUSE), where a
 // name is found in any case, a component takes the name its folder lists.
 // From the first component that matches nothing on, the rest stays as

@@ -15,6 +15,7 @@
 #include "page/CPageElement.h"
 #include "fw/archive/CArchive.h"
 #include "tree/CFileView.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/sys/ProgramFolder.h"
 #include "project/ProjectTexts.h"
@@ -402,6 +403,59 @@ TEST(CompileDriver, AnIconLibraryThatLacksAPictureSaysSo)
     lines = f.compile();
     EXPECT_TRUE(lines.contains("> ICO001  ERROR: \"" + icon + "\" does not load: it ends before the last row of its pixels"))
         << lines.join('\n').toStdString();
+}
+
+// A file of the project that cannot be looked at or read during the
+// compile (its disk taken away for a moment, a read error): its line names
+// it with the system's reason, never calls it missing or lacking, and the
+// project keeps it; once it reads again the compile is whole.
+TEST(CompileDriver, AFileThatCannotBeReadIsNamedWithTheSystemsReason)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    ASSERT_EQ(f.compile().last(), "> SUCCESS:Compile Done");
+    const struct {
+        const char* what;
+        const char* file; // the end of its name
+        bool linkLoop;    // its look-up fails for real: a link that leads to itself stands in its place
+    } rows[] = {
+        {"a page file", "PG0000", false},
+        {"a page file whose look-up fails", "PG0000", true},
+        {"a page picture", "DP0000-sky.bmp", false},
+        {"a page picture whose look-up fails", "DP0000-sky.bmp", true},
+        {"an icon library's picture", "LDI0000.bmp", false},
+        {"a user file", "table.bin", false},
+    };
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    const QMap<QString, QString> paths{{"PG0000", f.p.GetPagesDir() + "PG0000"},
+                                       {"DP0000-sky.bmp", f.p.GetBkgImagesDir() + "DP0000-sky.bmp"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const qsizetype pages = f.p.GetPageList().size();
+        const QString path = paths.value(row.file);
+        const QString aside = path + ".aside";
+        if (row.linkLoop) {
+            ASSERT_TRUE(QFile::rename(path, aside));
+            ASSERT_TRUE(QFile::link(path, path));
+        } else {
+            fw::FailReadsForTests(QString::fromUtf8(row.file), EIO);
+        }
+        const QString reason = FailureReasonText(row.linkLoop ? ELOOP : EIO);
+        const QStringList lines = f.compile();
+        fw::FailReadsForTests({}, 0);
+        if (row.linkLoop) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(aside, path));
+        }
+        const std::string said = lines.join('\n').toStdString();
+        EXPECT_FALSE(lines.filter(row.file).filter(reason).isEmpty()) << said;
+        for (const char* wrong : {"Can not find", "lacks its picture", "is not there in any case"})
+            EXPECT_EQ(lines.filter(wrong), QStringList{}) << said;
+        EXPECT_FALSE(lines.contains("> SUCCESS:Compile Done")) << said;
+        EXPECT_EQ(f.p.GetPageList().size(), pages) << "the page stays in the project";
+        EXPECT_EQ(f.compile().last(), "> SUCCESS:Compile Done") << "whole once it reads again";
+    }
 }
 
 TEST(CompileDriver, FirstCompileThatFailsLeavesNoPartOfItsOutput)

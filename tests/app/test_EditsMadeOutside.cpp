@@ -7,6 +7,7 @@
 
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/files/FileFailure.h"
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 
@@ -453,6 +454,93 @@ TEST(EditsMadeOutside, AFileChangedByAnotherProgramIsNamedAndNothingOfItIsLost)
                 user.onBox = {};
             }
         }
+    }
+}
+
+// What stands where a save keeps the files another program changed
+// ("Demo.kept" beside the saved folder), with No to the question: a link
+// (to another folder, at the kept folder or a folder of it) is refused,
+// named, and nothing is written through it; a file of the user's is named
+// with what to do, and is left as it was; a folder of the user's takes the
+// kept file beside what it holds. A refused save changes nothing of the
+// saved folder and leaves the project modified.
+TEST(EditsMadeOutside, WhatStandsWhereTheKeptFilesGoIsNamedAndNeverWrittenThrough)
+{
+    enum class InTheWay { LinkToAFolder, LinkBelow, AFile, AFolderOfTheUsers };
+    const struct {
+        const char* what;
+        InTheWay kind;
+    } rows[] = {
+        {"a link to another folder", InTheWay::LinkToAFolder},
+        {"a link to another folder where a folder of it belongs", InTheWay::LinkBelow},
+        {"a file of the user's", InTheWay::AFile},
+        {"a folder of the user's", InTheWay::AFolderOfTheUsers},
+    };
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    int run = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString location = f.work + "kept" + QString::number(run++) + '/';
+        const QString saved = location + "Demo";
+        const QString kept = saved + ".kept";
+        const QString elsewhere = location + "elsewhere";
+        ASSERT_NO_FATAL_FAILURE(makeProjectWithPicture(*frame, user, location, f.dir.path() + "sky.bmp"));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        QString blocking;
+        switch (row.kind) {
+        case InTheWay::LinkToAFolder:
+            ASSERT_TRUE(QFile::link(elsewhere, kept));
+            blocking = kept;
+            break;
+        case InTheWay::LinkBelow:
+            ASSERT_TRUE(QDir().mkpath(kept));
+            ASSERT_TRUE(QFile::link(elsewhere, kept + "/Resource"));
+            blocking = kept + "/Resource";
+            break;
+        case InTheWay::AFile:
+            ASSERT_TRUE(writeFile(kept, "my notes\n"));
+            blocking = kept;
+            break;
+        case InTheWay::AFolderOfTheUsers:
+            ASSERT_TRUE(QDir().mkpath(kept));
+            ASSERT_TRUE(writeFile(kept + "/notes.txt", "my notes\n"));
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, saved));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        const QByteArray editors = readFile(openProject().GetProjectDir() + kPicture);
+        ASSERT_TRUE(change(Change::InPlace, saved + '/' + kPicture, bmpBytes(kRed)));
+        user.onBox = [](const fw::DialogRequest& d) {
+            return (d.type & 0xF) == MB_YESNOCANCEL && !d.text.startsWith("Do you want to save") ? IDNO : 0;
+        };
+        OutputRecorder output;
+        frame->Router().Route(32945);
+        settle(50);
+        user.onBox = {};
+        const QStringList lines = output.all();
+        const std::string said = lines.join('\n').toStdString();
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing written through a link";
+        if (row.kind == InTheWay::AFolderOfTheUsers) {
+            EXPECT_TRUE(lines.contains("SUCCESS:Save succeed")) << said;
+            EXPECT_EQ(readFile(kept + '/' + kPicture), bmpBytes(kRed));
+            EXPECT_EQ(readFile(kept + "/notes.txt"), "my notes\n");
+            EXPECT_EQ(readFile(saved + '/' + kPicture), editors);
+            EXPECT_FALSE(openProject().m_bModified);
+        } else {
+            const int reason = row.kind == InTheWay::AFile ? fw::kReasonNotAFolder : fw::kReasonSymbolicLink;
+            EXPECT_FALSE(lines.contains("SUCCESS:Save succeed")) << said;
+            EXPECT_TRUE(lines.contains(SaveFailedLine(blocking, reason))) << said;
+            EXPECT_TRUE(lines.contains(GetProjectText(ProjectText::KeptFolderInTheWay, kept, blocking)))
+                << said;
+            EXPECT_EQ(readFile(saved + '/' + kPicture), bmpBytes(kRed)) << "the saved folder as it was";
+            EXPECT_FALSE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
+            EXPECT_TRUE(openProject().m_bModified);
+            if (row.kind == InTheWay::AFile)
+                EXPECT_EQ(readFile(kept), "my notes\n");
+        }
+        frame->CloseProjectNoSave();
     }
 }
 

@@ -4,6 +4,7 @@
 // another Unicode form; a path that names no file, a folder of names that
 // are not UTF-8; files that are no project at all; the Windows program's
 // upper-case extension on the command line.
+#include "CaseBlindDisk.h"
 #include "SavedProjectTesting.h"
 
 #include "fw/files/FolderListing.h"
@@ -106,31 +107,56 @@ const Handling kHandlings[] = {
                     : QString();
      },
      {nfd(QString::fromUtf8("Caf\u00e9.vz9"))}, {nfd(QString::fromUtf8("Caf\u00e9.xml"))}, {}, false, nullptr},
+    // A folder copied through a Mac gives one file decomposed, the other
+    // not: the tree is the one beside the project file, in either form.
+    {"the tree file decomposed beside a composed project file", "Caf\u00e9",
+     [](const QString& w) {
+         const QString folder = w + QString::fromUtf8("Caf\u00e9") + "/";
+         return renamed(folder + QString::fromUtf8("Caf\u00e9.xml"), folder + nfd(QString::fromUtf8("Caf\u00e9.xml")))
+                    ? folder + QString::fromUtf8("Caf\u00e9.vz9")
+                    : QString();
+     },
+     {QString::fromUtf8("Caf\u00e9.vz9")}, {nfd(QString::fromUtf8("Caf\u00e9.xml"))}, {}, false, nullptr},
+    {"the project file decomposed beside a composed tree file", "Caf\u00e9",
+     [](const QString& w) {
+         const QString folder = w + QString::fromUtf8("Caf\u00e9") + "/";
+         const QString file = folder + nfd(QString::fromUtf8("Caf\u00e9.vz9"));
+         return renamed(folder + QString::fromUtf8("Caf\u00e9.vz9"), file) ? file : QString();
+     },
+     {nfd(QString::fromUtf8("Caf\u00e9.vz9"))}, {QString::fromUtf8("Caf\u00e9.xml")}, {}, false, nullptr},
 };
+
+// The rows of names in two Unicode forms, for a stick.
+std::vector<Handling> rowsInTwoForms()
+{
+    std::vector<Handling> rows;
+    for (const Handling& h : kHandlings)
+        if (QString::fromUtf8(h.what).contains("decomposed"))
+            rows.push_back(h);
+    return rows;
+}
 
 void PrintTo(const Handling& h, std::ostream* os) { *os << h.what; }
 
 class ProjectHandledInAFileManager : public testing::TestWithParam<Handling> {};
-
-} // namespace
+class ProjectInTwoFormsOnAStick : public testing::TestWithParam<Handling> {};
 
 // Open, add a page, Ctrl+S, open the same file again: the page is there,
-// the tree with its folder, no second project file, no line of a missing
-// file; where the file's name is not the one the project records, the open
-// says once which files the saves write. (The saves once wrote new files
+// the tree with its folder, no second project or tree file, no line of a
+// missing file, the root named as the project; where the file's name is
+// not the one the project records, the open says once which files the
+// saves write. (The saves once wrote new files
 // of the recorded name beside the ones opened, and a copy's save wrote
 // over the project it was copied from.)
-TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
+void savesWriteTheFileThatWasOpened(const Handling& h, CommandsFixture& f, const QString& work)
 {
-    const Handling& h = GetParam();
-    CommandsFixture f;
     ScriptedUser user;
     auto frame = f.openFrame();
     ProjectCloser closer{*frame};
     const QString made = QString::fromUtf8(h.made);
     // A project of two pages, with a folder in the tree that only the tree
     // file keeps.
-    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, made));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, work, made));
     ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
     frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
     frame->m_wndFileView->OnNewPageFolder();
@@ -139,7 +165,7 @@ TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
     frame->Router().Route(33191);
     ASSERT_FALSE(openProject().m_bLoaded);
 
-    const QString opened = h.handle(f.work);
+    const QString opened = h.handle(work);
     ASSERT_FALSE(opened.isEmpty());
     const QString folder = QFileInfo(opened).path() + "/";
     QMap<QString, QByteArray> kept;
@@ -155,6 +181,13 @@ TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
         frame->Router().Route(32792);
         ASSERT_TRUE(openProject().m_bLoaded) << BoxesOf(user).join('\n').toStdString();
         EXPECT_EQ(BoxesOf(user), QStringList{});
+        // The root shows the project's name, also the one it took of its
+        // file.
+        QTreeWidgetItem* root = frame->m_wndFileView->Tree()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->text(0), openProject().m_strProjectName);
+        if (h.said)
+            EXPECT_EQ(root->text(0), stem);
     };
 
     ASSERT_NO_FATAL_FAILURE(openIt("the first open"));
@@ -194,9 +227,30 @@ TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
     EXPECT_EQ(openProject().GetPageList().size(), 3) << "the page the save was to keep";
     EXPECT_TRUE(pageFolderChildren(*frame).contains("Folder")) << pageFolderChildren(*frame).join(", ").toStdString();
     EXPECT_EQ(filesEndingIn(folder, ".vz9"), h.projectFiles);
+    EXPECT_EQ(filesEndingIn(folder, ".xml"), h.treeFiles);
+}
+
+} // namespace
+
+TEST_P(ProjectHandledInAFileManager, TheSavesWriteTheFileThatWasOpened)
+{
+    CommandsFixture f;
+    savesWriteTheFileThatWasOpened(GetParam(), f, f.work);
+}
+
+// The same on a stick's exFAT, which keeps either Unicode form as written.
+TEST_P(ProjectInTwoFormsOnAStick, TheSavesWriteTheFileThatWasOpened)
+{
+    testsupport::ExfatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why;
+    CommandsFixture f;
+    savesWriteTheFileThatWasOpened(GetParam(), f, disk.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlings, ProjectHandledInAFileManager, testing::ValuesIn(kHandlings),
+                         [](const testing::TestParamInfo<Handling>& info) { return RowName(info); });
+INSTANTIATE_TEST_SUITE_P(Handlings, ProjectInTwoFormsOnAStick, testing::ValuesIn(rowsInTwoForms()),
                          [](const testing::TestParamInfo<Handling>& info) { return RowName(info); });
 
 namespace {

@@ -1,15 +1,21 @@
 // Tree files that lack roots, met as the user meets them: a project opened,
 // saved and opened again through the project commands of the main window.
-#include "MainWindowTesting.h"
+#include "SavedProjectTesting.h"
 #include "ScriptedUser.h"
 
+#include "fw/files/FileFailure.h"
+#include "project/ProjectTexts.h"
 #include "tree/CFileView.h"
 
 #include "../tree/OlderTreeFile.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace project_tree_repairs_test {
 
@@ -167,6 +173,118 @@ TEST_F(ProjectTrees, ATreeWithoutThe16BitRootIsToldAndItsVpsComeBack)
     EXPECT_EQ(treeFileLines(*frame), QStringList{});
     expectWholeTreeWithFolder();
     EXPECT_EQ(childTexts(frame->m_wndFileView->Root(NODE_VP16_ROOT)), (QStringList{"0x080000", "0x080002"}));
+}
+
+namespace {
+
+using savedproject::AddPage;
+using savedproject::BoxesOf;
+
+// The files of `folder` and below with their bytes.
+QMap<QString, QByteArray> filesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path.mid(folder.size())] = readFile(path);
+    }
+    return files;
+}
+
+// The names of the files that differ between `a` and `b`, or that only
+// one holds.
+QStringList changedFiles(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b)
+{
+    QStringList names;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.value(it.key()) != it.value() || !b.contains(it.key()))
+            names << it.key();
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key()))
+            names << it.key();
+    return names;
+}
+
+} // namespace
+
+// A file of the project cannot be read once its working copy is made (its
+// disk taken away for a moment, a read error): the tree file, a page file,
+// a picture, or none. The open says what could not be read and why, never
+// that a file was written again or a save failed, and marks nothing
+// modified; Close asks nothing, and the saved files stay as they were. A
+// tree that could not be read is shown rebuilt from the project, and a
+// save after a change writes the rest of the project but never that tree
+// over the tree file: the saved tree file keeps the user's folder.
+TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
+{
+    open();
+    frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
+    frame->m_wndFileView->OnNewPageFolder();
+    ASSERT_TRUE(writeFile(f.dir.path() + "sky.bmp", BmpBytes(qRgb(10, 120, 200), openProject().m_nScreenWidth,
+                                                         openProject().m_nScreenHeight)));
+    ASSERT_EQ(openProject().AddBkgImage(f.dir.path() + "sky.bmp"), 0);
+    const QString picture = "Resource/Background Images/DP0000-sky.bmp";
+    ASSERT_TRUE(QFileInfo::exists(openProject().GetProjectDir() + picture));
+    save();
+    close();
+    const QByteArray tree = readFile(saved + "Demo.xml");
+    ASSERT_TRUE(tree.contains("type=\"257\"")) << "a folder that only the tree file keeps";
+    const QMap<QString, QByteArray> before = filesOf(saved);
+
+    const struct {
+        const char* what;
+        const char* file; // the end of its path; "" for none
+        bool change;      // a page added and saved before the close
+    } rows[] = {
+        {"the tree file", "/Demo.xml", false},
+        {"a page file", "/PG0000", false},
+        {"a picture", "/DP0000-sky.bmp", false},
+        {"none", "", false},
+        {"the tree file, and a change saved", "/Demo.xml", true},
+    };
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = QString::fromUtf8(row.file);
+        fw::FailReadsForTests(file, file.isEmpty() ? 0 : EIO);
+        open();
+        fw::FailReadsForTests({}, 0);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const std::string said = lines.join('\n').toStdString();
+        const QString reason = FailureReasonText(EIO);
+        if (file == "/Demo.xml")
+            EXPECT_EQ(treeFileLines(*frame),
+                      QStringList{"> " + GetProjectText(ProjectText::TreeFileUnreadable,
+                                                        openProject().SavedPath(openProject().ProjectFile(".xml")),
+                                                        reason)})
+                << said;
+        else
+            EXPECT_EQ(treeFileLines(*frame), QStringList{}) << said;
+        if (file == "/DP0000-sky.bmp")
+            EXPECT_TRUE(lines.contains("> " + GetProjectText(ProjectText::ProjectPartUnreadable, picture, reason)))
+                << said;
+        EXPECT_EQ(lines.filter(reason).isEmpty(), file.isEmpty()) << said;
+        EXPECT_EQ(lines.filter("missing"), QStringList{}) << said;
+        EXPECT_EQ(lines.filter("written again"), QStringList{}) << said;
+        EXPECT_EQ(lines.filter("Save failed"), QStringList{}) << said;
+        EXPECT_FALSE(openProject().m_bModified);
+        EXPECT_NE(frame->m_wndFileView->Root(NODE_PAGES_ROOT), nullptr);
+        if (row.change) {
+            ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            const qsizetype from = CommandsFixture::outputLines(*frame).size();
+            frame->Router().Route(32945);
+            EXPECT_TRUE(CommandsFixture::outputLines(*frame).mid(from).contains("> SUCCESS:Save succeed"));
+            EXPECT_TRUE(QFileInfo::exists(saved + "Resource/Pages/PG0001")) << "the rest of the project saved";
+        }
+        user.log.clear();
+        close();
+        EXPECT_EQ(BoxesOf(user), QStringList{}) << "nothing to ask about";
+        EXPECT_EQ(readFile(saved + "Demo.xml"), tree) << "the tree file as it was";
+        if (!row.change)
+            EXPECT_EQ(changedFiles(before, filesOf(saved)), QStringList{}) << "the saved files as they were";
+        openProject().WaitForBackups();
+    }
 }
 
 } // namespace project_tree_repairs_test

@@ -116,6 +116,37 @@ TEST(FolderListing, CaseInsensitiveLookup)
     EXPECT_TRUE(found);
 }
 
+// A name in the other Unicode form (as a folder copied through a Mac gives
+// it: decomposed, or the reverse) is found under the form it has, in or
+// out of a scope; one in both forms is found as asked.
+TEST(FolderListing, ANameInTheOtherUnicodeFormIsFound)
+{
+    TempFolder dir;
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    const QString folder = dir.path() + "forms";
+    ASSERT_TRUE(QDir().mkpath(folder + "/both"));
+    ASSERT_TRUE(writeFile(folder + "/" + decomposed + ".xml", "d"));
+    ASSERT_TRUE(writeFile(folder + "/" + composed + ".vz9", "c"));
+    ASSERT_TRUE(writeFile(folder + "/both/" + composed + ".xml", "c"));
+    ASSERT_TRUE(writeFile(folder + "/both/" + decomposed + ".xml", "d"));
+    for (const bool scoped : {false, true}) {
+        SCOPED_TRACE(scoped ? "in a scope" : "without a scope");
+        std::optional<fw::FolderLookupScope> scope;
+        if (scoped)
+            scope.emplace();
+        EXPECT_EQ(fw::FileIn(folder, composed + ".xml"), folder + "/" + decomposed + ".xml");
+        EXPECT_EQ(fw::FileIn(folder, decomposed + ".vz9"), folder + "/" + composed + ".vz9");
+        EXPECT_EQ(fw::FileIn(folder, decomposed.toUpper() + ".XML"), folder + "/" + decomposed + ".xml");
+        bool found = false;
+        EXPECT_EQ(fw::ResolvePath(folder + "/" + composed + ".xml", &found), folder + "/" + decomposed + ".xml");
+        EXPECT_TRUE(found);
+        EXPECT_EQ(fw::FileIn(folder + "/both", composed + ".xml"), folder + "/both/" + composed + ".xml");
+        EXPECT_EQ(fw::FileIn(folder + "/both", decomposed + ".xml"), folder + "/both/" + decomposed + ".xml");
+    }
+}
+
 // The names of one folder that a file system ignoring case takes for one,
 // at every depth, each group in listing order; links are not entered.
 TEST(FolderListing, CaseTwinsAreFoundInEveryFolder)

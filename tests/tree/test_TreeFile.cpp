@@ -1,12 +1,17 @@
 #include "app/core/CCorvaneApp.h"
+#include "fw/files/FileFailure.h"
 #include "tree/CFileView.h"
 
 #include "OlderTreeFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace tree_file_test {
 
@@ -172,7 +177,9 @@ TEST(TreeFile, ReadingRepairsAndDrops)
 // A tree file that is missing, cannot be read or does not parse is told
 // apart from one that was read (a read that fails is no missing file); the
 // tree rebuilt from the project's tables holds every entry of them, the
-// output says why, and the file written again reads back alike.
+// output says why, and the file written again reads back alike. A file
+// that cannot be read is no damaged one: it is left as it is, the project
+// is not modified, and the rebuilt tree is never saved over it.
 TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
 {
     struct Case {
@@ -182,6 +189,7 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         const char* line;
         bool areaForm = false;
         bool linkLoop = false; // the file a link that leads to itself: its look-up fails as on a read error
+        bool readFails = false; // its reads fail as on a disk taken away
     };
     // The last case leaves the hex form in force.
     const Case cases[] = {
@@ -193,8 +201,12 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
          "WARNING:The tree file %1 is damaged ("},
         {"not XML", "\x01\x02garbage", CFileView::TreeFileState::Damaged, "WARNING:The tree file %1 is damaged ("},
         {"cannot be read", nullptr, CFileView::TreeFileState::Unreadable,
-         "WARNING:The tree file %1 cannot be read (Too many levels of symbolic links): the tree was rebuilt", false,
-         true},
+         "WARNING:The tree file %1 cannot be read (Too many levels of symbolic links): the tree shown is rebuilt "
+         "from the project, without its folders and order; the file is left as it is",
+         false, true},
+        {"a read that fails", "<Project/>", CFileView::TreeFileState::Unreadable,
+         "WARNING:The tree file %1 cannot be read (Input/output error): the tree shown is rebuilt from the project",
+         false, false, true},
         {"no project node", "<Project/>", CFileView::TreeFileState::Damaged,
          "WARNING:The tree file %1 is damaged (it holds no project node)"},
     };
@@ -228,6 +240,11 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         if (c.linkLoop)
             ASSERT_TRUE(QFile::link(file, file));
 
+        const QByteArray before = readFile(file);
+        if (c.readFails)
+            fw::FailReadsForTests("/Demo.xml", EIO);
+        const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+
         CFileView view("tree");
         QStringList lines;
         theApp.SetOutputSink([&](const QString& line) { lines << line; });
@@ -241,7 +258,8 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
 
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QString(c.line).arg(p.SavedPath(file)))) << lines[0].toStdString();
-        EXPECT_TRUE(p.m_bModified);
+        const bool unreadable = c.state == CFileView::TreeFileState::Unreadable;
+        EXPECT_EQ(p.m_bModified != 0, !unreadable);
         EXPECT_EQ(view.Tree()->topLevelItem(0)->text(0), "Demo");
         EXPECT_EQ(texts(view.Root(NODE_PAGES_ROOT)), (QStringList{"PG0000", "PG0001-Menu"}));
         EXPECT_EQ(texts(view.Root(NODE_GLOBAL_PAGES_ROOT)), QStringList{range});
@@ -252,6 +270,14 @@ TEST(TreeFile, AMissingOrDamagedFileIsRebuiltFromTheProjectAndWritten)
         EXPECT_EQ(texts(view.Root(NODE_BITMAP_VP_ROOT)).size(), 1);
         EXPECT_EQ(texts(view.Root(NODE_GRAPH_VP_ROOT)).size(), 1);
         EXPECT_EQ(texts(childOfKind(view.Tree()->topLevelItem(0), NODE_USRBIN_ROOT)), QStringList{userFile});
+        if (unreadable) {
+            // Left as it is, also by the save that follows.
+            EXPECT_TRUE(view.SaveTree(file));
+            EXPECT_EQ(QFileInfo(file).isSymLink(), c.linkLoop);
+            fw::FailReadsForTests({}, 0);
+            EXPECT_EQ(readFile(file), before);
+            continue;
+        }
 
         // Written again, in the hex form: it reads back as the rebuilt tree.
         EXPECT_TRUE(readFile(file).contains("<TNode name=\"0x080000\" type=\"1299\"/>"));
