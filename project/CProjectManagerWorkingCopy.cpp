@@ -388,14 +388,14 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
 }
 
 void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
-                                            const QString& workingFolder, const FolderEntries& working,
-                                            bool workingInodes)
+                                            const QString& workingFolder, const FolderEntries& working)
 {
     m_savedEntries = saved;
-    m_savedHashes = HashRacyEntries(savedFolder, saved, true);
+    m_savedHashes = HashRacyEntries(savedFolder, saved);
     m_bSavedEntriesKnown = savedKnown;
     m_workingEntries = working;
-    m_workingHashes = HashRacyEntries(workingFolder, working, workingInodes);
+    m_workingHashes = workingFolder == savedFolder && working == saved ? m_savedHashes
+                                                                        : HashRacyEntries(workingFolder, working);
     m_bWorkingEntriesKnown = true;
 }
 
@@ -993,8 +993,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
-    // known without walking it.
-    RememberSyncedEntries(savedFolder, savedEntries, true, workingCopy, savedEntries, false);
+    // known without walking it; what they held, from the files they were
+    // copied from (the load may have written some since).
+    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

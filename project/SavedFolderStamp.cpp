@@ -172,17 +172,16 @@ qint64 nowNs()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// The SHA-1 of the plain file `path` where it shows `state` (but for the
-// inode where `withInode` is false) before and after it was read; empty
-// where it does not, or cannot be read.
-QByteArray hashOfFile(const QByteArray& path, const QByteArray& state, bool withInode)
+// The SHA-1 of the plain file `path` where it shows `state` before and
+// after it was read; empty where it does not, or cannot be read.
+QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     struct stat before, after;
-    bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && sameState(StampEntryState(before), state, withInode);
+    bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && StampEntryState(before) == state;
     std::vector<char> buffer(size_t(1) << 16);
     while (ok) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -201,7 +200,7 @@ QByteArray hashOfFile(const QByteArray& path, const QByteArray& state, bool with
 
 } // namespace
 
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, bool withInode)
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
 {
     // The moment of recording is taken before any file is read: an entry
     // its grain could still take a rewrite into counts as racy.
@@ -212,7 +211,7 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries,
         // An entry known only by its name (no state) counts as changed anyway.
         if (it.value().isEmpty() || stateTimeNs(it.value()) < racyFrom)
             continue;
-        hashes.insert(it.key(), hashOfFile(root + QFile::encodeName(it.key()), it.value(), withInode));
+        hashes.insert(it.key(), hashOfFile(root + QFile::encodeName(it.key()), it.value()));
     }
     return hashes;
 }
@@ -226,7 +225,7 @@ bool EntryUnchanged(const QString& folder, const QString& relative, const QByteA
     if (it == hashes.constEnd())
         return true;
     return !it.value().isEmpty() &&
-           hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now, true) == it.value();
+           hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now) == it.value();
 }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }

@@ -56,10 +56,9 @@ QByteArray StampEntryState(const struct stat& st);
 // racy entries are hashed, so that recording stays cheap on big projects.
 using EntryHashes = QHash<QString, QByteArray>;
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
-// now. A file that no longer shows the state its entry recorded (but for
-// the inode where `withInode` is false) gets an empty hash: it counts as
-// changed.
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, bool withInode);
+// now. A file that no longer shows the state its entry recorded gets an
+// empty hash: it counts as changed.
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries);
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
 // for the inode where `withInode` is false) and, for a racy entry, the same

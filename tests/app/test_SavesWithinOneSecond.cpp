@@ -47,7 +47,7 @@ constexpr const char* kNetworkModel = "LM800x480-10";
 constexpr int kTries = 5;
 
 // Pictures of the screen's size, each of one colour: all of one size.
-constexpr QRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000;
+constexpr QRgb kBlue = 0x0000FF, kGreen = 0x00FF00;
 QByteArray bmpBytes(QRgb colour) { return BmpBytes(colour, 800, 480); }
 
 // Sleeps until just after the next whole second of the system clock.
@@ -65,6 +65,8 @@ qint64 timeOf(const QString& path)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
+
+bool saidSaveSucceeded(const QStringList& lines) { return lines.contains(QStringLiteral("SUCCESS:Save succeed")); }
 
 QStringList run(CMainFrame& frame, UINT command)
 {
@@ -203,8 +205,10 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
     int project = 0;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
+        // On an ordinary folder one try: its times tell every write.
         bool withinOneSecond = false;
-        for (int attempt = 0; attempt < kTries && !withinOneSecond; ++attempt) {
+        const int tries = GetParam().stick ? kTries : 1;
+        for (int attempt = 0; attempt < tries && !withinOneSecond; ++attempt) {
             const QString name = QStringLiteral("p%1").arg(project++);
             ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, location, name));
             if (row.prepare)
@@ -215,7 +219,7 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
             waitForTheStartOfASecond();
             ASSERT_NO_FATAL_FAILURE(row.change(user, *frame, 1));
             QStringList lines = run(*frame, kCtrlS);
-            ASSERT_TRUE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+            ASSERT_TRUE(saidSaveSucceeded(lines)) << lines.join('\n').toStdString();
             const QByteArray first = readFile(working);
             ASSERT_EQ(readFile(saved), first);
             const qint64 firstTime = timeOf(working);
@@ -233,13 +237,13 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
             if (row.close)
                 EXPECT_FALSE(openProject().m_bLoaded) << said;
             else
-                EXPECT_TRUE(SaidSaveSucceeded(lines)) << said;
+                EXPECT_TRUE(saidSaveSucceeded(lines)) << said;
             if (openProject().m_bLoaded)
                 frame->CloseProjectNoSave();
             if (HasFailure())
-                return;
+                break;
         }
-        if (!withinOneSecond)
+        if (GetParam().stick && !withinOneSecond)
             std::cout << row.what << ": no try had both changes within one second\n";
     }
 }
@@ -264,17 +268,22 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
     ASSERT_TRUE(QDir().mkpath(src));
     ASSERT_TRUE(testsupport::writeFile(src + "sky.bmp", bmpBytes(kBlue)));
     ASSERT_TRUE(testsupport::writeFile(src + "sea.bmp", bmpBytes(kGreen)));
-    const QByteArray others = bmpBytes(kRed);
     const QString picture = "Resource/Background Images/DP0000-sky.bmp";
     bool withinOneSecond = false;
-    for (int attempt = 0; attempt < kTries && !withinOneSecond; ++attempt) {
+    const int tries = GetParam().stick ? kTries : 1;
+    for (int attempt = 0; attempt < tries && !withinOneSecond; ++attempt) {
         const QString name = QStringLiteral("p%1").arg(attempt);
         ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, location, name));
         CProjectManager& p = openProject();
-        ASSERT_EQ(p.AddBkgImage(src + "sky.bmp"), 0);
+        // A page picture imported from the tree.
+        frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_BACKGROUNDS_ROOT));
+        user.openFileLists = {{src + "sky.bmp"}};
+        frame->m_wndFileView->OnCommand(32842);
+        ASSERT_EQ(p.m_bkgImageTable.GetEntryCount(), 1);
         frame->Router().Route(kCtrlS);
+        ASSERT_FALSE(p.m_bModified);
         const QString saved = p.GetOriginalProjectDir();
-        ASSERT_EQ(readFile(saved + '/' + picture), bmpBytes(kBlue));
+        ASSERT_EQ(readFile(saved + '/' + picture), readFile(p.GetProjectDir() + picture));
 
         // The picture replaced from the tree and saved, then touched up in
         // place in a paint program within the same second.
@@ -285,8 +294,14 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
         user.openPaths = {src + "sea.bmp"};
         frame->m_wndFileView->OnReplaceBkgImage();
         QStringList lines = run(*frame, kCtrlS);
-        ASSERT_TRUE(SaidSaveSucceeded(lines)) << lines.join('\n').toStdString();
-        ASSERT_EQ(readFile(saved + '/' + picture), bmpBytes(kGreen));
+        ASSERT_TRUE(saidSaveSucceeded(lines)) << lines.join('\n').toStdString();
+        const QByteArray editors = readFile(p.GetProjectDir() + picture);
+        ASSERT_EQ(readFile(saved + '/' + picture), editors);
+        // Touched up: the last pixels' bytes turned over.
+        QByteArray others = editors;
+        ASSERT_GT(others.size(), 1000);
+        for (qsizetype i = others.size() - 600; i < others.size(); ++i)
+            others[i] = char(~others[i]);
         const qint64 savedTime = timeOf(saved + '/' + picture);
         {
             QFile file(saved + '/' + picture);
@@ -312,13 +327,13 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
                                              {saved, GetProjectText(ProjectText::ChangedFilesPart, picture),
                                               CProjectFileSync::KeptFolder(saved)})})
             << said;
-        EXPECT_FALSE(SaidSaveSucceeded(lines)) << said;
+        EXPECT_FALSE(saidSaveSucceeded(lines)) << said;
         EXPECT_EQ(readFile(saved + '/' + picture), others) << "the other program's picture stays";
         frame->CloseProjectNoSave();
         if (HasFailure())
             return;
     }
-    if (!withinOneSecond)
+    if (GetParam().stick && !withinOneSecond)
         std::cout << "no try had both writes within one second\n";
 }
 
