@@ -140,8 +140,10 @@ FolderEntries EntriesOfFolder(const QString& folder)
 namespace {
 
 // The time grain of the coarsest disk a project lies on: FAT's two seconds
-// (exFAT through FUSE keeps one).
+// (exFAT through FUSE keeps one); and a second more, since the kernel
+// stamps files from a clock that may lag the one read here.
 constexpr qint64 kTimeGrainNs = 2'000'000'000;
+constexpr qint64 kClockMarginNs = 1'000'000'000;
 
 // An entry's state without its inode: what it holds, not which file holds it.
 QByteArrayView withoutInode(const QByteArray& state)
@@ -204,14 +206,20 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
 {
     // The moment of recording is taken before any file is read: an entry
     // its grain could still take a rewrite into counts as racy.
-    const qint64 racyFrom = nowNs() - kTimeGrainNs;
+    const qint64 racyFrom = nowNs() - kTimeGrainNs - kClockMarginNs;
     const QByteArray root = QFile::encodeName(folder) + '/';
     EntryHashes hashes;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         // An entry known only by its name (no state) counts as changed anyway.
         if (it.value().isEmpty() || stateTimeNs(it.value()) < racyFrom)
             continue;
-        hashes.insert(it.key(), hashOfFile(root + QFile::encodeName(it.key()), it.value()));
+        // One that cannot be read as its entry recorded it (unreadable, or
+        // changed since) is judged by its state alone, as before: no
+        // question is ever asked about a file only because it could not
+        // be read.
+        const QByteArray hash = hashOfFile(root + QFile::encodeName(it.key()), it.value());
+        if (!hash.isEmpty())
+            hashes.insert(it.key(), hash);
     }
     return hashes;
 }
@@ -224,8 +232,7 @@ bool EntryUnchanged(const QString& folder, const QString& relative, const QByteA
     const auto it = hashes.constFind(relative);
     if (it == hashes.constEnd())
         return true;
-    return !it.value().isEmpty() &&
-           hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now) == it.value();
+    return hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now) == it.value();
 }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }

@@ -56,8 +56,7 @@ QByteArray StampEntryState(const struct stat& st);
 // racy entries are hashed, so that recording stays cheap on big projects.
 using EntryHashes = QHash<QString, QByteArray>;
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
-// now. A file that no longer shows the state its entry recorded gets an
-// empty hash: it counts as changed.
+// now; one whose file cannot be read as its entry recorded it has none.
 EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries);
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
