@@ -40,7 +40,6 @@ namespace {
 
 constexpr UINT kCtrlS = 32945;
 constexpr UINT kCloseProject = 33191;
-constexpr UINT kProjectSetting = 33064;
 constexpr UINT kScriptEditor = 33248;
 // A model with a network interface, whose network page takes a port.
 constexpr const char* kNetworkModel = "LM800x480-10";
@@ -79,33 +78,19 @@ QStringList run(CMainFrame& frame, UINT command)
 // Project Settings: the back-optimisation box turned over, and OK.
 void turnTheBoxOver(ScriptedUser& user, CMainFrame& frame, int)
 {
-    user.onOtherModal = [](QDialog& d) {
-        auto* settings = dynamic_cast<CDlgProjectSetting*>(&d);
-        if (!settings)
-            return IDCANCEL;
-        QCheckBox* box = settings->ConfigPage().BackOptimizationBox();
+    EditProjectSettings(frame, user, [](CDlgProjectSetting& settings) {
+        QCheckBox* box = settings.ConfigPage().BackOptimizationBox();
         box->setChecked(!box->isChecked());
-        settings->OnBnClickedOk();
-        return settings->result();
-    };
-    frame.Router().Route(kProjectSetting);
-    user.onOtherModal = {};
+    });
 }
 
 // Project Settings: the network page's TCP port 5001, then 5002, and OK.
 void setThePort(ScriptedUser& user, CMainFrame& frame, int n)
 {
-    user.onOtherModal = [n](QDialog& d) {
-        auto* settings = dynamic_cast<CDlgProjectSetting*>(&d);
-        if (!settings)
-            return IDCANCEL;
-        settings->LanPage().UpdateEnableState();
-        settings->LanPage().TcpPortEdit()->setText(QString::number(5000 + n));
-        settings->OnBnClickedOk();
-        return settings->result();
-    };
-    frame.Router().Route(kProjectSetting);
-    user.onOtherModal = {};
+    EditProjectSettings(frame, user, [n](CDlgProjectSetting& settings) {
+        settings.LanPage().UpdateEnableState();
+        settings.LanPage().TcpPortEdit()->setText(QString::number(5000 + n));
+    });
 }
 
 // The script editor: the map object labelled "pmp1", then "pmp2", and the
@@ -182,7 +167,31 @@ struct Place {
 };
 const Place kPlaces[] = {{"on an exFAT stick", true}, {"in an ordinary folder", false}};
 
-class SavesWithinOneSecond : public testing::TestWithParam<Place> {};
+// The main window, and the stick where the row asks for one.
+class SavesWithinOneSecond : public testing::TestWithParam<Place> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().stick) {
+            disk = std::make_unique<testsupport::ExfatDisk>();
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why;
+        }
+        frame = f.openFrame();
+        location = GetParam().stick ? disk->folder : f.work;
+    }
+    void TearDown() override
+    {
+        if (frame && openProject().m_bLoaded)
+            frame->CloseProjectNoSave();
+    }
+
+    std::unique_ptr<testsupport::ExfatDisk> disk; // outlives what lies on it
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame;
+    QString location;
+};
 
 } // namespace
 
@@ -190,18 +199,7 @@ class SavesWithinOneSecond : public testing::TestWithParam<Place> {};
 // the second, Ctrl+S (or Close (Yes)): the saved folder holds the second.
 TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
 {
-    std::unique_ptr<testsupport::ExfatDisk> disk;
-    if (GetParam().stick) {
-        disk = std::make_unique<testsupport::ExfatDisk>();
-        if (!disk->mounted())
-            GTEST_SKIP() << disk->why;
-    }
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
     EditorCloser editorCloser;
-    const QString location = GetParam().stick ? disk->folder : f.work;
     int project = 0;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
@@ -253,17 +251,6 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
 // and Cancel leaves the other program's picture in the saved folder.
 TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
 {
-    std::unique_ptr<testsupport::ExfatDisk> disk;
-    if (GetParam().stick) {
-        disk = std::make_unique<testsupport::ExfatDisk>();
-        if (!disk->mounted())
-            GTEST_SKIP() << disk->why;
-    }
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ProjectCloser closer{*frame};
-    const QString location = GetParam().stick ? disk->folder : f.work;
     const QString src = f.dir.path() + "src/";
     ASSERT_TRUE(QDir().mkpath(src));
     ASSERT_TRUE(testsupport::writeFile(src + "sky.bmp", bmpBytes(kBlue)));
