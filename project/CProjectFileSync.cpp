@@ -711,13 +711,6 @@ QString keepCopyOf(const QString& from, const QString& folder, const QString& re
     return {};
 }
 
-// A file's state as EntriesOfFolder gives it, without its inode: what it
-// holds, not which file holds it.
-QByteArrayView withoutInode(const QByteArray& state)
-{
-    return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
-}
-
 } // namespace
 
 // What a save into the saved folder keeps there: a file the working copy
@@ -726,8 +719,10 @@ QByteArrayView withoutInode(const QByteArray& state)
 // working copy holds as it did then, which this editor did not write, is
 // not replaced.
 struct CProjectFileSync::KeepRules {
+    QString working, saved; // the two folders
     FolderEntries workingThen, workingNow;
     FolderEntries savedThen, savedNow;
+    EntryHashes workingHashes, savedHashes;
     bool workingKnown = false;
     bool savedKnown = false;
     QSet<QString> named;
@@ -736,15 +731,18 @@ struct CProjectFileSync::KeepRules {
     bool keepsFile(const QString& relative) const { return workingKnown && !workingThen.contains(relative); }
     // A working file is judged by its kind, size and time, not its inode:
     // what it held at the open is known from the saved folder it was
-    // copied from, whose inodes are not the copy's.
+    // copied from, whose inodes are not the copy's. One recorded racily is
+    // judged by its bytes too.
     bool keepsVersion(const QString& relative) const
     {
         return workingKnown && !own(relative) && workingThen.contains(relative) &&
-               withoutInode(workingThen.value(relative)) == withoutInode(workingNow.value(relative));
+               EntryUnchanged(working, relative, workingThen.value(relative), workingNow.value(relative),
+                              workingHashes, false);
     }
     bool changedInSaved(const QString& relative) const
     {
-        return !savedKnown || savedThen.value(relative) != savedNow.value(relative);
+        return !savedKnown || !EntryUnchanged(saved, relative, savedThen.value(relative), savedNow.value(relative),
+                                              savedHashes, true);
     }
 };
 
@@ -1551,15 +1549,32 @@ void CProjectFileSync::PrintNotReplaced() const
                                    m_strNotReplaced));
 }
 
+QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const FolderEntries& now) const
+{
+    QSet<QString> rewritten;
+    if (!m_pProject->SavedEntriesKnown())
+        return rewritten;
+    const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
+    const EntryHashes& hashes = m_pProject->SavedEntryHashes();
+    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+        const QByteArray state = then.value(it.key());
+        if (state == now.value(it.key()) && !EntryUnchanged(saved, it.key(), state, state, hashes, true))
+            rewritten.insert(it.key());
+    }
+    return rewritten;
+}
+
 bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries)
 {
+    QSet<QString> rewritten;
     if (m_pProject->SavedFolderStampUnknown()) {
         m_bStateUnknown = true;
     } else if (!m_pProject->HasSavedFolderStamp()) {
         return true;
     } else {
         *stamp = StampAndEntriesOfFolder(saved, entries);
-        if (m_pProject->IsOwnSavedFolderStamp(*stamp))
+        rewritten = rewrittenInPlace(saved, *entries);
+        if (m_pProject->IsOwnSavedFolderStamp(*stamp) && rewritten.isEmpty())
             return true;
     }
     m_bChangedElsewhere = true;
@@ -1569,7 +1584,7 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp,
     if (!m_bStateUnknown && m_pProject->SavedEntriesKnown()) {
         const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
         const FolderEntries& now = *entries;
-        QSet<QString> changed;
+        QSet<QString> changed = rewritten;
         for (auto it = now.begin(); it != now.end(); ++it)
             if (then.value(it.key()) != it.value())
                 changed.insert(it.key());
@@ -1749,6 +1764,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.savedKnown = m_pProject->SavedEntriesKnown();
         keep.savedThen = m_pProject->SavedEntriesAtLastSync();
         keep.savedNow = stampNow.isEmpty() ? EntriesOfFolder(saved) : savedNow;
+        keep.working = working;
+        keep.saved = saved;
+        keep.workingHashes = m_pProject->WorkingEntryHashes();
+        keep.savedHashes = m_pProject->SavedEntryHashes();
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
     }
@@ -1794,7 +1813,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     } else {
         savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
     }
-    m_pProject->RememberSyncedEntries(savedEntries, true,
+    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working,
                                       report.sourceWhole ? keep.workingNow : EntriesOfFolder(working));
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
@@ -1833,7 +1852,8 @@ bool CProjectFileSync::TakeFromSavedFolder(const QStringList& files, QStringList
         failure.Clear();
         // The editor's own changes to it since the last save are not lost.
         const bool changedHere = !workingKnown || !workingThen.contains(relative) ||
-                                 withoutInode(workingThen.value(relative)) != withoutInode(workingNow.value(relative));
+                                 !EntryUnchanged(working, relative, workingThen.value(relative),
+                                                 workingNow.value(relative), m_pProject->WorkingEntryHashes(), false);
         if (changedHere && QFileInfo(to).isFile() && !fw::SameFileContents(from, to)) {
             const QString copy = keepCopyOf(to, KeptFolder(saved), relative);
             if (copy.isEmpty()) {

@@ -244,6 +244,11 @@ private:
     // folder, and the folder's entries, go to `stamp` and `entries` (the
     // stamp stays empty where it took none).
     bool savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries);
+    // The files of `saved` (its entries `now`) whose entries were recorded
+    // racily at the last save or the open and that show the state recorded
+    // then, but no longer hold the bytes they held: rewritten in place with
+    // the same size within their time's grain.
+    QSet<QString> rewrittenInPlace(const QString& saved, const FolderEntries& now) const;
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
     // The output lines for the links left out since the last report.

@@ -47,6 +47,8 @@ void CProjectManager::Reset()
     m_saveMarkAtOpen.clear();
     m_savedEntries.clear();
     m_workingEntries.clear();
+    m_savedHashes.clear();
+    m_workingHashes.clear();
     m_bSavedEntriesKnown = false;
     m_bWorkingEntriesKnown = false;
     m_othersFilesNamed.clear();

@@ -228,6 +228,8 @@ public:
         bool savedFolderStampUnknown = false;
         FolderEntries savedEntries;
         FolderEntries workingEntries;
+        EntryHashes savedHashes;
+        EntryHashes workingHashes;
         bool savedEntriesKnown = false;
         bool workingEntriesKnown = false;
         QSet<QString> othersFilesNamed;
@@ -288,12 +290,18 @@ public:
     // and has lost since, and tells files this editor did not write by
     // them. Either is unknown (empty and false) where it was never seen: a
     // new project, a left-over copy taken back (its working copy's files
-    // are those it was taken back with).
-    void RememberSyncedEntries(const FolderEntries& saved, bool savedKnown, const FolderEntries& working);
+    // are those it was taken back with). The entries of each folder are
+    // recorded with the hashes of its racy entries (HashRacyEntries), taken
+    // now. At the open the working copy's are the saved folder's entries it
+    // was copied from, and their hashes of the saved folder's files too.
+    void RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
+                               const QString& workingFolder, const FolderEntries& working);
     bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
     const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
+    const EntryHashes& SavedEntryHashes() const { return m_savedHashes; }
     bool WorkingEntriesKnown() const { return m_bWorkingEntriesKnown; }
     const FolderEntries& WorkingEntriesAtLastSync() const { return m_workingEntries; }
+    const EntryHashes& WorkingEntryHashes() const { return m_workingHashes; }
     // The files of the saved folder this editor did not write that a line
     // or a question has named since the open: each is named once.
     QSet<QString>& OthersFilesNamed() { return m_othersFilesNamed; }
@@ -900,6 +908,8 @@ private:
     QByteArray m_saveMarkAtOpen;
     FolderEntries m_savedEntries;
     FolderEntries m_workingEntries;
+    EntryHashes m_savedHashes;
+    EntryHashes m_workingHashes;
     bool m_bSavedEntriesKnown = false;
     bool m_bWorkingEntriesKnown = false;
     QSet<QString> m_othersFilesNamed;

@@ -106,6 +106,8 @@ CProjectManager::HeldWorkingCopy CProjectManager::HoldWorkingCopy()
     held.savedFolderStampUnknown = m_bSavedFolderStampUnknown;
     held.savedEntries = m_savedEntries;
     held.workingEntries = m_workingEntries;
+    held.savedHashes = m_savedHashes;
+    held.workingHashes = m_workingHashes;
     held.savedEntriesKnown = m_bSavedEntriesKnown;
     held.workingEntriesKnown = m_bWorkingEntriesKnown;
     held.othersFilesNamed = m_othersFilesNamed;
@@ -127,7 +129,12 @@ bool CProjectManager::TakeBackHeldCopy(HeldWorkingCopy& held)
     m_bSavedFolderExpected = held.savedFolderExpected;
     m_savedFolderStamps = held.savedFolderStamps;
     m_bSavedFolderStampUnknown = held.savedFolderStampUnknown;
-    RememberSyncedEntries(held.savedEntries, held.savedEntriesKnown, held.workingEntries);
+    // As they were recorded: what the copy holds now may have changed since.
+    m_savedEntries = held.savedEntries;
+    m_savedHashes = held.savedHashes;
+    m_bSavedEntriesKnown = held.savedEntriesKnown;
+    m_workingEntries = held.workingEntries;
+    m_workingHashes = held.workingHashes;
     m_bWorkingEntriesKnown = held.workingEntriesKnown;
     m_othersFilesNamed = held.othersFilesNamed;
     m_bModified = 1;

@@ -387,11 +387,15 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
         writeStampFile(m_strOwnWorkingCopy, m_savedFolderStamps);
 }
 
-void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, bool savedKnown, const FolderEntries& working)
+void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
+                                            const QString& workingFolder, const FolderEntries& working)
 {
     m_savedEntries = saved;
+    m_savedHashes = HashRacyEntries(savedFolder, saved);
     m_bSavedEntriesKnown = savedKnown;
     m_workingEntries = working;
+    m_workingHashes = workingFolder == savedFolder && working == saved ? m_savedHashes
+                                                                        : HashRacyEntries(workingFolder, working);
     m_bWorkingEntriesKnown = true;
 }
 
@@ -603,7 +607,7 @@ void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& 
         for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
             if (!known.contains(it.key()))
                 known.insert(it.key(), QByteArray());
-    RememberSyncedEntries(savedNow, own, known);
+    RememberSyncedEntries(saved, savedNow, own, copy, known);
     // Its changes were never saved.
     m_bModified = 1;
 }
@@ -989,8 +993,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
-    // known without walking it.
-    RememberSyncedEntries(savedEntries, true, savedEntries);
+    // known without walking it; what they held, from the files they were
+    // copied from (the load may have written some since).
+    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

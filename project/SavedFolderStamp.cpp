@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <cerrno>
+#include <ctime>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,6 +135,104 @@ FolderEntries EntriesOfFolder(const QString& folder)
         ::close(fd);
     }
     return files;
+}
+
+namespace {
+
+// The time grain of the coarsest disk a project lies on: FAT's two seconds
+// (exFAT through FUSE keeps one); and a second more, since the kernel
+// stamps files from a clock that may lag the one read here.
+constexpr qint64 kTimeGrainNs = 2'000'000'000;
+constexpr qint64 kClockMarginNs = 1'000'000'000;
+
+// An entry's state without its inode: what it holds, not which file holds it.
+QByteArrayView withoutInode(const QByteArray& state)
+{
+    return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
+}
+
+bool sameState(const QByteArray& a, const QByteArray& b, bool withInode)
+{
+    return withInode ? a == b : withoutInode(a) == withoutInode(b);
+}
+
+// The modification time of an entry's state, in nanoseconds; 0 where it
+// reads as none.
+qint64 stateTimeNs(const QByteArray& state)
+{
+    const QList<QByteArray> parts = state.split(' ');
+    if (parts.size() < 3)
+        return 0;
+    const QList<QByteArray> time = parts[2].split('.');
+    return time.value(0).toLongLong() * 1'000'000'000 + time.value(1).toLongLong();
+}
+
+qint64 nowNs()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The SHA-1 of the plain file `path` where it shows `state` before and
+// after it was read; empty where it does not, or cannot be read.
+QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    struct stat before, after;
+    bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && StampEntryState(before) == state;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        hash.addData(QByteArrayView(buffer.data(), n));
+    }
+    ok = ok && ::fstat(fd, &after) == 0 && StampEntryState(after) == StampEntryState(before);
+    ::close(fd);
+    return ok ? hash.result() : QByteArray();
+}
+
+} // namespace
+
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
+{
+    // The moment of recording is taken before any file is read: an entry
+    // its grain could still take a rewrite into counts as racy.
+    const qint64 racyFrom = nowNs() - kTimeGrainNs - kClockMarginNs;
+    const QByteArray root = QFile::encodeName(folder) + '/';
+    EntryHashes hashes;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        // An entry known only by its name (no state) counts as changed anyway.
+        if (it.value().isEmpty() || stateTimeNs(it.value()) < racyFrom)
+            continue;
+        // One that cannot be read as its entry recorded it (unreadable, or
+        // changed since) is judged by its state alone, as before: no
+        // question is ever asked about a file only because it could not
+        // be read.
+        const QByteArray hash = hashOfFile(root + QFile::encodeName(it.key()), it.value());
+        if (!hash.isEmpty())
+            hashes.insert(it.key(), hash);
+    }
+    return hashes;
+}
+
+bool EntryUnchanged(const QString& folder, const QString& relative, const QByteArray& then, const QByteArray& now,
+                    const EntryHashes& hashes, bool withInode)
+{
+    if (!sameState(then, now, withInode))
+        return false;
+    const auto it = hashes.constFind(relative);
+    if (it == hashes.constEnd())
+        return true;
+    return hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now) == it.value();
 }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }

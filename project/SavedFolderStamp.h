@@ -46,6 +46,25 @@ using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
 // What an entry of FolderEntries holds for a file of that status.
 QByteArray StampEntryState(const struct stat& st);
+// An entry's time tells a later change of its file only where that change
+// gets another time. On a disk that keeps whole seconds (FAT: two, exFAT
+// through FUSE: one) a file rewritten with the same size within the second
+// of its last write shows the same kind, size and time, and, written in
+// place, the same inode. An entry recorded "racily", its time not older
+// than that grain when it was recorded, is therefore judged by its bytes:
+// these hold a hash of what its file held then, by its relative path. Only
+// racy entries are hashed, so that recording stays cheap on big projects.
+using EntryHashes = QHash<QString, QByteArray>;
+// The hashes of the racy entries of `entries` (relative to `folder`), taken
+// now; one whose file cannot be read as its entry recorded it has none.
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries);
+// Whether the file `relative` of `folder`, recorded as `then` with
+// `hashes`, is unchanged now that its entry is `now`: the same state (but
+// for the inode where `withInode` is false) and, for a racy entry, the same
+// bytes as when it was recorded.
+bool EntryUnchanged(const QString& folder, const QString& relative, const QByteArray& then, const QByteArray& now,
+                    const EntryHashes& hashes, bool withInode);
+
 // The stamp of `folder` and its entries, from one walk; with `overlay`, as
 // they will be once its journal has been carried out.
 QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries,

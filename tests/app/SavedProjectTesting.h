@@ -8,6 +8,8 @@
 
 #include "../project/ProjectFolderSupport.h"
 
+#include "dialogs/CDlgProjectSetting.h"
+
 #include "project/SavedFolderStamp.h"
 #include "tree/CFileView.h"
 
@@ -97,6 +99,22 @@ inline void MakeProjectAndSave(CMainFrame& frame, ScriptedUser& user, const QStr
     ASSERT_TRUE(openProject().m_bLoaded);
     frame.Router().Route(32945);
     ASSERT_FALSE(openProject().m_bModified);
+}
+
+// Project Settings from the menu: `edit` done in its dialog, then OK.
+inline void EditProjectSettings(CMainFrame& frame, ScriptedUser& user,
+                                const std::function<void(CDlgProjectSetting&)>& edit)
+{
+    user.onOtherModal = [&edit](QDialog& d) {
+        auto* settings = dynamic_cast<CDlgProjectSetting*>(&d);
+        if (!settings)
+            return IDCANCEL;
+        edit(*settings);
+        settings->OnBnClickedOk();
+        return settings->result();
+    };
+    frame.Router().Route(33064);
+    user.onOtherModal = {};
 }
 
 // The same, closed again.

@@ -796,17 +796,10 @@ TEST(NamesInAnotherCaseOnAStick, EverySaveWritesTheNamesTheStickLists)
     };
     const auto ctrlS = [&] { frame->Router().Route(32945); };
     const auto changeSettings = [&] {
-        user.onOtherModal = [](QDialog& d) {
-            auto* settings = dynamic_cast<CDlgProjectSetting*>(&d);
-            if (!settings)
-                return IDCANCEL;
-            QCheckBox* box = settings->ConfigPage().BackOptimizationBox();
+        EditProjectSettings(*frame, user, [](CDlgProjectSetting& settings) {
+            QCheckBox* box = settings.ConfigPage().BackOptimizationBox();
             box->setChecked(!box->isChecked());
-            settings->OnBnClickedOk();
-            return settings->result();
-        };
-        frame->Router().Route(33064);
-        user.onOtherModal = {};
+        });
     };
     const auto replacePicture = [&](const QString& picture) {
         QTreeWidgetItem* pictures = frame->m_wndFileView->Root(NODE_BACKGROUNDS_ROOT);

@@ -15,6 +15,7 @@
 #include "fw/files/FileGroup.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,7 +208,13 @@ TEST_F(FontsInPages, ARenameRewritesTheClosedPageFiles)
     writePage(p.GetGlobalPagesDir(), "GPG000", {text(oldName)});
     writePage(p.GetPagesDir(), "PG0002", {text("16_ASCII_Other (8x16)")});
     const QByteArray untouched = readFile(p.GetPagesDir() + "PG0002");
-    const qint64 untouchedTime = QFileInfo(p.GetPagesDir() + "PG0002").lastModified().toMSecsSinceEpoch();
+    // A day old, so that a write of it, however soon, shows in its time.
+    const QDateTime untouchedTime = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile page(p.GetPagesDir() + "PG0002");
+        ASSERT_TRUE(page.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(page.setFileTime(untouchedTime, QFileDevice::FileModificationTime));
+    }
     writePage(p.GetPagesDir(), "PG0003", {text(oldName)});
     const QByteArray openFile = readFile(p.GetPagesDir() + "PG0003");
     FakeDocument open("PG0003");
@@ -221,7 +228,7 @@ TEST_F(FontsInPages, ARenameRewritesTheClosedPageFiles)
               QStringList({newName, oldName + "x", "24_ASCII_Key (12x24)", "title:" + newName}));
     EXPECT_EQ(fontsOf(p.GetGlobalPagesDir() + "GPG000"), QStringList{newName});
     EXPECT_EQ(readFile(p.GetPagesDir() + "PG0002"), untouched) << "a page without the font is not written";
-    EXPECT_EQ(QFileInfo(p.GetPagesDir() + "PG0002").lastModified().toMSecsSinceEpoch(), untouchedTime);
+    EXPECT_EQ(QFileInfo(p.GetPagesDir() + "PG0002").lastModified(), untouchedTime);
     EXPECT_EQ(openText->m_strFont, newName);
     EXPECT_EQ(readFile(p.GetPagesDir() + "PG0003"), openFile) << "an open page is written when it closes";
     EXPECT_EQ(p.FontUsedInPages(oldName), FontUse::Unused);

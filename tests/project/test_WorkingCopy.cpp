@@ -34,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace working_copy_test {
@@ -110,6 +113,56 @@ TEST_F(WorkingCopyTest, OpensThroughANewCopyWithoutOutputFolders)
     EXPECT_FALSE(exists("Demo_0.tmp/Resource/Pages/Output"));
     EXPECT_TRUE(dialogs.texts.isEmpty());
     EXPECT_EQ(ChecksumListing(saved), before);
+}
+
+namespace {
+
+// Writes `bytes` over the file `path` in place (its inode stays) and gives
+// it the modification time `time`, as a disk whose times are whole
+// seconds gives a rewrite within the second of the last write.
+bool rewriteInPlace(const QString& path, const QByteArray& bytes, const timespec& time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const timespec times[2] = {time, time};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+// Every file of the saved folder bears one time a minute ahead of the
+// clock, so that each entry is recorded within a disk's time grain however
+// long the steps take, and each rewrite of the same size gets that time
+// back: the editor's rewrite of a file that is not the project's own is
+// saved, after the open and after a save, and another program's rewrite in
+// place of a page file is told as such.
+TEST_F(WorkingCopyTest, ARewriteOfTheSameSizeAndTimeIsToldByItsBytes)
+{
+    const QString saved = makeSaved();
+    put("Demo/Resource/Script.xml", "<script n=\"0\"/>");
+    const timespec ahead{std::time(nullptr) + 60, 0};
+    QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(it.next()).constData(), times, 0), 0);
+    }
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    CProjectFileSync sync(&p);
+    for (const QByteArray& script : {QByteArray("<script n=\"1\"/>"), QByteArray("<script n=\"2\"/>")}) {
+        SCOPED_TRACE(script.toStdString());
+        ASSERT_TRUE(rewriteInPlace(copy + "Resource/Script.xml", script, ahead));
+        ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+        EXPECT_EQ(readFile(saved + "/Resource/Script.xml"), script);
+    }
+
+    ASSERT_TRUE(rewriteInPlace(saved + "/Resource/Pages/PG0000", "PAGE", ahead));
+    EXPECT_FALSE(sync.SaveToSavedFolder(0));
+    EXPECT_TRUE(sync.SavedFolderChangedByOtherProgram());
+    EXPECT_EQ(sync.ChangedFiles(), QStringList{"Resource/Pages/PG0000"});
+    EXPECT_EQ(readFile(saved + "/Resource/Pages/PG0000"), "PAGE") << "the other program's page stays";
 }
 
 TEST_F(WorkingCopyTest, CopyNumbersFollowTheHighestLeftBehind)
