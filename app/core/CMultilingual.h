@@ -143,8 +143,8 @@ enum : int {
     // The download's question when the whole module disk does not open.
     DownloadTryVolume,
     // A Modbus script read without its global section, a map span its
-    // Modbus length cannot cover (read and written).
-    ScriptNoGlobalSection, ScriptLengthCannotCover, ScriptSpanNotCovered,
+    // Modbus length cannot cover (exported).
+    ScriptNoGlobalSection, ScriptSpanNotCovered,
     // The settings file that cannot be written at the end; a font file that
     // cannot be brought into the user's font folder.
     SettingsNotSaved, FontNotImported,

@@ -343,7 +343,6 @@ constexpr CMultilingual::TextRow kRows[] = {
      "打开物理磁盘出错!没有特权模式。\n是否尝试逻辑磁盘?"},
     {OutputText::ScriptNoGlobalSection, "Global:ERROR:the file has no <global> element",
      "Global:ERROR:文件中没有<global>元素"},
-    {OutputText::ScriptLengthCannotCover, " cannot cover %1 VPs", " 不足以覆盖%1个VP"},
     {OutputText::ScriptSpanNotCovered, "Relative[%1,%2]:mblen[%3] cannot cover vplen[%4]!",
      "Relative[%1,%2]:mblen[%3]不足以覆盖vplen[%4]!"},
     {OutputText::SettingsNotSaved,
