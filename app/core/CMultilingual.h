@@ -117,6 +117,8 @@ enum : int {
     BitFieldMasksAmongPixels, NewSizeOutOfRange, QuotedIsMissing, QuotedNotCopied, QuotedNotMade, QuotedNotRead,
     QuotedDamaged, PageFileMissingQuoted, ElementNotScalable, QuotedNotWritten, NotA24Or32BitBmp,
     SizeIsOutOfRange, QuotedNotScaled, FontFolderMissing, QuotedExists, NoFolderMadeIn, NewProjectNotDurable,
+    // What the resolution converter does not carry into the new project.
+    LuaScriptsNotCarried,
     // Why the Modbus script's files cannot be read or written.
     NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
     // Why an icon library is not compiled.

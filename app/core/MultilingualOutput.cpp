@@ -308,6 +308,10 @@ constexpr CMultilingual::TextRow kRows[] = {
     {OutputText::QuotedExists, "\"%1\" exists already", "\"%1\"已存在"},
     {OutputText::NoFolderMadeIn, "No folder can be made in \"%1\"", "无法在\"%1\"中创建文件夹"},
     {OutputText::NewProjectNotDurable, "The new project could not be made durable", "无法将新工程可靠地写入磁盘"},
+    {OutputText::LuaScriptsNotCarried,
+     "WARNING:The Lua scripts are not carried into %1, which compiles without them until they are added there "
+     "again: %2",
+     "警告:Lua脚本未带入%1,在其中重新添加之前编译时不含这些脚本:%2"},
     {OutputText::NoSuchFile, "there is no such file", "没有这个文件"},
     {OutputText::NoProjectOpen, "no project is open", "没有打开的工程"},
     {OutputText::LargerThanMegabytes, "it is larger than %1 MB", "文件大于%1 MB"},

@@ -777,6 +777,58 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
 }
 
+// The Lua scripts are not carried into the new project, which keeps the
+// module model that runs them: the conversion's lines say so, naming them,
+// and the new project compiles without them.
+TEST(ResolutionResize, TheLinesSayWhatIsNotCarried)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    f.p.m_config.m_strDeviceModel = "LM800x480-12";
+    ASSERT_TRUE(f.p.m_config.WriteConfigIni());
+    ASSERT_TRUE(f.p.GetModelUserBin()) << "a model that runs Lua";
+    ASSERT_TRUE(writeFile(f.src + "main.lua", "print('hello')\n"));
+    ASSERT_TRUE(writeFile(f.src + "step.lua", "x = 1\n"));
+    ASSERT_EQ(f.p.m_luaScriptTable.AddLuaScript(f.src + "main.lua"), "main.lua");
+    ASSERT_EQ(f.p.m_luaScriptTable.AddLuaScript(f.src + "step.lua"), "step.lua");
+    ASSERT_TRUE(f.frame->SaveProjectFiles());
+    const QString target = f.out + "Demo@320x240";
+    const QString line = "> WARNING:The Lua scripts are not carried into " + target +
+                         ", which compiles without them until they are added there again: main.lua, step.lua";
+
+    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
+    f.user.onOtherModal = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDlgResolutionResize*>(&dialog);
+        if (!d)
+            return IDCANCEL;
+        d->OutputEdit()->setText(f.out);
+        d->OnResize();
+        d->WaitForResult();
+        EXPECT_EQ(d->ResultLabel()->text(), "Successful!") << d->LastError().toStdString();
+        return IDOK;
+    };
+    f.frame->Router().Route(33165);
+    QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    EXPECT_EQ(lines.count(line), 1) << lines.join('\n').toStdString();
+
+    f.frame->CloseProjectNoSave();
+    f.frame->OpenProjectFile(target + "/Demo@320x240.vz9");
+    settle();
+    ASSERT_TRUE(f.p.m_bLoaded);
+    EXPECT_TRUE(f.p.GetModelUserBin()) << "the model that runs Lua";
+    EXPECT_TRUE(f.p.m_luaScriptTable.GetList().isEmpty());
+    theApp.m_editorState.m_bSaveBeforeCompile = 0;
+    theApp.m_editorState.m_bRememberSaveChoice = 0;
+    theApp.m_editorState.m_bOpenOutputFolder = 0;
+    theApp.m_editorState.m_bOutputImageFile = 0;
+    const qsizetype compiled = CommandsFixture::outputLines(*f.frame).size();
+    f.frame->Router().Route(33058);
+    lines = CommandsFixture::outputLines(*f.frame).mid(compiled);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.p.GetModuleOutputDir() + "luamain.lua"));
+}
+
 // The box that names a target folder that exists is in the language the
 // user chose.
 TEST(ResolutionResize, TheBoxOfATargetThatExistsIsInTheUsersLanguage)
