@@ -147,6 +147,10 @@ enum : int {
     // A Modbus script read without its global section, a map span its
     // Modbus length cannot cover (exported).
     ScriptNoGlobalSection, ScriptSpanNotCovered,
+    // A page's section of the Modbus script, which follows the page: the
+    // question before a Delete drops its commands, and the lines of a
+    // section whose files could not be changed.
+    PageScriptCommandsAsk, ScriptSectionNotMoved, ScriptSectionNotDropped,
     // The settings file that cannot be written at the end; a font file that
     // cannot be brought into the user's font folder.
     SettingsNotSaved, FontNotImported,
