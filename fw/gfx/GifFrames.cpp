@@ -1,5 +1,7 @@
 #include "fw/gfx/GifFrames.h"
 
+#include "fw/gfx/PictureEnd.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -28,17 +30,7 @@ bool GifFrameComposer::Open(const QByteArray& file)
     m_globalFlags = p[10];
     m_globalTable = tableBytes(m_globalFlags);
     qsizetype at = 13 + m_globalTable;
-    // Data sub-blocks: a length byte and that many bytes, up to a length 0.
-    const auto skipSubBlocks = [&] {
-        for (;;) {
-            if (at >= size)
-                return false;
-            const uchar length = p[at++];
-            if (length == 0)
-                return true;
-            at += length;
-        }
-    };
+    const auto skipSubBlocks = [&] { return SkipGifSubBlocks(p, size, at); };
     Image next;
     bool needed = false;
     while (at < size) {

@@ -154,6 +154,18 @@ struct ResizeFixture : CommandsFixture {
     }
     ~ResizeFixture() { fw::SetProgramFolder(QString()); }
 
+    // F7 with the settings of a plain compile; the lines it printed.
+    QStringList compile()
+    {
+        theApp.m_editorState.m_bSaveBeforeCompile = 0;
+        theApp.m_editorState.m_bRememberSaveChoice = 0;
+        theApp.m_editorState.m_bOpenOutputFolder = 0;
+        theApp.m_editorState.m_bOutputImageFile = 0;
+        const qsizetype before = CommandsFixture::outputLines(*frame).size();
+        frame->Router().Route(33058);
+        return CommandsFixture::outputLines(*frame).mid(before);
+    }
+
     void fill()
     {
         ASSERT_TRUE(p.m_bLoaded);
@@ -448,13 +460,7 @@ TEST(ResolutionResize, AProjectConvertedTo320x240OpensAndCompiles)
     EXPECT_EQ(f.p.GetGlobalPageList().size(), 1);
 
     // It compiles.
-    theApp.m_editorState.m_bSaveBeforeCompile = 0;
-    theApp.m_editorState.m_bRememberSaveChoice = 0;
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
-    theApp.m_editorState.m_bOutputImageFile = 0;
-    const QStringList before = CommandsFixture::outputLines(*f.frame);
-    f.frame->Router().Route(33058);
-    const QStringList after = CommandsFixture::outputLines(*f.frame);
+    const QStringList after = f.compile();
     ASSERT_FALSE(after.isEmpty());
     EXPECT_EQ(after.back(), "> SUCCESS:Compile Done") << after.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(f.p.GetModuleOutputDir() + "DP0000.bin").size(), 320 * 240 * 2);
@@ -521,13 +527,7 @@ TEST(ResolutionResize, AProjectWithAnIconPackConvertedTo320x480OpensAndCompiles)
     EXPECT_EQ(QSize(copy->GetIcons()[1]->m_nWidth, copy->GetIcons()[1]->m_nHeight), QSize(8, 10));
     EXPECT_EQ(f.p.GetIconSize("LDI0000", "ICO001"), CSize(13, 24)) << "what the library's elements are sized by";
 
-    theApp.m_editorState.m_bSaveBeforeCompile = 0;
-    theApp.m_editorState.m_bRememberSaveChoice = 0;
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
-    theApp.m_editorState.m_bOutputImageFile = 0;
-    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
-    f.frame->Router().Route(33058);
-    const QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    const QStringList lines = f.compile();
     EXPECT_TRUE(lines.contains("> ICO001   OK")) << lines.join('\n').toStdString();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
@@ -817,13 +817,7 @@ TEST(ResolutionResize, TheLinesSayWhatIsNotCarried)
     ASSERT_TRUE(f.p.m_bLoaded);
     EXPECT_TRUE(f.p.GetModelUserBin()) << "the model that runs Lua";
     EXPECT_TRUE(f.p.m_luaScriptTable.GetList().isEmpty());
-    theApp.m_editorState.m_bSaveBeforeCompile = 0;
-    theApp.m_editorState.m_bRememberSaveChoice = 0;
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
-    theApp.m_editorState.m_bOutputImageFile = 0;
-    const qsizetype compiled = CommandsFixture::outputLines(*f.frame).size();
-    f.frame->Router().Route(33058);
-    lines = CommandsFixture::outputLines(*f.frame).mid(compiled);
+    lines = f.compile();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.p.GetModuleOutputDir() + "luamain.lua"));

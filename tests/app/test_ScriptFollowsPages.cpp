@@ -8,15 +8,14 @@
 // script as last exported.
 #include "MainWindowTesting.h"
 #include "ScriptedUser.h"
+#include "SetIdDialogs.h"
 
-#include "dialogs/CDlgInputNumber.h"
 #include "dialogs/CDlgTips.h"
 #include "script/ScriptCodes.h"
 #include "script/ScriptProjectData.h"
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -102,17 +101,7 @@ struct ScriptProject {
     ScriptProject()
     {
         CDlgTips::s_bShowChangeIdWarning = 1;
-        user.onOtherModal = [this](QDialog& d) {
-            if (dynamic_cast<CDlgTips*>(&d))
-                return IDOK;
-            auto* input = dynamic_cast<CDlgInputNumber*>(&d);
-            if (!input)
-                return IDCANCEL;
-            input->show();
-            input->NumberEdit()->setText(typedId);
-            input->OnOk();
-            return input->result() == IDOK ? IDOK : IDCANCEL;
-        };
+        user.onOtherModal = [this](QDialog& d) { return AnswerSetIdDialogs(d, typedId); };
         user.onBox = [this](const fw::DialogRequest& r) {
             if ((r.type & 0xF) != MB_YESNO)
                 return 0;
