@@ -1,6 +1,7 @@
 #include "dialogs/CDlgResolutionResize.h"
 
 #include "app/core/CCorvaneApp.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/DialogHook.h"
 #include "project/ProjectTexts.h"
 
@@ -220,6 +221,7 @@ void CDlgResolutionResize::OnResize()
     ResolutionConversionPlan plan =
         PlanResolutionConversion(project(), m_strOutputPath, name, m_nNewWidth, m_nNewHeight, m_nNewRotation);
     plan.threads = m_nThreads;
+    m_notCarried = plan.luaScripts;
     m_nOldWidth = plan.oldWidth;
     m_nOldHeight = plan.oldHeight;
     m_fScaleX = plan.scaleX;
@@ -260,6 +262,11 @@ void CDlgResolutionResize::showResult(bool success, const QString& error)
     m_wndResult->setText(theApp.m_Multilingual.Dialog(success ? kTextSuccessful : kTextFailed));
     if (!success && !error.isEmpty())
         theApp.PrintOutput(FillTextMarkers(theApp.m_Multilingual.Output(OutputText::ErrorLine), {error}));
+    // The new project has the module model's Lua support and compiles
+    // without the scripts: the line says they stayed behind.
+    if (success && !m_notCarried.isEmpty())
+        theApp.PrintOutput(OutputTextOf(OutputText::LuaScriptsNotCarried,
+                                        {QDir::cleanPath(m_strTargetDir), m_notCarried.join(QStringLiteral(", "))}));
     EnableInputs(true);
     m_bConverting = false;
 }

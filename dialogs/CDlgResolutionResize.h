@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -80,4 +81,6 @@ private:
     std::atomic<bool> m_bWorkerRunning{false};
     std::thread m_worker;
     QString m_strError;
+    // What the running conversion leaves out, said once it is done.
+    QStringList m_notCarried;
 };

@@ -173,6 +173,8 @@ ResolutionConversionPlan PlanResolutionConversion(CProjectManager& project, cons
         plan.userFiles.append(file.strName);
     for (const CUnit* sound : project.m_waveInfo.GetList())
         plan.sounds.append(sound->GetFileName());
+    for (const __USR_BIN_INFO& script : project.m_luaScriptTable.GetList())
+        plan.luaScripts.append(script.strName);
     plan.projectFile = project.StoreProjectFileAs(newName, width, height, rotation, animationSizes, libraryIconSizes);
     return plan;
 }

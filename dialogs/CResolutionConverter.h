@@ -54,6 +54,7 @@ struct ResolutionConversionPlan {
     QList<IconLibrary> iconLibraries;
     QStringList userFiles;  // names in "Resource/USRBIN/"
     QStringList sounds;     // names in "Resource/Wave/"
+    QStringList luaScripts; // not carried: the new project starts without them
     QByteArray projectFile; // the new "<new name>.vz9"
 
     // How many pictures are resampled at once; 0 for one per core.

@@ -160,5 +160,10 @@ bool CProjectManager::CopyModbusXml()
         return false;
     }
     PrintOutput(OutputPathShown(target) + kPageOk);
+    // The script editor's Save leaves "Script.xml" the newer of the two,
+    // its Export not (ScriptFileTimes): the module runs the export.
+    const QString script = fw::FileIn(resource, QStringLiteral("Script.xml"));
+    if (QFileInfo(script).isFile() && QFileInfo(script).lastModified() > QFileInfo(source).lastModified())
+        PrintOutput(GetProjectText(ProjectText::ModbusOlderThanScript, SavedPath(script), SavedPath(source)));
     return true;
 }

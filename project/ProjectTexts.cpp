@@ -52,6 +52,10 @@ constexpr Text kTexts[] = {
     {ProjectText::ConfigIniNotWritten, "ERROR:The project settings %s could not be written",
      "错误:工程设置%s无法写入"},
     {ProjectText::ModbusNotCopied, "ERROR:%s could not be copied: %s", "错误:%s无法复制:%s"},
+    {ProjectText::ModbusOlderThanScript,
+     "WARNING:%s was saved after %s was exported: the module gets the script as last exported (Export in the "
+     "Script Editor brings it up to date)",
+     "警告:%s在%s导出之后又保存过:模块得到的是上次导出的脚本(在脚本编辑器中导出即可更新)"},
     {ProjectText::PictureNotDeleted, "ERROR:The unused page picture %s could not be deleted",
      "错误:无法删除未使用的页面图片%s"},
     {ProjectText::JournalFinished, "WARNING:A save into %s that was cut short has been finished",

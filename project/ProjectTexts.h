@@ -24,6 +24,7 @@ enum class ProjectText {
     PagesBinNotWritten,    // output line: %s the file
     ConfigIniNotWritten,   // output line: %s the project's settings file
     ModbusNotCopied,       // output line: %s the target, %s why
+    ModbusOlderThanScript, // output line: %s the script saved, %s the export copied
     PictureNotDeleted,     // output line: %s the file
     // The recovery of a save cut short in a folder.
     JournalFinished,        // output line: %s the folder

@@ -193,6 +193,36 @@ bool CScriptModel::UsePage(int page) { return movePage(m_freePages, m_usedPages,
 
 bool CScriptModel::ReleasePage(int page) { return movePage(m_usedPages, m_freePages, page); }
 
+void CScriptModel::MapPagesIn(PageLists lists, const PageMap& map)
+{
+    for (QList<_tScriptLgcObj>* list : {&lists.allPages, &lists.usedPages, &lists.freePages, &lists.logicObjects}) {
+        list->removeIf([&map](const _tScriptLgcObj& o) { return o.page != kScriptGlobalSection && !map(o.page); });
+        for (_tScriptLgcObj& o : *list)
+            if (o.page != kScriptGlobalSection)
+                o.page = static_cast<int16_t>(*map(o.page));
+    }
+}
+
+CScriptModel::PageMap CScriptModel::Renumbering(int from, int to)
+{
+    return [from, to](int page) -> std::optional<int> {
+        if (page == from)
+            return to;
+        if (page == to)
+            return std::nullopt;
+        return page;
+    };
+}
+
+CScriptModel::PageMap CScriptModel::Dropping(const QList<int>& pages)
+{
+    return [pages](int page) -> std::optional<int> {
+        if (pages.contains(page))
+            return std::nullopt;
+        return page;
+    };
+}
+
 bool CScriptModel::PageExists(int page) const { return FindPageEntry(m_allPages, page) != nullptr; }
 
 _tScriptMapObj* CScriptModel::FindMapObject(uint32_t id)

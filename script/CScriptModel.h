@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace fw {
@@ -87,6 +88,25 @@ public:
     bool UsePage(int page);
     bool ReleasePage(int page);
     bool PageExists(int page) const;
+
+    // ---- The project's pages changed ----
+    // The page lists and the logic objects of a script (the model's own, or
+    // those an undo step keeps).
+    struct PageLists {
+        QList<_tScriptLgcObj>& allPages;
+        QList<_tScriptLgcObj>& usedPages;
+        QList<_tScriptLgcObj>& freePages;
+        QList<_tScriptLgcObj>& logicObjects;
+    };
+    // What becomes of a page number: another one, or none for a page that
+    // is gone (its section's objects go with it).
+    using PageMap = std::function<std::optional<int>(int page)>;
+    static void MapPagesIn(PageLists lists, const PageMap& map);
+    // The project's page `from` is now `to`; what page `to` had goes with
+    // that page.
+    static PageMap Renumbering(int from, int to);
+    static PageMap Dropping(const QList<int>& pages);
+    PageLists Pages() { return {m_allPages, m_usedPages, m_freePages, m_logicObjects}; }
 
     _tScriptMapObj* FindMapObject(uint32_t id);
     _tScriptLgcObj* FindLogicObject(uint32_t id);

@@ -230,17 +230,9 @@ bool CScriptModel::ReadMapObjects(const XmlNode& config, QString& report, ReadIn
         }
         object.mbType = static_cast<uint8_t>(area);
         object.mbaddr = mbaddr;
-        const QString mblen = textOf(attribute(element, QLatin1StringView("mblen")));
-        object.mblen = static_cast<uint16_t>(ScriptNumber(mblen));
-        // A span the module could not be given whole: some piece of it
-        // would have no Modbus length.
-        if (!CutMapObject(object, nullptr)) {
-            report += FormatElementText(element) + QLatin1String("ERROR:") + mblen +
-                      OutputTextOf(OutputText::ScriptLengthCannotCover, {QString::number(object.vplen)}) +
-                      QLatin1String("\r\n");
-            ok = false;
-            continue;
-        }
+        // The lengths are taken as they stand, as the grid made them: a span
+        // its Modbus length cannot cover is the export's to report.
+        object.mblen = static_cast<uint16_t>(ScriptNumber(textOf(attribute(element, QLatin1StringView("mblen")))));
         object.mblenMax = 0;
         object.label = ScriptLabel(textOf(attribute(element, QLatin1StringView("label"))));
         // The entry leaves the free VPs (all at once below: one pass for

@@ -12,7 +12,9 @@
 #include "dialogs/CDlgNewVpArray.h"
 #include "dialogs/CDlgSetPageRange.h"
 #include "fw/files/FolderListing.h"
+#include "app/core/TextTable.h"
 #include "fw/ui/DialogHook.h"
+#include "script/ScriptPageSections.h"
 #include "tree/CViewTree.h"
 
 #include <QFileInfo>
@@ -141,12 +143,25 @@ void CFileView::deletePageNode(bool globalPage)
         return;
     CProjectManager& p = project();
     const QString name = item->text(0);
+    // A page's commands of the Modbus script go with it: asked first.
+    bool numbered = false;
+    const int id = name.mid(2, 4).toInt(&numbered);
+    const bool hasSection = !globalPage && numbered;
+    if (hasSection) {
+        const int commands = ScriptCommandsOfPage(p.GetResourceDir(), id);
+        if (commands > 0 &&
+            fw::MessageBox(this, OutputTextOf(OutputText::PageScriptCommandsAsk, {name, QString::number(commands)}),
+                           QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
     p.ClosePageDocuments(name);
     if (globalPage)
         p.DeleteGlobalPage(name);
     else
         p.DeletePage(name);
     delete item;
+    if (QString why; hasSection && !DropScriptSections(p.GetResourceDir(), {id}, &why))
+        theApp.PrintOutput(OutputTextOf(OutputText::ScriptSectionNotDropped, {name, why}));
     theApp.ShowElementProperties(0, nullptr);
     p.m_bModified = 1;
 }

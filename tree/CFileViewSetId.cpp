@@ -7,7 +7,9 @@
 #include "dialogs/CDlgInputNumber.h"
 #include "dialogs/CDlgTips.h"
 #include "fw/ui/DialogHook.h"
+#include "app/core/TextTable.h"
 #include "project/ProjectTexts.h"
+#include "script/ScriptPageSections.h"
 #include "tree/CViewTree.h"
 
 namespace {
@@ -138,9 +140,14 @@ void CFileView::setResourceId(int kind)
         p.ChangeIconIdInPages(oldName, newText);
     else if (kind == NODE_BACKGROUND)
         p.ChangeBkgImageIdInPages(oldName, newText);
-    else
+    else {
         for (const auto& [before, after] : p.ChangePageIdInPages(oldName, newText))
             renameNodes(Root(NODE_GLOBAL_PAGES_ROOT), before, after);
+        // The page's commands of the Modbus script go with it.
+        QString why;
+        if (!MoveScriptSection(p.GetResourceDir(), oldId, newId, &why))
+            theApp.PrintOutput(OutputTextOf(OutputText::ScriptSectionNotMoved, {text, newText, why}));
+    }
     theApp.RefreshProperties();
     p.m_bModified = 1;
 }

@@ -117,6 +117,8 @@ enum : int {
     BitFieldMasksAmongPixels, NewSizeOutOfRange, QuotedIsMissing, QuotedNotCopied, QuotedNotMade, QuotedNotRead,
     QuotedDamaged, PageFileMissingQuoted, ElementNotScalable, QuotedNotWritten, NotA24Or32BitBmp,
     SizeIsOutOfRange, QuotedNotScaled, FontFolderMissing, QuotedExists, NoFolderMadeIn, NewProjectNotDurable,
+    // What the resolution converter does not carry into the new project.
+    LuaScriptsNotCarried,
     // Why the Modbus script's files cannot be read or written.
     NoSuchFile, NoProjectOpen, LargerThanMegabytes, RootNotModbus,
     // Why an icon library is not compiled.
@@ -143,8 +145,12 @@ enum : int {
     // The download's question when the whole module disk does not open.
     DownloadTryVolume,
     // A Modbus script read without its global section, a map span its
-    // Modbus length cannot cover (read and written).
-    ScriptNoGlobalSection, ScriptLengthCannotCover, ScriptSpanNotCovered,
+    // Modbus length cannot cover (exported).
+    ScriptNoGlobalSection, ScriptSpanNotCovered,
+    // A page's section of the Modbus script, which follows the page: the
+    // question before a Delete drops its commands, and the lines of a
+    // section whose files could not be changed.
+    PageScriptCommandsAsk, ScriptSectionNotMoved, ScriptSectionNotDropped,
     // The settings file that cannot be written at the end; a font file that
     // cannot be brought into the user's font folder.
     SettingsNotSaved, FontNotImported,

@@ -2,6 +2,7 @@
 
 #include "fw/base/LayerText.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/gfx/GifFrames.h"
 #include "fw/gfx/PictureEnd.h"
 
 #include <QBuffer>
@@ -374,7 +375,17 @@ ImageFrameReader::ImageFrameReader(const QString& path) : m_path(path), m_decode
     m_size = bmp.isBmp && bmp.sizeStated ? bmp.Size() : r.size();
     const int count = r.imageCount();
     m_frameCount = count > 0 ? count : 1;
+    // An image disposed to background is clear in the next frames, as
+    // other decoders show it: such a GIF's frames are composed here.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(4) == "GIF8") {
+        m_gif = std::make_unique<GifFrameComposer>();
+        if (!m_gif->Open(file.readAll()) || m_gif->ImageCount() != count)
+            m_gif.reset();
+    }
 }
+
+ImageFrameReader::~ImageFrameReader() = default;
 
 QImage ImageFrameReader::Next()
 {
@@ -397,6 +408,8 @@ QImage ImageFrameReader::Next()
     // A bitmap has one frame: its stored alpha, as every path shows it.
     if (m_read == 0)
         ApplyStoredBitmapAlpha(m_path, image);
+    if (m_gif)
+        image = m_gif->Compose(m_read, image);
     ++m_read;
     return image;
 }

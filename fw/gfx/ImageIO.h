@@ -11,7 +11,11 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 namespace fw::gfx {
+
+class GifFrameComposer;
 
 // Pictures larger than this are refused before any pixel is decoded: the
 // largest side a painter can draw, and no more pixels than a 256 MB 32-bit
@@ -83,6 +87,7 @@ private:
 class ImageFrameReader {
 public:
     explicit ImageFrameReader(const QString& path);
+    ~ImageFrameReader();
     ImageFrameReader(const ImageFrameReader&) = delete;
     ImageFrameReader& operator=(const ImageFrameReader&) = delete;
 
@@ -103,6 +108,8 @@ private:
     int m_frameCount = 0;
     int m_read = 0;
     PictureDecoder m_decoder;
+    // A GIF whose frames are composed here (GifFrameComposer), or null.
+    std::unique_ptr<GifFrameComposer> m_gif;
 };
 
 // Frame `frame` (from 0) of the file, decoded; a null image and a reason in

@@ -97,6 +97,18 @@ int JpegSamplePrecision(const QByteArray& file)
     return 0;
 }
 
+bool SkipGifSubBlocks(const uchar* file, qsizetype size, qsizetype& at)
+{
+    for (;;) {
+        if (at >= size)
+            return false;
+        const uchar length = file[at++];
+        if (length == 0)
+            return true;
+        at += length;
+    }
+}
+
 bool GifEndsEarly(const QByteArray& file)
 {
     const auto* p = reinterpret_cast<const uchar*>(file.constData());
@@ -110,17 +122,7 @@ bool GifEndsEarly(const QByteArray& file)
     qsizetype at = 13;
     if (p[10] & 0x80)
         at += qsizetype(3) << ((p[10] & 7) + 1);
-    // Data sub-blocks: a length byte and that many bytes, up to a length 0.
-    const auto subBlocksWhole = [&] {
-        for (;;) {
-            if (at >= size)
-                return false;
-            const uchar length = p[at++];
-            if (length == 0)
-                return true;
-            at += length;
-        }
-    };
+    const auto subBlocksWhole = [&] { return SkipGifSubBlocks(p, size, at); };
     for (;;) {
         if (at >= size)
             return at > size; // ended between blocks: nothing lost

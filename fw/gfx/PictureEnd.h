@@ -25,6 +25,11 @@ bool GifEndsEarly(const QByteArray& file);
 // a frame header.
 int JpegSamplePrecision(const QByteArray& file);
 
+// Past the data sub-blocks of a GIF block that begin at `at` (a length byte
+// and that many bytes, up to a length 0): `at` moves past the terminating
+// 0. False when the file ends first.
+bool SkipGifSubBlocks(const uchar* file, qsizetype size, qsizetype& at);
+
 // Either of the above, of a file's bytes or of a file (read whole only
 // when it begins as a JPEG or a GIF).
 bool PictureEndsEarly(const QByteArray& file);

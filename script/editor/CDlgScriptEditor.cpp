@@ -95,10 +95,14 @@ CDlgScriptEditor::CDlgScriptEditor(QWidget* parent) : QDialog(parent)
     connect(redo, &QShortcut::activated, this, [this] { m_doc.Redo(); });
 
     ReloadFromProject();
+    // The project's Set ID and Delete of pages reach the script it holds.
+    SetScriptSectionFollower(&m_doc);
 }
 
 CDlgScriptEditor::~CDlgScriptEditor()
 {
+    if (ScriptSectionFollower() == &m_doc)
+        SetScriptSectionFollower(nullptr);
     // The view lets go of the grid before the document's grid goes.
     if (m_grid)
         m_grid->SetGrid(nullptr);

@@ -607,6 +607,60 @@ void CScriptDocument::pushStep(Snapshot before)
     m_nUndoIndex = m_undo.size();
 }
 
+// ---- The project's pages changed ----
+
+int CScriptDocument::CommandsOfPage(int page) const
+{
+    if (m_strScriptPath.isEmpty())
+        return -1;
+    return int(std::count_if(m_logicObjects.begin(), m_logicObjects.end(),
+                             [page](const _tScriptLgcObj& o) { return o.page == page; }));
+}
+
+void CScriptDocument::followPages(const PageMap& map)
+{
+    if (m_strScriptPath.isEmpty())
+        return;
+    const auto mapSections = [&map](QList<int>& sections) {
+        QList<int> out;
+        for (const int page : sections)
+            if (page == kScriptGlobalSection)
+                out.append(page);
+            else if (const std::optional<int> now = map(page))
+                out.append(*now);
+        sections = out;
+    };
+    const int kind = KindOf(m_hCurrentItem);
+    QList<int> selected{KeyOf(m_hCurrentItem)};
+    if (kind == kItemPage)
+        mapSections(selected);
+    MapPagesIn(Pages(), map);
+    for (Step& step : m_undo)
+        for (Snapshot* s : {&step.before, &step.after}) {
+            MapPagesIn({s->allPages, s->usedPages, s->freePages, s->logicObjects}, map);
+            mapSections(s->sections);
+        }
+    // A section remembered by Copy follows, or is forgotten with its page.
+    if (m_bClipValid && m_nClipKind == SNK_SECTION) {
+        QList<int> clip{m_nClip};
+        mapSections(clip);
+        m_bClipValid = !clip.isEmpty();
+        m_nClip = clip.value(0);
+    }
+    m_lastParentKind = 0;
+    m_lastParentKey = 0;
+    m_bRestoring = true;
+    RebuildTree();
+    WriteRootText();
+    QStandardItem* item = selected.isEmpty() ? nullptr : FindItem(kind, selected.first());
+    select(item ? item : RootItem());
+    m_bRestoring = false;
+}
+
+void CScriptDocument::PageRenumbered(int from, int to) { followPages(Renumbering(from, to)); }
+
+void CScriptDocument::PagesDeleted(const QList<int>& pages) { followPages(Dropping(pages)); }
+
 void CScriptDocument::resetUndo()
 {
     m_undo.clear();

@@ -9,6 +9,7 @@
 #include "fw/ui/PropertyGrid.h"
 #include "properties/PropertyCells.h"
 #include "script/CScriptModel.h"
+#include "script/ScriptPageSections.h"
 
 #include <QStandardItemModel>
 
@@ -26,7 +27,7 @@ enum ScriptNodeKind : uint8_t {
     SNK_SETTINGS = 103,
 };
 
-class CScriptDocument : public CScriptModel, public CCellWindow {
+class CScriptDocument : public CScriptModel, public CCellWindow, public CScriptSectionFollower {
 public:
     // The kinds of tree items.
     enum ItemKind : int {
@@ -179,6 +180,13 @@ public:
     // order; sets m_bModified when asked and two objects changed places.
     bool SortMapObjectsByVp(QList<_tScriptMapObj>& list, bool mark);
 
+    // ---- The project's pages changed (Set ID, Delete) ----
+    // The held script's sections follow, in the undo steps too, and the
+    // tree shows them; whether the script is modified stays as it was.
+    int CommandsOfPage(int page) const override;
+    void PageRenumbered(int from, int to) override;
+    void PagesDeleted(const QList<int>& pages) override;
+
     // ---- Undo ----
     bool CanUndo() const;
     bool CanRedo() const;
@@ -245,6 +253,10 @@ private:
     void followModbusLength(_tScriptMapObj& o);
     void exchangeVp(_tScriptMapObj& o, const _tScriptMapObj& freeEntry);
     void showMessage(const QString& text) const;
+
+    // Applies a change of the project's pages to the script, to its undo
+    // steps, to the section Copy remembered and to the selection.
+    void followPages(const PageMap& map);
 
     // Undo.
     Snapshot snapshot() const;

@@ -12,6 +12,7 @@
 #include "fw/files/FileGroup.h"
 #include "fw/ui/DialogHook.h"
 #include "script/ScriptCodes.h"
+#include "script/ScriptFileTimes.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -103,6 +104,7 @@ bool CScriptDocument::writeScriptFiles(const QByteArray* modbus, QString* error)
     if (!group.Write(m_strScriptPath, ScriptXmlBytes(TreeSectionOrder()), error) ||
         (modbus && !group.Write(m_strModbusPath, *modbus, error)) || !group.Commit(error))
         return false;
+    KeepScriptFileTimes(m_strScriptPath, m_strModbusPath, modbus == nullptr);
     if (!lastCopy.isEmpty())
         theApp.PrintOutput(GetScriptText(readableNow ? ScriptText::WrittenAnewSetAside : ScriptText::UnreadableSetAside,
                                          m_strScriptPath, lastCopy));

@@ -1,5 +1,7 @@
 // A transparent animated GIF, written from the format's tables in each of
-// its four disposal modes, made into an animation and into icons of an icon
+// its four disposal modes (and disposed to background with an image that
+// names no transparent colour, after one that does and where none does),
+// made into an animation and into icons of an icon
 // library through the resource tree in the main window, then compiled with
 // F7: the module files decoded from their layouts hold each frame clear
 // where the GIF is clear, as its format stores clearness: the animation's
@@ -50,6 +52,10 @@ constexpr int kW = 8, kH = 4;
 using Palette = std::array<QRgb, 4>;
 const Palette kPalette{qRgb(0, 0, 0), qRgb(200, 40, 10), qRgb(10, 40, 200), qRgb(0, 255, 0)};
 constexpr int kClear = 3;
+// Which of the three images name the transparent colour in their graphic
+// control extension (an image without one shows that colour's green).
+using Transparency = std::array<bool, 3>;
+constexpr Transparency kAllTransparent{true, true, true};
 
 // One image of the GIF: its place on the screen and its colour indices.
 struct Image {
@@ -92,7 +98,7 @@ QByteArray lzw(const std::vector<int>& indices)
 // graphic control extension (the disposal method in bits 2 to 4, the
 // transparent colour flag, a delay of 10, the transparent index), its
 // image descriptor and its data sub-blocks; the trailer.
-QByteArray gif(int disposal, const Palette& palette = kPalette)
+QByteArray gif(int disposal, const Palette& palette = kPalette, const Transparency& transparent = kAllTransparent)
 {
     QByteArray g("GIF89a");
     le16(g, kW);
@@ -104,8 +110,9 @@ QByteArray gif(int disposal, const Palette& palette = kPalette)
         for (int channel : {qRed(c), qGreen(c), qBlue(c)})
             g.append(char(channel));
     g += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    int k = 0;
     for (const Image& image : images()) {
-        for (int byte : {0x21, 0xF9, 4, disposal << 2 | 1, 10, 0, kClear, 0})
+        for (int byte : {0x21, 0xF9, 4, disposal << 2 | (transparent[size_t(k++)] ? 1 : 0), 10, 0, kClear, 0})
             g.append(char(byte));
         g.append('\x2C');
         le16(g, image.x);
@@ -127,15 +134,18 @@ QByteArray gif(int disposal, const Palette& palette = kPalette)
 // drawn over what the last one left, whose disposal (none and keep alike:
 // it stays; to background: its place cleared; to previous: what was there
 // before it put back) is done first. 0: clear.
-std::vector<std::vector<QRgb>> shownFrames(int disposal, const Palette& palette = kPalette)
+std::vector<std::vector<QRgb>> shownFrames(int disposal, const Palette& palette = kPalette,
+                                           const Transparency& transparent = kAllTransparent)
 {
     std::vector<QRgb> screen(size_t(kW * kH), 0);
     std::vector<std::vector<QRgb>> frames;
+    int k = 0;
     for (const Image& image : images()) {
         const std::vector<QRgb> before = screen;
+        const bool clearShown = transparent[size_t(k++)];
         for (int y = 0; y < image.h; ++y)
             for (int x = 0; x < image.w; ++x)
-                if (const int i = image.indices[size_t(y * image.w + x)]; i != kClear)
+                if (const int i = image.indices[size_t(y * image.w + x)]; i != kClear || !clearShown)
                     screen[size_t((image.y + y) * kW + image.x + x)] = palette[size_t(i)];
         frames.push_back(screen);
         if (disposal == 2)
@@ -290,11 +300,13 @@ TEST(AnimatedGifs, ATransparentGifIsClearOnTheModuleWhereItIsClearInEveryDisposa
     ASSERT_TRUE(reference.save(png));
 
     const bool magick = haveProgram("convert");
-    // Each mode on its own: a fatal failure of one leaves the others run.
-    const auto check = [&](int disposal) {
-        const QString path = f.dir.file(QStringLiteral("walk%1.gif").arg(disposal));
-        ASSERT_TRUE(writeFile(path, gif(disposal)));
-        const std::vector<std::vector<QRgb>> shown = shownFrames(disposal);
+    int libraries = 0;
+    // Each case on its own: a fatal failure of one leaves the others run.
+    const auto check = [&](int disposal, const Transparency& transparent) {
+        const int n = libraries++;
+        const QString path = f.dir.file(QStringLiteral("walk%1.gif").arg(n));
+        ASSERT_TRUE(writeFile(path, gif(disposal, kPalette, transparent)));
+        const std::vector<std::vector<QRgb>> shown = shownFrames(disposal, kPalette, transparent);
         // An outside reader composes the same frames.
         if (magick) {
             const auto r = run("convert", {path, "-coalesce", "rgba:-"});
@@ -343,7 +355,7 @@ TEST(AnimatedGifs, ATransparentGifIsClearOnTheModuleWhereItIsClearInEveryDisposa
         // The icon library: the GIF's three frames and the PNG picture.
         view.Tree()->setCurrentItem(view.Root(NODE_ICONLIB_ROOT));
         view.OnCreateIconLibrary();
-        const QString libraryKey = QStringLiteral("ICO%1").arg(disposal + 1, 3, 10, QChar('0'));
+        const QString libraryKey = QStringLiteral("ICO%1").arg(n + 1, 3, 10, QChar('0'));
         ClibIconPackage* library = p.FindIconLibrary(libraryKey);
         ASSERT_TRUE(library);
         user.openFileLists = {{path, png}};
@@ -415,8 +427,15 @@ TEST(AnimatedGifs, ATransparentGifIsClearOnTheModuleWhereItIsClearInEveryDisposa
     };
     for (int disposal = 0; disposal < 4; ++disposal) {
         SCOPED_TRACE(kModes[disposal]);
-        check(disposal);
+        check(disposal, kAllTransparent);
     }
+    // Disposed to background, an image without a transparent colour among
+    // them: its place is clear in the next frame all the same, after one
+    // with it and where none has one.
+    SCOPED_TRACE("to background, the second image without transparency");
+    check(2, {true, false, true});
+    SCOPED_TRACE("to background, no image with transparency");
+    check(2, {false, false, false});
 }
 
 // Frames imported into an animation at two times, from two GIFs whose

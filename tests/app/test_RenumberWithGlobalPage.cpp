@@ -5,9 +5,9 @@
 // it, or a line names the global page that no longer covers it.
 #include "MainWindowTesting.h"
 #include "ScriptedUser.h"
+#include "SetIdDialogs.h"
 
 #include "canvas/CWorkArea.h"
-#include "dialogs/CDlgInputNumber.h"
 #include "dialogs/CDlgTips.h"
 #include "page/CPageElement.h"
 #include "page/ElementType.h"
@@ -16,7 +16,6 @@
 #include "../build/PagesBinDecoder.h"
 
 #include <QImage>
-#include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -98,17 +97,7 @@ struct GlobalPageProject {
     {
         CDlgTips::s_bShowChangeIdWarning = 1;
         // Continue on the Change ID warning, the number typed into New ID.
-        user.onOtherModal = [this](QDialog& d) {
-            if (dynamic_cast<CDlgTips*>(&d))
-                return IDOK;
-            auto* input = dynamic_cast<CDlgInputNumber*>(&d);
-            if (!input)
-                return IDCANCEL;
-            input->show();
-            input->NumberEdit()->setText(typedId);
-            input->OnOk();
-            return input->result() == IDOK ? IDOK : IDCANCEL;
-        };
+        user.onOtherModal = [this](QDialog& d) { return AnswerSetIdDialogs(d, typedId); };
     }
 
     void run(int root, UINT command)

@@ -154,6 +154,18 @@ struct ResizeFixture : CommandsFixture {
     }
     ~ResizeFixture() { fw::SetProgramFolder(QString()); }
 
+    // F7 with the settings of a plain compile; the lines it printed.
+    QStringList compile()
+    {
+        theApp.m_editorState.m_bSaveBeforeCompile = 0;
+        theApp.m_editorState.m_bRememberSaveChoice = 0;
+        theApp.m_editorState.m_bOpenOutputFolder = 0;
+        theApp.m_editorState.m_bOutputImageFile = 0;
+        const qsizetype before = CommandsFixture::outputLines(*frame).size();
+        frame->Router().Route(33058);
+        return CommandsFixture::outputLines(*frame).mid(before);
+    }
+
     void fill()
     {
         ASSERT_TRUE(p.m_bLoaded);
@@ -448,13 +460,7 @@ TEST(ResolutionResize, AProjectConvertedTo320x240OpensAndCompiles)
     EXPECT_EQ(f.p.GetGlobalPageList().size(), 1);
 
     // It compiles.
-    theApp.m_editorState.m_bSaveBeforeCompile = 0;
-    theApp.m_editorState.m_bRememberSaveChoice = 0;
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
-    theApp.m_editorState.m_bOutputImageFile = 0;
-    const QStringList before = CommandsFixture::outputLines(*f.frame);
-    f.frame->Router().Route(33058);
-    const QStringList after = CommandsFixture::outputLines(*f.frame);
+    const QStringList after = f.compile();
     ASSERT_FALSE(after.isEmpty());
     EXPECT_EQ(after.back(), "> SUCCESS:Compile Done") << after.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(f.p.GetModuleOutputDir() + "DP0000.bin").size(), 320 * 240 * 2);
@@ -521,13 +527,7 @@ TEST(ResolutionResize, AProjectWithAnIconPackConvertedTo320x480OpensAndCompiles)
     EXPECT_EQ(QSize(copy->GetIcons()[1]->m_nWidth, copy->GetIcons()[1]->m_nHeight), QSize(8, 10));
     EXPECT_EQ(f.p.GetIconSize("LDI0000", "ICO001"), CSize(13, 24)) << "what the library's elements are sized by";
 
-    theApp.m_editorState.m_bSaveBeforeCompile = 0;
-    theApp.m_editorState.m_bRememberSaveChoice = 0;
-    theApp.m_editorState.m_bOpenOutputFolder = 0;
-    theApp.m_editorState.m_bOutputImageFile = 0;
-    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
-    f.frame->Router().Route(33058);
-    const QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    const QStringList lines = f.compile();
     EXPECT_TRUE(lines.contains("> ICO001   OK")) << lines.join('\n').toStdString();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
@@ -775,6 +775,52 @@ TEST(ResolutionResize, TheDialogOfTheMainWindowCommand)
     EXPECT_EQ(f.user.count("box:Path:" + f.out + "Demo@320x240/ already exists"), 1)
         << "the second Resize names the existing folder";
     EXPECT_TRUE(QFileInfo::exists(f.out + "Demo@320x240/Demo@320x240.vz9"));
+}
+
+// The Lua scripts are not carried into the new project, which keeps the
+// module model that runs them: the conversion's lines say so, naming them,
+// and the new project compiles without them.
+TEST(ResolutionResize, TheLinesSayWhatIsNotCarried)
+{
+    ResizeFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.fill());
+    f.p.m_config.m_strDeviceModel = "LM800x480-12";
+    ASSERT_TRUE(f.p.m_config.WriteConfigIni());
+    ASSERT_TRUE(f.p.GetModelUserBin()) << "a model that runs Lua";
+    ASSERT_TRUE(writeFile(f.src + "main.lua", "print('hello')\n"));
+    ASSERT_TRUE(writeFile(f.src + "step.lua", "x = 1\n"));
+    ASSERT_EQ(f.p.m_luaScriptTable.AddLuaScript(f.src + "main.lua"), "main.lua");
+    ASSERT_EQ(f.p.m_luaScriptTable.AddLuaScript(f.src + "step.lua"), "step.lua");
+    ASSERT_TRUE(f.frame->SaveProjectFiles());
+    const QString target = f.out + "Demo@320x240";
+    const QString line = "> WARNING:The Lua scripts are not carried into " + target +
+                         ", which compiles without them until they are added there again: main.lua, step.lua";
+
+    const qsizetype before = CommandsFixture::outputLines(*f.frame).size();
+    f.user.onOtherModal = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDlgResolutionResize*>(&dialog);
+        if (!d)
+            return IDCANCEL;
+        d->OutputEdit()->setText(f.out);
+        d->OnResize();
+        d->WaitForResult();
+        EXPECT_EQ(d->ResultLabel()->text(), "Successful!") << d->LastError().toStdString();
+        return IDOK;
+    };
+    f.frame->Router().Route(33165);
+    QStringList lines = CommandsFixture::outputLines(*f.frame).mid(before);
+    EXPECT_EQ(lines.count(line), 1) << lines.join('\n').toStdString();
+
+    f.frame->CloseProjectNoSave();
+    f.frame->OpenProjectFile(target + "/Demo@320x240.vz9");
+    settle();
+    ASSERT_TRUE(f.p.m_bLoaded);
+    EXPECT_TRUE(f.p.GetModelUserBin()) << "the model that runs Lua";
+    EXPECT_TRUE(f.p.m_luaScriptTable.GetList().isEmpty());
+    lines = f.compile();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "> SUCCESS:Compile Done") << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.p.GetModuleOutputDir() + "luamain.lua"));
 }
 
 // The box that names a target folder that exists is in the language the

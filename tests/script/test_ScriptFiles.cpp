@@ -595,8 +595,8 @@ TEST(ScriptFiles, UnreadableDocumentsLeaveTheModelAsItWas)
 }
 
 // In the Chinese interface the lines of a map span its Modbus length cannot
-// cover (read and written) and of a script without its global section are
-// Chinese but for the element and its values.
+// cover (exported; read, it is taken as it stands) and of a script without
+// its global section are Chinese but for the element and its values.
 TEST(ScriptFiles, TheLinesOfASpanNotCoveredAndOfNoGlobalSectionAreInTheLanguageInForce)
 {
     theApp.m_Multilingual.SetLanguage(1);
@@ -606,9 +606,8 @@ TEST(ScriptFiles, TheLinesOfASpanNotCoveredAndOfNoGlobalSectionAreInTheLanguageI
     ASSERT_TRUE(read.ReadScriptBytes("<Modbus><config><relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" "
                                      "mbaddr=\"0x40400\" mblen=\"300\"/></config></Modbus>",
                                      &report));
-    EXPECT_EQ(report.lines, QString::fromUtf8("<relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" "
-                                              "mbaddr=\"0x40400\" mblen=\"300\" />ERROR:300 不足以覆盖600个VP\r\n"
-                                              "Global:ERROR:文件中没有<global>元素\r\n"));
+    EXPECT_EQ(report.lines, QString::fromUtf8("Global:ERROR:文件中没有<global>元素\r\n"));
+    EXPECT_EQ(read.m_mapObjects.size(), 1);
     CScriptModel written = EmptyScript();
     ASSERT_TRUE(written.AddMapObject(-1, MapObject(written, 0x080000, 600, 0x40000, 300)));
     QStringList messages;

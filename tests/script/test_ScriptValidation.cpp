@@ -44,19 +44,15 @@ TEST(ScriptValidation, RefusedObjectsAndTheirReportLines)
          {"<relative mbaddr=\"0x40000\" />ERROR:"}, 0, 0},
         {"a Modbus address in no area", "<config><relative vpaddr=\"0x080002\" mbaddr=\"0x25000\"/></config><global/>",
          {"<relative vpaddr=\"0x080002\" mbaddr=\"0x25000\" />ERROR:0x25000"}, 0, 0},
+        // Lengths are not checked: what the grid made is read as it stands.
         {"a map span its Modbus length cannot cover",
          "<config><relative vpaddr=\"0x060000\" vplen=\"1366\" slaveID=\"1\" mbaddr=\"0x0F000\" mblen=\"4096\"/>"
          "<relative vpaddr=\"0x020000\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40010\" mblen=\"1000\"/>"
          "<relative vpaddr=\"0x080002\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40400\" mblen=\"1100\"/>"
          "</config><global/>",
-         {"<relative vpaddr=\"0x060000\" vplen=\"1366\" slaveID=\"1\" mbaddr=\"0x0F000\" mblen=\"4096\" />"
-          "ERROR:4096 cannot cover 1366 VPs",
-          "<relative vpaddr=\"0x020000\" vplen=\"600\" slaveID=\"1\" mbaddr=\"0x40010\" mblen=\"1000\" />"
-          "ERROR:1000 cannot cover 600 VPs"},
-         1, 0},
+         {}, 3, 0},
         {"a map object without Modbus length",
-         "<config><relative vpaddr=\"0x080002\" vplen=\"1\" mbaddr=\"0x40000\"/></config><global/>",
-         {"<relative vpaddr=\"0x080002\" vplen=\"1\" mbaddr=\"0x40000\" />ERROR: cannot cover 1 VPs"}, 0, 0},
+         "<config><relative vpaddr=\"0x080002\" vplen=\"1\" mbaddr=\"0x40000\"/></config><global/>", {}, 1, 0},
         {"other children of config", "<config><relation vpaddr=\"0x080002\"/></config><global/>", {}, 0, 0},
         {"a Read one past every map span", one + "<global><Read mbaddr=\"0x40002\" mblen=\"1\"/></global>",
          {"Global:<Read mbaddr=\"0x40002\" mblen=\"1\" />ERROR:0x40002 not exist!"}, 1, 1},
@@ -169,12 +165,12 @@ TEST(ScriptValidation, ReadObjectsTakeTheirFieldsAndTheProjectsType)
     EXPECT_EQ(write.addr, 0x060000u);
 }
 
-TEST(ScriptValidation, AScriptWithASpanItsLengthCannotCoverReadsBackWithoutIt)
+TEST(ScriptValidation, AScriptWithASpanItsLengthCannotCoverReadsBackWithIt)
 {
     theApp.m_Multilingual.SetLanguage(0); // the lines in English
     // A grid may make such an object (1366 array VPs on coils near their
-    // end); its "Script.xml" read back leaves it out, its VP free, and
-    // changes nothing else.
+    // end); its "Script.xml" reads back whole, without a line; only the
+    // export leaves it out, saying so.
     CScriptModel made = EmptyScript();
     ASSERT_TRUE(made.AddMapObject(-1, scripttest::MapObject(made, 0x060000, 1366, 0x0F000, 4096)));
     ASSERT_TRUE(made.AddMapObject(-1, scripttest::MapObject(made, 0x080000, 2, 0x40000, 2)));
@@ -183,12 +179,15 @@ TEST(ScriptValidation, AScriptWithASpanItsLengthCannotCoverReadsBackWithoutIt)
     CScriptModel back = EmptyScript();
     ScriptReadReport report;
     ASSERT_TRUE(back.ReadScriptBytes(made.ScriptXmlBytes(), &report));
-    EXPECT_TRUE(report.failed);
-    EXPECT_TRUE(report.lines.endsWith("ERROR:4096 cannot cover 1366 VPs\r\n")) << report.lines.toStdString();
-    ASSERT_EQ(back.m_mapObjects.size(), 1);
-    EXPECT_EQ(back.m_mapObjects[0].vpaddr, 0x080000u);
+    EXPECT_FALSE(report.failed) << report.lines.toStdString();
+    ASSERT_EQ(back.m_mapObjects.size(), 2);
+    EXPECT_EQ(back.m_mapObjects[0].vpaddr, 0x060000u);
+    EXPECT_EQ(back.m_mapObjects[0].vplen, 1366);
+    EXPECT_EQ(back.m_mapObjects[0].mblen, 4096);
     EXPECT_EQ(back.m_logicObjects.size(), 1);
-    EXPECT_TRUE(CScriptModel::FindMapEntry(u"0x060000", back.m_freeVps, CScriptModel::kByVpAddress));
+    QStringList messages;
+    back.ModbusXmlBytes(&messages);
+    EXPECT_EQ(messages, QStringList{"Relative[0x060000,0x:0xF000]:mblen[4096] cannot cover vplen[1366]!"});
 }
 
 TEST(ScriptValidation, AnExportedLongSpanReadsBackPieceByPiece)

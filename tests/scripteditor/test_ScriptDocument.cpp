@@ -531,4 +531,60 @@ TEST(ScriptDocument, AScriptWithoutItsGlobalSectionSaysWhy)
     EXPECT_TRUE(dialogs.texts[0].contains("no <global> element")) << dialogs.texts[0].toStdString();
 }
 
+// The project's page renumbered or deleted while the editor holds an edited
+// script: the sections follow in the script, in the tree and in the undo
+// steps, and the script stays modified; an undo never brings back a page
+// that is gone.
+TEST(ScriptDocument, PagesRenumberedOrDeletedReachTheHeldScriptAndItsUndoSteps)
+{
+    Dialogs dialogs;
+    Editor e;
+    D& d = e.doc;
+    e.addMap(0x080000, 1, 0x40000, 4);
+    e.addLogic(scripttest::Read(1, 0x40000, 1));
+    e.addLogic(scripttest::Read(2, 0x40001, 1));
+    const auto pagesOf = [&d](const QList<_tScriptLgcObj>& list) {
+        QList<int> pages;
+        for (const _tScriptLgcObj& o : list)
+            pages << o.page;
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    };
+    // An edit: a second object in section 1.
+    e.select(D::kItemPage, 1);
+    d.OnAddObject();
+    ASSERT_TRUE(d.m_bModified);
+    ASSERT_EQ(pagesOf(d.m_logicObjects), (QList<int>{1, 1, 2}));
+    EXPECT_EQ(d.CommandsOfPage(1), 2);
+    EXPECT_EQ(d.CommandsOfPage(3), 0);
+
+    d.PageRenumbered(1, 7);
+    EXPECT_EQ(pagesOf(d.m_logicObjects), (QList<int>{2, 7, 7}));
+    EXPECT_EQ(pagesOf(d.m_usedPages), (QList<int>{2, 7}));
+    EXPECT_EQ(pagesOf(d.m_allPages), (QList<int>{0, 2, 3, 4, 5, 7}));
+    EXPECT_TRUE(d.PageExists(7));
+    EXPECT_FALSE(d.PageExists(1));
+    EXPECT_TRUE(d.FindItem(D::kItemPage, 7));
+    EXPECT_FALSE(d.FindItem(D::kItemPage, 1));
+    EXPECT_EQ(e.childTexts(d.LogicBranch()), (QStringList{"Global", "Page[2]", "Page[7]"}));
+    EXPECT_TRUE(d.m_bModified) << "the edit is still to be saved";
+
+    d.PagesDeleted({2});
+    EXPECT_EQ(pagesOf(d.m_logicObjects), (QList<int>{7, 7}));
+    EXPECT_EQ(pagesOf(d.m_usedPages), (QList<int>{7}));
+    EXPECT_FALSE(d.PageExists(2));
+    EXPECT_FALSE(d.FindItem(D::kItemPage, 2));
+
+    // The edit undone: the section is 7's, and page 2 stays gone.
+    ASSERT_TRUE(d.CanUndo());
+    d.Undo();
+    EXPECT_EQ(pagesOf(d.m_logicObjects), (QList<int>{7}));
+    EXPECT_EQ(pagesOf(d.m_usedPages), (QList<int>{7}));
+    EXPECT_FALSE(d.PageExists(1));
+    EXPECT_FALSE(d.PageExists(2));
+    d.Redo();
+    EXPECT_EQ(pagesOf(d.m_logicObjects), (QList<int>{7, 7}));
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+}
+
 } // namespace script_document_test

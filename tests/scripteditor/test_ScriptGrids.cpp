@@ -61,6 +61,58 @@ TEST(ScriptGrids, MapLengthsAreClamped)
         }
 }
 
+// A map object over a VP array of more than 255 VPs, its lengths made in
+// the grid: saved and read again as made, whatever the export can cut of
+// it; only the export says when its Modbus length cannot cover its VPs.
+TEST(ScriptGrids, ArraySpansMadeInTheGridAreReadAgainAsMade)
+{
+    struct Case {
+        int vplen, mblen;
+        int pieces; // "relative" elements of the export
+        QString leftOut;
+    };
+    const Case cases[] = {
+        {300, 300, 2, {}},
+        {300, 256, 2, {}},
+        {300, 16, 0, "Relative[0x060000,4x:0x0000]:mblen[16] cannot cover vplen[300]!"},
+        {255, 16, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.vplen).arg(c.mblen).toStdString());
+        Language l(0);
+        Dialogs dialogs;
+        Editor e;
+        const uint32_t id = e.addMap(0x060000, 1, 0x40000, 1);
+        selectMap(e, id);
+        e.edit(D::kRowVpLen, c.vplen);
+        e.edit(D::kRowModbusLen, c.mblen);
+        ASSERT_EQ(e.doc.FindMapObject(id)->vplen, c.vplen);
+        ASSERT_EQ(e.doc.FindMapObject(id)->mblen, c.mblen) << "the grid takes it";
+        ASSERT_TRUE(e.doc.OnSave());
+        EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+
+        ASSERT_TRUE(e.doc.LoadScript(e.doc.m_strScriptPath));
+        EXPECT_TRUE(dialogs.texts.isEmpty()) << "read without a word: " << dialogs.texts.join('\n').toStdString();
+        ASSERT_EQ(e.doc.m_mapObjects.size(), 1) << "kept";
+        EXPECT_EQ(e.doc.m_mapObjects[0].vpaddr, 0x060000u);
+        EXPECT_EQ(e.doc.m_mapObjects[0].vplen, c.vplen);
+        EXPECT_EQ(e.doc.m_mapObjects[0].mblen, c.mblen);
+        ASSERT_EQ(e.doc.MapBranch()->rowCount(), 1) << "in the tree";
+
+        e.doc.OnExport();
+        QStringList said;
+        if (!c.leftOut.isEmpty())
+            said << c.leftOut;
+        said << e.doc.m_strModbusPath + "    OK";
+        EXPECT_EQ(dialogs.texts, said);
+        EXPECT_EQ(scripttest::TextOf(testsupport::readFile(e.doc.m_strModbusPath)).count("<relative "), c.pieces);
+        // The next save keeps it too.
+        ASSERT_TRUE(e.doc.OnSave());
+        EXPECT_TRUE(scripttest::TextOf(testsupport::readFile(e.doc.m_strScriptPath))
+                        .contains(QStringLiteral("vplen=\"%1\"").arg(c.vplen)));
+    }
+}
+
 TEST(ScriptGrids, ModbusTypeAndAddressMoveTheReadsWithTheMap)
 {
     for (int language : {0, 1}) {
