@@ -746,12 +746,26 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // go with it when the user wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
-        if (const int why = p.WhyWorkingCopyIsNotOwn()) {
-            theApp.PrintOutput(p.WorkingCopyGoneLine(why));
+        // A working copy moved away (renamed by another program, or by an
+        // editor on another machine) is saved from where it is now: this
+        // editor still holds it open.
+        const int notOwn = p.WhyWorkingCopyIsNotOwn();
+        const QString movedTo = notOwn ? p.WorkingCopyNowAt() : QString();
+        if (notOwn && movedTo.isEmpty()) {
+            theApp.PrintOutput(p.WorkingCopyGoneLine(notOwn));
             return false;
         }
-        if (!workingCopyHoldsTheProject(path))
+        if (!movedTo.isEmpty() && isInsideFolder(folder, movedTo + u'/')) {
+            fw::MessageBox(this, texts.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (movedTo.isEmpty() ? !workingCopyHoldsTheProject(path)
+                              : !p.WriteInto(movedTo, [&] { return workingCopyHoldsTheProject(path); }))
             return false;
+        const QString source = movedTo.isEmpty() ? p.m_strLocation + p.m_strWorkFolderName : movedTo;
+        if (!movedTo.isEmpty())
+            theApp.PrintOutput(
+                GetProjectText(ProjectText::SaveAsFromMovedCopy, {withoutSlash(p.GetProjectDir()), movedTo, path}));
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
         const auto takeOldName = [&] {
@@ -772,7 +786,7 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
-            const fw::FolderResult copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, options);
+            const fw::FolderResult copied = fw::CopyFolder(source, staging, options);
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
             refusal = copied.refusal;
@@ -813,7 +827,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // copy that does not take it (a disk turned read-only, a full one)
         // keeps the Save As from nothing: the new project is all there is
         // to go on with then.
-        QString notKept = FailureReasonText(fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
+        // A copy moved away keeps nothing at its old place, where another
+        // folder may stand now.
+        QString notKept = FailureReasonText(notOwn ? notOwn : fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
         if (notKept.isEmpty()) {
             QString failedFile;
             int notKeptReason = 0;
