@@ -110,6 +110,7 @@ TEST(ShareFromTwoMachines, ACopyInUseOnAnotherMachineIsNeverTakenAndItsEditorSav
 
     // The first machine saves.
     machines.machine = "lab-a";
+    QCoreApplication::processEvents(); // the line of the first save
     OutputRecorder output;
     frame->Router().Route(32945);
     QCoreApplication::processEvents();
