@@ -689,6 +689,40 @@ bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
     return false;
 }
 
+CMainFrame::SaveAsSource CMainFrame::saveAsSource(const QString& path, const QString& folder, int notOwn,
+                                                 QString* source)
+{
+    CProjectManager& p = project();
+    const QString copy = withoutSlash(p.GetProjectDir());
+    if (!notOwn) {
+        *source = p.m_strLocation + p.m_strWorkFolderName;
+        return workingCopyHoldsTheProject(path) ? SaveAsSource::WorkingCopy : SaveAsSource::None;
+    }
+    // A working copy moved away (renamed by another program, or by an
+    // editor on another machine) is saved from where it is now: this
+    // editor still holds it open.
+    if (const QString movedTo = p.WorkingCopyNowAt(); !movedTo.isEmpty()) {
+        if (isInsideFolder(folder, movedTo + u'/')) {
+            fw::MessageBox(this, theApp.m_Multilingual.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
+            return SaveAsSource::AskAgain;
+        }
+        if (!p.WriteInto(movedTo, [&] { return workingCopyHoldsTheProject(path); }))
+            return SaveAsSource::None;
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsFromMovedCopy, {copy, movedTo, path}));
+        *source = movedTo;
+        return SaveAsSource::MovedCopy;
+    }
+    // Gone altogether (deleted, or gone with its disk): what this editor
+    // holds (the project file, the tree, the open pages and the indexes it
+    // writes) is saved over the project's last save.
+    const QString saved = p.GetOriginalProjectDir();
+    *source = QFileInfo(saved).isDir() && !QFileInfo(saved).isSymLink() ? saved : QString();
+    theApp.PrintOutput(GetProjectText(source->isEmpty() ? ProjectText::SaveAsFromWhatIsHeldAlone
+                                                        : ProjectText::SaveAsFromWhatIsHeld,
+                                      {copy, FailureReasonText(notOwn), path, saved}));
+    return SaveAsSource::WhatIsHeld;
+}
+
 bool CMainFrame::SaveProjectAs(const QString& why)
 {
     CProjectManager& p = project();
@@ -746,26 +780,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // go with it when the user wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
-        // A working copy moved away (renamed by another program, or by an
-        // editor on another machine) is saved from where it is now: this
-        // editor still holds it open.
         const int notOwn = p.WhyWorkingCopyIsNotOwn();
-        const QString movedTo = notOwn ? p.WorkingCopyNowAt() : QString();
-        if (notOwn && movedTo.isEmpty()) {
-            theApp.PrintOutput(p.WorkingCopyGoneLine(notOwn));
+        QString source;
+        if (const SaveAsSource from = saveAsSource(path, folder, notOwn, &source); from == SaveAsSource::None)
             return false;
-        }
-        if (!movedTo.isEmpty() && isInsideFolder(folder, movedTo + u'/')) {
-            fw::MessageBox(this, texts.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
+        else if (from == SaveAsSource::AskAgain)
             continue;
-        }
-        if (movedTo.isEmpty() ? !workingCopyHoldsTheProject(path)
-                              : !p.WriteInto(movedTo, [&] { return workingCopyHoldsTheProject(path); }))
-            return false;
-        const QString source = movedTo.isEmpty() ? p.m_strLocation + p.m_strWorkFolderName : movedTo;
-        if (!movedTo.isEmpty())
-            theApp.PrintOutput(
-                GetProjectText(ProjectText::SaveAsFromMovedCopy, {withoutSlash(p.GetProjectDir()), movedTo, path}));
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
         const auto takeOldName = [&] {
@@ -786,7 +806,10 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
-            const fw::FolderResult copied = fw::CopyFolder(source, staging, options);
+            // Nothing to start from (a new project's copy gone before its
+            // first save): the files this editor holds are all there is.
+            const fw::FolderResult copied =
+                source.isEmpty() ? fw::FolderResult{true} : fw::CopyFolder(source, staging, options);
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
             refusal = copied.refusal;

@@ -327,6 +327,18 @@ constexpr Text kTexts[] = {
      "WARNING:The project's working copy %s is no longer where this editor made it: it was moved to %s. The project "
      "is saved as %s from there; the moved copy stays where it is",
      "警告:工程的工作副本%s已不在本编辑器创建它的位置:它已被移到%s。工程将从那里另存为%s;移走的副本保持原样"},
+    {ProjectText::SaveAsFromWhatIsHeld,
+     "WARNING:The project's working copy %s is gone (%s). The project is saved as %s from what this editor holds: "
+     "the project file, the tree and the open pages as they are here, with the other files of its last save in %s; "
+     "changes made since to other files were in the working copy and are lost",
+     "警告:工程的工作副本%s已不存在(%s)。工程将根据本编辑器持有的内容另存为%s:此处的工程文件、工程树和打开的页面，"
+     "以及%s中上次保存的其它文件;此后对其它文件的修改在工作副本中，已丢失"},
+    {ProjectText::SaveAsFromWhatIsHeldAlone,
+     "WARNING:The project's working copy %s is gone (%s). The project is saved as %s from what this editor holds: "
+     "the project file, the tree and the open pages as they are here; its other files were in the working copy "
+     "only (nothing of it was saved in %s) and are lost",
+     "警告:工程的工作副本%s已不存在(%s)。工程将根据本编辑器持有的内容另存为%s:此处的工程文件、工程树和打开的页面;"
+     "其它文件仅在工作副本中(%s中未保存任何内容)，已丢失"},
     {ProjectText::WorkingCopyGoneNotDone,
      "ERROR:Not done! The project's working copy %s is no longer where this editor made it (%s): the folder %s "
      "that holds it was moved, renamed or deleted, or its disk was taken away. Nothing was read from it or written "

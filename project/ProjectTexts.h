@@ -126,6 +126,8 @@ enum class ProjectText {
     WorkingCopyGoneNotDone,  // output line of any other command: the same three
     WorkingCopyNowAt,        // added to those two: %s where the copy is now
     SaveAsFromMovedCopy,     // output line: %s the copy, %s where it is now, %s the new project
+    SaveAsFromWhatIsHeld,    // output line: %s the copy, %s why, %s the new project, %s the saved folder
+    SaveAsFromWhatIsHeldAlone, // output line: the same four, no saved folder being there
     SavedFolderGoneAsk,      // message box: %s the saved folder
     SavedFolderGone,         // output line: %s the saved folder
     SaveAsSavedFolderGone,   // the Save As dialog's caption after that question

@@ -168,6 +168,48 @@ TEST(ShareFromTwoMachines, ACopyInUseOnAnotherMachineIsNeverTakenAndItsEditorSav
     second.DeleteWorkingCopy();
 }
 
+// A working copy gone while its editor had it open (taken by another
+// editor that closed it, deleted): Save As saves what the editor holds
+// (the project file, the tree and the open pages) over the project's last
+// save, or alone when it was never saved, and says so.
+TEST(ShareFromTwoMachines, SaveAsSavesWhatTheEditorHoldsWhenItsCopyIsGone)
+{
+    for (const bool savedBefore : {true, false}) {
+        SCOPED_TRACE(savedBefore ? "saved before" : "never saved");
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        const QString copy = f.work + "Demo_0.tmp";
+        user.newProjectLocation = f.work;
+        frame->Router().Route(32791);
+        ASSERT_TRUE(openProject().m_bLoaded);
+        if (savedBefore)
+            frame->Router().Route(32945);
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QDir(copy).removeRecursively());
+
+        OutputRecorder output;
+        user.savePaths = {f.work + "Rescued.vz9"};
+        frame->Router().Route(32793);
+        QCoreApplication::processEvents();
+        const QStringList lines = output.all();
+        const QString reason = FailureReasonText(ENOENT);
+        EXPECT_TRUE(lines.contains(GetProjectText(
+            savedBefore ? ProjectText::SaveAsFromWhatIsHeld : ProjectText::SaveAsFromWhatIsHeldAlone,
+            {copy, reason, f.work + "Rescued", f.work + "Demo"})))
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.count(kSucceed), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(openProject().m_strProjectName, "Rescued");
+        EXPECT_FALSE(openProject().m_bModified);
+        for (const char* file : {"Rescued.vz9", "Rescued.xml", "Resource/Pages/PG0000", "Resource/Pages/PG0001"})
+            EXPECT_TRUE(QFileInfo::exists(f.work + "Rescued/" + file)) << file;
+        EXPECT_FALSE(QFileInfo::exists(copy)) << "nothing made at the old place";
+        frame->CloseProjectNoSave();
+    }
+}
+
 // The left-over copy's question says whether the project was saved since
 // the copy was made, when and by whom: a copy left before a save of the
 // project, and one left after it.
