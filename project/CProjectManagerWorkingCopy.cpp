@@ -452,8 +452,9 @@ CProjectManager::OtherCopy CProjectManager::FindOtherWorkingCopy(QString* path) 
     for (const QString& entry : fw::ListFolder(m_strLocation, fw::ListFolders)) {
         QString base, number;
         if (entry.endsWith(kTmpSuffix)) {
-            // A copy whose lock is free was left by a program that ended
-            // without closing it: it belongs to no one.
+            // A copy whose lock is free and whose note is not fresh was
+            // left by a program that ended without closing it: it belongs
+            // to no one.
             if (splitCopyName(entry, &base, &number) && base == name && number != own &&
                 copyInUse(m_strLocation + entry)) {
                 if (path)
@@ -1120,9 +1121,9 @@ void CProjectManager::DeleteWorkingCopy()
     if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
         QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy))
         return;
+    stopInUseNote();
     // A copy moved away stays where it is now, and what stands at its old
     // place (another folder, a link) is not this editor's to delete.
-    stopInUseNote();
     if (!WorkingCopyIsOwn()) {
         m_strOwnWorkingCopy.clear();
         m_workingCopyLock.Release();

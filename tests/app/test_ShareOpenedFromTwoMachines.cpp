@@ -69,10 +69,7 @@ TEST(ShareFromTwoMachines, ACopyInUseOnAnotherMachineIsNeverTakenAndItsEditorSav
     auto frame = f.openFrame();
     const QString saved = f.work + "Demo";
     const QString firstCopy = f.work + "Demo_0.tmp";
-    user.newProjectLocation = f.work;
-    frame->Router().Route(32791);
-    ASSERT_TRUE(openProject().m_bLoaded);
-    frame->Router().Route(32945);
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
     ASSERT_TRUE(QFileInfo::exists(saved + "/Demo.vz9"));
     ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
     const std::optional<WorkingCopyNote> note = ReadWorkingCopyNote(firstCopy);
@@ -180,11 +177,13 @@ TEST(ShareFromTwoMachines, SaveAsSavesWhatTheEditorHoldsWhenItsCopyIsGone)
         ScriptedUser user;
         auto frame = f.openFrame();
         const QString copy = f.work + "Demo_0.tmp";
-        user.newProjectLocation = f.work;
-        frame->Router().Route(32791);
-        ASSERT_TRUE(openProject().m_bLoaded);
-        if (savedBefore)
-            frame->Router().Route(32945);
+        if (savedBefore) {
+            ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+        } else {
+            user.newProjectLocation = f.work;
+            frame->Router().Route(32791);
+            ASSERT_TRUE(openProject().m_bLoaded);
+        }
         ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
         frame->m_wndFileView->OpenPageDocument(openProject().GetPagesDir() + "PG0001", "PG0001", nullptr);
         QCoreApplication::processEvents();
@@ -222,10 +221,7 @@ TEST(ShareFromTwoMachines, TheLeftOverQuestionSaysTheProjectWasSavedSince)
         auto frame = f.openFrame();
         const QString saved = f.work + "Demo";
         const QString copy = f.work + "Demo_1.tmp";
-        user.newProjectLocation = f.work;
-        frame->Router().Route(32791);
-        ASSERT_TRUE(openProject().m_bLoaded);
-        frame->Router().Route(32945);
+        ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
         if (!savedSince) {
             ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
             frame->Router().Route(32945);
