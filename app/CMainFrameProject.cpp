@@ -20,6 +20,7 @@
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
+#include "project/WorkingCopyNote.h"
 #include "properties/CPropertiesWnd.h"
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
@@ -797,6 +798,11 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         fw::FolderLock held;
         fw::FileFailureCapture failure;
         const QString staging = fw::MakeStagingFolder(parent, QStringLiteral("saveas"), &held);
+        // Another machine's open there, which the lock does not reach,
+        // leaves it be while it is being made.
+        fw::KeptFolderNote stagingNote;
+        if (!staging.isEmpty())
+            KeepInUseNote(stagingNote, held);
         bool made = false;
         QString failedFile = path;
         int reason = failure.Reason();
@@ -823,12 +829,14 @@ bool CMainFrame::SaveProjectAs(const QString& why)
                 if (!made && failedInStaging.startsWith(staging))
                     failedFile = path + failedInStaging.mid(staging.size());
                 failure.Clear();
+                stagingNote.Stop(true);
                 made = made && fw::SyncFolderEntries(staging) && fw::RenameNoReplace(staging, path);
                 if (!made && failure.Failed())
                     reason = failure.Reason();
             }
         }
         // The new folder's lock goes before it is opened, which takes it.
+        stagingNote.Stop(true);
         held.Release();
         if (!made) {
             // The open project stays as it was; the part of the new one that

@@ -536,7 +536,8 @@ static void recoverFileGroups(const QString& copy)
 }
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
-// left (their lock is free): they hold only copies of saved files. Only
+// left (their lock is free, and no fresh note says that another machine is
+// making them): they hold only copies of saved files. Only
 // those under the exact names this program gives them, and only this
 // user's: in a folder shared by a group, another user's are theirs.
 static void removeAbandonedStaging(const QString& location)
@@ -544,7 +545,7 @@ static void removeAbandonedStaging(const QString& location)
     for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         const QString path = location + u'/' + entry;
         if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::OtherOwnerOf(path) < 0 &&
-            fw::FolderLock::IsFree(path))
+            fw::FolderLock::IsFree(path) && !LiveNoteOf(path))
             fw::DeleteFolder(path, location);
     }
 }
@@ -824,15 +825,9 @@ void CProjectManager::keepInUseNote()
     if (!m_workingCopyLock.IsHeld())
         return;
     auto note = std::make_unique<fw::KeptFolderNote>();
-    WorkingCopyNote mine = ThisEditorsNote();
     // A copy on a medium that takes no file is in use all the same: its
     // lock says so where it reaches.
-    if (note->Start(m_workingCopyLock, kWorkingCopyNoteName,
-                    [mine]() mutable {
-                        mine.time = QDateTime::currentMSecsSinceEpoch();
-                        return WorkingCopyNoteText(mine);
-                    },
-                    kWorkingCopyNoteRefresh))
+    if (KeepInUseNote(*note, m_workingCopyLock))
         m_inUseNote = std::move(note);
 }
 
@@ -897,6 +892,10 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
                                                {savedFolder, location, FailureReasonText(failure.Reason())}));
         return {};
     }
+    // Another machine's open, which the lock does not reach, leaves it be
+    // while it is being copied.
+    fw::KeptFolderNote stagingNote;
+    KeepInUseNote(stagingNote, held);
     m_strCopySource = source;
     m_strCopyTarget = staging;
     // The working copy is the editor's own, whatever the modes of what it
@@ -928,6 +927,8 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     });
     ShowMainWindowCopyProgress();
     copier.join();
+    // Fresh still when the copy gets its name, whose own note follows.
+    stagingNote.Stop(false);
     ReportLeftOutLinks(copied);
     // The mark is the saved folder's own: the copy keeps none of it.
     QFile::remove(staging + u'/' + kSaveMarkName);

@@ -108,3 +108,14 @@ std::optional<WorkingCopyNote> LiveNoteOf(const QString& copy)
         return std::nullopt;
     return note;
 }
+
+bool KeepInUseNote(fw::KeptFolderNote& note, const fw::FolderLock& held)
+{
+    WorkingCopyNote mine = ThisEditorsNote();
+    return note.Start(held, kWorkingCopyNoteName,
+                      [mine]() mutable {
+                          mine.time = QDateTime::currentMSecsSinceEpoch();
+                          return WorkingCopyNoteText(mine);
+                      },
+                      kWorkingCopyNoteRefresh);
+}

@@ -13,6 +13,11 @@
 #include <functional>
 #include <optional>
 
+namespace fw {
+class FolderLock;
+class KeptFolderNote;
+} // namespace fw
+
 struct WorkingCopyNote {
     QString machine;
     QString user;
@@ -38,6 +43,11 @@ QString ThisMachineName();
 // the copy open: fresh (by the time it holds, or by its file's), and from
 // another machine, or from this one by another process that still runs.
 std::optional<WorkingCopyNote> LiveNoteOf(const QString& copy);
+
+// Keeps this editor's note in the folder `held` holds (a working copy, or
+// one being made under a hidden name), fresh until `note` stops; false when
+// it cannot be written there.
+bool KeepInUseNote(fw::KeptFolderNote& note, const fw::FolderLock& held);
 
 // For tests: the machine this editor runs on, and the clock notes are
 // judged by (milliseconds since 1970, UTC).

@@ -8,6 +8,7 @@
 
 #include "SavedProjectTesting.h"
 #include "fw/files/FolderLock.h"
+#include "fw/files/FolderNote.h"
 #include "project/ProjectTexts.h"
 #include "project/WorkingCopyNote.h"
 
@@ -163,6 +164,34 @@ TEST(ShareFromTwoMachines, ACopyInUseOnAnotherMachineIsNeverTakenAndItsEditorSav
     EXPECT_TRUE(QFileInfo::exists(aside[0] + "/Demo.vz9")) << "the moved copy stays";
     frame->CloseProjectNoSave();
     second.DeleteWorkingCopy();
+}
+
+// A hidden folder that another machine's open is copying the project into
+// (its lock out of reach) is left be while its note is fresh; once stale,
+// it is what a kill left, and the next open removes it.
+TEST(ShareFromTwoMachines, AnotherMachinesCopyBeingMadeIsLeftBe)
+{
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "stale" : "fresh");
+        CommandsFixture f;
+        ScriptedUser user;
+        TwoMachines machines;
+        auto frame = f.openFrame();
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, f.work));
+        const QString making = f.work + ".velquin-open-Ab12Cd";
+        ASSERT_TRUE(QDir().mkpath(making + "/Resource"));
+        fw::FolderLock held;
+        ASSERT_TRUE(held.TryLock(making));
+        fw::KeptFolderNote note;
+        ASSERT_TRUE(KeepInUseNote(note, held));
+
+        machines.machine = "lab-b";
+        machines.clockShift = stale ? 2 * kWorkingCopyNoteFreshness.count() : 0;
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+        EXPECT_EQ(QFileInfo::exists(making + "/Resource"), !stale);
+        frame->CloseProjectNoSave();
+        note.Stop(false);
+    }
 }
 
 // A working copy gone while its editor had it open (taken by another
