@@ -355,6 +355,13 @@ private:
     // saved folder holds; else nothing is saved (into `target`), the line
     // names them, and they are brought back from the saved folder.
     bool workingCopyHoldsTheProject(const QString& target);
+    // Where Save As to `path` (in `folder`) takes the project's files from,
+    // the working copy being not its own for the reason `notOwn` (or 0):
+    // the working copy, where it was moved to, or (gone) the saved folder,
+    // over which what this editor holds is written; *source empty: nothing
+    // but that. None: stop (its line printed); AskAgain: the dialog again.
+    enum class SaveAsSource { None, AskAgain, WorkingCopy, MovedCopy, WhatIsHeld };
+    SaveAsSource saveAsSource(const QString& path, const QString& folder, int notOwn, QString* source);
     // The project's files into the folder in use; false with the first
     // file that could not be written and why (an errno value or a
     // fw::FileFailureReason).

@@ -20,6 +20,7 @@
 #include "fw/ui/DialogHook.h"
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
+#include "project/WorkingCopyNote.h"
 #include "properties/CPropertiesWnd.h"
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
@@ -693,6 +694,40 @@ bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
     return false;
 }
 
+CMainFrame::SaveAsSource CMainFrame::saveAsSource(const QString& path, const QString& folder, int notOwn,
+                                                 QString* source)
+{
+    CProjectManager& p = project();
+    const QString copy = withoutSlash(p.GetProjectDir());
+    if (!notOwn) {
+        *source = p.m_strLocation + p.m_strWorkFolderName;
+        return workingCopyHoldsTheProject(path) ? SaveAsSource::WorkingCopy : SaveAsSource::None;
+    }
+    // A working copy moved away (renamed by another program, or by an
+    // editor on another machine) is saved from where it is now: this
+    // editor still holds it open.
+    if (const QString movedTo = p.WorkingCopyNowAt(); !movedTo.isEmpty()) {
+        if (isInsideFolder(folder, movedTo + u'/')) {
+            fw::MessageBox(this, theApp.m_Multilingual.Dialog(220), QString(), MB_OK | MB_ICONWARNING);
+            return SaveAsSource::AskAgain;
+        }
+        if (!p.WriteInto(movedTo, [&] { return workingCopyHoldsTheProject(path); }))
+            return SaveAsSource::None;
+        theApp.PrintOutput(GetProjectText(ProjectText::SaveAsFromMovedCopy, {copy, movedTo, path}));
+        *source = movedTo;
+        return SaveAsSource::MovedCopy;
+    }
+    // Gone altogether (deleted, or gone with its disk): what this editor
+    // holds (the project file, the tree, the open pages and the indexes it
+    // writes) is saved over the project's last save.
+    const QString saved = p.GetOriginalProjectDir();
+    *source = QFileInfo(saved).isDir() && !QFileInfo(saved).isSymLink() ? saved : QString();
+    theApp.PrintOutput(GetProjectText(source->isEmpty() ? ProjectText::SaveAsFromWhatIsHeldAlone
+                                                        : ProjectText::SaveAsFromWhatIsHeld,
+                                      {copy, FailureReasonText(notOwn), path, saved}));
+    return SaveAsSource::WhatIsHeld;
+}
+
 bool CMainFrame::SaveProjectAs(const QString& why)
 {
     CProjectManager& p = project();
@@ -750,12 +785,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // go with it when the user wants them.
         if (g_pScriptEditor && !g_pScriptEditor->CanCloseProject())
             return false;
-        if (const int why = p.WhyWorkingCopyIsNotOwn()) {
-            theApp.PrintOutput(p.WorkingCopyGoneLine(why));
+        const int notOwn = p.WhyWorkingCopyIsNotOwn();
+        QString source;
+        if (const SaveAsSource from = saveAsSource(path, folder, notOwn, &source); from == SaveAsSource::None)
             return false;
-        }
-        if (!workingCopyHoldsTheProject(path))
-            return false;
+        else if (from == SaveAsSource::AskAgain)
+            continue;
         const QString oldName = p.m_strProjectName;
         const QString oldPrevious = p.m_strPrevProjectName;
         const auto takeOldName = [&] {
@@ -767,6 +802,11 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         fw::FolderLock held;
         fw::FileFailureCapture failure;
         const QString staging = fw::MakeStagingFolder(parent, QStringLiteral("saveas"), &held);
+        // Another machine's open there, which the lock does not reach,
+        // leaves it be while it is being made.
+        fw::KeptFolderNote stagingNote;
+        if (!staging.isEmpty())
+            KeepInUseNote(stagingNote, held);
         bool made = false;
         QString failedFile = path;
         int reason = failure.Reason();
@@ -776,7 +816,10 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
-            const fw::FolderResult copied = fw::CopyFolder(p.m_strLocation + p.m_strWorkFolderName, staging, options);
+            // Nothing to start from (a new project's copy gone before its
+            // first save): the files this editor holds are all there is.
+            const fw::FolderResult copied =
+                source.isEmpty() ? fw::FolderResult{true} : fw::CopyFolder(source, staging, options);
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
             refusal = copied.refusal;
@@ -790,12 +833,14 @@ bool CMainFrame::SaveProjectAs(const QString& why)
                 if (!made && failedInStaging.startsWith(staging))
                     failedFile = path + failedInStaging.mid(staging.size());
                 failure.Clear();
+                stagingNote.Stop(true);
                 made = made && fw::SyncFolderEntries(staging) && fw::RenameNoReplace(staging, path);
                 if (!made && failure.Failed())
                     reason = failure.Reason();
             }
         }
         // The new folder's lock goes before it is opened, which takes it.
+        stagingNote.Stop(true);
         held.Release();
         if (!made) {
             // The open project stays as it was; the part of the new one that
@@ -817,7 +862,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // copy that does not take it (a disk turned read-only, a full one)
         // keeps the Save As from nothing: the new project is all there is
         // to go on with then.
-        QString notKept = FailureReasonText(fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
+        // A copy moved away keeps nothing at its old place, where another
+        // folder may stand now.
+        QString notKept = FailureReasonText(notOwn ? notOwn : fw::WhyFolderTakesNoNewFiles(p.GetProjectDir()));
         if (notKept.isEmpty()) {
             QString failedFile;
             int notKeptReason = 0;

@@ -39,6 +39,7 @@ void CProjectManager::Reset()
     m_strWorkFolderName.clear();
     m_strLocation.clear();
     m_strOwnWorkingCopy.clear();
+    stopInUseNote();
     m_workingCopyLock.Release();
     m_workingCopyIdentity = {};
     m_bSavedFolderExpected = false;

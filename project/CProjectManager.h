@@ -16,6 +16,7 @@
 #include "canvas/CPagesTable.h"
 #include "fw/files/FolderIdentity.h"
 #include "fw/files/FolderLock.h"
+#include "fw/files/FolderNote.h"
 #include "project/BuiltInKeyboard.h"
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -181,6 +183,11 @@ public:
     // The output line of a save that stops for that reason, or (`save`
     // false) of any other command that stops for it.
     QString WorkingCopyGoneLine(int reason, bool save = true) const;
+    // Where the working copy this editor holds open is now, when it is no
+    // longer where it was made (moved or renamed away, as its descriptor
+    // and the folders beside its old place tell); empty when it is where it
+    // was made, or is nowhere to be found.
+    QString WorkingCopyNowAt() const;
     // What every command that reads from or writes into the working copy
     // asks first: true when no project is open or its working copy is
     // still its own; otherwise the command's line is printed, and false.
@@ -223,6 +230,7 @@ public:
         QString projectFile;
         fw::FolderIdentity identity;
         fw::FolderLock lock;
+        std::unique_ptr<fw::KeptFolderNote> note;
         bool savedFolderExpected = false;
         QList<QByteArray> savedFolderStamps;
         bool savedFolderStampUnknown = false;
@@ -250,6 +258,7 @@ public:
         m_workingCopyIdentity = fw::FolderIdentity::Of(folder);
         m_bSavedFolderExpected = false;
         m_workingCopyLock = std::move(lock);
+        keepInUseNote();
     }
     // How a project folder is copied (working copy, Save As, backups):
     // without "Output" and without symbolic links.
@@ -898,6 +907,11 @@ private:
     QString m_strOwnWorkingCopy;
     // Held for as long as that copy is open.
     fw::FolderLock m_workingCopyLock;
+    // The note in it that tells editors the lock does not reach that it is
+    // in use (WorkingCopyNote).
+    std::unique_ptr<fw::KeptFolderNote> m_inUseNote;
+    void keepInUseNote();
+    void stopInUseNote();
     // Which folder the working copy was when it was made or opened.
     fw::FolderIdentity m_workingCopyIdentity;
     std::atomic<bool> m_bCopyUnderWay{false};

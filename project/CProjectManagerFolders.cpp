@@ -110,8 +110,32 @@ int CProjectManager::WhyWorkingCopyIsNotOwn() const
 QString CProjectManager::WorkingCopyGoneLine(int reason, bool save) const
 {
     const QString copy = QDir::cleanPath(projectFolder());
-    return GetProjectText(save ? ProjectText::WorkingCopyGone : ProjectText::WorkingCopyGoneNotDone,
-                          {copy, FailureReasonText(reason), copy.left(copy.lastIndexOf(u'/'))});
+    QString line = GetProjectText(save ? ProjectText::WorkingCopyGone : ProjectText::WorkingCopyGoneNotDone,
+                                  {copy, FailureReasonText(reason), copy.left(copy.lastIndexOf(u'/'))});
+    if (const QString now = WorkingCopyNowAt(); !now.isEmpty())
+        line += GetProjectText(ProjectText::WorkingCopyNowAt, now);
+    return line;
+}
+
+QString CProjectManager::WorkingCopyNowAt() const
+{
+    if (!m_workingCopyIdentity.IsValid() || !m_workingCopyLock.IsHeld() || !WhyWorkingCopyIsNotOwn())
+        return {};
+    // The folder itself, by device and inode, under whatever name.
+    const auto isTheCopy = [this](const QString& path) {
+        const fw::FolderIdentity id = fw::FolderIdentity::Of(path);
+        return id.IsValid() && id.device == m_workingCopyIdentity.device && id.inode == m_workingCopyIdentity.inode;
+    };
+    const QString held = m_workingCopyLock.CurrentPath();
+    if (!held.isEmpty() && isTheCopy(held))
+        return QDir::cleanPath(held);
+    // A share's client may still know it by its old name: it is looked for
+    // beside its old place.
+    const QString location = QDir::cleanPath(m_strLocation);
+    for (const QString& entry : fw::ListFolder(location, fw::ListFolders))
+        if (isTheCopy(location + u'/' + entry))
+            return location + u'/' + entry;
+    return {};
 }
 
 bool CProjectManager::WorkingCopyAtHand()

@@ -101,6 +101,7 @@ CProjectManager::HeldWorkingCopy CProjectManager::HoldWorkingCopy()
     held.projectFile = ProjectFile(QStringLiteral(".vz9"));
     held.identity = m_workingCopyIdentity;
     held.lock = std::move(m_workingCopyLock);
+    held.note = std::move(m_inUseNote);
     held.savedFolderExpected = m_bSavedFolderExpected;
     held.savedFolderStamps = m_savedFolderStamps;
     held.savedFolderStampUnknown = m_bSavedFolderStampUnknown;
@@ -122,6 +123,7 @@ bool CProjectManager::TakeBackHeldCopy(HeldWorkingCopy& held)
     if (!held.IsHeld() || fw::WhyNotTheSameFolder(path, held.identity))
         return false;
     Reset();
+    held.note.reset();
     setWorkingCopy(QDir::cleanPath(held.location), path, std::move(held.lock));
     held.workFolderName.clear();
     if (!loadWorkingCopy(held.projectFile, held.projectFile, false))
@@ -144,6 +146,9 @@ bool CProjectManager::TakeBackHeldCopy(HeldWorkingCopy& held)
 void CProjectManager::DeleteHeldCopy(HeldWorkingCopy& held)
 {
     const QString path = held.location + held.workFolderName;
+    if (held.note)
+        held.note->Stop(true);
+    held.note.reset();
     if (held.IsHeld() && !fw::WhyNotTheSameFolder(path, held.identity))
         retireWorkingCopy(path, held.workFolderName, held.location);
     held.workFolderName.clear();

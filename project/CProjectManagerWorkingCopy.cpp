@@ -23,6 +23,7 @@
 #include "project/ProjectStamp.h"
 #include "project/ProjectTexts.h"
 #include "project/SavedFolderStamp.h"
+#include "project/WorkingCopyNote.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -222,6 +223,24 @@ int nextCopyNumber(const QString& location, const QString& name)
 
 constexpr int kHighestWorkingCopy = 9;
 
+// Whether another editor has the copy open: its lock is held, or a fresh
+// note in it says so where the lock does not reach (another machine on a
+// share); `who` gets who has it, as the texts name them.
+bool copyInUse(const QString& copy, QString* who = nullptr)
+{
+    if (!fw::FolderLock::IsFree(copy)) {
+        if (who) {
+            const qint64 holder = fw::FolderLock::HolderProcess(copy);
+            *who = holder > 0 ? GetProjectText(ProjectText::HeldByProcess, QString::number(holder)) : QString();
+        }
+        return true;
+    }
+    const std::optional<WorkingCopyNote> note = LiveNoteOf(copy);
+    if (note && who)
+        *who = GetProjectText(ProjectText::HeldOnMachine, {note->machine, note->user, QString::number(note->process)});
+    return note.has_value();
+}
+
 // The refusal of an open whose copy was cut short at `what`, with the
 // reason when it is known.
 QString incompleteCopyText(const QString& what, int reason)
@@ -350,7 +369,7 @@ QStringList CProjectManager::WorkingCopiesInUse(const QString& location, const Q
         QString base, number;
         const QString path = location + u'/' + entry;
         if (entry.endsWith(kTmpSuffix) && splitCopyName(entry, &base, &number) && base == name &&
-            QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy) && !fw::FolderLock::IsFree(path))
+            QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy) && copyInUse(path))
             held << path;
     }
     return held;
@@ -437,10 +456,11 @@ CProjectManager::OtherCopy CProjectManager::FindOtherWorkingCopy(QString* path) 
     for (const QString& entry : fw::ListFolder(m_strLocation, fw::ListFolders)) {
         QString base, number;
         if (entry.endsWith(kTmpSuffix)) {
-            // A copy whose lock is free was left by a program that ended
-            // without closing it: it belongs to no one.
+            // A copy whose lock is free and whose note is not fresh was
+            // left by a program that ended without closing it: it belongs
+            // to no one.
             if (splitCopyName(entry, &base, &number) && base == name && number != own &&
-                !fw::FolderLock::IsFree(m_strLocation + entry)) {
+                copyInUse(m_strLocation + entry)) {
                 if (path)
                     *path = m_strLocation + entry;
                 return OtherCopy::OtherEditor;
@@ -520,7 +540,8 @@ static void recoverFileGroups(const QString& copy)
 }
 
 // Removes the hidden folders in `location` that a copy cut short by a kill
-// left (their lock is free): they hold only copies of saved files. Only
+// left (their lock is free, and no fresh note says that another machine is
+// making them): they hold only copies of saved files. Only
 // those under the exact names this program gives them, and only this
 // user's: in a folder shared by a group, another user's are theirs.
 static void removeAbandonedStaging(const QString& location)
@@ -528,7 +549,7 @@ static void removeAbandonedStaging(const QString& location)
     for (const QString& entry : fw::ListFolder(location, fw::ListFolders)) {
         const QString path = location + u'/' + entry;
         if (fw::IsAbandonedStagingFolderName(entry) && !QFileInfo(path).isSymLink() && fw::OtherOwnerOf(path) < 0 &&
-            fw::FolderLock::IsFree(path))
+            fw::FolderLock::IsFree(path) && !LiveNoteOf(path))
             fw::DeleteFolder(path, location);
     }
 }
@@ -541,7 +562,7 @@ QStringList CProjectManager::LeftOverWorkingCopies(const QString& location, cons
         if (!entry.endsWith(kTmpSuffix) || !splitCopyName(entry, &base, &number) || base != name)
             continue;
         const QString path = location + u'/' + entry;
-        if (fw::FolderLock::IsFree(path))
+        if (!copyInUse(path))
             found.append({StrToL(QStringView(number), 10), path});
     }
     // The newest (highest number) first.
@@ -555,7 +576,7 @@ QStringList CProjectManager::LeftOverWorkingCopies(const QString& location, cons
 QString CProjectManager::SetWorkingCopyAside(const QString& copy)
 {
     fw::FolderLock lock;
-    if (!lock.TryLock(copy))
+    if (!lock.TryLock(copy) || LiveNoteOf(copy))
         return {};
     const QString base = copy.chopped(kTmpSuffix.size()) + QStringLiteral(".leftover(") + FormatTimestamp();
     for (int n = 0; n < 100; ++n) {
@@ -590,6 +611,39 @@ QString ownerText(qint64 uid)
     return name.isEmpty() ? GetProjectText(ProjectText::UserByNumber, QString::number(uid)) : name;
 }
 
+// The stamps a copy's stamp file holds, as written; none when it holds no
+// line.
+QList<QByteArray> stampsOfCopy(const QString& copy)
+{
+    QByteArray line;
+    if (!fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &line) ||
+        !line.endsWith('\n'))
+        return {};
+    return line.chopped(1).split(' ');
+}
+
+// What the question of a left-over copy says of its saved folder: that it
+// was saved since the copy was made (when, and by whom where the folder
+// keeps owners), or changed by another program; nothing when it is in a
+// state the copy knew, or the copy's state is not known.
+QString changedSinceCopyText(const QString& copy, const QString& saved)
+{
+    const QList<QByteArray> stamps = stampsOfCopy(copy);
+    if (stamps.isEmpty() || !std::all_of(stamps.begin(), stamps.end(), isStamp) || !QFileInfo(saved).isDir() ||
+        stamps.contains(CProjectFileSync::SavedFolderStamp(saved)))
+        return {};
+    const QByteArray mark = ReadSaveMark(saved);
+    if (mark.isEmpty() || stamps.contains(mark))
+        return GetProjectText(ProjectText::LeftOverCopyChangedSince);
+    // The mark is written by each save, by the user who saves.
+    const QFileInfo markFile(saved + u'/' + kSaveMarkName);
+    const QString when = markFile.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString who = fw::FolderKeepsNoPermissions(saved)
+                            ? QString()
+                            : GetProjectText(ProjectText::SavedByUser, ownerText(markFile.ownerId()));
+    return GetProjectText(ProjectText::LeftOverCopySavedSince, when, who);
+}
+
 } // namespace
 
 void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& saved)
@@ -618,13 +672,8 @@ int CProjectManager::takeOthersCopy(const QString& location, const QString& name
     const QString saved = location + u'/' + name;
     // The state of the saved folder the copy was opened from goes with it
     // (a transient name, which the copy leaves out).
-    const QString workingCopy = makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] {
-        QByteArray line;
-        if (!fw::ReadSmallRegularFile(copy + u'/' + kSavedStampFile, 2 * (kStampLength + 1), &line) ||
-            !line.endsWith('\n'))
-            return QList<QByteArray>();
-        return line.chopped(1).split(' ');
-    });
+    const QString workingCopy =
+        makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] { return stampsOfCopy(copy); });
     if (workingCopy.isEmpty())
         return 0;
     const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
@@ -648,7 +697,7 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             // editor does not take it back meanwhile; one that took it
             // already has it in use.
             fw::FolderLock reading;
-            if (!reading.TryLock(copy, false))
+            if (!reading.TryLock(copy, false) || LiveNoteOf(copy))
                 continue;
             const QString owner = ownerText(uid);
             if (!projectFileOfCopy(copy, name, fileName).isEmpty() &&
@@ -670,12 +719,16 @@ int CProjectManager::offerLeftOverCopies(const QString& location, const QString&
             continue;
         }
         PrintOutput(FillTextMarkers(texts.Output(OutputText::LeftOverCopyFound), {copy}));
-        const int answer = fw::MessageBox(nullptr, FillTextMarkers(texts.Dialog(DialogText::LeftOverCopyFound), {copy}),
-                                          texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
+        // Said under the copy's path, before what Yes and No do.
+        const QString since = changedSinceCopyText(copy, location + u'/' + name);
+        const int answer = fw::MessageBox(
+            nullptr,
+            FillTextMarkers(texts.Dialog(DialogText::LeftOverCopyFound), {since.isEmpty() ? copy : copy + "\n\n" + since}),
+            texts.Dialog(DialogText::LeftOverCopyCaption), MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES) {
             fw::FolderLock lock;
             // Taken meanwhile by another program: it is that one's now.
-            if (!lock.TryLock(copy))
+            if (!lock.TryLock(copy) || LiveNoteOf(copy))
                 continue;
             setWorkingCopy(location, copy, std::move(lock));
             // Made by a program that kept the modes of read-only media: it
@@ -767,6 +820,26 @@ void CProjectManager::setWorkingCopy(const QString& location, const QString& cop
     // asks before it makes it again.
     m_bSavedFolderExpected = true;
     m_workingCopyLock = std::move(lock);
+    keepInUseNote();
+}
+
+void CProjectManager::keepInUseNote()
+{
+    stopInUseNote();
+    if (!m_workingCopyLock.IsHeld())
+        return;
+    auto note = std::make_unique<fw::KeptFolderNote>();
+    // A copy on a medium that takes no file is in use all the same: its
+    // lock says so where it reaches.
+    if (KeepInUseNote(*note, m_workingCopyLock))
+        m_inUseNote = std::move(note);
+}
+
+void CProjectManager::stopInUseNote()
+{
+    if (m_inUseNote)
+        m_inUseNote->Stop(true);
+    m_inUseNote.reset();
 }
 
 bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownPath, bool deleteOnFailure,
@@ -823,6 +896,10 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
                                                {savedFolder, location, FailureReasonText(failure.Reason())}));
         return {};
     }
+    // Another machine's open, which the lock does not reach, leaves it be
+    // while it is being copied.
+    fw::KeptFolderNote stagingNote;
+    KeepInUseNote(stagingNote, held);
     m_strCopySource = source;
     m_strCopyTarget = staging;
     // The working copy is the editor's own, whatever the modes of what it
@@ -854,6 +931,8 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     });
     ShowMainWindowCopyProgress();
     copier.join();
+    // Fresh still when the copy gets its name, whose own note follows.
+    stagingNote.Stop(false);
     ReportLeftOutLinks(copied);
     // The mark is the saved folder's own: the copy keeps none of it.
     QFile::remove(staging + u'/' + kSaveMarkName);
@@ -932,8 +1011,8 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // (An open that no copy number is left for is refused below instead.)
     const QStringList inUse = WorkingCopiesInUse(location, name);
     if (!inUse.isEmpty() && nextCopyNumber(location, name) <= kHighestWorkingCopy) {
-        const qint64 holder = fw::FolderLock::HolderProcess(inUse.first());
-        const QString who = holder > 0 ? GetProjectText(ProjectText::HeldByProcess, QString::number(holder)) : QString();
+        QString who;
+        copyInUse(inUse.first(), &who);
         if (fw::MessageBox(nullptr, GetProjectText(ProjectText::OpenInAnotherEditor, {savedFolder, inUse.first(), who}),
                            QString(), MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
             return 0;
@@ -1048,6 +1127,7 @@ void CProjectManager::DeleteWorkingCopy()
     if (m_strWorkFolderName.isEmpty() || m_strOwnWorkingCopy.isEmpty() ||
         QDir::cleanPath(path) != QDir::cleanPath(m_strOwnWorkingCopy))
         return;
+    stopInUseNote();
     // A copy moved away stays where it is now, and what stands at its old
     // place (another folder, a link) is not this editor's to delete.
     if (!WorkingCopyIsOwn()) {

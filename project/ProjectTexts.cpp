@@ -149,6 +149,7 @@ constexpr Text kTexts[] = {
      "other editor has it open, Save here saves it under another name (Save As).",
      "工程%s已在另一个编辑器中打开:其工作副本%s正在使用中%s。\n是否也在此打开?在另一个编辑器打开期间，此处的保存将另存为其它名称。"},
     {ProjectText::HeldByProcess, " (by process %d)", "(进程%d)"},
+    {ProjectText::HeldOnMachine, " (on %s, by the user %s, process %s)", "(在%s上，用户%s，进程%s)"},
     {ProjectText::SaveAsOtherEditor,
      "Save As: the project is open in another editor, so it is saved under another name",
      "另存为:工程已在另一个编辑器中打开，因此以其它名称保存"},
@@ -331,6 +332,23 @@ constexpr Text kTexts[] = {
      "made; the project stays open with its changes. Put the folder (or the disk) back and save again",
      "错误:保存失败!工程的工作副本%s已不在本编辑器创建它的位置(%s):存放它的文件夹%s已被移动、重命名或删除，或其磁盘已被移除。"
      "未保存任何内容，也未创建任何内容;工程保持打开，其修改仍在。请将文件夹(或磁盘)放回后再保存"},
+    {ProjectText::WorkingCopyNowAt, ". It is now at %s: Save As saves the project from there", "。其现在位于%s:另存为可从那里保存工程"},
+    {ProjectText::SaveAsFromMovedCopy,
+     "WARNING:The project's working copy %s is no longer where this editor made it: it was moved to %s. The project "
+     "is saved as %s from there; the moved copy stays where it is",
+     "警告:工程的工作副本%s已不在本编辑器创建它的位置:它已被移到%s。工程将从那里另存为%s;移走的副本保持原样"},
+    {ProjectText::SaveAsFromWhatIsHeld,
+     "WARNING:The project's working copy %s is gone (%s). The project is saved as %s from what this editor holds: "
+     "the project file, the tree and the open pages as they are here, with the other files of its last save in %s; "
+     "changes made since to other files were in the working copy and are lost",
+     "警告:工程的工作副本%s已不存在(%s)。工程将根据本编辑器持有的内容另存为%s:此处的工程文件、工程树和打开的页面，"
+     "以及%s中上次保存的其它文件;此后对其它文件的修改在工作副本中，已丢失"},
+    {ProjectText::SaveAsFromWhatIsHeldAlone,
+     "WARNING:The project's working copy %s is gone (%s). The project is saved as %s from what this editor holds: "
+     "the project file, the tree and the open pages as they are here; its other files were in the working copy "
+     "only (nothing of it was saved in %s) and are lost",
+     "警告:工程的工作副本%s已不存在(%s)。工程将根据本编辑器持有的内容另存为%s:此处的工程文件、工程树和打开的页面;"
+     "其它文件仅在工作副本中(%s中未保存任何内容)，已丢失"},
     {ProjectText::WorkingCopyGoneNotDone,
      "ERROR:Not done! The project's working copy %s is no longer where this editor made it (%s): the folder %s "
      "that holds it was moved, renamed or deleted, or its disk was taken away. Nothing was read from it or written "
@@ -428,6 +446,15 @@ constexpr Text kTexts[] = {
      "their next open of the project offers back to them",
      "警告:工作副本%s(由用户%s留下)保持原样:其中有该用户未保存的修改，该用户下次打开工程时会再次提供"},
     {ProjectText::UserByNumber, "number %s", "编号%s"},
+    {ProjectText::LeftOverCopySavedSince,
+     "The project was saved since this copy was made: on %s%s. The copy holds the project as it was before that "
+     "save, with the changes made in it; the next save asks whether to replace the saved project.",
+     "自此副本创建以来，工程已被保存:%s%s。此副本中是该次保存之前的工程及在其中所做的修改;下次保存时将询问是否覆盖已保存的工程。"},
+    {ProjectText::SavedByUser, ", by the user %s", "，保存者为用户%s"},
+    {ProjectText::LeftOverCopyChangedSince,
+     "The saved project was changed since this copy was made, by another program. The copy holds the project as it "
+     "was before that change, with the changes made in it; the next save asks whether to replace the saved project.",
+     "自此副本创建以来，已保存的工程已被其它程序更改。此副本中是该更改之前的工程及在其中所做的修改;下次保存时将询问是否覆盖已保存的工程。"},
 };
 
 } // namespace

@@ -59,6 +59,7 @@ enum class ProjectText {
     SavedFolderChangedElsewhere, // output line: %s the saved folder
     OpenInAnotherEditor,         // message box: %s the project, %s the other working copy, %s who holds it
     HeldByProcess,               // part of OpenInAnotherEditor: %d the process
+    HeldOnMachine,               // part of OpenInAnotherEditor: %s the machine, %s the user, %s the process
     SaveAsOtherEditor,           // the Save As dialog's caption when Save turned into Save As
     SaveAsChangedElsewhere,      // the same after the saved folder changed elsewhere
     SaveAsCancelled,             // output line
@@ -125,6 +126,10 @@ enum class ProjectText {
     SavedFilesReadOnly,      // output line: %s the saved folder, %s the first read-only file
     WorkingCopyGone,         // output line: %s the working copy, %s why, %s the folder holding it
     WorkingCopyGoneNotDone,  // output line of any other command: the same three
+    WorkingCopyNowAt,        // added to those two: %s where the copy is now
+    SaveAsFromMovedCopy,     // output line: %s the copy, %s where it is now, %s the new project
+    SaveAsFromWhatIsHeld,    // output line: %s the copy, %s why, %s the new project, %s the saved folder
+    SaveAsFromWhatIsHeldAlone, // output line: the same four, no saved folder being there
     SavedFolderGoneAsk,      // message box: %s the saved folder
     SavedFolderGone,         // output line: %s the saved folder
     SaveAsSavedFolderGone,   // the Save As dialog's caption after that question
@@ -154,6 +159,10 @@ enum class ProjectText {
     OthersLeftOverCopyTaken,  // output line: %s the copy, %s its owner, %s this user's new working copy
     OthersLeftOverCopyLeft,   // output line: %s the copy, %s its owner
     UserByNumber,             // an owner without a name: %s the number
+    // Part of the left-over copy's question, after the copy's path.
+    LeftOverCopySavedSince,   // %s when, %s SavedByUser or nothing
+    SavedByUser,              // part of LeftOverCopySavedSince: %s the user
+    LeftOverCopyChangedSince, // the saved project changed since, not by an editor's save
 };
 
 QString GetProjectText(ProjectText text);

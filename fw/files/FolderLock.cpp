@@ -21,6 +21,12 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
     return *this;
 }
 
+std::function<bool(const QString&)>& FolderLock::LocksStayLocalHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
 bool FolderLock::take(const QString& folder, int operation)
 {
     Release();
@@ -28,6 +34,10 @@ bool FolderLock::take(const QString& folder, int operation)
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    if (LocksStayLocalHook() && LocksStayLocalHook()(folder)) {
+        m_fd = fd;
+        return true;
+    }
     int rc;
     do {
         rc = ::flock(fd, operation);
@@ -62,6 +72,8 @@ bool FolderLock::IsFree(const QString& folder)
 
 qint64 FolderLock::HolderProcess(const QString& folder)
 {
+    if (LocksStayLocalHook() && LocksStayLocalHook()(folder))
+        return 0;
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return 0;
@@ -80,6 +92,29 @@ qint64 FolderLock::HolderProcess(const QString& folder)
             return fields[4].toLongLong();
     }
     return 0;
+}
+
+QString FolderLock::CurrentPath() const
+{
+    if (m_fd < 0)
+        return {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return {};
+    target.truncate(n);
+    // The system's mark of a folder deleted while held open.
+    if (target.endsWith(" (deleted)") || !target.startsWith('/'))
+        return {};
+    return QFile::decodeName(target);
+}
+
+int FolderLock::OpenHeldFolder() const
+{
+    if (m_fd < 0)
+        return -1;
+    return ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace fw

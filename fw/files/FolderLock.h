@@ -3,7 +3,10 @@
 // as the object lives or until Release. The system drops it when the
 // holding process ends in any way, so a folder whose lock is free belongs to
 // no running program.
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace fw {
 
@@ -30,6 +33,19 @@ public:
     // The process that holds the lock on the folder, as the system lists
     // the locks it keeps; 0 when none does or the list cannot be read.
     static qint64 HolderProcess(const QString& folder);
+
+    // Where the held folder is now, as the system names the folder it holds
+    // open (it follows a rename); empty when none is held, or the folder was
+    // deleted.
+    QString CurrentPath() const;
+    // A new descriptor of the held folder (not sharing the lock), for work
+    // inside it wherever it moves; -1 when none is held.
+    int OpenHeldFolder() const;
+
+    // For tests: a folder for which it answers true behaves as on a share
+    // whose locks stay on each client: a lock on it is always taken and no
+    // other holder is ever seen.
+    static std::function<bool(const QString& folder)>& LocksStayLocalHook();
 
 private:
     bool take(const QString& folder, int operation);

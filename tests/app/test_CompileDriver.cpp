@@ -97,8 +97,9 @@ QStringList filesIn(const QString& folder)
 }
 
 // The entries of this program's own temporary names below `folder`. The
-// list of a whole output folder and the working copy's note of the saved
-// folder it was taken from are kept on purpose.
+// list of a whole output folder, the working copy's note of the saved
+// folder it was taken from and its note of being in use are kept on
+// purpose.
 QStringList transientEntries(const QString& folder)
 {
     QStringList found;
@@ -107,7 +108,7 @@ QStringList transientEntries(const QString& folder)
     while (it.hasNext()) {
         it.next();
         if (it.fileName().startsWith(".velquin-") && it.fileName() != ".velquin-whole" &&
-            it.fileName() != ".velquin-saved-stamp")
+            it.fileName() != ".velquin-saved-stamp" && it.fileName() != ".velquin-in-use")
             found << QDir(folder).relativeFilePath(it.filePath());
     }
     return found;

@@ -291,7 +291,15 @@ void firstComesBack(const Lab& lab)
     user.openPaths = {lab.saved() + "/Demo.vz9"};
     frame->Router().Route(32792);
     ASSERT_TRUE(openProject().m_bLoaded);
-    EXPECT_EQ(asked, QStringList{FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::LeftOverCopyFound), {left})});
+    // The question says that the second user saved the project since.
+    const QFileInfo mark(lab.saved() + "/.velquin-last-save");
+    const QString second = ::getpwuid(kSecond) ? nameOfUser(kSecond)
+                                               : GetProjectText(ProjectText::UserByNumber, QString::number(kSecond));
+    const QString since = GetProjectText(ProjectText::LeftOverCopySavedSince,
+                                         mark.lastModified().toString("yyyy-MM-dd HH:mm:ss"),
+                                         GetProjectText(ProjectText::SavedByUser, second));
+    EXPECT_EQ(asked, QStringList{FillTextMarkers(theApp.m_Multilingual.Dialog(DialogText::LeftOverCopyFound),
+                                                 {left + "\n\n" + since})});
     EXPECT_EQ(openProject().m_strWorkFolderName, "Demo_0.tmp");
     EXPECT_TRUE(openProject().m_bModified);
     EXPECT_TRUE(QFileInfo::exists(left + "/Resource/Pages/PG0002"));

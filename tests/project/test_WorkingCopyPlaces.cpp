@@ -6,6 +6,7 @@
 #include "project/CProjectManager.h"
 #include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
+#include "project/WorkingCopyNote.h"
 
 #include "ProjectFileFixture.h"
 #include "ProjectFolderSupport.h"
@@ -466,9 +467,12 @@ TEST_F(WorkingCopyPlaces, NothingIsMadeWhereAWorkingCopyWas)
         EXPECT_TRUE(lines.last().startsWith("ERROR:Save failed! The project's working copy " + copy.chopped(1) +
                                             " is no longer where this editor made it ("))
             << lines.last().toStdString();
-        // Closing leaves alone what stands at its place now.
+        // Closing leaves alone what stands at its place now; only the note
+        // that it is in use goes from the copy, wherever it is.
         p.DeleteWorkingCopy();
-        EXPECT_EQ(NamesBelow(location), left);
+        QStringList closed = left;
+        closed.removeIf([](const QString& name) { return name.endsWith(u'/' + kWorkingCopyNoteName); });
+        EXPECT_EQ(NamesBelow(location), closed);
         p.Reset();
     }
 }
