@@ -8,7 +8,10 @@
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/LongWork.h"
+#include "dialogs/CDlgLoading.h"
 #include "project/ProjectTexts.h"
 #include "resources/IconPack.h"
 
@@ -110,6 +113,9 @@ int CMainFrame::CompileAndPackage(CMainFrame* frame)
 {
     if (!frame)
         return 0;
+    // The window is drawn and its timers run while the compile reads and
+    // writes; after a second the box counts its steps.
+    const fw::LongWork work([frame] { return CDlgLoading::ForWork(frame, texts().Output(42)); });
     const bool compiled = frame->CompileProject();
     if (compiled && theApp.m_editorState.m_bOutputImageFile) {
         // The disk image "Output/IMG/Project_Image.img" and its checksum
@@ -152,6 +158,8 @@ bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& w
         m_lastFailedStep = step;
         return false;
     }
+    fw::LongWork::SetProgress(static_cast<int>(step), static_cast<int>(CompileStep::Count));
+    fw::WorkPoint();
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
     bool ok = work();
     if (CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore)

@@ -3,6 +3,7 @@
 // output, "PAGES.BIN" written and "Modbus.xml" copied into the output.
 #include "project/CProjectManager.h"
 
+#include "fw/base/WorkPoint.h"
 #include "fw/files/FolderListing.h"
 
 #include "app/core/OutputSink.h"
@@ -81,6 +82,7 @@ bool CProjectManager::compilePageTable(CPagesTable& table, const QString& folder
             names.push_back(entry->GetName());
     bool ok = true;
     for (const QString& name : names) {
+        fw::WorkPoint();
         const CUnit* entry = table.GetPages().FindByName(name);
         if (entry && !compilePageFile(*entry, folder, global))
             ok = false;
