@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -25,6 +26,20 @@ struct LongWork::State {
 namespace {
 
 thread_local LongWork::State* t_work = nullptr;
+
+// A window closed through the window system in the middle of the work
+// would end the project under it: the request is refused, as a window
+// that does not answer would lose it, and the user may close it after.
+class CloseRefusal : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
 
 void showProgress(LongWork::State& s)
 {
@@ -92,9 +107,14 @@ void LongWork::serve()
             s->box->show();
         }
     }
+    // Neither input nor another program's request (through a socket)
+    // starts anything now; both wait for the end of the work.
+    CloseRefusal refusal;
+    QCoreApplication::instance()->installEventFilter(&refusal);
     HoldWindowMessages(true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     HoldWindowMessages(false);
+    QCoreApplication::instance()->removeEventFilter(&refusal);
     s->sinceServed.restart();
     s->serving = false;
 }

@@ -178,6 +178,9 @@ void HoldWindowMessages(bool hold) { t_holding = hold; }
 
 void ReleaseHeldWindowMessages()
 {
+    // Nothing held: what is queued stays as it is.
+    if (t_held.empty())
+        return;
     const bool holding = t_holding;
     t_holding = true;
     QCoreApplication::sendPostedEvents(nullptr, kMessageEvent);

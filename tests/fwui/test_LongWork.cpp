@@ -4,11 +4,13 @@
 #include "fw/ui/WindowMessage.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -80,6 +82,26 @@ TEST(LongWork, TimersRunAndMessagesWaitForTheEndInTheirOrder)
     EXPECT_FALSE(fw::LongWork::UnderWay());
     QCoreApplication::processEvents();
     EXPECT_EQ(window.handled, (std::vector<UINT>{1, 2, 3, 4, 5, 6}));
+}
+
+// A window closed through the window system in the middle of the work
+// stays: the request is refused, and one after the work closes it.
+TEST(LongWork, AWindowIsNotClosedInTheMiddleOfTheWork)
+{
+    QWidget window;
+    window.show();
+    ASSERT_NE(window.windowHandle(), nullptr);
+    {
+        const fw::LongWork longWork(nullptr);
+        QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+        work(200);
+        EXPECT_TRUE(window.isVisible());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
 }
 
 // Without long work a point does nothing: no event is served.
