@@ -110,55 +110,62 @@ void testsupport_SetDiskCallWatcher(void (*watcher)(const char* path)) { atomic_
 
 long testsupport_SlowDiskCalls(void) { return atomic_load(&g_calls); }
 
+// Wrappers of one shape: the call waits when its path (or descriptor) is
+// below the folder, then runs.
+#define BY_PATH(ret, name, params, path, args)                                                                         \
+    ret name params                                                                                                     \
+    {                                                                                                                   \
+        REAL(name);                                                                                                     \
+        slowPath(path);                                                                                                 \
+        return real args;                                                                                               \
+    }
+#define BY_FD(ret, name, params, fd, args)                                                                             \
+    ret name params                                                                                                     \
+    {                                                                                                                   \
+        REAL(name);                                                                                                     \
+        slowFd(fd);                                                                                                     \
+        return real args;                                                                                               \
+    }
+#define BY_DIR_AND_PATH(ret, name, params, dirFd, path, flags, args)                                                   \
+    ret name params                                                                                                     \
+    {                                                                                                                   \
+        REAL(name);                                                                                                     \
+        if (slowAt(dirFd, path) || (((flags) & AT_EMPTY_PATH) && trackedFd(dirFd)))                                     \
+            slowDown();                                                                                                 \
+        return real args;                                                                                               \
+    }
+#define OPEN(name)                                                                                                      \
+    int name(const char* path, int flags, ...)                                                                          \
+    {                                                                                                                   \
+        REAL(name);                                                                                                     \
+        va_list args;                                                                                                   \
+        va_start(args, flags);                                                                                          \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;                            \
+        va_end(args);                                                                                                   \
+        const bool slow = below(path);                                                                                  \
+        if (slow)                                                                                                       \
+            slowDown();                                                                                                 \
+        return opened(real(path, flags, mode), slow);                                                                   \
+    }
+#define OPEN_AT(name)                                                                                                   \
+    int name(int dirFd, const char* path, int flags, ...)                                                               \
+    {                                                                                                                   \
+        REAL(name);                                                                                                     \
+        va_list args;                                                                                                   \
+        va_start(args, flags);                                                                                          \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;                            \
+        va_end(args);                                                                                                   \
+        const bool slow = slowAt(dirFd, path);                                                                          \
+        if (slow)                                                                                                       \
+            slowDown();                                                                                                 \
+        return opened(real(dirFd, path, flags, mode), slow);                                                            \
+    }
+
 // Opening.
-int open(const char* path, int flags, ...)
-{
-    REAL(open);
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
-    va_end(args);
-    const bool slow = below(path);
-    if (slow)
-        slowDown();
-    return opened(real(path, flags, mode), slow);
-}
-int open64(const char* path, int flags, ...)
-{
-    REAL(open64);
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
-    va_end(args);
-    const bool slow = below(path);
-    if (slow)
-        slowDown();
-    return opened(real(path, flags, mode), slow);
-}
-int openat(int dirFd, const char* path, int flags, ...)
-{
-    REAL(openat);
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
-    va_end(args);
-    const bool slow = slowAt(dirFd, path);
-    if (slow)
-        slowDown();
-    return opened(real(dirFd, path, flags, mode), slow);
-}
-int openat64(int dirFd, const char* path, int flags, ...)
-{
-    REAL(openat64);
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
-    va_end(args);
-    const bool slow = slowAt(dirFd, path);
-    if (slow)
-        slowDown();
-    return opened(real(dirFd, path, flags, mode), slow);
-}
+OPEN(open)
+OPEN(open64)
+OPEN_AT(openat)
+OPEN_AT(openat64)
 FILE* fopen(const char* path, const char* mode)
 {
     REAL(fopen);
@@ -190,277 +197,61 @@ DIR* opendir(const char* path)
 int closedir(DIR* dir)
 {
     REAL(closedir);
-    if (dir)
-        track(dirfd(dir), false);
+    track(dirfd(dir), false);
     return real(dir);
 }
-struct dirent* readdir(DIR* dir)
-{
-    REAL(readdir);
-    if (dir)
-        slowFd(dirfd(dir));
-    return real(dir);
-}
-struct dirent64* readdir64(DIR* dir)
-{
-    REAL(readdir64);
-    if (dir)
-        slowFd(dirfd(dir));
-    return real(dir);
-}
+BY_FD(struct dirent*, readdir, (DIR * dir), dirfd(dir), (dir))
+BY_FD(struct dirent64*, readdir64, (DIR * dir), dirfd(dir), (dir))
 
 // Looking at names.
-int stat(const char* path, struct stat* st)
-{
-    REAL(stat);
-    slowPath(path);
-    return real(path, st);
-}
-int stat64(const char* path, struct stat64* st)
-{
-    REAL(stat64);
-    slowPath(path);
-    return real(path, st);
-}
-int lstat(const char* path, struct stat* st)
-{
-    REAL(lstat);
-    slowPath(path);
-    return real(path, st);
-}
-int lstat64(const char* path, struct stat64* st)
-{
-    REAL(lstat64);
-    slowPath(path);
-    return real(path, st);
-}
-int fstatat(int dirFd, const char* path, struct stat* st, int flags)
-{
-    REAL(fstatat);
-    if (slowAt(dirFd, path) || ((flags & AT_EMPTY_PATH) && trackedFd(dirFd)))
-        slowDown();
-    return real(dirFd, path, st, flags);
-}
-int fstatat64(int dirFd, const char* path, struct stat64* st, int flags)
-{
-    REAL(fstatat64);
-    if (slowAt(dirFd, path) || ((flags & AT_EMPTY_PATH) && trackedFd(dirFd)))
-        slowDown();
-    return real(dirFd, path, st, flags);
-}
-int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* st)
-{
-    REAL(statx);
-    if (slowAt(dirFd, path) || ((flags & AT_EMPTY_PATH) && trackedFd(dirFd)))
-        slowDown();
-    return real(dirFd, path, flags, mask, st);
-}
-int fstat(int fd, struct stat* st)
-{
-    REAL(fstat);
-    slowFd(fd);
-    return real(fd, st);
-}
-int fstat64(int fd, struct stat64* st)
-{
-    REAL(fstat64);
-    slowFd(fd);
-    return real(fd, st);
-}
-int statfs(const char* path, struct statfs* st)
-{
-    REAL(statfs);
-    slowPath(path);
-    return real(path, st);
-}
-int statfs64(const char* path, struct statfs64* st)
-{
-    REAL(statfs64);
-    slowPath(path);
-    return real(path, st);
-}
-int fstatfs(int fd, struct statfs* st)
-{
-    REAL(fstatfs);
-    slowFd(fd);
-    return real(fd, st);
-}
-int statvfs(const char* path, struct statvfs* st)
-{
-    REAL(statvfs);
-    slowPath(path);
-    return real(path, st);
-}
-int statvfs64(const char* path, struct statvfs64* st)
-{
-    REAL(statvfs64);
-    slowPath(path);
-    return real(path, st);
-}
-int access(const char* path, int mode)
-{
-    REAL(access);
-    slowPath(path);
-    return real(path, mode);
-}
-int faccessat(int dirFd, const char* path, int mode, int flags)
-{
-    REAL(faccessat);
-    if (slowAt(dirFd, path))
-        slowDown();
-    return real(dirFd, path, mode, flags);
-}
-ssize_t readlink(const char* path, char* buffer, size_t size)
-{
-    REAL(readlink);
-    slowPath(path);
-    return real(path, buffer, size);
-}
-char* realpath(const char* path, char* resolved)
-{
-    REAL(realpath);
-    slowPath(path);
-    return real(path, resolved);
-}
+BY_PATH(int, stat, (const char* path, struct stat* st), path, (path, st))
+BY_PATH(int, stat64, (const char* path, struct stat64* st), path, (path, st))
+BY_PATH(int, lstat, (const char* path, struct stat* st), path, (path, st))
+BY_PATH(int, lstat64, (const char* path, struct stat64* st), path, (path, st))
+BY_DIR_AND_PATH(int, fstatat, (int dirFd, const char* path, struct stat* st, int flags), dirFd, path, flags,
+                (dirFd, path, st, flags))
+BY_DIR_AND_PATH(int, fstatat64, (int dirFd, const char* path, struct stat64* st, int flags), dirFd, path, flags,
+                (dirFd, path, st, flags))
+BY_DIR_AND_PATH(int, statx, (int dirFd, const char* path, int flags, unsigned int mask, struct statx* st), dirFd,
+                path, flags, (dirFd, path, flags, mask, st))
+BY_DIR_AND_PATH(int, faccessat, (int dirFd, const char* path, int mode, int flags), dirFd, path, 0,
+                (dirFd, path, mode, flags))
+BY_FD(int, fstat, (int fd, struct stat* st), fd, (fd, st))
+BY_FD(int, fstat64, (int fd, struct stat64* st), fd, (fd, st))
+BY_PATH(int, statfs, (const char* path, struct statfs* st), path, (path, st))
+BY_PATH(int, statfs64, (const char* path, struct statfs64* st), path, (path, st))
+BY_FD(int, fstatfs, (int fd, struct statfs* st), fd, (fd, st))
+BY_PATH(int, statvfs, (const char* path, struct statvfs* st), path, (path, st))
+BY_PATH(int, statvfs64, (const char* path, struct statvfs64* st), path, (path, st))
+BY_PATH(int, access, (const char* path, int mode), path, (path, mode))
+BY_PATH(ssize_t, readlink, (const char* path, char* buffer, size_t size), path, (path, buffer, size))
+BY_PATH(char*, realpath, (const char* path, char* resolved), path, (path, resolved))
 
 // Reading and writing.
-ssize_t read(int fd, void* buffer, size_t size)
-{
-    REAL(read);
-    slowFd(fd);
-    return real(fd, buffer, size);
-}
-ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset)
-{
-    REAL(pread64);
-    slowFd(fd);
-    return real(fd, buffer, size, offset);
-}
-ssize_t write(int fd, const void* buffer, size_t size)
-{
-    REAL(write);
-    slowFd(fd);
-    return real(fd, buffer, size);
-}
-ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
-{
-    REAL(pwrite64);
-    slowFd(fd);
-    return real(fd, buffer, size, offset);
-}
-ssize_t sendfile(int out, int in, off_t* offset, size_t count)
-{
-    REAL(sendfile);
-    if (trackedFd(out) || trackedFd(in))
-        slowFd(trackedFd(out) ? out : in);
-    return real(out, in, offset, count);
-}
-int fsync(int fd)
-{
-    REAL(fsync);
-    slowFd(fd);
-    return real(fd);
-}
-int fdatasync(int fd)
-{
-    REAL(fdatasync);
-    slowFd(fd);
-    return real(fd);
-}
-int ftruncate(int fd, off_t length)
-{
-    REAL(ftruncate);
-    slowFd(fd);
-    return real(fd, length);
-}
-int ftruncate64(int fd, off64_t length)
-{
-    REAL(ftruncate64);
-    slowFd(fd);
-    return real(fd, length);
-}
-int fchmod(int fd, mode_t mode)
-{
-    REAL(fchmod);
-    slowFd(fd);
-    return real(fd, mode);
-}
-int futimens(int fd, const struct timespec times[2])
-{
-    REAL(futimens);
-    slowFd(fd);
-    return real(fd, times);
-}
-int flock(int fd, int operation)
-{
-    REAL(flock);
-    slowFd(fd);
-    return real(fd, operation);
-}
+BY_FD(ssize_t, read, (int fd, void* buffer, size_t size), fd, (fd, buffer, size))
+BY_FD(ssize_t, pread64, (int fd, void* buffer, size_t size, off64_t offset), fd, (fd, buffer, size, offset))
+BY_FD(ssize_t, write, (int fd, const void* buffer, size_t size), fd, (fd, buffer, size))
+BY_FD(ssize_t, pwrite64, (int fd, const void* buffer, size_t size, off64_t offset), fd, (fd, buffer, size, offset))
+BY_FD(ssize_t, sendfile, (int out, int in, off_t* offset, size_t count), trackedFd(out) ? out : in,
+      (out, in, offset, count))
+BY_FD(int, fsync, (int fd), fd, (fd))
+BY_FD(int, fdatasync, (int fd), fd, (fd))
+BY_FD(int, ftruncate, (int fd, off_t length), fd, (fd, length))
+BY_FD(int, ftruncate64, (int fd, off64_t length), fd, (fd, length))
+BY_FD(int, fchmod, (int fd, mode_t mode), fd, (fd, mode))
+BY_FD(int, futimens, (int fd, const struct timespec times[2]), fd, (fd, times))
+BY_FD(int, flock, (int fd, int operation), fd, (fd, operation))
 
 // Changing names.
-int mkdir(const char* path, mode_t mode)
-{
-    REAL(mkdir);
-    slowPath(path);
-    return real(path, mode);
-}
-int rmdir(const char* path)
-{
-    REAL(rmdir);
-    slowPath(path);
-    return real(path);
-}
-int unlink(const char* path)
-{
-    REAL(unlink);
-    slowPath(path);
-    return real(path);
-}
-int unlinkat(int dirFd, const char* path, int flags)
-{
-    REAL(unlinkat);
-    if (slowAt(dirFd, path))
-        slowDown();
-    return real(dirFd, path, flags);
-}
-int rename(const char* from, const char* to)
-{
-    REAL(rename);
-    if (below(from) || below(to))
-        slowDown();
-    return real(from, to);
-}
-int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
-{
-    REAL(renameat2);
-    if (slowAt(fromDir, from) || slowAt(toDir, to))
-        slowDown();
-    return real(fromDir, from, toDir, to, flags);
-}
-int link(const char* from, const char* to)
-{
-    REAL(link);
-    if (below(from) || below(to))
-        slowDown();
-    return real(from, to);
-}
-int symlink(const char* target, const char* path)
-{
-    REAL(symlink);
-    slowPath(path);
-    return real(target, path);
-}
-int chmod(const char* path, mode_t mode)
-{
-    REAL(chmod);
-    slowPath(path);
-    return real(path, mode);
-}
-int truncate64(const char* path, off64_t length)
-{
-    REAL(truncate64);
-    slowPath(path);
-    return real(path, length);
-}
-
+BY_PATH(int, mkdir, (const char* path, mode_t mode), path, (path, mode))
+BY_PATH(int, rmdir, (const char* path), path, (path))
+BY_PATH(int, unlink, (const char* path), path, (path))
+BY_DIR_AND_PATH(int, unlinkat, (int dirFd, const char* path, int flags), dirFd, path, 0, (dirFd, path, flags))
+BY_PATH(int, rename, (const char* from, const char* to), below(from) ? from : to, (from, to))
+BY_DIR_AND_PATH(int, renameat2, (int fromDir, const char* from, int toDir, const char* to, unsigned int flags),
+                slowAt(fromDir, from) ? fromDir : toDir, slowAt(fromDir, from) ? from : to, 0,
+                (fromDir, from, toDir, to, flags))
+BY_PATH(int, link, (const char* from, const char* to), below(from) ? from : to, (from, to))
+BY_PATH(int, symlink, (const char* target, const char* path), path, (target, path))
+BY_PATH(int, chmod, (const char* path, mode_t mode), path, (path, mode))
+BY_PATH(int, truncate64, (const char* path, off64_t length), path, (path, length))
