@@ -1,17 +1,18 @@
 // The compile driver: the Compile command, the save before compiling and
 // the project's build steps in their fixed order, on the user-interface
-// thread while the busy flag holds back all user input.
+// thread while the busy flag holds back all user input; the window is
+// served between the steps and their files, behind a box after a second.
 #include "app/CMainFrame.h"
 
 #include "app/COutputWnd.h"
 #include "dialogs/CDlgCompileSaveTips.h"
+#include "dialogs/CDlgLoading.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
-#include "fw/base/WorkPoint.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/LongWork.h"
-#include "dialogs/CDlgLoading.h"
 #include "project/ProjectTexts.h"
 #include "resources/IconPack.h"
 

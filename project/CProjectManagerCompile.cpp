@@ -3,12 +3,12 @@
 // output, "PAGES.BIN" written and "Modbus.xml" copied into the output.
 #include "project/CProjectManager.h"
 
-#include "fw/base/WorkPoint.h"
 #include "fw/files/FolderListing.h"
 
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "project/ProjectTexts.h"
 

@@ -1,4 +1,5 @@
 #include "fw/ui/WindowMessage.h"
+
 #include "fw/ui/HeldMessages.h"
 
 #include <QCoreApplication>
