@@ -1,14 +1,18 @@
 // The compile driver: the Compile command, the save before compiling and
 // the project's build steps in their fixed order, on the user-interface
-// thread while the busy flag holds back all user input.
+// thread while the busy flag holds back all user input; the window is
+// served between the steps and their files, behind a box after a second.
 #include "app/CMainFrame.h"
 
 #include "app/COutputWnd.h"
 #include "dialogs/CDlgCompileSaveTips.h"
+#include "dialogs/CDlgLoading.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/LongWork.h"
 #include "project/ProjectTexts.h"
 #include "resources/IconPack.h"
 
@@ -110,6 +114,9 @@ int CMainFrame::CompileAndPackage(CMainFrame* frame)
 {
     if (!frame)
         return 0;
+    // The window is drawn and its timers run while the compile reads and
+    // writes; after a second the box counts its steps.
+    const fw::LongWork work([frame] { return CDlgLoading::ForWork(frame, texts().Output(42)); });
     const bool compiled = frame->CompileProject();
     if (compiled && theApp.m_editorState.m_bOutputImageFile) {
         // The disk image "Output/IMG/Project_Image.img" and its checksum
@@ -152,6 +159,8 @@ bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& w
         m_lastFailedStep = step;
         return false;
     }
+    fw::LongWork::SetProgress(static_cast<int>(step), static_cast<int>(CompileStep::Count));
+    fw::WorkPoint();
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
     bool ok = work();
     if (CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore)

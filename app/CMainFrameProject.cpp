@@ -11,6 +11,7 @@
 #include "canvas/PageFile.h"
 #include "dialogs/CDlgCreateProject.h"
 #include "dialogs/CDlgLoading.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
@@ -18,6 +19,7 @@
 #include "fw/files/FolderTree.h"
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/ui/LongWork.h"
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 #include "project/WorkingCopyNote.h"
@@ -39,6 +41,12 @@ CProjectManager& project() { return theApp.m_projectManager; }
 
 QString parentOf(const QString& path) { return path.left(path.lastIndexOf(u'/')); }
 QString withoutSlash(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
+
+// The box of an open that reads for longer than a second after its copy.
+fw::LongWork::BoxMaker openBox(QWidget* parent)
+{
+    return [parent] { return CDlgLoading::ForWork(parent, UiTexts().Output(OutputText::CopyProgressTitle)); };
+}
 
 // Makes the folder with every missing level; false with the system's reason.
 bool makeFolderPath(const QString& path, QString* why)
@@ -310,6 +318,7 @@ void CMainFrame::OpenProjectWithDialog()
     if (path.isEmpty())
         return;
     theApp.m_strProjectPath = path;
+    const fw::LongWork work(openBox(this));
     if (!openWorkingCopy(path))
         return;
     projectOpenSequence(OpenVariant::Dialog);
@@ -328,6 +337,7 @@ bool CMainFrame::openWorkingCopy(const QString& path)
     }
     if (!p.OpenWorkingCopy(path) || !p.m_bLoaded)
         return false;
+    fw::WorkPoint();
     if (!p.UpgradeProject()) {
         p.DeleteWorkingCopy();
         p.Reset();
@@ -342,7 +352,9 @@ bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
     CProjectManager& p = project();
     const QString treeFile = p.ProjectFile(QStringLiteral(".xml"));
     QString treeDamage;
+    fw::WorkPoint();
     const CFileView::TreeFileState treeState = m_wndFileView->LoadTree(treeFile, &treeDamage);
+    fw::WorkPoint();
     // A new copy that cannot be read just after Save As made it (its disk
     // taken away) is no project to go on with.
     if (variant == OpenVariant::AfterSaveAs && treeState == CFileView::TreeFileState::Unreadable) {
@@ -363,14 +375,19 @@ bool CMainFrame::projectOpenSequence(OpenVariant variant, QString* why)
         m_wndProperties->BuildAllPropertyGrids();
         m_wndProperties->RelabelAllPropertyGrids();
     }
+    fw::WorkPoint();
     loadProjectFonts();
+    fw::WorkPoint();
     p.m_usrBinTable.LoadUsrBinIndex();
+    fw::WorkPoint();
     if (variant != OpenVariant::Dialog || theApp.m_devModels.GetModelUserBin(model, p.m_nRotation))
         p.m_luaScriptTable.LoadLuaIndex();
+    fw::WorkPoint();
     showVpAddressesAsModelAsks(*m_wndFileView, model);
     // Rebuilt from the tables, so after the user files and scripts are read
     // and the display form is chosen.
     m_wndFileView->RecoverTreeFile(treeFile, treeState, treeDamage);
+    fw::WorkPoint();
     fw::PostMessage(m_wndProperties->GetSafeHwnd(), WM_REBUILD_OPTION_LISTS,
                     static_cast<WPARAM>(theApp.m_devModels.GetModelGuiKeyboard(model, p.m_nRotation)), 0);
     if (variant != OpenVariant::AfterSaveAs)
@@ -407,6 +424,7 @@ void CMainFrame::OnOpenProjectPath()
     ClearOutput();
     if (project().m_bLoaded)
         return;
+    const fw::LongWork work(openBox(this));
     if (!openWorkingCopy(theApp.m_strProjectPath))
         return;
     projectOpenSequence(OpenVariant::StoredPath);
@@ -416,6 +434,7 @@ bool CMainFrame::OpenProjectFile(const QString& path, QString* why)
 {
     theApp.m_strProjectPath = path;
     ClearOutput();
+    const fw::LongWork work(openBox(this));
     return openWorkingCopy(path) && projectOpenSequence(OpenVariant::AfterSaveAs, why);
 }
 
@@ -448,6 +467,9 @@ void CMainFrame::OnCloseProject()
 bool CMainFrame::OnSaveProject()
 {
     const fw::FolderLookupScope lookups;
+    // The window is drawn and its timers run while the save writes; after
+    // a second the box says so.
+    const fw::LongWork work([this] { return CDlgLoading::ForWork(this, theApp.m_Multilingual.Dialog(15)); });
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
@@ -659,6 +681,7 @@ bool CMainFrame::writeProjectFiles(QString* failedFile, int* reason)
     QStringList failed;
     QList<int> reasons;
     const auto write = [&](const QString& file, const std::function<bool()>& work) {
+        fw::WorkPoint();
         fw::FileFailureCapture failure;
         if (work())
             return;

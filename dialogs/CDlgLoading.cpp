@@ -1,6 +1,7 @@
 #include "dialogs/CDlgLoading.h"
 
 #include "app/core/TextTable.h"
+#include "fw/base/WorkPoint.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,12 +31,23 @@ CDlgLoading::CDlgLoading(QWidget* parent)
     layout->addWidget(m_wndProgress);
 }
 
+CDlgLoading* CDlgLoading::ForWork(QWidget* parent, const QString& title)
+{
+    auto* box = new CDlgLoading(parent);
+    box->setWindowTitle(title);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("LoadingTitle")))
+        label->setText(title);
+    box->m_wndProgress->setRange(0, 0);
+    return box;
+}
+
 int CDlgLoading::CountFiles(const QString& folder)
 {
     const QDir dir(folder);
     int count = 0;
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        fw::WorkPoint();
         if (entry.isDir() && !entry.isSymLink()) {
             if (entry.fileName() != QLatin1String("Output"))
                 count += CountFiles(entry.filePath());

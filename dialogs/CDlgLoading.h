@@ -14,6 +14,10 @@ class CDlgLoading : public QDialog {
 public:
     explicit CDlgLoading(QWidget* parent = nullptr);
 
+    // The box of long work on the window's thread (fw::LongWork), reading
+    // `title`; its bar is busy unless the work counts.
+    static CDlgLoading* ForWork(QWidget* parent, const QString& title);
+
     // 1 when both are folders and the source holds more than ten files
     // (then the box is worth running), else 0.
     int InitCopyProgress(const QString& source, const QString& destination);

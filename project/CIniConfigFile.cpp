@@ -1,5 +1,6 @@
 #include "project/CIniConfigFile.h"
 
+#include "fw/base/WorkPoint.h"
 #include "fw/files/IniFile.h"
 
 #include <QFileInfo>
@@ -28,8 +29,11 @@ CIniConfigFile::CIniConfigFile(const QString& path) : m_strPath(path) {}
 
 CIniConfigFile::~CIniConfigFile() = default;
 
+// Each value is read from the file as the profile functions read it: on a
+// slow disk a long read, between which the window is served.
 QString CIniConfigFile::GetString(const QString& section, const QString& key, const QString& defaultValue) const
 {
+    fw::WorkPoint();
     return cutToBuffer(fw::ReadProfileString(m_strPath, section, key, defaultValue));
 }
 
@@ -40,6 +44,7 @@ int CIniConfigFile::WriteString(const QString& section, const QString& key, cons
 
 unsigned int CIniConfigFile::GetInt(const QString& section, const QString& key, int defaultValue) const
 {
+    fw::WorkPoint();
     return fw::ReadProfileInt(m_strPath, section, key, defaultValue);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/CMainWindowLink.h"
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileCompare.h"
 #include "fw/files/FileFailure.h"
@@ -131,6 +132,7 @@ PlanListing listForPlan(const QString& folder, bool states)
         return out;
     }
     while (const dirent* entry = ::readdir(dir)) {
+        fw::WorkPoint();
         const QByteArray native(entry->d_name);
         if (native == "." || native == "..")
             continue;
@@ -544,6 +546,7 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
 {
     bool ok = true;
     for (const QString& name : fw::ListFolder(folder, fw::ListAll)) {
+        fw::WorkPoint();
         const QString path = folder + name;
         if (name.startsWith(kKeptPrefix) || (depth == 0 && name == kSaveMarkName))
             continue; // kept for the user, or the mark of the last save
@@ -616,6 +619,7 @@ void dropEqualFiles(Copies& copies)
     const auto work = [&] {
         fw::FileComparer comparer;
         for (qsizetype k = next++; k < pairs.size(); k = next++) {
+            fw::WorkPoint();
             const auto& c = copies[pairs[k]];
             equal[size_t(pairs[k])] = char(comparer.Same(c.from, c.to));
         }
@@ -777,6 +781,7 @@ int CProjectFileSync::FilesEqual(const QString& a, const QString& b) { return fw
 
 bool CProjectFileSync::step(Step what, int& number)
 {
+    fw::WorkPoint();
     ++number;
     return !m_stepHook || m_stepHook(what, number);
 }
@@ -884,6 +889,7 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     std::mutex poolLock;
     std::vector<std::unique_ptr<fw::NewFileCopier>> pool;
     const auto stageFile = [&](int i) {
+        fw::WorkPoint();
         const Plan::Copy& c = p.copies[i];
         if (c.folder)
             return;
@@ -923,6 +929,7 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     QSet<QString> parents;
     fw::NewFileCopier copier(kStagedWithout);
     for (qsizetype i = 0; i < p.copies.size(); ++i) {
+        fw::WorkPoint();
         const Plan::Copy& c = p.copies[i];
         bool ok;
         if (c.folder) {

@@ -8,6 +8,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
@@ -88,6 +89,7 @@ bool CProjectManager::compilePageTable(CPagesTable& table, const QString& folder
             names.push_back(entry->GetName());
     bool ok = true;
     for (const QString& name : names) {
+        fw::WorkPoint();
         const CUnit* entry = table.GetPages().FindByName(name);
         if (entry && !compilePageFile(*entry, folder, global))
             ok = false;

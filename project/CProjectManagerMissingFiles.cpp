@@ -9,6 +9,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "canvas/PageFile.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
@@ -167,8 +168,11 @@ void CProjectManager::reportCaseTwins()
     // Every reader takes the name as the project records it, else the first
     // in another case: the others of each group are named once, at the open.
     const QString project = GetProjectDir();
+    fw::WorkPoint();
     // The output is made anew by each compile.
-    for (const QStringList& group : fw::FindCaseTwins(project, {QStringLiteral("Output")})) {
+    const QList<QStringList> twins = fw::FindCaseTwins(project, {QStringLiteral("Output")});
+    fw::WorkPoint();
+    for (const QStringList& group : twins) {
         if (group.first().contains(QLatin1String(fw::kTransientPrefix)))
             continue;
         QStringList quoted;
@@ -265,6 +269,7 @@ QStringList CProjectManager::NamedFilesMissingFromWorkingCopy()
         return missing;
     const fw::FolderLookupScope lookups;
     for (const QString& relative : NamedFiles()) {
+        fw::WorkPoint();
         // In the copy as in the saved folder, in any case of its name.
         if (QFileInfo(fw::ResolvePath(project, relative)).isFile())
             continue;

@@ -12,6 +12,7 @@
 #include "app/core/TextTable.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
@@ -160,6 +161,7 @@ bool CProjectManager::SavePageDocuments(const QString& title)
     GetGlobalPagesDir();
     bool ok = true;
     for (CPageDocumentLink* d : OpenPageDocuments()) {
+        fw::WorkPoint();
         if (title.isEmpty()) {
             ok = d->SavePage() && ok;
         } else if (d->GetTitle() == title) {

@@ -7,6 +7,7 @@
 #include "app/core/CMainWindowLink.h"
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
@@ -852,8 +853,10 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     else
         m_strLoadError = FailureReasonText(fw::ReadFailureReason(file));
     if (f.isOpen()) {
+        fw::WorkPoint();
         CArchive ar(bytes, 0);
         Serialize(ar);
+        fw::WorkPoint();
     } else {
         m_bFileAccepted = 0;
         m_bLoadRefused = false;
@@ -871,7 +874,9 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
     }
     m_bLoaded = 1;
     reportMissingFiles(takenBackFrom);
+    fw::WorkPoint();
     RecoverOutput();
+    fw::WorkPoint();
     return true;
 }
 
@@ -933,6 +938,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     copier.join();
     // Fresh still when the copy gets its name, whose own note follows.
     stagingNote.Stop(false);
+    fw::WorkPoint();
     ReportLeftOutLinks(copied);
     // The mark is the saved folder's own: the copy keeps none of it.
     QFile::remove(staging + u'/' + kSaveMarkName);
@@ -1039,6 +1045,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         if (QFileInfo(mirror).isDir() && mirrorLock.Lock(mirror))
             CProjectFileSync::RecoverFolder(mirror, CProjectFileSync::Staging::SecondNames);
     }
+    fw::WorkPoint();
 
     const unsigned v = ReadProjectFileVersion(path);
     if (v != 0 && v != stamp::kCurrent) {
@@ -1093,8 +1100,10 @@ void CProjectManager::forEachPageEntry(const std::function<void(const CUnit&, co
         QString folder;
     } tables[] = {{&m_pageTable, GetPagesDir()}, {&m_globalPageTable, GetGlobalPagesDir()}};
     for (const auto& t : tables)
-        for (const CUnit* entry : t.table->GetPages().GetList())
+        for (const CUnit* entry : t.table->GetPages().GetList()) {
+            fw::WorkPoint();
             visit(*entry, fw::ResolvePath(t.folder, entry->GetFileName()));
+        }
 }
 
 bool CProjectManager::SaveProjectFile(QString* error)

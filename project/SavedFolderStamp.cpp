@@ -1,5 +1,6 @@
 #include "project/SavedFolderStamp.h"
 
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/SmallFile.h"
 #include "project/CProjectFileSync.h"
@@ -70,6 +71,7 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const QByteArray& name : names) {
+        fw::WorkPoint();
         const QByteArray path = prefix + name;
         const QByteArray* staged = overlay ? overlay->StagedFor(path) : nullptr;
         const QByteArray& entryName = staged ? *staged : name;

@@ -7,6 +7,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "app/core/TextTable.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/xml/XmlNodeTree.h"
@@ -357,6 +358,7 @@ void CFileView::readTreeNode(QTreeWidgetItem* parent, const XmlNode& node, int l
         break;
     case NODE_LUA_FILE: m_bHasLuaFile = true; break;
     case NODE_PAGE:
+        fw::WorkPoint();
         // A file that cannot be looked at (a read error) is not lost: its
         // page stays, as the open's report of the page files said.
         if (const QString file = theApp.m_projectManager.PageFile(node.name);

@@ -5,6 +5,7 @@
 
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FolderListing.h"
 #include "fw/sys/ProgramFolder.h"
@@ -47,6 +48,7 @@ bool CFontLibrary::CompileFonts()
     for (const __Font_Library_Info& slot : m_moduleFontList) {
         if (!IsPlainFileName(slot.file) || slot.file == QLatin1String("NULL"))
             continue;
+        fw::WorkPoint();
         const QString target = output + QString::asprintf("f%04d.bin", slot.id);
         const QString source = FindFontFile(slot.file);
         if (!source.isEmpty())

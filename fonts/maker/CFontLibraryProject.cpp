@@ -7,6 +7,7 @@
 #include "app/core/OutputSink.h"
 #include "app/core/TextTable.h"
 #include "fonts/maker/CFontSettings.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileGroup.h"
@@ -309,7 +310,11 @@ bool CFontLibrary::ParseFontConfig(const QByteArray& bytes, QList<RefusedSlotNam
             CFontSettings settings;
             settings.dbcsWidthOn = 0;
             settings.dbcsWidth = 32;
-            if (!fontFolder.isEmpty())
+            // A free slot's widths are never used (the font table lists only
+            // slots in use, and a font made in it sets them): its settings
+            // file is not looked for, which on a slow disk costs a look-up
+            // for each of the 64 slots.
+            if (!fontFolder.isEmpty() && !text2.isEmpty())
                 ReadFontSettingsFile(fw::FileIn(fontFolder, SettingsFileName(id)), &settings);
             slot->dbcsWidthOn = static_cast<uint32_t>(settings.dbcsWidthOn);
             slot->dbcsWidth = static_cast<uint16_t>(settings.dbcsWidth);
@@ -388,7 +393,9 @@ void CFontLibrary::LoadProjectFonts()
     if (const auto* slot = FindModuleFontById(35); slot && slot->name.isEmpty())
         AssignModuleFont(35, QStringLiteral("32_ASCII_NewSong (16x32)"));
     PostMainWindowMessage(WM_FONT_LIST_CHANGED);
+    fw::WorkPoint();
     LoadFontData();
+    fw::WorkPoint();
     CheckExtFontFiles();
 }
 
@@ -579,8 +586,11 @@ void CFontLibrary::LoadFontData()
 
 void CFontLibrary::loadUserFontFiles(_FONT_Ext_File_Data& entry, const __Font_Library_Info& slot)
 {
+    // A free slot has no files to look for.
+    if (slot.name.isEmpty())
+        return;
     const QString folder = GetProjectFontFolder();
-    if (folder.isEmpty() || slot.name.isEmpty())
+    if (folder.isEmpty())
         return;
     // Each file under the name the folder has, in whatever case.
     if (slot.type == kFontKindUserHalf || slot.type == kFontKindUserBoth) {

@@ -1,6 +1,7 @@
 #include "fw/files/AtomicFile.h"
 
 #include "fw/base/LayerText.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/FileFailure.h"
 
 #include <QFile>
@@ -55,10 +56,25 @@ void observe(const char* event, const QByteArray& path)
         o(event, QFile::decodeName(path));
 }
 
+// A flush that may block for long (a whole disk's, or a big file's on a
+// slow one), made while the thread serves its window where long work runs
+// on it; errno as the flush left it.
+int servedFlush(int (*flush)(int), int fd)
+{
+    int result = 0;
+    int error = 0;
+    RunServed([&] {
+        result = flush(fd);
+        error = errno;
+    });
+    errno = error;
+    return result;
+}
+
 // fsync of an open file or folder, told to the observer.
 bool syncFd(int fd, const QByteArray& path)
 {
-    if (::fsync(fd) != 0)
+    if (servedFlush(::fsync, fd) != 0)
         return false;
     observe("sync", path);
     return true;
@@ -652,7 +668,7 @@ bool SyncPathsBelow(const QString& folder, const QStringList& paths)
         return SyncPaths(paths);
     const QByteArray native = QFile::encodeName(folder);
     Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::syncfs(fd.get()) != 0)
+    if (fd.get() < 0 || servedFlush(::syncfs, fd.get()) != 0)
         return false;
     for (const QString& path : paths)
         observe("sync", QFile::encodeName(path));
@@ -669,6 +685,7 @@ bool SyncPaths(const QStringList& paths)
     QList<Group> groups;
     bool ok = true;
     for (const QString& path : paths) {
+        WorkPoint();
         const QByteArray native = QFile::encodeName(path);
         struct stat st;
         if (::stat(native.constData(), &st) != 0) {
@@ -685,7 +702,7 @@ bool SyncPaths(const QStringList& paths)
     for (const Group& g : groups) {
         if (g.paths.size() >= kManyPaths) {
             Fd fd(::open(g.paths.front().constData(), O_RDONLY | O_CLOEXEC));
-            if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
+            if (fd.get() < 0 || servedFlush(::syncfs, fd.get()) != 0) {
                 ok = false;
                 continue;
             }
@@ -694,6 +711,7 @@ bool SyncPaths(const QStringList& paths)
             continue;
         }
         for (const QByteArray& path : g.paths) {
+            WorkPoint();
             Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
             ok = fd.get() >= 0 && syncFd(fd.get(), path) && ok;
         }

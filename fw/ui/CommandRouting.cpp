@@ -1,5 +1,7 @@
 #include "fw/ui/CommandRouting.h"
 
+#include "fw/ui/LongWork.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -132,7 +134,12 @@ void CCommandRouter::StartIdleUpdates(int milliseconds)
 {
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
-        connect(m_idleTimer, &QTimer::timeout, this, &CCommandRouter::UpdateAll);
+        // Not in the middle of long work: its commands' states are asked
+        // again when it is over.
+        connect(m_idleTimer, &QTimer::timeout, this, [this] {
+            if (!LongWork::UnderWay())
+                UpdateAll();
+        });
     }
     m_idleTimer->start(milliseconds);
 }

@@ -1,5 +1,7 @@
 #include "fw/ui/DialogHook.h"
 
+#include "fw/ui/LongWork.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -45,6 +47,7 @@ void SetDialogHook(DialogHook h) { hook() = std::move(h); }
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type)
 {
+    const LongWork::Aside asking;
     DialogRequest request = requestOf(DialogKind::MessageBox, caption);
     request.text = text;
     request.type = type;
@@ -77,6 +80,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, UIN
 
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& initialPath)
 {
+    const LongWork::Aside asking;
     DialogRequest request = requestOf(DialogKind::OpenFile, caption, initialPath);
     request.filter = filter;
     if (hook() || headless())
@@ -87,6 +91,7 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& initialPath)
 {
+    const LongWork::Aside asking;
     DialogRequest request = requestOf(DialogKind::OpenFiles, caption, initialPath);
     request.filter = filter;
     if (hook() || headless())
@@ -97,6 +102,7 @@ QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QStr
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& defaultExt,
                         const QString& initialPath)
 {
+    const LongWork::Aside asking;
     DialogRequest request = requestOf(DialogKind::SaveFile, caption, initialPath);
     request.filter = filter;
     request.defaultExt = defaultExt;
@@ -122,6 +128,7 @@ bool ShellOpen(const QString& path)
 
 QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& initialPath)
 {
+    const LongWork::Aside asking;
     if (hook() || headless())
         return ask(requestOf(DialogKind::Folder, caption, initialPath)).path;
     return QFileDialog::getExistingDirectory(parent, caption, initialPath);
@@ -129,6 +136,7 @@ QString BrowseForFolder(QWidget* parent, const QString& caption, const QString& 
 
 int DoModal(QDialog& dialog)
 {
+    const LongWork::Aside asking;
     DialogRequest request = requestOf(DialogKind::Modal, dialog.windowTitle());
     request.dialog = &dialog;
     if (hook() || headless())

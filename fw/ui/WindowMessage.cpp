@@ -1,5 +1,7 @@
 #include "fw/ui/WindowMessage.h"
 
+#include "fw/ui/HeldMessages.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace fw {
 
@@ -53,6 +56,16 @@ std::mutex g_windowsLock;
 std::unordered_map<WindowHandle, CMessageRelay*> g_windows;
 std::atomic<WindowHandle> g_nextHandle{1};
 
+struct HeldMessage {
+    WindowHandle window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::shared_ptr<Reply> reply;
+};
+thread_local bool t_holding = false;
+thread_local std::vector<HeldMessage> t_held;
+
 } // namespace
 
 // Receives the queued messages and the timers of one window in its thread.
@@ -69,6 +82,10 @@ public:
         if (e->type() != kMessageEvent)
             return QObject::event(e);
         auto* m = static_cast<MessageEvent*>(e);
+        if (t_holding) {
+            t_held.push_back({m_target->GetSafeHwnd(), m->m_message, m->m_wParam, m->m_lParam, std::move(m->m_reply)});
+            return true;
+        }
         const LRESULT result = m_target->WindowProc(m->m_message, m->m_wParam, m->m_lParam);
         if (m->m_reply)
             m->m_reply->answer(result);
@@ -156,6 +173,29 @@ LRESULT SendMessage(WindowHandle window, UINT message, WPARAM wParam, LPARAM lPa
         QCoreApplication::postEvent(relay, new MessageEvent(message, wParam, lParam, reply));
     }
     return answer.get();
+}
+
+void HoldWindowMessages(bool hold) { t_holding = hold; }
+
+void ReleaseHeldWindowMessages()
+{
+    // Nothing held: what is queued stays as it is.
+    if (t_held.empty())
+        return;
+    const bool holding = t_holding;
+    t_holding = true;
+    QCoreApplication::sendPostedEvents(nullptr, kMessageEvent);
+    t_holding = holding;
+    std::vector<HeldMessage> held;
+    held.swap(t_held);
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    for (HeldMessage& m : held) {
+        auto it = g_windows.find(m.window);
+        if (it != g_windows.end())
+            QCoreApplication::postEvent(it->second, new MessageEvent(m.message, m.wParam, m.lParam, std::move(m.reply)));
+        else if (m.reply)
+            m.reply->answer(0);
+    }
 }
 
 bool IsWindow(WindowHandle window)

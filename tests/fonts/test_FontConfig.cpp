@@ -8,6 +8,7 @@
 
 #include "ForgedGroup.h"
 #include "ForkKill.h"
+#include "SlowDiskCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -694,6 +695,63 @@ TEST_F(FontConfig, UserSlotDbcsWidthFromItsSettingsFile)
     fp.fonts.LoadProjectFonts();
     EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidthOn, 1u);
     EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidth, 20);
+}
+
+namespace {
+
+// The names of the calls made below a folder, from any thread.
+std::mutex g_touchedLock;
+QStringList g_touched;
+void noteTouched(const char* path)
+{
+    std::lock_guard<std::mutex> lock(g_touchedLock);
+    g_touched << QFile::decodeName(path);
+}
+
+} // namespace
+
+// A free user slot's settings file is not looked for: a load makes no
+// disk call for the settings of slots 161 to 223 when they are free, even
+// where such files lie in the font folder, and still reads slot 160's.
+TEST_F(FontConfig, FreeUserSlotsLookForNoSettingsFile)
+{
+    CFontSettings s;
+    s.dbcsWidthOn = 1;
+    s.dbcsWidth = 20;
+    for (int id = 160; id <= 223; ++id)
+        ASSERT_TRUE(WriteFontSettingsFile(fp.fontFolder() + QStringLiteral("%1.ini").arg(id), s));
+    ASSERT_TRUE(writeFile(configPath(), wholeConfiguration()));
+    g_touched.clear();
+    {
+        const testsupport::SlowDiskCalls watched(fp.fontFolder(), 1);
+        testsupport::SlowDiskCalls::Watch(&noteTouched);
+        fp.fonts.ReadFontConfig();
+        testsupport::SlowDiskCalls::Watch(nullptr);
+    }
+    std::lock_guard<std::mutex> lock(g_touchedLock);
+    ASSERT_FALSE(g_touched.isEmpty()) << "the font folder was not watched";
+    QStringList settings = g_touched.filter(QStringLiteral(".ini"));
+    settings.removeDuplicates();
+    EXPECT_EQ(settings, QStringList{fp.fontFolder() + QStringLiteral("160.ini")});
+    EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidthOn, 1u);
+    EXPECT_EQ(fp.fonts.FindUserFontSlotById(160)->dbcsWidth, 20);
+}
+
+// Nor are a free user slot's glyph files: with every user slot free, the
+// load of their glyphs makes no disk call in the project at all.
+TEST_F(FontConfig, FreeUserSlotsLookForNoGlyphFiles)
+{
+    CFontLibrary lib;
+    lib.SetProject(&fp.project);
+    ASSERT_FALSE(lib.GetProjectFontFolder().isEmpty());
+    long calls = 0;
+    {
+        const testsupport::SlowDiskCalls watched(fp.projectFolder(), 1);
+        lib.CheckExtFontFiles();
+        calls = testsupport::SlowDiskCalls::Calls();
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(lib.GetExtFontDataList().size(), lib.GetUserFontList().size());
 }
 
 TEST_F(FontConfig, DeletingFonts)

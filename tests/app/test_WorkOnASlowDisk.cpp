@@ -1,0 +1,188 @@
+// A project on a slow stick or share: each disk call takes 2 ms. The window
+// goes on serving its timers and repaints while an open reads the copy,
+// while Ctrl+S writes and while F7 compiles, a progress box shows once the
+// work has taken a second, and each command has still ended when it returns.
+#include "MainWindowTesting.h"
+#include "SavedProjectTesting.h"
+#include "SlowDiskCalls.h"
+
+#include "dialogs/CDlgLoading.h"
+#include "fw/ui/LongWork.h"
+
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace work_on_a_slow_disk_test {
+
+using namespace savedproject;
+
+namespace {
+
+constexpr int kDiskCallMicros = 2000;
+// The longest the window may go without serving a timer of its thread.
+constexpr qint64 kLongestGapMs = 250;
+constexpr int kPages = 26;
+
+size_t progressBoxesShown()
+{
+    size_t shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += dynamic_cast<CDlgLoading*>(w) && w->isVisible();
+    return shown;
+}
+
+// A timer of the window's thread, watched while a command runs: the
+// longest time between two of its ticks, and what the long work's box
+// showed meanwhile.
+struct WindowWatch {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 firstBox = -1;
+    qint64 lastBox = 0;         // start, or the last tick that saw a box
+    qint64 longestWithout = 0;  // the longest time without one
+    QList<int> barValues;
+    QTimer timer;
+
+    WindowWatch()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        longest = 0;
+        firstBox = -1;
+        lastBox = 0;
+        longestWithout = 0;
+        barValues.clear();
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    qint64 stop()
+    {
+        tick();
+        timer.stop();
+        return clock.elapsed();
+    }
+    void tick()
+    {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (QDialog* box = fw::LongWork::Box()) {
+            if (firstBox < 0)
+                firstBox = now;
+            if (auto* bar = box->findChild<QProgressBar*>())
+                barValues << (bar->maximum() == 0 ? -1 : bar->value());
+        }
+        // The open's copy shows a box of its own, after which the work's
+        // second starts again.
+        if (fw::LongWork::Box() || progressBoxesShown() > 0)
+            lastBox = now;
+        longestWithout = std::max(longestWithout, now - lastBox);
+    }
+};
+
+
+} // namespace
+
+TEST(WorkOnASlowDisk, TheWindowServesItsEventsWhileAnOpenASaveAndACompileRun)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    QuietCompile quiet;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    for (int i = 1; i < kPages; ++i)
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    frame->Router().Route(32945);
+    ASSERT_FALSE(openProject().m_bModified);
+    frame->Router().Route(33191);
+    ASSERT_FALSE(openProject().m_bLoaded);
+    const QString saved = f.work + "Demo/";
+    ASSERT_GT(CDlgLoading::CountFiles(saved), 30);
+    settle();
+    user.progressBoxes.clear();
+    user.log.clear();
+
+    struct Row {
+        const char* what;
+        std::function<void()> command;
+        std::function<bool()> done;
+        bool counts; // the box counts steps rather than being busy
+        bool takesLong; // well over a second on the slow disk
+    };
+    const Row rows[] = {
+        {"the open",
+         [&] {
+             user.openPaths = {saved + "Demo.vz9"};
+             frame->Router().Route(32792);
+         },
+         [] { return openProject().m_bLoaded != 0; }, false, true},
+        {"Ctrl+S of a change",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+             QCoreApplication::sendEvent(frame->m_wndFileView->Tree(), &key);
+         },
+         [] { return openProject().m_bLoaded && !openProject().m_bModified; }, false, true},
+        {"F7",
+         [&] { frame->Router().Route(33058); },
+         [&] {
+             return CommandsFixture::outputLines(*frame).contains("> SUCCESS:Compile Done") &&
+                    QFileInfo::exists(openProject().GetModuleOutputDir() + "PAGES.BIN");
+         },
+         true, false},
+    };
+    WindowWatch watch;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (openProject().m_bLoaded) {
+            // A change to save; the page it adds is written at once.
+            ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            frame->ClearOutput();
+        }
+        settle();
+        qint64 took = 0;
+        long calls = 0;
+        {
+            const testsupport::SlowDiskCalls slow(f.work, kDiskCallMicros);
+            watch.start();
+            row.command();
+            took = watch.stop();
+            calls = testsupport::SlowDiskCalls::Calls();
+        }
+        // The command has ended when it returns, and its box with it.
+        EXPECT_TRUE(row.done()) << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+        EXPECT_EQ(fw::LongWork::Box(), nullptr);
+        EXPECT_FALSE(fw::LongWork::UnderWay());
+        EXPECT_EQ(progressBoxesShown(), 0u) << "a box left after the command";
+        ASSERT_GT(calls, 0) << "the disk was not slowed";
+        EXPECT_LE(watch.longest, kLongestGapMs)
+            << "the window served no timer for " << watch.longest << " ms of " << took << " (" << calls
+            << " disk calls)";
+        // The box, never before the work has taken a second, and always
+        // once it has taken well more.
+        if (row.takesLong || took >= fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs) {
+            ASSERT_GE(took, fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs) << "the disk was not slowed";
+            EXPECT_GE(watch.firstBox, 0) << "no box in " << took << " ms";
+            EXPECT_LE(watch.longestWithout, fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs)
+                << "the window was without a box for long";
+        }
+        if (watch.firstBox < 0)
+            continue;
+        EXPECT_GE(watch.firstBox, fw::LongWork::kBoxAfterMs);
+        if (row.counts)
+            EXPECT_TRUE(std::adjacent_find(watch.barValues.begin(), watch.barValues.end(), std::less<int>()) !=
+                        watch.barValues.end())
+                << "the box's bar did not move";
+        else
+            EXPECT_EQ(watch.barValues.count(-1), watch.barValues.size()) << "the box's bar is not busy";
+    }
+}
+
+} // namespace work_on_a_slow_disk_test
