@@ -17,6 +17,7 @@
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -477,7 +478,14 @@ private:
     // The element's rectangle, keeping its size, moved onto the screen.
     void takeRectOnScreen(CRect r);
 
+    // The file `name` of `folder` as fw::FileIn finds it; within a paint,
+    // the path an earlier paint found under that very name while the
+    // picture cache still holds it as a file, so that a repaint looks up
+    // no file.
+    QString pictureFileIn(const QString& folder, const QString& name) const;
+
     CWorkArea* m_pParent = nullptr; // the page whose canvas shows the element
+    mutable QHash<QString, QString> m_pictureFiles; // folder, NUL, name: the path found as written
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;
