@@ -16,6 +16,7 @@
 #include "project/SavedFolderStamp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -653,9 +654,15 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries, F
 
 // Copies the file `from` into `folder` as `relative`, or, where that name
 // is taken, as "<stem> (2)<extension>" and on; the path the copy took, or
-// an empty one (the reason told to the thread's captures).
-QString keepCopyOf(const QString& from, const QString& folder, const QString& relative)
+// an empty one (the reason told to the thread's captures). A version kept
+// already (the bytes of the newest copy of that name) is not copied again:
+// its path is given, and *made (when given) is false. With
+// Durability::Deferred the caller makes the copy durable.
+QString keepCopyOf(const QString& from, const QString& folder, const QString& relative,
+                   fw::Durability durability = fw::Durability::Now, bool* made = nullptr)
 {
+    if (made)
+        *made = false;
     const QString target = folder + u'/' + relative;
     const QString parent = parentOf(target);
     if (!QDir().mkpath(parent)) {
@@ -667,15 +674,25 @@ QString keepCopyOf(const QString& from, const QString& folder, const QString& re
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
+    QString newest;
     for (int n = 1; n <= 1000; ++n) {
         const QString path = parent + u'/' + (n == 1 ? name : stem + QStringLiteral(" (%1)").arg(n) + extension);
-        if (entryExists(path))
+        if (entryExists(path)) {
+            newest = path;
             continue;
-        if (fw::CopyFileTo(from, path))
+        }
+        if (!newest.isEmpty() && fw::SameFileContents(from, newest))
+            return newest;
+        if (fw::CopyFileTo(from, path, nullptr, durability)) {
+            if (made)
+                *made = true;
             return path;
+        }
         if (!entryExists(path))
             return {};
     }
+    if (fw::SameFileContents(from, newest))
+        return newest;
     fw::NoteFileFailure(target, EEXIST);
     return {};
 }
@@ -1399,6 +1416,7 @@ void CProjectFileSync::clearStop()
     m_removedFiles.clear();
     m_kept.clear();
     m_keptAside.clear();
+    m_keptGrew = false;
     m_strNotReplaced.clear();
 }
 
@@ -1444,19 +1462,24 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     const QString saved = withoutSlash(p.root);
     const QString kept = KeptFolder(saved);
     // The copies and the folders that hold them are durable before the
-    // save replaces anything.
+    // save replaces anything: made durable together, at the end.
     QStringList made;
+    QStringList copies;
     const auto keep = [&](const QString& file) {
         const QString relative = file.mid(p.root.size());
         if (!m_keep->changedInSaved(relative))
             return true;
-        const QString copy = keepCopyOf(file, kept, relative);
+        bool copied = false;
+        const QString copy = keepCopyOf(file, kept, relative, fw::Durability::Deferred, &copied);
         if (copy.isEmpty()) {
             m_failed.append(kept + u'/' + relative);
             return false;
         }
-        for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
-            made << folder;
+        if (copied) {
+            copies << copy;
+            for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
+                made << folder;
+        }
         m_keptAside << GetProjectText(ProjectText::KeptAs, relative, copy);
         return true;
     };
@@ -1470,11 +1493,43 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
         return true;
     made.removeDuplicates();
     made << parentOf(kept);
-    if (!fw::SyncPaths(made)) {
+    if (!fw::SyncPaths(copies + made)) {
         failedAt(m_failed, kept, errno);
         return false;
     }
+    m_keptGrew = true;
     return true;
+}
+
+namespace {
+
+// The bytes the regular files below `folder` hold (links not followed).
+qint64 bytesBelow(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink())
+            total += info.size();
+    }
+    return total;
+}
+
+} // namespace
+
+void CProjectFileSync::tellKeptFolderSize(const QString& saved)
+{
+    if (!m_keptGrew)
+        return;
+    m_keptGrew = false;
+    const QString kept = KeptFolder(saved);
+    const qint64 bytes = bytesBelow(kept);
+    if (bytes < kKeptBytesWorthTelling)
+        return;
+    PrintOutput(GetProjectText(ProjectText::KeptFolderHolds, kept, QString::number(double(bytes) / 1e6, 'f', 1)));
 }
 
 bool CProjectFileSync::SavedFolderGone() const
@@ -1762,6 +1817,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     WriteSaveMark(saved, savedStamp);
     if (!m_keptAside.isEmpty())
         PrintOutput(GetProjectText(ProjectText::ChangedFilesKeptAside, saved, m_keptAside.join(QStringLiteral(", "))));
+    tellKeptFolderSize(saved);
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
