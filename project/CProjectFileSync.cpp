@@ -657,15 +657,24 @@ QByteArray stampAfter(const QString& root, const QList<JournalEntry>& entries, F
 // an empty one (the reason told to the thread's captures). A version kept
 // already (the bytes of the newest copy of that name) is not copied again:
 // its path is given, and *made (when given) is false. With
-// Durability::Deferred the caller makes the copy durable.
+// Durability::Deferred the caller makes the copy durable. `folders`, when
+// given, holds the folders made already for earlier copies, and takes the
+// one made for this. With `linkFirst`, for a file about to be replaced or
+// removed under its own name, the copy is a second name of the file where
+// its file system gives one (no bytes copied), else a copy.
 QString keepCopyOf(const QString& from, const QString& folder, const QString& relative,
-                   fw::Durability durability = fw::Durability::Now, bool* made = nullptr)
+                   fw::Durability durability = fw::Durability::Now, bool* made = nullptr,
+                   QSet<QString>* folders = nullptr, bool linkFirst = false)
 {
     if (made)
         *made = false;
     const QString target = folder + u'/' + relative;
     const QString parent = parentOf(target);
-    if (!QDir().mkpath(parent)) {
+    if (folders && folders->contains(parent)) {
+    } else if (QDir().mkpath(parent)) {
+        if (folders)
+            folders->insert(parent);
+    } else {
         const int why = whyNotAFolderToUse(parent, true);
         fw::NoteFileFailure(parent, why ? why : fw::kReasonNotAFolder);
         return {};
@@ -683,6 +692,13 @@ QString keepCopyOf(const QString& from, const QString& folder, const QString& re
         }
         if (!newest.isEmpty() && fw::SameFileContents(from, newest))
             return newest;
+        struct stat st;
+        if (linkFirst && ::lstat(QFile::encodeName(from).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            fw::LinkFileTo(from, path)) {
+            if (made)
+                *made = true;
+            return path;
+        }
         if (fw::CopyFileTo(from, path, nullptr, durability)) {
             if (made)
                 *made = true;
@@ -1465,12 +1481,15 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     // save replaces anything: made durable together, at the end.
     QStringList made;
     QStringList copies;
+    QSet<QString> folders;
     const auto keep = [&](const QString& file) {
         const QString relative = file.mid(p.root.size());
         if (!m_keep->changedInSaved(relative))
             return true;
         bool copied = false;
-        const QString copy = keepCopyOf(file, kept, relative, fw::Durability::Deferred, &copied);
+        // The save gives the saved folder's name another file (or none):
+        // this one can stay as it is under a name in the kept folder.
+        const QString copy = keepCopyOf(file, kept, relative, fw::Durability::Deferred, &copied, &folders, true);
         if (copy.isEmpty()) {
             m_failed.append(kept + u'/' + relative);
             return false;
@@ -1492,8 +1511,10 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     if (made.isEmpty())
         return true;
     made.removeDuplicates();
-    made << parentOf(kept);
-    if (!fw::SyncPaths(copies + made)) {
+    // All below the kept folder, which this save made or found there: one
+    // flush of its file system where they are many; its own entry in the
+    // folder beside it too.
+    if (!fw::SyncPathsBelow(kept, copies + made) || !fw::SyncPaths({parentOf(kept)})) {
         failedAt(m_failed, kept, errno);
         return false;
     }

@@ -4,6 +4,10 @@
 // canvas), against a reference that composes the same boxes with a bare
 // painter loop, one after the other in every iteration of the same run.
 //
+// BM_IconPageRepaint: the same repaint of a page of 500 static icons,
+// against a bare painter loop that paints the same decoded icons at the
+// same places. Goal: at most 1.25 times.
+//
 //   bench_canvas [benchmark flags]
 #include "bench/BenchPage.h"
 #include "bench/BenchReport.h"
@@ -13,6 +17,8 @@
 #include "page/CPageServices.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -130,6 +136,109 @@ void BM_CanvasRepaint(benchmark::State& state)
 }
 
 BENCHMARK(BM_CanvasRepaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kIcons = 16;
+constexpr int kIconWidth = 48;
+constexpr int kIconHeight = 32;
+
+CRect iconRect(int i)
+{
+    const int x = (i * 37) % (kWidth - kIconWidth);
+    const int y = (i * 53) % (kHeight - kIconHeight);
+    return CRect(x, y, x + kIconWidth, y + kIconHeight);
+}
+
+// The screen, and icon pictures "DI%04d" in a temporary folder.
+struct IconScreen : benchpage::Screen {
+    QTemporaryDir dir;
+    IconScreen() : Screen(kWidth, kHeight)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Icons"));
+        for (int id = 0; id < kIcons; ++id) {
+            QImage icon(kIconWidth, kIconHeight, QImage::Format_RGB32);
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    icon.setPixel(x, y, qRgb(x * 5 + id * 13, y * 7 + id * 3, (x ^ y) * 4 + id));
+            icon.save(GetIconsDir() + QString::asprintf("DI%04d.bmp", id), "BMP");
+        }
+    }
+    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
+    QString GetIconFileName(const QString& name) const override
+    {
+        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
+    }
+    int GetIconIdByName(const QString&, const QString& icon) const override
+    {
+        return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
+    }
+    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
+};
+
+// Each iteration: a page of 500 static icons invalidated whole and shown
+// as the canvas shows it, then the reference: the same decoded icons
+// painted at the same places by a bare painter loop over the background
+// colour, and the same one stretch onto the view.
+void BM_IconPageRepaint(benchmark::State& state)
+{
+    static IconScreen screen;
+    SetPageServices(&screen);
+    static Canvas canvas;
+    CWorkArea area;
+    area.m_bkgColor = 0xFFFFFF;
+    std::vector<QImage> icons;
+    for (int id = 0; id < kIcons; ++id)
+        icons.push_back(QImage(screen.GetIconsDir() + QString::asprintf("DI%04d.bmp", id)).convertToFormat(QImage::Format_RGB32));
+    for (int i = 0; i < kElements; ++i) {
+        auto* e = new CPageElement;
+        e->m_elementType = kTypeStaticIcon;
+        e->InitDefaultNames();
+        e->m_elementID = i;
+        e->m_rect = iconRect(i);
+        e->m_strIcon = QString::asprintf("DI%04d", i % kIcons);
+        e->m_bShowImage = 1;
+        e->m_bTransBkg = 0;
+        area.m_elementTable.GetElementList().append(e);
+    }
+    area.AttachToView(&canvas);
+    {
+        // The first paint decodes the icons, as the page's first showing does.
+        QPainter view(&viewImage());
+        area.PaintCanvas(view, area.m_rectCanvas);
+    }
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    benchreport::Pair times;
+    for (auto _ : state) {
+        benchreport::Stopwatch t;
+        area.InvalidateAll();
+        {
+            QPainter view(&viewImage());
+            area.PaintCanvas(view, area.m_rectCanvas);
+        }
+        benchmark::DoNotOptimize(viewImage().constBits());
+        const benchreport::Lap ours = t.Next();
+        {
+            QPainter p(&page);
+            p.fillRect(page.rect(), Qt::white);
+            for (int i = 0; i < kElements; ++i) {
+                const CRect r = iconRect(i);
+                p.drawImage(r.left, r.top, icons[size_t(i % kIcons)]);
+            }
+        }
+        {
+            QPainter view(&viewImage());
+            view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            view.drawImage(QRect(0, 0, kWidth, kHeight), page);
+        }
+        benchmark::DoNotOptimize(viewImage().constBits());
+        times.Add(ours, t.Next());
+    }
+    benchreport::Report(state, times, "the same decoded icons painted at the same places by a bare painter loop",
+                        "the reference", 1.25);
+    area.DetachView();
+    SetPageServices(nullptr);
+}
+
+BENCHMARK(BM_IconPageRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
