@@ -79,23 +79,9 @@ QByteArray sixteenBitPictureBytes(int seed)
 {
     const QByteArray wide = pictureBytes(seed);
     const int wideRow = benchbitmap::RowBytes(kWidth);
-    const int rowBytes = (kWidth * 2 + 3) / 4 * 4;
-    QByteArray b(66 + rowBytes * kHeight, '\0');
+    const int rowBytes = benchbitmap::RowBytes(kWidth, 16);
+    QByteArray b = benchbitmap::Blank16BitBmp565(kWidth, kHeight);
     auto* p = reinterpret_cast<uchar*>(b.data());
-    p[0] = 'B';
-    p[1] = 'M';
-    qToLittleEndian<quint32>(quint32(b.size()), p + 2);
-    qToLittleEndian<quint32>(66, p + 10);
-    qToLittleEndian<quint32>(40, p + 14);
-    qToLittleEndian<qint32>(kWidth, p + 18);
-    qToLittleEndian<qint32>(kHeight, p + 22);
-    qToLittleEndian<quint16>(1, p + 26);
-    qToLittleEndian<quint16>(16, p + 28);
-    qToLittleEndian<quint32>(3, p + 30);
-    qToLittleEndian<quint32>(quint32(rowBytes * kHeight), p + 34);
-    qToLittleEndian<quint32>(0xF800, p + 54);
-    qToLittleEndian<quint32>(0x07E0, p + 58);
-    qToLittleEndian<quint32>(0x001F, p + 62);
     const auto* in = reinterpret_cast<const uchar*>(wide.constData()) + 54;
     for (int r = 0; r < kHeight; ++r)
         for (int x = 0; x < kWidth; ++x) {

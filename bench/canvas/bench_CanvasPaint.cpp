@@ -17,8 +17,6 @@
 #include "page/CPageServices.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +44,27 @@ QImage& viewImage()
 {
     static QImage view(kWidth, kHeight, QImage::Format_RGB32);
     return view;
+}
+
+// The whole page composed again and shown on the view, as the canvas
+// shows it (a paint with nothing changed would compose nothing).
+void repaintWhole(CWorkArea& area)
+{
+    area.InvalidateAll();
+    {
+        QPainter view(&viewImage());
+        area.PaintCanvas(view, area.m_rectCanvas);
+    }
+    benchmark::DoNotOptimize(viewImage().constBits());
+}
+
+// A reference's one stretch of its page onto the view.
+void stretchOntoView(const QImage& page)
+{
+    QPainter view(&viewImage());
+    view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    view.drawImage(QRect(0, 0, kWidth, kHeight), page);
+    benchmark::DoNotOptimize(viewImage().constBits());
 }
 
 // The reference's boxes: a box of the element's colour with its caption,
@@ -90,10 +109,7 @@ void referenceFrame(QImage& page, const std::vector<QImage>& boxes)
             }
         }
     }
-    QPainter view(&viewImage());
-    view.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    view.drawImage(QRect(0, 0, kWidth, kHeight), page);
-    benchmark::DoNotOptimize(viewImage().constBits());
+    stretchOntoView(page);
 }
 
 // Each iteration: the page invalidated whole and shown as the canvas
@@ -118,14 +134,7 @@ void BM_CanvasRepaint(benchmark::State& state)
     benchreport::Pair times;
     for (auto _ : state) {
         benchreport::Stopwatch t;
-        // The whole page composed again, as the reference does (a paint
-        // with nothing changed would compose nothing).
-        area.InvalidateAll();
-        {
-            QPainter view(&viewImage());
-            area.PaintCanvas(view, area.m_rectCanvas);
-        }
-        benchmark::DoNotOptimize(viewImage().constBits());
+        repaintWhole(area);
         const benchreport::Lap ours = t.Next();
         referenceFrame(page, boxes);
         times.Add(ours, t.Next());
@@ -148,46 +157,20 @@ CRect iconRect(int i)
     return CRect(x, y, x + kIconWidth, y + kIconHeight);
 }
 
-// The screen, and icon pictures "DI%04d" in a temporary folder.
-struct IconScreen : benchpage::Screen {
-    QTemporaryDir dir;
-    IconScreen() : Screen(kWidth, kHeight)
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("Icons"));
-        for (int id = 0; id < kIcons; ++id) {
-            QImage icon(kIconWidth, kIconHeight, QImage::Format_RGB32);
-            for (int y = 0; y < icon.height(); ++y)
-                for (int x = 0; x < icon.width(); ++x)
-                    icon.setPixel(x, y, qRgb(x * 5 + id * 13, y * 7 + id * 3, (x ^ y) * 4 + id));
-            icon.save(GetIconsDir() + QString::asprintf("DI%04d.bmp", id), "BMP");
-        }
-    }
-    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
-    QString GetIconFileName(const QString& name) const override
-    {
-        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
-    }
-    int GetIconIdByName(const QString&, const QString& icon) const override
-    {
-        return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
-    }
-    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
-};
-
 // Each iteration: a page of 500 static icons invalidated whole and shown
 // as the canvas shows it, then the reference: the same decoded icons
 // painted at the same places by a bare painter loop over the background
 // colour, and the same one stretch onto the view.
 void BM_IconPageRepaint(benchmark::State& state)
 {
-    static IconScreen screen;
+    static benchpage::IconScreen screen(kWidth, kHeight, kIcons, QSize(kIconWidth, kIconHeight));
     SetPageServices(&screen);
     static Canvas canvas;
     CWorkArea area;
     area.m_bkgColor = 0xFFFFFF;
     std::vector<QImage> icons;
     for (int id = 0; id < kIcons; ++id)
-        icons.push_back(QImage(screen.GetIconsDir() + QString::asprintf("DI%04d.bmp", id)).convertToFormat(QImage::Format_RGB32));
+        icons.push_back(QImage(screen.IconFile(id)).convertToFormat(QImage::Format_RGB32));
     for (int i = 0; i < kElements; ++i) {
         auto* e = new CPageElement;
         e->m_elementType = kTypeStaticIcon;
@@ -209,12 +192,7 @@ void BM_IconPageRepaint(benchmark::State& state)
     benchreport::Pair times;
     for (auto _ : state) {
         benchreport::Stopwatch t;
-        area.InvalidateAll();
-        {
-            QPainter view(&viewImage());
-            area.PaintCanvas(view, area.m_rectCanvas);
-        }
-        benchmark::DoNotOptimize(viewImage().constBits());
+        repaintWhole(area);
         const benchreport::Lap ours = t.Next();
         {
             QPainter p(&page);
@@ -224,12 +202,7 @@ void BM_IconPageRepaint(benchmark::State& state)
                 p.drawImage(r.left, r.top, icons[size_t(i % kIcons)]);
             }
         }
-        {
-            QPainter view(&viewImage());
-            view.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            view.drawImage(QRect(0, 0, kWidth, kHeight), page);
-        }
-        benchmark::DoNotOptimize(viewImage().constBits());
+        stretchOntoView(page);
         times.Add(ours, t.Next());
     }
     benchreport::Report(state, times, "the same decoded icons painted at the same places by a bare painter loop",

@@ -1,4 +1,5 @@
-// Saving a project of 200 pages and 2000 resource files (the project file,
+// Saving a project of 200 pages and 2000 resource files (and of 800 and
+// 8000, to see how it grows; the project file,
 // then the mirror ".bak" and the saved folder brought up to date, durable
 // and crash-safe), with nothing changed and with every file changed,
 // beside `cp -r` of the saved folder followed by `sync -f` of the copy (the
@@ -27,27 +28,35 @@ namespace {
 
 using namespace benchproject;
 
+// Each file of `folder` (and below it, with `below`) gets other bytes of
+// the same length, its first byte `mark`.
+bool changeFiles(const QString& folder, int mark, bool below)
+{
+    QDirIterator it(folder, QDir::Files, below ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = f.readAll();
+        if (bytes.isEmpty())
+            continue;
+        bytes[0] = static_cast<char>(mark);
+        f.seek(0);
+        if (f.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
 // Every file of the working copy's pages and resource folders gets other
 // bytes of the same length.
 bool changeEveryFile(CProjectManager& p, int round)
 {
     QStringList folders = resourceFolders(p);
     folders << p.GetPagesDir();
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadWrite))
-                return false;
-            QByteArray bytes = f.readAll();
-            if (bytes.isEmpty())
-                continue;
-            bytes[0] = static_cast<char>(round);
-            f.seek(0);
-            if (f.write(bytes) != bytes.size())
-                return false;
-        }
-    }
+    for (const QString& folder : folders)
+        if (!changeFiles(folder, round, true))
+            return false;
     return true;
 }
 
@@ -107,7 +116,9 @@ bool openAndSaveOnce(benchmark::State& state, const SavedProject& project, CProj
 
 void saveAgainstCopy(benchmark::State& state, bool changeAll)
 {
-    SavedProject project;
+    // 10 resource files a page, as the 200 pages' 2000.
+    const int pages = static_cast<int>(state.range(0));
+    SavedProject project(pages, 10 * pages);
     CProjectManager& p = theApp.m_projectManager;
     CProjectFileSync sync(&p);
     if (!openAndSaveOnce(state, project, p, sync))
@@ -244,26 +255,6 @@ void BM_SaveRightAfterASave(benchmark::State& state)
     state.counters["pending_at_next_save"] = pendingAtStart / static_cast<double>(state.iterations());
 }
 
-// Each page file of `folder` (a project's Resource/Pages) gets other bytes
-// of the same length, its first byte `mark`.
-bool changePages(const QString& folder, int mark)
-{
-    QDirIterator it(folder, QDir::Files);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadWrite))
-            return false;
-        QByteArray bytes = f.readAll();
-        if (bytes.isEmpty())
-            continue;
-        bytes[0] = static_cast<char>(mark);
-        f.seek(0);
-        if (f.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
-}
-
 // A save over 800 page files that another program changed in the saved
 // folder while the editor changed them too: the save that finds them
 // changed, then the save answered "No" (the editor's versions saved, each
@@ -286,7 +277,7 @@ void BM_SaveAnsweredNoAgainstTheSameSave(benchmark::State& state)
     int round = 1;
     for (auto _ : state) {
         // Theirs and the editor's.
-        if (!changePages(p.GetPagesDir(), round++) || !changePages(savedPages, 200 + round % 50)) {
+        if (!changeFiles(p.GetPagesDir(), round++, false) || !changeFiles(savedPages, 200 + round % 50, false)) {
             state.SkipWithError("the files could not be changed");
             return;
         }
@@ -310,7 +301,7 @@ void BM_SaveAnsweredNoAgainstTheSameSave(benchmark::State& state)
         }
         QDir(kept).removeRecursively();
         // The editor's changes alone.
-        if (!changePages(p.GetPagesDir(), round++)) {
+        if (!changeFiles(p.GetPagesDir(), round++, false)) {
             state.SkipWithError("the files could not be changed");
             return;
         }
@@ -337,6 +328,6 @@ void BM_SaveAnsweredNoAgainstTheSameSave(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SaveAnsweredNoAgainstTheSameSave)->Arg(800)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveNothingChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveEveryFileChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNothingChangedAgainstCopy)->Arg(200)->Arg(800)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEveryFileChangedAgainstCopy)->Arg(200)->Arg(800)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRightAfterASave)->Arg(100)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
