@@ -17,7 +17,6 @@
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -28,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using COLORREF = uint32_t; // 0x00BBGGRR
 
@@ -485,7 +485,11 @@ private:
     QString pictureFileIn(const QString& folder, const QString& name) const;
 
     CWorkArea* m_pParent = nullptr; // the page whose canvas shows the element
-    mutable QHash<QString, QString> m_pictureFiles; // folder, NUL, name: the path found as written
+    // What pictureFileIn found under the names asked for.
+    struct PictureFile {
+        QString folder, name, path;
+    };
+    mutable std::vector<PictureFile> m_pictureFiles;
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;

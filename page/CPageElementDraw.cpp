@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -131,24 +132,24 @@ QString CPageElement::pictureFileIn(const QString& folder, const QString& name) 
 {
     if (!fw::gfx::InPictureCachePass())
         return fw::FileIn(folder, name);
-    const QString key = folder + QChar(0) + name;
-    const auto kept = m_pictureFiles.constFind(key);
-    if (kept != m_pictureFiles.constEnd() && fw::gfx::CachedPictureFileChecked(kept.value()))
-        return kept.value();
+    const auto kept = std::find_if(m_pictureFiles.begin(), m_pictureFiles.end(),
+                                   [&](const PictureFile& f) { return f.name == name && f.folder == folder; });
+    if (kept != m_pictureFiles.end() && fw::gfx::CachedPictureFileChecked(kept->path))
+        return kept->path;
     bool found = false;
     const QString path = folder.isEmpty() ? name : fw::ResolvePath(folder, name, &found);
     // Only a file found under the very name it was asked for is kept: that
     // name finds it for as long as it is there, while one in another case
     // gives way to a file made under the name asked for.
     const QString asWritten = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (kept != m_pictureFiles.end())
+        m_pictureFiles.erase(kept);
     // A few pictures an element shows (a Decimal Icon's digits at most).
-    constexpr qsizetype kMostKept = 32;
+    constexpr size_t kMostKept = 32;
     if (m_pictureFiles.size() >= kMostKept)
         m_pictureFiles.clear();
     if (found && path == asWritten)
-        m_pictureFiles.insert(key, path);
-    else
-        m_pictureFiles.remove(key);
+        m_pictureFiles.push_back(PictureFile{folder, name, path});
     return path;
 }
 
