@@ -1,12 +1,16 @@
 #pragma once
-// What the page benchmarks share: a screen of a set size, a canvas and a
-// main window that do nothing with what they are told, and the main of a
-// benchmark program that paints offscreen.
+// What the page benchmarks share: a screen of a set size (with icon
+// pictures or without), a canvas and a main window that do nothing with
+// what they are told, and the main of a benchmark program that paints
+// offscreen.
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
 #include "page/CPageServices.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,34 @@ struct Screen : CPageServices {
     Screen(int width, int height) : w(width), h(height) {}
     int ScreenWidth() const override { return w; }
     int ScreenHeight() const override { return h; }
+};
+
+// The screen, and `count` icon pictures "DI%04d" of `iconSize` in a
+// temporary folder, each of its own colours.
+struct IconScreen : Screen {
+    QTemporaryDir dir;
+    IconScreen(int width, int height, int count, QSize iconSize = QSize(48, 32)) : Screen(width, height)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Icons"));
+        for (int id = 0; id < count; ++id) {
+            QImage icon(iconSize, QImage::Format_RGB32);
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    icon.setPixel(x, y, qRgb(x * 5 + id * 13, y * 7 + id * 3, (x ^ y) * 4 + id));
+            icon.save(IconFile(id), "BMP");
+        }
+    }
+    QString IconFile(int id) const { return GetIconsDir() + QString::asprintf("DI%04d.bmp", id); }
+    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
+    QString GetIconFileName(const QString& name) const override
+    {
+        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
+    }
+    int GetIconIdByName(const QString&, const QString& icon) const override
+    {
+        return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
+    }
+    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
 };
 
 struct Canvas : CCanvasWindow {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using COLORREF = uint32_t; // 0x00BBGGRR
 
@@ -477,7 +478,18 @@ private:
     // The element's rectangle, keeping its size, moved onto the screen.
     void takeRectOnScreen(CRect r);
 
+    // The file `name` of `folder` as fw::FileIn finds it; within a paint,
+    // the path an earlier paint found under that very name while the
+    // picture cache still holds it as a file, so that a repaint looks up
+    // no file.
+    QString pictureFileIn(const QString& folder, const QString& name) const;
+
     CWorkArea* m_pParent = nullptr; // the page whose canvas shows the element
+    // What pictureFileIn found under the names asked for.
+    struct PictureFile {
+        QString folder, name, path;
+    };
+    mutable std::vector<PictureFile> m_pictureFiles;
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;

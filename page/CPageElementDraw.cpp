@@ -11,6 +11,7 @@
 #include "canvas/CWorkArea.h"
 #include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
+#include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
 #include "page/CPageServices.h"
 #include "page/ElementDrawContext.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -126,8 +128,34 @@ const QImage& CPageElement::qrPicture()
     return m_qrPicture;
 }
 
+QString CPageElement::pictureFileIn(const QString& folder, const QString& name) const
+{
+    if (!fw::gfx::InPictureCachePass())
+        return fw::FileIn(folder, name);
+    const auto kept = std::find_if(m_pictureFiles.begin(), m_pictureFiles.end(),
+                                   [&](const PictureFile& f) { return f.name == name && f.folder == folder; });
+    if (kept != m_pictureFiles.end() && fw::gfx::CachedPictureFileChecked(kept->path))
+        return kept->path;
+    bool found = false;
+    const QString path = folder.isEmpty() ? name : fw::ResolvePath(folder, name, &found);
+    // Only a file found under the very name it was asked for is kept: that
+    // name finds it for as long as it is there, while one in another case
+    // gives way to a file made under the name asked for.
+    const QString asWritten = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (kept != m_pictureFiles.end())
+        m_pictureFiles.erase(kept);
+    // A few pictures an element shows (a Decimal Icon's digits at most).
+    constexpr size_t kMostKept = 32;
+    if (m_pictureFiles.size() >= kMostKept)
+        m_pictureFiles.clear();
+    if (found && path == asWritten)
+        m_pictureFiles.push_back(PictureFile{folder, name, path});
+    return path;
+}
+
 void CPageElement::DropDrawingCaches()
 {
+    m_pictureFiles.clear();
     m_placeholder = QImage();
     m_placeholderText.clear();
     m_memCanvas = QImage();
@@ -160,28 +188,26 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
     if (m_strIcon.isEmpty() || m_strIcon == UiTexts().Grid(5))
         m_strIcon = QStringLiteral("None");
     m_dibDC.CreateDib(m_rect);
-    if (noLibrary(m_strIconLibrary)) {
-        ctx.iconFolder = services.GetIconsDir();
-        const QString file = services.GetIconFileName(m_strIcon);
-        ctx.iconPath = file.isEmpty() ? ctx.iconFolder : fw::FileIn(ctx.iconFolder, file + QStringLiteral(".bmp"));
-    } else {
-        ctx.iconFolder = fw::FileIn(services.GetIconLibraryDir(), m_strIconLibrary) + QLatin1Char('/');
-        ctx.iconPath = fw::FileIn(ctx.iconFolder, m_strIcon);
-    }
     m_nPreviewValue = StrToL(m_elementName, 10);
-    {
-        const QString file = isSet(m_strTitle) ? services.GetIconFileName(m_strTitle) : QString();
-        ctx.secondIconPath =
-            file.isEmpty() ? ctx.iconFolder : fw::FileIn(ctx.iconFolder, file + QStringLiteral(".bmp"));
-    }
 
-    // Nothing of the element lies in the part of the page being painted.
+    // Nothing of the element lies in the part of the page being painted:
+    // no file is looked at.
     dc->SaveDC();
     if (width <= 0 || height <= 0 || !dc->IntersectClipRect(m_rect)) {
         dc->RestoreDC();
         m_dibDC.Release();
         return 0;
     }
+    // The picture of m_strIcon in the icons folder, or in the library's
+    // folder, looked up by the kinds that show it.
+    const auto iconPath = [&] {
+        if (noLibrary(m_strIconLibrary)) {
+            const QString folder = services.GetIconsDir();
+            const QString file = services.GetIconFileName(m_strIcon);
+            return file.isEmpty() ? folder : pictureFileIn(folder, file + QStringLiteral(".bmp"));
+        }
+        return pictureFileIn(services.GetIconLibraryDir(), m_strIconLibrary + QLatin1Char('/') + m_strIcon);
+    };
 
     // The memory canvas, filled with the key colour, made when a kind
     // needs it.
@@ -280,7 +306,7 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         params.pageBkgColor = ctx.pageBkgColor;
         params.rect = m_rect;
         params.bkgImagePath = ctx.bkgImagePath;
-        params.iconPath = ctx.iconPath;
+        params.iconPath = iconPath();
         if (fw::gfx::CDC* mem = memoryCanvas()) {
             // The bar is drawn over what the page shows under the element.
             mem->BitBlt(0, 0, dc->Target(), m_rect.ToQRect());
@@ -296,9 +322,9 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         if (!symbol.isNull())
             dc->BitBlt(m_rect.left, m_rect.top, symbol, QRect(0, 0, width, height));
     } else if (type == kTypeAnimation && iconSet) {
-        const QString folder = fw::FileIn(services.GetAnimationsDir(), m_strIcon.left(6)) + QLatin1Char('/');
+        const QString folder = services.GetAnimationsDir();
         for (const QString& frame : services.AnimationFirstFrames(m_strIcon)) {
-            const QString path = fw::FileIn(folder, frame);
+            const QString path = pictureFileIn(folder, m_strIcon.left(6) + QLatin1Char('/') + frame);
             if (!QFileInfo::exists(path))
                 continue;
             if (fw::gfx::CDC* mem = memoryCanvas()) {
@@ -322,7 +348,7 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         const QString name = value == 0 ? m_strTitle : m_strIcon;
         const int mode = value == 0 ? m_uValue : m_nReturnFlag;
         if (mode == 1) {
-            const QString path = fw::FileIn(services.GetBkgImagesDir(), name + QStringLiteral(".bmp"));
+            const QString path = pictureFileIn(services.GetBkgImagesDir(), name + QStringLiteral(".bmp"));
             if (QFileInfo::exists(path)) {
                 if (fw::gfx::CDC* mem = memoryCanvas()) {
                     DrawPictureCutout(mem, m_rect, path, m_BkgColor);

@@ -86,14 +86,14 @@ QString CPageElement::IconPicturePath(const QString& icon, const QString& librar
     const CPageServices& services = PageServices();
     if (noLibrary(library)) {
         const QString file = services.GetIconFileName(icon);
-        return fw::FileIn(services.GetIconsDir(), file + QStringLiteral(".bmp"));
+        return pictureFileIn(services.GetIconsDir(), file + QStringLiteral(".bmp"));
     }
     QString file = library + QLatin1Char('/') + icon;
     QString stored;
     if (services.FindLibraryIcon(library, StrToL(QStringView(icon).right(4), 10), &stored))
         file += stored.right(4);
     // The library's folder and picture under the names they have.
-    return fw::FileIn(services.GetIconLibraryDir(), file);
+    return pictureFileIn(services.GetIconLibraryDir(), file);
 }
 
 void CPageElement::FitToIcon(QString& icon, const QString& library)

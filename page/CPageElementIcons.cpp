@@ -4,7 +4,6 @@
 
 
 #include "app/core/CMultilingual.h"
-#include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -67,7 +66,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         fileName = services.GetIconFileNameById(id);
         if (fileName.isEmpty())
             return 0;
-        path = fw::FileIn(services.GetIconsDir(), fileName + QStringLiteral(".bmp"));
+        path = pictureFileIn(services.GetIconsDir(), fileName + QStringLiteral(".bmp"));
     } else {
         QString stored;
         if (!services.FindLibraryIcon(m_strIconLibrary, id, &stored))
@@ -83,7 +82,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         } else {
             fileName = m_strIcon + tail;
         }
-        path = fw::FileIn(services.GetIconLibraryDir(), m_strIconLibrary + QLatin1Char('/') + fileName);
+        path = pictureFileIn(services.GetIconLibraryDir(), m_strIconLibrary + QLatin1Char('/') + fileName);
     }
     if (fileName.isEmpty())
         return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the element drawing has prepared for the kind-specific drawings of
-// one element: the page canvas, the element's memory canvas and the paths
-// and colours it resolved.
+// one element: the page canvas, the element's memory canvas, the page's
+// background picture and the colours.
 #include <QString>
 
 #include <cstdint>
@@ -18,7 +18,4 @@ struct ElementDrawContext {
     uint32_t keyColor = 0;          // m_BkgColor, COLORREF
     QString bkgImagePath;           // the page's background picture
     uint32_t pageBkgColor = 0;      // the page's background colour
-    QString iconFolder;             // icons folder, or the library's folder
-    QString iconPath;               // picture of m_strIcon
-    QString secondIconPath;         // picture of m_strTitle
 };

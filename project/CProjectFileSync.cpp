@@ -17,6 +17,7 @@
 #include "project/SavedFolderStamp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -682,35 +683,67 @@ QString entryInTheWay(const QString& folder, const QString& parent, int* reason)
 
 // Copies the file `from` into `folder` as `relative`, or, where that name
 // is taken, as "<stem> (2)<extension>" and on; the path the copy took, or
-// an empty one (the reason told to the thread's captures). Never through a
-// link on the way, which would put the copy into another folder.
-QString keepCopyOf(const QString& from, const QString& folder, const QString& relative)
+// an empty one (the reason told to the thread's captures); never through
+// a link on the way, which would put the copy into another folder. A
+// version kept already (the bytes of the newest copy of that name) is not
+// copied again: its path is given, and *made (when given) is false. With
+// Durability::Deferred the caller makes the copy durable. `folders`, when
+// given, holds the folders made already for earlier copies, and takes the
+// one made for this. With `linkFirst`, for a file about to be replaced or
+// removed under its own name, the copy is a second name of the file where
+// its file system gives one (no bytes copied), else a copy.
+QString keepCopyOf(const QString& from, const QString& folder, const QString& relative,
+                   fw::Durability durability = fw::Durability::Now, bool* made = nullptr,
+                   QSet<QString>* folders = nullptr, bool linkFirst = false)
 {
+    if (made)
+        *made = false;
     const QString target = folder + u'/' + relative;
     const QString parent = parentOf(target);
-    int inTheWay = fw::kNoReason;
-    if (const QString entry = entryInTheWay(folder, parent, &inTheWay); !entry.isEmpty()) {
-        fw::NoteFileFailure(entry, inTheWay);
-        return {};
-    }
-    if (!QDir().mkpath(parent)) {
-        const int why = whyNotAFolderToUse(parent, true);
-        fw::NoteFileFailure(parent, why ? why : fw::kReasonNotAFolder);
-        return {};
+    if (!folders || !folders->contains(parent)) {
+        int inTheWay = fw::kNoReason;
+        if (const QString entry = entryInTheWay(folder, parent, &inTheWay); !entry.isEmpty()) {
+            fw::NoteFileFailure(entry, inTheWay);
+            return {};
+        }
+        if (!QDir().mkpath(parent)) {
+            const int why = whyNotAFolderToUse(parent, true);
+            fw::NoteFileFailure(parent, why ? why : fw::kReasonNotAFolder);
+            return {};
+        }
+        if (folders)
+            folders->insert(parent);
     }
     const QString name = nameOfPath(target);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
+    QString newest;
     for (int n = 1; n <= 1000; ++n) {
         const QString path = parent + u'/' + (n == 1 ? name : stem + QStringLiteral(" (%1)").arg(n) + extension);
-        if (entryExists(path))
+        if (entryExists(path)) {
+            newest = path;
             continue;
-        if (fw::CopyFileTo(from, path))
+        }
+        if (!newest.isEmpty() && fw::SameFileContents(from, newest))
+            return newest;
+        struct stat st;
+        if (linkFirst && ::lstat(QFile::encodeName(from).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            fw::LinkFileTo(from, path)) {
+            if (made)
+                *made = true;
             return path;
+        }
+        if (fw::CopyFileTo(from, path, nullptr, durability)) {
+            if (made)
+                *made = true;
+            return path;
+        }
         if (!entryExists(path))
             return {};
     }
+    if (fw::SameFileContents(from, newest))
+        return newest;
     fw::NoteFileFailure(target, EEXIST);
     return {};
 }
@@ -1436,6 +1469,7 @@ void CProjectFileSync::clearStop()
     m_kept.clear();
     m_keptAside.clear();
     m_keptFolderBlocked.clear();
+    m_keptGrew = false;
     m_strNotReplaced.clear();
 }
 
@@ -1481,14 +1515,19 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     const QString saved = withoutSlash(p.root);
     const QString kept = KeptFolder(saved);
     // The copies and the folders that hold them are durable before the
-    // save replaces anything.
+    // save replaces anything: made durable together, at the end.
     QStringList made;
+    QStringList copies;
+    QSet<QString> folders;
     const auto keep = [&](const QString& file) {
         const QString relative = file.mid(p.root.size());
         if (!m_keep->changedInSaved(relative))
             return true;
         fw::FileFailureCapture failure;
-        const QString copy = keepCopyOf(file, kept, relative);
+        bool copied = false;
+        // The save gives the saved folder's name another file (or none):
+        // this one can stay as it is under a name in the kept folder.
+        const QString copy = keepCopyOf(file, kept, relative, fw::Durability::Deferred, &copied, &folders, true);
         if (copy.isEmpty()) {
             // A link or a file where the kept folder or one of its folders
             // belongs is named, with what the user can do.
@@ -1499,8 +1538,11 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
                 m_keptFolderBlocked = GetProjectText(ProjectText::KeptFolderInTheWay, kept, failure.Path());
             return false;
         }
-        for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
-            made << folder;
+        if (copied) {
+            copies << copy;
+            for (QString folder = parentOf(copy); folder.size() >= kept.size(); folder = parentOf(folder))
+                made << folder;
+        }
         m_keptAside << GetProjectText(ProjectText::KeptAs, relative, copy);
         return true;
     };
@@ -1513,12 +1555,46 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     if (made.isEmpty())
         return true;
     made.removeDuplicates();
-    made << parentOf(kept);
-    if (!fw::SyncPaths(made)) {
+    // All below the kept folder, which this save made or found there: one
+    // flush of its file system where they are many; its own entry in the
+    // folder beside it too.
+    if (!fw::SyncPathsBelow(kept, copies + made) || !fw::SyncPaths({parentOf(kept)})) {
         failedAt(m_failed, kept, errno);
         return false;
     }
+    m_keptGrew = true;
     return true;
+}
+
+namespace {
+
+// The bytes the regular files below `folder` hold (links not followed).
+qint64 bytesBelow(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink())
+            total += info.size();
+    }
+    return total;
+}
+
+} // namespace
+
+void CProjectFileSync::tellKeptFolderSize(const QString& saved)
+{
+    if (!m_keptGrew)
+        return;
+    m_keptGrew = false;
+    const QString kept = KeptFolder(saved);
+    const qint64 bytes = bytesBelow(kept);
+    if (bytes < kKeptBytesWorthTelling)
+        return;
+    PrintOutput(GetProjectText(ProjectText::KeptFolderHolds, kept, QString::number(double(bytes) / 1e6, 'f', 1)));
 }
 
 bool CProjectFileSync::SavedFolderGone() const
@@ -1829,6 +1905,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     WriteSaveMark(saved, savedStamp);
     if (!m_keptAside.isEmpty())
         PrintOutput(GetProjectText(ProjectText::ChangedFilesKeptAside, saved, m_keptAside.join(QStringLiteral(", "))));
+    tellKeptFolderSize(saved);
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;

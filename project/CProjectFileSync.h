@@ -111,6 +111,9 @@ public:
     // Where a save keeps what it would otherwise lose: "<saved folder>.kept",
     // beside the saved folder, which no open, save or compile reads.
     static QString KeptFolder(const QString& savedFolder);
+    // From this many bytes in KeptFolder() on, a save that keeps copies
+    // there says how much it holds.
+    static constexpr qint64 kKeptBytesWorthTelling = 100'000'000;
     // Whether the file at `relative` of a project folder is one the editor
     // writes at each save from what it holds (the project file, the tree,
     // the indexes, the settings): a version of it made elsewhere cannot be
@@ -281,6 +284,11 @@ private:
     // The line that says what stands where the kept folder belongs, when
     // that stopped the save.
     QString m_keptFolderBlocked;
+    // The last save made copies in KeptFolder().
+    bool m_keptGrew = false;
+    // Tells, after a save that kept copies, how much KeptFolder() of `saved`
+    // holds once that is kKeptBytesWorthTelling or more.
+    void tellKeptFolderSize(const QString& saved);
     // While the saved folder is synchronised from the working copy: what
     // the working copy and the saved folder held at the open or the last
     // save, and what they hold now, by which the synchronisation keeps the

@@ -247,6 +247,9 @@ constexpr Text kTexts[] = {
      "move it away or rename it, and save again",
      "警告:保存时将被其它程序更改的文件保留在文件夹%s中，而%s(链接或文件)位于该文件夹或其子文件夹应在的位置"
      "(不会通过链接写入，也不会覆盖您的文件):请将其移走或重命名，然后再次保存"},
+    {ProjectText::KeptFolderHolds,
+     "WARNING:%s holds %s MB of files that saves kept; what is no longer needed there may be removed",
+     "警告:%s中保存时保留的文件已达%s MB;其中不再需要的文件可以删除"},
     {ProjectText::TakeFailed, "ERROR:%s could not be taken into the project: %s. Nothing was saved",
      "错误:无法将%s取入工程:%s。未保存任何内容"},
     {ProjectText::EditorSettingOutOfRange,

@@ -89,6 +89,7 @@ enum class ProjectText {
     EditorsChangesKeptAside,     // output line: %s the files (KeptAs each)
     KeptAs,                      // part of those two: %s the file, %s where it is kept
     KeptFolderInTheWay,          // output line: %s the kept folder, %s the link or file where it or a folder of it belongs
+    KeptFolderHolds,             // output line: %s the folder of kept files, %s the megabytes it holds
     TakeFailed,                  // output line: %s the file, %s why
     // Values and names read from files that are refused.
     EditorSettingOutOfRange, // output line: %s the file, %s the field, %s its value, %s the default

@@ -13,7 +13,8 @@
 //  - BM_BuildStepsAllCoresAgainstOne: the same steps with the pictures
 //    converted on every core beside the same steps on one core.
 // Argument 0: the plain conversion; 1: the background optimisation (gamma
-// and dithering).
+// and dithering); 2 (the compile only): the plain conversion of the same
+// pictures stored as 16-bit bitmaps.
 #include "bench/BenchBitmap.h"
 #include "bench/BenchEmptyProject.h"
 #include "bench/BenchReport.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <chrono>
 #include <map>
@@ -68,6 +70,25 @@ QByteArray pictureBytes(int seed)
             row[x * 3 + 2] = uchar(((x + r) * 97 / 8 + seed) & 255);
         }
     }
+    return b;
+}
+
+// The same picture as a 16-bit bitmap of 5-6-5 bit fields after a 40-byte
+// header, bottom-up.
+QByteArray sixteenBitPictureBytes(int seed)
+{
+    const QByteArray wide = pictureBytes(seed);
+    const int wideRow = benchbitmap::RowBytes(kWidth);
+    const int rowBytes = benchbitmap::RowBytes(kWidth, 16);
+    QByteArray b = benchbitmap::Blank16BitBmp565(kWidth, kHeight);
+    auto* p = reinterpret_cast<uchar*>(b.data());
+    const auto* in = reinterpret_cast<const uchar*>(wide.constData()) + 54;
+    for (int r = 0; r < kHeight; ++r)
+        for (int x = 0; x < kWidth; ++x) {
+            const uchar* px = in + wideRow * r + x * 3;
+            const quint16 v = quint16((px[2] >> 3) << 11 | (px[1] >> 2) << 5 | px[0] >> 3);
+            qToLittleEndian<quint16>(v, p + 66 + rowBytes * r + x * 2);
+        }
     return b;
 }
 
@@ -117,6 +138,18 @@ struct Project {
         p.Reset();
     }
     void setOptimisation(int on) { p.m_config.m_nBackOptimization = on; }
+    // Each page's picture file written again as a 16-bit or a 24-bit bitmap.
+    bool storePictures(bool sixteenBits)
+    {
+        const QList<CUnit*>& list = p.GetBkgImageList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QFile f(p.GetBkgImagesDir() + list[i]->GetFileName() + QStringLiteral(".bmp"));
+            if (!f.open(QIODevice::WriteOnly) ||
+                f.write(sixteenBits ? sixteenBitPictureBytes(int(i)) : pictureBytes(int(i))) <= 0)
+                return false;
+        }
+        return true;
+    }
     void emptyOutput() { p.EmptyFolder(p.GetModuleOutputDir()); }
     // The seconds of the last buildSteps' phases.
     double picturesPhase = 0, pagesPhase = 0, restPhase = 0;
@@ -238,7 +271,14 @@ void BM_CompileAgainstPictures(benchmark::State& state)
         state.SkipWithError("the project could not be made");
         return;
     }
-    f.setOptimisation(int(state.range(0)));
+    // Argument 2: the plain conversion of the same pictures stored as 16-bit
+    // bitmaps (5-6-5).
+    const bool sixteenBits = state.range(0) == 2;
+    f.setOptimisation(sixteenBits ? 0 : int(state.range(0)));
+    if (!f.storePictures(sixteenBits)) {
+        state.SkipWithError("the pictures could not be written");
+        return;
+    }
     CImagesTable::SetConversionThreads(0);
     // The program's font files, as the build lays them out.
     fw::SetProgramFolder(QStringLiteral(VELQUIN_BIN_DIR "/"));
@@ -351,7 +391,8 @@ void BM_CompileAgainstPictures(benchmark::State& state)
                         "the reference: the pictures' conversion is the bulk of a compile", 1.25);
     fw::SetProgramFolder(QString());
     theApp.SetOutputSink([](const QString&) {});
+    f.storePictures(false);
 }
-BENCHMARK(BM_CompileAgainstPictures)->Arg(0)->Arg(1)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAgainstPictures)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,10 @@
 // canvas), against a reference that composes the same boxes with a bare
 // painter loop, one after the other in every iteration of the same run.
 //
+// BM_IconPageRepaint: the same repaint of a page of 500 static icons,
+// against a bare painter loop that paints the same decoded icons at the
+// same places. Goal: at most 1.25 times.
+//
 //   bench_canvas [benchmark flags]
 #include "bench/BenchPage.h"
 #include "bench/BenchReport.h"
@@ -40,6 +44,27 @@ QImage& viewImage()
 {
     static QImage view(kWidth, kHeight, QImage::Format_RGB32);
     return view;
+}
+
+// The whole page composed again and shown on the view, as the canvas
+// shows it (a paint with nothing changed would compose nothing).
+void repaintWhole(CWorkArea& area)
+{
+    area.InvalidateAll();
+    {
+        QPainter view(&viewImage());
+        area.PaintCanvas(view, area.m_rectCanvas);
+    }
+    benchmark::DoNotOptimize(viewImage().constBits());
+}
+
+// A reference's one stretch of its page onto the view.
+void stretchOntoView(const QImage& page)
+{
+    QPainter view(&viewImage());
+    view.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    view.drawImage(QRect(0, 0, kWidth, kHeight), page);
+    benchmark::DoNotOptimize(viewImage().constBits());
 }
 
 // The reference's boxes: a box of the element's colour with its caption,
@@ -84,10 +109,7 @@ void referenceFrame(QImage& page, const std::vector<QImage>& boxes)
             }
         }
     }
-    QPainter view(&viewImage());
-    view.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    view.drawImage(QRect(0, 0, kWidth, kHeight), page);
-    benchmark::DoNotOptimize(viewImage().constBits());
+    stretchOntoView(page);
 }
 
 // Each iteration: the page invalidated whole and shown as the canvas
@@ -112,14 +134,7 @@ void BM_CanvasRepaint(benchmark::State& state)
     benchreport::Pair times;
     for (auto _ : state) {
         benchreport::Stopwatch t;
-        // The whole page composed again, as the reference does (a paint
-        // with nothing changed would compose nothing).
-        area.InvalidateAll();
-        {
-            QPainter view(&viewImage());
-            area.PaintCanvas(view, area.m_rectCanvas);
-        }
-        benchmark::DoNotOptimize(viewImage().constBits());
+        repaintWhole(area);
         const benchreport::Lap ours = t.Next();
         referenceFrame(page, boxes);
         times.Add(ours, t.Next());
@@ -130,6 +145,73 @@ void BM_CanvasRepaint(benchmark::State& state)
 }
 
 BENCHMARK(BM_CanvasRepaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kIcons = 16;
+constexpr int kIconWidth = 48;
+constexpr int kIconHeight = 32;
+
+CRect iconRect(int i)
+{
+    const int x = (i * 37) % (kWidth - kIconWidth);
+    const int y = (i * 53) % (kHeight - kIconHeight);
+    return CRect(x, y, x + kIconWidth, y + kIconHeight);
+}
+
+// Each iteration: a page of 500 static icons invalidated whole and shown
+// as the canvas shows it, then the reference: the same decoded icons
+// painted at the same places by a bare painter loop over the background
+// colour, and the same one stretch onto the view.
+void BM_IconPageRepaint(benchmark::State& state)
+{
+    static benchpage::IconScreen screen(kWidth, kHeight, kIcons, QSize(kIconWidth, kIconHeight));
+    SetPageServices(&screen);
+    static Canvas canvas;
+    CWorkArea area;
+    area.m_bkgColor = 0xFFFFFF;
+    std::vector<QImage> icons;
+    for (int id = 0; id < kIcons; ++id)
+        icons.push_back(QImage(screen.IconFile(id)).convertToFormat(QImage::Format_RGB32));
+    for (int i = 0; i < kElements; ++i) {
+        auto* e = new CPageElement;
+        e->m_elementType = kTypeStaticIcon;
+        e->InitDefaultNames();
+        e->m_elementID = i;
+        e->m_rect = iconRect(i);
+        e->m_strIcon = QString::asprintf("DI%04d", i % kIcons);
+        e->m_bShowImage = 1;
+        e->m_bTransBkg = 0;
+        area.m_elementTable.GetElementList().append(e);
+    }
+    area.AttachToView(&canvas);
+    {
+        // The first paint decodes the icons, as the page's first showing does.
+        QPainter view(&viewImage());
+        area.PaintCanvas(view, area.m_rectCanvas);
+    }
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    benchreport::Pair times;
+    for (auto _ : state) {
+        benchreport::Stopwatch t;
+        repaintWhole(area);
+        const benchreport::Lap ours = t.Next();
+        {
+            QPainter p(&page);
+            p.fillRect(page.rect(), Qt::white);
+            for (int i = 0; i < kElements; ++i) {
+                const CRect r = iconRect(i);
+                p.drawImage(r.left, r.top, icons[size_t(i % kIcons)]);
+            }
+        }
+        stretchOntoView(page);
+        times.Add(ours, t.Next());
+    }
+    benchreport::Report(state, times, "the same decoded icons painted at the same places by a bare painter loop",
+                        "the reference", 1.25);
+    area.DetachView();
+    SetPageServices(nullptr);
+}
+
+BENCHMARK(BM_IconPageRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

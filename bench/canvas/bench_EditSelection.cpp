@@ -59,32 +59,10 @@ CRect elementRect(int i)
 // Lets the widgets paint what was asked of them.
 void paintNow() { QCoreApplication::processEvents(); }
 
-// The screen, and icon pictures "DI%04d" in a temporary folder.
-struct Pictures : benchpage::Screen {
-    QTemporaryDir dir;
-    Pictures() : Screen(kWidth, kHeight)
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("Icons"));
-        for (int id = 0; id < kIcons; ++id) {
-            QImage icon(48, 32, QImage::Format_RGB32);
-            for (int y = 0; y < icon.height(); ++y)
-                for (int x = 0; x < icon.width(); ++x)
-                    icon.setPixel(x, y, qRgb(x * 5 + id * 13, y * 7 + id * 3, (x ^ y) * 4 + id));
-            icon.save(GetIconsDir() + QString::asprintf("DI%04d.bmp", id), "BMP");
-        }
-        SetPageServices(this);
-    }
+// The screen and its icons, the page services while it lives.
+struct Pictures : benchpage::IconScreen {
+    Pictures() : IconScreen(kWidth, kHeight, kIcons) { SetPageServices(this); }
     ~Pictures() override { SetPageServices(nullptr); }
-    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
-    QString GetIconFileName(const QString& name) const override
-    {
-        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
-    }
-    int GetIconIdByName(const QString&, const QString& icon) const override
-    {
-        return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
-    }
-    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
 };
 
 // Counts the paints a widget gets.

@@ -1,4 +1,5 @@
-// Saving a project of 200 pages and 2000 resource files (the project file,
+// Saving a project of 200 pages and 2000 resource files (and of 800 and
+// 8000, to see how it grows; the project file,
 // then the mirror ".bak" and the saved folder brought up to date, durable
 // and crash-safe), with nothing changed and with every file changed,
 // beside `cp -r` of the saved folder followed by `sync -f` of the copy (the
@@ -10,7 +11,8 @@
 // most 2.0 times `cp -r` + `sync -f`; the floor of the design is about 1.9
 // times (the copy made durable, plus the mirror's second names, the
 // comparisons of both sides and the renames and flushes of two whole-state
-// moves).
+// moves). BM_SaveAnsweredNoAgainstTheSameSave: a save answered "No" over
+// page files another program changed, beside the same save without them.
 #include "BenchProject.h"
 #include "bench/BenchReport.h"
 
@@ -26,27 +28,35 @@ namespace {
 
 using namespace benchproject;
 
+// Each file of `folder` (and below it, with `below`) gets other bytes of
+// the same length, its first byte `mark`.
+bool changeFiles(const QString& folder, int mark, bool below)
+{
+    QDirIterator it(folder, QDir::Files, below ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = f.readAll();
+        if (bytes.isEmpty())
+            continue;
+        bytes[0] = static_cast<char>(mark);
+        f.seek(0);
+        if (f.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
 // Every file of the working copy's pages and resource folders gets other
 // bytes of the same length.
 bool changeEveryFile(CProjectManager& p, int round)
 {
     QStringList folders = resourceFolders(p);
     folders << p.GetPagesDir();
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadWrite))
-                return false;
-            QByteArray bytes = f.readAll();
-            if (bytes.isEmpty())
-                continue;
-            bytes[0] = static_cast<char>(round);
-            f.seek(0);
-            if (f.write(bytes) != bytes.size())
-                return false;
-        }
-    }
+    for (const QString& folder : folders)
+        if (!changeFiles(folder, round, true))
+            return false;
     return true;
 }
 
@@ -106,7 +116,9 @@ bool openAndSaveOnce(benchmark::State& state, const SavedProject& project, CProj
 
 void saveAgainstCopy(benchmark::State& state, bool changeAll)
 {
-    SavedProject project;
+    // 10 resource files a page, as the 200 pages' 2000.
+    const int pages = static_cast<int>(state.range(0));
+    SavedProject project(pages, 10 * pages);
     CProjectManager& p = theApp.m_projectManager;
     CProjectFileSync sync(&p);
     if (!openAndSaveOnce(state, project, p, sync))
@@ -243,8 +255,79 @@ void BM_SaveRightAfterASave(benchmark::State& state)
     state.counters["pending_at_next_save"] = pendingAtStart / static_cast<double>(state.iterations());
 }
 
+// A save over 800 page files that another program changed in the saved
+// folder while the editor changed them too: the save that finds them
+// changed, then the save answered "No" (the editor's versions saved, each
+// of theirs kept beside the saved folder), beside the same save of the
+// editor's changes with nothing changed outside, in the same run. Goal: at
+// most 1.2 times (floor: the kept copies' own bytes, written and made
+// durable with the save's).
+void BM_SaveAnsweredNoAgainstTheSameSave(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    SavedProject project(pages, pages);
+    CProjectManager& p = theApp.m_projectManager;
+    CProjectFileSync sync(&p);
+    if (!openAndSaveOnce(state, project, p, sync))
+        return;
+    sync.WaitForReplacedFiles();
+    const QString savedPages = project.saved + QLatin1Char('/') + p.GetPagesDir().mid(p.GetProjectDir().size());
+    const QString kept = CProjectFileSync::KeptFolder(project.saved);
+    double answeredNo = 0, plain = 0, keptFiles = 0, found = 0;
+    int round = 1;
+    for (auto _ : state) {
+        // Theirs and the editor's.
+        if (!changeFiles(p.GetPagesDir(), round++, false) || !changeFiles(savedPages, 200 + round % 50, false)) {
+            state.SkipWithError("the files could not be changed");
+            return;
+        }
+        ::sync();
+        auto start = Clock::now();
+        const bool stopped = p.SaveProjectFile() && !sync.SaveToSavedFolder(0) && sync.SavedFolderChangedByOtherProgram();
+        found += seconds(start, Clock::now());
+        const bool saved = stopped && sync.SaveKeepingChangedFiles(0);
+        const double t = seconds(start, Clock::now());
+        if (!saved) {
+            state.SkipWithError("the save answered No failed");
+            return;
+        }
+        answeredNo += t;
+        state.SetIterationTime(t);
+        sync.WaitForReplacedFiles();
+        QDirIterator count(kept, QDir::Files, QDirIterator::Subdirectories);
+        while (count.hasNext()) {
+            count.next();
+            keptFiles += 1;
+        }
+        QDir(kept).removeRecursively();
+        // The editor's changes alone.
+        if (!changeFiles(p.GetPagesDir(), round++, false)) {
+            state.SkipWithError("the files could not be changed");
+            return;
+        }
+        ::sync();
+        start = Clock::now();
+        if (!p.SaveProjectFile() || !sync.SaveToSavedFolder(0)) {
+            state.SkipWithError("the plain save failed");
+            return;
+        }
+        plain += seconds(start, Clock::now());
+        sync.WaitForReplacedFiles();
+    }
+    p.DeleteWorkingCopy();
+    p.Reset();
+    benchreport::Pair pair;
+    pair.Add(answeredNo, plain);
+    benchreport::Report(state, pair, "the same save with nothing changed outside",
+                        "the kept copies' bytes, written and made durable with the save's", 1.2);
+    state.counters["kept_files"] = keptFiles / static_cast<double>(state.iterations());
+    // Of ours: the save that finds the changed files and stops.
+    state.counters["of_which_finding_ms"] = found / static_cast<double>(state.iterations()) * 1e3;
+}
+
 } // namespace
 
-BENCHMARK(BM_SaveNothingChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveEveryFileChangedAgainstCopy)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAnsweredNoAgainstTheSameSave)->Arg(800)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNothingChangedAgainstCopy)->Arg(200)->Arg(800)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEveryFileChangedAgainstCopy)->Arg(200)->Arg(800)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRightAfterASave)->Arg(100)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -7,12 +7,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -185,9 +187,13 @@ std::shared_ptr<FolderNames> namesOf(const QString& folder, bool again = false, 
 
 std::mutex g_caseBlindLock;
 QStringList g_caseBlindForTests;
+std::atomic<bool> g_anyCaseBlindForTests{false};
 
-bool treatedAsIgnoringCase(const QString& clean)
+bool treatedAsIgnoringCase(const QString& folder)
 {
+    if (!g_anyCaseBlindForTests.load(std::memory_order_relaxed))
+        return false;
+    const QString clean = QDir::cleanPath(folder);
     std::lock_guard<std::mutex> lock(g_caseBlindLock);
     for (const QString& f : g_caseBlindForTests)
         if (clean == f || clean.startsWith(f + u'/'))
@@ -196,6 +202,9 @@ bool treatedAsIgnoringCase(const QString& clean)
 }
 
 constexpr long kFatMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
+
+std::atomic<long long> g_lookups{0};
+std::atomic<long long> g_fileSystemQueries{0};
 
 // The name with the case of each letter turned; the name itself when it
 // holds no letter that has two cases.
@@ -244,45 +253,148 @@ bool probeIgnoresCase(const QString& folder, const FolderNames& names)
     return ignores;
 }
 
-// Whether a lookup in `folder` finds names in any case, as its file system
-// tells: 1 for a folder of a FAT or exFAT file system, or one treated so
-// for tests; -1 for a FUSE mount, whose type does not tell (exFAT through
-// FUSE ignores case, NTFS through FUSE keeps it); 0 for the others, which
-// are taken to keep case.
-int fileSystemIgnoresCase(const QString& folder)
+// What a file system does with the case of a name looked up there.
+enum class CaseRule {
+    Keeps,   // found only as written
+    Ignores, // found in any case (FAT, exFAT, also through FUSE)
+    Unknown  // a FUSE mount no name has told about yet
+};
+
+// The case rule of each device, asked once and kept until the mount table
+// changes: a stick swapped for another under the same path is a new mount,
+// which the kernel marks on the open mount table.
+struct DeviceRules {
+    std::mutex lock;
+    int mountTable = -2; // its descriptor; -1 when it cannot be watched, -2 before the first look
+    QHash<quint64, CaseRule> rules;
+};
+
+DeviceRules& deviceRules()
 {
-    if (treatedAsIgnoringCase(QDir::cleanPath(folder)))
-        return 1;
-    struct statfs fs;
-    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
-        return 0;
-    const long type = long(fs.f_type);
-    if (type == kFatMagic || type == kExfatMagic)
-        return 1;
-    return type == kFuseMagic ? -1 : 0;
+    static DeviceRules rules;
+    return rules;
 }
 
-// Whether a lookup of the existing entry `name` of `folder` may have found
-// it under another spelling: on a file system that ignores case, or on a
-// FUSE mount (whose type does not tell) where the name in another case is
-// found too.
-bool mayBeFoundInAnotherCase(const QString& folder, const QString& name)
+// With the lock held: forgets every rule when a mount came or went since
+// the last look, or when the mount table cannot be watched.
+void forgetRulesOnMountChange(DeviceRules& d)
 {
-    const int fileSystem = fileSystemIgnoresCase(folder);
-    if (fileSystem >= 0)
-        return fileSystem == 1;
+    if (d.mountTable == -2)
+        d.mountTable = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (d.mountTable < 0) {
+        d.rules.clear();
+        return;
+    }
+    pollfd p{d.mountTable, POLLPRI, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI)))
+        d.rules.clear();
+}
+
+// The rule of the file system of a FUSE mount (whose type does not tell:
+// exFAT through FUSE ignores case, NTFS through FUSE keeps it), told by
+// the existing entry `name` of `folder`: found though the folder does not
+// list it, or found in another case the folder does not list, it ignores
+// case; not found in another case, it keeps it. Unknown when the name has
+// no other case or the folder lists both.
+CaseRule fuseRuleTold(const QString& folder, const QString& name)
+{
+    ++g_fileSystemQueries;
+    // Read now: names a scope keeps may lack one made since.
+    const std::shared_ptr<FolderNames> names = readFolderNames(folder);
+    if (!names->exact.contains(name))
+        return CaseRule::Ignores;
     const QString swapped = swappedCase(name);
-    return swapped != name && existsAsEntry(folder + u'/' + swapped);
+    if (swapped == name || names->exact.contains(swapped))
+        return CaseRule::Unknown;
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &st) == 0)
+        return CaseRule::Ignores;
+    return errno == ENOENT ? CaseRule::Keeps : CaseRule::Unknown;
+}
+
+// The rule for a lookup of the existing entry `name` of `folder` (its
+// status `st`, taken without following a link): that of the file system
+// holding the folder, or Ignores in a folder treated so for tests.
+CaseRule ruleForEntry(const struct stat& st, const QString& folder, const QString& name)
+{
+    if (treatedAsIgnoringCase(folder))
+        return CaseRule::Ignores;
+    // A file or link lies on its folder's device; a folder may be another
+    // disk's mount point, so its folder is looked at.
+    quint64 device = quint64(st.st_dev);
+    if (S_ISDIR(st.st_mode)) {
+        struct stat parent;
+        if (::stat(QFile::encodeName(folder).constData(), &parent) != 0)
+            return CaseRule::Keeps;
+        device = quint64(parent.st_dev);
+    }
+    DeviceRules& d = deviceRules();
+    bool fuse = false;
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        forgetRulesOnMountChange(d);
+        const auto it = d.rules.constFind(device);
+        if (it != d.rules.constEnd()) {
+            if (it.value() != CaseRule::Unknown)
+                return it.value();
+            fuse = true;
+        }
+    }
+    if (!fuse) {
+        ++g_fileSystemQueries;
+        struct statfs fs;
+        if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+            return CaseRule::Keeps;
+        const long type = long(fs.f_type);
+        const CaseRule rule = type == kFatMagic || type == kExfatMagic ? CaseRule::Ignores
+                              : type == kFuseMagic                     ? CaseRule::Unknown
+                                                                       : CaseRule::Keeps;
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.rules.insert(device, rule);
+        if (rule != CaseRule::Unknown)
+            return rule;
+    }
+    const CaseRule told = fuseRuleTold(folder, name);
+    if (told != CaseRule::Unknown) {
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.rules.insert(device, told);
+    }
+    return told;
+}
+
+// The folder of an entry's path and the entry's name there.
+void splitPath(const QString& path, QString* folder, QString* name)
+{
+    const QString entry = withoutTrailingSlash(path);
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    *folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : entry.left(slash);
+    *name = entry.mid(slash + 1);
+}
+
+// Whether `path` names an entry that a lookup finds as written only: an
+// entry there on a file system that keeps case. One look at the entry;
+// its file system's rule is asked once per device.
+bool foundAsWrittenOnly(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &st) != 0)
+        return false;
+    QString folder, name;
+    splitPath(path, &folder, &name);
+    return ruleForEntry(st, folder, name) == CaseRule::Keeps;
 }
 
 // The entry of `folder` that a lookup of `part` takes: `part` when the
 // folder lists it, else the first name of the folder that is `part` in
 // another case (on a file system that ignores case, the name as the folder
-// lists the entry found). Empty for none. A name kept by the scope that is
-// gone now has the folder read again.
-QString entryIn(const QString& folder, const QString& part, bool existsAsWritten)
+// lists the entry found). Empty for none. `st` is the status of `part`
+// there when `existsAsWritten`. A name kept by the scope that is gone now
+// has the folder read again.
+QString entryIn(const QString& folder, const QString& part, bool existsAsWritten, const struct stat& st)
 {
-    if (existsAsWritten && !mayBeFoundInAnotherCase(folder, part))
+    // A name without letters of two cases is found only as written.
+    if (existsAsWritten &&
+        (swappedCase(part) == part || ruleForEntry(st, folder, part) == CaseRule::Keeps))
         return part;
     bool kept = false;
     std::shared_ptr<FolderNames> names = namesOf(folder, false, &kept);
@@ -301,6 +413,42 @@ QString entryIn(const QString& folder, const QString& part, bool existsAsWritten
         }
         names = namesOf(folder, true, &kept);
     }
+}
+
+// `current` joined with `name`; `current` is empty for a relative path
+// still at the current folder.
+QString joined(const QString& current, const QString& name)
+{
+    if (current.isEmpty())
+        return name;
+    return current.endsWith(u'/') ? current + name : current + u'/' + name;
+}
+
+// ResolvePath below `base`, a component at a time.
+QString resolveParts(const QString& base, const QStringList& parts, bool trailingSlash, bool* found)
+{
+    QString current = base;
+    bool ok = true;
+    for (const QString& part : parts) {
+        const QString asWritten = joined(current, part);
+        if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..")) {
+            current = asWritten;
+            continue;
+        }
+        const QString folder = current.isEmpty() ? QStringLiteral(".") : withoutTrailingSlash(current);
+        struct stat st;
+        const bool exists = ::lstat(QFile::encodeName(asWritten).constData(), &st) == 0;
+        const QString match = entryIn(folder, part, exists, st);
+        ok = !match.isEmpty();
+        current = ok ? joined(current, match) : asWritten;
+    }
+    if (ok && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
+        ok = false;
+    if (found)
+        *found = ok;
+    if (trailingSlash && !current.endsWith(u'/'))
+        current += u'/';
+    return current;
 }
 
 } // namespace
@@ -322,52 +470,41 @@ FolderLookupScope::~FolderLookupScope()
 
 QString ResolvePath(const QString& base, const QString& relative, bool* found)
 {
-    // `current` is empty for a relative path still at the current folder.
-    auto join = [](const QString& current, const QString& name) {
-        if (current.isEmpty())
-            return name;
-        return current.endsWith(u'/') ? current + name : current + u'/' + name;
-    };
+    ++g_lookups;
     const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
-    QString current = base;
-    bool ok = true;
-    for (const QString& part : parts) {
-        const QString asWritten = join(current, part);
-        if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..")) {
-            current = asWritten;
-            continue;
-        }
-        const QString folder = current.isEmpty() ? QStringLiteral(".") : withoutTrailingSlash(current);
-        const QString match = entryIn(folder, part, existsAsEntry(asWritten));
-        ok = !match.isEmpty();
-        current = ok ? join(current, match) : asWritten;
+    const bool trailingSlash = relative.endsWith(u'/');
+    // On a file system that keeps case a path that is there as written is
+    // its own.
+    QString written = base;
+    for (const QString& part : parts)
+        written = joined(written, part);
+    if (foundAsWrittenOnly(written)) {
+        if (found)
+            *found = true;
+        if (trailingSlash && !written.endsWith(u'/'))
+            written += u'/';
+        return written;
     }
-    if (ok && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
-        ok = false;
-    if (found)
-        *found = ok;
-    if (relative.endsWith(u'/') && !current.endsWith(u'/'))
-        current += u'/';
-    return current;
+    return resolveParts(base, parts, trailingSlash, found);
 }
 
 QString ResolvePath(const QString& path, bool* found)
 {
-    // On a file system that keeps case a path that is there is its own.
-    if (existsAsEntry(path)) {
-        const QString entry = withoutTrailingSlash(path);
-        const qsizetype slash = entry.lastIndexOf(u'/');
-        const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : entry.left(slash);
-        if (!mayBeFoundInAnotherCase(folder, entry.mid(slash + 1))) {
-            if (found)
-                *found = true;
-            return path;
-        }
+    ++g_lookups;
+    if (foundAsWrittenOnly(path)) {
+        if (found)
+            *found = true;
+        return path;
     }
+    const bool trailingSlash = path.endsWith(u'/');
     if (path.startsWith(u'/'))
-        return ResolvePath(QStringLiteral("/"), path.mid(1), found);
-    return ResolvePath(QString(), path, found);
+        return resolveParts(QStringLiteral("/"), path.mid(1).split(u'/', Qt::SkipEmptyParts), trailingSlash, found);
+    return resolveParts(QString(), path.split(u'/', Qt::SkipEmptyParts), trailingSlash, found);
 }
+
+long long PathLookups() { return g_lookups.load(); }
+
+long long FileSystemQueries() { return g_fileSystemQueries.load(); }
 
 QString FileIn(const QString& folder, const QString& name)
 {
@@ -437,6 +574,7 @@ void TreatFoldersAsIgnoringCaseForTests(const QStringList& folders)
     g_caseBlindForTests.clear();
     for (const QString& f : folders)
         g_caseBlindForTests << QDir::cleanPath(f);
+    g_anyCaseBlindForTests = !g_caseBlindForTests.isEmpty();
 }
 
 bool FolderIgnoresCase(const QString& folder)
@@ -444,6 +582,7 @@ bool FolderIgnoresCase(const QString& folder)
     const QString clean = QDir::cleanPath(folder);
     if (treatedAsIgnoringCase(clean))
         return true;
+    ++g_fileSystemQueries;
     struct statfs fs;
     if (::statfs(QFile::encodeName(clean).constData(), &fs) == 0 &&
         (long(fs.f_type) == kFatMagic || long(fs.f_type) == kExfatMagic))

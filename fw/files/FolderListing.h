@@ -36,7 +36,10 @@ QStringList ListFolderWithoutLinks(const QString& folder, ListFilter filter, QSt
 // name is found in any case, a component takes the name its folder lists.
 // From the first component that matches nothing on, the rest stays as
 // written and *found (when given) is false. Relative paths are taken from
-// the current folder and stay relative.
+// the current folder and stay relative. A path there as written on a file
+// system that keeps case costs one look at it: what each file system does
+// with case is asked once per device and kept until a disk is mounted or
+// unmounted.
 QString ResolvePath(const QString& path, bool* found = nullptr);
 
 // The same below a folder that is known to exist as written: only the
@@ -49,6 +52,12 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found = 
 // a file found in another case is never doubled by one under the recorded
 // name. As written when the folder holds no such name.
 QString FileIn(const QString& folder, const QString& name);
+
+// For tests: how many lookups ResolvePath (so also FileIn) has made since
+// the start, and how many times a file system was asked what it does with
+// the case of names (its kind, or a name looked up in another case).
+long long PathLookups();
+long long FileSystemQueries();
 
 // While one lives (on any thread), the lookups of ResolvePath, FileIn and
 // FolderIgnoresCase read the names of each folder once and keep them: an

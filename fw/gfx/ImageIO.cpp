@@ -15,6 +15,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <cstring>
 #include <climits>
 #include <cstdlib>
@@ -237,6 +242,100 @@ void WidenBitmapChannels(const BmpHeader& h, QImage& image)
     }
 }
 
+namespace {
+
+// The channel masks (red, green, blue) of a 16-bit bitmap whose pixels are
+// read here: uncompressed (5-5-5), or bit fields without alpha whose masks
+// are contiguous, apart, within the pixel and at most 8 bits each. Empty
+// for any other file, which goes to the decoder.
+std::optional<std::array<quint32, 3>> sixteenBitMasks(const BmpHeader& h)
+{
+    if (!h.isBmp || h.fault != BmpHeader::Fault::None || h.bitsPerPixel != 16 || h.DecoderMisreads() ||
+        h.headerSize < BmpHeader::kInfoHeader)
+        return std::nullopt;
+    if (h.compression == BmpHeader::kRgb)
+        return std::array<quint32, 3>{0x7C00u, 0x03E0u, 0x001Fu};
+    if (h.compression != BmpHeader::kBitFields || h.alphaMask != 0)
+        return std::nullopt;
+    const std::array<quint32, 3> masks{h.redMask, h.greenMask, h.blueMask};
+    quint32 seen = 0;
+    for (const quint32 m : masks) {
+        const int bits = maskBits(m);
+        if (bits < 1 || bits > 8 || m > 0xFFFFu || (seen & m) != 0)
+            return std::nullopt;
+        seen |= m;
+    }
+    return masks;
+}
+
+// The RGB32 value of each 16-bit pixel of those masks: each channel as the
+// decoder reads it (shifted up to 8 bits), then widened as
+// WidenBitmapChannels widens it. Made once for each set of masks.
+std::shared_ptr<const std::vector<QRgb>> sixteenBitTable(const std::array<quint32, 3>& masks)
+{
+    static std::mutex lock;
+    static std::map<std::array<quint32, 3>, std::shared_ptr<const std::vector<QRgb>>> tables;
+    std::lock_guard<std::mutex> guard(lock);
+    auto& table = tables[masks];
+    if (table)
+        return table;
+    std::array<int, 3> shift{}, bits{};
+    std::array<std::array<uchar, 256>, 3> wide{};
+    for (size_t c = 0; c < 3; ++c) {
+        bits[c] = maskBits(masks[c]);
+        shift[c] = std::countr_zero(masks[c]);
+        if (bits[c] < 8) {
+            wide[c] = widening(bits[c]);
+        } else {
+            for (int v = 0; v < 256; ++v)
+                wide[c][size_t(v)] = uchar(v);
+        }
+    }
+    auto values = std::make_shared<std::vector<QRgb>>(65536);
+    for (quint32 pixel = 0; pixel < 65536; ++pixel) {
+        std::array<int, 3> channel{};
+        for (size_t c = 0; c < 3; ++c)
+            channel[c] = wide[c][size_t(((pixel & masks[c]) >> shift[c]) << (8 - bits[c]))];
+        (*values)[pixel] = qRgb(channel[0], channel[1], channel[2]);
+    }
+    table = values;
+    return table;
+}
+
+// A 16-bit bitmap's pixels read into `image` (RGB32) in one pass through
+// the table of its masks; false for a file that goes to the decoder.
+bool readSixteenBits(const QByteArray& file, const BmpHeader& h, QImage* image)
+{
+    const auto masks = sixteenBitMasks(h);
+    if (!masks)
+        return false;
+    const QSize size = h.Size();
+    if (!IsDecodableSize(size) || h.rowBytes < qint64(size.width()) * 2 || h.pixelsAt < h.headersEnd ||
+        h.pixelsAt + h.rowBytes * size.height() > qint64(file.size()))
+        return false;
+    const std::shared_ptr<const std::vector<QRgb>> table = sixteenBitTable(*masks);
+    if (image->size() != size || image->format() != QImage::Format_RGB32)
+        *image = QImage(size, QImage::Format_RGB32);
+    if (image->isNull())
+        return false;
+    const QRgb* values = table->data();
+    const auto* pixels = reinterpret_cast<const uchar*>(file.constData()) + h.pixelsAt;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* in = pixels + h.rowBytes * (h.topDown ? y : size.height() - 1 - y);
+        auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = values[size_t(in[2 * x]) | size_t(in[2 * x + 1]) << 8];
+    }
+    // The resolution the decoder takes from the header.
+    const int xPerMeter = qFromLittleEndian<qint32>(file.constData() + 14 + 24);
+    const int yPerMeter = qFromLittleEndian<qint32>(file.constData() + 14 + 28);
+    image->setDotsPerMeterX(xPerMeter);
+    image->setDotsPerMeterY(yPerMeter);
+    return true;
+}
+
+} // namespace
+
 PictureDecoder::PictureDecoder(const QString& path)
 {
     prepareReader(m_reader);
@@ -268,6 +367,23 @@ void PictureDecoder::open(const QByteArray& bytes)
 
 bool PictureDecoder::Read(QImage* image)
 {
+    // A 16-bit bitmap (one frame) is read and widened in one pass.
+    if (m_sixteenBitsRead)
+        return false;
+    if (sixteenBitMasks(m_bmp)) {
+        QByteArray file;
+        if (m_buffer.isOpen()) {
+            file = m_buffer.data();
+        } else {
+            QFile in(m_reader.fileName());
+            if (in.open(QIODevice::ReadOnly))
+                file = in.readAll();
+        }
+        if (qint64(file.size()) == m_bmp.fileSize && readSixteenBits(file, m_bmp, image)) {
+            m_sixteenBitsRead = true;
+            return true;
+        }
+    }
     if (!m_reader.read(image) || image->isNull())
         return false;
     WidenBitmapChannels(m_bmp, *image);

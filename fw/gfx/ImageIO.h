@@ -56,7 +56,8 @@ void WidenBitmapChannels(const BmpHeader& h, QImage& image);
 // The picture decoder on a file or on its bytes, reading a bitmap as its
 // headers state: one the decoder would misread as it stands
 // (BmpHeader::DecoderMisreads) is given AsTheDecoderReadsIt, and its
-// frame comes with its channels widened (WidenBitmapChannels).
+// frame comes with its channels widened (WidenBitmapChannels); a 16-bit
+// one's pixels are read and widened in one pass, without the decoder.
 class PictureDecoder {
 public:
     explicit PictureDecoder(const QString& path);
@@ -75,6 +76,7 @@ private:
     void open(const QByteArray& bytes);
 
     BmpHeader m_bmp;
+    bool m_sixteenBitsRead = false; // the one frame of a 16-bit bitmap, read without the decoder
     QBuffer m_buffer;
     QImageReader m_reader;
 };

@@ -154,6 +154,14 @@ void ForgetCachedPicture(const QString& path)
         forget(it);
 }
 
+bool CachedPictureFileChecked(const QString& path)
+{
+    const auto it = g_cache.constFind(path);
+    return inPass() && it != g_cache.constEnd() && it->checkedPass == g_pass && it->status.isFile;
+}
+
+bool InPictureCachePass() { return inPass(); }
+
 void ClearPictureCache()
 {
     g_cache.clear();

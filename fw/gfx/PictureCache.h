@@ -34,6 +34,11 @@ QSize CachedPictureSize(const QString& path);
 long long PictureSizeReads();
 // Forgets the picture of that path, when the cache holds it.
 void ForgetCachedPicture(const QString& path);
+// Whether, within a pass, the cache holds `path` as a file whose status it
+// read in this pass: the path still names a file.
+bool CachedPictureFileChecked(const QString& path);
+// Whether a pass is open.
+bool InPictureCachePass();
 // Forgets every picture and size.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.

@@ -3,6 +3,8 @@
 // another background or a picture changed on disk draws that part again.
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/FolderListing.h"
+#include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
 #include "page/CPageServices.h"
 
@@ -236,6 +238,76 @@ TEST(CanvasRepaint, APaintReadsEachPictureStatusOnceAndDecodesNothingAgain)
         EXPECT_EQ(fw::gfx::PictureCacheStatusReads() - reads, 2);
     }
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
+}
+
+// A paint looks at the files of the elements it draws only, each picture
+// once at most, and asks the icons folder's file system what it does with
+// case at most once; a repaint finds again what the paint before found.
+TEST(CanvasRepaint, APaintLooksUpOnlyThePicturesOfWhatItDrawsAndOnlyOnce)
+{
+    Page page;
+    std::vector<CPageElement*> icons;
+    for (int i = 0; i < 50; ++i)
+        icons.push_back(page.addIcon(CRect(i % 10 * 12, i / 10 * 12, i % 10 * 12 + 10, i / 10 * 12 + 10),
+                                     i % 2 ? QStringLiteral("DI0001") : QStringLiteral("DI0002")));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        CRect painted;
+        long long mostLookups;
+    };
+    const CRect whole = page.area.m_rectCanvas;
+    const Case cases[] = {
+        {"the whole page, first", [] {}, whole, 150},
+        {"the whole page again", [&] { page.area.InvalidateAll(); }, whole, 150},
+        {"one element's rectangle", [&] { icons[23]->Redraw(); }, whole, 3},
+        {"a part where no element lies", [&] { page.area.InvalidateView(CRect(0, 70, 120, 80)); }, whole, 0},
+        {"an element outside the clip", [&] { icons[23]->Redraw(); }, CRect(0, 70, 120, 80), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const long long lookups = fw::PathLookups();
+        const long long queries = fw::FileSystemQueries();
+        page.paint(c.painted);
+        EXPECT_LE(fw::PathLookups() - lookups, c.mostLookups);
+        EXPECT_LE(fw::FileSystemQueries() - queries, 1) << "one folder of icons";
+    }
+    EXPECT_EQ(page.paint().pixel(25, 25), kBlue);
+    EXPECT_EQ(page.paint().pixel(13, 1), kRed);
+
+    // Drawn on a canvas clipped where the element does not lie, an element
+    // looks at no file.
+    QImage target(120, 80, QImage::Format_RGB32);
+    fw::gfx::CDC dc(target);
+    ASSERT_TRUE(dc.IntersectClipRect(CRect(0, 70, 120, 80)));
+    const long long lookups = fw::PathLookups();
+    EXPECT_EQ(icons[23]->Draw(&dc), 0);
+    EXPECT_EQ(fw::PathLookups() - lookups, 0);
+}
+
+// What a repaint finds again without a lookup follows the files on disk: a
+// picture in another case shows, and the one under the very name once it
+// is made beside it; renamed in another case, the picture still shows.
+TEST(CanvasRepaint, APictureFoundInAnotherCaseGivesWayToOneMadeUnderItsNameAtTheNextRepaint)
+{
+    Page page;
+    const QString icons = page.project.GetIconsDir();
+    ASSERT_TRUE(testsupport::writeFile(icons + "di0005.bmp",
+                                       fixtures::bmpFile(10, 10, 24, std::vector<uint32_t>(100, 0xFF0000))));
+    page.addIcon(CRect(20, 20, 30, 30), QStringLiteral("DI0005"));
+    ASSERT_EQ(page.paint().pixel(25, 25), kRed);
+    page.paint();
+    ASSERT_TRUE(testsupport::writeFile(icons + "DI0005.bmp",
+                                       fixtures::bmpFile(10, 10, 24, std::vector<uint32_t>(100, 0x0000FF))));
+    page.area.InvalidateAll();
+    EXPECT_EQ(page.paint().pixel(25, 25), kBlue);
+    page.paint();
+    ASSERT_TRUE(QFile::remove(icons + "DI0005.bmp"));
+    ASSERT_TRUE(QFile::rename(icons + "di0005.bmp", icons + "Di0005.bmp"));
+    page.area.InvalidateAll();
+    EXPECT_EQ(page.paint().pixel(25, 25), kRed);
+    EXPECT_EQ(page.area.m_elementTable.GetElementList().back()->m_strIcon, "DI0005");
 }
 
 TEST(CanvasRepaint, AChangeFoundOutsideThePaintedClipAsksForItsOwnPaint)

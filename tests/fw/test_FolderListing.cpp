@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,81 @@ TEST(FolderListing, ADiskThroughFuseThatKeepsCaseIsToldSo)
     EXPECT_FALSE(fw::FolderIgnoresCase(folder));
     EXPECT_EQ(fw::FileIn(folder, "notes.txt"), folder + "/notes.txt");
     EXPECT_EQ(fw::FileIn(folder, "NOTES.txt"), folder + "/Notes.txt");
+}
+
+// On a disk that keeps case, a path there as written is the entry's own:
+// its file system is asked once for all the lookups of many names in many
+// folders, in or out of a scope; a name in another case is found as
+// before.
+TEST(FolderListing, PathsThereAsWrittenAskTheirFileSystemOnce)
+{
+    TempFolder dir;
+    QStringList folders;
+    for (const char* name : {"Icons", "Pages", "Background Images"}) {
+        folders << dir.file(name);
+        ASSERT_TRUE(QDir().mkpath(folders.back()));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(writeFile(folders.back() + QString::asprintf("/File%02d.bin", i), "x"));
+    }
+    const auto lookUpAll = [&] {
+        for (const QString& folder : folders)
+            for (int i = 0; i < 20; ++i) {
+                const QString name = QString::asprintf("File%02d.bin", i);
+                bool found = false;
+                EXPECT_EQ(fw::ResolvePath(folder, name, &found), folder + '/' + name);
+                EXPECT_TRUE(found);
+                EXPECT_EQ(fw::ResolvePath(folder + '/' + name, &found), folder + '/' + name);
+                EXPECT_EQ(fw::FileIn(folder + '/', name), folder + '/' + name);
+                EXPECT_EQ(fw::ResolvePath(dir.path(), QFileInfo(folder).fileName() + '/' + name + '/'),
+                          folder + '/' + name + '/');
+            }
+    };
+    const long long lookups = fw::PathLookups();
+    const long long queries = fw::FileSystemQueries();
+    lookUpAll();
+    {
+        const fw::FolderLookupScope scope;
+        lookUpAll();
+    }
+    EXPECT_EQ(fw::PathLookups() - lookups, 2 * 3 * 20 * 4);
+    EXPECT_LE(fw::FileSystemQueries() - queries, 1);
+    EXPECT_EQ(fw::FileIn(folders[0], "file07.BIN"), folders[0] + "/File07.bin");
+    bool found = true;
+    EXPECT_EQ(fw::ResolvePath(folders[1] + "/File99.bin", &found), folders[1] + "/File99.bin");
+    EXPECT_FALSE(found);
+}
+
+// What a disk does with case is asked again once another is mounted: a
+// stick mounted after a disk that keeps case was unmounted (the new mount
+// may take the device number the other had) finds names in any case and
+// gives them as it lists them.
+TEST(FolderListing, ADiskMountedAfterAnotherIsAskedAnew)
+{
+    dev_t before = 0;
+    {
+        testsupport::FixedModesDisk disk;
+        if (!disk.mounted() || disk.type != "NTFS through FUSE")
+            GTEST_SKIP() << (disk.mounted() ? "this machine mounts " + disk.type + ", not NTFS through FUSE" : disk.why);
+        ASSERT_TRUE(writeFile(disk.folder + "Notes.txt", "x"));
+        ASSERT_TRUE(writeFile(disk.folder + "notes.txt", "y"));
+        EXPECT_EQ(fw::FileIn(disk.folder, "Notes.txt"), disk.folder + "Notes.txt");
+        EXPECT_EQ(fw::FileIn(disk.folder, "NOTES.txt"), disk.folder + "Notes.txt");
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(disk.folder).constData(), &st), 0);
+        before = st.st_dev;
+    }
+    testsupport::ExfatDisk stick;
+    if (!stick.mounted())
+        GTEST_SKIP() << stick.why;
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(stick.folder).constData(), &st), 0);
+    SCOPED_TRACE(st.st_dev == before ? "the stick took the disk's device number" : "another device number");
+    ASSERT_TRUE(QDir().mkpath(stick.folder + "PROJECT"));
+    ASSERT_TRUE(writeFile(stick.folder + "PROJECT/NOTES.TXT", "z"));
+    bool found = false;
+    EXPECT_EQ(fw::ResolvePath(stick.folder + "project/notes.txt", &found), stick.folder + "PROJECT/NOTES.TXT");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(fw::FileIn(stick.folder + "PROJECT", "notes.txt"), stick.folder + "PROJECT/NOTES.TXT");
 }
 
 // Within a scope each folder is read once however many names are looked

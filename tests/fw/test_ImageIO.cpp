@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
@@ -350,6 +351,74 @@ bool mapped(const void* address, size_t bytes)
 // A picture of a page's size has its memory back in the system as soon as
 // its last copy goes; small ones are plain pictures. Either way the pixels
 // are what they were.
+// A 16-bit bitmap's pixels come with each channel widened as other
+// readers read them (white is 255, 255, 255), from a file or its bytes, top-
+// down or not, rows padded or not, into a fresh picture or one read into
+// before: the very pixels and resolution the decoder's reading widened
+// afterwards gives. Masks it does not read itself (alpha, wider than 8
+// bits, overlapping) are the decoder's as before.
+TEST(ImageIO, SixteenBitBitmapsComeWidenedAsTheDecoderAndTheWideningGiveThem)
+{
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        uint32_t headerSize;
+        int width, height;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        uint32_t alphaMask;
+    };
+    const Case cases[] = {
+        {"5-5-5, uncompressed", 40, 5, 3, 0, {}, 0},
+        {"5-5-5, top-down", 40, 4, -3, 0, {}, 0},
+        {"5-6-5 bit fields after the header", 40, 7, 2, 3, {0xF800, 0x07E0, 0x001F}, 0},
+        {"5-6-5 bit fields in a 108-byte header", 108, 6, 4, 3, {0xF800, 0x07E0, 0x001F}, 0},
+        {"4-4-4 bit fields, blue first", 40, 3, 3, 3, {0x000F, 0x00F0, 0x0F00}, 0},
+        {"8-bit red, 4-bit green and blue", 124, 2, 5, 3, {0xFF00, 0x00F0, 0x000F}, 0},
+        {"4-4-4-4 with alpha", 124, 3, 2, 3, {0x0F00, 0x00F0, 0x000F}, 0xF000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::BmpFields f;
+        f.headerSize = c.headerSize;
+        f.width = c.width;
+        f.height = c.height;
+        f.bitCount = 16;
+        f.compression = c.compression;
+        f.masks = c.masks;
+        f.alphaMask = c.alphaMask;
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < c.width * std::abs(c.height); ++i)
+            pixels.push_back(i == 0 ? 0xFFFF : uint32_t(i * 2654435761u >> 16));
+        const QByteArray file = fixtures::bmpFile(f, pixels);
+        const QString path = dir.file(QString::asprintf("p%d.bmp", int(&c - cases)));
+        ASSERT_TRUE(writeFile(path, file));
+
+        QImage expected;
+        {
+            QImageReader reader(path, "bmp");
+            ASSERT_TRUE(reader.read(&expected));
+            fw::gfx::WidenBitmapChannels(fw::gfx::ReadBmpHeader(file), expected);
+        }
+        const auto same = [&](const QImage& image) {
+            ASSERT_EQ(image.size(), expected.size());
+            EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(image.hasAlphaChannel(), expected.hasAlphaChannel());
+            EXPECT_EQ(image.dotsPerMeterX(), expected.dotsPerMeterX());
+            EXPECT_EQ(image.dotsPerMeterY(), expected.dotsPerMeterY());
+        };
+        same(fw::gfx::LoadImageFrame(path));
+        if (c.alphaMask == 0)
+            EXPECT_EQ(fw::gfx::LoadImageFrame(path).pixel(0, 0), 0xFFFFFFFFu) << "white";
+        QImage reused(expected.size(), QImage::Format_RGB32);
+        reused.fill(Qt::red);
+        fw::gfx::PictureDecoder fromBytes(file);
+        ASSERT_TRUE(fromBytes.Read(&reused));
+        same(reused);
+        EXPECT_FALSE(fromBytes.Read(&reused)) << "one frame";
+    }
+}
+
 TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
 {
     struct Case {

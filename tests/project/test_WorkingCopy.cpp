@@ -13,6 +13,7 @@
 #include "fw/files/FolderLock.h"
 #include "canvas/CWorkArea.h"
 #include "canvas/PageFile.h"
+#include "fw/files/FolderListing.h"
 #include "page/ElementType.h"
 #include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
@@ -163,6 +164,93 @@ TEST_F(WorkingCopyTest, ARewriteOfTheSameSizeAndTimeIsToldByItsBytes)
     EXPECT_TRUE(sync.SavedFolderChangedByOtherProgram());
     EXPECT_EQ(sync.ChangedFiles(), QStringList{"Resource/Pages/PG0000"});
     EXPECT_EQ(readFile(saved + "/Resource/Pages/PG0000"), "PAGE") << "the other program's page stays";
+}
+
+// The check before Ctrl+S that the working copy still holds every file the
+// project names asks each file system what it does with case at most once
+// a folder, however many files lie there.
+TEST_F(WorkingCopyTest, TheCheckBeforeASaveAsksEachFolderAtMostOnce)
+{
+    const QString saved = tmp.path() + "Demo";
+    fixture::ProjectFileContent content;
+    for (int i = 0; i < 30; ++i) {
+        content.pictureFileNames << QString::asprintf("DP%04d.bmp", i);
+        content.iconFileNames << QString::asprintf("DI%04d.bmp", i);
+    }
+    put("Demo/Demo.vz9", fixture::ProjectFile(content));
+    put("Demo/Resource/Config.ini", "[PROJECT SETTING]\r\n");
+    // Every file it names is there.
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QSet<QString> named = p.NamedFiles();
+    p.DeleteWorkingCopy();
+    p.Reset();
+    QSet<QString> folders;
+    for (const QString& relative : named) {
+        put("Demo/" + relative, "x");
+        folders.insert(QFileInfo(relative).path());
+    }
+    ASSERT_GE(named.size(), 60);
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+
+    const long long queries = fw::FileSystemQueries();
+    EXPECT_EQ(p.NamedFilesMissingFromWorkingCopy(), QStringList{});
+    EXPECT_LE(fw::FileSystemQueries() - queries, folders.size()) << folders.size() << " folders";
+    // One gone from the copy is found all the same.
+    QStringList names(named.begin(), named.end());
+    names.sort();
+    ASSERT_TRUE(QFile::remove(p.GetProjectDir() + names.back()));
+    EXPECT_EQ(p.NamedFilesMissingFromWorkingCopy(), QStringList{names.back()});
+    p.DeleteWorkingCopy();
+}
+
+// A save that replaces files another program changed in the saved folder
+// keeps each version of theirs once: changed again to the same bytes, the
+// file is not copied again; to others, it is. Once the kept folder holds
+// a size worth telling, such a save says how much.
+TEST_F(WorkingCopyTest, ASaveKeepingChangedFilesKeepsEachVersionOnceAndSaysWhatTheKeptFilesAmountTo)
+{
+    const QString saved = makeSaved();
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString page = "Resource/Pages/PG0000";
+    ASSERT_TRUE(writeFile(p.GetProjectDir() + page, "the editor's page"));
+    const QString kept = CProjectFileSync::KeptFolder(saved);
+    CProjectFileSync sync(&p);
+    struct Step {
+        const char* what;
+        QByteArray theirs;
+        QStringList keptAfter;
+        bool large; // the kept folder holds a size worth telling
+    };
+    const Step steps[] = {
+        {"changed by another program", "their page", {"PG0000"}, false},
+        {"written again with the same bytes", "their page", {"PG0000"}, false},
+        {"changed to other bytes", "their second page", {"PG0000", "PG0000 (2)"}, false},
+        {"changed again, the kept folder large", "their third page", {"PG0000", "PG0000 (2)", "PG0000 (3)"}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.large) {
+            // A large file of the user's there, without its blocks.
+            QFile big(kept + "/big.bin");
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(CProjectFileSync::kKeptBytesWorthTelling));
+        }
+        // Written new, as an editor writes it.
+        ASSERT_TRUE(QFile::remove(saved + '/' + page));
+        ASSERT_TRUE(writeFile(saved + '/' + page, step.theirs));
+        output.lines.clear();
+        EXPECT_FALSE(sync.SaveToSavedFolder(0));
+        ASSERT_TRUE(sync.SavedFolderChangedByOtherProgram());
+        ASSERT_TRUE(sync.SaveKeepingChangedFiles(0)) << output.all().join('\n').toStdString();
+        EXPECT_EQ(readFile(saved + '/' + page), "the editor's page");
+        EXPECT_EQ(QDir(kept + "/Resource/Pages").entryList(QDir::Files, QDir::Name), step.keptAfter);
+        EXPECT_EQ(readFile(kept + "/Resource/Pages/" + step.keptAfter.back()), step.theirs);
+        const QStringList lines = output.all();
+        const bool told = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(GetProjectText(ProjectText::KeptFolderHolds, kept, "100.0"));
+        });
+        EXPECT_EQ(told, step.large) << lines.join('\n').toStdString();
+    }
+    p.DeleteWorkingCopy();
 }
 
 TEST_F(WorkingCopyTest, CopyNumbersFollowTheHighestLeftBehind)
