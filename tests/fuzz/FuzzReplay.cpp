@@ -9,16 +9,19 @@
 // breaks a target's own check, or reads or writes out of bounds on a nearby
 // input, fails here without a fuzz run. A crash, sanitizer report or abort
 // fails the test; a folder that does not exist counts as empty, but at
-// least one input must have run.
+// least one input must have run. A target whose input takes long is given
+// a share of the derived inputs ("--derived=<n>", from its DERIVED).
 #include "FuzzTargets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -126,30 +129,47 @@ int main(int argc, char** argv)
     if (__sanitizer_set_death_callback)
         __sanitizer_set_death_callback(tellCurrent);
     std::signal(SIGABRT, onAbort);
+    // "--derived=<n>" after the target: at most about n derived inputs in
+    // all, evenly spread over each file's (for a target whose input takes
+    // long).
+    int first = 2;
+    long budget = 0;
+    if (argc > 2 && std::strncmp(argv[2], "--derived=", 10) == 0) {
+        budget = std::strtol(argv[2] + 10, nullptr, 10);
+        first = 3;
+    }
+    QList<QFileInfo> files;
+    for (int i = first; i < argc; ++i)
+        files += QDir(QString::fromLocal8Bit(argv[i])).entryInfoList(QDir::Files, QDir::Name);
     int inputs = 0, derived = 0;
     const auto run = [&](const QByteArray& bytes) {
         g_current = bytes;
         target->testOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     };
-    for (int i = 2; i < argc; ++i) {
-        const QDir dir(QString::fromLocal8Bit(argv[i]));
-        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
-                return 1;
-            }
-            const QByteArray bytes = file.readAll();
-            std::fprintf(stderr, "%s (%lld bytes)\n", qPrintable(file.fileName()), static_cast<long long>(bytes.size()));
-            const QByteArray from = name.toLocal8Bit();
-            g_from = from.constData();
-            run(bytes);
-            ++inputs;
-            derive(bytes, [&](const QByteArray& d) {
-                run(d);
-                ++derived;
-            });
+    for (const QFileInfo& info : files) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+            return 1;
         }
+        const QByteArray bytes = file.readAll();
+        std::fprintf(stderr, "%s (%lld bytes)\n", qPrintable(file.fileName()), static_cast<long long>(bytes.size()));
+        const QByteArray from = info.fileName().toLocal8Bit();
+        g_from = from.constData();
+        run(bytes);
+        ++inputs;
+        long count = 0;
+        if (budget > 0)
+            derive(bytes, [&](const QByteArray&) { ++count; });
+        const long share = std::max<long>(1, budget / std::max<qsizetype>(1, files.size()));
+        const long step = budget > 0 ? std::max<long>(1, (count + share - 1) / share) : 1;
+        long k = 0;
+        derive(bytes, [&](const QByteArray& d) {
+            if (k++ % step != 0)
+                return;
+            run(d);
+            ++derived;
+        });
     }
     std::fprintf(stderr, "%d inputs replayed, %d derived from them\n", inputs, derived);
     return inputs > 0 ? 0 : 1;
