@@ -358,3 +358,20 @@ put('fuzz_pictures', 'frames_bits16_masks_ffff.bin',
 put('fuzz_thumbnail', 'preview_os2_16.bin', bytes([0]) + os2_16(3, 2))
 put('fuzz_thumbnail', 'thumb_os2_16.bin', bytes([8]) + os2_16(3, 2))
 put('fuzz_resizepicture', 'icon_os2_16.bin', bytes([1]) + os2_16(3, 2))
+# Kept findings: the OS/2 2.x header cut at 23 and 24 bytes (its fields not
+# read, the file goes to the decoder as it stands), and files every path
+# reads that plain Qt does not (planes other than 1, rows stated at 0).
+for n in (23, 24):
+    keep('fuzz_bmpheader', 'os2_16_cut_%d.bmp' % n, os2_16(3, 2)[:n])
+    keep('fuzz_pictures', 'accepted_os2_16_cut_%d.bin' % n, bytes([0]) + os2_16(3, 2)[:n])
+    keep('fuzz_pictures', 'frames_os2_16_cut_%d.bin' % n, bytes([0x24]) + os2_16(3, 2)[:n])
+    keep('fuzz_thumbnail', 'preview_os2_16_cut_%d.bin' % n, bytes([0]) + os2_16(3, 2)[:n])
+    keep('fuzz_resizepicture', 'icon_os2_16_cut_%d.bin' % n, bytes([1]) + os2_16(3, 2)[:n])
+core_planes = bytearray(b'BM' + struct.pack('<IHHI', 26 + 24, 0, 0, 26) + struct.pack('<IHHHH', 12, 4, 2, 1, 24) +
+                        bytes(24))
+core_planes[22] = 2
+keep('fuzz_bmpheader', 'core24_planes_2.bmp', bytes(core_planes))
+keep('fuzz_thumbnail', 'preview_planes_0.bin', bytes([0]) + bmp_header(40, 4, 2, 24, planes=0))
+keep('fuzz_thumbnail', 'preview_offset_0.bin', bytes([0]) + bmp_header(40, 4, 2, 24, offset=0))
+keep('fuzz_resizepicture', 'icon_planes_0.bin', bytes([1]) + bmp_header(40, 4, 2, 24, planes=0))
+keep('fuzz_resizepicture', 'icon_v2_52_bits16.bin', bytes([1]) + bmp_header(52, 4, 2, 16, 3, (0xF800, 0x7E0, 0x1F)))
