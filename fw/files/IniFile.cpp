@@ -178,6 +178,10 @@ void IniFile::classify(Line& line, bool first) const
     if (t.isEmpty() || t.front() == u';')
         return;
     if (t.front() == u'[') {
+        // A line cut inside its last unit is no header: made whole, it
+        // would name a section the file never had.
+        if (isCut(line))
+            return;
         const qsizetype close = t.indexOf(u']');
         line.kind = Kind::Section;
         line.name = trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
@@ -248,9 +252,23 @@ bool IniFile::SetValue(const QString& section, const QString& key, const QString
     const QString entryText = keyName + u'=' + value;
     const int header = findSection(sectionName);
     if (header < 0) {
-        ensureLineEnd(static_cast<int>(m_lines.size()) - 1);
-        insertLine(static_cast<int>(m_lines.size()), u'[' + sectionName + u']');
-        insertLine(static_cast<int>(m_lines.size()), entryText);
+        int at = static_cast<int>(m_lines.size());
+        // A cut last line other than an entry stays last and cut, after the
+        // new section: made whole, it could become a header that shadows it.
+        if (at > 0 && isCut(m_lines[at - 1]) && m_lines[at - 1].kind != Kind::Entry) {
+            --at;
+            insertLine(at, u'[' + sectionName + u']');
+            insertLine(at + 1, entryText);
+            // The byte order mark stays at the start of the file.
+            if (at == 0 && m_lines[2].content.startsWith("\xFF\xFE")) {
+                m_lines[2].content.remove(0, 2);
+                m_lines[0].content.prepend("\xFF\xFE");
+            }
+            return true;
+        }
+        ensureLineEnd(at - 1);
+        insertLine(at, u'[' + sectionName + u']');
+        insertLine(at + 1, entryText);
         return true;
     }
 

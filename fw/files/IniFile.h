@@ -76,6 +76,8 @@ private:
     QString decode(const QByteArray& content) const;
     QByteArray encode(const QString& text) const;
     int unitSize() const { return m_utf16 ? 2 : 1; }
+    // The last line of a UTF-16 file cut inside its last unit.
+    bool isCut(const Line& line) const { return m_utf16 && line.end.isEmpty() && line.content.size() % 2 != 0; }
     int findSection(const QString& name) const;
     void ensureLineEnd(int index);
     void insertLine(int index, const QString& text);

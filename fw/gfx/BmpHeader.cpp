@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -20,6 +21,79 @@ namespace {
 constexpr qint64 kFileHeader = 14;
 constexpr int kOffsetAt = 10;
 constexpr int kInfoAt = 14;
+
+// The largest value a channel's mask holds once shifted down (0 for none).
+quint32 maskSpan(quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    while ((mask & 1u) == 0)
+        mask >>= 1;
+    return mask;
+}
+
+int maskShift(quint32 mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// The bit-field pixels of `file` rewritten as 32-bit ones, each channel in
+// its own byte: one of more than 8 bits scaled to 8, as other readers scale
+// it, a narrower one kept as it is (so that the decoder and the widening
+// after it read it as they read the file's own). A 108-byte header states
+// the masks of the new pixels; size, orientation and rows are the file's.
+QByteArray withChannelsInBytes(const QByteArray& file, const BmpHeader& h)
+{
+    const std::array<quint32, 4> masks{h.redMask, h.greenMask, h.blueMask, h.alphaMask};
+    const std::array<int, 4> places{16, 8, 0, 24};
+    std::array<quint32, 4> outMasks{};
+    for (size_t c = 0; c < masks.size(); ++c)
+        outMasks[c] = std::min<quint32>(maskSpan(masks[c]), 0xFF) << places[c];
+    constexpr qint64 headers = kFileHeader + BmpHeader::kV4Header;
+    const qint64 pixels = h.width * h.height;
+    QByteArray out(headers + pixels * 4, '\0');
+    auto* o = reinterpret_cast<uchar*>(out.data());
+    o[0] = 'B';
+    o[1] = 'M';
+    qToLittleEndian<quint32>(quint32(std::min<qint64>(out.size(), UINT32_MAX)), o + 2);
+    qToLittleEndian<quint32>(quint32(headers), o + kOffsetAt);
+    qToLittleEndian<quint32>(BmpHeader::kV4Header, o + kInfoAt);
+    qToLittleEndian<qint32>(qint32(h.width), o + 18);
+    qToLittleEndian<qint32>(qint32(h.topDown ? -h.height : h.height), o + 22);
+    qToLittleEndian<quint16>(1, o + 26);
+    qToLittleEndian<quint16>(32, o + 28);
+    qToLittleEndian<quint32>(BmpHeader::kBitFields, o + 30);
+    qToLittleEndian<quint32>(quint32(std::min<qint64>(pixels * 4, UINT32_MAX)), o + 34);
+    for (size_t c = 0; c < outMasks.size(); ++c)
+        qToLittleEndian<quint32>(outMasks[c], o + kInfoAt + BmpHeader::kInfoHeader + 4 * c);
+    const auto* in = reinterpret_cast<const uchar*>(file.constData());
+    const int bytesPerPixel = h.bitsPerPixel / 8;
+    uchar* to = o + headers;
+    for (qint64 y = 0; y < h.height; ++y) {
+        const uchar* row = in + h.pixelsAt + y * h.rowBytes;
+        for (qint64 x = 0; x < h.width; ++x, to += 4) {
+            const quint32 p = bytesPerPixel == 2 ? qFromLittleEndian<quint16>(row + x * 2)
+                                                 : qFromLittleEndian<quint32>(row + x * 4);
+            quint32 value = 0;
+            for (size_t c = 0; c < masks.size(); ++c) {
+                const quint32 span = maskSpan(masks[c]);
+                if (span == 0)
+                    continue;
+                quint64 v = (p & masks[c]) >> maskShift(masks[c]);
+                if (span > 0xFF)
+                    v = (v * 255 + span / 2) / span;
+                value |= quint32(v) << places[c];
+            }
+            qToLittleEndian<quint32>(value, to);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -44,10 +118,30 @@ bool BmpHeader::FourthByteIsAlpha() const
     return compression == kBitFields && alphaMask == 0 && ((redMask | greenMask | blueMask) & 0xFF000000u) == 0;
 }
 
+qint64 BmpHeader::FullColourTableEnd() const
+{
+    if (bitsPerPixel > 8 || headerSize != kCoreHeader)
+        return colourTableEnd;
+    return headersEnd + (qint64(3) << bitsPerPixel);
+}
+
+bool BmpHeader::HasWideChannel() const
+{
+    if (!(bitsPerPixel == 16 || bitsPerPixel == 32) || compression != kBitFields)
+        return false;
+    for (const quint32 mask : {redMask, greenMask, blueMask, alphaMask})
+        if (maskSpan(mask) > 0xFF)
+            return true;
+    return false;
+}
+
 bool BmpHeader::DecoderMisreads() const
 {
-    return isBmp && fault == Fault::None &&
-           (planes != 1 || pixelsStated == 0 || headerSize == kV2Header || headerSize == kV3Header);
+    // Only a header whose fields were read is corrected; a form left to
+    // the decoder goes to it as it stands.
+    return isBmp && fault == Fault::None && headersEnd != 0 &&
+           (planes != 1 || pixelsStated == 0 || headerSize == kV2Header || headerSize == kV3Header ||
+            colourTableEnd < FullColourTableEnd() || HasWideChannel());
 }
 
 QString BmpHeader::Reason() const
@@ -174,7 +268,9 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     }
     // The colour table: entries of 3 bytes after the core header, of 4
     // after the others; as many as the header counts, or for a palette
-    // bitmap that counts none, one for each index.
+    // bitmap that counts none, one for each index. The core header counts
+    // none: its table ends where its rows are stated to start, or holds one
+    // entry for each index.
     const qint64 counted = core ? 0 : qint64(u32(46));
     const qint64 entries = counted > 0 ? counted : h.bitsPerPixel <= 8 ? qint64(1) << h.bitsPerPixel : 0;
     h.colourTableEnd = h.headersEnd + entries * (core ? 3 : 4);
@@ -188,6 +284,8 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
         h.fault = BmpHeader::Fault::PixelsInHeaders;
         return h;
     }
+    if (core && h.pixelsStated != 0)
+        h.colourTableEnd = std::min(h.colourTableEnd, h.pixelsStated);
     if (h.pixelsStated != 0 && h.bitsPerPixel <= 8 && h.pixelsStated < h.colourTableEnd) {
         h.fault = BmpHeader::Fault::PixelsInColourTable;
         return h;
@@ -214,10 +312,20 @@ BmpHeader ReadBmpHeader(const QString& path)
 
 QByteArray AsTheDecoderReadsIt(const QByteArray& file, const BmpHeader& h)
 {
-    if (!h.DecoderMisreads() || file.size() < h.headersEnd)
+    if (!h.DecoderMisreads() || file.size() < h.headersEnd || file.size() < h.pixelsAt)
         return file;
+    if (h.HasWideChannel())
+        return file.size() >= h.pixelsAt + h.rowBytes * h.height ? withChannelsInBytes(file, h) : file;
     QByteArray bytes = file;
     qint64 pixelsAt = h.pixelsAt;
+    // The decoder reads a core header's table of one entry for each index
+    // and its rows after it: a shorter table is given the entries it lacks
+    // (black), its rows where they were after them.
+    if (const qint64 lacking = h.FullColourTableEnd() - h.colourTableEnd; lacking > 0) {
+        bytes.insert(h.colourTableEnd, QByteArray(lacking, '\0'));
+        qToLittleEndian<quint32>(quint32(std::min<qint64>(bytes.size(), UINT32_MAX)), bytes.data() + 2);
+        pixelsAt += lacking;
+    }
     if (h.headerSize == BmpHeader::kV2Header || h.headerSize == BmpHeader::kV3Header) {
         const qint64 grown = qint64(BmpHeader::kV4Header) - h.headerSize;
         bytes.insert(kFileHeader + h.headerSize, QByteArray(grown, '\0'));

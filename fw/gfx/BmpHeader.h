@@ -9,7 +9,8 @@
 // the headers or the colour table, or past the end). Nothing is decoded
 // here; AsTheDecoderReadsIt gives the decoder the bytes of a file it would
 // misread though the file is whole (the planes, rows stated at 0, the 52-
-// and 56-byte headers).
+// and 56-byte headers, a core header's short colour table, masks wider than
+// 8 bits).
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -71,7 +72,8 @@ struct BmpHeader {
     qint64 headersEnd = 0; // where the headers (and the masks that follow a 40- or 64-byte one) end
     // Where the colour table after them ends: the entries the header
     // counts, or of a palette bitmap that counts none 2^bits; headersEnd
-    // where there is none.
+    // where there is none. The core header counts none: its table ends at
+    // the stated offset of the rows where that comes before 2^bits entries.
     qint64 colourTableEnd = 0;
     qint64 pixelsStated = 0; // the offset of the rows the file header states
     // Where the rows are read: the stated offset, or where the colour table
@@ -89,9 +91,17 @@ struct BmpHeader {
     // drops them: uncompressed, or bit fields without an alpha mask whose
     // colour masks leave those bytes free.
     bool FourthByteIsAlpha() const;
-    // True for a whole file that the decoder would misread or refuse as it
-    // stands: planes other than 1, rows stated at 0, a 52- or 56-byte
-    // header. Such a file is decoded from AsTheDecoderReadsIt.
+    // Where the decoder reads the colour table to end: after 2^bits
+    // entries of a core header's palette bitmap, colourTableEnd otherwise.
+    qint64 FullColourTableEnd() const;
+    // Bit fields of 16 or 32 bits with a mask wider than 8 bits, whose
+    // channel the decoder reads as 0.
+    bool HasWideChannel() const;
+    // True for a whole file whose header fields were read and that the
+    // decoder would misread or refuse as it stands: planes other than 1,
+    // rows stated at 0, a 52- or 56-byte header, a core header's table of
+    // fewer entries than its depth has indices, a mask wider than 8 bits.
+    // Such a file is decoded from AsTheDecoderReadsIt.
     bool DecoderMisreads() const;
     // Why no picture is made of the file, empty when its headers allow one.
     QString Reason() const;
@@ -110,7 +120,10 @@ BmpHeader ReadBmpHeader(const QString& path);
 // The bytes of a bitmap file `h` was read from, as the decoder reads what
 // its headers state: 1 plane, the rows' offset where they are, a 52- or
 // 56-byte header widened to the 108-byte form (its masks kept, the fields
-// after them zero). The file itself where DecoderMisreads is false.
+// after them zero), a core header's short colour table given its missing
+// entries; bit fields with a mask wider than 8 bits as 32-bit pixels with
+// each such channel scaled to 8 bits. The file itself where
+// DecoderMisreads is false.
 QByteArray AsTheDecoderReadsIt(const QByteArray& file, const BmpHeader& h);
 
 } // namespace fw::gfx

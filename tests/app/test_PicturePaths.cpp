@@ -213,6 +213,36 @@ QByteArray bmp4()
     return bmpFile(f, px);
 }
 
+// A bitmap of a core header, 8 bits a pixel, a colour table of 252 entries,
+// fewer than its indices (the left colour at the left half's index, the
+// right one at the right half's, the others grey), its rows stated to start
+// where the table ends (byte 782): a core header counts no entries.
+QByteArray core252()
+{
+    BmpFields f = fieldsOf(12, false, 8);
+    f.table = std::vector<uint32_t>(252, 0x808080);
+    f.table[kLeft & 0xFF] = kLeft & 0xFFFFFF;
+    f.table[kRight & 0xFF] = kRight & 0xFFFFFF;
+    return bmpFile(f, halves());
+}
+
+// A bitmap of 32 bits a pixel, bit fields of 11, 11 and 10 bits: the left
+// half's values scale to the left colour, the right half's to the right.
+QByteArray wideMasks32()
+{
+    BmpFields f = fieldsOf(40, false, 32, 3);
+    f.masks = {0xFFE00000u, 0x001FFC00u, 0x000003FFu};
+    std::vector<uint32_t> px(size_t(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            px[size_t(y * kWidth + x)] = x < kWidth / 2 ? 1605u << 21 | 321u << 10 | 40u : 80u << 21 | 321u << 10 | 802u;
+    return bmpFile(f, px);
+}
+
+// Three 16-bit masks over the same bits: white, and the grey of 0x8000.
+const std::vector<uint32_t> kAll16{0xFFFFu, 0xFFFFu, 0xFFFFu};
+const QRgb kGrey8000 = qRgb(128, 128, 128);
+
 // A JPEG of 8 x 4 pixels of 12-bit samples, from the format's tables: the
 // start of image; a quantisation table of 16-bit entries, all 1; the frame
 // header of extended sequential coding (SOF1) with a precision of 12, one
@@ -300,6 +330,16 @@ const Case kCases[] = {
      kGrey565Colour},
     {"16 bits, 5-6-5 in a 124-byte header: grey and white", bmp16(124, k565, kGrey565, kWhite565), false, nullptr,
      kGrey565Colour, kWhite},
+    // A mask wider than 8 bits: its channel scaled to 8 bits.
+    {"16 bits, the three masks all 16 bits: white and grey", bmp16(40, kAll16, 0xFFFF, 0x8000), false, nullptr,
+     kWhite, kGrey8000},
+    {"32 bits, bit fields of 11, 11 and 10 bits", wideMasks32(), false, nullptr},
+    // A core header's colour table ends where its rows start.
+    {"a core header, 8 bits, 252 colours, rows at 782", core252(), false, nullptr},
+    // The OS/2 2.x header of 16 bytes, cut: left to the decoder, which
+    // refuses it.
+    {"a 16-byte header, 23 bytes", withField(kPlain24, 14, 16).left(23), false, "Unable to read image data"},
+    {"a 16-byte header, 24 bytes", withField(kPlain24, 14, 16).left(24), false, "Unable to read image data"},
     // The masks in the header's own fields, as the 108-byte one holds them.
     {"a 56-byte header, bit fields and an alpha mask", bmp(56, false, 32, 3, 0xFF000000u), true, nullptr},
     {"a 56-byte header, bit fields and an alpha mask, top-down", bmp(56, true, 32, 3, 0xFF000000u), true, nullptr},
@@ -605,15 +645,21 @@ TEST(PicturePaths, EveryPathTakesTheSameBitmapsAndRefusesTheSameForTheSameReason
             EXPECT_TRUE(thumbnail.isNull());
             EXPECT_EQ(thumbnailWhy, refusal);
             // The compile takes the project's icons and page pictures as
-            // bitmaps only; an icon library's pictures of any kind.
+            // bitmaps only; an icon library's pictures of any kind. An icon
+            // the decoder refuses though its headers allow a picture may
+            // have its picture kept as a JPEG beside it: the compile looks
+            // for it, and says so.
+            const QString companion = fw::gfx::StatedRefusal(path).isEmpty()
+                                          ? refusal + "; no icons folder to look for a companion of " + path + " in"
+                                          : refusal;
             if (bitmap) {
                 EXPECT_EQ(iconWritten, 0);
-                EXPECT_EQ(iconWhy, refusal);
+                EXPECT_EQ(iconWhy, companion);
                 EXPECT_EQ(pageWritten, 0);
                 EXPECT_EQ(pagePictureWhy, refusal);
             }
             EXPECT_EQ(libraryWritten, 0);
-            EXPECT_EQ(libraryWhy, refusal);
+            EXPECT_EQ(libraryWhy, companion);
             EXPECT_FALSE(picture);
             EXPECT_EQ(pictureWhy, refusal);
             EXPECT_FALSE(frame);

@@ -4,7 +4,8 @@
 // Any crash, overflow or leak is a finding, and so is any field the two
 // forms read differently, a refusal without its reason, a picture whose
 // rows the headers place outside the file, or bytes given to the decoder
-// in place of a file it would misread that it misreads still.
+// in place of a file it would misread that it misreads still or that moves
+// its rows.
 #include "FuzzSupport.h"
 #include "fw/gfx/BmpHeader.h"
 
@@ -47,12 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     // What the decoder is given of a file it would misread states the same
-    // rows, in a form it reads as it stands.
+    // rows (of bit fields with a wide mask, as many 32-bit ones), in a form
+    // it reads as it stands.
     if (whole.DecoderMisreads()) {
         const QByteArray decoded = fw::gfx::AsTheDecoderReadsIt(bytes, whole);
         const fw::gfx::BmpHeader d = fw::gfx::ReadBmpHeader(decoded);
         if (d.fault != fw::gfx::BmpHeader::Fault::None || d.DecoderMisreads() || d.Size() != whole.Size() ||
-            decoded.mid(d.pixelsAt) != bytes.mid(whole.pixelsAt))
+            d.topDown != whole.topDown)
+            abort();
+        if (whole.HasWideChannel() ? d.bitsPerPixel != 32 || decoded.size() != d.pixelsAt + d.rowBytes * d.height
+                                   : decoded.mid(d.pixelsAt) != bytes.mid(whole.pixelsAt))
             abort();
     }
     return 0;

@@ -77,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (frame && bmp32) {
             own = QSize(int(le32(bytes, 18)), int(std::abs(qint64(int32_t(le32(bytes, 22))))));
         } else {
+            // The picture as every path reads it.
             QImage in;
-            in.loadFromData(bytes);
+            fw::gfx::PictureDecoder(bytes).Read(&in);
             own = in.size();
         }
         expected = CResolutionConverter::ScaleSize(own, plan.scaleX, plan.scaleY);

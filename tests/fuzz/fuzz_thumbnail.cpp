@@ -11,7 +11,6 @@
 #include "fw/gfx/ImageIO.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <cstdlib>
 
@@ -48,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         const QImage& shown = pane->ComposedImage();
         if (shown.cacheKey() != before.cacheKey()) {
-            // A new picture: the size of the file's picture.
-            if (shown.size() != QImageReader(path).read().size())
+            // A new picture: the size of the file's picture, as every path
+            // reads it.
+            QImage picture;
+            fw::gfx::PictureDecoder(path).Read(&picture);
+            if (shown.size() != picture.size())
                 abort();
         }
     }

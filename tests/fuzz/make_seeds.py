@@ -323,3 +323,55 @@ put('fuzz_pictureend', 'whole.gif', gif)
 put('fuzz_pictureend', 'no_trailer.gif', gif[:-1])
 put('fuzz_pictureend', 'cut_in_data.gif', gif[:-4])
 put('fuzz_pictureend', 'cut_in_descriptor.gif', gif[:30])
+
+
+# ---- bitmap forms every picture path meets: the OS/2 2.x header of 16
+# bytes (left to the decoder), a core header's colour table shorter than its
+# depth's, bit fields of masks wider than 8 bits.
+def os2_16(width, height):
+    row = (width * 3 + 3) & ~3
+    pixels = bytes(i * 11 % 256 for i in range(row * height))
+    return b'BM' + struct.pack('<IHHI', 30 + len(pixels), 0, 0, 30) + \
+        struct.pack('<IIIHH', 16, width, height, 1, 24) + pixels
+
+
+def core_palette(width, height, colours):
+    table = b''.join(bytes([i, 255 - i, i // 2]) for i in range(colours))
+    row = (width + 3) & ~3
+    pixels = bytes(i * 5 % colours for i in range(row * height))
+    start = 26 + len(table)
+    return b'BM' + struct.pack('<IHHI', start + len(pixels), 0, 0, start) + \
+        struct.pack('<IHHHH', 12, width, height, 1, 8) + table + pixels
+
+
+put('fuzz_bmpheader', 'os2_16.bmp', os2_16(3, 2))
+put('fuzz_bmpheader', 'core8_252_colours.bmp', core_palette(4, 2, 252))
+put('fuzz_bmpheader', 'bits16_masks_ffff.bmp', bmp_header(40, 4, 2, 16, 3, (0xFFFF, 0xFFFF, 0xFFFF)))
+put('fuzz_bmpheader', 'bits32_masks_11_11_10.bmp', bmp_header(40, 4, 2, 32, 3, (0xFFE00000, 0x1FFC00, 0x3FF)))
+# The first byte: the accepted-bitmap reader (0) and the frame reader (0x24)
+# of a ".bmp" file.
+put('fuzz_pictures', 'accepted_os2_16.bin', bytes([0]) + os2_16(3, 2))
+put('fuzz_pictures', 'frames_os2_16.bin', bytes([0x24]) + os2_16(3, 2))
+put('fuzz_pictures', 'frames_core8_252_colours.bin', bytes([0x24]) + core_palette(4, 2, 252))
+put('fuzz_pictures', 'frames_bits16_masks_ffff.bin',
+    bytes([0x24]) + bmp_header(40, 4, 2, 16, 3, (0xFFFF, 0xFFFF, 0xFFFF)))
+put('fuzz_thumbnail', 'preview_os2_16.bin', bytes([0]) + os2_16(3, 2))
+put('fuzz_thumbnail', 'thumb_os2_16.bin', bytes([8]) + os2_16(3, 2))
+put('fuzz_resizepicture', 'icon_os2_16.bin', bytes([1]) + os2_16(3, 2))
+# Kept findings: the OS/2 2.x header cut at 23 and 24 bytes (its fields not
+# read, the file goes to the decoder as it stands), and files every path
+# reads that plain Qt does not (planes other than 1, rows stated at 0).
+for n in (23, 24):
+    keep('fuzz_bmpheader', 'os2_16_cut_%d.bmp' % n, os2_16(3, 2)[:n])
+    keep('fuzz_pictures', 'accepted_os2_16_cut_%d.bin' % n, bytes([0]) + os2_16(3, 2)[:n])
+    keep('fuzz_pictures', 'frames_os2_16_cut_%d.bin' % n, bytes([0x24]) + os2_16(3, 2)[:n])
+    keep('fuzz_thumbnail', 'preview_os2_16_cut_%d.bin' % n, bytes([0]) + os2_16(3, 2)[:n])
+    keep('fuzz_resizepicture', 'icon_os2_16_cut_%d.bin' % n, bytes([1]) + os2_16(3, 2)[:n])
+core_planes = bytearray(b'BM' + struct.pack('<IHHI', 26 + 24, 0, 0, 26) + struct.pack('<IHHHH', 12, 4, 2, 1, 24) +
+                        bytes(24))
+core_planes[22] = 2
+keep('fuzz_bmpheader', 'core24_planes_2.bmp', bytes(core_planes))
+keep('fuzz_thumbnail', 'preview_planes_0.bin', bytes([0]) + bmp_header(40, 4, 2, 24, planes=0))
+keep('fuzz_thumbnail', 'preview_offset_0.bin', bytes([0]) + bmp_header(40, 4, 2, 24, offset=0))
+keep('fuzz_resizepicture', 'icon_planes_0.bin', bytes([1]) + bmp_header(40, 4, 2, 24, planes=0))
+keep('fuzz_resizepicture', 'icon_v2_52_bits16.bin', bytes([1]) + bmp_header(52, 4, 2, 16, 3, (0xF800, 0x7E0, 0x1F)))

@@ -6,6 +6,7 @@
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace bmpheader_test {
@@ -262,6 +263,10 @@ TEST(BmpHeader, PlanesRowsAtZeroAndTheMaskHeadersAreReadAsTheyStand)
     palette.table = std::vector<uint32_t>(256, 0x808080); // 256, none counted
     BmpFields corePalette = fields(12, 5, 3, 4);
     corePalette.table = std::vector<uint32_t>(16, 0x808080);
+    // A core header states no table size: 252 entries of 3 bytes end at
+    // byte 782, where its rows are stated to start.
+    BmpFields core252 = fields(12, 5, 3, 8);
+    core252.table = std::vector<uint32_t>(252, 0x808080);
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -280,6 +285,7 @@ TEST(BmpHeader, PlanesRowsAtZeroAndTheMaskHeadersAreReadAsTheyStand)
         {"rows at 0 after the 256 entries 8 bits index", withOffset(bmpFile(palette, {}), 0), 1, 54 + 1024},
         {"rows at 0 after a core header's 16 entries of 3 bytes", withOffset(bmpFile(corePalette, {}), 0), 1,
          26 + 48},
+        {"a core header's table of 252 entries at 8 bits", bmpFile(core252, {}), 1, 26 + 252 * 3},
         {"a 124-byte header, rows at 0", withOffset(bmpFile(fields(124, 5, 3, 32, 3, kRgbMasks), {}), 0), 1, 138},
         {"a 52-byte header, bit fields", bmpFile(fields(52, 5, 3, 32, 3, kRgbMasks), {}), 1, 66},
         {"a 56-byte header, bit fields and an alpha mask",
@@ -311,6 +317,72 @@ TEST(BmpHeader, PlanesRowsAtZeroAndTheMaskHeadersAreReadAsTheyStand)
     const QByteArray plain = bmpFile(fields(108, 5, 3, 32, 3, kRgbMasks, 0xFF000000u), {});
     EXPECT_FALSE(fw::gfx::ReadBmpHeader(plain).DecoderMisreads());
     EXPECT_EQ(fw::gfx::AsTheDecoderReadsIt(plain, fw::gfx::ReadBmpHeader(plain)), plain);
+}
+
+// A header shorter than 40 bytes and not the core one (the OS/2 2.x form
+// of 16 bytes, say) is left to the decoder: its fields are not read, and
+// the file goes to the decoder as it stands, however short.
+TEST(BmpHeader, AHeaderLeftToTheDecoderGoesToItAsItStands)
+{
+    const QByteArray whole = bmpFile(fields(40, 5, 3, 24), {});
+    for (const uint32_t headerSize : {0u, 1u, 16u, 20u, 39u})
+        for (int length = 18; length <= 30; ++length) {
+            SCOPED_TRACE(std::to_string(headerSize) + "-byte header, " + std::to_string(length) + " bytes");
+            const QByteArray file = withSize(whole, 14, headerSize).left(length);
+            const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(file);
+            EXPECT_EQ(h.fault, Fault::None);
+            EXPECT_FALSE(h.DecoderMisreads());
+            EXPECT_EQ(fw::gfx::AsTheDecoderReadsIt(file, h), file);
+        }
+}
+
+// Bit fields with a mask wider than 8 bits, which the decoder reads as 0:
+// the decoder is given 32-bit pixels whose each such channel is scaled to
+// 8 bits, as other readers scale it; a narrower channel keeps its value
+// and its width, for the decoder and the widening after it.
+TEST(BmpHeader, MasksWiderThanEightBitsAreGivenToTheDecoderScaled)
+{
+    struct Case {
+        const char* what;
+        int bits;
+        std::vector<uint32_t> masks;
+        std::vector<uint32_t> pixels; // stored values
+        std::vector<uint32_t> masksGiven;
+        std::vector<uint32_t> pixelsGiven;
+    };
+    const Case cases[] = {
+        {"16 bits, each mask all 16", 16, {0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0x8000, 0x0101, 0},
+         {0xFF0000, 0xFF00, 0xFF}, {0xFFFFFF, 0x808080, 0x010101, 0}},
+        {"32 bits, 11-11-10", 32, {0xFFE00000u, 0x001FFC00u, 0x000003FFu},
+         {0xFFFFFFFFu, 1605u << 21 | 321u << 10 | 40u, 80u << 21 | 321u << 10 | 802u, 0},
+         {0xFF0000, 0xFF00, 0xFF}, {0xFFFFFF, 0xC8280A, 0x0A28C8, 0}},
+        {"16 bits, 5-bit red and green, 16-bit blue", 16, {0x7C00, 0x03E0, 0xFFFF}, {0x7FFF, 0x0000, 0x4210, 0x8000},
+         {0x1F0000, 0x1F00, 0xFF}, {0x1F1F7F, 0x000000, 0x101042, 0x000080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpFields f = fields(40, 2, -2, c.bits, 3, c.masks);
+        const QByteArray file = bmpFile(f, c.pixels);
+        const fw::gfx::BmpHeader h = fw::gfx::ReadBmpHeader(file);
+        ASSERT_EQ(h.fault, Fault::None);
+        EXPECT_TRUE(h.HasWideChannel());
+        EXPECT_TRUE(h.DecoderMisreads());
+        const QByteArray given = fw::gfx::AsTheDecoderReadsIt(file, h);
+        const fw::gfx::BmpHeader d = fw::gfx::ReadBmpHeader(given);
+        ASSERT_EQ(d.fault, Fault::None) << d.Reason().toStdString();
+        EXPECT_FALSE(d.DecoderMisreads());
+        EXPECT_EQ(d.headerSize, fw::gfx::BmpHeader::kV4Header);
+        EXPECT_EQ(d.bitsPerPixel, 32);
+        EXPECT_EQ(d.Size(), h.Size());
+        EXPECT_TRUE(d.topDown);
+        EXPECT_EQ((std::vector<uint32_t>{d.redMask, d.greenMask, d.blueMask}), c.masksGiven);
+        EXPECT_EQ(d.alphaMask, 0u);
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels.push_back(qFromLittleEndian<quint32>(given.constData() + d.pixelsAt + 4 * i));
+        EXPECT_EQ(pixels, c.pixelsGiven);
+        EXPECT_EQ(given.size(), d.pixelsAt + 16);
+    }
 }
 
 } // namespace bmpheader_test

@@ -185,6 +185,32 @@ TEST(IniFile, Utf16FileCutInsideAUnitStillTakesNewSettings)
     EXPECT_EQ(fw::IniFile(ini.ToBytes()).Value(QStringLiteral("S"), QStringLiteral("New")), QStringLiteral("3"));
 }
 
+TEST(IniFile, Utf16LineCutInsideAUnitNeverBecomesAHeader)
+{
+    // FF FE, then "[Setting" and half of "s": a file cut short. Made whole,
+    // the cut line would be the header "[Settings", ahead of the section a
+    // set appends.
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"after a section", hex("FFFE 5B00 4100 5D00 0D00 0A00 5B00 5300 6500 7400 7400 6900 6E00 6700 73")},
+        {"the only line", hex("FFFE 5B00 5300 6500 7400 7400 6900 6E00 6700 73")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::IniFile ini(c.file);
+        EXPECT_FALSE(ini.Value(QStringLiteral("Setting"), QStringLiteral("Key")).has_value());
+        ASSERT_TRUE(ini.SetValue(QStringLiteral("Settings"), QStringLiteral("Key"), QStringLiteral("v")));
+        const QByteArray written = ini.ToBytes();
+        EXPECT_EQ(fw::IniFile(written).Value(QStringLiteral("Settings"), QStringLiteral("Key")), QStringLiteral("v"));
+        // Every byte kept: the byte order mark first, the cut line last.
+        EXPECT_TRUE(written.startsWith(hex("FFFE")));
+        EXPECT_TRUE(written.endsWith(c.file.mid(c.file.lastIndexOf(hex("5B00 5300")))));
+        EXPECT_EQ(written.size(), c.file.size() + 2 * QStringLiteral("[Settings]\r\nKey=v\r\n").size());
+    }
+}
+
 TEST(IniFile, ProfileIntFromText)
 {
     const struct {
