@@ -1640,6 +1640,7 @@ QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const Fol
     const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
     const EntryHashes& hashes = m_pProject->SavedEntryHashes();
     for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+        fw::WorkPoint();
         const QByteArray state = then.value(it.key());
         if (state == now.value(it.key()) && !EntryUnchanged(saved, it.key(), state, state, hashes, true))
             rewritten.insert(it.key());

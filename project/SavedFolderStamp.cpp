@@ -219,6 +219,7 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
         // changed since) is judged by its state alone, as before: no
         // question is ever asked about a file only because it could not
         // be read.
+        fw::WorkPoint();
         const QByteArray hash = hashOfFile(root + QFile::encodeName(it.key()), it.value());
         if (!hash.isEmpty())
             hashes.insert(it.key(), hash);
