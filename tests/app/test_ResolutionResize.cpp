@@ -922,8 +922,8 @@ QByteArray withByte(QByteArray b, int at, uint8_t value)
 }
 
 // A 40x30 32-bit frame of bit fields: the masks of eight bits per colour
-// or, when not `takeable`, all bits set, which the reader takes for no
-// mask; right after the header, before the pixels or, `amongPixels`, as
+// or, when not `takeable`, all bits set, each channel then the whole
+// pixel; right after the header, before the pixels or, `amongPixels`, as
 // the first of them.
 QByteArray bitFields(bool takeable, bool amongPixels)
 {
@@ -1021,8 +1021,9 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
          "cannot be scaled: its size 20000x1 would become 40000x2, which is out of range"},
         // Planes are passed over, as every reader passes over them.
         {"a 32-bit frame of 254 planes", withByte(bmpWhole(40, 30, 32), 26, 254), true, 0.5f, nullptr},
-        {"a 32-bit frame of bit fields the reader cannot take", bitFields(false, false), true, 0.5f,
-         "does not load: Unable to read image data"},
+        // Masks that each take every bit are read as other decoders read
+        // them, each channel scaled to 8 bits, as on every picture path.
+        {"a 32-bit frame of bit fields whose masks take every bit", bitFields(false, false), true, 0.5f, nullptr},
         {"a 32-bit frame whose bit-field masks are among its pixels", bitFields(true, true), true, 0.5f,
          "does not load: its pixels are stated to start at byte 54, within its headers (66 bytes)"},
         {"a whole 32-bit frame of bit fields", bitFields(true, false), true, 0.5f, nullptr},
@@ -1045,7 +1046,9 @@ TEST(ResolutionResize, PicturesWithImpossibleOrCutHeadersAreRefused)
             EXPECT_EQ(error, "\"" + source + (c.why[0] == ':' ? "\"" : "\" ") + c.why);
             EXPECT_FALSE(QFileInfo::exists(target));
         } else {
-            EXPECT_EQ(QImage(target).size(), QSize(20, 15));
+            // Read as every picture path reads it (its header form kept:
+            // masks Qt's own reader does not take among them).
+            EXPECT_EQ(fw::gfx::LoadImageFrame(target).size(), QSize(20, 15));
             // Bottom-up, as the module picture converter reads it.
             EXPECT_FALSE(fw::gfx::ReadBmpHeader(target).topDown);
         }
