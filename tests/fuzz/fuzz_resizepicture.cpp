@@ -65,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    // What was written reads back at the size the step gives it.
+    // What was written reads back, as every picture path reads it (a frame
+    // keeps its header form, masks plain Qt does not take among them), at
+    // the size the step gives it.
     const QByteArray out = fuzz::ReadFile(target);
     QImage image;
-    if (!image.loadFromData(out, "BMP"))
+    if (!out.startsWith("BM") || !fw::gfx::PictureDecoder(out).Read(&image))
         abort();
     QSize expected = screen;
     if (expected.isEmpty()) {
