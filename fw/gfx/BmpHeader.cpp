@@ -194,9 +194,21 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     }
     h.headerSize = u32(kInfoAt);
     const bool core = h.headerSize == BmpHeader::kCoreHeader;
-    // Other sizes (the OS/2 forms) are left to the decoder.
-    if (!core && h.headerSize < BmpHeader::kInfoHeader)
+    // Other sizes (the OS/2 forms) are left to the decoder, which reads the
+    // core header's 16-bit size and depth from them: a file too short for
+    // the rows those state is cut all the same, or the decoder would make
+    // up the rows it lacks.
+    if (!core && h.headerSize < BmpHeader::kInfoHeader) {
+        if (have >= 26) {
+            const qint64 width = qint16(u16(18));
+            const qint64 rows = std::abs(qint64(qint16(u16(20))));
+            const qint64 bits = u16(24);
+            const qint64 at = u32(kOffsetAt) != 0 ? qint64(u32(kOffsetAt)) : kFileHeader + qint64(h.headerSize);
+            if (width > 0 && bits > 0 && bits <= 32 && at + (width * bits + 31) / 32 * 4 * rows > fileSize)
+                h.fault = BmpHeader::Fault::CutInPixels;
+        }
         return h;
+    }
     // The size first: a file whose stated size no picture can have is
     // refused for that, however short it is.
     const int sizeEnd = core ? 22 : 26;
