@@ -1009,6 +1009,9 @@ TEST(NamesInAnotherCaseReads, EachFolderIsReadAFixedNumberOfTimesPerOpenSaveAndC
         frame->Router().Route(32945);
         frame->Router().Route(33191);
         ASSERT_FALSE(openProject().m_bLoaded);
+        // The files that save replaced are deleted on a thread: gone before
+        // the open is watched, however quickly the steps follow each other.
+        theApp.m_fileSync.WaitForReplacedFiles();
         const QString saved = f.work + "Demo";
         if (otherCase)
             ASSERT_TRUE(renameBelowToUpperCase(saved, "Demo.vz9"));

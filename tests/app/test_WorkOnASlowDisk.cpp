@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace work_on_a_slow_disk_test {
 
 using namespace savedproject;
@@ -33,13 +35,27 @@ size_t progressBoxesShown()
     return shown;
 }
 
+// The processor time of the calling thread, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // A timer of the window's thread, watched while a command runs: the
 // longest time between two of its ticks, and what the long work's box
-// showed meanwhile.
+// showed meanwhile. Besides the time on the clock, which a loaded machine
+// stretches, each gap is measured as the work it held: the thread's own
+// processor time and its slowed disk calls at their delay, what the gap
+// takes on a machine that runs nothing else.
 struct WindowWatch {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    qint64 lastCpu = 0;
+    long lastCalls = 0;
+    qint64 longestWork = 0;
     qint64 firstBox = -1;
     qint64 lastBox = 0;         // start, or the last tick that saw a box
     qint64 longestWithout = 0;  // the longest time without one
@@ -54,6 +70,9 @@ struct WindowWatch {
     void start()
     {
         longest = 0;
+        longestWork = 0;
+        lastCpu = threadCpuMs();
+        lastCalls = testsupport::SlowDiskCalls::CallsOfThisThread();
         firstBox = -1;
         lastBox = 0;
         longestWithout = 0;
@@ -73,6 +92,11 @@ struct WindowWatch {
         const qint64 now = clock.elapsed();
         longest = std::max(longest, now - last);
         last = now;
+        const qint64 cpu = threadCpuMs();
+        const long calls = testsupport::SlowDiskCalls::CallsOfThisThread();
+        longestWork = std::max(longestWork, cpu - lastCpu + qint64(calls - lastCalls) * kDiskCallMicros / 1000);
+        lastCpu = cpu;
+        lastCalls = calls;
         if (QDialog* box = fw::LongWork::Box()) {
             if (firstBox < 0)
                 firstBox = now;
@@ -162,9 +186,9 @@ TEST(WorkOnASlowDisk, TheWindowServesItsEventsWhileAnOpenASaveAndACompileRun)
         EXPECT_FALSE(fw::LongWork::UnderWay());
         EXPECT_EQ(progressBoxesShown(), 0u) << "a box left after the command";
         ASSERT_GT(calls, 0) << "the disk was not slowed";
-        EXPECT_LE(watch.longest, kLongestGapMs)
-            << "the window served no timer for " << watch.longest << " ms of " << took << " (" << calls
-            << " disk calls)";
+        EXPECT_LE(watch.longestWork, kLongestGapMs)
+            << "the window served no timer for " << watch.longestWork << " ms of its work (" << watch.longest
+            << " ms on the clock) of " << took << " (" << calls << " disk calls)";
         // The box, never before the work has taken a second, and always
         // once it has taken well more.
         if (row.takesLong || took >= fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs) {

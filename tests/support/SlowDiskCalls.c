@@ -27,6 +27,7 @@ static atomic_int g_delayMicros;
 static char g_folder[4096];
 static size_t g_folderLength;
 static atomic_long g_calls;
+static _Thread_local long t_calls;
 static void (*_Atomic g_watcher)(const char* path);
 enum { kMaxTrackedFd = 1 << 16 };
 static atomic_bool g_tracked[kMaxTrackedFd];
@@ -41,6 +42,7 @@ static void slowDown(void)
     if (micros <= 0)
         return;
     atomic_fetch_add_explicit(&g_calls, 1, memory_order_relaxed);
+    ++t_calls;
     struct timespec t = {micros / 1000000, (long)(micros % 1000000) * 1000};
     while (nanosleep(&t, &t) != 0) {
     }
@@ -109,6 +111,8 @@ void testsupport_SetSlowDisk(const char* folder, int micros)
 void testsupport_SetDiskCallWatcher(void (*watcher)(const char* path)) { atomic_store(&g_watcher, watcher); }
 
 long testsupport_SlowDiskCalls(void) { return atomic_load(&g_calls); }
+
+long testsupport_SlowDiskCallsOfThisThread(void) { return t_calls; }
 
 // Wrappers of one shape: the call waits when its path (or descriptor) is
 // below the folder, then runs.

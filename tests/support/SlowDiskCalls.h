@@ -10,6 +10,7 @@
 extern "C" {
 void testsupport_SetSlowDisk(const char* folder, int micros);
 long testsupport_SlowDiskCalls();
+long testsupport_SlowDiskCallsOfThisThread();
 void testsupport_SetDiskCallWatcher(void (*watcher)(const char* path));
 }
 
@@ -27,6 +28,8 @@ public:
 
     // The calls slowed since it was switched on.
     static long Calls() { return testsupport_SlowDiskCalls(); }
+    // The calls slowed on the calling thread, ever.
+    static long CallsOfThisThread() { return testsupport_SlowDiskCallsOfThisThread(); }
     // Each call by name below the folder is told to `watcher` (any thread)
     // before it runs; nullptr: none.
     static void Watch(void (*watcher)(const char* path)) { testsupport_SetDiskCallWatcher(watcher); }
