@@ -836,6 +836,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // Why the copy was refused before it wrote anything (two names the
         // new place would take for one).
         QString refusal;
+        // The file of the project the copy could not read, inside it.
+        QString unreadable;
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
@@ -846,6 +848,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
             refusal = copied.refusal;
+            // A file of the project that could not be read (its disk gone
+            // for a moment, a read error) is named as such, not as a
+            // failed write of the new project.
+            const QString sourceFolder = QDir::cleanPath(source) + u'/';
+            if (!copied.ok && refusal.isEmpty() && failure.Failed() && failure.Path().startsWith(sourceFolder))
+                unreadable = failure.Path().mid(sourceFolder.size());
             if (copied.ok) {
                 p.m_strPrevProjectName = oldName;
                 p.m_strProjectName = name;
@@ -871,9 +879,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             if (!staging.isEmpty())
                 fw::DeleteFolder(staging, parent);
             takeOldName();
-            theApp.PrintOutput(refusal.isEmpty()
-                                   ? SaveFailedLine(failedFile, reason)
-                                   : FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal}));
+            theApp.PrintOutput(!refusal.isEmpty()
+                                   ? FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal})
+                               : !unreadable.isEmpty()
+                                   ? GetProjectText(ProjectText::SaveAsSourceUnreadable,
+                                                    {unreadable, path, FailureReasonText(failure.Reason())})
+                                   : SaveFailedLine(failedFile, reason));
             return false;
         }
         fw::SyncFolderEntries(parent);
