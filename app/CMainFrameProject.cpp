@@ -211,6 +211,7 @@ bool CMainFrame::closeProject(bool save, bool recordHistory)
     p.DeleteWorkingCopy();
     p.Reset();
     resetFontLibrary();
+    deleteSaveAsLeftovers();
     return true;
 }
 
@@ -751,9 +752,19 @@ CMainFrame::SaveAsSource CMainFrame::saveAsSource(const QString& path, const QSt
     return SaveAsSource::WhatIsHeld;
 }
 
+void CMainFrame::deleteSaveAsLeftovers()
+{
+    m_saveAsLeftovers.removeIf([](const QPair<QString, QString>& left) {
+        const fw::FolderResult gone = fw::DeleteFolder(left.first, left.second);
+        // One refused (its place is no longer what it was) is never tried again.
+        return gone.ok || !gone.refusal.isEmpty();
+    });
+}
+
 bool CMainFrame::SaveProjectAs(const QString& why)
 {
     CProjectManager& p = project();
+    deleteSaveAsLeftovers();
     if (!p.m_bLoaded)
         return false;
     // A cancelled Save As saves a changed script as it saves other changes.
@@ -876,8 +887,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!made) {
             // The open project stays as it was; the part of the new one that
             // was made goes.
-            if (!staging.isEmpty())
-                fw::DeleteFolder(staging, parent);
+            if (!staging.isEmpty() && !fw::DeleteFolder(staging, parent).ok)
+                m_saveAsLeftovers.append({staging, parent});
             takeOldName();
             theApp.PrintOutput(!refusal.isEmpty()
                                    ? FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal})
@@ -961,6 +972,7 @@ bool CMainFrame::OnClose()
     // The program must not end while the files a save replaced are being
     // deleted on the synchroniser's thread; the wait says so.
     theApp.m_fileSync.WaitForReplacedFiles();
+    deleteSaveAsLeftovers();
     return true;
 }
 
