@@ -472,21 +472,36 @@ namespace read_only_and_full_disks_test {
 // free spaces: one that fails says why and leaves nothing of its own on the
 // stick (no hidden folder or file of the new project), with nothing opened
 // there afterwards to sweep it; the open project stays as it was.
-TEST(SaveAsOntoAFullStick, AFailedSaveAsLeavesNothingOfItsOwn)
-{
+namespace {
+
+// The project "Demo" saved in the test's folder, open with a change, and a
+// stick of 2 MiB of the test's own to Save As onto.
+class SaveAsOntoAStick : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!stick.mounted())
+            GTEST_SKIP() << stick.why;
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, f.work));
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    }
+    QStringList entries() const
+    {
+        return QDir(on).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     CommandsFixture f;
     ScriptedUser user;
-    auto frame = f.openFrame();
-    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, f.work));
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
     ScratchTmpfs stick{f.dir.path() + "stick", "2m"};
-    if (!stick.mounted())
-        GTEST_SKIP() << stick.why;
     const QString on = f.dir.path() + "stick/";
-    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
-    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
-    const auto entries = [&on] {
-        return QDir(on).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    };
+};
+
+} // namespace
+
+TEST_F(SaveAsOntoAStick, AFailedSaveAsLeavesNothingOfItsOwn)
+{
     int failures = 0;
     for (qint64 free : {0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
         SCOPED_TRACE(free);
@@ -534,21 +549,8 @@ void turnStickReadOnly()
 // copy is made (the stick turned read-only for a moment): it says why, and
 // once the stick takes writes again the part-made project goes at the
 // close, though nothing is opened on the stick.
-TEST(SaveAsOntoAFullStick, APartMadeProjectThatCannotBeDeletedGoesOnceItCan)
+TEST_F(SaveAsOntoAStick, APartMadeProjectThatCannotBeDeletedGoesOnceItCan)
 {
-    CommandsFixture f;
-    ScriptedUser user;
-    auto frame = f.openFrame();
-    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, f.work));
-    ScratchTmpfs stick{f.dir.path() + "stick", "4m"};
-    if (!stick.mounted())
-        GTEST_SKIP() << stick.why;
-    const QString on = f.dir.path() + "stick/";
-    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
-    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
-    const auto entries = [&on] {
-        return QDir(on).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    };
     g_stickToTurn = &stick;
     g_stickFolder = on;
     fw::SetWorkPointServer(turnStickReadOnly);
