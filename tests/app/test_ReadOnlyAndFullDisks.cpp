@@ -575,4 +575,41 @@ TEST_F(SaveAsOntoAStick, APartMadeProjectThatCannotBeDeletedGoesOnceItCan)
     EXPECT_EQ(entries(), QStringList{}) << "nothing of the new project is left";
 }
 
+// A folder of the working copy that this user may no longer look into:
+// the files in it are not missing. The Save As names the folder as one
+// that could not be read, with the system's reason, brings nothing back
+// from the saved folder, and leaves nothing at the target.
+TEST(SaveAsOfAFolderThatCannotBeLookedInto, SaysItCouldNotBeReadNotThatFilesAreGone)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    Unprivileged rights({f.dir.path(), f.config.path(), f.user});
+    if (!Unprivileged::BitsBind())
+        GTEST_SKIP() << "the rights of root cannot be dropped here";
+    const QString location = f.dir.path() + "mine/";
+    ASSERT_TRUE(QDir().mkpath(location));
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QString pages = openProject().GetProjectDir() + "Resource/Pages";
+    SetMode(pages, 0);
+    user.savePaths = {location + "Copy.vz9"};
+    frame->ClearOutput();
+    frame->Router().Route(32793);
+    SetMode(pages, 0755);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_EQ(lines.filter("ERROR"),
+              QStringList{"> " + GetProjectText(ProjectText::SaveAsSourceUnreadable,
+                                                {"Resource/Pages", location + "Copy", SystemReason(EACCES)})})
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("no longer holds"), QStringList{}) << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(location + "Copy"));
+    EXPECT_EQ(QDir(location).entryList({".velquin-saveas-*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
+    EXPECT_EQ(openProject().m_strProjectName, "Demo");
+    EXPECT_TRUE(openProject().m_bModified);
+    user.saveAnswer = IDNO;
+    frame->Router().Route(33191);
+}
+
 } // namespace read_only_and_full_disks_test
