@@ -362,6 +362,12 @@ private:
     // but that. None: stop (its line printed); AskAgain: the dialog again.
     enum class SaveAsSource { None, AskAgain, WorkingCopy, MovedCopy, WhatIsHeld };
     SaveAsSource saveAsSource(const QString& path, const QString& folder, int notOwn, QString* source);
+    // The part-made new projects of failed Save As runs that could not be
+    // deleted then (their disk gone or read-only for a moment), each with
+    // the folder it lies in: tried again at each later Save As, close of a
+    // project and exit, so that none stays where nothing is opened again.
+    QList<QPair<QString, QString>> m_saveAsLeftovers;
+    void deleteSaveAsLeftovers();
     // The project's files into the folder in use; false with the first
     // file that could not be written and why (an errno value or a
     // fw::FileFailureReason).

@@ -9,6 +9,7 @@
 #include "dialogs/CDlgLoading.h"
 #include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/WholeFolder.h"
 #include "fw/ui/DialogHook.h"
@@ -219,12 +220,19 @@ bool CMainFrame::CompileProject()
         theApp.PrintOutput(texts().Output(42));
         PostMessage(WM_BUILD_STATUS, kBuildStarted, 0);
         if (!run(S::OutputFolders, [&] {
+                fw::FileFailureCapture failure;
                 moduleOutput = p.GetModuleOutputDir();
                 CCorvaneApp::CreateFolderPath(moduleOutput);
                 p.EmptyFolder(moduleOutput);
                 const QString images = p.GetOutputImgDir();
                 p.DeleteFolderTree(images);
-                return isEmptyFolder(moduleOutput) && !QFileInfo::exists(images);
+                if (isEmptyFolder(moduleOutput) && !QFileInfo::exists(images))
+                    return true;
+                // The folder or entry that stopped it, with the system's reason.
+                if (failure.Failed())
+                    theApp.PrintOutput(GetProjectText(ProjectText::OutputFoldersNotPrepared, failure.Path(),
+                                                      FailureReasonText(failure.Reason())));
+                return false;
             }))
             return false;
         if (!run(S::ModuleConfig, [&] { return p.m_config.WriteModuleConfig() != 0; }))

@@ -211,6 +211,7 @@ bool CMainFrame::closeProject(bool save, bool recordHistory)
     p.DeleteWorkingCopy();
     p.Reset();
     resetFontLibrary();
+    deleteSaveAsLeftovers();
     return true;
 }
 
@@ -751,9 +752,19 @@ CMainFrame::SaveAsSource CMainFrame::saveAsSource(const QString& path, const QSt
     return SaveAsSource::WhatIsHeld;
 }
 
+void CMainFrame::deleteSaveAsLeftovers()
+{
+    m_saveAsLeftovers.removeIf([](const QPair<QString, QString>& left) {
+        const fw::FolderResult gone = fw::DeleteFolder(left.first, left.second);
+        // One refused (its place is no longer what it was) is never tried again.
+        return gone.ok || !gone.refusal.isEmpty();
+    });
+}
+
 bool CMainFrame::SaveProjectAs(const QString& why)
 {
     CProjectManager& p = project();
+    deleteSaveAsLeftovers();
     if (!p.m_bLoaded)
         return false;
     // A cancelled Save As saves a changed script as it saves other changes.
@@ -836,6 +847,8 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         // Why the copy was refused before it wrote anything (two names the
         // new place would take for one).
         QString refusal;
+        // The file of the project the copy could not read, inside it.
+        QString unreadable;
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
@@ -846,6 +859,12 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             CProjectManager::ReportLeftOutLinks(copied);
             reason = copied.reason;
             refusal = copied.refusal;
+            // A file of the project that could not be read (its disk gone
+            // for a moment, a read error) is named as such, not as a
+            // failed write of the new project.
+            const QString sourceFolder = QDir::cleanPath(source) + u'/';
+            if (!copied.ok && refusal.isEmpty() && failure.Failed() && failure.Path().startsWith(sourceFolder))
+                unreadable = failure.Path().mid(sourceFolder.size());
             if (copied.ok) {
                 p.m_strPrevProjectName = oldName;
                 p.m_strProjectName = name;
@@ -868,12 +887,15 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!made) {
             // The open project stays as it was; the part of the new one that
             // was made goes.
-            if (!staging.isEmpty())
-                fw::DeleteFolder(staging, parent);
+            if (!staging.isEmpty() && !fw::DeleteFolder(staging, parent).ok)
+                m_saveAsLeftovers.append({staging, parent});
             takeOldName();
-            theApp.PrintOutput(refusal.isEmpty()
-                                   ? SaveFailedLine(failedFile, reason)
-                                   : FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal}));
+            theApp.PrintOutput(!refusal.isEmpty()
+                                   ? FillTextMarkers(texts.Output(OutputText::ErrorLine), {refusal})
+                               : !unreadable.isEmpty()
+                                   ? GetProjectText(ProjectText::SaveAsSourceUnreadable,
+                                                    {unreadable, path, FailureReasonText(failure.Reason())})
+                                   : SaveFailedLine(failedFile, reason));
             return false;
         }
         fw::SyncFolderEntries(parent);
@@ -950,6 +972,7 @@ bool CMainFrame::OnClose()
     // The program must not end while the files a save replaced are being
     // deleted on the synchroniser's thread; the wait says so.
     theApp.m_fileSync.WaitForReplacedFiles();
+    deleteSaveAsLeftovers();
     return true;
 }
 

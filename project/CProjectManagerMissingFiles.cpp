@@ -270,8 +270,11 @@ QStringList CProjectManager::NamedFilesMissingFromWorkingCopy()
     const fw::FolderLookupScope lookups;
     for (const QString& relative : NamedFiles()) {
         fw::WorkPoint();
-        // In the copy as in the saved folder, in any case of its name.
-        if (QFileInfo(fw::ResolvePath(project, relative)).isFile())
+        // In the copy as in the saved folder, in any case of its name. One
+        // that cannot be looked at (a read error, no right to look) is not
+        // missing: the save that reads it says why it cannot.
+        const QString inCopy = fw::ResolvePath(project, relative);
+        if (QFileInfo(inCopy).isFile() || fw::LookUpFailure(inCopy))
             continue;
         bool found = false;
         const QString there = fw::ResolvePath(saved, relative, &found);

@@ -419,6 +419,11 @@ constexpr Text kTexts[] = {
      "警告:无法读取树文件%s(%s):显示的树已根据工程重建,不含其文件夹和顺序;该文件保持原样,在再次打开工程之前保存不会写入它"},
     {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
      "警告:无法读取工程文件%s，已保持原样:%s"},
+    {ProjectText::SaveAsSourceUnreadable,
+     "ERROR:Save failed! The file %s of the project could not be read, so nothing was saved as %s: %s",
+     "错误:保存失败!无法读取工程文件%s，因此未另存为%s:%s"},
+    {ProjectText::OutputFoldersNotPrepared, "ERROR:The output folder %s could not be prepared: %s",
+     "错误:无法准备输出文件夹%s:%s"},
     {ProjectText::SaveAsNotReopened,
      "ERROR:The project was saved as %s, but it could not be opened from there%s. The project %s stays open with its "
      "changes, which are not saved in its own folder yet",

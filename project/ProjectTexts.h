@@ -149,6 +149,9 @@ enum class ProjectText {
     TreeReadFrom,             // the end of that line: %s the tree file read
     TreeFileUnreadable,       // output line: %s the tree file, %s why
     ProjectPartUnreadable,    // output line: %s the file, relative to the project folder, %s why
+    SaveAsSourceUnreadable,   // output line: %s the file, relative to the project folder, %s the new
+                              // project, %s why
+    OutputFoldersNotPrepared, // output line: %s the folder or file, %s why
     SaveAsNotReopened,        // output line: %s the new project, %s " (why)" or nothing, %s the project kept open
     SaveAsNotReopenedNothingOpen, // output line: %s the new project, %s " (why)" or nothing, %s the working
                                   // copy, %s why it could not keep the project, %s the new project file

@@ -324,6 +324,11 @@ struct Source {
 
 bool openSource(const QString& source, Source& s, QString* error)
 {
+    if (const int injected = ReadFailureSetForTests(source)) {
+        errno = injected;
+        setErrnoError(error, LayerText::CannotRead, source);
+        return false;
+    }
     s.fd = Fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (s.fd.get() < 0 || ::fstat(s.fd.get(), &s.st) != 0) {
         setErrnoError(error, LayerText::CannotRead, source);

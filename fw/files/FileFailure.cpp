@@ -23,13 +23,13 @@ std::mutex g_readFailureLock;
 QString g_readFailureSuffix;
 int g_readFailure = 0;
 
-int injectedReadFailure(const QString& path)
+} // namespace
+
+int ReadFailureSetForTests(const QString& path)
 {
     std::lock_guard<std::mutex> lock(g_readFailureLock);
     return g_readFailure && path.endsWith(g_readFailureSuffix) ? g_readFailure : 0;
 }
-
-} // namespace
 
 QString SystemReasonText(int error)
 {
@@ -63,7 +63,7 @@ int ReadFailureReason(const QString& path)
 int ReadWholeFile(const QString& path, QByteArray* bytes)
 {
     bytes->clear();
-    if (const int injected = injectedReadFailure(path))
+    if (const int injected = ReadFailureSetForTests(path))
         return injected;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -84,7 +84,7 @@ void FailReadsForTests(const QString& suffix, int error)
 
 int LookUpFailure(const QString& path)
 {
-    if (const int injected = injectedReadFailure(path))
+    if (const int injected = ReadFailureSetForTests(path))
         return injected;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)

@@ -46,10 +46,15 @@ int ReadFailureReason(const QString& path);
 // bytes are left empty on a failure.
 int ReadWholeFile(const QString& path, QByteArray* bytes);
 
-// For tests: from now on each read of ReadWholeFile and each LookUpFailure
-// of a path that ends in `suffix` fails with `error`, as a read and a
-// look-up on a disk taken away do; an error of 0 ends it.
+// For tests: from now on each read of ReadWholeFile, each LookUpFailure,
+// each copy by CopyFileAtomic and each listing by a CopyFolder into a
+// folder that exists, of a path that ends in `suffix`, fails with `error`,
+// as a read and a look-up on a disk taken away do (the copy of a project
+// into a new working copy reads on); an error of 0 ends it.
 void FailReadsForTests(const QString& suffix, int error);
+// The error FailReadsForTests set for `path`; 0 for any other path. The
+// readers above ask it before they read.
+int ReadFailureSetForTests(const QString& path);
 
 // The errno of a look-up of `path` (through links) that failed for another
 // reason than nothing being there: a read error of the disk (EIO), no right

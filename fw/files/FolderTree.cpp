@@ -210,14 +210,65 @@ bool copyLink(const QString& source, const QString& target)
     return ::symlink(link.constData(), nativeTarget.constData()) == 0;
 }
 
+struct Entry {
+    QByteArray name;
+    unsigned char type;
+};
+
+// The entries of the open folder `fd` but "." and "..", with their types
+// as the folder lists them; false when it cannot be read.
+bool readEntries(int fd, std::vector<Entry>& entries)
+{
+    const int listfd = ::dup(fd);
+    DIR* dir = listfd >= 0 ? ::fdopendir(listfd) : nullptr;
+    if (!dir) {
+        if (listfd >= 0)
+            ::close(listfd);
+        return false;
+    }
+    // readdir ends with errno set where the folder could not be read on.
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.push_back({name, entry->d_type});
+    }
+    const int why = errno;
+    ::closedir(dir);
+    errno = why;
+    return why == 0;
+}
+
 // `written` collects the files and folders whose bytes or entries the copy
 // made, for them to be made durable.
 void copyTree(const QString& source, const QString& destination, const CopyFolderOptions& options, FolderResult& r,
               QStringList& written)
 {
     written.append(destination);
-    const QFileInfoList entries = QDir(source).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // A folder that cannot be listed (a read error of its disk) is no
+    // empty folder: the copy fails with the reason.
+    std::vector<Entry> listed;
+    int unlisted = ReadFailureSetForTests(source);
+    if (!unlisted) {
+        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            unlisted = errno;
+        else if (!readEntries(fd, listed))
+            unlisted = errno ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (unlisted) {
+        fail(r, source, unlisted);
+        return;
+    }
+    QStringList names;
+    for (const Entry& e : listed)
+        names << QFile::decodeName(e.name);
+    names.sort();
+    QFileInfoList entries;
+    for (const QString& name : names)
+        entries << QFileInfo(source + u'/' + name);
     for (const QFileInfo& entry : entries) {
         // Temporary and staged files of a run that was cut short are no
         // project data.
@@ -250,7 +301,10 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
                 fail(r, from, why.Reason());
             }
         } else {
-            fail(r, from, kReasonNotAPlainFile); // a device, pipe or socket is no project file
+            // One that cannot be looked at (a read error) is not read; a
+            // device, pipe or socket is no project file.
+            struct stat st;
+            fail(r, from, lstatPath(from, st) ? kReasonNotAPlainFile : errno);
         }
     }
 }
@@ -273,31 +327,6 @@ void tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, co
 {
     if (c.options.onSourceEntry)
         c.options.onSourceEntry({source.mid(c.sourceLength + 1), folder, name.constData(), status});
-}
-
-struct Entry {
-    QByteArray name;
-    unsigned char type;
-};
-
-// The entries of the open folder `fd` but "." and "..", with their types
-// as the folder lists them; false when it cannot be read.
-bool readEntries(int fd, std::vector<Entry>& entries)
-{
-    const int listfd = ::dup(fd);
-    DIR* dir = listfd >= 0 ? ::fdopendir(listfd) : nullptr;
-    if (!dir) {
-        if (listfd >= 0)
-            ::close(listfd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            entries.push_back({name, entry->d_type});
-    }
-    ::closedir(dir);
-    return true;
 }
 
 unsigned char typeOf(int folder, const QByteArray& name, unsigned char listed)

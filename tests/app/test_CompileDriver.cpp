@@ -459,6 +459,49 @@ TEST(CompileDriver, AFileThatCannotBeReadIsNamedWithTheSystemsReason)
     }
 }
 
+// The module's output folder of the new output cannot be made (something
+// else stands in its place once the new output is begun): the compile
+// names the folder with the system's reason, then the step, and the last
+// output stays.
+TEST(CompileDriver, OutputFoldersThatCannotBePreparedAreNamedWithTheReason)
+{
+    CompileFixture f;
+    ASSERT_TRUE(f.p.m_bLoaded);
+    ASSERT_NO_FATAL_FAILURE(f.fillEveryKind());
+    ASSERT_EQ(f.compile().last(), "> SUCCESS:Compile Done");
+    const QStringList good = ContentListing(f.outputDir());
+    const struct {
+        const char* what;
+        bool link; // a link in its place, else a file
+        int reason;
+    } rows[] = {
+        {"a file in its place", false, fw::kReasonNotAFolder},
+        {"a link in its place", true, fw::kReasonSymbolicLink},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString blocked;
+        f.frame->m_compileFaultHook = [&](Step s) {
+            if (s != Step::PasswordFile)
+                return false;
+            blocked = QDir::cleanPath(f.p.GetModuleOutputDir());
+            EXPECT_TRUE(QDir(blocked).removeRecursively());
+            EXPECT_TRUE(row.link ? QFile::link(f.p.GetProjectDir() + "nowhere", blocked) : writeFile(blocked, "x"));
+            return false;
+        };
+        const QStringList lines = f.compile();
+        f.frame->m_compileFaultHook = {};
+        const std::string said = lines.join('\n').toStdString();
+        ASSERT_GE(lines.size(), 2) << said;
+        EXPECT_EQ(lines.last(), failureLine(Step::OutputFolders, "preparing the output folders")) << said;
+        EXPECT_EQ(lines[lines.size() - 2], "> " + GetProjectText(ProjectText::OutputFoldersNotPrepared, blocked + "/",
+                                                                 FailureReasonText(row.reason)))
+            << said;
+        EXPECT_EQ(ContentListing(f.outputDir()), good) << "the last output as it was";
+    }
+    EXPECT_EQ(f.compile().last(), "> SUCCESS:Compile Done");
+}
+
 TEST(CompileDriver, FirstCompileThatFailsLeavesNoPartOfItsOutput)
 {
     CompileFixture f;

@@ -288,3 +288,64 @@ TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
 }
 
 } // namespace project_tree_repairs_test
+
+namespace project_tree_repairs_test {
+
+// A file of the project cannot be read during a Save As (its disk taken
+// away for a moment, a read error): a picture, the folder of the pictures,
+// a page file, or none. The Save As names the file as one that could not be
+// read, with the system's reason, never as missing; nothing of the new
+// project is left beside it, and the open project stays as it was, its
+// change not saved.
+TEST_F(ProjectTrees, ASaveAsThatCannotReadAFileSaysSoAndLeavesNothing)
+{
+    open();
+    ASSERT_TRUE(writeFile(f.dir.path() + "sky.bmp", BmpBytes(qRgb(10, 120, 200), openProject().m_nScreenWidth,
+                                                         openProject().m_nScreenHeight)));
+    ASSERT_EQ(openProject().AddBkgImage(f.dir.path() + "sky.bmp"), 0);
+    save();
+    const struct {
+        const char* what;
+        const char* file; // the end of its path; "" for none
+        const char* shown; // as the line names it, inside the project
+    } rows[] = {
+        {"a picture", "/DP0000-sky.bmp", "Resource/Background Images/DP0000-sky.bmp"},
+        {"the folder of the pictures", "/Background Images", "Resource/Background Images"},
+        {"a page file", "/PG0000", "Resource/Pages/PG0000"},
+        {"none", "", ""},
+    };
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    const auto entries = [this] {
+        return QDir(f.work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = QString::fromUtf8(row.file);
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        const QStringList before = entries();
+        user.savePaths = {f.work + "Copy.vz9"};
+        frame->ClearOutput();
+        fw::FailReadsForTests(file, file.isEmpty() ? 0 : EIO);
+        frame->Router().Route(32793);
+        fw::FailReadsForTests({}, 0);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const std::string said = lines.join('\n').toStdString();
+        if (file.isEmpty()) {
+            EXPECT_EQ(openProject().m_strProjectName, "Copy") << said;
+            EXPECT_TRUE(QFileInfo::exists(f.work + "Copy/Resource/Background Images/DP0000-sky.bmp")) << said;
+            break;
+        }
+        EXPECT_EQ(lines.filter("ERROR"), QStringList{"> " + GetProjectText(ProjectText::SaveAsSourceUnreadable,
+                                                           {row.shown, f.work + "Copy", FailureReasonText(EIO)})})
+            << said;
+        EXPECT_TRUE(lines.join('\n').contains("Input/output error")) << said;
+        EXPECT_EQ(lines.filter("missing"), QStringList{}) << said;
+        EXPECT_EQ(entries(), before) << "nothing of the new project is left beside it";
+        EXPECT_EQ(openProject().m_strProjectName, "Demo");
+        EXPECT_TRUE(openProject().m_bModified) << "the change is not saved";
+        EXPECT_EQ(frame->m_wndFileView->Tree()->topLevelItem(0)->text(0), "Demo");
+    }
+    close();
+}
+
+} // namespace project_tree_repairs_test

@@ -9,7 +9,10 @@
 #include "SavedProjectTesting.h"
 #include "ScratchMounts.h"
 
+#include "fw/base/WorkPoint.h"
+
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -459,6 +462,154 @@ TEST_F(ProjectOnScratchDisk, AnOpenThatCannotCopyTheProjectSaysWhy)
                                closed.chopped(1) + " (" + SystemReason(EACCES) +
                                ").\nCopy the project's folder to a folder you can write, and open it from there.");
     SetMode(closed, 0755);
+}
+
+} // namespace read_only_and_full_disks_test
+
+namespace read_only_and_full_disks_test {
+
+// A Save As onto a stick that runs full part-way, at each of a range of
+// free spaces: one that fails says why and leaves nothing of its own on the
+// stick (no hidden folder or file of the new project), with nothing opened
+// there afterwards to sweep it; the open project stays as it was.
+namespace {
+
+// The project "Demo" saved in the test's folder, open with a change, and a
+// stick of 2 MiB of the test's own to Save As onto.
+class SaveAsOntoAStick : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!stick.mounted())
+            GTEST_SKIP() << stick.why;
+        ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, f.work));
+        ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, f.work + "Demo"));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    }
+    QStringList entries() const
+    {
+        return QDir(on).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    CommandsFixture f;
+    ScriptedUser user;
+    std::unique_ptr<CMainFrame> frame = f.openFrame();
+    ScratchTmpfs stick{f.dir.path() + "stick", "2m"};
+    const QString on = f.dir.path() + "stick/";
+};
+
+} // namespace
+
+TEST_F(SaveAsOntoAStick, AFailedSaveAsLeavesNothingOfItsOwn)
+{
+    int failures = 0;
+    for (qint64 free : {0, 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
+        SCOPED_TRACE(free);
+        ASSERT_TRUE(stick.leaveFree(free * 1024));
+        user.savePaths = {on + "Copy.vz9"};
+        frame->ClearOutput();
+        frame->Router().Route(32793);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        if (openProject().m_strProjectName == "Copy")
+            break;
+        ++failures;
+        EXPECT_TRUE(saidSaveFailedBecause(lines, SystemReason(ENOSPC))) << lines.join('\n').toStdString();
+        EXPECT_EQ(entries(), QStringList{"spare"}) << "nothing of the new project is left";
+        EXPECT_TRUE(openProject().m_bModified);
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(openProject().m_strProjectName, "Copy") << "saved once there is room";
+    stick.unfill();
+    user.saveAnswer = IDNO;
+    frame->Router().Route(33191);
+}
+
+namespace {
+
+// The stick a Save As is being made on, turned read-only at the first point
+// of the work once the copy of the project is there: the Save As fails
+// after it made its hidden folder, and the folder cannot be deleted then.
+ScratchTmpfs* g_stickToTurn = nullptr;
+QString g_stickFolder;
+
+void turnStickReadOnly()
+{
+    if (!g_stickToTurn)
+        return;
+    const QStringList staged = QDir(g_stickFolder).entryList({".velquin-saveas-*"}, QDir::Dirs | QDir::Hidden);
+    if (staged.isEmpty() || QDir(g_stickFolder + staged.first()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        return;
+    if (g_stickToTurn->setReadOnly(true))
+        g_stickToTurn = nullptr;
+}
+
+} // namespace
+
+// A Save As whose new project cannot be written, nor deleted, once its
+// copy is made (the stick turned read-only for a moment): it says why, and
+// once the stick takes writes again the part-made project goes at the
+// close, though nothing is opened on the stick.
+TEST_F(SaveAsOntoAStick, APartMadeProjectThatCannotBeDeletedGoesOnceItCan)
+{
+    g_stickToTurn = &stick;
+    g_stickFolder = on;
+    fw::SetWorkPointServer(turnStickReadOnly);
+    const auto served = qScopeGuard([] {
+        fw::SetWorkPointServer(nullptr);
+        g_stickToTurn = nullptr;
+    });
+    user.savePaths = {on + "Copy.vz9"};
+    frame->ClearOutput();
+    frame->Router().Route(32793);
+    fw::SetWorkPointServer(nullptr);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    ASSERT_EQ(g_stickToTurn, nullptr) << "the stick was turned read-only during the Save As";
+    EXPECT_TRUE(saidSaveFailedBecause(lines, SystemReason(EROFS))) << lines.join('\n').toStdString();
+    EXPECT_EQ(openProject().m_strProjectName, "Demo");
+    EXPECT_TRUE(openProject().m_bModified);
+    ASSERT_EQ(entries().filter(".velquin-saveas-").size(), 1) << "it cannot go while the stick is read-only";
+    ASSERT_TRUE(stick.setReadOnly(false));
+    user.saveAnswer = IDNO;
+    frame->Router().Route(33191);
+    EXPECT_FALSE(openProject().m_bLoaded);
+    EXPECT_EQ(entries(), QStringList{}) << "nothing of the new project is left";
+}
+
+// A folder of the working copy that this user may no longer look into:
+// the files in it are not missing. The Save As names the folder as one
+// that could not be read, with the system's reason, brings nothing back
+// from the saved folder, and leaves nothing at the target.
+TEST(SaveAsOfAFolderThatCannotBeLookedInto, SaysItCouldNotBeReadNotThatFilesAreGone)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    Unprivileged rights({f.dir.path(), f.config.path(), f.user});
+    if (!Unprivileged::BitsBind())
+        GTEST_SKIP() << "the rights of root cannot be dropped here";
+    const QString location = f.dir.path() + "mine/";
+    ASSERT_TRUE(QDir().mkpath(location));
+    ASSERT_NO_FATAL_FAILURE(MakeSavedProject(*frame, user, location));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(*frame, user, location + "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    const QString pages = openProject().GetProjectDir() + "Resource/Pages";
+    SetMode(pages, 0);
+    user.savePaths = {location + "Copy.vz9"};
+    frame->ClearOutput();
+    frame->Router().Route(32793);
+    SetMode(pages, 0755);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    EXPECT_EQ(lines.filter("ERROR"),
+              QStringList{"> " + GetProjectText(ProjectText::SaveAsSourceUnreadable,
+                                                {"Resource/Pages", location + "Copy", SystemReason(EACCES)})})
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("no longer holds"), QStringList{}) << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(location + "Copy"));
+    EXPECT_EQ(QDir(location).entryList({".velquin-saveas-*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
+    EXPECT_EQ(openProject().m_strProjectName, "Demo");
+    EXPECT_TRUE(openProject().m_bModified);
+    user.saveAnswer = IDNO;
+    frame->Router().Route(33191);
 }
 
 } // namespace read_only_and_full_disks_test
