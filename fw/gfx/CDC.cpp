@@ -59,22 +59,37 @@ void CDC::applyClip(const QRect& bounds)
     applyClip();
 }
 
-void CDC::FillSolidRect(const CRect& rect, COLORREF colour)
+void CDC::fill(const QRect& rect, COLORREF colour)
 {
-    applyClip(rect.ToQRect());
-    m_painter.fillRect(rect.ToQRect(), ToQColor(colour));
+    // An opaque colour painted plainly sets the pixels to it: written
+    // directly, within the clip.
+    const QPainter::CompositionMode mode = m_painter.compositionMode();
+    if (m_direct && rect.isValid() && m_painter.opacity() == 1.0 &&
+        (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source) &&
+        m_painter.transform().type() == QTransform::TxNone) {
+        const QRect part = rect & m_state.clip.ToQRect();
+        const QRgb pixel = qRgb(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            QRgb* row = directRow(y);
+            std::fill(row + part.left(), row + part.right() + 1, pixel);
+        }
+        return;
+    }
+    applyClip(rect);
+    m_painter.fillRect(rect, ToQColor(colour));
 }
+
+void CDC::FillSolidRect(const CRect& rect, COLORREF colour) { fill(rect.ToQRect(), colour & 0xFFFFFF); }
 
 void CDC::FrameRect(const CRect& rect, COLORREF colour)
 {
     if (rect.IsRectEmpty())
         return;
-    const QColor c = ToQColor(colour);
-    applyClip(rect.ToQRect());
-    m_painter.fillRect(QRect(rect.left, rect.top, rect.Width(), 1), c);
-    m_painter.fillRect(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), c);
-    m_painter.fillRect(QRect(rect.left, rect.top, 1, rect.Height()), c);
-    m_painter.fillRect(QRect(rect.right - 1, rect.top, 1, rect.Height()), c);
+    colour &= 0xFFFFFF;
+    fill(QRect(rect.left, rect.top, rect.Width(), 1), colour);
+    fill(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), colour);
+    fill(QRect(rect.left, rect.top, 1, rect.Height()), colour);
+    fill(QRect(rect.right - 1, rect.top, 1, rect.Height()), colour);
 }
 
 void CDC::BitBlt(int x, int y, const QImage& picture)

@@ -94,6 +94,8 @@ private:
     // cut `bounds` (any drawing with no bounds given).
     void applyClip(const QRect& bounds);
     void applyClip();
+    // The rectangle filled with the opaque colour, within the clip.
+    void fill(const QRect& rect, COLORREF colour);
     void fillRun(int x0, int x1, int y, COLORREF colour);
     QRgb* directRow(int y) { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine); }
 

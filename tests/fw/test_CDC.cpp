@@ -92,6 +92,23 @@ const Case kCases[] = {
          p.restore();
          p.fillRect(QRect(0, 40, kSize, kSize - 40), QColor(0, 255, 0));
      }},
+    {"a fill while the painter handed out is half opaque blends, and is opaque after the restore",
+     [](CDC& dc) {
+         dc.SaveDC();
+         dc.IntersectClipRect(CRect::FromQRect(kOuter));
+         dc.Painter().setOpacity(0.5);
+         dc.FillSolidRect(CRect(0, 0, kSize, kSize), 0x0000FF);
+         dc.RestoreDC();
+         dc.FillSolidRect(CRect(30, 30, 70, 40), 0x00FF00);
+     },
+     [](QPainter& p) {
+         p.save();
+         p.setClipRect(kOuter);
+         p.setOpacity(0.5);
+         p.fillRect(QRect(0, 0, kSize, kSize), QColor(255, 0, 0));
+         p.restore();
+         p.fillRect(QRect(30, 30, 40, 10), QColor(0, 255, 0));
+     }},
     {"nested saves each bring their own clip back",
      [](CDC& dc) {
          dc.SaveDC();
