@@ -423,7 +423,9 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
 
     if (showPlaceholder)
         drawCaptionBox(dc, m_strCaption.isEmpty() ? m_elementName : m_strCaption);
-    if (m_bSelected) {
+    // The page paint draws the handles over every element afterwards: the
+    // same opaque squares, here only to be covered.
+    if (m_bSelected && !m_pParent->TrackersDrawnAfter()) {
         m_tracker.m_nHandleSize = 7;
         m_tracker.m_rect = m_rect;
         m_tracker.m_rect.DeflateRect(1, 1);

@@ -647,10 +647,12 @@ TEST(CanvasRepaint, APageOfIconsShowsThePicturesAtTheirPlacesAsABarePainterDoes)
                              {55, 33, 4, false}, {100, 70, 5, false}, {0, 0, 4, false}, {60, 34, 5, false}};
     // The keyed icons leave the page where they show their first pixel's colour.
     const QRgb key = iconImage(3).pixel(0, 0);
+    std::vector<CPageElement*> elements;
     for (const Placed& p : placed) {
         CPageElement* e = page.addIcon(CRect(p.x, p.y, p.x + 12, p.y + 8), QString::asprintf("DI%04d", p.id));
         e->m_bTransBkg = p.keyed ? -1 : 0;
         e->m_BkgColor = fw::gfx::FromQColor(QColor(key));
+        elements.push_back(e);
     }
     QImage expected(120, 80, QImage::Format_RGB32);
     {
@@ -679,6 +681,21 @@ TEST(CanvasRepaint, APageOfIconsShowsThePicturesAtTheirPlacesAsABarePainterDoes)
     for (const CRect part : {CRect(57, 0, 120, 80), CRect(0, 0, 9, 80), CRect(9, 0, 57, 35), CRect(9, 35, 57, 80)})
         page.paint(part);
     EXPECT_EQ(page.area.PageImage(), expected);
+
+    // Selected, overlapping ones show their handles over every icon.
+    for (size_t i : {size_t(0), size_t(1), size_t(4)})
+        elements[i]->m_bSelected = 1;
+    {
+        fw::gfx::CDC dc(expected);
+        for (size_t i : {size_t(0), size_t(1), size_t(4)}) {
+            fw::gfx::CMyRectTracker tracker = elements[i]->m_tracker;
+            tracker.m_nHandleSize = 7;
+            tracker.m_rect = elements[i]->m_rect;
+            tracker.m_rect.DeflateRect(1, 1);
+            tracker.DrawHandles(&dc);
+        }
+    }
+    EXPECT_EQ(page.paint(), expected);
 }
 
 } // namespace canvas_repaint_test
