@@ -61,10 +61,14 @@ void CDC::applyClip(const QRect& bounds)
 
 void CDC::fill(const QRect& rect, COLORREF colour)
 {
-    // An opaque colour painted plainly sets the pixels to it: written
-    // directly, within the clip.
+    // An opaque colour painted plainly sets the pixels to it: a small
+    // rectangle (a handle, a frame's edge) is written directly, within the
+    // clip, where the painter's set-up would cost more than the pixels; the
+    // painter fills large ones faster.
+    constexpr qint64 kMostDirectPixels = 4096;
     const QPainter::CompositionMode mode = m_painter.compositionMode();
-    if (m_direct && rect.isValid() && m_painter.opacity() == 1.0 &&
+    if (m_direct && rect.isValid() && qint64(rect.width()) * rect.height() <= kMostDirectPixels &&
+        m_painter.opacity() == 1.0 &&
         (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source) &&
         m_painter.transform().type() == QTransform::TxNone) {
         const QRect part = rect & m_state.clip.ToQRect();
