@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace benchpage {
 
@@ -42,16 +43,34 @@ struct IconScreen : Screen {
         }
     }
     QString IconFile(int id) const { return GetIconsDir() + QString::asprintf("DI%04d.bmp", id); }
-    QString GetIconsDir() const override { return dir.path() + QStringLiteral("/Icons/"); }
+    // The folder and the names are kept, as the project keeps its icon
+    // table's.
+    QString GetIconsDir() const override { return iconsDir; }
     QString GetIconFileName(const QString& name) const override
     {
-        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
+        if (!name.startsWith(QLatin1String("DI")))
+            return QString();
+        return name.size() == 6 ? name : name.left(6);
     }
     int GetIconIdByName(const QString&, const QString& icon) const override
     {
         return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
     }
-    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
+    QString GetIconFileNameById(int id) const override
+    {
+        if (id >= 0 && id < int(names.size()))
+            return names[size_t(id)];
+        return QString::asprintf("DI%04d", id);
+    }
+
+private:
+    const QString iconsDir = dir.path() + QStringLiteral("/Icons/");
+    const std::vector<QString> names = [] {
+        std::vector<QString> n;
+        for (int id = 0; id < 10000; ++id)
+            n.push_back(QString::asprintf("DI%04d", id));
+        return n;
+    }();
 };
 
 struct Canvas : CCanvasWindow {

@@ -182,6 +182,9 @@ public:
     // stretches the picture to its size. False (and nothing drawn) while
     // bulk changes hold painting back.
     bool PaintPage(const CRect& clip);
+    // While the page paint draws its elements, whose handles it draws over
+    // all of them afterwards.
+    bool TrackersDrawnAfter() const { return m_trackersDrawnAfter; }
     const QImage& PageImage() const { return m_pageImage; }
     // Frees the page picture (2.4 MB at 1024 x 600), and the decoded
     // background with it unless a page that keeps its picture shows it
@@ -340,6 +343,7 @@ private:
     // What the canvas was asked to paint since its last paint, in canvas
     // pixels.
     QRegion m_toldCanvas;
+    bool m_trackersDrawnAfter = false;
     // This page's picture is the one painted last: the oldest kept picture
     // beyond kPagePicturesKept is dropped, and those of pages covered
     // wholly.

@@ -590,6 +590,7 @@ bool CWorkArea::PaintPage(const CRect& clip)
     }
     std::vector<size_t> drawn;
     const std::vector<CPageElement*>& elements = m_painted.elements;
+    m_trackersDrawnAfter = true;
     for (size_t i = 0; i < elements.size(); ++i) {
         CPageElement* e = elements[i];
         if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea)) {
@@ -597,6 +598,7 @@ bool CWorkArea::PaintPage(const CRect& clip)
             drawn.push_back(i);
         }
     }
+    m_trackersDrawnAfter = false;
     for (size_t i : drawn)
         elements[i]->DrawTracker(&dc);
     // The pop-up children of the selected keys, above every element.

@@ -490,6 +490,9 @@ private:
         QString folder, name, path;
     };
     mutable std::vector<PictureFile> m_pictureFiles;
+    // `file` with ".bmp" after it, made again only for another file.
+    const QString& bmpFileName(const QString& file) const;
+    mutable QString m_bmpBase, m_bmpName;
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;

@@ -153,9 +153,20 @@ QString CPageElement::pictureFileIn(const QString& folder, const QString& name) 
     return path;
 }
 
+const QString& CPageElement::bmpFileName(const QString& file) const
+{
+    if (m_bmpName.isEmpty() || file != m_bmpBase) {
+        m_bmpBase = file;
+        m_bmpName = file + QStringLiteral(".bmp");
+    }
+    return m_bmpName;
+}
+
 void CPageElement::DropDrawingCaches()
 {
     m_pictureFiles.clear();
+    m_bmpBase.clear();
+    m_bmpName.clear();
     m_placeholder = QImage();
     m_placeholderText.clear();
     m_memCanvas = QImage();
@@ -204,7 +215,7 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         if (noLibrary(m_strIconLibrary)) {
             const QString folder = services.GetIconsDir();
             const QString file = services.GetIconFileName(m_strIcon);
-            return file.isEmpty() ? folder : pictureFileIn(folder, file + QStringLiteral(".bmp"));
+            return file.isEmpty() ? folder : pictureFileIn(folder, bmpFileName(file));
         }
         return pictureFileIn(services.GetIconLibraryDir(), m_strIconLibrary + QLatin1Char('/') + m_strIcon);
     };
@@ -412,7 +423,9 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
 
     if (showPlaceholder)
         drawCaptionBox(dc, m_strCaption.isEmpty() ? m_elementName : m_strCaption);
-    if (m_bSelected) {
+    // The page paint draws the handles over every element afterwards: the
+    // same opaque squares, here only to be covered.
+    if (m_bSelected && !m_pParent->TrackersDrawnAfter()) {
         m_tracker.m_nHandleSize = 7;
         m_tracker.m_rect = m_rect;
         m_tracker.m_rect.DeflateRect(1, 1);

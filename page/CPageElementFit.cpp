@@ -86,7 +86,7 @@ QString CPageElement::IconPicturePath(const QString& icon, const QString& librar
     const CPageServices& services = PageServices();
     if (noLibrary(library)) {
         const QString file = services.GetIconFileName(icon);
-        return pictureFileIn(services.GetIconsDir(), file + QStringLiteral(".bmp"));
+        return pictureFileIn(services.GetIconsDir(), bmpFileName(file));
     }
     QString file = library + QLatin1Char('/') + icon;
     QString stored;

@@ -66,7 +66,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
         fileName = services.GetIconFileNameById(id);
         if (fileName.isEmpty())
             return 0;
-        path = pictureFileIn(services.GetIconsDir(), fileName + QStringLiteral(".bmp"));
+        path = pictureFileIn(services.GetIconsDir(), bmpFileName(fileName));
     } else {
         QString stored;
         if (!services.FindLibraryIcon(m_strIconLibrary, id, &stored))
@@ -100,7 +100,7 @@ int CPageElement::DrawIconImage(fw::gfx::CDC* dc, int id, const QString& library
     const int x = m_rect.left + (position ? position->x : 0);
     const int y = m_rect.top + (position ? position->y : 0);
     if (draw && dc && !picture.isNull()) {
-        const bool png = fileName.right(4).toLower() == QLatin1String(".png") && services.ModelSupports("png");
+        const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && services.ModelSupports("png");
         if (png) {
             // Blended with its own alpha at the end of the element's drawing.
             if (QImage* canvas = m_dibDC.Canvas()) {

@@ -16,6 +16,7 @@ COLORREF FromQColor(const QColor& c)
 CDC::CDC(QImage& target) : m_target(target)
 {
     m_state.clip = CRect(0, 0, target.width(), target.height());
+    m_painterClip = m_state.clip;
     const QImage::Format f = target.format();
     m_direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
     // Taken before the painter starts, so that direct writes and the
@@ -27,21 +28,77 @@ CDC::CDC(QImage& target) : m_target(target)
     m_painter.begin(&target);
 }
 
-void CDC::FillSolidRect(const CRect& rect, COLORREF colour) { m_painter.fillRect(rect.ToQRect(), ToQColor(colour)); }
+QPainter& CDC::Painter()
+{
+    for (size_t i = m_saved.size() - m_unsavedPainter; i < m_saved.size(); ++i) {
+        m_painter.save();
+        m_saved[i].painterSaved = true;
+        m_saved[i].painterClip = m_painterClip;
+    }
+    m_unsavedPainter = 0;
+    applyClip();
+    return m_painter;
+}
+
+void CDC::applyClip()
+{
+    if (m_painterClip == m_state.clip)
+        return;
+    m_painter.setClipRect(m_state.clip.ToQRect());
+    m_painterClip = m_state.clip;
+}
+
+void CDC::applyClip(const QRect& bounds)
+{
+    // A drawing inside both clips draws the same pixels under either; the
+    // context's own drawing runs untransformed.
+    const QRect painterClip = m_painterClip.ToQRect();
+    if (painterClip.contains(bounds) && m_state.clip.ToQRect().contains(bounds) &&
+        m_painter.transform().type() == QTransform::TxNone)
+        return;
+    applyClip();
+}
+
+void CDC::fill(const QRect& rect, COLORREF colour)
+{
+    // An opaque colour painted plainly sets the pixels to it: a small
+    // rectangle (a handle, a frame's edge) is written directly, within the
+    // clip, where the painter's set-up would cost more than the pixels; the
+    // painter fills large ones faster.
+    constexpr qint64 kMostDirectPixels = 4096;
+    const QPainter::CompositionMode mode = m_painter.compositionMode();
+    if (m_direct && rect.isValid() && qint64(rect.width()) * rect.height() <= kMostDirectPixels &&
+        m_painter.opacity() == 1.0 &&
+        (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source) &&
+        m_painter.transform().type() == QTransform::TxNone) {
+        const QRect part = rect & m_state.clip.ToQRect();
+        const QRgb pixel = qRgb(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            QRgb* row = directRow(y);
+            std::fill(row + part.left(), row + part.right() + 1, pixel);
+        }
+        return;
+    }
+    applyClip(rect);
+    m_painter.fillRect(rect, ToQColor(colour));
+}
+
+void CDC::FillSolidRect(const CRect& rect, COLORREF colour) { fill(rect.ToQRect(), colour & 0xFFFFFF); }
 
 void CDC::FrameRect(const CRect& rect, COLORREF colour)
 {
     if (rect.IsRectEmpty())
         return;
-    const QColor c = ToQColor(colour);
-    m_painter.fillRect(QRect(rect.left, rect.top, rect.Width(), 1), c);
-    m_painter.fillRect(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), c);
-    m_painter.fillRect(QRect(rect.left, rect.top, 1, rect.Height()), c);
-    m_painter.fillRect(QRect(rect.right - 1, rect.top, 1, rect.Height()), c);
+    colour &= 0xFFFFFF;
+    fill(QRect(rect.left, rect.top, rect.Width(), 1), colour);
+    fill(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), colour);
+    fill(QRect(rect.left, rect.top, 1, rect.Height()), colour);
+    fill(QRect(rect.right - 1, rect.top, 1, rect.Height()), colour);
 }
 
 void CDC::BitBlt(int x, int y, const QImage& picture)
 {
+    applyClip(QRect(QPoint(x, y), picture.size()));
     const QPainter::CompositionMode mode = m_painter.compositionMode();
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
     m_painter.drawImage(x, y, picture);
@@ -53,6 +110,7 @@ void CDC::BitBlt(int x, int y, const QImage& picture, const QRect& source)
     const QRect part = source.intersected(picture.rect());
     if (part.isEmpty())
         return;
+    applyClip(QRect(QPoint(x + part.x() - source.x(), y + part.y() - source.y()), part.size()));
     const QPainter::CompositionMode mode = m_painter.compositionMode();
     m_painter.setCompositionMode(picture.hasAlphaChannel() ? QPainter::CompositionMode_SourceOver
                                                            : QPainter::CompositionMode_Source);
@@ -68,6 +126,7 @@ void CDC::BitBlt(int x, int y, const QImage& picture, const QRect& source)
 
 void CDC::AlphaBlend(int x, int y, const QImage& picture, int alpha)
 {
+    applyClip(QRect(QPoint(x, y), picture.size()));
     const qreal opacity = m_painter.opacity();
     m_painter.setOpacity(alpha / 255.0);
     m_painter.drawImage(x, y, picture);
@@ -78,17 +137,23 @@ CRect CDC::GetClipBox() const { return m_state.clip; }
 
 void CDC::SaveDC()
 {
-    m_saved.push_back(m_state);
-    m_painter.save();
+    m_saved.push_back(Saved{m_state, false, CRect()});
+    ++m_unsavedPainter;
 }
 
 void CDC::RestoreDC()
 {
     if (m_saved.empty())
         return;
-    m_state = m_saved.back();
+    const Saved saved = m_saved.back();
     m_saved.pop_back();
-    m_painter.restore();
+    m_state = saved.state;
+    if (saved.painterSaved) {
+        m_painter.restore();
+        m_painterClip = saved.painterClip;
+    } else {
+        --m_unsavedPainter;
+    }
 }
 
 bool CDC::IntersectClipRect(const CRect& rect)
@@ -99,7 +164,6 @@ bool CDC::IntersectClipRect(const CRect& rect)
     if (r.IsRectEmpty())
         return false;
     m_state.clip = r;
-    m_painter.setClipRect(r.ToQRect());
     return true;
 }
 
@@ -136,6 +200,7 @@ void CDC::fillRun(int x0, int x1, int y, COLORREF colour)
         std::fill(row + x0, row + x1 + 1, qRgb(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
         return;
     }
+    applyClip(QRect(x0, y, x1 - x0 + 1, 1));
     m_painter.fillRect(QRect(x0, y, x1 - x0 + 1, 1), ToQColor(colour));
 }
 
@@ -150,6 +215,7 @@ void CDC::LineTo(int x, int y)
         pen.setWidth(m_state.penWidth);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
+        applyClip();
         m_painter.save();
         m_painter.setPen(pen);
         m_painter.drawLine(from.x, from.y, x, y);
@@ -192,6 +258,7 @@ void CDC::Polygon(const CPoint* points, int count)
     QPolygon polygon(count);
     for (int i = 0; i < count; ++i)
         polygon.setPoint(i, points[i].x, points[i].y);
+    applyClip();
     m_painter.save();
     if (m_state.penNull) {
         m_painter.setPen(Qt::NoPen);
@@ -235,8 +302,10 @@ void CDC::SetPixelRow(int x, int y, const uint32_t* pixels, int count, bool keye
     }
     for (int px = from; px < to; ++px) {
         const uint32_t p = pixels[px - x] & 0xFFFFFFu;
-        if (!keyed || p != keyPixel)
+        if (!keyed || p != keyPixel) {
+            applyClip(QRect(px, y, 1, 1));
             m_painter.fillRect(QRect(px, y, 1, 1), QColor::fromRgb(p));
+        }
     }
 }
 

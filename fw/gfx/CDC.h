@@ -26,7 +26,8 @@ public:
     CDC& operator=(const CDC&) = delete;
 
     QImage& Target() { return m_target; }
-    QPainter& Painter() { return m_painter; }
+    // The painter, in the state the context's saves and clip call for.
+    QPainter& Painter();
 
     void FillSolidRect(const CRect& rect, COLORREF colour);
     // A one-pixel outline just inside the rectangle.
@@ -82,6 +83,19 @@ private:
         bool brushNull = false;
         COLORREF brushColor = 0xFFFFFF;
     };
+    // A saved state; its painter state is saved only once the painter is
+    // handed out (the context's own drawing leaves the painter as found).
+    struct Saved {
+        State state;
+        bool painterSaved = false;
+        CRect painterClip;
+    };
+    // The clip set on the painter made the context's clip where it would
+    // cut `bounds` (any drawing with no bounds given).
+    void applyClip(const QRect& bounds);
+    void applyClip();
+    // The rectangle filled with the opaque colour, within the clip.
+    void fill(const QRect& rect, COLORREF colour);
     void fillRun(int x0, int x1, int y, COLORREF colour);
     QRgb* directRow(int y) { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine); }
 
@@ -89,7 +103,12 @@ private:
     QPainter m_painter;
     State m_state;
     CPoint m_current;
-    std::vector<State> m_saved;
+    std::vector<Saved> m_saved;
+    // Saves not yet made on the painter: the last m_unsavedPainter entries
+    // of m_saved.
+    size_t m_unsavedPainter = 0;
+    // The clip the painter has (the whole target when it has none).
+    CRect m_painterClip;
     // The target's pixels are 32-bit and written directly.
     bool m_direct = false;
     uchar* m_bits = nullptr;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include <cerrno>
 #include <functional>
@@ -598,6 +599,103 @@ TEST(CanvasRepaint, ElementsAddedOrRemovedAreComposedWhereTheyAreOrWereAndRestac
     EXPECT_EQ(page.area.PageImage().pixel(25, 25), kRed);
     EXPECT_EQ(page.area.PageImage().pixel(65, 45), kRed);
     EXPECT_EQ(page.area.PageImage().pixel(5, 5), kGreen);
+}
+
+} // namespace canvas_repaint_test
+
+namespace canvas_repaint_test {
+
+namespace {
+
+// A 12 x 8 icon picture of its own pattern, 0x00RRGGBB pixels from the top.
+std::vector<uint32_t> iconPattern(int id)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            pixels.push_back(uint32_t((x * 20 + id * 40) & 0xFF) << 16 | uint32_t((y * 30) & 0xFF) << 8 |
+                             uint32_t((x * y * 7 + id) & 0xFF));
+    return pixels;
+}
+
+QImage iconImage(int id)
+{
+    const std::vector<uint32_t> pixels = iconPattern(id);
+    QImage image(12, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            image.setPixel(x, y, 0xFF000000u | pixels[size_t(y * 12 + x)]);
+    return image;
+}
+
+} // namespace
+
+// A page of overlapping icons, opaque and keyed, shows what a bare painter
+// shows that paints the same pictures at the same places over the
+// background, whether the page is painted whole or a part at a time.
+TEST(CanvasRepaint, APageOfIconsShowsThePicturesAtTheirPlacesAsABarePainterDoes)
+{
+    Page page;
+    for (int id = 3; id <= 5; ++id)
+        ASSERT_TRUE(testsupport::writeFile(page.project.GetIconsDir() + QString::asprintf("DI%04d.bmp", id),
+                                           fixtures::bmpFile(12, 8, 24, iconPattern(id))));
+    struct Placed {
+        int x, y, id;
+        bool keyed;
+    };
+    const Placed placed[] = {{2, 3, 3, false},  {8, 6, 4, false},  {14, 9, 5, true}, {50, 30, 3, true},
+                             {55, 33, 4, false}, {100, 70, 5, false}, {0, 0, 4, false}, {60, 34, 5, false}};
+    // The keyed icons leave the page where they show their first pixel's colour.
+    const QRgb key = iconImage(3).pixel(0, 0);
+    std::vector<CPageElement*> elements;
+    for (const Placed& p : placed) {
+        CPageElement* e = page.addIcon(CRect(p.x, p.y, p.x + 12, p.y + 8), QString::asprintf("DI%04d", p.id));
+        e->m_bTransBkg = p.keyed ? -1 : 0;
+        e->m_BkgColor = fw::gfx::FromQColor(QColor(key));
+        elements.push_back(e);
+    }
+    QImage expected(120, 80, QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), QColor(0, 255, 0));
+        for (const Placed& p : placed) {
+            QImage icon = iconImage(p.id);
+            if (p.keyed) {
+                QImage mask = icon.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < mask.height(); ++y)
+                    for (int x = 0; x < mask.width(); ++x)
+                        if (mask.pixel(x, y) == key)
+                            mask.setPixel(x, y, 0);
+                icon = mask;
+            }
+            painter.drawImage(p.x, p.y, icon);
+        }
+    }
+    ASSERT_EQ(page.paint(), expected);
+
+    // Drawn again a part at a time over a scribbled page.
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x)
+            page.scribble(x, y);
+    page.area.InvalidateAll();
+    for (const CRect part : {CRect(57, 0, 120, 80), CRect(0, 0, 9, 80), CRect(9, 0, 57, 35), CRect(9, 35, 57, 80)})
+        page.paint(part);
+    EXPECT_EQ(page.area.PageImage(), expected);
+
+    // Selected, overlapping ones show their handles over every icon.
+    for (size_t i : {size_t(0), size_t(1), size_t(4)})
+        elements[i]->m_bSelected = 1;
+    {
+        fw::gfx::CDC dc(expected);
+        for (size_t i : {size_t(0), size_t(1), size_t(4)}) {
+            fw::gfx::CMyRectTracker tracker = elements[i]->m_tracker;
+            tracker.m_nHandleSize = 7;
+            tracker.m_rect = elements[i]->m_rect;
+            tracker.m_rect.DeflateRect(1, 1);
+            tracker.DrawHandles(&dc);
+        }
+    }
+    EXPECT_EQ(page.paint(), expected);
 }
 
 } // namespace canvas_repaint_test
