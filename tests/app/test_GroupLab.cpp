@@ -314,8 +314,8 @@ void firstComesBack(const Lab& lab)
 // when it cannot start.
 std::unique_ptr<QProcess> startAs(uid_t uid, const QString& role, const Lab& lab)
 {
-    QString why;
-    const QString program = testsupport::programForOtherUsers(lab.root, &why);
+    QString libraries, why;
+    const QString program = testsupport::programForOtherUsers(lab.root, &libraries, &why);
     if (program.isEmpty()) {
         ADD_FAILURE() << "the editor cannot be started as another user: " << why.toStdString();
         return nullptr;
@@ -332,6 +332,10 @@ std::unique_ptr<QProcess> startAs(uid_t uid, const QString& role, const Lab& lab
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // Killed on purpose once: what it held then is no leak.
     env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0");
+    if (!libraries.isEmpty()) {
+        const QString others = env.value("LD_LIBRARY_PATH");
+        env.insert("LD_LIBRARY_PATH", others.isEmpty() ? libraries : libraries + ':' + others);
+    }
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->setChildProcessModifier([uid] {

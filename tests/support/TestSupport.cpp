@@ -166,17 +166,55 @@ bool mirrorFolder(const QString& from, const QString& to, QString* why)
 
 } // namespace
 
-QString programForOtherUsers(const QString& folder, QString* why)
+// The shared libraries this process has loaded from folders other users
+// may not enter.
+QStringList librariesOthersCannotReach()
 {
+    QStringList libraries;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        if (path.contains(QStringLiteral(".so")) && !libraries.contains(path) &&
+            !othersMayEnter(QFileInfo(path).path()))
+            libraries << path;
+    }
+    return libraries;
+}
+
+QString programForOtherUsers(const QString& folder, QString* libraries, QString* why)
+{
+    libraries->clear();
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const QString bin = QDir::cleanPath(program.path() + "/../bin");
-    if (othersMayEnter(program.path()) && othersMayEnter(bin))
+    const QStringList unreachable = librariesOthersCannotReach();
+    if (othersMayEnter(program.path()) && othersMayEnter(bin) && unreachable.isEmpty())
         return program.filePath();
     if (!othersMayEnter(folder)) {
         *why = folder + " may not be entered by other users";
         return QString();
     }
     const QString base = QDir::cleanPath(folder) + "/program";
+    if (!unreachable.isEmpty()) {
+        const QString lib = base + "/lib";
+        if (!QDir().mkpath(lib) || ::chmod(QFile::encodeName(base).constData(), 0755) != 0 ||
+            ::chmod(QFile::encodeName(lib).constData(), 0755) != 0) {
+            *why = lib + " could not be made";
+            return QString();
+        }
+        for (const QString& library : unreachable) {
+            const QString copy = lib + '/' + QFileInfo(library).fileName();
+            if (!QFileInfo::exists(copy) && !linkOrCopy(library, copy)) {
+                *why = library + " could not be linked or copied to " + copy;
+                return QString();
+            }
+        }
+        *libraries = lib;
+    }
     const QString tests = base + "/" + QFileInfo(program.path()).fileName();
     const QString copy = tests + '/' + program.fileName();
     if (QFileInfo::exists(copy))

@@ -88,8 +88,11 @@ QString installProgramCopy(const QString& folder);
 // by others; otherwise the program and that folder mirrored into `folder`
 // (hard links where the file system allows, copies where not), so that a
 // checkout in a folder only its owner may enter (root's home) serves too.
-// Empty, with the reason in *why, when no such copy could be made.
-QString programForOtherUsers(const QString& folder, QString* why);
+// The libraries of the build tree it loads (a test's own shared library)
+// are mirrored the same way where others may not reach them: *libraries
+// is then the folder to put first on LD_LIBRARY_PATH, else empty. Empty,
+// with the reason in *why, when no such copy could be made.
+QString programForOtherUsers(const QString& folder, QString* libraries, QString* why);
 
 // True when the text holds a CJK unified ideograph (a Chinese text).
 bool hasChineseCharacters(const QString& text);
