@@ -1807,6 +1807,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     }
     // Checked under the lock that keeps other editors' saves out until
     // this one has ended. A folder made just now is this save's own.
+    // Every entry this save records is read from here on.
+    const qint64 entriesRead = EntriesReadMomentNs();
     QByteArray stampNow;
     FolderEntries savedNow;
     if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow))
@@ -1898,7 +1900,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
     }
     m_pProject->RememberSyncedEntries(saved, savedEntries, true, working,
-                                      report.sourceWhole ? keep.workingNow : EntriesOfFolder(working));
+                                      report.sourceWhole ? keep.workingNow : EntriesOfFolder(working), entriesRead);
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     // Other editors tell this save from another program's changes by it;

@@ -301,10 +301,11 @@ public:
     // new project, a left-over copy taken back (its working copy's files
     // are those it was taken back with). The entries of each folder are
     // recorded with the hashes of its racy entries (HashRacyEntries), taken
-    // now. At the open the working copy's are the saved folder's entries it
+    // now; `readFromNs` is a moment no later than the entries were read (0:
+    // now). At the open the working copy's are the saved folder's entries it
     // was copied from, and their hashes of the saved folder's files too.
     void RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
-                               const QString& workingFolder, const FolderEntries& working);
+                               const QString& workingFolder, const FolderEntries& working, qint64 readFromNs = 0);
     bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
     const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
     const EntryHashes& SavedEntryHashes() const { return m_savedHashes; }

@@ -408,14 +408,18 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
 }
 
 void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
-                                            const QString& workingFolder, const FolderEntries& working)
+                                            const QString& workingFolder, const FolderEntries& working,
+                                            qint64 readFromNs)
 {
+    if (readFromNs <= 0)
+        readFromNs = EntriesReadMomentNs();
     m_savedEntries = saved;
-    m_savedHashes = HashRacyEntries(savedFolder, saved);
+    m_savedHashes = HashRacyEntries(savedFolder, saved, readFromNs);
     m_bSavedEntriesKnown = savedKnown;
     m_workingEntries = working;
-    m_workingHashes = workingFolder == savedFolder && working == saved ? m_savedHashes
-                                                                        : HashRacyEntries(workingFolder, working);
+    m_workingHashes = workingFolder == savedFolder && working == saved
+                          ? m_savedHashes
+                          : HashRacyEntries(workingFolder, working, readFromNs);
     m_bWorkingEntriesKnown = true;
 }
 
@@ -654,6 +658,7 @@ void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& 
     // Where the saved folder is in a state the copy knows as its own, what
     // it holds is what the copy's editor knew of (also the files it removed
     // from the copy before it ended); else only what the copy holds is.
+    const qint64 readFrom = EntriesReadMomentNs();
     FolderEntries known = EntriesOfFolder(copy);
     const FolderEntries savedNow = EntriesOfFolder(saved);
     const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
@@ -662,7 +667,7 @@ void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& 
         for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
             if (!known.contains(it.key()))
                 known.insert(it.key(), QByteArray());
-    RememberSyncedEntries(saved, savedNow, own, copy, known);
+    RememberSyncedEntries(saved, savedNow, own, copy, known, readFrom);
     // Its changes were never saved.
     m_bModified = 1;
 }
@@ -1059,12 +1064,14 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     FolderEntries savedEntries;
     QByteArray savedStamp;
     QByteArray saveMark;
+    qint64 entriesRead = 0;
     const QString workingCopy = makeWorkingCopyFrom(
         savedFolder, location, name, savedFolder,
         [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
         [&] {
             // The state the copy was made from, while no other save can
             // change it.
+            entriesRead = EntriesReadMomentNs();
             savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
             saveMark = ReadSaveMark(savedFolder);
             return QList<QByteArray>{savedStamp};
@@ -1081,7 +1088,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // (only their inodes are its own), so what it held at the open is
     // known without walking it; what they held, from the files they were
     // copied from (the load may have written some since).
-    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries);
+    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries, entriesRead);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

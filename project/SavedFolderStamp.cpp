@@ -2,6 +2,7 @@
 
 #include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileTimeGrain.h"
 #include "fw/files/SmallFile.h"
 #include "project/CProjectFileSync.h"
 
@@ -141,12 +142,6 @@ FolderEntries EntriesOfFolder(const QString& folder)
 
 namespace {
 
-// The time grain of the coarsest disk a project lies on: FAT's two seconds
-// (exFAT through FUSE keeps one); and a second more, since the kernel
-// stamps files from a clock that may lag the one read here.
-constexpr qint64 kTimeGrainNs = 2'000'000'000;
-constexpr qint64 kClockMarginNs = 1'000'000'000;
-
 // An entry's state without its inode: what it holds, not which file holds it.
 QByteArrayView withoutInode(const QByteArray& state)
 {
@@ -204,11 +199,16 @@ QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 
 } // namespace
 
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
+qint64 EntriesReadMomentNs() { return nowNs(); }
+
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs)
 {
-    // The moment of recording is taken before any file is read: an entry
-    // its grain could still take a rewrite into counts as racy.
-    const qint64 racyFrom = nowNs() - kTimeGrainNs - kClockMarginNs;
+    // Counted from a moment no later than the statuses were read: an entry
+    // its file system's window could still give a rewrite's time counts as
+    // racy.
+    if (entries.isEmpty())
+        return {};
+    const qint64 racyFrom = (readFromNs > 0 ? readFromNs : nowNs()) - fw::FileTimeWindowNs(folder);
     const QByteArray root = QFile::encodeName(folder) + '/';
     EntryHashes hashes;
     for (auto it = entries.begin(); it != entries.end(); ++it) {

@@ -50,14 +50,20 @@ QByteArray StampEntryState(const struct stat& st);
 // gets another time. On a disk that keeps whole seconds (FAT: two, exFAT
 // through FUSE: one) a file rewritten with the same size within the second
 // of its last write shows the same kind, size and time, and, written in
-// place, the same inode. An entry recorded "racily", its time not older
-// than that grain when it was recorded, is therefore judged by its bytes:
-// these hold a hash of what its file held then, by its relative path. Only
-// racy entries are hashed, so that recording stays cheap on big projects.
+// place, the same inode; on one that keeps nanoseconds, within the tick of
+// the kernel's clock. An entry recorded "racily", its time not older than
+// that window (fw::FileTimeWindowNs) when its status was read, is
+// therefore judged by its bytes: these hold a hash of what its file held
+// then, by its relative path. Only racy entries are hashed, so that
+// recording stays cheap on big projects.
 using EntryHashes = QHash<QString, QByteArray>;
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
 // now; one whose file cannot be read as its entry recorded it has none.
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries);
+// `readFromNs`: a moment (CLOCK_REALTIME, nanoseconds) no later than the
+// reading of the first of the entries' statuses; 0 for now.
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs = 0);
+// The clock's moment for `readFromNs`.
+qint64 EntriesReadMomentNs();
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
 // for the inode where `withInode` is false) and, for a racy entry, the same
