@@ -299,6 +299,9 @@ public:
     // Sized to the picture of m_strIcon (not kept on the screen); 0 when
     // the file is missing (m_strIcon "None", m_bShowImage 0).
     int FitToIconPicture();
+    // A Static Icon's drawing: sized to the picture of m_strIcon, then the
+    // picture drawn; 0, as FitToIconPicture, when the file is missing.
+    int FitAndDrawStaticIcon(fw::gfx::CDC* dc);
     // The height follows the picture of m_strIcon; 0 when it is missing.
     int FitHeightToIcon();
     // The largest width and height of the Indexed Icon's range of icons.
@@ -493,6 +496,15 @@ private:
     // `file` with ".bmp" after it, made again only for another file.
     const QString& bmpFileName(const QString& file) const;
     mutable QString m_bmpBase, m_bmpName;
+    // What a Static Icon's drawing found for its icon in the icons folder:
+    // used again while the icon, the folder and the file the icon table
+    // names are the same and the picture cache still holds the picture.
+    struct IconMemo {
+        QString icon, folder, fileName, path;
+        QImage picture;
+        quint64 letGo = 0;
+    };
+    IconMemo m_iconMemo;
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;

@@ -167,6 +167,7 @@ void CPageElement::DropDrawingCaches()
     m_pictureFiles.clear();
     m_bmpBase.clear();
     m_bmpName.clear();
+    m_iconMemo = IconMemo();
     m_placeholder = QImage();
     m_placeholderText.clear();
     m_memCanvas = QImage();
@@ -372,9 +373,8 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
                 showPlaceholder = true;
         }
     } else if (type == kTypeStaticIcon && m_bShowImage != 0) {
-        if (!FitToIconPicture())
+        if (!FitAndDrawStaticIcon(dc))
             return giveUp();
-        DrawIconImage(dc, services.GetIconIdByName(m_strIconLibrary, m_strIcon), m_strIconLibrary, &origin, 0, 1);
     } else if (type == kTypeDecimalIcon && iconSet) {
         if (!FitHeightToIcon())
             return giveUp();

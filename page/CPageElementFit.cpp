@@ -6,6 +6,7 @@
 #include "fw/files/FolderListing.h"
 
 #include "app/core/TextTable.h"
+#include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -141,6 +142,69 @@ int CPageElement::FitToIconPicture()
             placeRect(*this, r);
     }
     m_bShowImage = 1;
+    return 1;
+}
+
+int CPageElement::FitAndDrawStaticIcon(fw::gfx::CDC* dc)
+{
+    CPageServices& services = PageServices();
+    // Within a paint, an icon of the icons folder found before is used
+    // again while the table names the same file for it and the cache holds
+    // its picture: what the lookups below would find again.
+    const bool iconsFolder = fw::gfx::InPictureCachePass() && noLibrary(m_strIconLibrary) &&
+                             m_strIconLibrary != QLatin1String("ICO000");
+    IconMemo& memo = m_iconMemo;
+    if (iconsFolder && !memo.picture.isNull() && memo.letGo == fw::gfx::PictureCacheLetGo() &&
+        memo.icon == m_strIcon && services.GetIconsDir() == memo.folder &&
+        services.GetIconFileName(m_strIcon) == memo.fileName) {
+        const CRect r(m_rect.left, m_rect.top, m_rect.left + memo.picture.width(), m_rect.top + memo.picture.height());
+        const bool resized = r != m_rect;
+        if (resized)
+            placeRect(*this, r);
+        if (m_strImage.constData() != memo.path.constData() || m_strImage.size() != memo.path.size())
+            m_strImage = memo.path;
+        // The drawing's clip is the element's rectangle of before; one it
+        // takes from the picture narrows it further.
+        if (resized) {
+            dc->SaveDC();
+            if (!dc->IntersectClipRect(m_rect)) {
+                dc->RestoreDC();
+                return 1;
+            }
+        }
+        if (m_bTransBkg == -1)
+            dc->TransparentBlt(m_rect.left, m_rect.top, memo.picture, m_BkgColor);
+        else
+            dc->BitBlt(m_rect.left, m_rect.top, memo.picture, memo.picture.rect());
+        if (resized)
+            dc->RestoreDC();
+        return 1;
+    }
+    memo = IconMemo();
+    if (!FitToIconPicture())
+        return 0;
+    CPoint origin(0, 0);
+    const int id = services.GetIconIdByName(m_strIconLibrary, m_strIcon);
+    DrawIconImage(dc, id, m_strIconLibrary, &origin, 0, 1);
+    if (!iconsFolder || isNoIcon(m_strIcon))
+        return 1;
+    // Kept only for a picture found under the very name asked for, which
+    // the table names by the icon's name and by its number alike, and that
+    // is copied as it is (a ".png" one is blended).
+    const QString folder = services.GetIconsDir();
+    const QString file = services.GetIconFileName(m_strIcon);
+    if (folder.isEmpty() || file.isEmpty() || file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+        services.GetIconFileNameById(id) != file)
+        return 1;
+    const QString& name = bmpFileName(file);
+    const QString asWritten = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (m_strImage != asWritten)
+        return 1;
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(m_strImage, &isFile);
+    if (!isFile || picture.isNull())
+        return 1;
+    memo = IconMemo{m_strIcon, folder, file, m_strImage, picture, fw::gfx::PictureCacheLetGo()};
     return 1;
 }
 
