@@ -496,7 +496,7 @@ bool CWorkArea::reconcileElements(QRect& found)
     return true;
 }
 
-void CWorkArea::collectChanges(const QRect& painting)
+void CWorkArea::collectChanges(const QRect& painting, bool whole)
 {
     const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
     const QList<CPageElement*>& elements = m_elementTable.GetElementList();
@@ -518,6 +518,9 @@ void CWorkArea::collectChanges(const QRect& painting)
         painted.states.assign(painted.elements.size(), ElementDrawState());
         found = page;
     }
+    // What would be found lies in the page, all of which is drawn.
+    if (whole)
+        return;
     for (size_t i = 0; i < painted.elements.size(); ++i) {
         CRect before;
         const bool known = painted.states[i].IsSet();
@@ -568,7 +571,9 @@ bool CWorkArea::PaintPage(const CRect& clip)
         m_dirty = QRect(QPoint(0, 0), size);
     // Only what changed of the page pixels under the clip is drawn.
     const QRect painting = pageRectOfView(clip).ToQRect();
-    collectChanges(painting);
+    const QRect whole(QPoint(0, 0), size);
+    const bool all = painting.contains(whole) && QRegion(whole).subtracted(m_dirty).isEmpty();
+    collectChanges(painting, all);
     const QRect area = (m_dirty & painting).boundingRect();
     if (area.isEmpty()) {
         UpdateSelection();
@@ -593,9 +598,30 @@ bool CWorkArea::PaintPage(const CRect& clip)
     m_trackersDrawnAfter = true;
     for (size_t i = 0; i < elements.size(); ++i) {
         CPageElement* e = elements[i];
-        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea)) {
+        ElementDrawState& state = m_painted.states[i];
+        if (i + 1 < elements.size())
+            m_painted.states[i + 1].Prefetch(*elements[i + 1]);
+        const bool shows = e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea);
+        // In a paint of the whole page no state was compared before: one
+        // not drawn is taken now, for a later change to be found against
+        // it, and a fresh one before its drawing, for what the drawing
+        // changes to be found. One drawn again is compared after its
+        // drawing only: a change of before this paint shows already, and
+        // is drawn once more at the next.
+        if (all && (!shows || !state.IsSet()))
+            state.Update(*e);
+        if (shows) {
             e->Draw(&dc);
             drawn.push_back(i);
+            // A drawing may change its element (a size taken from its
+            // picture, a value brought into range): that element is drawn
+            // again at the next paint, where it was and where it is now.
+            CRect before;
+            if (state.Update(*e, &before)) {
+                before.InflateRect(2, 2);
+                addDirty(before.ToQRect());
+                e->Redraw();
+            }
         }
     }
     m_trackersDrawnAfter = false;
@@ -620,17 +646,6 @@ bool CWorkArea::PaintPage(const CRect& clip)
                 child->DrawTracker(&dc);
     }
     paintKeyboardPreviews(dc, pageArea);
-    // A drawing may change its element (a size taken from its picture, a
-    // value brought into range): that element is drawn again at the next
-    // paint, where it was and where it is now.
-    for (size_t i : drawn) {
-        CRect before;
-        if (m_painted.states[i].Update(*elements[i], &before)) {
-            before.InflateRect(2, 2);
-            addDirty(before.ToQRect());
-            elements[i]->Redraw();
-        }
-    }
     // Painted element windows bring their trackers back to their client
     // rectangles.
     UpdateSelection();
