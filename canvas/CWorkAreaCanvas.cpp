@@ -567,6 +567,7 @@ bool CWorkArea::PaintPage(const CRect& clip)
     // Each picture file's status is read once for the whole paint; a file
     // changed on disk may show anywhere, so the whole page is drawn again.
     const fw::gfx::PictureCachePass pictures;
+    const CPageElement::IconsOfPaint icons;
     if (pictures.FilesChanged())
         m_dirty = QRect(QPoint(0, 0), size);
     // Only what changed of the page pixels under the clip is drawn.

@@ -17,6 +17,7 @@
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -301,7 +302,29 @@ public:
     int FitToIconPicture();
     // A Static Icon's drawing: sized to the picture of m_strIcon, then the
     // picture drawn; 0, as FitToIconPicture, when the file is missing.
+    // Within an IconsOfPaint, what one Static Icon found for its icon is
+    // used by the others of the same icon.
     int FitAndDrawStaticIcon(fw::gfx::CDC* dc);
+    // One paint of a page: while it lives, the icons folder and the file
+    // the icon table names are asked once per icon for all the Static
+    // Icons drawn, and each picture is looked up once.
+    class IconsOfPaint {
+    public:
+        IconsOfPaint();
+        ~IconsOfPaint();
+        IconsOfPaint(const IconsOfPaint&) = delete;
+        IconsOfPaint& operator=(const IconsOfPaint&) = delete;
+
+    private:
+        friend class CPageElement;
+        struct Found {
+            QString path;
+            QImage picture;
+            quint64 letGo = 0;
+        };
+        QHash<QString, Found> m_found;
+        IconsOfPaint* m_outer = nullptr;
+    };
     // The height follows the picture of m_strIcon; 0 when it is missing.
     int FitHeightToIcon();
     // The largest width and height of the Indexed Icon's range of icons.
@@ -478,6 +501,9 @@ private:
     // The QR symbol of the element's text, rendered once per text, scale
     // and version.
     const QImage& qrPicture();
+    // The end of a drawing: the handles where the page does not draw them
+    // afterwards, the alpha canvas blended, the clip of before back.
+    int endDrawing(fw::gfx::CDC* dc);
     // The element's rectangle, keeping its size, moved onto the screen.
     void takeRectOnScreen(CRect r);
 
@@ -496,15 +522,6 @@ private:
     // `file` with ".bmp" after it, made again only for another file.
     const QString& bmpFileName(const QString& file) const;
     mutable QString m_bmpBase, m_bmpName;
-    // What a Static Icon's drawing found for its icon in the icons folder:
-    // used again while the icon, the folder and the file the icon table
-    // names are the same and the picture cache still holds the picture.
-    struct IconMemo {
-        QString icon, folder, fileName, path;
-        QImage picture;
-        quint64 letGo = 0;
-    };
-    IconMemo m_iconMemo;
     QImage m_placeholder;
     QImage m_memCanvas; // the element-size memory canvas, reused
     QImage m_qrPicture;

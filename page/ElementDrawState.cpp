@@ -7,6 +7,22 @@
 
 namespace {
 
+// The element's memory that holds the fields compared: its stored fields,
+// and the memory fields the drawing reads with the caption.
+struct Spans {
+    const std::byte* stored;
+    size_t storedSize;
+    const std::byte* memory;
+    size_t memorySize;
+};
+
+Spans spansOf(const CPageElement& e)
+{
+    const auto at = [](const auto* field) { return reinterpret_cast<const std::byte*>(field); };
+    return {at(&e.m_elementName), size_t(at(&e.m_nFontSize + 1) - at(&e.m_elementName)), at(&e.m_bSelected),
+            size_t(at(&e.m_strCaption + 1) - at(&e.m_bSelected))};
+}
+
 bool sameText(const QString& kept, const QString& now)
 {
     return kept.constData() == now.constData() && kept.size() == now.size();
@@ -140,17 +156,27 @@ void ElementDrawState::Prefetch(const CPageElement& e) const
         for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kLine)
             __builtin_prefetch(p);
     };
-    ahead(this, this + 1);
-    ahead(&e.m_elementName, &e.m_nFontSize + 1);
-    ahead(&e.m_bSelected, &e.m_strCaption + 1);
+    const Spans spans = spansOf(e);
+    __builtin_prefetch(this);
+    ahead(m_bytes.data(), m_bytes.data() + m_bytes.size());
+    ahead(spans.stored, spans.stored + spans.storedSize);
+    ahead(spans.memory, spans.memory + spans.memorySize);
 }
 
 bool ElementDrawState::Update(const CPageElement& e, CRect* previousRect)
 {
     if (previousRect)
         *previousRect = m_rect;
+    const Spans spans = spansOf(e);
+    const size_t size = spans.storedSize + spans.memorySize;
+    if (m_set && m_bytes.size() == size && std::memcmp(m_bytes.data(), spans.stored, spans.storedSize) == 0 &&
+        std::memcmp(m_bytes.data() + spans.storedSize, spans.memory, spans.memorySize) == 0)
+        return false;
     ElementDrawStateUpdate update{*this, !m_set};
     update.fields(e);
+    m_bytes.resize(size);
+    std::memcpy(m_bytes.data(), spans.stored, spans.storedSize);
+    std::memcpy(m_bytes.data() + spans.storedSize, spans.memory, spans.memorySize);
     m_set = true;
     m_rect = e.m_rect;
     return update.changed;

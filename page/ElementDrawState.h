@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CPageElement;
 
@@ -37,6 +39,11 @@ private:
     friend struct ElementDrawStateUpdate;
     bool m_set = false;
     CRect m_rect;
+    // The bytes of the element's fields compared, as they were at the last
+    // Update: while they are the same, so is every field (each text still
+    // shares its data with the copy kept below, so it cannot have been
+    // written in place), and nothing else is read.
+    std::vector<std::byte> m_bytes;
     std::array<int32_t, kNarrowCount> m_narrow{};
     std::array<int64_t, kWideCount> m_wide{};
     std::array<QString, kTextCount> m_texts;
