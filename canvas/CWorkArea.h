@@ -329,6 +329,10 @@ private:
     // With `whole` (the paint draws all of the page), no element's state
     // is compared here: the paint takes each one's as it comes to it.
     void collectChanges(const QRect& painting, bool whole);
+    // UpdateSelection for those of the elements that are selected or have
+    // pop-up children.
+    template <typename Elements>
+    void updateSelection(const Elements& elements);
     // Takes the states of the elements the page picture shows over to the
     // element list as it is now, when elements were only added or removed:
     // `found` grows by where removed ones were. False when the elements

@@ -298,15 +298,18 @@ void CWorkArea::DeselectAllExcept(CPageElement* keep)
     m_repeal.m_bRecordNextChange = 1;
 }
 
-void CWorkArea::UpdateSelection()
+template <typename Elements>
+void CWorkArea::updateSelection(const Elements& elements)
 {
-    for (CPageElement* e : m_elementTable.GetElementList()) {
+    for (CPageElement* e : elements) {
         if (e->m_bSelected)
             e->OnElementCommand(kCmdResetTracker, 0);
         if (e->m_bPIPAlive)
             e->ResetChildTracker();
     }
 }
+
+void CWorkArea::UpdateSelection() { updateSelection(m_elementTable.GetElementList()); }
 
 void CWorkArea::SelectAll()
 {
@@ -594,7 +597,14 @@ bool CWorkArea::PaintPage(const CRect& clip)
     } else {
         dc.FillSolidRect(m_rectPage, m_bkgColor);
     }
-    std::vector<size_t> drawn;
+    // Taken on the way, for what is drawn over every element afterwards:
+    // the drawn ones that are selected (their handles), the selected keys
+    // with pop-up children, and whether a selected key may show a keyboard.
+    std::vector<CPageElement*> selected;
+    std::vector<CPageElement*> popUps;
+    bool keys = false;
+    // Those whose trackers follow the selection afterwards.
+    std::vector<CPageElement*> trackers;
     const std::vector<CPageElement*>& elements = m_painted.elements;
     m_trackersDrawnAfter = true;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -613,7 +623,6 @@ bool CWorkArea::PaintPage(const CRect& clip)
             state.Update(*e);
         if (shows) {
             e->Draw(&dc);
-            drawn.push_back(i);
             // A drawing may change its element (a size taken from its
             // picture, a value brought into range): that element is drawn
             // again at the next paint, where it was and where it is now.
@@ -624,32 +633,36 @@ bool CWorkArea::PaintPage(const CRect& clip)
                 e->Redraw();
             }
         }
+        if (e->m_bSelected || e->m_bPIPAlive)
+            trackers.push_back(e);
+        if (!e->m_bSelected)
+            continue;
+        if (shows)
+            selected.push_back(e);
+        if (e->m_bPIPAlive)
+            popUps.push_back(e);
+        keys = keys || e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey;
     }
     m_trackersDrawnAfter = false;
-    for (size_t i : drawn)
-        elements[i]->DrawTracker(&dc);
+    for (CPageElement* e : selected)
+        e->DrawTracker(&dc);
     // The pop-up children of the selected keys, above every element.
     const auto childShows = [&](const CPageElement* child) {
         return child && child->m_bVisible && child->m_viewRect.Intersects(clip) && child->m_rect.Intersects(pageArea);
     };
-    for (CPageElement* e : elements) {
-        if (!e->m_bPIPAlive || !e->m_bSelected)
-            continue;
+    for (CPageElement* e : popUps)
         for (CPageElement* child : {e->PipWindow(), e->PipTitle(), e->PipTip()})
             if (childShows(child))
                 child->Draw(&dc);
-    }
-    for (CPageElement* e : elements) {
-        if (!e->m_bPIPAlive || !e->m_bSelected)
-            continue;
+    for (CPageElement* e : popUps)
         for (CPageElement* child : {e->PipWindow(), e->PipTitle()})
             if (childShows(child))
                 child->DrawTracker(&dc);
-    }
-    paintKeyboardPreviews(dc, pageArea);
+    if (keys)
+        paintKeyboardPreviews(dc, pageArea);
     // Painted element windows bring their trackers back to their client
     // rectangles.
-    UpdateSelection();
+    updateSelection(trackers);
     return true;
 }
 

@@ -107,6 +107,14 @@ struct Page {
         e->CreateElementWindow(&area);
         return e;
     }
+    // The icon of addIcon, painted and painted again with nothing changed.
+    CPageElement* addPaintedIcon()
+    {
+        CPageElement* e = addIcon();
+        EXPECT_EQ(paint().pixel(25, 25), kRed);
+        paint();
+        return e;
+    }
     const QImage& paint(const CRect& clip)
     {
         EXPECT_TRUE(area.PaintPage(clip));
@@ -175,9 +183,7 @@ TEST(CanvasRepaint, AChangedFieldShowsAtTheNextPaintWithoutAnInvalidation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Page page;
-        CPageElement* e = page.addIcon();
-        ASSERT_EQ(page.paint().pixel(25, 25), kRed);
-        page.paint();
+        CPageElement* e = page.addPaintedIcon();
         c.change(page, e);
         const QImage& img = page.paint();
         for (const auto& [at, colour] : c.expected)
@@ -263,7 +269,7 @@ TEST(CanvasRepaint, APaintOfTheWholePageLeavesNoChangeUnfound)
     struct Case {
         const char* name;
         std::function<void(CPageElement*)> away, back;
-        QRgb away_;
+        QRgb whileAway;
     };
     const Case cases[] = {
         {"hidden and shown again", [](CPageElement* e) { e->m_bVisible = 0; },
@@ -284,12 +290,10 @@ TEST(CanvasRepaint, APaintOfTheWholePageLeavesNoChangeUnfound)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Page page;
-        CPageElement* e = page.addIcon();
-        ASSERT_EQ(page.paint().pixel(25, 25), kRed);
-        page.paint();
+        CPageElement* e = page.addPaintedIcon();
         c.away(e);
         page.area.InvalidateAll();
-        ASSERT_EQ(page.paint().pixel(25, 25), c.away_);
+        ASSERT_EQ(page.paint().pixel(25, 25), c.whileAway);
         c.back(e);
         EXPECT_EQ(page.paint().pixel(25, 25), kRed);
         page.scribble(5, 5);
