@@ -114,8 +114,22 @@ bool CDC::copyDirect(int x, int y, const QImage& picture, const QRect& part)
     const size_t bytes = size_t(to.width()) * sizeof(QRgb);
     const qsizetype stride = picture.bytesPerLine();
     const uchar* from = picture.constBits() + qsizetype(fromY) * stride + qsizetype(fromX) * qsizetype(sizeof(QRgb));
-    for (int row = 0; row < to.height(); ++row, from += stride)
-        std::memcpy(directRow(to.y() + row) + to.x(), from, bytes);
+    for (int row = 0; row < to.height(); ++row, from += stride) {
+        auto* into = reinterpret_cast<uchar*>(directRow(to.y() + row) + to.x());
+        // An icon's short rows in whole blocks of fixed size, which the
+        // compiler copies in place; long rows by the library.
+        constexpr size_t kBlock = 64;
+        constexpr size_t kShortRow = 1024;
+        if (bytes > kShortRow) {
+            std::memcpy(into, from, bytes);
+            continue;
+        }
+        size_t done = 0;
+        for (; done + kBlock <= bytes; done += kBlock)
+            __builtin_memcpy(into + done, from + done, kBlock);
+        if (done < bytes)
+            std::memcpy(into + done, from + done, bytes - done);
+    }
     return true;
 }
 
