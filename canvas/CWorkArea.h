@@ -326,7 +326,13 @@ private:
     void tellCanvas(const QRect& view);
     // Adds to m_dirty what changed since the last paint; what lies outside
     // `painting` (page pixels) is invalidated on the window too.
-    void collectChanges(const QRect& painting);
+    // With `whole` (the paint draws all of the page), no element's state
+    // is compared here: the paint takes each one's as it comes to it.
+    void collectChanges(const QRect& painting, bool whole);
+    // UpdateSelection for those of the elements that are selected or have
+    // pop-up children.
+    template <typename Elements>
+    void updateSelection(const Elements& elements);
     // Takes the states of the elements the page picture shows over to the
     // element list as it is now, when elements were only added or removed:
     // `found` grows by where removed ones were. False when the elements

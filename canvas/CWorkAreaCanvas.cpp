@@ -298,15 +298,18 @@ void CWorkArea::DeselectAllExcept(CPageElement* keep)
     m_repeal.m_bRecordNextChange = 1;
 }
 
-void CWorkArea::UpdateSelection()
+template <typename Elements>
+void CWorkArea::updateSelection(const Elements& elements)
 {
-    for (CPageElement* e : m_elementTable.GetElementList()) {
+    for (CPageElement* e : elements) {
         if (e->m_bSelected)
             e->OnElementCommand(kCmdResetTracker, 0);
         if (e->m_bPIPAlive)
             e->ResetChildTracker();
     }
 }
+
+void CWorkArea::UpdateSelection() { updateSelection(m_elementTable.GetElementList()); }
 
 void CWorkArea::SelectAll()
 {
@@ -496,7 +499,7 @@ bool CWorkArea::reconcileElements(QRect& found)
     return true;
 }
 
-void CWorkArea::collectChanges(const QRect& painting)
+void CWorkArea::collectChanges(const QRect& painting, bool whole)
 {
     const QRect page(0, 0, m_rectPage.Width(), m_rectPage.Height());
     const QList<CPageElement*>& elements = m_elementTable.GetElementList();
@@ -518,6 +521,9 @@ void CWorkArea::collectChanges(const QRect& painting)
         painted.states.assign(painted.elements.size(), ElementDrawState());
         found = page;
     }
+    // What would be found lies in the page, all of which is drawn.
+    if (whole)
+        return;
     for (size_t i = 0; i < painted.elements.size(); ++i) {
         CRect before;
         const bool known = painted.states[i].IsSet();
@@ -564,11 +570,14 @@ bool CWorkArea::PaintPage(const CRect& clip)
     // Each picture file's status is read once for the whole paint; a file
     // changed on disk may show anywhere, so the whole page is drawn again.
     const fw::gfx::PictureCachePass pictures;
+    const CPageElement::IconsOfPaint icons;
     if (pictures.FilesChanged())
         m_dirty = QRect(QPoint(0, 0), size);
     // Only what changed of the page pixels under the clip is drawn.
     const QRect painting = pageRectOfView(clip).ToQRect();
-    collectChanges(painting);
+    const QRect whole(QPoint(0, 0), size);
+    const bool all = painting.contains(whole) && QRegion(whole).subtracted(m_dirty).isEmpty();
+    collectChanges(painting, all);
     const QRect area = (m_dirty & painting).boundingRect();
     if (area.isEmpty()) {
         UpdateSelection();
@@ -588,52 +597,72 @@ bool CWorkArea::PaintPage(const CRect& clip)
     } else {
         dc.FillSolidRect(m_rectPage, m_bkgColor);
     }
-    std::vector<size_t> drawn;
+    // Taken on the way, for what is drawn over every element afterwards:
+    // the drawn ones that are selected (their handles), the selected keys
+    // with pop-up children, and whether a selected key may show a keyboard.
+    std::vector<CPageElement*> selected;
+    std::vector<CPageElement*> popUps;
+    bool keys = false;
+    // Those whose trackers follow the selection afterwards.
+    std::vector<CPageElement*> trackers;
     const std::vector<CPageElement*>& elements = m_painted.elements;
     m_trackersDrawnAfter = true;
     for (size_t i = 0; i < elements.size(); ++i) {
         CPageElement* e = elements[i];
-        if (e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea)) {
+        ElementDrawState& state = m_painted.states[i];
+        if (i + 1 < elements.size())
+            m_painted.states[i + 1].Prefetch(*elements[i + 1]);
+        const bool shows = e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea);
+        // In a paint of the whole page no state was compared before: one
+        // not drawn is taken now, for a later change to be found against
+        // it, and a fresh one before its drawing, for what the drawing
+        // changes to be found. One drawn again is compared after its
+        // drawing only: a change of before this paint shows already, and
+        // is drawn once more at the next.
+        if (all && (!shows || !state.IsSet()))
+            state.Update(*e);
+        if (shows) {
             e->Draw(&dc);
-            drawn.push_back(i);
+            // A drawing may change its element (a size taken from its
+            // picture, a value brought into range): that element is drawn
+            // again at the next paint, where it was and where it is now.
+            CRect before;
+            if (state.Update(*e, &before)) {
+                before.InflateRect(2, 2);
+                addDirty(before.ToQRect());
+                e->Redraw();
+            }
         }
+        if (e->m_bSelected || e->m_bPIPAlive)
+            trackers.push_back(e);
+        if (!e->m_bSelected)
+            continue;
+        if (shows)
+            selected.push_back(e);
+        if (e->m_bPIPAlive)
+            popUps.push_back(e);
+        keys = keys || e->m_elementType == kTypeTouchKey || e->m_elementType == kTypeVirtualKey;
     }
     m_trackersDrawnAfter = false;
-    for (size_t i : drawn)
-        elements[i]->DrawTracker(&dc);
+    for (CPageElement* e : selected)
+        e->DrawTracker(&dc);
     // The pop-up children of the selected keys, above every element.
     const auto childShows = [&](const CPageElement* child) {
         return child && child->m_bVisible && child->m_viewRect.Intersects(clip) && child->m_rect.Intersects(pageArea);
     };
-    for (CPageElement* e : elements) {
-        if (!e->m_bPIPAlive || !e->m_bSelected)
-            continue;
+    for (CPageElement* e : popUps)
         for (CPageElement* child : {e->PipWindow(), e->PipTitle(), e->PipTip()})
             if (childShows(child))
                 child->Draw(&dc);
-    }
-    for (CPageElement* e : elements) {
-        if (!e->m_bPIPAlive || !e->m_bSelected)
-            continue;
+    for (CPageElement* e : popUps)
         for (CPageElement* child : {e->PipWindow(), e->PipTitle()})
             if (childShows(child))
                 child->DrawTracker(&dc);
-    }
-    paintKeyboardPreviews(dc, pageArea);
-    // A drawing may change its element (a size taken from its picture, a
-    // value brought into range): that element is drawn again at the next
-    // paint, where it was and where it is now.
-    for (size_t i : drawn) {
-        CRect before;
-        if (m_painted.states[i].Update(*elements[i], &before)) {
-            before.InflateRect(2, 2);
-            addDirty(before.ToQRect());
-            elements[i]->Redraw();
-        }
-    }
+    if (keys)
+        paintKeyboardPreviews(dc, pageArea);
     // Painted element windows bring their trackers back to their client
     // rectangles.
-    UpdateSelection();
+    updateSelection(trackers);
     return true;
 }
 

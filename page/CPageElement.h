@@ -17,6 +17,7 @@
 #include "page/ElementType.h"
 #include "page/ExportVpInfo.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -299,6 +300,31 @@ public:
     // Sized to the picture of m_strIcon (not kept on the screen); 0 when
     // the file is missing (m_strIcon "None", m_bShowImage 0).
     int FitToIconPicture();
+    // A Static Icon's drawing: sized to the picture of m_strIcon, then the
+    // picture drawn; 0, as FitToIconPicture, when the file is missing.
+    // Within an IconsOfPaint, what one Static Icon found for its icon is
+    // used by the others of the same icon.
+    int FitAndDrawStaticIcon(fw::gfx::CDC* dc);
+    // One paint of a page: while it lives, the icons folder and the file
+    // the icon table names are asked once per icon for all the Static
+    // Icons drawn, and each picture is looked up once.
+    class IconsOfPaint {
+    public:
+        IconsOfPaint();
+        ~IconsOfPaint();
+        IconsOfPaint(const IconsOfPaint&) = delete;
+        IconsOfPaint& operator=(const IconsOfPaint&) = delete;
+
+    private:
+        friend class CPageElement;
+        struct Found {
+            QString path;
+            QImage picture;
+            quint64 letGo = 0;
+        };
+        QHash<QString, Found> m_found;
+        IconsOfPaint* m_outer = nullptr;
+    };
     // The height follows the picture of m_strIcon; 0 when it is missing.
     int FitHeightToIcon();
     // The largest width and height of the Indexed Icon's range of icons.
@@ -475,6 +501,9 @@ private:
     // The QR symbol of the element's text, rendered once per text, scale
     // and version.
     const QImage& qrPicture();
+    // The end of a drawing: the handles where the page does not draw them
+    // afterwards, the alpha canvas blended, the clip of before back.
+    int endDrawing(fw::gfx::CDC* dc);
     // The element's rectangle, keeping its size, moved onto the screen.
     void takeRectOnScreen(CRect r);
 

@@ -187,11 +187,6 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
     m_ColorGap &= 0xFFFFFF;
     CPageServices& services = PageServices();
 
-    ElementDrawContext ctx;
-    ctx.page = dc;
-    ctx.bkgImagePath = m_pParent->m_strBkgImagePath;
-    ctx.pageBkgColor = m_pParent->m_bkgColor & 0xFFFFFF;
-    ctx.keyColor = m_BkgColor;
     const int width = m_rect.Width();
     const int height = m_rect.Height();
     bool showPlaceholder = false;
@@ -209,6 +204,24 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
         m_dibDC.Release();
         return 0;
     }
+    // A Static Icon showing its picture needs nothing of what the other
+    // kinds set up below.
+    if (m_elementType == kTypeStaticIcon && m_bShowImage != 0) {
+        if (FitAndDrawStaticIcon(dc))
+            return endDrawing(dc);
+        // A missing icon picture gives up the drawing: the next painting
+        // shows the placeholder.
+        m_bShowImage = 0;
+        dc->RestoreDC();
+        Redraw();
+        return 1;
+    }
+
+    ElementDrawContext ctx;
+    ctx.page = dc;
+    ctx.bkgImagePath = m_pParent->m_strBkgImagePath;
+    ctx.pageBkgColor = m_pParent->m_bkgColor & 0xFFFFFF;
+    ctx.keyColor = m_BkgColor;
     // The picture of m_strIcon in the icons folder, or in the library's
     // folder, looked up by the kinds that show it.
     const auto iconPath = [&] {
@@ -371,10 +384,6 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
             if (!DrawIconImage(dc, id, m_strIconLibrary, &origin, 0, 1))
                 showPlaceholder = true;
         }
-    } else if (type == kTypeStaticIcon && m_bShowImage != 0) {
-        if (!FitToIconPicture())
-            return giveUp();
-        DrawIconImage(dc, services.GetIconIdByName(m_strIconLibrary, m_strIcon), m_strIconLibrary, &origin, 0, 1);
     } else if (type == kTypeDecimalIcon && iconSet) {
         if (!FitHeightToIcon())
             return giveUp();
@@ -423,6 +432,11 @@ int CPageElement::Draw(fw::gfx::CDC* dc)
 
     if (showPlaceholder)
         drawCaptionBox(dc, m_strCaption.isEmpty() ? m_elementName : m_strCaption);
+    return endDrawing(dc);
+}
+
+int CPageElement::endDrawing(fw::gfx::CDC* dc)
+{
     // The page paint draws the handles over every element afterwards: the
     // same opaque squares, here only to be covered.
     if (m_bSelected && !m_pParent->TrackersDrawnAfter()) {

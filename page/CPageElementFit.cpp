@@ -6,6 +6,7 @@
 #include "fw/files/FolderListing.h"
 
 #include "app/core/TextTable.h"
+#include "fw/gfx/CDC.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureCache.h"
 #include "fw/text/StrToL.h"
@@ -141,6 +142,81 @@ int CPageElement::FitToIconPicture()
             placeRect(*this, r);
     }
     m_bShowImage = 1;
+    return 1;
+}
+
+namespace {
+
+CPageElement::IconsOfPaint* g_iconsOfPaint = nullptr;
+
+} // namespace
+
+CPageElement::IconsOfPaint::IconsOfPaint() : m_outer(g_iconsOfPaint) { g_iconsOfPaint = this; }
+
+CPageElement::IconsOfPaint::~IconsOfPaint() { g_iconsOfPaint = m_outer; }
+
+int CPageElement::FitAndDrawStaticIcon(fw::gfx::CDC* dc)
+{
+    // An icon of the icons folder is found once per paint: the folder and
+    // the table do not change while the page is drawn, and the picture is
+    // the cache's while the cache lets none go.
+    IconsOfPaint* paint = g_iconsOfPaint && fw::gfx::InPictureCachePass() && noLibrary(m_strIconLibrary) &&
+                                  m_strIconLibrary != QLatin1String("ICO000")
+                              ? g_iconsOfPaint
+                              : nullptr;
+    if (paint) {
+        const auto it = paint->m_found.constFind(m_strIcon);
+        if (it != paint->m_found.constEnd() && it->letGo == fw::gfx::PictureCacheLetGo()) {
+            const QImage& picture = it->picture;
+            const CRect r(m_rect.left, m_rect.top, m_rect.left + picture.width(), m_rect.top + picture.height());
+            const bool resized = r != m_rect;
+            if (resized)
+                placeRect(*this, r);
+            if (m_strImage.constData() != it->path.constData() || m_strImage.size() != it->path.size())
+                m_strImage = it->path;
+            // The drawing's clip is the element's rectangle of before; one
+            // it takes from the picture narrows it further.
+            if (resized) {
+                dc->SaveDC();
+                if (!dc->IntersectClipRect(m_rect)) {
+                    dc->RestoreDC();
+                    return 1;
+                }
+            }
+            if (m_bTransBkg == -1)
+                dc->TransparentBlt(m_rect.left, m_rect.top, picture, m_BkgColor);
+            else
+                dc->BitBlt(m_rect.left, m_rect.top, picture, picture.rect());
+            if (resized)
+                dc->RestoreDC();
+            return 1;
+        }
+    }
+    if (!FitToIconPicture())
+        return 0;
+    CPageServices& services = PageServices();
+    CPoint origin(0, 0);
+    const int id = services.GetIconIdByName(m_strIconLibrary, m_strIcon);
+    DrawIconImage(dc, id, m_strIconLibrary, &origin, 0, 1);
+    if (!paint || isNoIcon(m_strIcon))
+        return 1;
+    // Kept only for a picture found under the very name asked for, which
+    // the table names by the icon's name and by its number alike, and that
+    // is copied as it is (a ".png" one is blended).
+    const QString folder = services.GetIconsDir();
+    const QString file = services.GetIconFileName(m_strIcon);
+    if (folder.isEmpty() || file.isEmpty() || file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+        services.GetIconFileNameById(id) != file)
+        return 1;
+    const QString& name = bmpFileName(file);
+    const QString asWritten = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (m_strImage != asWritten)
+        return 1;
+    bool isFile = false;
+    const QImage picture = fw::gfx::CachedPicture(m_strImage, &isFile);
+    if (!isFile || picture.isNull())
+        return 1;
+    paint->m_found.insert(m_strIcon, IconsOfPaint::Found{m_strImage, picture, fw::gfx::PictureCacheLetGo()});
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace fw::gfx {
 
@@ -96,8 +97,46 @@ void CDC::FrameRect(const CRect& rect, COLORREF colour)
     fill(QRect(rect.right - 1, rect.top, 1, rect.Height()), colour);
 }
 
+bool CDC::copyDirect(int x, int y, const QImage& picture, const QRect& part)
+{
+    // An opaque 32-bit picture copied plainly onto the 32-bit target is a
+    // copy of its rows, within the clip: what the painter's blit writes,
+    // without its set-up for each picture.
+    if (!m_direct || m_target.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_RGB32 ||
+        picture.constBits() == m_bits || m_painter.opacity() != 1.0 ||
+        m_painter.transform().type() != QTransform::TxNone)
+        return false;
+    const QRect to = QRect(QPoint(x, y), part.size()) & m_state.clip.ToQRect();
+    if (to.isEmpty())
+        return true;
+    const int fromX = part.x() + to.x() - x;
+    const int fromY = part.y() + to.y() - y;
+    const size_t bytes = size_t(to.width()) * sizeof(QRgb);
+    const qsizetype stride = picture.bytesPerLine();
+    const uchar* from = picture.constBits() + qsizetype(fromY) * stride + qsizetype(fromX) * qsizetype(sizeof(QRgb));
+    for (int row = 0; row < to.height(); ++row, from += stride) {
+        auto* into = reinterpret_cast<uchar*>(directRow(to.y() + row) + to.x());
+        // An icon's short rows in whole blocks of fixed size, which the
+        // compiler copies in place; long rows by the library.
+        constexpr size_t kBlock = 64;
+        constexpr size_t kShortRow = 1024;
+        if (bytes > kShortRow) {
+            std::memcpy(into, from, bytes);
+            continue;
+        }
+        size_t done = 0;
+        for (; done + kBlock <= bytes; done += kBlock)
+            __builtin_memcpy(into + done, from + done, kBlock);
+        if (done < bytes)
+            std::memcpy(into + done, from + done, bytes - done);
+    }
+    return true;
+}
+
 void CDC::BitBlt(int x, int y, const QImage& picture)
 {
+    if (copyDirect(x, y, picture, picture.rect()))
+        return;
     applyClip(QRect(QPoint(x, y), picture.size()));
     const QPainter::CompositionMode mode = m_painter.compositionMode();
     m_painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -109,6 +148,8 @@ void CDC::BitBlt(int x, int y, const QImage& picture, const QRect& source)
 {
     const QRect part = source.intersected(picture.rect());
     if (part.isEmpty())
+        return;
+    if (copyDirect(x + part.x() - source.x(), y + part.y() - source.y(), picture, part))
         return;
     applyClip(QRect(QPoint(x + part.x() - source.x(), y + part.y() - source.y()), part.size()));
     const QPainter::CompositionMode mode = m_painter.compositionMode();

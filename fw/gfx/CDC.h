@@ -97,6 +97,10 @@ private:
     // The rectangle filled with the opaque colour, within the clip.
     void fill(const QRect& rect, COLORREF colour);
     void fillRun(int x0, int x1, int y, COLORREF colour);
+    // The part of the picture copied with its top-left at (x, y) by row
+    // copies, within the clip; false (nothing done) where the painter must
+    // do it.
+    bool copyDirect(int x, int y, const QImage& picture, const QRect& part);
     QRgb* directRow(int y) { return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine); }
 
     QImage& m_target;

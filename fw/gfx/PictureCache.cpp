@@ -33,6 +33,7 @@ long long g_decodes = 0;
 long long g_statusReads = 0;
 int g_passDepth = 0;
 quint64 g_pass = 0; // the open pass, counted from 1
+quint64 g_letGo = 0; // pictures the cache has let go
 
 struct SizeEntry {
     FileStamp stamp;
@@ -53,6 +54,7 @@ qint64 bytesOf(const QImage& picture) { return picture.sizeInBytes(); }
 
 void forget(QHash<QString, Entry>::iterator it)
 {
+    ++g_letGo;
     g_cachedBytes -= bytesOf(it->picture);
     g_cache.erase(it);
 }
@@ -162,8 +164,11 @@ bool CachedPictureFileChecked(const QString& path)
 
 bool InPictureCachePass() { return inPass(); }
 
+quint64 PictureCacheLetGo() { return g_letGo; }
+
 void ClearPictureCache()
 {
+    ++g_letGo;
     g_cache.clear();
     g_cachedBytes = 0;
     g_sizes.clear();
@@ -184,6 +189,7 @@ PictureCachePass::PictureCachePass()
             ++it;
         } else {
             m_changed = true;
+            ++g_letGo;
             g_cachedBytes -= bytesOf(it->picture);
             it = g_cache.erase(it);
         }

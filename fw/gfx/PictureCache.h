@@ -39,6 +39,13 @@ void ForgetCachedPicture(const QString& path);
 bool CachedPictureFileChecked(const QString& path);
 // Whether a pass is open.
 bool InPictureCachePass();
+// A count that grows whenever the cache lets a picture go (changed on
+// disk, forgotten, dropped for room, cleared). Every picture the cache
+// holds had its file's status read in the open pass; so within a pass, a
+// picture CachedPicture gave for a path that names a file is still the
+// one the cache gives for it, and the path still names that file, while
+// the count stays the same.
+quint64 PictureCacheLetGo();
 // Forgets every picture and size.
 void ClearPictureCache();
 // How many files the cache has decoded since the program started.

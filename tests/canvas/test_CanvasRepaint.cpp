@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -52,16 +53,25 @@ struct Project : CPageServices {
     }
     int ScreenWidth() const override { return 120; }
     int ScreenHeight() const override { return 80; }
-    QString GetIconsDir() const override { return dir.path() + QStringLiteral("Icons/"); }
+    QString iconsFolder = QStringLiteral("Icons/");
+    QString GetIconsDir() const override { return dir.path() + iconsFolder; }
     QString GetIconFileName(const QString& name) const override
     {
-        return name.startsWith(QLatin1String("DI")) ? name.left(6) : QString();
+        return name.startsWith(QLatin1String("DI")) ? fileOf(name.left(6)) : QString();
     }
     int GetIconIdByName(const QString&, const QString& icon) const override
     {
         return icon.startsWith(QLatin1String("DI")) ? icon.mid(2, 4).toInt() : -1;
     }
-    QString GetIconFileNameById(int id) const override { return QString::asprintf("DI%04d", id); }
+    QString GetIconFileNameById(int id) const override { return fileOf(QString::asprintf("DI%04d", id)); }
+    // The file the icon table names for an icon: its own key unless set
+    // here.
+    std::map<QString, QString> files;
+    QString fileOf(const QString& key) const
+    {
+        const auto it = files.find(key);
+        return it == files.end() ? key : it->second;
+    }
     // A solid 10 x 10 icon picture in 0x00RRGGBB `colour`.
     void icon(int id, uint32_t colour)
     {
@@ -95,6 +105,14 @@ struct Page {
         e->m_bShowImage = 1;
         area.m_elementTable.GetElementList().append(e);
         e->CreateElementWindow(&area);
+        return e;
+    }
+    // The icon of addIcon, painted and painted again with nothing changed.
+    CPageElement* addPaintedIcon()
+    {
+        CPageElement* e = addIcon();
+        EXPECT_EQ(paint().pixel(25, 25), kRed);
+        paint();
         return e;
     }
     const QImage& paint(const CRect& clip)
@@ -165,9 +183,7 @@ TEST(CanvasRepaint, AChangedFieldShowsAtTheNextPaintWithoutAnInvalidation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Page page;
-        CPageElement* e = page.addIcon();
-        ASSERT_EQ(page.paint().pixel(25, 25), kRed);
-        page.paint();
+        CPageElement* e = page.addPaintedIcon();
         c.change(page, e);
         const QImage& img = page.paint();
         for (const auto& [at, colour] : c.expected)
@@ -190,6 +206,108 @@ TEST(CanvasRepaint, APictureReplacedOnDiskShowsAtTheNextPaint)
     page.area.m_elementTable.GetElementList().back()->m_strIcon = QStringLiteral("DI0003");
     page.area.m_elementTable.GetElementList().back()->m_bShowImage = 1;
     EXPECT_EQ(page.paint().pixel(65, 45), kRed);
+}
+
+// A repaint draws an icon from what it found before only while that is
+// what it would find again: the picture on disk, the file the icon table
+// names and the icons folder.
+TEST(CanvasRepaint, AnIconShowsThePictureItsTableAndFolderNameNowAtEachPaint)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> change;
+        QRgb shown;
+    };
+    const Case cases[] = {
+        {"its picture replaced on disk", [](Page& page) { page.project.icon(1, 0x0000FF); }, kBlue},
+        {"another file named for it",
+         [](Page& page) {
+             page.project.files[QStringLiteral("DI0001")] = QStringLiteral("DI0002");
+             page.area.InvalidateAll();
+         },
+         kBlue},
+        {"its file gone",
+         [](Page& page) {
+             ASSERT_TRUE(QFile::remove(page.project.GetIconsDir() + QStringLiteral("DI0001.bmp")));
+         },
+         kGreen},
+        {"nothing", [](Page& page) { page.area.InvalidateAll(); }, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        // Two showing one picture: the first to draw finds the change for
+        // both.
+        page.addIcon();
+        page.addIcon(CRect(60, 40, 70, 50));
+        ASSERT_EQ(page.paint().pixel(25, 25), kRed);
+        ASSERT_EQ(page.paint().pixel(65, 45), kRed);
+        page.area.InvalidateAll();
+        page.paint();
+        c.change(page);
+        const QImage& img = page.paint();
+        EXPECT_EQ(img.pixel(25, 25), c.shown);
+        EXPECT_EQ(img.pixel(65, 45), c.shown);
+    }
+    // Another icons folder.
+    Page page;
+    page.addIcon();
+    page.paint();
+    page.paint();
+    QDir(page.project.dir.path()).mkpath(QStringLiteral("Other"));
+    page.project.iconsFolder = QStringLiteral("Other/");
+    page.project.icon(1, 0x0000FF);
+    page.area.InvalidateAll();
+    EXPECT_EQ(page.paint().pixel(25, 25), kBlue);
+}
+
+// A paint of the whole page compares an element it draws after its
+// drawing only; what it does not draw is still found changed later, and
+// what a drawing changes is drawn again.
+TEST(CanvasRepaint, APaintOfTheWholePageLeavesNoChangeUnfound)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPageElement*)> away, back;
+        QRgb whileAway;
+    };
+    const Case cases[] = {
+        {"hidden and shown again", [](CPageElement* e) { e->m_bVisible = 0; },
+         [](CPageElement* e) { e->m_bVisible = 1; }, kGreen},
+        {"moved off the page and back",
+         [](CPageElement* e) {
+             e->m_rect = CRect(200, 200, 210, 210);
+             e->m_viewRect = e->PageToViewRect(e->m_rect);
+         },
+         [](CPageElement* e) {
+             e->m_rect = CRect(20, 20, 30, 30);
+             e->m_viewRect = e->PageToViewRect(e->m_rect);
+         },
+         kGreen},
+        {"another icon and its own again", [](CPageElement* e) { e->m_strIcon = QStringLiteral("DI0002"); },
+         [](CPageElement* e) { e->m_strIcon = QStringLiteral("DI0001"); }, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        CPageElement* e = page.addPaintedIcon();
+        c.away(e);
+        page.area.InvalidateAll();
+        ASSERT_EQ(page.paint().pixel(25, 25), c.whileAway);
+        c.back(e);
+        EXPECT_EQ(page.paint().pixel(25, 25), kRed);
+        page.scribble(5, 5);
+        page.paint();
+        EXPECT_EQ(page.area.PageImage().pixel(5, 5), kScribble) << "nothing else drawn again";
+    }
+    // Drawn first in a paint of the whole page, an icon smaller than its
+    // picture takes the picture's size and is drawn again where it grew.
+    Page page;
+    CPageElement* e = page.addIcon(CRect(20, 20, 25, 25));
+    page.area.InvalidateAll();
+    page.paint();
+    EXPECT_EQ(e->m_rect, CRect(20, 20, 30, 30));
+    EXPECT_EQ(page.paint().pixel(28, 28), kRed);
 }
 
 TEST(CanvasRepaint, WhatLiesOutsideThePaintedClipStaysForTheNextPaint)

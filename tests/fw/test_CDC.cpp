@@ -181,3 +181,69 @@ TEST(CDC, DrawsWithinTheClipOfTheMomentAndARestoreBringsThePaintersStateBack)
         EXPECT_EQ(drawn, expected);
     }
 }
+
+// An opaque picture copied at any place, whole or a part of it, within any
+// clip, onto a target partly or not at all under it, sets the pixels a
+// painter clipped the same way sets; so does one the painter blends
+// (half opaque, shifted, or with alpha of its own).
+TEST(CDC, ACopiedPictureSetsThePixelsAPainterSetsWhereverItLies)
+{
+    const QImage opaque = pattern();
+    QImage withAlpha = pattern().convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(3, 3, qRgba(10, 20, 30, 40));
+    const QPoint places[] = {{10, 10}, {-15, 5}, {50, -12}, {40, 44}, {-50, 0}, {kSize, 3}, {0, 0}};
+    const QRect clips[] = {QRect(0, 0, kSize, kSize), kOuter, kInner, QRect(60, 0, 4, kSize)};
+    const QRect parts[] = {QRect(), QRect(5, 7, 20, 11), QRect(-6, 30, 20, 20), QRect(35, 35, 10, 10)};
+    struct Painting {
+        const char* name;
+        const QImage* picture;
+        qreal opacity;
+        QPoint shift;
+    };
+    const Painting paintings[] = {{"opaque", &opaque, 1.0, {}},
+                                  {"half opaque", &opaque, 0.5, {}},
+                                  {"shifted", &opaque, 1.0, {3, -2}},
+                                  {"with alpha", &withAlpha, 1.0, {}}};
+    for (const Painting& how : paintings) {
+        for (const QPoint at : places) {
+            for (const QRect& clip : clips) {
+                for (const QRect& part : parts) {
+                    SCOPED_TRACE(testing::Message() << how.name << " at " << at.x() << "," << at.y() << " clip "
+                                                    << clip.x() << "," << clip.y() << " part " << part.x() << ","
+                                                    << part.y() << " " << part.width() << "x" << part.height());
+                    QImage drawn = blank();
+                    {
+                        CDC dc(drawn);
+                        dc.SaveDC();
+                        dc.IntersectClipRect(CRect::FromQRect(clip));
+                        if (how.opacity != 1.0)
+                            dc.Painter().setOpacity(how.opacity);
+                        if (!how.shift.isNull())
+                            dc.Painter().translate(how.shift);
+                        if (part.isNull())
+                            dc.BitBlt(at.x(), at.y(), *how.picture);
+                        else
+                            dc.BitBlt(at.x(), at.y(), *how.picture, part);
+                        dc.RestoreDC();
+                    }
+                    QImage expected = blank();
+                    {
+                        QPainter p(&expected);
+                        p.setClipRect(clip);
+                        p.setOpacity(how.opacity);
+                        p.translate(how.shift);
+                        p.setCompositionMode(QPainter::CompositionMode_Source);
+                        if (part.isNull()) {
+                            p.drawImage(at, *how.picture);
+                        } else {
+                            const QRect inside = part & how.picture->rect();
+                            const QImage copy = how.picture->copy(inside).convertToFormat(QImage::Format_RGB32);
+                            p.drawImage(at + inside.topLeft() - part.topLeft(), copy);
+                        }
+                    }
+                    ASSERT_EQ(drawn, expected);
+                }
+            }
+        }
+    }
+}
