@@ -419,6 +419,16 @@ void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const Fo
     m_bWorkingEntriesKnown = true;
 }
 
+void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes)
+{
+    m_savedEntries = saved;
+    m_savedHashes = hashes;
+    m_bSavedEntriesKnown = true;
+    m_workingEntries = saved;
+    m_workingHashes = hashes;
+    m_bWorkingEntriesKnown = true;
+}
+
 bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
 {
     if (m_savedFolderStamps.isEmpty())
@@ -673,8 +683,8 @@ int CProjectManager::takeOthersCopy(const QString& location, const QString& name
     const QString saved = location + u'/' + name;
     // The state of the saved folder the copy was opened from goes with it
     // (a transient name, which the copy leaves out).
-    const QString workingCopy =
-        makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] { return stampsOfCopy(copy); });
+    const QString workingCopy = makeWorkingCopyFrom(copy, location, name, saved, {},
+                                                    [&copy](const fw::FolderResult&) { return stampsOfCopy(copy); });
     if (workingCopy.isEmpty())
         return 0;
     const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
@@ -881,9 +891,8 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
 }
 
 QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
-                                             const QString& savedFolder,
-                                             const std::function<void(const fw::CopiedSourceEntry&)>& seen,
-                                             const std::function<QList<QByteArray>()>& stampsAfterCopy)
+                                             const QString& savedFolder, const fw::CopyFolderOptions& reads,
+                                             const std::function<QList<QByteArray>(const fw::FolderResult&)>& stampsAfterCopy)
 {
     if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
         fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
@@ -912,9 +921,11 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     fw::CopyFolderOptions options = withoutOutput();
     options.destinationIsNew = true;
     options.writable = true;
-    options.onSourceEntry = [this, &seen](const fw::CopiedSourceEntry& entry) {
-        if (seen)
-            seen(entry);
+    options.hashesFile = reads.hashesFile;
+    options.onFileHashed = reads.onFileHashed;
+    options.onSourceEntry = [this, &reads](const fw::CopiedSourceEntry& entry) {
+        if (reads.onSourceEntry)
+            reads.onSourceEntry(entry);
         if (entry.status) {
             if (CopyFileHook())
                 CopyFileHook()();
@@ -931,7 +942,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     std::thread copier([&] {
         copied = fw::CopyFolder(source, staging, options);
         if (stampsAfterCopy)
-            stamps = stampsAfterCopy();
+            stamps = stampsAfterCopy(copied);
         m_bCopyUnderWay = false;
     });
     ShowMainWindowCopyProgress();
@@ -1053,19 +1064,42 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-    // What of the saved folder a save cannot write is learnt as the copy
-    // reads it: no second walk over the saved folder.
+    // What of the saved folder a save cannot write, its stamp and entries,
+    // and the hashes of its racy files are learnt as the copy reads it: no
+    // second walk over the saved folder, and no file read twice.
     ReadOnlyPartsSeen readOnly(savedFolder);
+    CopiedFolderStamp copiedStamp;
+    EntryHashes hashes;
+    bool hashed = true;
+    // Taken before the copy reads any file.
+    const qint64 racyFrom = RacyTimesFrom();
+    fw::CopyFolderOptions reads;
+    reads.onSourceEntry = [&](const fw::CopiedSourceEntry& entry) {
+        readOnly.See(entry);
+        copiedStamp.See(entry);
+    };
+    // Only the racy files the stamp takes (seen just before).
+    reads.hashesFile = [&copiedStamp, racyFrom](const fw::CopiedSourceEntry& entry) {
+        return IsRacyFile(*entry.status, racyFrom) && copiedStamp.Entries().contains(entry.relativePath);
+    };
+    reads.onFileHashed = [&hashes](const fw::CopiedSourceEntry& entry, const QByteArray& sha1) {
+        hashes.insert(entry.relativePath, sha1);
+    };
     FolderEntries savedEntries;
     QByteArray savedStamp;
     QByteArray saveMark;
     const QString workingCopy = makeWorkingCopyFrom(
-        savedFolder, location, name, savedFolder,
-        [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
-        [&] {
+        savedFolder, location, name, savedFolder, reads, [&](const fw::FolderResult& copied) {
             // The state the copy was made from, while no other save can
-            // change it.
-            savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+            // change it: as the copy read it, unless it left out links,
+            // which the stamp takes.
+            if (copied.leftOut.isEmpty()) {
+                savedStamp = copiedStamp.Stamp();
+                savedEntries = copiedStamp.Entries();
+            } else {
+                savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+                hashed = false;
+            }
             saveMark = ReadSaveMark(savedFolder);
             return QList<QByteArray>{savedStamp};
         });
@@ -1079,9 +1113,12 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
-    // known without walking it; what they held, from the files they were
-    // copied from (the load may have written some since).
-    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries);
+    // known without walking it; what they held, from the bytes the copy
+    // read (the load may have written some since).
+    if (hashed)
+        RememberSyncedEntries(savedEntries, hashes);
+    else
+        RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FolderTree.h"
 #include "fw/files/SmallFile.h"
 #include "project/CProjectFileSync.h"
 
@@ -128,6 +129,52 @@ QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries
     return stampOfFolder(folder, overlay, entries);
 }
 
+void CopiedFolderStamp::See(const fw::CopiedSourceEntry& entry)
+{
+    const qsizetype slash = entry.relativePath.lastIndexOf(u'/');
+    const QString parent = slash < 0 ? QString() : entry.relativePath.left(slash);
+    QList<QByteArray> names;
+    if (slash >= 0) {
+        // A folder the stamp does not enter was never recorded.
+        const auto it = m_folders.constFind(parent);
+        if (it == m_folders.constEnd())
+            return;
+        names = it.value();
+    }
+    const QByteArray name(entry.name);
+    const int depth = int(names.size());
+    const QByteArray path = names.isEmpty() ? name : names.join('/') + '/' + name;
+    names.append(name);
+    if (!entry.status) {
+        if (!PassesSyncFilter(QFile::decodeName(name), depth))
+            return;
+        m_folders.insert(entry.relativePath, names);
+        m_lines.emplace_back(std::move(names), QByteArray("D ") + path + '\n');
+        return;
+    }
+    const QByteArray state = StampEntryState(*entry.status);
+    m_lines.emplace_back(std::move(names), QByteArray("F ") + path + ' ' + state + '\n');
+    if (S_ISREG(entry.status->st_mode))
+        m_files.insert(entry.relativePath, state);
+}
+
+QByteArray CopiedFolderStamp::Stamp() const
+{
+    // In the order of the walk: each folder's names sorted, a folder's
+    // entries right after it.
+    std::vector<const std::pair<QList<QByteArray>, QByteArray>*> order;
+    order.reserve(m_lines.size());
+    for (const auto& line : m_lines)
+        order.push_back(&line);
+    std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+        return std::lexicographical_compare(a->first.begin(), a->first.end(), b->first.begin(), b->first.end());
+    });
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const auto* line : order)
+        hash.addData(line->second);
+    return hash.result().toHex();
+}
+
 FolderEntries EntriesOfFolder(const QString& folder)
 {
     FolderEntries files;
@@ -204,11 +251,18 @@ QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 
 } // namespace
 
+qint64 RacyTimesFrom() { return nowNs() - kTimeGrainNs - kClockMarginNs; }
+
+bool IsRacyFile(const struct stat& st, qint64 racyFrom)
+{
+    return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec >= racyFrom;
+}
+
 EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries)
 {
     // The moment of recording is taken before any file is read: an entry
     // its grain could still take a rewrite into counts as racy.
-    const qint64 racyFrom = nowNs() - kTimeGrainNs - kClockMarginNs;
+    const qint64 racyFrom = RacyTimesFrom();
     const QByteArray root = QFile::encodeName(folder) + '/';
     EntryHashes hashes;
     for (auto it = entries.begin(); it != entries.end(); ++it) {

@@ -6,9 +6,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QList>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
+
+namespace fw {
+struct CopiedSourceEntry;
+}
 
 // Whether a synchronisation at `depth` of a project folder enters the
 // subfolder `name`.
@@ -58,6 +66,12 @@ using EntryHashes = QHash<QString, QByteArray>;
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
 // now; one whose file cannot be read as its entry recorded it has none.
 EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries);
+// The earliest time (nanoseconds since the epoch) of a file that counts as
+// racy for entries recorded from now on.
+qint64 RacyTimesFrom();
+// Whether a file of status `st` counts as racy for a recording whose
+// RacyTimesFrom was `racyFrom`.
+bool IsRacyFile(const struct stat& st, qint64 racyFrom);
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
 // for the inode where `withInode` is false) and, for a racy entry, the same
@@ -69,6 +83,26 @@ bool EntryUnchanged(const QString& folder, const QString& relative, const QByteA
 // they will be once its journal has been carried out.
 QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries,
                                    const StampOverlay* overlay = nullptr);
+
+// The stamp and entries of a folder learnt from a copy's own pass over it
+// (fw::CopyFolderOptions::onSourceEntry), as StampAndEntriesOfFolder gives
+// them: for a copy that told every entry the stamp takes, that is one that
+// copied everything and left out no link (links are in the stamp, and the
+// copy tells none).
+class CopiedFolderStamp {
+public:
+    void See(const fw::CopiedSourceEntry& entry);
+    QByteArray Stamp() const;
+    const FolderEntries& Entries() const { return m_files; }
+
+private:
+    // Each entry the stamp takes, by its names from the folder down, with
+    // the line the stamp adds for it.
+    std::vector<std::pair<QList<QByteArray>, QByteArray>> m_lines;
+    // The names of the folders seen, by relative path.
+    QHash<QString, QList<QByteArray>> m_folders;
+    FolderEntries m_files;
+};
 
 // The mark of the last save this editor (any running copy of it) made into
 // a saved project folder: the stamp the save left there, kept in the folder

@@ -5,6 +5,7 @@
 #include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -322,11 +323,40 @@ struct NewTreeCopy {
     qsizetype sourceLength = 0;
 };
 
-void tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, const QByteArray& name,
-                     const struct stat* status)
+CopiedSourceEntry tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, const QByteArray& name,
+                                  const struct stat* status)
 {
+    const CopiedSourceEntry entry{source.mid(c.sourceLength + 1), folder, name.constData(), status};
     if (c.options.onSourceEntry)
-        c.options.onSourceEntry({source.mid(c.sourceLength + 1), folder, name.constData(), status});
+        c.options.onSourceEntry(entry);
+    return entry;
+}
+
+// Whether the two statuses of one open file show the same file with the
+// same bytes, as far as its status tells.
+bool sameFileState(const struct stat& a, const struct stat& b)
+{
+    return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_size == b.st_size && a.st_ino == b.st_ino &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Copies the open plain file `in` (its status `st`) as `name` into the
+// open folder `to`, and hashes its bytes on the way where the options ask.
+bool copyNewFile(int in, const struct stat& st, int to, const QByteArray& name, const CopiedSourceEntry& entry,
+                 const NewTreeCopy& c, int* why)
+{
+    struct stat made = st;
+    made.st_mode = copiedMode(st.st_mode, c.options.writable, false);
+    if (!c.options.hashesFile || !c.options.hashesFile(entry))
+        return CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why,
+                           [&hash](QByteArrayView bytes) { hash.addData(bytes); }))
+        return false;
+    struct stat after;
+    if (c.options.onFileHashed && ::fstat(in, &after) == 0 && sameFileState(st, after))
+        c.options.onFileHashed(entry, hash.result());
+    return true;
 }
 
 unsigned char typeOf(int folder, const QByteArray& name, unsigned char listed)
@@ -399,11 +429,8 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
             else if (!S_ISREG(st.st_mode))
                 why = kReasonNotAPlainFile; // replaced by something else since it was listed
             bool copied = false;
-            if (why == kNoReason) {
-                tellSourceEntry(c, source, from, e.name, &st);
-                st.st_mode = copiedMode(st.st_mode, c.options.writable, false);
-                copied = CopyIntoNewFileAt(in, st, to, e.name.constData(), c.umask, &why);
-            }
+            if (why == kNoReason)
+                copied = copyNewFile(in, st, to, e.name, tellSourceEntry(c, source, from, e.name, &st), c, &why);
             if (copied)
                 c.made.append(target);
             else

@@ -67,6 +67,13 @@ struct CopyFolderOptions {
     // that a caller learns what it needs of the source in the copy's own
     // pass instead of listing the source again.
     std::function<void(const CopiedSourceEntry&)> onSourceEntry;
+    // With destinationIsNew: the plain files of the source this returns
+    // true for (asked after onSourceEntry) are copied through a buffer
+    // rather than in the kernel, and onFileHashed gets the SHA-1 of the
+    // bytes their copy holds, once it is made; not where the file showed
+    // another kind, size, time or inode after it was read than before.
+    std::function<bool(const CopiedSourceEntry&)> hashesFile;
+    std::function<void(const CopiedSourceEntry&, const QByteArray& sha1)> onFileHashed;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing
