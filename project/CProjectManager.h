@@ -854,7 +854,8 @@ private:
     // folder or a copy another user left: under a hidden name, copied on a
     // thread of its own while the main window's progress box shows it, then
     // given its number with the stamps `stampsAfterCopy` gives (run on that
-    // thread once the copy is over, with its result; the onSourceEntry,
+    // thread once the copy has made every entry, before it is made durable,
+    // with what it found; the onSourceEntry,
     // hashesFile and onFileHashed of `reads` too, as the copy reads the
     // source). It is the folder in use then. Its path, or empty after the
     // message that says why not.

@@ -397,6 +397,24 @@ bool writeStampFile(const QString& copy, const QList<QByteArray>& stamps)
     return fw::WriteFileAtomic(file, stamps.join(' ') + '\n');
 }
 
+// The stamp file of a new copy, open as `folder`, that nobody sees under
+// its name yet and that is made durable as a whole: written as it stands,
+// with no temporary name.
+bool writeStampFileInto(int folder, const QList<QByteArray>& stamps)
+{
+    const QByteArray name = QFile::encodeName(kSavedStampFile);
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const QByteArray line = stamps.join(' ') + '\n';
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    if (::close(fd) != 0 || !written) {
+        ::unlinkat(folder, name.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
@@ -921,6 +939,18 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     fw::CopyFolderOptions options = withoutOutput();
     options.destinationIsNew = true;
     options.writable = true;
+    // The stamps are known once the copy has read everything: their file
+    // goes into the copy before its flush, which makes it durable too.
+    fw::FolderResult copied;
+    QList<QByteArray> stamps;
+    bool stampsWritten = false;
+    options.beforeFlush = [&](int destination, const fw::FolderResult& sofar) {
+        if (!sofar.ok || !stampsAfterCopy)
+            return QStringList();
+        stamps = stampsAfterCopy(sofar);
+        stampsWritten = !stamps.isEmpty() && writeStampFileInto(destination, stamps);
+        return stampsWritten ? QStringList{kSavedStampFile} : QStringList();
+    };
     options.hashesFile = reads.hashesFile;
     options.onFileHashed = reads.onFileHashed;
     options.onSourceEntry = [this, &reads](const fw::CopiedSourceEntry& entry) {
@@ -932,8 +962,6 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
             ++m_nFilesCopied;
         }
     };
-    fw::FolderResult copied;
-    QList<QByteArray> stamps;
     // The copy runs on a thread of its own, so that the window stays drawn
     // and the progress box shows and counts it (a big project on a slow
     // stick or share takes long); the box returns once the copy is over.
@@ -941,8 +969,6 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     m_bCopyUnderWay = true;
     std::thread copier([&] {
         copied = fw::CopyFolder(source, staging, options);
-        if (stampsAfterCopy)
-            stamps = stampsAfterCopy(copied);
         m_bCopyUnderWay = false;
     });
     ShowMainWindowCopyProgress();
@@ -962,7 +988,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     }
     // The copy gets its number with the stamp of the state it was made
     // from: a kill just after never leaves it without one.
-    if (!stamps.isEmpty())
+    if (!stamps.isEmpty() && !stampsWritten)
         writeStampFile(staging, stamps);
     fw::FolderLock lock;
     QString unmade;

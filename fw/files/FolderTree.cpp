@@ -460,6 +460,9 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
     if (in >= 0 && out >= 0) {
         c.made.append(to);
         copyNewTree(in, from, out, to, c);
+        if (options.beforeFlush)
+            for (const QString& name : options.beforeFlush(out, r))
+                c.made.append(to + u'/' + name);
         if (toMode >= 0)
             ::fchmod(out, mode_t(toMode));
         durable = SyncPathsBelow(to, c.made);

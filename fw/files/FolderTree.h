@@ -74,6 +74,11 @@ struct CopyFolderOptions {
     // another kind, size, time or inode after it was read than before.
     std::function<bool(const CopiedSourceEntry&)> hashesFile;
     std::function<void(const CopiedSourceEntry&, const QByteArray& sha1)> onFileHashed;
+    // With destinationIsNew: called once every entry of the copy is made,
+    // before its one flush, with the destination open and what the copy
+    // found so far; the names of the files it made in the destination are
+    // made durable with the copy.
+    std::function<QStringList(int destination, const FolderResult& copied)> beforeFlush;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing
