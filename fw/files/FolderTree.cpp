@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <dirent.h>
@@ -313,6 +318,91 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
 // A copy into a folder that nobody sees under its final name yet: every
 // file is made under its own name, with no temporary name of its own, and
 // everything is read and made through open folders, with O_NOFOLLOW.
+// Hashes the bytes of the files a copy reads, file after file, on a thread
+// of its own, so that the copy goes on meanwhile; at most kBacklog bytes
+// wait to be hashed.
+class FileHasher {
+public:
+    FileHasher() : m_thread([this] { run(); }) {}
+    ~FileHasher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // The next bytes of the file being read.
+    void Add(QByteArrayView bytes) { push({QByteArray(bytes.data(), bytes.size()), false, false}); }
+    // The end of the file being read: its hash is kept, or not.
+    void End(bool keep) { push({QByteArray(), true, keep}); }
+    // The hashes of the files in the order they were read (empty for one
+    // not kept), once all are hashed.
+    std::vector<QByteArray> Results()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return m_results;
+    }
+
+private:
+    static constexpr qsizetype kBacklog = qsizetype(16) << 20;
+    struct Piece {
+        QByteArray bytes;
+        bool end;
+        bool keep;
+    };
+
+    void push(Piece piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queued < kBacklog; });
+        m_queued += piece.bytes.size();
+        m_queue.push_back(std::move(piece));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    void run()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_over; });
+            if (m_queue.empty())
+                return;
+            Piece piece = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            if (!piece.end)
+                hash.addData(piece.bytes);
+            QByteArray result;
+            if (piece.end) {
+                if (piece.keep)
+                    result = hash.result();
+                hash.reset();
+            }
+            lock.lock();
+            m_busy = false;
+            m_queued -= piece.bytes.size();
+            if (piece.end)
+                m_results.push_back(result);
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_queue;
+    qsizetype m_queued = 0;
+    bool m_busy = false;
+    bool m_over = false;
+    std::vector<QByteArray> m_results;
+    std::thread m_thread;
+};
+
 struct NewTreeCopy {
     const CopyFolderOptions& options;
     FolderResult& r;
@@ -321,7 +411,24 @@ struct NewTreeCopy {
     QStringList made;
     // The length of the source's path, for the paths inside it.
     qsizetype sourceLength = 0;
+    // The files being hashed, in the order they were read, with their
+    // status when they were opened; the hasher once there is one.
+    std::vector<std::pair<QString, struct stat>> hashed;
+    std::unique_ptr<FileHasher> hasher;
 };
+
+// Tells the caller the hashes of the files hashed, once all are.
+void tellHashes(NewTreeCopy& c)
+{
+    if (!c.hasher)
+        return;
+    const std::vector<QByteArray> hashes = c.hasher->Results();
+    c.hasher.reset();
+    for (size_t i = 0; i < c.hashed.size() && i < hashes.size(); ++i)
+        if (!hashes[i].isEmpty() && c.options.onFileHashed)
+            c.options.onFileHashed({c.hashed[i].first, -1, nullptr, &c.hashed[i].second}, hashes[i]);
+    c.hashed.clear();
+}
 
 CopiedSourceEntry tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, const QByteArray& name,
                                   const struct stat* status)
@@ -343,20 +450,21 @@ bool sameFileState(const struct stat& a, const struct stat& b)
 // Copies the open plain file `in` (its status `st`) as `name` into the
 // open folder `to`, and hashes its bytes on the way where the options ask.
 bool copyNewFile(int in, const struct stat& st, int to, const QByteArray& name, const CopiedSourceEntry& entry,
-                 const NewTreeCopy& c, int* why)
+                 NewTreeCopy& c, int* why)
 {
     struct stat made = st;
     made.st_mode = copiedMode(st.st_mode, c.options.writable, false);
     if (!c.options.hashesFile || !c.options.hashesFile(entry))
         return CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why,
-                           [&hash](QByteArrayView bytes) { hash.addData(bytes); }))
-        return false;
+    if (!c.hasher)
+        c.hasher = std::make_unique<FileHasher>();
+    FileHasher& hasher = *c.hasher;
+    c.hashed.emplace_back(entry.relativePath, st);
+    const bool copied =
+        CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why, [&hasher](QByteArrayView bytes) { hasher.Add(bytes); });
     struct stat after;
-    if (c.options.onFileHashed && ::fstat(in, &after) == 0 && sameFileState(st, after))
-        c.options.onFileHashed(entry, hash.result());
-    return true;
+    hasher.End(copied && ::fstat(in, &after) == 0 && sameFileState(st, after));
+    return copied;
 }
 
 unsigned char typeOf(int folder, const QByteArray& name, unsigned char listed)
@@ -460,6 +568,7 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
     if (in >= 0 && out >= 0) {
         c.made.append(to);
         copyNewTree(in, from, out, to, c);
+        tellHashes(c);
         if (options.beforeFlush)
             for (const QString& name : options.beforeFlush(out, r))
                 c.made.append(to + u'/' + name);

@@ -460,13 +460,14 @@ TEST(FolderTree, ACopyIntoANewFolderOfTheCallers)
 
 // A copy into a new folder hashes the files it is asked to as it copies
 // them: each hash is the SHA-1 of the bytes the copy holds (also of a file
-// larger than the buffer they pass through, and of an empty one), and the
-// other files are copied without one.
+// larger than the buffer they pass through and than the bytes that may
+// wait to be hashed, and of an empty one), and the other files are copied
+// without one.
 TEST(FolderTree, ACopyIntoANewFolderHashesTheFilesAskedForAsItCopiesThem)
 {
     TempFolder dir;
     const QString src = dir.file("Demo");
-    QByteArray big(300 * 1024 + 17, '\0');
+    QByteArray big((qsizetype(17) << 20) + 17, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char(i * 7 + i / 1000);
     const struct {
