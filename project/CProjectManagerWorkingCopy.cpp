@@ -127,36 +127,36 @@ public:
             m_folderAt = QStringList();
     }
 
+    // For an entry a save synchronises: a folder the filter passes at
+    // every depth, or a file directly inside one.
     void See(const fw::CopiedSourceEntry& entry)
     {
-        QStringList names = entry.relativePath.split(u'/');
-        const QString name = names.takeLast();
-        // Only what a save synchronises: folders the filter passes at
-        // every depth, files directly inside them.
-        for (qsizetype depth = 0; depth < names.size(); ++depth)
-            if (!PassesSyncFilter(names[depth], int(depth)))
-                return;
         if (!entry.status) {
-            names.append(name);
-            if (!PassesSyncFilter(name, int(names.size() - 1)) || (m_folderAt && !before(names, *m_folderAt)))
+            QStringList names = entry.relativePath.split(u'/');
+            if (m_folderAt && !before(names, *m_folderAt))
                 return;
             // As fw::WhyFolderTakesNoNewFiles, relative to the open folder.
             if (::faccessat(entry.folder, entry.name, W_OK | X_OK, AT_EACCESS) != 0) {
                 m_found.folder = m_savedFolder + u'/' + entry.relativePath;
                 m_found.reason = errno;
-                m_folderAt = names;
+                m_folderAt = std::move(names);
             }
             return;
         }
-        if (fw::IsTransientFileName(name) || (m_fileAt && !fileBefore(names, name, *m_fileAt, m_fileName)))
+        const QStringView name = QStringView(entry.relativePath).mid(entry.relativePath.lastIndexOf(u'/') + 1);
+        if (name.startsWith(QLatin1String(fw::kTransientPrefix)))
             return;
         // As fw::IsReadOnlyFile: no write bit, or no right to write it.
-        if ((entry.status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::faccessat(entry.folder, entry.name, W_OK, AT_EACCESS) != 0) {
-            m_found.file = m_savedFolder + u'/' + entry.relativePath;
-            m_fileAt = names;
-            m_fileName = name;
-        }
+        if ((entry.status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+            ::faccessat(entry.folder, entry.name, W_OK, AT_EACCESS) == 0)
+            return;
+        QStringList names = entry.relativePath.split(u'/');
+        const QString file = names.takeLast();
+        if (m_fileAt && !fileBefore(names, file, *m_fileAt, m_fileName))
+            return;
+        m_found.file = m_savedFolder + u'/' + entry.relativePath;
+        m_fileAt = std::move(names);
+        m_fileName = file;
     }
 
     const ReadOnlyParts& Found() const { return m_found; }
@@ -1100,13 +1100,16 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // Taken before the copy reads any file.
     const qint64 racyFrom = RacyTimesFrom();
     fw::CopyFolderOptions reads;
+    // Whether the stamp takes the entry told last.
+    bool taken = false;
     reads.onSourceEntry = [&](const fw::CopiedSourceEntry& entry) {
-        readOnly.See(entry);
-        copiedStamp.See(entry);
+        taken = copiedStamp.See(entry);
+        if (taken)
+            readOnly.See(entry);
     };
     // Only the racy files the stamp takes (seen just before).
-    reads.hashesFile = [&copiedStamp, racyFrom](const fw::CopiedSourceEntry& entry) {
-        return IsRacyFile(*entry.status, racyFrom) && copiedStamp.Entries().contains(entry.relativePath);
+    reads.hashesFile = [&taken, racyFrom](const fw::CopiedSourceEntry& entry) {
+        return taken && IsRacyFile(*entry.status, racyFrom);
     };
     reads.onFileHashed = [&hashes](const fw::CopiedSourceEntry& entry, const QByteArray& sha1) {
         hashes.insert(entry.relativePath, sha1);
@@ -1120,8 +1123,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
             // change it: as the copy read it, unless it left out links,
             // which the stamp takes.
             if (copied.leftOut.isEmpty()) {
-                savedStamp = copiedStamp.Stamp();
-                savedEntries = copiedStamp.Entries();
+                savedStamp = copiedStamp.Finish(&savedEntries);
             } else {
                 savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
                 hashed = false;

@@ -91,17 +91,32 @@ QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries
 // copy tells none).
 class CopiedFolderStamp {
 public:
-    void See(const fw::CopiedSourceEntry& entry);
-    QByteArray Stamp() const;
-    const FolderEntries& Entries() const { return m_files; }
+    CopiedFolderStamp();
+    // Takes in the entry the copy tells; true when the stamp takes it: a
+    // folder a synchronisation enters, or a file directly inside one.
+    bool See(const fw::CopiedSourceEntry& entry);
+    // The stamp and the entries, once the copy has told everything.
+    QByteArray Finish(FolderEntries* entries) const;
 
 private:
-    // Each entry the stamp takes, by its names from the folder down, with
-    // the line the stamp adds for it.
-    std::vector<std::pair<QList<QByteArray>, QByteArray>> m_lines;
-    // The names of the folders seen, by relative path.
-    QHash<QString, QList<QByteArray>> m_folders;
-    FolderEntries m_files;
+    struct Entry {
+        QByteArray name;
+        // The folder's node; -1 for a file.
+        int node = -1;
+        QString relativePath;
+        struct stat status {};
+    };
+    struct Node {
+        QString path;
+        int depth = 0;
+        std::vector<int> entries;
+    };
+    void add(const QString& path, int parent, const fw::CopiedSourceEntry& entry, int node);
+
+    std::vector<Node> m_nodes;
+    std::vector<Entry> m_entries;
+    // The folders the copy is in, from the root down.
+    std::vector<int> m_open;
 };
 
 // The mark of the last save this editor (any running copy of it) made into
