@@ -320,7 +320,10 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
 // everything is read and made through open folders, with O_NOFOLLOW.
 // Hashes the bytes of the files a copy reads, file after file, on a thread
 // of its own, so that the copy goes on meanwhile; at most kBacklog bytes
-// wait to be hashed.
+// wait to be hashed. The bytes of a file go over in one piece (a large
+// file's in pieces of kPiece), and the hashing thread is woken only once
+// kWakeAt bytes wait, or the hashes are asked for: a wake for every file
+// would cost the copy more than the hashing saves it.
 class FileHasher {
 public:
     FileHasher() : m_thread([this] { run(); }) {}
@@ -330,38 +333,57 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_over = true;
         }
-        m_changed.notify_all();
+        m_hasherWakes.notify_one();
         m_thread.join();
     }
     // The next bytes of the file being read.
-    void Add(QByteArrayView bytes) { push({QByteArray(bytes.data(), bytes.size()), false, false}); }
+    void Add(QByteArrayView bytes)
+    {
+        m_piece.append(bytes);
+        if (m_piece.size() >= kPiece)
+            push(false, false);
+    }
     // The end of the file being read: its hash is kept, or not.
-    void End(bool keep) { push({QByteArray(), true, keep}); }
+    void End(bool keep) { push(true, keep); }
     // The hashes of the files in the order they were read (empty for one
     // not kept), once all are hashed.
     std::vector<QByteArray> Results()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        m_flushing = true;
+        if (m_hasherWaiting)
+            m_hasherWakes.notify_one();
+        ++m_copierWaiting;
+        m_copierWakes.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        --m_copierWaiting;
         return m_results;
     }
 
 private:
     static constexpr qsizetype kBacklog = qsizetype(16) << 20;
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    static constexpr qsizetype kWakeAt = qsizetype(1) << 20;
     struct Piece {
         QByteArray bytes;
         bool end;
         bool keep;
     };
 
-    void push(Piece piece)
+    void push(bool end, bool keep)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queued < kBacklog; });
-        m_queued += piece.bytes.size();
-        m_queue.push_back(std::move(piece));
+        if (m_queued >= kBacklog) {
+            ++m_copierWaiting;
+            m_copierWakes.wait(lock, [this] { return m_queued < kBacklog; });
+            --m_copierWaiting;
+        }
+        m_queued += m_piece.size();
+        m_queue.push_back({std::move(m_piece), end, keep});
+        m_piece = QByteArray();
+        const bool wake = m_hasherWaiting && m_queued >= kWakeAt;
         lock.unlock();
-        m_changed.notify_all();
+        if (wake)
+            m_hasherWakes.notify_one();
     }
 
     void run()
@@ -369,15 +391,23 @@ private:
         QCryptographicHash hash(QCryptographicHash::Sha1);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return !m_queue.empty() || m_over; });
-            if (m_queue.empty())
-                return;
+            if (m_queue.empty()) {
+                if (m_copierWaiting)
+                    m_copierWakes.notify_all();
+                if (m_over)
+                    return;
+                m_hasherWaiting = true;
+                m_hasherWakes.wait(lock, [this] {
+                    return (!m_queue.empty() && (m_queued >= kWakeAt || m_flushing)) || m_over;
+                });
+                m_hasherWaiting = false;
+                continue;
+            }
             Piece piece = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
             lock.unlock();
-            if (!piece.end)
-                hash.addData(piece.bytes);
+            hash.addData(piece.bytes);
             QByteArray result;
             if (piece.end) {
                 if (piece.keep)
@@ -389,16 +419,24 @@ private:
             m_queued -= piece.bytes.size();
             if (piece.end)
                 m_results.push_back(result);
-            m_changed.notify_all();
+            if (m_copierWaiting && m_queued < kBacklog)
+                m_copierWakes.notify_all();
         }
     }
 
+    // The bytes of the file being read not handed over yet (the copier's).
+    QByteArray m_piece;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_hasherWakes;
+    std::condition_variable m_copierWakes;
     std::deque<Piece> m_queue;
     qsizetype m_queued = 0;
     bool m_busy = false;
     bool m_over = false;
+    bool m_hasherWaiting = false;
+    // The hashes are asked for: everything left is hashed at once.
+    bool m_flushing = false;
+    int m_copierWaiting = 0;
     std::vector<QByteArray> m_results;
     std::thread m_thread;
 };
