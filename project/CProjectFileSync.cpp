@@ -543,10 +543,41 @@ bool onFileSystemOf(const QString& root, const QStringList& folders)
 
 // Removes the staged and temporary entries from the synchronised folders
 // below `folder`.
+// The names of the folder's entries that a recovery looks at, its
+// transient entries and the subfolders a synchronisation at `depth` enters,
+// in CompareFileNames order: read in one pass, without a look at each file.
+QStringList namesToRecover(const QString& folder, int depth)
+{
+    QStringList names;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        const QString name = QFile::decodeName(raw);
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            folderEntry = ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (fw::IsTransientFileName(name) || (folderEntry && passesFilter(name, depth)))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return fw::CompareFileNames(a, b) < 0; });
+    return names;
+}
+
 bool removeTransientEntries(const QString& folder, int depth, QStringList& failed)
 {
     bool ok = true;
-    for (const QString& name : fw::ListFolder(folder, fw::ListAll)) {
+    for (const QString& name : namesToRecover(folder, depth)) {
         fw::WorkPoint();
         const QString path = folder + name;
         if (name.startsWith(kKeptPrefix) || (depth == 0 && name == kSaveMarkName))

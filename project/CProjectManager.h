@@ -306,6 +306,10 @@ public:
     // was copied from, and their hashes of the saved folder's files too.
     void RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
                                const QString& workingFolder, const FolderEntries& working, qint64 readFromNs = 0);
+    // The same at the open, with the hashes of the racy entries taken from
+    // the bytes the copy read (the working copy's entries are the saved
+    // folder's).
+    void RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes);
     bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
     const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
     const EntryHashes& SavedEntryHashes() const { return m_savedHashes; }
@@ -851,13 +855,14 @@ private:
     // folder or a copy another user left: under a hidden name, copied on a
     // thread of its own while the main window's progress box shows it, then
     // given its number with the stamps `stampsAfterCopy` gives (run on that
-    // thread once the copy is over; `seen` too, for each entry copied). It
-    // is the folder in use then. Its path, or empty after the message that
-    // says why not.
+    // thread once the copy has made every entry, before it is made durable,
+    // with what it found; the onSourceEntry,
+    // hashesFile and onFileHashed of `reads` too, as the copy reads the
+    // source). It is the folder in use then. Its path, or empty after the
+    // message that says why not.
     QString makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
-                                const QString& savedFolder,
-                                const std::function<void(const fw::CopiedSourceEntry&)>& seen,
-                                const std::function<QList<QByteArray>()>& stampsAfterCopy);
+                                const QString& savedFolder, const fw::CopyFolderOptions& reads,
+                                const std::function<QList<QByteArray>(const fw::FolderResult&)>& stampsAfterCopy);
     // What a copy taken back (`copy`, now the folder in use) knows of the
     // saved folder it was opened from: its stamp, and the entries both
     // held at its last save; its changes were never saved.

@@ -127,36 +127,36 @@ public:
             m_folderAt = QStringList();
     }
 
+    // For an entry a save synchronises: a folder the filter passes at
+    // every depth, or a file directly inside one.
     void See(const fw::CopiedSourceEntry& entry)
     {
-        QStringList names = entry.relativePath.split(u'/');
-        const QString name = names.takeLast();
-        // Only what a save synchronises: folders the filter passes at
-        // every depth, files directly inside them.
-        for (qsizetype depth = 0; depth < names.size(); ++depth)
-            if (!PassesSyncFilter(names[depth], int(depth)))
-                return;
         if (!entry.status) {
-            names.append(name);
-            if (!PassesSyncFilter(name, int(names.size() - 1)) || (m_folderAt && !before(names, *m_folderAt)))
+            QStringList names = entry.relativePath.split(u'/');
+            if (m_folderAt && !before(names, *m_folderAt))
                 return;
             // As fw::WhyFolderTakesNoNewFiles, relative to the open folder.
             if (::faccessat(entry.folder, entry.name, W_OK | X_OK, AT_EACCESS) != 0) {
                 m_found.folder = m_savedFolder + u'/' + entry.relativePath;
                 m_found.reason = errno;
-                m_folderAt = names;
+                m_folderAt = std::move(names);
             }
             return;
         }
-        if (fw::IsTransientFileName(name) || (m_fileAt && !fileBefore(names, name, *m_fileAt, m_fileName)))
+        const QStringView name = QStringView(entry.relativePath).mid(entry.relativePath.lastIndexOf(u'/') + 1);
+        if (name.startsWith(QLatin1String(fw::kTransientPrefix)))
             return;
         // As fw::IsReadOnlyFile: no write bit, or no right to write it.
-        if ((entry.status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::faccessat(entry.folder, entry.name, W_OK, AT_EACCESS) != 0) {
-            m_found.file = m_savedFolder + u'/' + entry.relativePath;
-            m_fileAt = names;
-            m_fileName = name;
-        }
+        if ((entry.status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+            ::faccessat(entry.folder, entry.name, W_OK, AT_EACCESS) == 0)
+            return;
+        QStringList names = entry.relativePath.split(u'/');
+        const QString file = names.takeLast();
+        if (m_fileAt && !fileBefore(names, file, *m_fileAt, m_fileName))
+            return;
+        m_found.file = m_savedFolder + u'/' + entry.relativePath;
+        m_fileAt = std::move(names);
+        m_fileName = file;
     }
 
     const ReadOnlyParts& Found() const { return m_found; }
@@ -397,6 +397,24 @@ bool writeStampFile(const QString& copy, const QList<QByteArray>& stamps)
     return fw::WriteFileAtomic(file, stamps.join(' ') + '\n');
 }
 
+// The stamp file of a new copy, open as `folder`, that nobody sees under
+// its name yet and that is made durable as a whole: written as it stands,
+// with no temporary name.
+bool writeStampFileInto(int folder, const QList<QByteArray>& stamps)
+{
+    const QByteArray name = QFile::encodeName(kSavedStampFile);
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const QByteArray line = stamps.join(' ') + '\n';
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    if (::close(fd) != 0 || !written) {
+        ::unlinkat(folder, name.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
@@ -420,6 +438,16 @@ void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const Fo
     m_workingHashes = workingFolder == savedFolder && working == saved
                           ? m_savedHashes
                           : HashRacyEntries(workingFolder, working, readFromNs);
+    m_bWorkingEntriesKnown = true;
+}
+
+void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes)
+{
+    m_savedEntries = saved;
+    m_savedHashes = hashes;
+    m_bSavedEntriesKnown = true;
+    m_workingEntries = saved;
+    m_workingHashes = hashes;
     m_bWorkingEntriesKnown = true;
 }
 
@@ -678,8 +706,8 @@ int CProjectManager::takeOthersCopy(const QString& location, const QString& name
     const QString saved = location + u'/' + name;
     // The state of the saved folder the copy was opened from goes with it
     // (a transient name, which the copy leaves out).
-    const QString workingCopy =
-        makeWorkingCopyFrom(copy, location, name, saved, {}, [&copy] { return stampsOfCopy(copy); });
+    const QString workingCopy = makeWorkingCopyFrom(copy, location, name, saved, {},
+                                                    [&copy](const fw::FolderResult&) { return stampsOfCopy(copy); });
     if (workingCopy.isEmpty())
         return 0;
     const QString file = nameOf(projectFileOfCopy(copy, name, fileName));
@@ -886,9 +914,8 @@ bool CProjectManager::loadWorkingCopy(const QString& file, const QString& shownP
 }
 
 QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QString& location, const QString& name,
-                                             const QString& savedFolder,
-                                             const std::function<void(const fw::CopiedSourceEntry&)>& seen,
-                                             const std::function<QList<QByteArray>()>& stampsAfterCopy)
+                                             const QString& savedFolder, const fw::CopyFolderOptions& reads,
+                                             const std::function<QList<QByteArray>(const fw::FolderResult&)>& stampsAfterCopy)
 {
     if (nextCopyNumber(location, name) > kHighestWorkingCopy) {
         fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
@@ -917,17 +944,29 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     fw::CopyFolderOptions options = withoutOutput();
     options.destinationIsNew = true;
     options.writable = true;
-    options.onSourceEntry = [this, &seen](const fw::CopiedSourceEntry& entry) {
-        if (seen)
-            seen(entry);
+    // The stamps are known once the copy has read everything: their file
+    // goes into the copy before its flush, which makes it durable too.
+    fw::FolderResult copied;
+    QList<QByteArray> stamps;
+    bool stampsWritten = false;
+    options.beforeFlush = [&](int destination, const fw::FolderResult& sofar) {
+        if (!sofar.ok || !stampsAfterCopy)
+            return QStringList();
+        stamps = stampsAfterCopy(sofar);
+        stampsWritten = !stamps.isEmpty() && writeStampFileInto(destination, stamps);
+        return stampsWritten ? QStringList{kSavedStampFile} : QStringList();
+    };
+    options.hashesFile = reads.hashesFile;
+    options.onFileHashed = reads.onFileHashed;
+    options.onSourceEntry = [this, &reads](const fw::CopiedSourceEntry& entry) {
+        if (reads.onSourceEntry)
+            reads.onSourceEntry(entry);
         if (entry.status) {
             if (CopyFileHook())
                 CopyFileHook()();
             ++m_nFilesCopied;
         }
     };
-    fw::FolderResult copied;
-    QList<QByteArray> stamps;
     // The copy runs on a thread of its own, so that the window stays drawn
     // and the progress box shows and counts it (a big project on a slow
     // stick or share takes long); the box returns once the copy is over.
@@ -935,8 +974,6 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     m_bCopyUnderWay = true;
     std::thread copier([&] {
         copied = fw::CopyFolder(source, staging, options);
-        if (stampsAfterCopy)
-            stamps = stampsAfterCopy();
         m_bCopyUnderWay = false;
     });
     ShowMainWindowCopyProgress();
@@ -956,7 +993,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     }
     // The copy gets its number with the stamp of the state it was made
     // from: a kill just after never leaves it without one.
-    if (!stamps.isEmpty())
+    if (!stamps.isEmpty() && !stampsWritten)
         writeStampFile(staging, stamps);
     fw::FolderLock lock;
     QString unmade;
@@ -1058,21 +1095,46 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
         startBackup(savedFolder, v);
     }
 
-    // What of the saved folder a save cannot write is learnt as the copy
-    // reads it: no second walk over the saved folder.
+    // What of the saved folder a save cannot write, its stamp and entries,
+    // and the hashes of its racy files are learnt as the copy reads it: no
+    // second walk over the saved folder, and no file read twice.
     ReadOnlyPartsSeen readOnly(savedFolder);
+    CopiedFolderStamp copiedStamp;
+    EntryHashes hashes;
+    bool hashed = true;
+    // Taken before the copy reads any file.
+    const qint64 racyFrom = RacyTimesFrom(savedFolder);
+    fw::CopyFolderOptions reads;
+    // Whether the stamp takes the entry told last.
+    bool taken = false;
+    reads.onSourceEntry = [&](const fw::CopiedSourceEntry& entry) {
+        taken = copiedStamp.See(entry);
+        if (taken)
+            readOnly.See(entry);
+    };
+    // Only the racy files the stamp takes (seen just before).
+    reads.hashesFile = [&taken, racyFrom](const fw::CopiedSourceEntry& entry) {
+        return taken && IsRacyFile(*entry.status, racyFrom);
+    };
+    reads.onFileHashed = [&hashes](const fw::CopiedSourceEntry& entry, const QByteArray& sha1) {
+        hashes.insert(entry.relativePath, sha1);
+    };
     FolderEntries savedEntries;
     QByteArray savedStamp;
     QByteArray saveMark;
     qint64 entriesRead = 0;
     const QString workingCopy = makeWorkingCopyFrom(
-        savedFolder, location, name, savedFolder,
-        [&readOnly](const fw::CopiedSourceEntry& entry) { readOnly.See(entry); },
-        [&] {
+        savedFolder, location, name, savedFolder, reads, [&](const fw::FolderResult& copied) {
             // The state the copy was made from, while no other save can
-            // change it.
-            entriesRead = EntriesReadMomentNs();
-            savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+            // change it: as the copy read it, unless it left out links,
+            // which the stamp takes.
+            if (copied.leftOut.isEmpty()) {
+                savedStamp = copiedStamp.Finish(&savedEntries);
+            } else {
+                entriesRead = EntriesReadMomentNs();
+                savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
+                hashed = false;
+            }
             saveMark = ReadSaveMark(savedFolder);
             return QList<QByteArray>{savedStamp};
         });
@@ -1086,9 +1148,12 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     takeNameOfOpenedFile(workingCopy + QLatin1Char('/') + fileName, savedFolder);
     // The copy holds the saved folder's files with their sizes and times
     // (only their inodes are its own), so what it held at the open is
-    // known without walking it; what they held, from the files they were
-    // copied from (the load may have written some since).
-    RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries, entriesRead);
+    // known without walking it; what they held, from the bytes the copy
+    // read (the load may have written some since).
+    if (hashed)
+        RememberSyncedEntries(savedEntries, hashes);
+    else
+        RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries, entriesRead);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

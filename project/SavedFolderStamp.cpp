@@ -3,6 +3,7 @@
 #include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileTimeGrain.h"
+#include "fw/files/FolderTree.h"
 #include "fw/files/SmallFile.h"
 #include "project/CProjectFileSync.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include <cerrno>
@@ -37,9 +39,21 @@ QByteArray StampEntryState(const struct stat& st)
 {
     // The kind of the entry, not its permission bits: a saved folder made
     // writable (or read-only) holds the same project.
-    return QByteArray::number(unsigned(st.st_mode & S_IFMT)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
-           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
-           ' ' + QByteArray::number(qulonglong(st.st_ino));
+    // "<kind> <size> <seconds>.<nanoseconds> <inode>", in decimal, written
+    // in one buffer.
+    char text[5 * 24];
+    char* at = text;
+    const auto put = [&at, &text](auto value, char after) {
+        at = std::to_chars(at, text + sizeof text, value).ptr;
+        if (after)
+            *at++ = after;
+    };
+    put(unsigned(st.st_mode & S_IFMT), ' ');
+    put(qlonglong(st.st_size), ' ');
+    put(qlonglong(st.st_mtim.tv_sec), '.');
+    put(qlonglong(st.st_mtim.tv_nsec), ' ');
+    put(qulonglong(st.st_ino), 0);
+    return QByteArray(text, at - text);
 }
 
 namespace {
@@ -129,6 +143,81 @@ QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries
     return stampOfFolder(folder, overlay, entries);
 }
 
+CopiedFolderStamp::CopiedFolderStamp() : m_nodes(1), m_open{0} {}
+
+bool CopiedFolderStamp::See(const fw::CopiedSourceEntry& entry)
+{
+    // The copy goes into each folder right after it tells it: the entry's
+    // folder is the innermost open one that holds it.
+    const QString& path = entry.relativePath;
+    const auto holds = [&path](const QString& folder) {
+        return folder.isEmpty() || (path.size() > folder.size() && path[folder.size()] == u'/' && path.startsWith(folder));
+    };
+    while (m_open.size() > 1 && !holds(m_nodes[size_t(m_open.back())].path))
+        m_open.pop_back();
+    const int parent = m_open.back();
+    const QString& parentPath = m_nodes[size_t(parent)].path;
+    // Below a folder the stamp does not enter.
+    if (path.indexOf(u'/', parentPath.isEmpty() ? 0 : parentPath.size() + 1) >= 0)
+        return false;
+    const int depth = m_nodes[size_t(parent)].depth;
+    if (entry.status) {
+        add(path, parent, entry, -1);
+        return true;
+    }
+    if (!PassesSyncFilter(path.mid(parentPath.isEmpty() ? 0 : parentPath.size() + 1), depth))
+        return false;
+    const int node = int(m_nodes.size());
+    m_nodes.push_back({path, depth + 1, {}});
+    add(path, parent, entry, node);
+    m_open.push_back(node);
+    return true;
+}
+
+void CopiedFolderStamp::add(const QString& path, int parent, const fw::CopiedSourceEntry& entry, int node)
+{
+    m_nodes[size_t(parent)].entries.push_back(int(m_entries.size()));
+    Entry e;
+    e.name = QByteArray(entry.name);
+    e.node = node;
+    e.relativePath = path;
+    if (entry.status)
+        e.status = *entry.status;
+    m_entries.push_back(std::move(e));
+}
+
+QByteArray CopiedFolderStamp::Finish(FolderEntries* entries) const
+{
+    // In the order of the walk: each folder's names sorted, a folder's
+    // entries right after it.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray line;
+    const auto walk = [&](const auto& self, int node, const QByteArray& prefix) -> void {
+        std::vector<int> order = m_nodes[size_t(node)].entries;
+        std::sort(order.begin(), order.end(),
+                  [this](int a, int b) { return m_entries[size_t(a)].name < m_entries[size_t(b)].name; });
+        for (const int index : order) {
+            const Entry& e = m_entries[size_t(index)];
+            line.clear();
+            if (e.node >= 0) {
+                line.append("D ").append(prefix).append(e.name).append('\n');
+                hash.addData(line);
+                self(self, e.node, prefix + e.name + '/');
+                continue;
+            }
+            const QByteArray state = StampEntryState(e.status);
+            line.append("F ").append(prefix).append(e.name).append(' ').append(state).append('\n');
+            hash.addData(line);
+            if (entries && S_ISREG(e.status.st_mode))
+                entries->insert(e.relativePath, state);
+        }
+    };
+    if (entries)
+        entries->reserve(qsizetype(m_entries.size()));
+    walk(walk, 0, QByteArray());
+    return hash.result().toHex();
+}
+
 FolderEntries EntriesOfFolder(const QString& folder)
 {
     FolderEntries files;
@@ -201,6 +290,13 @@ QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 
 qint64 EntriesReadMomentNs() { return nowNs(); }
 
+qint64 RacyTimesFrom(const QString& folder) { return nowNs() - fw::FileTimeWindowNs(folder); }
+
+bool IsRacyFile(const struct stat& st, qint64 racyFrom)
+{
+    return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec >= racyFrom;
+}
+
 EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs)
 {
     // Counted from a moment no later than the statuses were read: an entry
@@ -208,7 +304,7 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries,
     // racy.
     if (entries.isEmpty())
         return {};
-    const qint64 racyFrom = (readFromNs > 0 ? readFromNs : nowNs()) - fw::FileTimeWindowNs(folder);
+    const qint64 racyFrom = readFromNs > 0 ? readFromNs - fw::FileTimeWindowNs(folder) : RacyTimesFrom(folder);
     const QByteArray root = QFile::encodeName(folder) + '/';
     EntryHashes hashes;
     for (auto it = entries.begin(); it != entries.end(); ++it) {

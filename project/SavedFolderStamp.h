@@ -6,9 +6,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QList>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
+
+namespace fw {
+struct CopiedSourceEntry;
+}
 
 // Whether a synchronisation at `depth` of a project folder enters the
 // subfolder `name`.
@@ -64,6 +72,12 @@ using EntryHashes = QHash<QString, QByteArray>;
 EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs = 0);
 // The clock's moment for `readFromNs`.
 qint64 EntriesReadMomentNs();
+// The earliest time (nanoseconds since the epoch) of a file in `folder`
+// that counts as racy for entries whose statuses are read from now on.
+qint64 RacyTimesFrom(const QString& folder);
+// Whether a file of status `st` counts as racy for a recording whose
+// RacyTimesFrom was `racyFrom`.
+bool IsRacyFile(const struct stat& st, qint64 racyFrom);
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
 // for the inode where `withInode` is false) and, for a racy entry, the same
@@ -75,6 +89,41 @@ bool EntryUnchanged(const QString& folder, const QString& relative, const QByteA
 // they will be once its journal has been carried out.
 QByteArray StampAndEntriesOfFolder(const QString& folder, FolderEntries* entries,
                                    const StampOverlay* overlay = nullptr);
+
+// The stamp and entries of a folder learnt from a copy's own pass over it
+// (fw::CopyFolderOptions::onSourceEntry), as StampAndEntriesOfFolder gives
+// them: for a copy that told every entry the stamp takes, that is one that
+// copied everything and left out no link (links are in the stamp, and the
+// copy tells none).
+class CopiedFolderStamp {
+public:
+    CopiedFolderStamp();
+    // Takes in the entry the copy tells; true when the stamp takes it: a
+    // folder a synchronisation enters, or a file directly inside one.
+    bool See(const fw::CopiedSourceEntry& entry);
+    // The stamp and the entries, once the copy has told everything.
+    QByteArray Finish(FolderEntries* entries) const;
+
+private:
+    struct Entry {
+        QByteArray name;
+        // The folder's node; -1 for a file.
+        int node = -1;
+        QString relativePath;
+        struct stat status {};
+    };
+    struct Node {
+        QString path;
+        int depth = 0;
+        std::vector<int> entries;
+    };
+    void add(const QString& path, int parent, const fw::CopiedSourceEntry& entry, int node);
+
+    std::vector<Node> m_nodes;
+    std::vector<Entry> m_entries;
+    // The folders the copy is in, from the root down.
+    std::vector<int> m_open;
+};
 
 // The mark of the last save this editor (any running copy of it) made into
 // a saved project folder: the stamp the save left there, kept in the folder

@@ -244,10 +244,12 @@ ssize_t kernelCopy(int in, int out, size_t size)
 // and writes where they do not (another file system, or one without the
 // kernel's copy). A file that is shorter than `size` by now is copied to its
 // end.
-bool copyBytes(int in, int out, off_t size)
+// With `read`, every byte goes through the buffer below, and `read` sees
+// each piece.
+bool copyBytes(int in, int out, off_t size, const std::function<void(QByteArrayView)>& read = {})
 {
     off_t left = size;
-    while (left > 0) {
+    while (left > 0 && !read) {
         const ssize_t n = kernelCopy(in, out, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
@@ -272,6 +274,8 @@ bool copyBytes(int in, int out, off_t size)
             return true;
         if (!writeAll(out, buffer, n))
             return false;
+        if (read)
+            read(QByteArrayView(buffer, n));
         left -= n;
     }
     return true;
@@ -345,9 +349,10 @@ bool openSource(const QString& source, Source& s, QString* error)
 // The bytes, permission bits and modification time of the open file `in`
 // (its status `st`) into the new file `out`; `umask` as for
 // CopyIntoNewFileAt.
-bool copyContents(int in, const struct stat& st, int out, mode_t umask)
+bool copyContents(int in, const struct stat& st, int out, mode_t umask,
+                  const std::function<void(QByteArrayView)>& read = {})
 {
-    if (!copyBytes(in, out, st.st_size))
+    if (!copyBytes(in, out, st.st_size, read))
         return false;
     if (needsChmod(st, umask))
         ::fchmod(out, st.st_mode & 07777);
@@ -500,7 +505,8 @@ mode_t ProcessUmask()
     return 0777;
 }
 
-bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask, int* error)
+bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask, int* error,
+                       const std::function<void(QByteArrayView)>& read)
 {
     Fd out(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777));
     if (out.get() < 0) {
@@ -508,7 +514,7 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
             *error = errno;
         return false;
     }
-    if (copyContents(in, st, out.get(), umask) && out.close())
+    if (copyContents(in, st, out.get(), umask, read) && out.close())
         return true;
     const int why = errno;
     out.close();

@@ -9,8 +9,11 @@
 // IsTransientFileName recognises: a copy or a synchronisation never takes
 // one for project data, and a recovery removes those left by a killed run.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -62,8 +65,10 @@ bool CopyFileTo(const QString& source, const QString& destination, QString* erro
 // durable at once and shows it under its name only then. `umask`: the
 // process's (ProcessUmask), read once for many copies. False, with the
 // reason in *error and nothing left under `name`, when it cannot be done.
+// With `read`, the bytes go through a buffer instead, and `read` gets each
+// piece of them as it is copied, in order.
 bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* name, mode_t umask,
-                       int* error = nullptr);
+                       int* error = nullptr, const std::function<void(QByteArrayView)>& read = {});
 // CopyFileTo with Durability::Deferred for many files, which go folder
 // after folder: the folders of the last copy stay open for the next, and
 // each file is copied with CopyIntoNewFileAt.

@@ -67,6 +67,20 @@ struct CopyFolderOptions {
     // that a caller learns what it needs of the source in the copy's own
     // pass instead of listing the source again.
     std::function<void(const CopiedSourceEntry&)> onSourceEntry;
+    // With destinationIsNew: the plain files of the source this returns
+    // true for (asked after onSourceEntry) are copied through a buffer
+    // rather than in the kernel, their bytes hashed on a thread of its own
+    // meanwhile, and onFileHashed gets the SHA-1 of the bytes each copy
+    // holds, once every entry is made (the entry's path and status only);
+    // not where the file showed another kind, size, time or inode after it
+    // was read than before.
+    std::function<bool(const CopiedSourceEntry&)> hashesFile;
+    std::function<void(const CopiedSourceEntry&, const QByteArray& sha1)> onFileHashed;
+    // With destinationIsNew: called once every entry of the copy is made,
+    // before its one flush, with the destination open and what the copy
+    // found so far; the names of the files it made in the destination are
+    // made durable with the copy.
+    std::function<QStringList(int destination, const FolderResult& copied)> beforeFlush;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing

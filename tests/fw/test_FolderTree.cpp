@@ -3,10 +3,12 @@
 
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -454,6 +456,60 @@ TEST(FolderTree, ACopyIntoANewFolderOfTheCallers)
     EXPECT_FALSE(again.ok);
     EXPECT_TRUE(again.failedPaths.contains(src + "/Demo.vz9"));
     EXPECT_EQ(readFile(dst + "/Demo.vz9"), QByteArray("project"));
+}
+
+// A copy into a new folder hashes the files it is asked to as it copies
+// them: each hash is the SHA-1 of the bytes the copy holds (also of a file
+// larger than the buffer they pass through and than the bytes that may
+// wait to be hashed, and of an empty one), and the other files are copied
+// without one.
+TEST(FolderTree, ACopyIntoANewFolderHashesTheFilesAskedForAsItCopiesThem)
+{
+    TempFolder dir;
+    const QString src = dir.file("Demo");
+    QByteArray big((qsizetype(17) << 20) + 17, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 1000);
+    const struct {
+        const char* path;
+        QByteArray bytes;
+        bool hashed;
+    } files[] = {
+        {"Demo.vz9", "project", false},
+        {"Resource/Pages/PG0000", "page", true},
+        {"Resource/Pages/PG0001", "", true},
+        {"Resource/Icons/big.bin", big, true},
+        {"Resource/Config.ini", "[PROJECT SETTING]", false},
+    };
+    QHash<QString, QByteArray> asked;
+    for (const auto& f : files) {
+        makeFile(src + '/' + f.path, f.bytes);
+        if (f.hashed)
+            asked.insert(f.path, QCryptographicHash::hash(f.bytes, QCryptographicHash::Sha1));
+    }
+    const QString dst = dir.file("staging");
+    ASSERT_TRUE(QDir().mkpath(dst));
+    fw::CopyFolderOptions options;
+    options.destinationIsNew = true;
+    QHash<QString, QByteArray> hashes;
+    options.hashesFile = [&](const fw::CopiedSourceEntry& e) {
+        EXPECT_NE(e.status, nullptr);
+        return asked.contains(e.relativePath);
+    };
+    options.onFileHashed = [&](const fw::CopiedSourceEntry& e, const QByteArray& sha1) {
+        EXPECT_FALSE(hashes.contains(e.relativePath));
+        hashes.insert(e.relativePath, sha1);
+    };
+    const fw::FolderResult r = fw::CopyFolder(src, dst, options);
+    ASSERT_TRUE(r.ok) << r.failedPaths.join(u' ').toStdString();
+    EXPECT_EQ(hashes, asked);
+    for (const auto& f : files) {
+        EXPECT_EQ(readFile(dst + '/' + f.path), f.bytes) << f.path;
+        if (f.hashed)
+            EXPECT_EQ(hashes.value(f.path),
+                      QCryptographicHash::hash(readFile(dst + '/' + f.path), QCryptographicHash::Sha1))
+                << f.path;
+    }
 }
 
 } // namespace folder_tree_test

@@ -18,6 +18,7 @@
 #include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
+#include "project/SavedFolderStamp.h"
 
 #include "ProjectFileFixture.h"
 #include "ProjectFolderSupport.h"
@@ -25,6 +26,7 @@
 #include "ForgedGroup.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -164,6 +166,129 @@ TEST_F(WorkingCopyTest, ARewriteOfTheSameSizeAndTimeIsToldByItsBytes)
     EXPECT_TRUE(sync.SavedFolderChangedByOtherProgram());
     EXPECT_EQ(sync.ChangedFiles(), QStringList{"Resource/Pages/PG0000"});
     EXPECT_EQ(readFile(saved + "/Resource/Pages/PG0000"), "PAGE") << "the other program's page stays";
+}
+
+namespace {
+
+// A file's bytes' SHA-1, as the hashes of racy entries hold it.
+QByteArray sha1Of(const QString& path) { return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1); }
+
+} // namespace
+
+// What the open records of the saved folder it copied is what a walk of
+// it finds: its stamp (in the copy's stamp file) and its entries, for
+// files in the folders a save takes and in others, in the depth-2 folders
+// of animations and icon libraries, with names in another case, beside
+// left-out "Output" folders and staged files, and beside a symbolic link
+// (which the copy leaves out and the stamp takes). The files written just
+// now are kept with the hashes of their bytes, an old one without.
+TEST_F(WorkingCopyTest, TheOpenRecordsTheSavedFolderAsAWalkOfItFindsIt)
+{
+    const struct {
+        const char* what;
+        QStringList files;
+        const char* link; // relative to the saved folder, to "../Demo.vz9"
+    } cases[] = {
+        {"folders a save takes and others",
+         {"notes.txt", "Resource/Pages/PG0001", "Resource/Animations/ANI000/F0.bmp",
+          "Resource/IconLibrary/ICO001/LDI0000.bmp", "Resource/Other/x.bin", "Resource/Pages/Sub/deep.bin",
+          "Notes/todo.txt", "Output/KDRV/PAGES.BIN", "Resource/Pages/Output/kept-out",
+          "Resource/Pages/.velquin-stage-3", "Resource/Empty/"},
+         nullptr},
+        {"names in another case",
+         {"RESOURCE/PAGES/PG0001", "resource/animations/ani001/F0.bmp", "Resource/usrbin/a.bin"},
+         nullptr},
+        {"a symbolic link", {"Resource/Pages/PG0001"}, "Resource/Pages/link"},
+    };
+    const QString old = "Resource/Global Pages/GPG000";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString saved = makeSaved();
+        for (const QString& file : c.files) {
+            if (file.endsWith(u'/'))
+                ASSERT_TRUE(QDir().mkpath(saved + '/' + file));
+            else
+                put("Demo/" + file, file.toUtf8());
+        }
+        if (c.link)
+            ASSERT_TRUE(QFile::link("../Demo.vz9", saved + '/' + c.link));
+        // Written an hour ago: no rewrite within a time grain is to fear.
+        const timespec hourAgo{std::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(saved + '/' + old).constData(), times, 0), 0);
+
+        ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+        const FolderEntries entries = EntriesOfFolder(saved);
+        EXPECT_EQ(p.SavedEntriesAtLastSync(), entries);
+        EXPECT_EQ(p.WorkingEntriesAtLastSync(), entries);
+        EXPECT_EQ(readFile(p.GetProjectDir() + ".velquin-saved-stamp"), CProjectFileSync::SavedFolderStamp(saved) + '\n');
+        EXPECT_TRUE(p.IsOwnSavedFolderStamp(CProjectFileSync::SavedFolderStamp(saved)));
+        QStringList racy;
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it.key() != old)
+                racy << it.key();
+        QStringList hashed = p.SavedEntryHashes().keys();
+        racy.sort();
+        hashed.sort();
+        EXPECT_EQ(hashed, racy);
+        EXPECT_EQ(p.WorkingEntryHashes(), p.SavedEntryHashes());
+        for (const QString& file : hashed)
+            EXPECT_EQ(p.SavedEntryHashes().value(file), sha1Of(saved + '/' + file)) << file.toStdString();
+        p.DeleteWorkingCopy();
+        p.Reset();
+        ASSERT_TRUE(QDir(saved).removeRecursively());
+    }
+}
+
+// Another program rewrites, while the open copies the saved folder, a file
+// the copy has already read, in place, with the same size and time: the
+// hash kept of it is that of the bytes the working copy holds, so the next
+// save asks about the file and leaves the other program's bytes there.
+TEST_F(WorkingCopyTest, AFileRewrittenWhileTheOpenCopiesIsAskedAboutAtTheNextSave)
+{
+    const QString saved = makeSaved();
+    const QStringList candidates = {"Resource/Pages/PG0000", "Resource/Pages/PG0001", "Resource/Global Pages/GPG000",
+                                    "Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin"};
+    for (const QString& file : candidates)
+        put("Demo/" + file, "ours: " + file.toUtf8());
+    // One time a minute ahead for all: each is racy, and a rewrite gets the
+    // same time back.
+    const timespec ahead{std::time(nullptr) + 60, 0};
+    QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(it.next()).constData(), times, 0), 0);
+    }
+    // Before each file the copy reads: the first of the candidates already
+    // copied is rewritten in the saved folder.
+    QString rewritten;
+    QByteArray theirs;
+    struct HookReset {
+        ~HookReset() { CProjectManager::CopyFileHook() = nullptr; }
+    } reset;
+    CProjectManager::CopyFileHook() = [&] {
+        for (const QString& file : candidates) {
+            if (!rewritten.isEmpty() || !QFileInfo(p.m_strCopyTarget + '/' + file).isFile())
+                continue;
+            theirs = readFile(saved + '/' + file).toUpper();
+            if (rewriteInPlace(saved + '/' + file, theirs, ahead))
+                rewritten = file;
+        }
+    };
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    CProjectManager::CopyFileHook() = nullptr;
+    ASSERT_FALSE(rewritten.isEmpty());
+    SCOPED_TRACE(rewritten.toStdString());
+    const QString copy = p.GetProjectDir();
+    EXPECT_EQ(readFile(copy + rewritten), "ours: " + rewritten.toUtf8());
+    EXPECT_EQ(p.SavedEntryHashes().value(rewritten), sha1Of(copy + rewritten));
+
+    CProjectFileSync sync(&p);
+    EXPECT_FALSE(sync.SaveToSavedFolder(0));
+    EXPECT_TRUE(sync.SavedFolderChangedByOtherProgram());
+    EXPECT_EQ(sync.ChangedFiles(), QStringList{rewritten});
+    EXPECT_EQ(readFile(saved + '/' + rewritten), theirs) << "the other program's file stays";
+    p.DeleteWorkingCopy();
 }
 
 // The check before Ctrl+S that the working copy still holds every file the

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -248,10 +249,13 @@ TEST_F(WorkingCopyPlaces, TheOpenNamesTheFirstPartASaveCannotWrite)
     }
 }
 
-// The open reads the saved folder's folders to finish a save cut short,
-// for its copy and for the stamp of the state it copied, and for nothing
-// else: what a save cannot write is learnt by the copy as it goes.
-TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForItsCopyAndItsStamp)
+// The open reads the saved folder's folders to finish a save cut short
+// and for its copy, and for nothing else: what a save cannot write and the
+// stamp of the state it copied are learnt by the copy as it goes. Each of
+// its files but the project file (whose head is read first) is opened once,
+// by the copy: the files were just written, so the hashes of their bytes
+// are kept, and come from the copy's own reads.
+TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForARecoveryAndItsCopy)
 {
     const QString saved = makeSaved(tmp.path());
     put(saved + "/Resource/IconLibrary/ICO001/LDI0000.bmp", "icon");
@@ -268,8 +272,10 @@ TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForItsCopyAndItsStamp)
         folders.insert(wd, name);
     }
     ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
-    // Each folder's own openings (the events without a name).
+    // Each folder's own openings (the events without a name), and those of
+    // the files in them.
     QHash<QString, int> opened;
+    QHash<QString, int> filesOpened;
     alignas(struct inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(watcher, buffer, sizeof buffer);
@@ -279,16 +285,28 @@ TEST_F(WorkingCopyPlaces, TheOpenListsEachSavedFolderOnlyForItsCopyAndItsStamp)
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             if (event->len == 0 && (event->mask & IN_OPEN))
                 ++opened[folders.value(event->wd)];
+            else if ((event->mask & (IN_OPEN | IN_ISDIR)) == IN_OPEN)
+                ++filesOpened[folders.value(event->wd) + '/' + QString::fromUtf8(event->name)];
             at += ssize_t(sizeof(struct inotify_event)) + event->len;
         }
     }
     ::close(watcher);
     for (const QString& name : names) {
-        // The recovery of a save cut short, the copy and the stamp; a
-        // folder no save takes only for the copy.
-        const int reads = name == "/Notes" ? 1 : 3;
+        // The recovery of a save cut short and the copy; a folder no save
+        // takes only for the copy.
+        const int reads = name == "/Notes" ? 1 : 2;
         EXPECT_EQ(opened.value(name), reads) << "Demo" << name.toStdString();
     }
+    QDirIterator files(saved, QDir::Files, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (files.hasNext()) {
+        const QString relative = files.next().mid(saved.size());
+        if (relative != "/Demo.vz9") {
+            EXPECT_EQ(filesOpened.value(relative), 1) << relative.toStdString();
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 6);
     p.DeleteWorkingCopy();
     p.Reset();
 }
