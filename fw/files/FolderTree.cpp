@@ -10,12 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include <cerrno>
 #include <dirent.h>
@@ -318,129 +313,6 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
 // A copy into a folder that nobody sees under its final name yet: every
 // file is made under its own name, with no temporary name of its own, and
 // everything is read and made through open folders, with O_NOFOLLOW.
-// Hashes the bytes of the files a copy reads, file after file, on a thread
-// of its own, so that the copy goes on meanwhile; at most kBacklog bytes
-// wait to be hashed. The bytes of a file go over in one piece (a large
-// file's in pieces of kPiece), and the hashing thread is woken only once
-// kWakeAt bytes wait, or the hashes are asked for: a wake for every file
-// would cost the copy more than the hashing saves it.
-class FileHasher {
-public:
-    FileHasher() : m_thread([this] { run(); }) {}
-    ~FileHasher()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_over = true;
-        }
-        m_hasherWakes.notify_one();
-        m_thread.join();
-    }
-    // The next bytes of the file being read.
-    void Add(QByteArrayView bytes)
-    {
-        m_piece.append(bytes);
-        if (m_piece.size() >= kPiece)
-            push(false, false);
-    }
-    // The end of the file being read: its hash is kept, or not.
-    void End(bool keep) { push(true, keep); }
-    // The hashes of the files in the order they were read (empty for one
-    // not kept), once all are hashed.
-    std::vector<QByteArray> Results()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_flushing = true;
-        if (m_hasherWaiting)
-            m_hasherWakes.notify_one();
-        ++m_copierWaiting;
-        m_copierWakes.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-        --m_copierWaiting;
-        return m_results;
-    }
-
-private:
-    static constexpr qsizetype kBacklog = qsizetype(16) << 20;
-    static constexpr qsizetype kPiece = qsizetype(1) << 20;
-    static constexpr qsizetype kWakeAt = qsizetype(1) << 20;
-    struct Piece {
-        QByteArray bytes;
-        bool end;
-        bool keep;
-    };
-
-    void push(bool end, bool keep)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_queued >= kBacklog) {
-            ++m_copierWaiting;
-            m_copierWakes.wait(lock, [this] { return m_queued < kBacklog; });
-            --m_copierWaiting;
-        }
-        m_queued += m_piece.size();
-        m_queue.push_back({std::move(m_piece), end, keep});
-        m_piece = QByteArray();
-        const bool wake = m_hasherWaiting && m_queued >= kWakeAt;
-        lock.unlock();
-        if (wake)
-            m_hasherWakes.notify_one();
-    }
-
-    void run()
-    {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            if (m_queue.empty()) {
-                if (m_copierWaiting)
-                    m_copierWakes.notify_all();
-                if (m_over)
-                    return;
-                m_hasherWaiting = true;
-                m_hasherWakes.wait(lock, [this] {
-                    return (!m_queue.empty() && (m_queued >= kWakeAt || m_flushing)) || m_over;
-                });
-                m_hasherWaiting = false;
-                continue;
-            }
-            Piece piece = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_busy = true;
-            lock.unlock();
-            hash.addData(piece.bytes);
-            QByteArray result;
-            if (piece.end) {
-                if (piece.keep)
-                    result = hash.result();
-                hash.reset();
-            }
-            lock.lock();
-            m_busy = false;
-            m_queued -= piece.bytes.size();
-            if (piece.end)
-                m_results.push_back(result);
-            if (m_copierWaiting && m_queued < kBacklog)
-                m_copierWakes.notify_all();
-        }
-    }
-
-    // The bytes of the file being read not handed over yet (the copier's).
-    QByteArray m_piece;
-    std::mutex m_mutex;
-    std::condition_variable m_hasherWakes;
-    std::condition_variable m_copierWakes;
-    std::deque<Piece> m_queue;
-    qsizetype m_queued = 0;
-    bool m_busy = false;
-    bool m_over = false;
-    bool m_hasherWaiting = false;
-    // The hashes are asked for: everything left is hashed at once.
-    bool m_flushing = false;
-    int m_copierWaiting = 0;
-    std::vector<QByteArray> m_results;
-    std::thread m_thread;
-};
-
 struct NewTreeCopy {
     const CopyFolderOptions& options;
     FolderResult& r;
@@ -449,24 +321,7 @@ struct NewTreeCopy {
     QStringList made;
     // The length of the source's path, for the paths inside it.
     qsizetype sourceLength = 0;
-    // The files being hashed, in the order they were read, with their
-    // status when they were opened; the hasher once there is one.
-    std::vector<std::pair<QString, struct stat>> hashed;
-    std::unique_ptr<FileHasher> hasher;
 };
-
-// Tells the caller the hashes of the files hashed, once all are.
-void tellHashes(NewTreeCopy& c)
-{
-    if (!c.hasher)
-        return;
-    const std::vector<QByteArray> hashes = c.hasher->Results();
-    c.hasher.reset();
-    for (size_t i = 0; i < c.hashed.size() && i < hashes.size(); ++i)
-        if (!hashes[i].isEmpty() && c.options.onFileHashed)
-            c.options.onFileHashed({c.hashed[i].first, -1, nullptr, &c.hashed[i].second}, hashes[i]);
-    c.hashed.clear();
-}
 
 CopiedSourceEntry tellSourceEntry(const NewTreeCopy& c, const QString& source, int folder, const QByteArray& name,
                                   const struct stat* status)
@@ -494,14 +349,14 @@ bool copyNewFile(int in, const struct stat& st, int to, const QByteArray& name, 
     made.st_mode = copiedMode(st.st_mode, c.options.writable, false);
     if (!c.options.hashesFile || !c.options.hashesFile(entry))
         return CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why);
-    if (!c.hasher)
-        c.hasher = std::make_unique<FileHasher>();
-    FileHasher& hasher = *c.hasher;
-    c.hashed.emplace_back(entry.relativePath, st);
-    const bool copied =
-        CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why, [&hasher](QByteArrayView bytes) { hasher.Add(bytes); });
+    // Few files are asked for (those written just before), and hashing
+    // keeps up with any disk they are read from.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const bool copied = CopyIntoNewFileAt(in, made, to, name.constData(), c.umask, why,
+                                          [&hash](QByteArrayView bytes) { hash.addData(bytes); });
     struct stat after;
-    hasher.End(copied && ::fstat(in, &after) == 0 && sameFileState(st, after));
+    if (copied && ::fstat(in, &after) == 0 && sameFileState(st, after) && c.options.onFileHashed)
+        c.options.onFileHashed({entry.relativePath, -1, nullptr, &st}, hash.result());
     return copied;
 }
 
@@ -606,7 +461,6 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
     if (in >= 0 && out >= 0) {
         c.made.append(to);
         copyNewTree(in, from, out, to, c);
-        tellHashes(c);
         if (options.beforeFlush)
             for (const QString& name : options.beforeFlush(out, r))
                 c.made.append(to + u'/' + name);

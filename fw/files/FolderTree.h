@@ -69,11 +69,10 @@ struct CopyFolderOptions {
     std::function<void(const CopiedSourceEntry&)> onSourceEntry;
     // With destinationIsNew: the plain files of the source this returns
     // true for (asked after onSourceEntry) are copied through a buffer
-    // rather than in the kernel, their bytes hashed on a thread of its own
-    // meanwhile, and onFileHashed gets the SHA-1 of the bytes each copy
-    // holds, once every entry is made (the entry's path and status only);
-    // not where the file showed another kind, size, time or inode after it
-    // was read than before.
+    // rather than in the kernel, their bytes hashed on the way, and
+    // onFileHashed gets the SHA-1 of the bytes each copy holds once it is
+    // copied (the entry's path and status only); not where the file showed
+    // another kind, size, time or inode after it was read than before.
     std::function<bool(const CopiedSourceEntry&)> hashesFile;
     std::function<void(const CopiedSourceEntry&, const QByteArray& sha1)> onFileHashed;
     // With destinationIsNew: called once every entry of the copy is made,
