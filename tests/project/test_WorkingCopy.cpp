@@ -24,6 +24,7 @@
 #include "ProjectFolderSupport.h"
 #include "ProjectTestSupport.h"
 #include "ForgedGroup.h"
+#include "MountTableWatch.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -317,9 +318,22 @@ TEST_F(WorkingCopyTest, TheCheckBeforeASaveAsksEachFolderAtMostOnce)
     ASSERT_GE(named.size(), 60);
     ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
 
-    const long long queries = fw::FileSystemQueries();
-    EXPECT_EQ(p.NamedFilesMissingFromWorkingCopy(), QStringList{});
-    EXPECT_LE(fw::FileSystemQueries() - queries, folders.size()) << folders.size() << " folders";
+    // Counted again where another test's mount made the rules be asked anew.
+    testsupport::MountTableWatch mounts;
+    long long queries = 0;
+    bool steady = false;
+    for (int attempt = 0; attempt < 20 && !steady; ++attempt) {
+        mounts.Changed();
+        queries = fw::FileSystemQueries();
+        EXPECT_EQ(p.NamedFilesMissingFromWorkingCopy(), QStringList{});
+        queries = fw::FileSystemQueries() - queries;
+        steady = !mounts.Changed();
+    }
+    // Not counted where disks were mounted during every attempt.
+    if (!steady)
+        RecordProperty("questions_not_counted", "the mount table changed during every attempt");
+    else
+        EXPECT_LE(queries, folders.size()) << folders.size() << " folders";
     // One gone from the copy is found all the same.
     QStringList names(named.begin(), named.end());
     names.sort();
