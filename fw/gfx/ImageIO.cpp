@@ -432,14 +432,22 @@ void unmap(void* info)
     delete mapping;
 }
 
+// Where the pixels start in their mapping. A copy of rows to a picture
+// whose rows start a little after them within a 4 KB page (the heap's
+// large pictures start 16 bytes in) runs at a tenth of its speed on some
+// processors; half a page away from both page starts, neither a heap
+// picture nor a page-aligned one (a window's shared memory) is that near.
+constexpr size_t kPixelsOffset = 2048;
+
 QImage releasableImage(const QSize& size, QImage::Format format, qsizetype bytesPerLine)
 {
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    const size_t bytes = kPixelsOffset + size_t(bytesPerLine) * size_t(size.height());
     void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (address == MAP_FAILED)
         return QImage();
     auto* mapping = new Mapping{address, bytes};
-    QImage image(static_cast<uchar*>(address), size.width(), size.height(), bytesPerLine, format, unmap, mapping);
+    QImage image(static_cast<uchar*>(address) + kPixelsOffset, size.width(), size.height(), bytesPerLine, format,
+                 unmap, mapping);
     if (image.isNull())
         unmap(mapping);
     return image;

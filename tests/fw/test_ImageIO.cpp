@@ -439,6 +439,11 @@ TEST(ImageIO, LargePicturesGiveTheirMemoryBackOnceTheyGo)
         ASSERT_EQ(made.format(), c.format);
         const uchar* zeros = made.constBits();
         EXPECT_TRUE(std::all_of(zeros, zeros + made.sizeInBytes(), [](uchar b) { return b == 0; }));
+        // Rows that start at a page's start are copied at a tenth of the
+        // speed to a heap picture, whose rows start 16 bytes into a page.
+        const uintptr_t within = uintptr_t(made.constBits()) % 4096;
+        if (c.ownMapping)
+            EXPECT_TRUE(within >= 256 && within <= 4096 - 256) << within;
 
         QImage source(c.size, c.format);
         if (c.format == QImage::Format_Indexed8) {
