@@ -116,19 +116,10 @@ bool CDC::copyDirect(int x, int y, const QImage& picture, const QRect& part)
     const uchar* from = picture.constBits() + qsizetype(fromY) * stride + qsizetype(fromX) * qsizetype(sizeof(QRgb));
     for (int row = 0; row < to.height(); ++row, from += stride) {
         auto* into = reinterpret_cast<uchar*>(directRow(to.y() + row) + to.x());
-        // An icon's short rows in whole blocks of fixed size, which the
-        // compiler copies in place; long rows by the library.
-        constexpr size_t kBlock = 64;
-        constexpr size_t kShortRow = 1024;
-        if (bytes > kShortRow) {
-            std::memcpy(into, from, bytes);
-            continue;
-        }
-        size_t done = 0;
-        for (; done + kBlock <= bytes; done += kBlock)
-            __builtin_memcpy(into + done, from + done, kBlock);
-        if (done < bytes)
-            std::memcpy(into + done, from + done, bytes - done);
+        // The library loads a short row whole before it stores it; copied
+        // in blocks, a row whose target lies just after its source within
+        // a 4 KB page stalled at every block.
+        std::memcpy(into, from, bytes);
     }
     return true;
 }
