@@ -610,7 +610,10 @@ bool CWorkArea::PaintPage(const CRect& clip)
     for (size_t i = 0; i < elements.size(); ++i) {
         CPageElement* e = elements[i];
         ElementDrawState& state = m_painted.states[i];
-        if (i + 1 < elements.size())
+        // The next element's state is asked for ahead of its comparison;
+        // a Static Icon showing its picture is seldom compared (below).
+        if (i + 1 < elements.size() &&
+            !(elements[i + 1]->m_elementType == kTypeStaticIcon && elements[i + 1]->m_bShowImage != 0))
             m_painted.states[i + 1].Prefetch(*elements[i + 1]);
         const bool shows = e->m_bVisible == 1 && e->m_viewRect.Intersects(clip) && e->m_rect.Intersects(pageArea);
         // In a paint of the whole page no state was compared before: one
@@ -622,12 +625,17 @@ bool CWorkArea::PaintPage(const CRect& clip)
         if (all && (!shows || !state.IsSet()))
             state.Update(*e);
         if (shows) {
+            const quint64 unchanged = icons.DrawsThatChangedNothing();
             e->Draw(&dc);
             // A drawing may change its element (a size taken from its
             // picture, a value brought into range): that element is drawn
             // again at the next paint, where it was and where it is now.
+            // One that drew a picture found earlier in the paint changed
+            // nothing its drawing does not show, and is not compared again:
+            // a field it set is found at the next paint (drawn once more at
+            // most).
             CRect before;
-            if (state.Update(*e, &before)) {
+            if (icons.DrawsThatChangedNothing() == unchanged && state.Update(*e, &before)) {
                 before.InflateRect(2, 2);
                 addDirty(before.ToQRect());
                 e->Redraw();

@@ -314,6 +314,11 @@ public:
         ~IconsOfPaint();
         IconsOfPaint(const IconsOfPaint&) = delete;
         IconsOfPaint& operator=(const IconsOfPaint&) = delete;
+        // Counts the drawings that used a picture found earlier in the
+        // paint and wrote nothing of their element after the common set-up
+        // of a drawing: one whose count moved over its drawing shows what
+        // it is.
+        quint64 DrawsThatChangedNothing() const { return m_unchanged; }
 
     private:
         friend class CPageElement;
@@ -324,6 +329,7 @@ public:
         };
         QHash<QString, Found> m_found;
         IconsOfPaint* m_outer = nullptr;
+        quint64 m_unchanged = 0;
     };
     // The height follows the picture of m_strIcon; 0 when it is missing.
     int FitHeightToIcon();

@@ -172,7 +172,9 @@ int CPageElement::FitAndDrawStaticIcon(fw::gfx::CDC* dc)
             const bool resized = r != m_rect;
             if (resized)
                 placeRect(*this, r);
-            if (m_strImage.constData() != it->path.constData() || m_strImage.size() != it->path.size())
+            const bool samePath =
+                m_strImage.constData() == it->path.constData() && m_strImage.size() == it->path.size();
+            if (!samePath)
                 m_strImage = it->path;
             // The drawing's clip is the element's rectangle of before; one
             // it takes from the picture narrows it further.
@@ -189,6 +191,8 @@ int CPageElement::FitAndDrawStaticIcon(fw::gfx::CDC* dc)
                 dc->BitBlt(m_rect.left, m_rect.top, picture, picture.rect());
             if (resized)
                 dc->RestoreDC();
+            else if (samePath)
+                ++paint->m_unchanged;
             return 1;
         }
     }
