@@ -1,5 +1,6 @@
 #include "fw/gfx/PictureCache.h"
 
+#include "fw/files/FileChangeWatch.h"
 #include "fw/gfx/ImageIO.h"
 #include "fw/gfx/PictureEnd.h"
 
@@ -18,6 +19,7 @@ struct Entry {
     QImage picture;
     quint64 checkedPass = 0; // the pass whose status read this is
     quint64 lastUse = 0;     // when it was asked for last
+    bool watched = false;    // its changes are told without a status read
 };
 
 // The pictures of the few pages that keep their page picture (their
@@ -42,6 +44,14 @@ struct SizeEntry {
 QHash<QString, SizeEntry> g_sizes;
 long long g_sizeReads = 0;
 
+// Tells the passes which files changed, so that an unchanged one on this
+// machine's own disks needs no status read at each paint.
+FileChangeWatch& changes()
+{
+    static FileChangeWatch watch;
+    return watch;
+}
+
 FileStamp readStatus(const QString& path)
 {
     ++g_statusReads;
@@ -52,11 +62,14 @@ bool inPass() { return g_passDepth > 0; }
 
 qint64 bytesOf(const QImage& picture) { return picture.sizeInBytes(); }
 
-void forget(QHash<QString, Entry>::iterator it)
+// Lets the entry go; `keepWatch` for one replaced at once by a fresh one.
+QHash<QString, Entry>::iterator forget(QHash<QString, Entry>::iterator it, bool keepWatch = false)
 {
     ++g_letGo;
     g_cachedBytes -= bytesOf(it->picture);
-    g_cache.erase(it);
+    if (!keepWatch)
+        changes().Forget(it.key());
+    return g_cache.erase(it);
 }
 
 // Drops the entries asked for longest ago, but `keep`, until the cache is
@@ -102,6 +115,9 @@ QImage CachedPicture(const QString& path, bool* isFile)
         it->lastUse = ++g_uses;
         return it->picture;
     }
+    // A new file is watched before its status is read: a change after the
+    // read is told at the next pass.
+    bool watched = it == g_cache.end() ? changes().Watch(path) : it->watched;
     const FileStamp status = readStatus(path);
     if (isFile)
         *isFile = status.isFile;
@@ -110,9 +126,13 @@ QImage CachedPicture(const QString& path, bool* isFile)
         it->lastUse = ++g_uses;
         return it->picture;
     }
-    if (it != g_cache.end())
-        forget(it);
-    Entry entry{status, {}, inPass() ? g_pass : 0, ++g_uses};
+    if (it != g_cache.end()) {
+        // Its folder stayed watched since before the read; whether the file
+        // itself can be told (a link now, say) is looked at again.
+        watched = changes().Watch(path);
+        forget(it, true);
+    }
+    Entry entry{status, {}, inPass() ? g_pass : 0, ++g_uses, watched};
     if (status.isFile) {
         ++g_decodes;
         // Pictures that go again (a page's background once the page gives
@@ -170,6 +190,7 @@ void ClearPictureCache()
 {
     ++g_letGo;
     g_cache.clear();
+    changes().ForgetAll();
     g_cachedBytes = 0;
     g_sizes.clear();
 }
@@ -183,15 +204,22 @@ PictureCachePass::PictureCachePass()
     if (g_passDepth++ > 0)
         return;
     ++g_pass;
+    FileChangeWatch& watch = changes();
+    watch.Look();
     for (auto it = g_cache.begin(); it != g_cache.end();) {
-        if (readStatus(it.key()) == it->status) {
+        if (it->watched && !watch.MayHaveChanged(it.key())) {
+            it->checkedPass = g_pass;
+            ++it;
+        } else if (readStatus(it.key()) == it->status) {
+            // Told of a change that left it as it was (touched and set
+            // back, say): whether it can be told is looked at again.
+            if (it->watched)
+                it->watched = watch.Watch(it.key());
             it->checkedPass = g_pass;
             ++it;
         } else {
             m_changed = true;
-            ++g_letGo;
-            g_cachedBytes -= bytesOf(it->picture);
-            it = g_cache.erase(it);
+            it = forget(it);
         }
     }
 }

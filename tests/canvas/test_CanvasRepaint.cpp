@@ -3,6 +3,7 @@
 // another background or a picture changed on disk draws that part again.
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "fw/files/FileChangeWatch.h"
 #include "fw/files/FolderListing.h"
 #include "fw/gfx/CDC.h"
 #include "fw/gfx/PictureCache.h"
@@ -343,19 +344,22 @@ TEST(CanvasRepaint, AnElementItsDrawingResizesIsDrawnAgainWhereItGrew)
     EXPECT_EQ(page.paint().pixel(28, 28), kRed);
 }
 
-TEST(CanvasRepaint, APaintReadsEachPictureStatusOnceAndDecodesNothingAgain)
+TEST(CanvasRepaint, APaintReadsEachPictureStatusAtMostOnceAndDecodesNothingAgain)
 {
     Page page;
     for (int i = 0; i < 30; ++i)
         page.addIcon(CRect(i * 3, i * 2, i * 3 + 10, i * 2 + 10), i % 3 ? QStringLiteral("DI0001") : QStringLiteral("DI0002"));
     page.paint();
     page.paint();
+    // On a disk whose changes the kernel tells, an unchanged picture's
+    // status is not read at all.
+    const bool told = fw::FileChangeWatch().Watch(page.project.GetIconsDir() + QStringLiteral("DI0001.bmp"));
     const long long decodes = fw::gfx::PictureCacheDecodes();
     for (int frame = 0; frame < 3; ++frame) {
         page.area.InvalidateAll();
         const long long reads = fw::gfx::PictureCacheStatusReads();
         page.paint();
-        EXPECT_EQ(fw::gfx::PictureCacheStatusReads() - reads, 2);
+        EXPECT_EQ(fw::gfx::PictureCacheStatusReads() - reads, told ? 0 : 2);
     }
     EXPECT_EQ(fw::gfx::PictureCacheDecodes(), decodes);
 }

@@ -3,17 +3,22 @@
 // removed, appeared) seen at the next pass.
 #include "fw/gfx/PictureCache.h"
 
+#include "fw/files/FileChangeWatch.h"
+
 #include "../resources/BitmapFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 namespace picture_cache_test {
 
@@ -52,7 +57,9 @@ TEST(PictureCache, StatusIsReadOncePerPassAndAtEveryUseOutsideOne)
     EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, 1);
 
     // The next pass reads each known file once when it opens, nested passes
-    // read nothing more.
+    // read nothing more; on a disk whose changes the kernel tells, it reads
+    // none of them, unchanged.
+    const bool told = fw::FileChangeWatch().Watch(path);
     reads = fw::gfx::PictureCacheStatusReads();
     {
         const fw::gfx::PictureCachePass pass;
@@ -63,7 +70,7 @@ TEST(PictureCache, StatusIsReadOncePerPassAndAtEveryUseOutsideOne)
             fw::gfx::CachedPicture(missing);
         }
     }
-    EXPECT_EQ(fw::gfx::PictureCacheStatusReads() - reads, 2);
+    EXPECT_EQ(fw::gfx::PictureCacheStatusReads() - reads, told ? 0 : 2);
     EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, 1);
 
     reads = fw::gfx::PictureCacheStatusReads();
@@ -73,8 +80,27 @@ TEST(PictureCache, StatusIsReadOncePerPassAndAtEveryUseOutsideOne)
     EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, 1);
 }
 
+// Renames `from` to `to`, as another program would.
+void renamePath(const QString& from, const QString& to)
+{
+    ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0)
+        << qPrintable(to);
+}
+
+// Rewrites the file in place with another picture of the same size, and
+// its modification time set back.
+void rewriteKeepingTime(const QString& path, uint32_t colour)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    ASSERT_TRUE(testsupport::writeFile(path, solidBmp(colour)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
 TEST(PictureCache, AFileChangedOnDiskIsSeenAtTheNextPass)
 {
+    // The picture is <folder>/above/icons/a.bmp; `spare` is <folder>/b.bmp.
     struct Case {
         const char* name;
         bool existsBefore;
@@ -82,53 +108,180 @@ TEST(PictureCache, AFileChangedOnDiskIsSeenAtTheNextPass)
         bool changed;
         uint32_t after; // 0 for no picture
     };
+    const auto folderOf = [](const QString& path) { return QFileInfo(path).path(); };
     const Case cases[] = {
         {"untouched", true, [](const QString&, const QString&) {}, false, 0xFF0000},
-        {"rewritten with the same size and time", true,
+        {"another file of its folder written", true,
          [](const QString& path, const QString&) {
-             const QDateTime modified = QFileInfo(path).lastModified();
-             ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0x0000FF)));
+             ASSERT_TRUE(testsupport::writeFile(QFileInfo(path).path() + QStringLiteral("/c.bmp"), solidBmp(0x00FF00)));
+         },
+         false, 0xFF0000},
+        {"rewritten with the same size and time", true,
+         [](const QString& path, const QString&) { rewriteKeepingTime(path, 0x0000FF); }, true, 0x0000FF},
+        {"its time set", true,
+         [](const QString& path, const QString&) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+             ASSERT_TRUE(
+                 file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
          },
-         true, 0x0000FF},
+         true, 0xFF0000},
+        {"its rights set", true,
+         [](const QString& path, const QString&) {
+             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+         },
+         true, 0xFF0000},
         {"replaced by another file", true,
          [](const QString& path, const QString& spare) {
              ASSERT_TRUE(testsupport::writeFile(spare, solidBmp(0x00FF00)));
-             ASSERT_EQ(std::rename(QFile::encodeName(spare).constData(), QFile::encodeName(path).constData()), 0);
+             renamePath(spare, path);
          },
          true, 0x00FF00},
         {"removed", true, [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); }, true, 0},
         {"appeared", false,
          [](const QString& path, const QString&) { ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0x00FF00))); },
          true, 0x00FF00},
+        {"its folder renamed away", true,
+         [&](const QString& path, const QString&) {
+             renamePath(folderOf(path), folderOf(path) + QStringLiteral("-gone"));
+         },
+         true, 0},
+        {"another folder renamed into its folder's place", true,
+         [&](const QString& path, const QString& spare) {
+             const QString other = folderOf(spare) + QStringLiteral("/other");
+             ASSERT_TRUE(QDir().mkpath(other));
+             ASSERT_TRUE(testsupport::writeFile(other + QStringLiteral("/a.bmp"), solidBmp(0x0000FF)));
+             renamePath(folderOf(path), folderOf(path) + QStringLiteral("-gone"));
+             renamePath(other, folderOf(path));
+         },
+         true, 0x0000FF},
+        {"a folder above renamed and another put in its place", true,
+         [&](const QString& path, const QString& spare) {
+             const QString above = folderOf(folderOf(path));
+             const QString other = folderOf(spare) + QStringLiteral("/new");
+             ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/icons")));
+             ASSERT_TRUE(testsupport::writeFile(other + QStringLiteral("/icons/a.bmp"), solidBmp(0x0000FF)));
+             renamePath(above, above + QStringLiteral("-gone"));
+             renamePath(other, above);
+         },
+         true, 0x0000FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CacheReset reset;
         testsupport::TempFolder dir;
-        const QString path = dir.file("a.bmp");
+        ASSERT_TRUE(QDir().mkpath(dir.file("above/icons")));
+        const QString path = dir.file("above/icons/a.bmp");
         if (c.existsBefore)
             ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0xFF0000)));
         {
             const fw::gfx::PictureCachePass pass;
             EXPECT_EQ(fw::gfx::CachedPicture(path).isNull(), !c.existsBefore);
         }
-        c.change(path, dir.file("b.bmp"));
-        const fw::gfx::PictureCachePass pass;
-        EXPECT_EQ(pass.FilesChanged(), c.changed);
-        const long long decodes = fw::gfx::PictureCacheDecodes();
-        for (int i = 0; i < 2; ++i) {
-            const QImage picture = fw::gfx::CachedPicture(path);
-            if (c.after == 0)
-                EXPECT_TRUE(picture.isNull());
-            else
-                EXPECT_EQ(picture.pixel(1, 1), 0xFF000000u | c.after);
+        // Passes with nothing changed between them tell nothing.
+        {
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_FALSE(pass.FilesChanged());
         }
-        // A changed picture is decoded once again, an unchanged one not.
-        EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, c.changed && c.after != 0 ? 1 : 0);
+        c.change(path, dir.file("b.bmp"));
+        {
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_EQ(pass.FilesChanged(), c.changed);
+            const long long decodes = fw::gfx::PictureCacheDecodes();
+            for (int i = 0; i < 2; ++i) {
+                const QImage picture = fw::gfx::CachedPicture(path);
+                if (c.after == 0)
+                    EXPECT_TRUE(picture.isNull());
+                else
+                    EXPECT_EQ(picture.pixel(1, 1), 0xFF000000u | c.after);
+            }
+            // A changed picture is decoded once again, an unchanged one not.
+            EXPECT_EQ(fw::gfx::PictureCacheDecodes() - decodes, c.changed && c.after != 0 ? 1 : 0);
+        }
+        // The watch goes on after the change: the next one is seen too.
+        if (c.after != 0) {
+            rewriteKeepingTime(path, 0x123456);
+            const fw::gfx::PictureCachePass next;
+            EXPECT_TRUE(next.FilesChanged());
+            EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF123456u);
+        }
     }
+}
+
+// A file whose changes may be made elsewhere than in its folder: through a
+// link to it, through another of its names.
+TEST(PictureCache, AFileChangedThroughAnotherNameIsSeenAtTheNextPass)
+{
+    struct Case {
+        const char* name;
+        // Makes `path` (and what it needs at `other`), a red picture.
+        std::function<void(const QString& path, const QString& other)> make;
+    };
+    const Case cases[] = {
+        {"a link to a picture in another folder",
+         [](const QString& path, const QString& other) {
+             ASSERT_TRUE(testsupport::writeFile(other, solidBmp(0xFF0000)));
+             ASSERT_TRUE(QFile::link(other, path));
+         }},
+        {"a picture with a second name in another folder",
+         [](const QString& path, const QString& other) {
+             ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0xFF0000)));
+             ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheReset reset;
+        testsupport::TempFolder dir;
+        ASSERT_TRUE(QDir().mkpath(dir.file("icons")));
+        ASSERT_TRUE(QDir().mkpath(dir.file("elsewhere")));
+        const QString path = dir.file("icons/a.bmp");
+        const QString other = dir.file("elsewhere/a.bmp");
+        c.make(path, other);
+        {
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
+        }
+        // Written in place through the other name, its time set back.
+        rewriteKeepingTime(other, 0x0000FF);
+        const fw::gfx::PictureCachePass pass;
+        EXPECT_TRUE(pass.FilesChanged());
+        EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF0000FFu);
+    }
+}
+
+// More changes than the kernel keeps for a watch: the one that matters is
+// among those lost, and is seen all the same.
+TEST(PictureCache, AChangeAmongMoreThanTheKernelKeepsIsSeenAtTheNextPass)
+{
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    const int limit = limitFile.open(QIODevice::ReadOnly) ? limitFile.readAll().trimmed().toInt() : 0;
+    if (limit <= 0 || limit > 200000)
+        GTEST_SKIP() << "the kernel's queue of changes is " << limit << " long";
+    CacheReset reset;
+    testsupport::TempFolder dir;
+    const QString path = dir.file("a.bmp");
+    ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0xFF0000)));
+    {
+        const fw::gfx::PictureCachePass pass;
+        EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
+    }
+    // Each write of one byte to one of two other files of the folder, in
+    // turn, is one change (the kernel makes one of a change repeated).
+    QFile one(dir.file("busy1"));
+    QFile two(dir.file("busy2"));
+    ASSERT_TRUE(one.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_TRUE(two.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (int i = 0; i < limit / 2 + 16; ++i) {
+        ASSERT_EQ(one.write("x", 1), 1);
+        ASSERT_EQ(two.write("x", 1), 1);
+    }
+    one.close();
+    two.close();
+    rewriteKeepingTime(path, 0x0000FF);
+    const fw::gfx::PictureCachePass pass;
+    EXPECT_TRUE(pass.FilesChanged());
+    EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF0000FFu);
 }
 
 TEST(PictureCache, SizesAreReadOncePerStateOfTheFile)
