@@ -28,8 +28,10 @@
 #include "tree/CFileView.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cerrno>
 #include <filesystem>
@@ -413,9 +415,23 @@ void CMainFrame::OnCopyProjectFolder()
     // ends, and a box closed through the window system before comes back.
     progress.CountWith([&p] { return p.FilesCopied(); });
     progress.EndWhen([&p] { return !p.CopyUnderWay(); });
-    do
+    do {
         fw::DoModal(progress);
-    while (p.CopyUnderWay());
+        // A box answered without showing (no screen) is not asked for again
+        // and again while the copy lasts: the open waits for the copy here,
+        // serving the window's events as the box would.
+        if (!progress.WasShown() && p.CopyUnderWay()) {
+            QEventLoop wait;
+            QTimer poll;
+            poll.setInterval(2);
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+                if (!p.CopyUnderWay())
+                    wait.quit();
+            });
+            poll.start();
+            wait.exec();
+        }
+    } while (p.CopyUnderWay());
 }
 
 void CMainFrame::ShowCopyProgress() { OnCopyProjectFolder(); }

@@ -99,6 +99,7 @@ void CDlgLoading::OnTimer()
 void CDlgLoading::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_bShown = true;
     OnInitDialog();
 }
 

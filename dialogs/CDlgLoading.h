@@ -38,6 +38,9 @@ public:
     // then ends only when the copy is over (EndWhen).
     void CountWith(std::function<int()> copied) { m_copied = std::move(copied); }
 
+    // Whether the box has been on the screen: false where it was answered
+    // without showing (no screen, or a hook's answer).
+    bool WasShown() const { return m_bShown; }
     int GetTotal() const { return m_nTotal; }
     int GetCopied() const { return m_nCopied; }
     QProgressBar* ProgressBar() const { return m_wndProgress; }
@@ -53,6 +56,7 @@ private:
     int m_nTotal = 0;
     int m_nCopied = 0;
     int m_nTimer = 0;
+    bool m_bShown = false;
     QString m_strDestination;
     QProgressBar* m_wndProgress;
     std::function<bool()> m_copyOver;

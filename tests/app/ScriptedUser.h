@@ -40,6 +40,9 @@ struct ScriptedUser {
     // The folder-copy progress boxes run (shown until they close): the
     // files each counted, and whether it closed itself with OK.
     std::vector<std::pair<int, bool>> progressBoxes;
+    // false: each progress box is answered at once without showing, as
+    // where no screen can show it (recorded as not closed by itself).
+    bool runProgressBoxes = true;
     std::deque<QString> openPaths;   // file dialogs; empty: cancelled
     std::deque<QString> savePaths;
     std::deque<QStringList> openFileLists; // the multiple-selection open dialog
@@ -116,6 +119,8 @@ struct ScriptedUser {
                     chooseNewProjectModel(*create);
                 create->OnBnClickedOk();
                 a.result = create->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+            } else if (auto* progress = dynamic_cast<CDlgLoading*>(r.dialog); progress && !runProgressBoxes) {
+                progressBoxes.push_back({progress->GetTotal(), false});
             } else if (auto* progress = dynamic_cast<CDlgLoading*>(r.dialog)) {
                 // The box runs as the user sees it, over the copy under
                 // way, until it closes itself; one that never does is ended

@@ -562,6 +562,42 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
     }
 }
 
+// Where the box cannot show (no screen to show it on), the open asks for
+// it once and waits for its copy, serving the window's events, rather
+// than asking for the box again and again while the copy runs.
+TEST(OpenProgress, AnOpenWhoseBoxCannotShowAsksForItOnceAndWaitsForTheCopy)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ASSERT_NO_FATAL_FAILURE(makeLargeProject(*frame, user, f.work));
+    const QString saved = f.work + "Demo/";
+    constexpr int kSlowMs = 10;
+    struct SlowCopy {
+        SlowCopy() { CProjectManager::CopyFileHook() = [] { QThread::msleep(kSlowMs); }; }
+        ~SlowCopy() { CProjectManager::CopyFileHook() = nullptr; }
+    } slow;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] { ticks += openProject().CopyUnderWay() ? 1 : 0; });
+    user.runProgressBoxes = false;
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    user.openPaths = {saved + "Demo.vz9"};
+    frame->Router().Route(32792);
+    const qint64 took = clock.elapsed();
+    watch.stop();
+    const int files = CDlgLoading::CountFiles(saved);
+    ASSERT_GE(took, qint64(files - 1) * kSlowMs) << "the copy was not slowed";
+    EXPECT_TRUE(openProject().m_bLoaded);
+    ASSERT_EQ(user.progressBoxes.size(), 1u) << "the box asked for again while the copy ran";
+    EXPECT_EQ(user.progressBoxes[0].first, files);
+    EXPECT_GT(ticks, 0) << "the window served no events while the copy ran";
+    frame->CloseProjectNoSave();
+}
+
 // The box's title comes from the text table: Chinese in the Chinese
 // interface.
 TEST(OpenProgress, TheLoadingTitleIsInTheUsersLanguage)
