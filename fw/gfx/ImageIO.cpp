@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <cstring>
 #include <climits>
@@ -268,38 +265,52 @@ std::optional<std::array<quint32, 3>> sixteenBitMasks(const BmpHeader& h)
     return masks;
 }
 
-// The RGB32 value of each 16-bit pixel of those masks: each channel as the
-// decoder reads it (shifted up to 8 bits), then widened as
-// WidenBitmapChannels widens it. Made once for each set of masks.
-std::shared_ptr<const std::vector<QRgb>> sixteenBitTable(const std::array<quint32, 3>& masks)
-{
-    static std::mutex lock;
-    static std::map<std::array<quint32, 3>, std::shared_ptr<const std::vector<QRgb>>> tables;
-    std::lock_guard<std::mutex> guard(lock);
-    auto& table = tables[masks];
-    if (table)
-        return table;
-    std::array<int, 3> shift{}, bits{};
-    std::array<std::array<uchar, 256>, 3> wide{};
-    for (size_t c = 0; c < 3; ++c) {
-        bits[c] = maskBits(masks[c]);
-        shift[c] = std::countr_zero(masks[c]);
-        if (bits[c] < 8) {
-            wide[c] = widening(bits[c]);
-        } else {
-            for (int v = 0; v < 256; ++v)
-                wide[c][size_t(v)] = uchar(v);
+// How each channel of a 16-bit pixel of those masks becomes its 8 bits:
+// as the decoder reads it (shifted up to 8 bits), then widened as
+// WidenBitmapChannels widens it, by a table of the channel's own values
+// (small enough to stay at hand, where one of every pixel would not).
+struct SixteenBitChannels {
+    std::array<quint32, 3> masks{};
+    std::array<int, 3> shift{};
+    std::array<std::array<uchar, 256>, 3> value{};
+
+    explicit SixteenBitChannels(const std::array<quint32, 3>& m) : masks(m)
+    {
+        for (size_t c = 0; c < 3; ++c) {
+            const int bits = maskBits(masks[c]);
+            shift[c] = std::countr_zero(masks[c]);
+            const std::array<uchar, 256> wide = bits < 8 ? widening(bits) : std::array<uchar, 256>{};
+            for (int v = 0; v < (1 << bits); ++v)
+                value[c][size_t(v)] = bits < 8 ? wide[size_t(v << (8 - bits))] : uchar(v);
         }
     }
-    auto values = std::make_shared<std::vector<QRgb>>(65536);
-    for (quint32 pixel = 0; pixel < 65536; ++pixel) {
-        std::array<int, 3> channel{};
-        for (size_t c = 0; c < 3; ++c)
-            channel[c] = wide[c][size_t(((pixel & masks[c]) >> shift[c]) << (8 - bits[c]))];
-        (*values)[pixel] = qRgb(channel[0], channel[1], channel[2]);
+    QRgb operator()(quint32 pixel) const
+    {
+        return 0xFF000000u | quint32(value[0][(pixel & masks[0]) >> shift[0]]) << 16 |
+               quint32(value[1][(pixel & masks[1]) >> shift[1]]) << 8 | value[2][(pixel & masks[2]) >> shift[2]];
     }
-    table = values;
-    return table;
+};
+
+// The same for the usual masks (5-5-5, 5-6-5), known when compiled: each
+// channel's bits repeated down to 8 bits, as the table has it, in a loop
+// the compiler runs over several pixels at once.
+template <int Shift, int Bits>
+constexpr quint32 widenedChannel(quint32 pixel)
+{
+    static_assert(Bits >= 4 && Bits <= 8);
+    const quint32 v = (pixel >> Shift) & ((1u << Bits) - 1);
+    return Bits == 8 ? v : (v << (8 - Bits) | v >> (2 * Bits - 8));
+}
+
+template <int GreenBits>
+void sixteenBitRow(const uchar* in, QRgb* out, int width)
+{
+    constexpr int kRedShift = 5 + GreenBits;
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = quint32(in[2 * x]) | quint32(in[2 * x + 1]) << 8;
+        out[x] = 0xFF000000u | widenedChannel<kRedShift, 5>(p) << 16 | widenedChannel<5, GreenBits>(p) << 8 |
+                 widenedChannel<0, 5>(p);
+    }
 }
 
 // A 16-bit bitmap's pixels read into `image` (RGB32) in one pass through
@@ -313,18 +324,26 @@ bool readSixteenBits(const QByteArray& file, const BmpHeader& h, QImage* image)
     if (!IsDecodableSize(size) || h.rowBytes < qint64(size.width()) * 2 || h.pixelsAt < h.headersEnd ||
         h.pixelsAt + h.rowBytes * size.height() > qint64(file.size()))
         return false;
-    const std::shared_ptr<const std::vector<QRgb>> table = sixteenBitTable(*masks);
+    const SixteenBitChannels channels(*masks);
+    constexpr std::array<quint32, 3> kMasks555{0x7C00u, 0x03E0u, 0x001Fu};
+    constexpr std::array<quint32, 3> kMasks565{0xF800u, 0x07E0u, 0x001Fu};
     if (image->size() != size || image->format() != QImage::Format_RGB32)
         *image = QImage(size, QImage::Format_RGB32);
     if (image->isNull())
         return false;
-    const QRgb* values = table->data();
     const auto* pixels = reinterpret_cast<const uchar*>(file.constData()) + h.pixelsAt;
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
     for (int y = 0; y < size.height(); ++y) {
         const uchar* in = pixels + h.rowBytes * (h.topDown ? y : size.height() - 1 - y);
-        auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            out[x] = values[size_t(in[2 * x]) | size_t(in[2 * x + 1]) << 8];
+        auto* out = reinterpret_cast<QRgb*>(bits + stride * y);
+        if (*masks == kMasks555)
+            sixteenBitRow<5>(in, out, size.width());
+        else if (*masks == kMasks565)
+            sixteenBitRow<6>(in, out, size.width());
+        else
+            for (int x = 0; x < size.width(); ++x)
+                out[x] = channels(quint32(in[2 * x]) | quint32(in[2 * x + 1]) << 8);
     }
     // The resolution the decoder takes from the header.
     const int xPerMeter = qFromLittleEndian<qint32>(file.constData() + 14 + 24);
