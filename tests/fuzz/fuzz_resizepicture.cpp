@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     QSize expected = screen;
     if (expected.isEmpty()) {
-        const bool bmp32 = bytes.size() >= 30 && bytes.startsWith("BM") && uint8_t(bytes[28]) == 32 && bytes[29] == 0;
+        // The depth lies at byte 28 of a header of 40 bytes or more; a
+        // 12-byte one keeps its own there.
+        const bool bmp32 = bytes.size() >= 30 && bytes.startsWith("BM") && le32(bytes, 14) >= 40 &&
+                           uint8_t(bytes[28]) == 32 && bytes[29] == 0;
         QSize own;
         if (frame && bmp32) {
             own = QSize(int(le32(bytes, 18)), int(std::abs(qint64(int32_t(le32(bytes, 22))))));
