@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fw {
 
@@ -513,6 +514,19 @@ QString FileIn(const QString& folder, const QString& name)
     return ResolvePath(folder, name);
 }
 
+namespace {
+
+// The name with each code unit upper-cased, as SameFileName compares it.
+QString upperCodeUnits(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = QChar(QChar::toUpper(c.unicode()));
+    return key;
+}
+
+} // namespace
+
 QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
 {
     const auto skipped = [&skip](const QString& name) {
@@ -541,21 +555,39 @@ QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
                 folders << names.last();
         }
         ::closedir(dir);
-        // In CompareFileNames order the names one file system takes for one
-        // stand side by side.
-        const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
-        std::sort(names.begin(), names.end(), inOrder);
-        std::sort(folders.begin(), folders.end(), inOrder);
-        for (qsizetype i = 0; i < names.size();) {
-            qsizetype j = i + 1;
-            while (j < names.size() && SameFileName(names[i], names[j]))
-                ++j;
-            if (j - i > 1) {
-                QStringList group;
-                for (qsizetype k = i; k < j; ++k)
-                    group << relative + names[k];
-                groups << group;
+        // Names one file system takes for one have the same code units once
+        // each is upper-cased: only the names that share them are ordered.
+        // CompareFileNames orders by those units first, so in its order each
+        // group stands together, the groups in the order of their names.
+        QHash<QString, qsizetype> firstWithKey;
+        firstWithKey.reserve(names.size());
+        QStringList twins;
+        std::vector<bool> taken(size_t(names.size()), false);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QString key = upperCodeUnits(names[i]);
+            const auto at = firstWithKey.constFind(key);
+            if (at == firstWithKey.constEnd()) {
+                firstWithKey.insert(std::move(key), i);
+                continue;
             }
+            const qsizetype first = at.value();
+            if (!taken[size_t(first)]) {
+                taken[size_t(first)] = true;
+                twins << names[first];
+            }
+            twins << names[i];
+        }
+        const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
+        std::sort(twins.begin(), twins.end(), inOrder);
+        std::sort(folders.begin(), folders.end(), inOrder);
+        for (qsizetype i = 0; i < twins.size();) {
+            qsizetype j = i + 1;
+            while (j < twins.size() && SameFileName(twins[i], twins[j]))
+                ++j;
+            QStringList group;
+            for (qsizetype k = i; k < j; ++k)
+                group << relative + twins[k];
+            groups << group;
             i = j;
         }
         for (const QString& name : folders)
