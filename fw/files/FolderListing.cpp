@@ -375,10 +375,14 @@ void splitPath(const QString& path, QString* folder, QString* name)
 // Whether `path` names an entry that a lookup finds as written only: an
 // entry there on a file system that keeps case. One look at the entry;
 // its file system's rule is asked once per device.
-bool foundAsWrittenOnly(const QString& path)
+// *missing (when given) tells whether the look found no entry at all.
+bool foundAsWrittenOnly(const QString& path, bool* missing = nullptr)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &st) != 0)
+    const bool there = ::lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &st) == 0;
+    if (missing)
+        *missing = !there;
+    if (!there)
         return false;
     QString folder, name;
     splitPath(path, &folder, &name);
@@ -390,13 +394,20 @@ bool foundAsWrittenOnly(const QString& path)
 // another case (on a file system that ignores case, the name as the folder
 // lists the entry found). Empty for none. `st` is the status of `part`
 // there when `existsAsWritten`. A name kept by the scope that is gone now
-// has the folder read again.
-QString entryIn(const QString& folder, const QString& part, bool existsAsWritten, const struct stat& st)
+// has the folder read again. *seen (when given) tells whether the entry
+// returned was just looked at there under that name.
+QString entryIn(const QString& folder, const QString& part, bool existsAsWritten, const struct stat& st,
+                bool* seen = nullptr)
 {
+    if (seen)
+        *seen = false;
     // A name without letters of two cases is found only as written.
     if (existsAsWritten &&
-        (swappedCase(part) == part || ruleForEntry(st, folder, part) == CaseRule::Keeps))
+        (swappedCase(part) == part || ruleForEntry(st, folder, part) == CaseRule::Keeps)) {
+        if (seen)
+            *seen = true;
         return part;
+    }
     bool kept = false;
     std::shared_ptr<FolderNames> names = namesOf(folder, false, &kept);
     for (;;) {
@@ -405,12 +416,26 @@ QString entryIn(const QString& folder, const QString& part, bool existsAsWritten
         // kept names lack is taken as not there in another case (one the
         // operation makes it makes as it asks for it).
         bool stale = false;
-        if (kept && !match.isEmpty())
-            stale = match == part ? !existsAsWritten : !existsAsEntry(folder + u'/' + match);
+        bool looked = false;
+        if (kept && !match.isEmpty()) {
+            if (match == part) {
+                stale = !existsAsWritten;
+            } else {
+                stale = !existsAsEntry(folder + u'/' + match);
+                looked = !stale;
+            }
+        }
         if (!stale) {
-            if (match.isEmpty())
+            if (match.isEmpty()) {
+                if (seen)
+                    *seen = existsAsWritten;
                 return existsAsWritten ? part : QString();
-            return match == part && !existsAsWritten ? QString() : match;
+            }
+            if (match == part && !existsAsWritten)
+                return QString();
+            if (seen)
+                *seen = match == part || looked;
+            return match;
         }
         names = namesOf(folder, true, &kept);
     }
@@ -425,25 +450,36 @@ QString joined(const QString& current, const QString& name)
     return current.endsWith(u'/') ? current + name : current + u'/' + name;
 }
 
-// ResolvePath below `base`, a component at a time.
-QString resolveParts(const QString& base, const QStringList& parts, bool trailingSlash, bool* found)
+// ResolvePath below `base`, a component at a time. `lastMissing`: the
+// whole path as written was just looked at and is not there, so neither is
+// its last component while all before it are found as written.
+QString resolveParts(const QString& base, const QStringList& parts, bool trailingSlash, bool* found,
+                     bool lastMissing = false)
 {
     QString current = base;
     bool ok = true;
-    for (const QString& part : parts) {
+    // Whether the entry `current` names was just looked at there: it needs
+    // no second look.
+    bool seen = false;
+    bool asWrittenSoFar = true;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
         const QString asWritten = joined(current, part);
+        seen = false;
         if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..")) {
             current = asWritten;
             continue;
         }
         const QString folder = current.isEmpty() ? QStringLiteral(".") : withoutTrailingSlash(current);
         struct stat st;
-        const bool exists = ::lstat(QFile::encodeName(asWritten).constData(), &st) == 0;
-        const QString match = entryIn(folder, part, exists, st);
+        const bool known = lastMissing && asWrittenSoFar && i == parts.size() - 1;
+        const bool exists = !known && ::lstat(QFile::encodeName(asWritten).constData(), &st) == 0;
+        const QString match = entryIn(folder, part, exists, st, &seen);
         ok = !match.isEmpty();
+        asWrittenSoFar = asWrittenSoFar && match == part;
         current = ok ? joined(current, match) : asWritten;
     }
-    if (ok && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
+    if (ok && !seen && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
         ok = false;
     if (found)
         *found = ok;
@@ -479,14 +515,15 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found)
     QString written = base;
     for (const QString& part : parts)
         written = joined(written, part);
-    if (foundAsWrittenOnly(written)) {
+    bool missing = false;
+    if (foundAsWrittenOnly(written, &missing)) {
         if (found)
             *found = true;
         if (trailingSlash && !written.endsWith(u'/'))
             written += u'/';
         return written;
     }
-    return resolveParts(base, parts, trailingSlash, found);
+    return resolveParts(base, parts, trailingSlash, found, missing);
 }
 
 QString ResolvePath(const QString& path, bool* found)

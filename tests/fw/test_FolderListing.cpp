@@ -108,9 +108,31 @@ TEST(FolderListing, CaseInsensitiveLookup)
     }
 
     // Below a known folder, and relative to the current folder.
+    const struct {
+        QString relative;
+        QString expected;
+        bool found;
+    } below[] = {
+        {"resource/background images", base + "/Resource/Background Images", true},
+        // Its folders in another case, the file as written.
+        {"resource/background images/DP0001-sky.bmp", base + "/Resource/Background Images/DP0001-sky.bmp", true},
+        {"Resource/Background Images/dp0001-SKY.bmp", base + "/Resource/Background Images/DP0001-sky.bmp", true},
+        {"Resource/Background Images/DP0002.bmp", base + "/Resource/Background Images/DP0002.bmp", false},
+        {"Resource/./background images/DP0001-sky.bmp", base + "/Resource/./Background Images/DP0001-sky.bmp", true},
+        {"resource/missing/DP0001-sky.bmp", base + "/Resource/missing/DP0001-sky.bmp", false},
+    };
+    for (const bool scoped : {false, true}) {
+        std::optional<fw::FolderLookupScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (const auto& c : below) {
+            SCOPED_TRACE((c.relative + (scoped ? " in a scope" : "")).toStdString());
+            bool found = !c.found;
+            EXPECT_EQ(fw::ResolvePath(base, c.relative, &found), c.expected);
+            EXPECT_EQ(found, c.found);
+        }
+    }
     bool found = false;
-    EXPECT_EQ(fw::ResolvePath(base, "resource/background images", &found), base + "/Resource/Background Images");
-    EXPECT_TRUE(found);
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(base));
     const QString relative = fw::ResolvePath("RESOURCE/background images/dp0001-sky.bmp", &found);
