@@ -151,11 +151,12 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
     for (const NamedFile& named : files) {
         const QString shown = named.path.startsWith(project) ? named.path.mid(project.size()) : named.path;
         // One that cannot be looked at is not missing, nor replaced.
-        if (const int why = fw::LookUpFailure(named.path)) {
+        bool isFile = false;
+        if (const int why = fw::LookUpFailure(named.path, &isFile)) {
             PrintOutput(GetProjectText(ProjectText::ProjectPartUnreadable, shown, FailureReasonText(why)));
             continue;
         }
-        if (QFileInfo(named.path).isFile() || bringBackMissingFile(named.path, takenBackFrom))
+        if (isFile || bringBackMissingFile(named.path, takenBackFrom))
             continue;
         PrintOutput(takenBack ? GetProjectText(ProjectText::ProjectPartLost, shown, named.users())
                               : GetProjectText(ProjectText::ProjectPartMissing, shown));
@@ -193,11 +194,12 @@ void CProjectManager::reportMissingPageFiles(const QString& takenBackFrom)
     forEachPageEntry([&](const CUnit& entry, const QString& file) {
         // One that cannot be looked at is not missing: never written anew
         // without its elements, nor left out.
-        if (const int why = fw::LookUpFailure(file)) {
+        bool isFile = false;
+        if (const int why = fw::LookUpFailure(file, &isFile)) {
             PrintOutput(GetProjectText(ProjectText::PageFileUnreadable, SavedPath(file), FailureReasonText(why)));
             return;
         }
-        if (QFileInfo(file).isFile() || bringBackMissingFile(file, takenBackFrom))
+        if (isFile || bringBackMissingFile(file, takenBackFrom))
             return;
         const bool page = std::find(pages.begin(), pages.end(), &entry) != pages.end();
         if (!takenBack) {
@@ -274,7 +276,8 @@ QStringList CProjectManager::NamedFilesMissingFromWorkingCopy()
         // that cannot be looked at (a read error, no right to look) is not
         // missing: the save that reads it says why it cannot.
         const QString inCopy = fw::ResolvePath(project, relative);
-        if (QFileInfo(inCopy).isFile() || fw::LookUpFailure(inCopy))
+        bool isFile = false;
+        if (fw::LookUpFailure(inCopy, &isFile) || isFile)
             continue;
         bool found = false;
         const QString there = fw::ResolvePath(saved, relative, &found);

@@ -84,12 +84,21 @@ void FailReadsForTests(const QString& suffix, int error)
 
 int LookUpFailure(const QString& path)
 {
+    bool isFile = false;
+    return LookUpFailure(path, &isFile);
+}
+
+int LookUpFailure(const QString& path, bool* isFile)
+{
+    *isFile = false;
     if (const int injected = ReadFailureSetForTests(path))
         return injected;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        *isFile = S_ISREG(st.st_mode);
         return 0;
-    return errno;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
 }
 
 bool IsHeldByAProgram(const QString& path, int reason)

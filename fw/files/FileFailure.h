@@ -62,6 +62,9 @@ int ReadFailureSetForTests(const QString& path);
 // finds nothing there (ENOENT, ENOTDIR): a file that cannot be looked at is
 // not a missing file.
 int LookUpFailure(const QString& path);
+// The same from the one look, and in *isFile whether it found a plain file
+// there (through links); false where it failed or found nothing.
+int LookUpFailure(const QString& path, bool* isFile);
 
 // Whether an entry that could not be deleted (`reason` the errno of the
 // attempt) is held by a program: busy (a mount point, a program's text), or

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fw {
 
@@ -374,10 +375,14 @@ void splitPath(const QString& path, QString* folder, QString* name)
 // Whether `path` names an entry that a lookup finds as written only: an
 // entry there on a file system that keeps case. One look at the entry;
 // its file system's rule is asked once per device.
-bool foundAsWrittenOnly(const QString& path)
+// *missing (when given) tells whether the look found no entry at all.
+bool foundAsWrittenOnly(const QString& path, bool* missing = nullptr)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &st) != 0)
+    const bool there = ::lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &st) == 0;
+    if (missing)
+        *missing = !there;
+    if (!there)
         return false;
     QString folder, name;
     splitPath(path, &folder, &name);
@@ -389,13 +394,20 @@ bool foundAsWrittenOnly(const QString& path)
 // another case (on a file system that ignores case, the name as the folder
 // lists the entry found). Empty for none. `st` is the status of `part`
 // there when `existsAsWritten`. A name kept by the scope that is gone now
-// has the folder read again.
-QString entryIn(const QString& folder, const QString& part, bool existsAsWritten, const struct stat& st)
+// has the folder read again. *seen (when given) tells whether the entry
+// returned was just looked at there under that name.
+QString entryIn(const QString& folder, const QString& part, bool existsAsWritten, const struct stat& st,
+                bool* seen = nullptr)
 {
+    if (seen)
+        *seen = false;
     // A name without letters of two cases is found only as written.
     if (existsAsWritten &&
-        (swappedCase(part) == part || ruleForEntry(st, folder, part) == CaseRule::Keeps))
+        (swappedCase(part) == part || ruleForEntry(st, folder, part) == CaseRule::Keeps)) {
+        if (seen)
+            *seen = true;
         return part;
+    }
     bool kept = false;
     std::shared_ptr<FolderNames> names = namesOf(folder, false, &kept);
     for (;;) {
@@ -404,12 +416,26 @@ QString entryIn(const QString& folder, const QString& part, bool existsAsWritten
         // kept names lack is taken as not there in another case (one the
         // operation makes it makes as it asks for it).
         bool stale = false;
-        if (kept && !match.isEmpty())
-            stale = match == part ? !existsAsWritten : !existsAsEntry(folder + u'/' + match);
+        bool looked = false;
+        if (kept && !match.isEmpty()) {
+            if (match == part) {
+                stale = !existsAsWritten;
+            } else {
+                stale = !existsAsEntry(folder + u'/' + match);
+                looked = !stale;
+            }
+        }
         if (!stale) {
-            if (match.isEmpty())
+            if (match.isEmpty()) {
+                if (seen)
+                    *seen = existsAsWritten;
                 return existsAsWritten ? part : QString();
-            return match == part && !existsAsWritten ? QString() : match;
+            }
+            if (match == part && !existsAsWritten)
+                return QString();
+            if (seen)
+                *seen = match == part || looked;
+            return match;
         }
         names = namesOf(folder, true, &kept);
     }
@@ -424,25 +450,36 @@ QString joined(const QString& current, const QString& name)
     return current.endsWith(u'/') ? current + name : current + u'/' + name;
 }
 
-// ResolvePath below `base`, a component at a time.
-QString resolveParts(const QString& base, const QStringList& parts, bool trailingSlash, bool* found)
+// ResolvePath below `base`, a component at a time. `lastMissing`: the
+// whole path as written was just looked at and is not there, so neither is
+// its last component while all before it are found as written.
+QString resolveParts(const QString& base, const QStringList& parts, bool trailingSlash, bool* found,
+                     bool lastMissing = false)
 {
     QString current = base;
     bool ok = true;
-    for (const QString& part : parts) {
+    // Whether the entry `current` names was just looked at there: it needs
+    // no second look.
+    bool seen = false;
+    bool asWrittenSoFar = true;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
         const QString asWritten = joined(current, part);
+        seen = false;
         if (!ok || part == QStringLiteral(".") || part == QStringLiteral("..")) {
             current = asWritten;
             continue;
         }
         const QString folder = current.isEmpty() ? QStringLiteral(".") : withoutTrailingSlash(current);
         struct stat st;
-        const bool exists = ::lstat(QFile::encodeName(asWritten).constData(), &st) == 0;
-        const QString match = entryIn(folder, part, exists, st);
+        const bool known = lastMissing && asWrittenSoFar && i == parts.size() - 1;
+        const bool exists = !known && ::lstat(QFile::encodeName(asWritten).constData(), &st) == 0;
+        const QString match = entryIn(folder, part, exists, st, &seen);
         ok = !match.isEmpty();
+        asWrittenSoFar = asWrittenSoFar && match == part;
         current = ok ? joined(current, match) : asWritten;
     }
-    if (ok && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
+    if (ok && !seen && !existsAsEntry(current.isEmpty() ? QStringLiteral(".") : current))
         ok = false;
     if (found)
         *found = ok;
@@ -478,14 +515,15 @@ QString ResolvePath(const QString& base, const QString& relative, bool* found)
     QString written = base;
     for (const QString& part : parts)
         written = joined(written, part);
-    if (foundAsWrittenOnly(written)) {
+    bool missing = false;
+    if (foundAsWrittenOnly(written, &missing)) {
         if (found)
             *found = true;
         if (trailingSlash && !written.endsWith(u'/'))
             written += u'/';
         return written;
     }
-    return resolveParts(base, parts, trailingSlash, found);
+    return resolveParts(base, parts, trailingSlash, found, missing);
 }
 
 QString ResolvePath(const QString& path, bool* found)
@@ -512,6 +550,19 @@ QString FileIn(const QString& folder, const QString& name)
         return name;
     return ResolvePath(folder, name);
 }
+
+namespace {
+
+// The name with each code unit upper-cased, as SameFileName compares it.
+QString upperCodeUnits(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = QChar(QChar::toUpper(c.unicode()));
+    return key;
+}
+
+} // namespace
 
 QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
 {
@@ -541,21 +592,39 @@ QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
                 folders << names.last();
         }
         ::closedir(dir);
-        // In CompareFileNames order the names one file system takes for one
-        // stand side by side.
-        const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
-        std::sort(names.begin(), names.end(), inOrder);
-        std::sort(folders.begin(), folders.end(), inOrder);
-        for (qsizetype i = 0; i < names.size();) {
-            qsizetype j = i + 1;
-            while (j < names.size() && SameFileName(names[i], names[j]))
-                ++j;
-            if (j - i > 1) {
-                QStringList group;
-                for (qsizetype k = i; k < j; ++k)
-                    group << relative + names[k];
-                groups << group;
+        // Names one file system takes for one have the same code units once
+        // each is upper-cased: only the names that share them are ordered.
+        // CompareFileNames orders by those units first, so in its order each
+        // group stands together, the groups in the order of their names.
+        QHash<QString, qsizetype> firstWithKey;
+        firstWithKey.reserve(names.size());
+        QStringList twins;
+        std::vector<bool> taken(size_t(names.size()), false);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QString key = upperCodeUnits(names[i]);
+            const auto at = firstWithKey.constFind(key);
+            if (at == firstWithKey.constEnd()) {
+                firstWithKey.insert(std::move(key), i);
+                continue;
             }
+            const qsizetype first = at.value();
+            if (!taken[size_t(first)]) {
+                taken[size_t(first)] = true;
+                twins << names[first];
+            }
+            twins << names[i];
+        }
+        const auto inOrder = [](const QString& a, const QString& b) { return CompareFileNames(a, b) < 0; };
+        std::sort(twins.begin(), twins.end(), inOrder);
+        std::sort(folders.begin(), folders.end(), inOrder);
+        for (qsizetype i = 0; i < twins.size();) {
+            qsizetype j = i + 1;
+            while (j < twins.size() && SameFileName(twins[i], twins[j]))
+                ++j;
+            QStringList group;
+            for (qsizetype k = i; k < j; ++k)
+                group << relative + twins[k];
+            groups << group;
             i = j;
         }
         for (const QString& name : folders)

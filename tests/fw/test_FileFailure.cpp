@@ -245,6 +245,42 @@ TEST(FileFailure, AReadFailureReasonIsTheSystemsForThatFile)
     EXPECT_EQ(fw::ReadFailureReason(tmp.file("closed")), EACCES);
 }
 
+// A look-up that finds nothing there is no failure; one that cannot look
+// is. From the same look: whether it found a plain file, through links.
+TEST(FileFailure, ALookUpTellsAFailureFromNothingThere)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(writeFile(tmp.file("plain"), "bytes"));
+    ASSERT_TRUE(QDir().mkpath(tmp.file("folder")));
+    ASSERT_TRUE(QFile::link(tmp.file("plain"), tmp.file("to-plain")));
+    ASSERT_TRUE(QFile::link(tmp.file("folder"), tmp.file("to-folder")));
+    ASSERT_TRUE(QFile::link(tmp.file("gone"), tmp.file("dangling")));
+    ASSERT_TRUE(QFile::link(tmp.file("loop-b"), tmp.file("loop-a")));
+    ASSERT_TRUE(QFile::link(tmp.file("loop-a"), tmp.file("loop-b")));
+    const struct {
+        const char* name;
+        int failure;
+        bool isFile;
+    } cases[] = {
+        {"plain", 0, true},       {"to-plain", 0, true},     {"folder", 0, false},
+        {"to-folder", 0, false},  {"missing", 0, false},     {"dangling", 0, false},
+        {"plain/below", 0, false}, {"loop-a", ELOOP, false}, {"loop-a/below", ELOOP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool isFile = !c.isFile;
+        EXPECT_EQ(fw::LookUpFailure(tmp.file(c.name), &isFile), c.failure);
+        EXPECT_EQ(isFile, c.isFile);
+        EXPECT_EQ(fw::LookUpFailure(tmp.file(c.name)), c.failure);
+    }
+    // A disk taken away: the file there cannot be looked at.
+    fw::FailReadsForTests("/plain", EIO);
+    const auto stop = qScopeGuard([] { fw::FailReadsForTests(QString(), 0); });
+    bool isFile = true;
+    EXPECT_EQ(fw::LookUpFailure(tmp.file("plain"), &isFile), EIO);
+    EXPECT_FALSE(isFile);
+}
+
 // A copy made writable is the owner's to change, whatever the modes of
 // read-only media; without it, files keep theirs.
 TEST(FileFailure, AWritableCopyIsTheOwnersToChange)

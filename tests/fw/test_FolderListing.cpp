@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <optional>
@@ -107,9 +108,31 @@ TEST(FolderListing, CaseInsensitiveLookup)
     }
 
     // Below a known folder, and relative to the current folder.
+    const struct {
+        QString relative;
+        QString expected;
+        bool found;
+    } below[] = {
+        {"resource/background images", base + "/Resource/Background Images", true},
+        // Its folders in another case, the file as written.
+        {"resource/background images/DP0001-sky.bmp", base + "/Resource/Background Images/DP0001-sky.bmp", true},
+        {"Resource/Background Images/dp0001-SKY.bmp", base + "/Resource/Background Images/DP0001-sky.bmp", true},
+        {"Resource/Background Images/DP0002.bmp", base + "/Resource/Background Images/DP0002.bmp", false},
+        {"Resource/./background images/DP0001-sky.bmp", base + "/Resource/./Background Images/DP0001-sky.bmp", true},
+        {"resource/missing/DP0001-sky.bmp", base + "/Resource/missing/DP0001-sky.bmp", false},
+    };
+    for (const bool scoped : {false, true}) {
+        std::optional<fw::FolderLookupScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (const auto& c : below) {
+            SCOPED_TRACE((c.relative + (scoped ? " in a scope" : "")).toStdString());
+            bool found = !c.found;
+            EXPECT_EQ(fw::ResolvePath(base, c.relative, &found), c.expected);
+            EXPECT_EQ(found, c.found);
+        }
+    }
     bool found = false;
-    EXPECT_EQ(fw::ResolvePath(base, "resource/background images", &found), base + "/Resource/Background Images");
-    EXPECT_TRUE(found);
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(base));
     const QString relative = fw::ResolvePath("RESOURCE/background images/dp0001-sky.bmp", &found);
@@ -172,6 +195,40 @@ TEST(FolderListing, CaseTwinsAreFoundInEveryFolder)
         << "folders left out";
     EXPECT_EQ(fw::FindCaseTwins(root + "/Resource/Pages"), QList<QStringList>{});
     EXPECT_EQ(fw::FindCaseTwins(root + "/missing"), QList<QStringList>{});
+}
+
+// The groups of one folder in the order of their names, and each group's
+// names in that order too, whatever order the folder lists them in: a name
+// whose upper-cased code units are another's is its twin (the dotless i
+// upper-cases to "I").
+TEST(FolderListing, CaseTwinsComeInTheOrderOfTheirNames)
+{
+    const QString dotless = QString(QChar(0x131)) + "con";
+    const struct {
+        const char* what;
+        QStringList files;
+        QList<QStringList> twins;
+    } cases[] = {
+        {"none", {"a", "b", "ab", "abc"}, {}},
+        {"pairs", {"b", "B", "a", "A", "c"}, {{"A", "a"}, {"B", "b"}}},
+        {"after the letters", {"x_1", "xa", "X_1", "XA"}, {{"XA", "xa"}, {"X_1", "x_1"}}},
+        {"three apart", {"notes", "other", "NOTES", "zz", "Notes"}, {{"NOTES", "Notes", "notes"}}},
+        {"a longer name", {"ab", "abc", "AB", "ABCD"}, {{"AB", "ab"}}},
+        {"dotless i", {dotless, "icon", "ICON", "iconx"}, {{"ICON", "icon", dotless}}},
+        {"in folders",
+         {"Sub/b", "sub/B", "sub/b", "Sub/A", "Sub/a", "Sub/c"},
+         {{"Sub", "sub"}, {"Sub/A", "Sub/a"}, {"sub/B", "sub/b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        for (const QString& file : c.files) {
+            const QString path = dir.file(file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            ASSERT_TRUE(writeFile(path, "x"));
+        }
+        EXPECT_EQ(fw::FindCaseTwins(dir.path()), c.twins);
+    }
 }
 
 // A file system that keeps case is told so by an entry of the folder, or
