@@ -1,5 +1,7 @@
 #include "fw/files/FileChangeWatch.h"
 
+#include "fw/files/FileSystemKind.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -16,13 +18,9 @@ namespace {
 // Disks of this machine's kernel, whose every change it reports: ext2/3/4,
 // XFS, Btrfs, tmpfs, F2FS, FAT and exFAT (a stick's, while it is plugged
 // in here).
-constexpr long kExt4Magic = 0xEF53, kXfsMagic = 0x58465342, kBtrfsMagic = 0x9123683E, kTmpfsMagic = 0x01021994,
-               kF2fsMagic = 0xF2F52010, kFatMagic = 0x4D44, kExfatMagic = 0x2011BAB0;
-
 bool reportsEveryChange(long type)
 {
-    return type == kExt4Magic || type == kXfsMagic || type == kBtrfsMagic || type == kTmpfsMagic ||
-           type == kF2fsMagic || type == kFatMagic || type == kExfatMagic;
+    return fskind::KeepsNanoseconds(type) || type == fskind::kFat || type == fskind::kExfat;
 }
 
 // Every change of an entry of the folder (written, its times or rights

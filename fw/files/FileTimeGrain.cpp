@@ -1,5 +1,7 @@
 #include "fw/files/FileTimeGrain.h"
 
+#include "fw/files/FileSystemKind.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -11,20 +13,10 @@ namespace fw {
 
 namespace {
 
-// File systems stamped by this machine's kernel with nanosecond times.
-constexpr long kExt4Magic = 0xEF53, kXfsMagic = 0x58465342, kBtrfsMagic = 0x9123683E, kTmpfsMagic = 0x01021994,
-               kF2fsMagic = 0xF2F52010;
-
 // FAT's two seconds, and one more for a clock that lags the one read here.
 constexpr qint64 kCoarseWindowNs = 3'000'000'000;
 // Never less than this on a fine-grained disk, whatever the tick.
 constexpr qint64 kLeastFineWindowNs = 20'000'000;
-
-bool keepsNanoseconds(long type)
-{
-    return type == kExt4Magic || type == kXfsMagic || type == kBtrfsMagic || type == kTmpfsMagic ||
-           type == kF2fsMagic;
-}
 
 // The tick of the clock the kernel stamps files from.
 qint64 kernelTickNs()
@@ -40,7 +32,7 @@ qint64 kernelTickNs()
 qint64 FileTimeWindowNs(const QString& path)
 {
     struct statfs fs {};
-    if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &fs) != 0 || !keepsNanoseconds(long(fs.f_type)))
+    if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &fs) != 0 || !fskind::KeepsNanoseconds(long(fs.f_type)))
         return kCoarseWindowNs;
     // A write is stamped with the tick it falls in, which may lag the
     // clock read here by a tick: three ticks leave one to spare.

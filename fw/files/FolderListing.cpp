@@ -1,5 +1,7 @@
 #include "fw/files/FolderListing.h"
 
+#include "fw/files/FileSystemKind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,8 +204,6 @@ bool treatedAsIgnoringCase(const QString& folder)
     return false;
 }
 
-constexpr long kFatMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
-
 std::atomic<long long> g_lookups{0};
 std::atomic<long long> g_fileSystemQueries{0};
 
@@ -347,8 +347,8 @@ CaseRule ruleForEntry(const struct stat& st, const QString& folder, const QStrin
         if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
             return CaseRule::Keeps;
         const long type = long(fs.f_type);
-        const CaseRule rule = type == kFatMagic || type == kExfatMagic ? CaseRule::Ignores
-                              : type == kFuseMagic                     ? CaseRule::Unknown
+        const CaseRule rule = type == fskind::kFat || type == fskind::kExfat ? CaseRule::Ignores
+                              : type == fskind::kFuse                     ? CaseRule::Unknown
                                                                        : CaseRule::Keeps;
         std::lock_guard<std::mutex> guard(d.lock);
         d.rules.insert(device, rule);
@@ -654,7 +654,7 @@ bool FolderIgnoresCase(const QString& folder)
     ++g_fileSystemQueries;
     struct statfs fs;
     if (::statfs(QFile::encodeName(clean).constData(), &fs) == 0 &&
-        (long(fs.f_type) == kFatMagic || long(fs.f_type) == kExfatMagic))
+        (long(fs.f_type) == fskind::kFat || long(fs.f_type) == fskind::kExfat))
         return true;
     return probeIgnoresCase(clean, *namesOf(clean));
 }
