@@ -327,6 +327,8 @@ bool readSixteenBits(const QByteArray& file, const BmpHeader& h, QImage* image)
     const SixteenBitChannels channels(*masks);
     constexpr std::array<quint32, 3> kMasks555{0x7C00u, 0x03E0u, 0x001Fu};
     constexpr std::array<quint32, 3> kMasks565{0xF800u, 0x07E0u, 0x001Fu};
+    const bool is555 = *masks == kMasks555;
+    const bool is565 = *masks == kMasks565;
     if (image->size() != size || image->format() != QImage::Format_RGB32)
         *image = QImage(size, QImage::Format_RGB32);
     if (image->isNull())
@@ -337,9 +339,9 @@ bool readSixteenBits(const QByteArray& file, const BmpHeader& h, QImage* image)
     for (int y = 0; y < size.height(); ++y) {
         const uchar* in = pixels + h.rowBytes * (h.topDown ? y : size.height() - 1 - y);
         auto* out = reinterpret_cast<QRgb*>(bits + stride * y);
-        if (*masks == kMasks555)
+        if (is555)
             sixteenBitRow<5>(in, out, size.width());
-        else if (*masks == kMasks565)
+        else if (is565)
             sixteenBitRow<6>(in, out, size.width());
         else
             for (int x = 0; x < size.width(); ++x)
