@@ -412,27 +412,22 @@ TEST(FolderListing, PathsThereAsWrittenAskTheirFileSystemOnce)
             }
     };
     // Counted again where another test's mount made the rules be asked anew.
-    testsupport::MountTableWatch mounts;
-    long long queries = 0;
-    bool steady = false;
-    for (int attempt = 0; attempt < 20 && !steady; ++attempt) {
-        mounts.Changed();
+    const std::optional<long long> queries = testsupport::CountWhileMountsStay([&] {
         const long long lookups = fw::PathLookups();
-        queries = fw::FileSystemQueries();
+        const long long before = fw::FileSystemQueries();
         lookUpAll();
         {
             const fw::FolderLookupScope scope;
             lookUpAll();
         }
-        ASSERT_EQ(fw::PathLookups() - lookups, 2 * 3 * 20 * 4);
-        queries = fw::FileSystemQueries() - queries;
-        steady = !mounts.Changed();
-    }
+        EXPECT_EQ(fw::PathLookups() - lookups, 2 * 3 * 20 * 4);
+        return fw::FileSystemQueries() - before;
+    });
     // Not counted where disks were mounted during every attempt.
-    if (!steady)
+    if (!queries)
         RecordProperty("questions_not_counted", "the mount table changed during every attempt");
     else
-        EXPECT_LE(queries, 1);
+        EXPECT_LE(*queries, 1);
     EXPECT_EQ(fw::FileIn(folders[0], "file07.BIN"), folders[0] + "/File07.bin");
     bool found = true;
     EXPECT_EQ(fw::ResolvePath(folders[1] + "/File99.bin", &found), folders[1] + "/File99.bin");

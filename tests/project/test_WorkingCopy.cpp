@@ -319,21 +319,16 @@ TEST_F(WorkingCopyTest, TheCheckBeforeASaveAsksEachFolderAtMostOnce)
     ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
 
     // Counted again where another test's mount made the rules be asked anew.
-    testsupport::MountTableWatch mounts;
-    long long queries = 0;
-    bool steady = false;
-    for (int attempt = 0; attempt < 20 && !steady; ++attempt) {
-        mounts.Changed();
-        queries = fw::FileSystemQueries();
+    const std::optional<long long> queries = testsupport::CountWhileMountsStay([&] {
+        const long long before = fw::FileSystemQueries();
         EXPECT_EQ(p.NamedFilesMissingFromWorkingCopy(), QStringList{});
-        queries = fw::FileSystemQueries() - queries;
-        steady = !mounts.Changed();
-    }
+        return fw::FileSystemQueries() - before;
+    });
     // Not counted where disks were mounted during every attempt.
-    if (!steady)
+    if (!queries)
         RecordProperty("questions_not_counted", "the mount table changed during every attempt");
     else
-        EXPECT_LE(queries, folders.size()) << folders.size() << " folders";
+        EXPECT_LE(*queries, folders.size()) << folders.size() << " folders";
     // One gone from the copy is found all the same.
     QStringList names(named.begin(), named.end());
     names.sort();

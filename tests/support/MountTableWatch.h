@@ -4,6 +4,8 @@
 // table. What a file system does with case is asked again after such a
 // change, so a test that counts those questions counts them only over a
 // stretch in which the table stayed the same.
+#include <optional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -34,5 +36,21 @@ public:
 private:
     int m_fd;
 };
+
+// The questions `count` asked (it returns how many) over a run in which
+// the mount table stayed the same: run again until one such, at most 20
+// times; none where the table changed during every run.
+template <typename Count>
+std::optional<long long> CountWhileMountsStay(Count count)
+{
+    MountTableWatch mounts;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        mounts.Changed();
+        const long long asked = count();
+        if (!mounts.Changed())
+            return asked;
+    }
+    return std::nullopt;
+}
 
 } // namespace testsupport
