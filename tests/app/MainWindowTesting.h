@@ -158,18 +158,18 @@ inline void click(QWidget* w, QPoint at)
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
-// Runs this test program again on a fresh Xvfb with the xcb platform and
-// VELQUIN_ON_XVFB set, for the one test named like "Suite.Test"; with
-// `environment` ("QT_SCALE_FACTOR=2") set too.
+// Runs this test program again on an X server of its own (Xvfb, a display
+// no other server takes) with the xcb platform and VELQUIN_ON_XVFB set, for
+// the one test named like "Suite.Test"; with `environment`
+// ("QT_SCALE_FACTOR=2") set too.
 inline testsupport::ProcessResult rerunOnXvfb(const QString& test, const QString& environment = QString())
 {
     const QString script = QStringLiteral(
                                "export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 %2\n"
                                "exec \"$1\" --gtest_filter=%1\n")
                                .arg(test, environment);
-    return testsupport::run("timeout", {"-k", "5", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                                        script, "sh", QCoreApplication::applicationFilePath()},
-                            200000);
+    return testsupport::runOnOwnXServer("1280x900x24", "sh",
+                                        {"-c", script, "sh", QCoreApplication::applicationFilePath()}, 200000);
 }
 
 // Runs the named test again on its own X server (as rerunOnXvfb) and checks
@@ -189,12 +189,12 @@ inline void rerunWithPictures(const QString& test, const QStringList& pictures,
 
 // The rest of the test runs on a real X server: outside one, the test runs
 // itself again on its own X server and checks the pictures it keeps
-// (rerunWithPictures), or is skipped where there is no xvfb-run.
+// (rerunWithPictures), or is skipped where there is no Xvfb.
 #define RUN_ON_REAL_X_SERVER(test, ...)                                                                                \
     do {                                                                                                               \
         if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {                                                                    \
-            if (!testsupport::haveProgram("xvfb-run"))                                                                 \
-                GTEST_SKIP() << "xvfb-run is not installed";                                                           \
+            if (!testsupport::haveXServer())                                                                           \
+                GTEST_SKIP() << "Xvfb is not installed";                                                               \
             rerunWithPictures(test, __VA_ARGS__);                                                                      \
             return;                                                                                                    \
         }                                                                                                              \

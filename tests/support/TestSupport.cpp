@@ -106,6 +106,22 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
     return r;
 }
 
+bool haveXServer()
+{
+    return haveProgram("Xvfb") && haveProgram("xdpyinfo");
+}
+
+ProcessResult runOnOwnXServer(const QString& screen, const QString& program, const QStringList& args, int timeoutMs)
+{
+    // timeout's own limit ends the server and the program a little before
+    // ours would kill the whole group, so that the server's lock and socket go.
+    const int seconds = std::max(1, timeoutMs / 1000 - 10);
+    QStringList all{"-k", "5", QString::number(seconds), "sh", sourcePath("tests/support/own-x-server.sh"), "-s", screen,
+                    program};
+    all += args;
+    return run("timeout", all, timeoutMs);
+}
+
 QString installProgramCopy(const QString& folder)
 {
     const QString target = folder.endsWith('/') ? folder : folder + '/';

@@ -78,6 +78,18 @@ struct ProcessResult {
 // or ran out of time, in which case it and everything it started are ended.
 ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 120000);
 
+// True when this machine can start an X server of a test's own (Xvfb, and
+// xdpyinfo to ask it whether it answers).
+bool haveXServer();
+
+// Runs a program to its end (as run) on an X server of its own, started for
+// it (tests/support/own-x-server.sh): a display no other server takes, the
+// program started once the server answers. `screen` is Xvfb's, such as
+// "1280x900x24". Where the server does not start, exitCode is 125 and err
+// holds the server's own words.
+ProcessResult runOnOwnXServer(const QString& screen, const QString& program, const QStringList& args,
+                              int timeoutMs = 120000);
+
 // Copies the built program with its library and data files into `folder`
 // (a build tree's layout); the path of the copied program, empty on
 // failure.
