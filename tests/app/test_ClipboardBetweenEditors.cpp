@@ -16,6 +16,7 @@
 namespace clipboard_between_editors_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 using testsupport::run;
 using testsupport::waitForFile;
 
@@ -102,8 +103,8 @@ TEST(ClipboardBetweenEditors, CopyInOnePasteInTheOther)
         return copySide(meeting);
     if (role == "paste")
         return pasteSide(meeting);
-    if (!haveProgram("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!haveXServer())
+        GTEST_SKIP() << "Xvfb is not installed";
     testsupport::TempFolder folder;
     const QString script = QStringLiteral(
         "export QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 VELQUIN_CLIP_MEETING=\"$2\"\n"
@@ -113,9 +114,8 @@ TEST(ClipboardBetweenEditors, CopyInOnePasteInTheOther)
         "wait $pid; c=$?\n"
         "cat \"$2/copy.log\" \"$2/paste.log\"\n"
         "[ $p -eq 0 ] && [ $c -eq 0 ]\n");
-    const auto r = run("timeout", {"-k", "5", "150", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c", script,
-                                   "sh", QCoreApplication::applicationFilePath(), folder.path()},
-                       170000);
+    const auto r = testsupport::runOnOwnXServer(
+        "1280x900x24", "sh", {"-c", script, "sh", QCoreApplication::applicationFilePath(), folder.path()}, 170000);
     EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     EXPECT_TRUE(QFileInfo::exists(folder.path() + "/pasted")) << r.out.constData();
 }

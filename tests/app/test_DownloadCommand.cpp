@@ -23,6 +23,7 @@
 namespace download_command_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -186,8 +187,8 @@ TEST(DownloadCommand, UsbDeviceCommandOpensItsDialog)
 TEST(DownloadCommand, OnARealXServer)
 {
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         const auto r = rerunOnXvfb("DownloadCommand.OnARealXServer");
         ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
         EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.constData();

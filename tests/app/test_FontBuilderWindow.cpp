@@ -172,8 +172,8 @@ TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
         return names;
     };
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!testsupport::haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         for (const char* scale : {"1", "2"}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale);
             rerunWithPictures("FontBuilderWindow.TheFitNoteShowsWholeAtTheFirstSize", pictures(scale),

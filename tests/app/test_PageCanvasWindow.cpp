@@ -25,6 +25,7 @@
 namespace page_canvas_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -235,8 +236,8 @@ TEST(PageCanvasWindow, OnARealXServer)
 {
     const QString picture = QCoreApplication::applicationDirPath() + "/screenshots/page_canvas.png";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(QFileInfo(picture).path());
         QFile::remove(picture);
         const auto r = rerunOnXvfb("PageCanvasWindow.OnARealXServer");

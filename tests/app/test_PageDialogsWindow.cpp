@@ -23,6 +23,7 @@
 namespace page_dialogs_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -42,8 +43,8 @@ TEST(PageDialogsWindow, OnARealXServer)
     const QString functionsPicture = folder + "page_functions.png";
     const QString contextPicture = folder + "page_context.png";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         QFile::remove(functionsPicture);
         QFile::remove(contextPicture);

@@ -22,6 +22,7 @@
 namespace popup_preview_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST(PopupPreviewWindow, OnARealXServer)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const char* name : {"popup_preview.png", "keyboard_preview.png"})
             QFile::remove(folder + name);

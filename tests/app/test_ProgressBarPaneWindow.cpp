@@ -22,6 +22,7 @@
 namespace progress_bar_pane_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST(ProgressBarPaneWindow, ADirectionChosenInTheGridRedrawsTheBar)
     const char* const pictures[2][2] = {{"progress_bar_style_en_before.png", "progress_bar_style_en_after.png"},
                                         {"progress_bar_style_zh_before.png", "progress_bar_style_zh_after.png"}};
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const auto& pair : pictures)
             for (const char* name : pair)

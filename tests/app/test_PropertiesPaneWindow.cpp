@@ -37,6 +37,7 @@
 namespace properties_pane_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -81,8 +82,8 @@ TEST(PropertiesPaneWindow, OnARealXServer)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const char* name : {"properties_pane_en.png", "properties_pane_zh.png"})
             QFile::remove(folder + name);

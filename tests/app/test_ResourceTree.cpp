@@ -30,6 +30,7 @@
 namespace resource_tree_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -180,8 +181,8 @@ TEST(ResourceTree, OnARealXServer)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         QFile::remove(folder + "resource_tree.png");
         const auto r = rerunOnXvfb("ResourceTree.OnARealXServer");

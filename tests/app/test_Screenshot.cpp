@@ -46,7 +46,7 @@ void takeScreenshots(const QStringList& runs)
         "  t0=$(date +%s)\n"
         "  XDG_CONFIG_HOME=\"$2\" \"$1\" & pid=$!\n"
         "  trap 'kill -9 $pid 2>/dev/null' EXIT\n"
-        "  for i in $(seq 1 600); do shown >/dev/null && break; sleep 0.1; done\n"
+        "  while kill -0 $pid 2>/dev/null; do shown >/dev/null && break; sleep 0.1; done\n"
         "  echo \"$3: shown after $(($(date +%s) - t0)) s\"\n"
         "  sleep 1.5\n"
         "  shown || exit 3\n"
@@ -64,19 +64,10 @@ void takeScreenshots(const QStringList& runs)
     for (int i = 2; i < runs.size(); i += 3)
         QFile::remove(runs[i]);
     // Seconds alone; a minute or more on a machine busy with the rest of the
-    // tests. The outer limit ends the X server and the program with the
-    // script and keeps what the script said.
-    const QStringList args = QStringList{"-k", "5", "240", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh",
-                                         "-c", script, "sh"} +
-                             runs;
-    auto r = run("timeout", args, 300000);
-    if (r.exitCode != 0) {
-        // A machine busy with the rest of the tests can starve the X server
-        // at start-up; one more try tells that apart from a window that
-        // does not show.
-        std::fprintf(stderr, "first try failed (%d):\n%s%s\n", r.exitCode, r.out.constData(), r.err.constData());
-        r = run("timeout", args, 300000);
-    }
+    // tests. The server is asked until it answers before the first program
+    // starts; the limit ends the X server and the program with the script
+    // and keeps what the script said.
+    const auto r = testsupport::runOnOwnXServer("1280x900x24", "sh", QStringList{"-c", script, "sh"} + runs, 300000);
     ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     for (int i = 2; i < runs.size(); i += 3) {
         const QString& png = runs[i];
@@ -94,7 +85,9 @@ void takeScreenshots(const QStringList& runs)
 
 TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
 {
-    for (const char* tool : {"xvfb-run", "xwininfo", "import", "convert", "compare"}) {
+    if (!testsupport::haveXServer())
+        GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* tool : {"xwininfo", "import", "convert", "compare"}) {
         if (!haveProgram(tool))
             GTEST_SKIP() << tool << " is not installed";
     }

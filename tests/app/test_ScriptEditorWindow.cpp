@@ -24,6 +24,7 @@
 namespace script_editor_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -138,8 +139,8 @@ TEST(ScriptEditorWindow, OnARealXServer)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const char* name : {"script_editor_en.png", "script_editor_zh.png"})
             QFile::remove(folder + name);

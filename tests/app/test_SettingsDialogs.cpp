@@ -24,6 +24,7 @@
 namespace settings_dialogs_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 using testsupport::readFile;
 
 namespace {
@@ -180,8 +181,8 @@ TEST(SettingsCommands, OnARealXServer)
     const QStringList pictures = {"project_setting_basic", "project_setting_lan", "project_properties",
                                   "editor_setting", "tree_after_model_change"};
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const char* language : {"en", "zh"})
             for (const QString& name : pictures)

@@ -23,6 +23,7 @@
 namespace tachometer_pane_window_test {
 
 using testsupport::haveProgram;
+using testsupport::haveXServer;
 
 namespace {
 
@@ -45,8 +46,8 @@ TEST(TachometerPaneWindow, EachStyleChosenInTheGridRedrawsTheGauge)
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
-        if (!haveProgram("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
         QDir().mkpath(folder);
         for (const Style& s : kStyles)
             QFile::remove(folder + s.picture);

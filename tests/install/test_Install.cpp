@@ -105,10 +105,10 @@ TEST(Install, TheInstalledTreeHasTheUsualLayoutAndFindsItsLibraryAndData)
 // named is not there, so no welcome page waits for an answer.
 TEST(Install, TheInstalledProgramStartsWithAnEmptyHomeAndWritesOnlyThere)
 {
-    for (const char* tool : {"xvfb-run", "xwininfo"}) {
-        if (!haveProgram(tool))
-            GTEST_SKIP() << tool << " is not installed";
-    }
+    if (!testsupport::haveXServer())
+        GTEST_SKIP() << "Xvfb is not installed";
+    if (!haveProgram("xwininfo"))
+        GTEST_SKIP() << "xwininfo is not installed";
     TempFolder root, home;
     const QString prefix = installInto(root);
     ASSERT_FALSE(prefix.isEmpty());
@@ -118,14 +118,15 @@ TEST(Install, TheInstalledProgramStartsWithAnEmptyHomeAndWritesOnlyThere)
         "export XDG_CACHE_HOME=\"$2/.cache\" VELQUIN_QUIT_AFTER_MS=3000 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\n"
         "unset XDG_DATA_DIRS XDG_CONFIG_DIRS\n"
         "\"$1\" \"$2/missing.vz9\" & pid=$!\n"
-        "for i in $(seq 1 1200); do\n"
+        // Looked for as long as the program runs: it ends 3 s after its
+        // window shows, however slow its start.
+        "while kill -0 $pid 2>/dev/null; do\n"
         "  xwininfo -root -tree | grep '\"Quorel Velquin\"' | grep -qv ' 1x1+' && { echo shown; break; }\n"
         "  sleep 0.1\n"
         "done\n"
         "wait $pid\n");
-    const auto r = run("timeout", {"-k", "5", "200", "xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", "-c",
-                                   script, "sh", prefix + "bin/velquin", home.path().chopped(1)},
-                       240000);
+    const auto r = testsupport::runOnOwnXServer("1280x900x24", "sh",
+                                                {"-c", script, "sh", prefix + "bin/velquin", home.path().chopped(1)}, 240000);
     EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
     EXPECT_TRUE(r.out.contains("shown")) << r.out.constData() << r.err.constData();
     EXPECT_EQ(testsupport::readFile(home.file(".config/Quorel/Quorel Velquin/data.bin")).size(), 312);

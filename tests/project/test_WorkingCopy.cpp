@@ -213,6 +213,16 @@ TEST_F(WorkingCopyTest, TheOpenRecordsTheSavedFolderAsAWalkOfItFindsIt)
         }
         if (c.link)
             ASSERT_TRUE(QFile::link("../Demo.vz9", saved + '/' + c.link));
+        // The others a minute ahead, so that each is within the time grain
+        // however long the open takes to come to it (a loaded machine takes
+        // longer than the grain of this disk); links themselves too.
+        const timespec ahead{std::time(nullptr) + 60, 0};
+        const timespec aheadTimes[2] = {ahead, ahead};
+        QDirIterator all(saved, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(all.next()).constData(), aheadTimes, AT_SYMLINK_NOFOLLOW),
+                      0);
         // Written an hour ago: no rewrite within a time grain is to fear.
         const timespec hourAgo{std::time(nullptr) - 3600, 0};
         const timespec times[2] = {hourAgo, hourAgo};

@@ -151,9 +151,10 @@ TEST(TemporaryFolders, AnXServerRunOutOfTime)
 {
     if (qEnvironmentVariable(kChildVariable).isEmpty())
         GTEST_SKIP() << "run by TestProcessesLeaveNothingInTheTemporaryFolders";
-    if (!haveProgram("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const auto r = run("xvfb-run", {"-a", "-s", "-screen 0 640x480x24", "sleep", "120"}, 4000);
+    if (!testsupport::haveXServer())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const auto r =
+        run("sh", {testsupport::sourcePath("tests/support/own-x-server.sh"), "-s", "640x480x24", "sleep", "120"}, 4000);
     EXPECT_EQ(r.exitCode, -1) << "ended by the limit";
 }
 
