@@ -96,6 +96,7 @@ public:
     {
         for (const auto& [id, qtId] : m_timers) {
             if (qtId == e->timerId()) {
+                ++m_ticks[id];
                 m_target->WindowProc(WM_TIMER, id, 0);
                 return;
             }
@@ -104,6 +105,7 @@ public:
 
     CMessageTarget* m_target;
     std::map<UINT, int> m_timers; // our identifier -> Qt's
+    std::map<UINT, int> m_ticks;  // our identifier -> WM_TIMER messages sent
 };
 
 CMessageTarget::CMessageTarget(QObject* owner)
@@ -132,6 +134,12 @@ void CMessageTarget::SetTimer(UINT id, int milliseconds)
     const int qtId = m_relay->startTimer(milliseconds);
     if (qtId != 0)
         m_relay->m_timers[id] = qtId;
+}
+
+int CMessageTarget::TimerTicks(UINT id) const
+{
+    const auto it = m_relay->m_ticks.find(id);
+    return it == m_relay->m_ticks.end() ? 0 : it->second;
 }
 
 void CMessageTarget::KillTimer(UINT id)

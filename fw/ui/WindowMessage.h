@@ -36,6 +36,9 @@ public:
     void SetTimer(UINT id, int milliseconds);
     void KillTimer(UINT id);
     bool HasTimer(UINT id) const;
+    // How many WM_TIMER messages timer `id` has sent so far (tests count
+    // ticks rather than time).
+    int TimerTicks(UINT id) const;
 
 private:
     friend class CMessageRelay;

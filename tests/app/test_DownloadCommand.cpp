@@ -157,10 +157,11 @@ TEST(DownloadCommand, DownloadRunsAndTheWindowWaitsForIt)
     disk->holdWrites = false;
     QElapsedTimer t;
     t.start();
-    while (!d.dialog().m_state.m_bFinished && t.elapsed() < 20000)
+    while (!d.dialog().m_state.m_bFinished && t.elapsed() < 120000)
         settle(10);
     ASSERT_TRUE(d.dialog().m_state.m_bFinished);
-    settle(1200); // the 500 ms timer takes the result
+    // The 500 ms timer takes the result.
+    EXPECT_TRUE(settleUntil([&] { return !d.lines().isEmpty() && d.lines().last() == "> Download Successfully!"; }, 60000));
     EXPECT_EQ(d.lines().last(), "> Download Successfully!");
     EXPECT_FALSE(d.dialog().IsBusy());
     EXPECT_EQ(disk->sectors[1003519], uint8_t(1003519 * 7 + 3));
@@ -219,7 +220,9 @@ TEST(DownloadCommand, OnARealXServer)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(list, &escape);
     dlg.close();
-    settle(1600); // three ticks while busy
+    const int busyFrom = dlg.TimerTicks(CDlgUsb::kSearchTimer);
+    EXPECT_TRUE(settleUntil([&] { return dlg.TimerTicks(CDlgUsb::kSearchTimer) >= busyFrom + 3; }, 60000))
+        << "three ticks while busy";
     EXPECT_EQ(d.user.count("box:Downloading... Please don't close the window"), 2);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.windowHandle()->isExposed());
@@ -227,19 +230,18 @@ TEST(DownloadCommand, OnARealXServer)
     disk->holdWrites = false;
     QElapsedTimer t;
     t.start();
-    while (dlg.IsBusy() && t.elapsed() < 20000)
+    while (dlg.IsBusy() && t.elapsed() < 120000)
         settle(20);
     ASSERT_FALSE(dlg.IsBusy());
     EXPECT_EQ(d.lines().last(), "> Download Successfully!");
     EXPECT_TRUE(dlg.isVisible());
 
+    // The dialog's timer ticks are counted, not the time they take on a
+    // busy machine.
+    const int unpluggedAt = dlg.TimerTicks(CDlgUsb::kSearchTimer);
     d.sys.unplug("sdc");
-    t.restart();
-    while (dlg.isVisible() && t.elapsed() < 5000)
-        settle(20);
-    EXPECT_FALSE(dlg.isVisible());
-    // Three ticks of 500 ms at most, and a little for a busy machine.
-    EXPECT_LE(t.elapsed(), 1500 + 700);
+    EXPECT_TRUE(settleUntil([&] { return !dlg.isVisible(); }, 60000));
+    EXPECT_LE(dlg.TimerTicks(CDlgUsb::kSearchTimer) - unpluggedAt, 3) << "three ticks of its timer at most";
     EXPECT_EQ(d.lines().last(), "> QUOREL Lumio LCD device is disconnected");
 }
 

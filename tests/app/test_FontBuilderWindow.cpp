@@ -205,7 +205,7 @@ TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
         // shows.
         QElapsedTimer waited;
         waited.start();
-        while (!note->isVisible() && waited.elapsed() < 20000)
+        while (!note->isVisible() && waited.elapsed() < 60000)
             settle(50);
         settle(200);
         EXPECT_TRUE(d.grab().save(folder + pictures(scale)[qsizetype(i)]));

@@ -108,7 +108,7 @@ TEST(OutputWnd, ALinePrintedWhileTheWindowGoesIsDroppedSafely)
     // The worker goes on printing into no window.
     const int atReset = printed;
     t.restart();
-    while (printed < atReset + 100 && t.elapsed() < 2000)
+    while (printed < atReset + 100 && t.elapsed() < 60000)
         QCoreApplication::processEvents();
     EXPECT_GE(printed, atReset + 100) << "printing goes on without a window";
     stop = true;

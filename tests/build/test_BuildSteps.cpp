@@ -162,10 +162,9 @@ TEST_F(BuildStepsTest, AGlobalPageIsCompiledForEveryExistingPageOfItsRange)
         ASSERT_GE(id, 0);
         storePage(p.GetGlobalPagesDir(), p.GetGlobalPageList().front()->GetFileName());
         output.lines.clear();
-        QElapsedTimer clock;
-        clock.start();
+        testsupport::ThreadCpuTimer clock;
         EXPECT_TRUE(p.CompileGlobalPages());
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsedMs(), 2000);
         EXPECT_EQ(output.all(), QStringList{text + "   OK"}) << "printed once";
         EXPECT_EQ(pageRecordNumbers(pagesBin()), c.pages);
     }

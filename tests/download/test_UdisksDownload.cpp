@@ -112,7 +112,8 @@ TEST(UdisksDownload, RefusalAndAbsentServiceGiveTheirMessages)
         QElapsedTimer t;
         t.start();
         rig.Run();
-        EXPECT_LT(t.elapsed(), 10000); // never a hang
+        // Never a hang: well within the message bus's own 25 s limit on a call.
+        EXPECT_LT(t.elapsed(), 20000);
         EXPECT_EQ(rig.state.m_nStatus, kDownloadOpenFailed);
         EXPECT_EQ(rig.state.m_diskAccessError, int(c.error));
         EXPECT_TRUE(rig.in.writeAddresses.empty());

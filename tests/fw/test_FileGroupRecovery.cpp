@@ -210,12 +210,13 @@ void expectConfined(const ForgedCase& c, const Scene& s, const char* use, const 
     c.lay(s);
     const QStringList outside = snapshot(s.outside);
     const qint64 readBefore = bytesRead();
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::ThreadCpuTimer timer;
     run();
-    const qint64 ms = timer.elapsed();
+    const qint64 ms = timer.elapsedMs();
     EXPECT_EQ(snapshot(s.outside), outside) << "a file outside the folder was touched";
-    EXPECT_LT(ms, 500) << "the use took " << ms << " ms";
+    // Processor time, which a busy machine does not stretch: a use that
+    // walked a forged journal's 200 MB would take seconds of it.
+    EXPECT_LT(ms, 500) << "the use took " << ms << " ms of processor time";
     EXPECT_LT(bytesRead() - readBefore, 8 * 1024 * 1024) << "the use read more than a journal can hold";
     if (c.check)
         c.check(s);

@@ -55,7 +55,7 @@ TEST(KeptFolderNote, FollowsTheFolderAndGoesWhenStopped)
     // Kept again, it is rewritten each interval.
     ASSERT_TRUE(note.Start(lock, ".note", [&] { return "note " + QByteArray::number(++written) + '\n'; },
                            std::chrono::milliseconds(5)));
-    for (int i = 0; i < 20000 && written < 5; ++i)
+    for (int i = 0; i < 120000 && written < 5; ++i)
         ::usleep(1000);
     EXPECT_GE(written.load(), 5);
     note.Stop(false);

@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <vector>
 
 namespace long_work_test {
@@ -184,16 +186,21 @@ TEST(LongWork, AQuestionOfTheWorkComesAfterWhatWasHeld)
 // meanwhile; without long work it runs on the thread itself.
 TEST(LongWork, ABlockingCallLetsTheThreadServe)
 {
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
     Qt::HANDLE ranOn = nullptr;
     {
         const fw::LongWork longWork(nullptr);
+        // The call blocks until the thread has served three ticks (a minute
+        // at most, for a thread that serves none).
         fw::RunServed([&] {
             ranOn = QThread::currentThreadId();
-            QThread::msleep(300);
+            QElapsedTimer waited;
+            waited.start();
+            while (ticks <= 2 && waited.elapsed() < 60000)
+                QThread::msleep(5);
         });
     }
     EXPECT_NE(ranOn, QThread::currentThreadId());

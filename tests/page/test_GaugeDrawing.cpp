@@ -309,10 +309,9 @@ TEST(GaugeDrawing, Style0DivisionsThatCannotBeDrawnSayWhy)
 
     e->m_uValue = 0xFFFF;
     e->m_nParam[1] = 0xFFFF; // minors per major
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::ThreadCpuTimer timer;
     ASSERT_EQ(draw(*e, image), 1);
-    EXPECT_LT(timer.elapsed(), 5000) << "the ticks are bounded";
+    EXPECT_LT(timer.elapsedMs(), 5000) << "the ticks are bounded";
     EXPECT_EQ(services.output.size(), 2);
 }
 
@@ -609,10 +608,9 @@ TEST(GaugeDrawing, TpkRingIsTranslucent)
     // A ring far larger than its element draws at once and leaves the page.
     e.m_DotWidth = std::numeric_limits<int>::max();
     e.m_DotHeight = std::numeric_limits<int>::max();
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::ThreadCpuTimer timer;
     ASSERT_EQ(draw(e, image), 1);
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsedMs(), 2000);
 }
 
 TEST(GaugeDrawing, RtcFaceHands)

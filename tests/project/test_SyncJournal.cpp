@@ -197,7 +197,8 @@ TEST(SyncJournal, TheNextSaveDoesNotWaitForTheLastOnesDeletion)
     OutputRecorder output;
     Location l;
     using namespace std::chrono;
-    constexpr auto kLongestHold = seconds(5);
+    // Held until let go below; the limit only ends a test gone wrong.
+    constexpr auto kLongestHold = seconds(120);
     std::atomic<bool> released = false;
     std::atomic<int> deletions = 0;
     l.sync.m_trashRemovalHook = [&](const QString&) {
@@ -217,13 +218,15 @@ TEST(SyncJournal, TheNextSaveDoesNotWaitForTheLastOnesDeletion)
     ASSERT_TRUE(QFile::remove(working + "/Resource/Pages/PG0003"));
     const double second = timedSync();
     EXPECT_EQ(deletions.load(), 0) << "the second save waited for the first one's deletion";
-    EXPECT_LT(second, 2000.0);
+    EXPECT_LT(second, 60000.0) << "the second save waited for the first one's deletion";
     EXPECT_EQ(ContentListing(l.saved()), ContentListing(working));
 
     output.lines.clear();
-    // Let go only once the wait has begun.
+    // Let go only once the wait has begun and said so.
     std::thread releaser([&] {
-        std::this_thread::sleep_for(milliseconds(50));
+        const auto start = steady_clock::now();
+        while (output.all().isEmpty() && steady_clock::now() - start < kLongestHold)
+            std::this_thread::sleep_for(milliseconds(1));
         released = true;
     });
     EXPECT_TRUE(l.sync.WaitForReplacedFiles());

@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+
+#include <ctime>
 #include "TemporaryFolders.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -105,6 +108,19 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
     r.err = p.readAllStandardError();
     return r;
 }
+
+namespace {
+qint64 threadCpuNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
+void ThreadCpuTimer::restart() { m_startNs = threadCpuNs(); }
+
+qint64 ThreadCpuTimer::elapsedMs() const { return (threadCpuNs() - m_startNs) / 1000000; }
 
 bool haveXServer()
 {

@@ -59,6 +59,20 @@ private:
 // a temporary folder of their own. Its path, without a final "/".
 QString MemoryFolder();
 
+// The processor time the calling thread has used since it was made (or
+// restarted), in milliseconds: what a bound on an amount of work measures,
+// whatever else keeps the machine busy. A thread that waits uses none, so a
+// wait that must end is bounded by a count or a generous limit instead.
+class ThreadCpuTimer {
+public:
+    ThreadCpuTimer() { restart(); }
+    void restart();
+    qint64 elapsedMs() const;
+
+private:
+    qint64 m_startNs = 0;
+};
+
 // Bytes from a hex text; blanks, line ends and "|" separators are ignored,
 // so fixtures can be laid out by field.
 QByteArray hex(const char* text);
