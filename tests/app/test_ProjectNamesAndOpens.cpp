@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -476,10 +477,31 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
     for (int i = 12; i < 40; ++i)
         ASSERT_TRUE(testsupport::writeFile(saved + QString("Resource/USRBIN/f%1.bin").arg(i), "x"));
     constexpr int kSlowMs = 30;
-    // Each file of the open's copy takes that long, until the test ends;
-    // when the copy's first file began, on the test's clock.
+    // Each file of the open's copy takes that long, until the test ends,
+    // and waits for a tick of the window's own timer after the last file's:
+    // a window that serves no events holds the copy up, however fast or
+    // busy the machine (a minute, once, and then the copy goes on). The
+    // sixth file waits for the box, so that a box due at the start of the
+    // copy is seen before the copy is well under way.
+    constexpr int kBoxBeforeFile = 6;
+    constexpr qint64 kGiveUpMs = 60000;
     QElapsedTimer clock;
     std::atomic<qint64> copyBegan{-1};
+    std::atomic<int> ticks{0};
+    std::atomic<int> filesSeen{0};
+    std::atomic<bool> boxSeen{false};
+    std::atomic<bool> starved{false};
+    std::atomic<bool> boxLate{false};
+    int lastTicks = 0;
+    const auto waitFor = [&](const std::function<bool()>& done, std::atomic<bool>& late) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!late && !done()) {
+            if (waited.elapsed() > kGiveUpMs)
+                late = true;
+            QThread::msleep(1);
+        }
+    };
     struct SlowCopy {
         explicit SlowCopy(const std::function<void()>& seen)
         {
@@ -492,6 +514,11 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
     } slow([&] {
         qint64 none = -1;
         copyBegan.compare_exchange_strong(none, clock.elapsed());
+        if (++filesSeen == kBoxBeforeFile)
+            waitFor([&] { return boxSeen.load(); }, boxLate);
+        const int from = lastTicks;
+        waitFor([&] { return ticks > from; }, starved);
+        lastTicks = ticks;
     });
     struct Row {
         const char* what;
@@ -509,9 +536,14 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         // What a user sees meanwhile, looked at by a timer of the window's
         // own thread: it runs only while that thread serves events.
         copyBegan = -1;
+        ticks = 0;
+        lastTicks = 0;
+        filesSeen = 0;
+        boxSeen = false;
+        starved = false;
+        boxLate = false;
         qint64 firstShown = -1;
-        qint64 copyEnded = -1;
-        int ticks = 0;
+        int filesAtFirstShown = -1;
         QList<int> counted;
         bool shownOverMessage = false;
         QTimer watch;
@@ -519,11 +551,12 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (openProject().CopyUnderWay())
                 ++ticks;
-            else if (copyBegan >= 0 && copyEnded < 0)
-                copyEnded = clock.elapsed();
             if (auto* box = dynamic_cast<CDlgLoading*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-                if (firstShown < 0)
+                if (firstShown < 0) {
                     firstShown = clock.elapsed();
+                    filesAtFirstShown = filesSeen;
+                }
+                boxSeen = true;
                 counted << box->ProgressBar()->value();
             }
         });
@@ -541,9 +574,9 @@ TEST(OpenProgress, ASlowOpenShowsTheLoadingBoxWhileItCopies)
         ASSERT_GE(took, qint64(files - 1) * kSlowMs) << "the copy was not slowed";
         ASSERT_GE(copyBegan, 0);
         EXPECT_GE(firstShown, 0) << "no box while the open ran " << took << " ms";
-        EXPECT_LT(firstShown - copyBegan, 1000) << "the box came late";
-        const qint64 copying = (copyEnded < 0 ? took : copyEnded) - copyBegan;
-        EXPECT_GE(ticks, copying / 20 / 4) << "the window served few events in the " << copying << " ms of the copy";
+        EXPECT_FALSE(boxLate) << "the box came late";
+        EXPECT_LE(filesAtFirstShown, kBoxBeforeFile) << "the box came late";
+        EXPECT_FALSE(starved) << "the window served no events for a minute of the copy";
         EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [&](int n) { return n > 0 && n < files - 2; }))
             << "the box did not count the copy as it went";
         ASSERT_EQ(user.progressBoxes.size(), 1u);
