@@ -8,10 +8,9 @@
 // the same size and within the same second, gets the question that says
 // another program changed it.
 //
-// Each row waits for the start of a second so that both changes fall in it
-// and checks afterwards that they did (the file's time unchanged between
-// them); a row whose steps took longer than the second is run again, so
-// that the outcome never depends on the machine's speed.
+// On the stick the second write is given the first's time, as the stick's
+// whole seconds give it when both fall within one second, so that the
+// outcome never depends on how long the steps between took.
 #include "SavedProjectTesting.h"
 
 #include "../support/CaseBlindDisk.h"
@@ -23,12 +22,11 @@
 #include "script/editor/CDlgScriptEditor.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QLineEdit>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace saves_within_one_second_test {
@@ -43,18 +41,10 @@ constexpr UINT kCloseProject = 33191;
 constexpr UINT kScriptEditor = 33248;
 // A model with a network interface, whose network page takes a port.
 constexpr const char* kNetworkModel = "LM800x480-10";
-constexpr int kTries = 5;
 
 // Pictures of the screen's size, each of one colour: all of one size.
 constexpr QRgb kBlue = 0x0000FF, kGreen = 0x00FF00;
 QByteArray bmpBytes(QRgb colour) { return BmpBytes(colour, 800, 480); }
-
-// Sleeps until just after the next whole second of the system clock.
-void waitForTheStartOfASecond()
-{
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    QThread::msleep(unsigned(1000 - ms % 1000 + 5));
-}
 
 // The modification time of `path`, in nanoseconds; 0 for none.
 qint64 timeOf(const QString& path)
@@ -63,6 +53,15 @@ qint64 timeOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// Gives `path` the modification time `ns`, as a write within the same
+// second of a disk of whole seconds leaves it.
+bool setTimeOf(const QString& path, qint64 ns)
+{
+    const timespec t{ns / 1'000'000'000, ns % 1'000'000'000};
+    const timespec times[2] = {{0, UTIME_OMIT}, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 bool saidSaveSucceeded(const QStringList& lines) { return lines.contains(QStringLiteral("SUCCESS:Save succeed")); }
@@ -203,10 +202,7 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
     int project = 0;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
-        // On an ordinary folder one try: its times tell every write.
-        bool withinOneSecond = false;
-        const int tries = GetParam().stick ? kTries : 1;
-        for (int attempt = 0; attempt < tries && !withinOneSecond; ++attempt) {
+        {
             const QString name = QStringLiteral("p%1").arg(project++);
             ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, location, name));
             if (row.prepare)
@@ -214,7 +210,6 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
             const QString saved = openProject().GetOriginalProjectDir() + '/' + row.file;
             const QString working = openProject().GetProjectDir() + row.file;
 
-            waitForTheStartOfASecond();
             ASSERT_NO_FATAL_FAILURE(row.change(user, *frame, 1));
             QStringList lines = run(*frame, kCtrlS);
             ASSERT_TRUE(saidSaveSucceeded(lines)) << lines.join('\n').toStdString();
@@ -225,7 +220,9 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
             const QByteArray second = readFile(working);
             ASSERT_EQ(second.size(), first.size()) << "a change of the same size";
             ASSERT_NE(second, first);
-            withinOneSecond = timeOf(working) == firstTime;
+            // An ordinary folder's times tell every write.
+            if (GetParam().stick)
+                ASSERT_TRUE(setTimeOf(working, firstTime));
 
             user.saveAnswer = IDYES;
             lines = run(*frame, row.close ? kCloseProject : kCtrlS);
@@ -241,8 +238,6 @@ TEST_P(SavesWithinOneSecond, TheSecondChangeOfTheSecondReachesTheSavedFolder)
             if (HasFailure())
                 break;
         }
-        if (GetParam().stick && !withinOneSecond)
-            std::cout << row.what << ": no try had both changes within one second\n";
     }
 }
 
@@ -256,10 +251,8 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
     ASSERT_TRUE(testsupport::writeFile(src + "sky.bmp", bmpBytes(kBlue)));
     ASSERT_TRUE(testsupport::writeFile(src + "sea.bmp", bmpBytes(kGreen)));
     const QString picture = "Resource/Background Images/DP0000-sky.bmp";
-    bool withinOneSecond = false;
-    const int tries = GetParam().stick ? kTries : 1;
-    for (int attempt = 0; attempt < tries && !withinOneSecond; ++attempt) {
-        const QString name = QStringLiteral("p%1").arg(attempt);
+    {
+        const QString name = QStringLiteral("p0");
         ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, location, name));
         CProjectManager& p = openProject();
         // A page picture imported from the tree.
@@ -274,7 +267,6 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
 
         // The picture replaced from the tree and saved, then touched up in
         // place in a paint program within the same second.
-        waitForTheStartOfASecond();
         QTreeWidgetItem* pictures = frame->m_wndFileView->Root(NODE_BACKGROUNDS_ROOT);
         ASSERT_EQ(pictures->childCount(), 1);
         frame->m_wndFileView->Tree()->setCurrentItem(pictures->child(0));
@@ -295,7 +287,9 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             ASSERT_EQ(file.write(others), others.size());
         }
-        withinOneSecond = timeOf(saved + '/' + picture) == savedTime;
+        // An ordinary folder's times tell the rewrite.
+        if (GetParam().stick)
+            ASSERT_TRUE(setTimeOf(saved + '/' + picture, savedTime));
 
         ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
         QStringList questions;
@@ -317,11 +311,7 @@ TEST_P(SavesWithinOneSecond, AnotherProgramsRewriteWithinTheSecondIsAskedAbout)
         EXPECT_FALSE(saidSaveSucceeded(lines)) << said;
         EXPECT_EQ(readFile(saved + '/' + picture), others) << "the other program's picture stays";
         frame->CloseProjectNoSave();
-        if (HasFailure())
-            return;
     }
-    if (GetParam().stick && !withinOneSecond)
-        std::cout << "no try had both writes within one second\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SavesWithinOneSecond, testing::ValuesIn(kPlaces),
