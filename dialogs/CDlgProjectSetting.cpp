@@ -12,15 +12,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 enum : int { kTextCaption = 134, kTextBasic, kTextLan, kTextOk };
 
-// Whether the widget (or the spin box or list it is part of) is a field
-// that text is typed into.
+// Whether the widget, or the spin box or editable list it is part of, is a
+// field that text is typed into.
 bool takesText(const QWidget* w)
 {
     for (; w && !w->isWindow(); w = w->parentWidget()) {
