@@ -6,14 +6,35 @@
 #include "dialogs/CSetting.h"
 #include "fw/ui/DialogHook.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 enum : int { kTextCaption = 134, kTextBasic, kTextLan, kTextOk };
+
+// Whether the widget, or the spin box or editable list it is part of, is a
+// field that text is typed into.
+bool takesText(const QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            return !edit->isReadOnly();
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+            return !spin->isReadOnly();
+        if (const auto* text = qobject_cast<const QTextEdit*>(w))
+            return !text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+            return !plain->isReadOnly();
+    }
+    return false;
+}
 } // namespace
 
 CDlgProjectSetting::CDlgProjectSetting(QWidget* parent)
@@ -60,12 +81,22 @@ void CDlgProjectSetting::OnBnClickedOk()
     done(IDOK);
 }
 
-bool CDlgProjectSetting::handleKey(int key)
+bool CDlgProjectSetting::handleKey(const QObject* target, QKeyEvent* event)
 {
-    switch (key) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+        // A space typed in an address, number or text field is the field's
+        // (the address fields move on at it); on a button or a box it is OK.
+        if (takesText(qobject_cast<const QWidget*>(target)) || takesText(focusWidget())) {
+            // Gone past the field unused: nothing else takes it.
+            if (target == this)
+                event->accept();
+            return target == this;
+        }
+        OnBnClickedOk();
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         OnBnClickedOk();
         return true;
     case Qt::Key_Escape:
@@ -78,14 +109,14 @@ bool CDlgProjectSetting::handleKey(int key)
 
 bool CDlgProjectSetting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
 void CDlgProjectSetting::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleKey(event->key()))
+    if (!handleKey(this, event))
         QDialog::keyPressEvent(event);
 }
 

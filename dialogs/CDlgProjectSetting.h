@@ -3,12 +3,14 @@
 // Settings") and the network page ("Lan Settings") on two tabs. OK applies
 // the configuration page, then stores the network page, and closes; Escape
 // and the close box leave the project as it was, but for what the
-// configuration page's immediate controls did. Enter and Space on any
-// control are OK.
+// configuration page's immediate controls did. Enter on any control is
+// OK, and so is Space on a button or a box; a space typed in an address,
+// number or text field is that field's.
 #include <QDialog>
 
 class CDlgLanSetting;
 class CDlgProjectConfig;
+class QKeyEvent;
 class QPushButton;
 class QTabWidget;
 
@@ -31,7 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool handleKey(int key);
+    // A key-down on its way to `target` (the dialog: past every control):
+    // true when the dialog took it.
+    bool handleKey(const QObject* target, QKeyEvent* event);
 
     QTabWidget* m_wndTab;
     CDlgLanSetting* m_pLanPage;

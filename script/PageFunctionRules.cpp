@@ -9,6 +9,26 @@ constexpr unsigned kAllVps = kPageFunctionStringVps | kNumberVps;
 
 bool inRange(int code, int low, int high) { return code >= low && code <= high; }
 
+// The value ranges of the number areas, by the area's address prefix.
+struct Range {
+    const char* prefix;
+    const char* max;
+    const char* min;
+};
+constexpr Range kRanges[] = {
+    {"0x08", "32767", "-32768"},
+    {"0x02", "2147483647", "-2147483648"},
+    {"0x03", "9223372036854775806", "-9223372036854775807"},
+};
+
+const Range* rangeOfVp(const QString& address)
+{
+    for (const Range& r : kRanges)
+        if (address.startsWith(QLatin1String(r.prefix)))
+            return &r;
+    return nullptr;
+}
+
 } // namespace
 
 PageFunctionFields PageFunctionFieldsOfCode(int code)
@@ -51,20 +71,15 @@ QStringList PageFunctionCallKeys(bool bitNModel)
 void SetPageFunctionVp(CPageEvent& function, const QString& address)
 {
     function.m_strVpAddress = address;
-    struct Range {
-        const char* prefix;
-        const char* max;
-        const char* min;
-    };
-    static constexpr Range kRanges[] = {
-        {"0x08", "32767", "-32768"},
-        {"0x02", "2147483647", "-2147483648"},
-        {"0x03", "9223372036854775806", "-9223372036854775807"},
-    };
-    for (const Range& r : kRanges)
-        if (address.startsWith(QLatin1String(r.prefix))) {
-            function.m_strMaxValue = QString::fromLatin1(r.max);
-            function.m_strMinValue = QString::fromLatin1(r.min);
-            return;
-        }
+    if (const Range* r = rangeOfVp(address)) {
+        function.m_strMaxValue = QString::fromLatin1(r->max);
+        function.m_strMinValue = QString::fromLatin1(r->min);
+    }
+}
+
+bool PageFunctionValueIsNumber(int code, const QString& vpAddress)
+{
+    if (code == 128) // VP := Value
+        return rangeOfVp(vpAddress) != nullptr;
+    return PageFunctionFieldsOfCode(code).vpAreas == kNumberVps;
 }

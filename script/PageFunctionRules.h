@@ -32,3 +32,10 @@ QStringList PageFunctionCallKeys(bool bitNModel);
 // 16-bit, 32-bit or 64-bit area sets the function's value range to that of
 // the area; a string VP and "None" keep the range.
 void SetPageFunctionVp(CPageEvent& function, const QString& address);
+
+// Whether the value of a function of the operation (its action code) on
+// the VP (its address text) is a number: for the arithmetic, byte, bit and
+// XOR operations, and for "VP := Value" on a number VP. It is a text for
+// "VP := Concatenate(VP,Value)" and for "VP := Value" on a string VP or on
+// none yet.
+bool PageFunctionValueIsNumber(int actionCode, const QString& vpAddress);

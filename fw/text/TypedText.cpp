@@ -63,6 +63,20 @@ QString AsciiForms(const QString& text)
     return out;
 }
 
+QString AsciiNumberForms(const QString& text)
+{
+    QString out = AsciiForms(text);
+    for (QChar& c : out) {
+        if (c == u'\u2212' || c == u'\uFE63')
+            c = u'-';
+        else if (c == u'\uFE62')
+            c = u'+';
+        else if (c == u'\u3002' || c == u'\uFF61')
+            c = u'.';
+    }
+    return out;
+}
+
 bool HexDigitsOf(const QString& text, bool prefix, QString* digits)
 {
     QString plain = AsciiForms(text).trimmed();

@@ -25,6 +25,12 @@ bool WholeNumber(const QString& text, qlonglong* value);
 // else changes, nothing is trimmed.
 QString AsciiForms(const QString& text);
 
+// The text as a number typed through an input method reads: AsciiForms,
+// the typographic minus and plus signs as "-" and "+", and the full stops
+// of input methods ("。", "｡"; the full-width "．" is AsciiForms') as ".";
+// nothing else changes, nothing is trimmed.
+QString AsciiNumberForms(const QString& text);
+
 // Whether the text, read through AsciiForms with spaces and line ends
 // around it dropped (and, with `prefix`, after "0x" or "0X"), is
 // hexadecimal digits or nothing: the digits a VP address field takes

@@ -122,6 +122,7 @@ bool CIPAddressCtrl::enterAddress(const QString& text)
 
 void CIPAddressCtrl::onEdited(int index)
 {
+    m_nMovedOnFrom = -1;
     QLineEdit* field = m_fields[static_cast<size_t>(index)];
     const QString typed = field->text();
     // A whole address the field let in (pasted from its menu or dropped).
@@ -137,14 +138,15 @@ void CIPAddressCtrl::onEdited(int index)
         field->setText(QStringLiteral("255"));
         MessageBox(this, TextOf(LayerText::IpFieldOutOfRange, {typed}));
     }
-    // Three digits of a number from 100 move on; "019" waits for the dot,
-    // so that a fourth digit typed there is refused, never the start of the
-    // next field.
+    // Three digits of a number from 100 move on; "019" waits for the dot.
+    // A digit typed next is a fourth one of this number, refused in the
+    // next field (onKeyText), never the start of that field's number.
     const QString held = field->text();
     if (held.size() == 3 && held[0] != u'0' && field->cursorPosition() == 3 && index < 3) {
         QLineEdit* next = m_fields[static_cast<size_t>(index + 1)];
         next->setFocus();
         next->selectAll();
+        m_nMovedOnFrom = index;
     }
 }
 
@@ -172,6 +174,7 @@ bool CIPAddressCtrl::onKeyText(int index, const QString& text)
             return true;
         }
         m_bRefusing = false;
+        m_nMovedOnFrom = -1;
         onDot(index);
         return true;
     }
@@ -180,6 +183,11 @@ bool CIPAddressCtrl::onKeyText(int index, const QString& text)
         return false;
     if (m_bPastLast && index == 3) {
         refuseKey(QString());
+        return true;
+    }
+    if (m_nMovedOnFrom >= 0 && m_nMovedOnFrom == index - 1) {
+        // The field before moved on at its third digit: this is its fourth.
+        refuseKey(m_fields[static_cast<size_t>(m_nMovedOnFrom)]->text() + digits);
         return true;
     }
     QString after = field->text();
@@ -194,6 +202,7 @@ bool CIPAddressCtrl::onKeyText(int index, const QString& text)
         return true;
     }
     m_bRefusing = false;
+    m_nMovedOnFrom = -1;
     return false;
 }
 
@@ -224,13 +233,17 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         // An address pasted whole fills the fields, whatever the field
         // held; any other paste goes into the field.
-        if (key->matches(QKeySequence::Paste))
+        if (key->matches(QKeySequence::Paste)) {
+            m_nMovedOnFrom = -1;
             return enterAddress(QGuiApplication::clipboard()->text());
+        }
         if (key->text().size() == 1 && onKeyText(index, key->text()))
             return true;
         // Any other key (a caret move, a deletion) ends a run of refusals.
-        if (key->text().size() != 1 || !key->text()[0].isPrint())
+        if (key->text().size() != 1 || !key->text()[0].isPrint()) {
             m_bRefusing = m_bPastLast = false;
+            m_nMovedOnFrom = -1;
+        }
         break;
     }
     case QEvent::InputMethod: {
@@ -250,7 +263,19 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
-    case QEvent::MouseButtonPress: m_bRefusing = m_bPastLast = false; break;
+        // Entered otherwise than by moving on from the field before.
+        if (index != m_nMovedOnFrom + 1)
+            m_nMovedOnFrom = -1;
+        m_bRefusing = m_bPastLast = false;
+        break;
+    case QEvent::FocusOut:
+        if (index == m_nMovedOnFrom + 1)
+            m_nMovedOnFrom = -1;
+        break;
+    case QEvent::MouseButtonPress:
+        m_bRefusing = m_bPastLast = false;
+        m_nMovedOnFrom = -1;
+        break;
     default: break;
     }
     return QWidget::eventFilter(watched, event);

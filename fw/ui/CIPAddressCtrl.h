@@ -5,14 +5,16 @@
 // says so; a third digit of a number from 100 moves on to the next field,
 // and so does a dot or a space typed in a field that holds a number (not
 // one only shown selected on entering it). A key that would make a fourth
-// digit ("0192") or a fifth number (a dot after the last one, and its
-// digits) is refused, the fields unchanged, and the number refusal teller
-// says so once for a run of such keys. The full stops of input methods ("。", "．", "｡") and the
-// comma of a keypad that types one for its decimal key are dots. An
-// address pasted or committed whole by an input method ("192.168.0.7",
-// spaces and a line end around it aside) fills the four fields; any other
-// text that is no number is refused whole, the fields unchanged, and the
-// number refusal teller says so once. A blank field counts as 0.
+// digit ("0192", or "1000" after "100" moved on) or a fifth number (a dot
+// after the last one, and its digits) is refused, the fields unchanged, and
+// the number refusal teller says so once for a run of such keys, naming
+// the number the key would have made. The full stops of input methods
+// ("。", "．", "｡") and the comma of a keypad that types one for its
+// decimal key are dots. An address pasted or committed whole by an input
+// method ("192.168.0.7", spaces and a line end around it aside) fills the
+// four fields; any other text that is no number is refused whole, the
+// fields unchanged, and the number refusal teller says so once. A blank
+// field counts as 0.
 #include <QWidget>
 
 #include <array>
@@ -62,6 +64,10 @@ private:
     // A dot or space ended the last field's number: its digits would make
     // a fifth number and are refused until another key or a click.
     bool m_bPastLast = false;
+    // The field whose third digit moved the caret on to the next, while
+    // nothing else was typed there: a digit typed next would be its fourth.
+    // -1: none.
+    int m_nMovedOnFrom = -1;
 };
 
 } // namespace fw

@@ -2,6 +2,7 @@
 
 #include "app/core/CCorvaneApp.h"
 #include "canvas/CWorkArea.h"
+#include "fw/text/TypedText.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/PropertyGridView.h"
 #include "page/CPageServices.h"
@@ -49,6 +50,19 @@ struct GridOptions : COptionPropertyTarget {
     void AddOption(const QString& text) override { property->AddOption(text); }
     CMFCPropertyGridProperty* property;
 };
+
+bool valueIsNumber(const CPageEvent& f)
+{
+    return PageFunctionValueIsNumber(TouchActionCode(f.m_strCall), f.m_strVpAddress);
+}
+
+// A value typed as a text (before its operation or VP made it a number) is
+// read as the number it now is.
+void readValueAsNumber(CPageEvent& f)
+{
+    if (valueIsNumber(f))
+        f.m_strValue = DecodeHashEscapesW(fw::AsciiNumberForms(f.m_strValue));
+}
 
 void fillVpList(CMFCPropertyGridProperty* property, unsigned areas)
 {
@@ -273,6 +287,7 @@ void CDlgPageEvent::OnPropertyChanged(CMFCPropertyGridProperty* property)
     switch (row) {
     case kRowCall:
         f->m_strCall = CPropertiesWnd::GetCallKeyFromText(text);
+        readValueAsNumber(*f);
         buildGrid(f);
         break;
     case kRowVpAddress:
@@ -280,14 +295,21 @@ void CDlgPageEvent::OnPropertyChanged(CMFCPropertyGridProperty* property)
             f->m_strVpAddress = address;
         else
             SetPageFunctionVp(*f, address);
+        readValueAsNumber(*f);
         buildGrid(f);
         break;
     case kRowValue: {
-        const QString corrected = DecodeHashEscapesW(text);
-        if (corrected != text) {
+        // A number typed through an input method ("１２３", "－５", "１。５")
+        // is read in ASCII, as the number fields read it; the module reads
+        // no other digits. A text value stays as typed.
+        const QString typed = valueIsNumber(*f) ? fw::AsciiNumberForms(text) : text;
+        const QString corrected = DecodeHashEscapesW(typed);
+        if (corrected != typed) {
             const CMultilingual& t = theApp.m_Multilingual;
             fw::MessageBox(this, t.Dialog(kTextInputInvalid) + t.Dialog(kTextOriginal) + text + QStringLiteral("\r\n") +
                                      t.Dialog(kTextCorrected) + corrected + QStringLiteral("\r\n"));
+        }
+        if (corrected != text) {
             property->SetValue(corrected);
             property->Redraw();
         }

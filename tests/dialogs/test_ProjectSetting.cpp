@@ -16,6 +16,7 @@
 #include "ForkKill.h"
 #include "KeyClicks.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,9 @@
 #include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -664,19 +667,89 @@ TEST(ProjectSetting, ModelChangeThatDropsLuaScriptsIsConfirmed)
     EXPECT_EQ(again.result(), IDOK);
 }
 
-// Enter and Space on any control apply both pages and close the dialog.
-TEST(ProjectSetting, EnterAndSpaceOnAnyControlAreOk)
+// Enter on any control applies both pages and closes the dialog, and so
+// does Space on a button or a box. A space typed in an address, number or
+// text field is that field's: the address fields move on at it, the number
+// fields drop it, and the dialog stays open with "Config.ini" untouched
+// until OK, which stores the whole address typed. Before, the space in an
+// address field applied and closed the dialog: "10 20 30 40" typed over
+// 192.168.0.7 stored 10.168.0.7.
+TEST(ProjectSetting, SpaceOnAButtonOrBoxIsOkAndASpaceTypedInAFieldIsTheFields)
 {
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-        SCOPED_TRACE(key);
-        SettingProject t;
+    enum Target { Ip, Mask, Gateway, TcpPort, Delay1, OkButton, DefaultButton, AckBox, BaudList, Tabs };
+    const struct {
+        Target target;
+        const char* typed;
+        bool closes;
+    } cases[] = {
+        {Ip, "10 20 30 40", false},        {Mask, "255 255 0 0", false},  {Gateway, "10 1 2 254", false},
+        {Ip, "1 2 3 4", false},            {TcpPort, "12 34", false},     {Delay1, "12 ", false},
+        {OkButton, " ", true},             {DefaultButton, " ", true},    {AckBox, " ", true},
+        {BaudList, " ", true},             {Tabs, " ", true},             {TcpPort, "\r", true},
+        {Ip, "\r", true},
+    };
+    const QByteArray ini = "[PROJECT SETTING]\r\nPROJECT_DeviceModel=LM800x480-10\r\n[projectLanSetCfg]\r\n"
+                           "IPADDR=192.168.0.7\r\nGWADDR=192.168.0.1\r\nMask=255.255.255.0\r\n"
+                           "TCPPort=5000\r\nTFTPPort=69\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << int(c.target) << ", \"" << c.typed << "\"");
+        SettingProject t(2, kSlaveModel);
+        t.writeIni(ini);
         CDlgProjectSetting dialog;
-        dialog.ConfigPage().BaudRateList()->setCurrentIndex(1);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
-        QApplication::sendEvent(dialog.LanPage().TcpPortEdit(), &press);
-        EXPECT_EQ(dialog.result(), IDOK);
-        EXPECT_EQ(t.c.m_nBaudRate, 4800u);
-        EXPECT_EQ(CIniConfigFile(t.ini()).GetString("PROJECT SETTING", "CMD_TIMEOUT", ""), "0") << "written";
+        CDlgLanSetting& lan = dialog.LanPage();
+        CDlgProjectConfig& config = dialog.ConfigPage();
+        const bool onLan = c.target == Ip || c.target == Mask || c.target == Gateway || c.target == TcpPort ||
+                           c.target == DefaultButton;
+        dialog.Tabs()->setCurrentIndex(onLan ? 1 : 0);
+        config.BaudRateList()->setCurrentIndex(1);
+        dialog.show();
+        QApplication::processEvents();
+        QWidget* first = nullptr;
+        switch (c.target) {
+        case Ip: first = lan.IpAddressCtrl()->Field(0); break;
+        case Mask: first = lan.MaskCtrl()->Field(0); break;
+        case Gateway: first = lan.GatewayCtrl()->Field(0); break;
+        case TcpPort: first = lan.TcpPortEdit(); break;
+        case Delay1: first = config.Delay1Edit(); break;
+        case OkButton: first = dialog.OkButton(); break;
+        case DefaultButton: first = lan.DefaultButton(); break;
+        case AckBox: first = config.AckBox(); break;
+        case BaudList: first = config.BaudRateList(); break;
+        case Tabs: first = dialog.Tabs()->tabBar(); break;
+        }
+        ASSERT_NE(first, nullptr);
+        first->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(first))
+            edit->selectAll();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(first))
+            spin->selectAll();
+        const QString typed = QString::fromLatin1(c.typed);
+        if (typed == "\r")
+            QTest::sendKeyEvent(QTest::Click, first, Qt::Key_Return, typed, Qt::NoModifier);
+        else
+            testsupport::clickKeys(first, typed);
+        QApplication::processEvents();
+        if (!c.closes) {
+            EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+            EXPECT_EQ(dialog.result(), 0);
+            EXPECT_EQ(readFile(t.ini()), ini) << "nothing applied";
+            dialog.OnBnClickedOk();
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        ASSERT_EQ(dialog.result(), IDOK);
+        EXPECT_EQ(t.c.m_nBaudRate, 4800u) << "the configuration page applied";
+        const CIniConfigFile stored(t.ini());
+        const QString address = QString::fromLatin1(c.typed).replace(u' ', u'.');
+        // Space on the Default button is OK, never the button's click.
+        const auto expected = [&](Target field, const char* before) {
+            return c.target == field && !c.closes ? address : QString::fromLatin1(before);
+        };
+        EXPECT_EQ(stored.GetString("projectLanSetCfg", "IPADDR", ""), expected(Ip, "192.168.0.7"));
+        EXPECT_EQ(stored.GetString("projectLanSetCfg", "Mask", ""), expected(Mask, "255.255.255.0"));
+        EXPECT_EQ(stored.GetString("projectLanSetCfg", "GWADDR", ""), expected(Gateway, "192.168.0.1"));
+        EXPECT_EQ(stored.GetString("projectLanSetCfg", "TCPPort", ""),
+                  c.target == TcpPort && !c.closes ? "1234" : "5000");
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join(u'\n').toStdString();
     }
 }
 
@@ -903,12 +976,16 @@ TEST(LanSetting, AnAddressIsStoredAsTypedOrRefusedWithOneLine)
         {"router", Entry::Committed, nullptr},
         {"192.168.0", Entry::Pasted, nullptr},
         {"300.1.1.1", Entry::Pasted, nullptr},
-        // The space key applies the dialog and closes it, from any of its
-        // controls; an input method's ideographic space is a space typed.
+        // A space typed moves on as the dot does, the input method's
+        // ideographic space too.
+        {"192 168 0 7", Entry::Typed, "192.168.0.7"},
+        {"10 20 30 40", Entry::Typed, "10.20.30.40"},
         {"１９２　１６８　０　７", Entry::CommittedKeyByKey, "192.168.0.7"},
         {"1.2.3.4.5", Entry::Typed, "1.2.3.4", "1.2.3.4."},
         {"１．２．３．４．５", Entry::CommittedKeyByKey, "1.2.3.4", "1.2.3.4."},
         {"0192.168.0.7", Entry::Typed, "19.168.0.7", "0192"},
+        {"1000.1.1.1", Entry::Typed, "100.1.1.1", "1000"},
+        {"１０００。１。１。１", Entry::CommittedKeyByKey, "100.1.1.1", "1000"},
         {"192 168 0 7", Entry::Pasted, nullptr},
         {"1.2.3.4.5", Entry::Pasted, nullptr},
         {"0192.168.0.7", Entry::Pasted, nullptr},

@@ -163,7 +163,10 @@ void enter(fw::CIPAddressCtrl& ip, const QString& text, Entry how)
 // between the numbers moves on as the dot does, and a key that would make
 // a fifth number or a fourth digit is refused with one line, the fields
 // unchanged by it (before, "192 168 0 7" gave 192.168.7.7, "1.2.3.4.5"
-// 1.2.3.45 and "0192.168.0.7" 19.2.168.7, each without a word).
+// 1.2.3.45 and "0192.168.0.7" 19.2.168.7, each without a word). A fourth
+// digit typed after three that moved on is refused where it is typed, with
+// a line naming the four digits, and never starts the next number (before,
+// "1000.1.1.1" gave 100.0.1.1 with a line of a fifth number, "100.0.1.1.").
 TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLine)
 {
     const uint32_t before = 0x0A01010A;
@@ -207,6 +210,17 @@ TEST(CIPAddressCtrl, AnAddressAsPeopleEnterItIsTheAddressTypedOrRefusedWithOneLi
         {"0192.168.0.7", Entry::Typed, 0x13A80007, "0192"},
         {"19.168.0.0077", Entry::Typed, 0x13A80007, "0077"},
         {"０１９２．１６８．０．７", Entry::CommittedKeyByKey, 0x13A80007, "0192"},
+        {"1000.1.1.1", Entry::Typed, 0x64010101, "1000"},
+        {"1000 1 1 1", Entry::Typed, 0x64010101, "1000"},
+        {"10000.1.1.1", Entry::Typed, 0x64010101, "1000"},
+        {"2550.1.2.3", Entry::Typed, 0xFF010203, "2550"},
+        {"10.2000.3.4", Entry::Typed, 0x0AC80304, "2000"},
+        {"192.168.1000.7", Entry::Typed, 0xC0A86407, "1000"},
+        {"1.1.1.1000", Entry::Typed, 0x01010164, "1000"},
+        {"１０００．１．１．１", Entry::CommittedKeyByKey, 0x64010101, "1000"},
+        {"１０００。１。１。１", Entry::CommittedKeyByKey, 0x64010101, "1000"},
+        {"100.200.30.4", Entry::Typed, 0x64C81E04},
+        {"255 255 255 0", Entry::Typed, 0xFFFFFF00},
         {"1.2.3.4.5", Entry::Pasted, before, "1.2.3.4.5"},
         {"0192.168.0.7", Entry::Pasted, before, "0192.168.0.7"},
         {"192 168 0 7", Entry::Committed, before, "192 168 0 7"},

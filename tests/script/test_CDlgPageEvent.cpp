@@ -12,9 +12,12 @@
 #include "script/PageFunctionRules.h"
 #include "script/dialogs/CDlgPageEvent.h"
 
+#include "../build/PagesBinDecoder.h"
 #include "../support/KeyboardSupport.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -410,6 +413,116 @@ TEST(PageEventDialog, AVpTextIsTheVpItNamesOrRefusedWithOneLine)
         EXPECT_EQ(project.f->m_strVpAddress, stored);
         EXPECT_EQ(storedVp(project.area).text, stored) << "the page file";
         EXPECT_EQ(lines, c.stored ? QStringList{} : QStringList{refusal.arg(text)});
+    }
+}
+
+// The value bytes (+18) of function 0's record in the PAGES.BIN that the
+// page compiles to, the page read back from its file first.
+QByteArray compiledValue(CWorkArea& area)
+{
+    CWorkArea read;
+    QString error;
+    if (!LoadPageBytes(StorePageBytes(area, kFileVersionStamp), kFileVersionStamp, read, &error))
+        return "<unread page: " + error.toUtf8() + ">";
+    testsupport::TempFolder out;
+    CPageRecordBuilder builder;
+    builder.BuildPage(&read, 1);
+    if (builder.WritePagesBin(out.path()) != 1)
+        return "<PAGES.BIN not written>";
+    QFile file(out.file("PAGES.BIN"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<PAGES.BIN unread>";
+    const pagesbin::File bin = pagesbin::decode(file.readAll());
+    for (const pagesbin::Record& r : bin.records)
+        if (r.type() == PRT_PAGE_FUNCTION && r.id() == 0)
+            return r.text(18, 59);
+    return "<no page function record: " + bin.error.toUtf8() + ">";
+}
+
+// A value typed as an input method types numbers, key by key or committed
+// at once (full-width digits and signs, its full stops, another script's
+// digits): where the operation's value is a number, the row shows it and
+// PAGES.BIN holds it in ASCII, as the number fields read it, and no box
+// says the input was invalid. A text value (Concatenate, "VP := Value" on
+// a string VP) stays as typed, in the code page's bytes. A value typed
+// before a number VP or operation was chosen is read when it is. Before,
+// "１２３" reached PAGES.BIN as a3 b1 a3 b2 a3 b3.
+TEST(PageEventDialog, ANumberValueTypedInFullWidthFormsIsCompiledInAscii)
+{
+    enum Vp { None, N16, N32, N64, Str };
+    const struct {
+        const char* call;
+        Vp vp;
+        const char* typed;
+        bool committed;   // by an input method at once, else key by key
+        const char* shown;
+        QByteArray compiled;
+        Vp laterVp = None; // a VP chosen after the value was typed
+        const char* laterCall = nullptr;
+    } cases[] = {
+        {"VP := Value", N16, "123", false, "123", "123"},
+        {"VP := Value", N16, "１２３", false, "123", "123"},
+        {"VP := Value", N32, "１２３", true, "123", "123"},
+        {"VP := Value", N64, "－４５", false, "-45", "-45"},
+        {"VP := Value", N32, "＋７", true, "+7", "+7"},
+        {"VP := Value", N32, "\u22127", false, "-7", "-7"},
+        {"VP := Value", N32, "１２．５", false, "12.5", "12.5"},
+        {"VP := Value", N32, "１２。５", true, "12.5", "12.5"},
+        {"VP := Value", N16, "１２｡５", false, "12.5", "12.5"},
+        {"VP := VP + Value", N16, "١٢", false, "12", "12"},
+        {"VP := VP - Value", N32, "－１", true, "-1", "-1"},
+        {"VP := VP * Value", N64, "１０", false, "10", "10"},
+        {"VP := VP / Value", N16, "２", false, "2", "2"},
+        {"*VP := *VP XOR Value", N32, "２５５", true, "255", "255"},
+        {"Byte0(VP) := Byte0(Value)", N16, "６５", false, "65", "65"},
+        {"bit3(VP) := LSB(Value)", N16, "１", false, "1", "1"},
+        {"VP := Concatenate(VP,Value)", Str, "１２３", true, "１２３", "\xa3\xb1\xa3\xb2\xa3\xb3"},
+        {"VP := Concatenate(VP,Value)", Str, "ＯＫ。", false, "ＯＫ。", "\xa3\xcf\xa3\xcb\xa1\xa3"},
+        {"VP := Value", Str, "１２３", true, "１２３", "\xa3\xb1\xa3\xb2\xa3\xb3"},
+        {"VP := Value", None, "１２３", false, "123", "123", N16},
+        {"VP := Concatenate(VP,Value)", Str, "１２３", false, "123", "123", N32, "VP := VP + Value"},
+    };
+    auto vpOf = [](const CProjectManager& p, Vp vp) -> const CAddress* {
+        switch (vp) {
+        case N16: return p.GetVpN16List().front();
+        case N32: return p.GetVpN32List().front();
+        case N64: return p.GetVpN64List().front();
+        case Str: return p.GetVpStringList().front();
+        case None: break;
+        }
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call << " " << int(c.vp) << " \"" << c.typed << "\""
+                                        << (c.committed ? " committed" : " typed"));
+        FunctionPage project;
+        CDlgPageEvent& dialog = project.open(c.call);
+        if (const CAddress* vp = vpOf(project.p, c.vp)) {
+            ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowVpAddress, vp->GetName()));
+        }
+        dialog.resize(760, 480);
+        dialog.show();
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GridView()->BeginEdit(dialog.GridRow(CDlgPageEvent::kRowValue)));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        const QString typed = QString::fromUtf8(c.typed);
+        if (c.committed)
+            testsupport::commitText(edit, typed);
+        else
+            testsupport::typeKeys(edit, typed);
+        pressKey(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.laterCall) {
+            ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowCall, QString(c.laterCall)));
+        }
+        if (const CAddress* vp = vpOf(project.p, c.laterVp)) {
+            ASSERT_TRUE(commit(dialog, CDlgPageEvent::kRowVpAddress, vp->GetName()));
+        }
+        EXPECT_EQ(project.f->m_strValue, QString::fromUtf8(c.shown));
+        EXPECT_EQ(value(dialog, CDlgPageEvent::kRowValue), QString::fromUtf8(c.shown)) << "the row";
+        EXPECT_EQ(compiledValue(project.area), c.compiled) << "PAGES.BIN";
+        EXPECT_TRUE(project.boxes.isEmpty()) << project.boxes.join('\n').toStdString();
     }
 }
 
