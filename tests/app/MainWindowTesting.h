@@ -25,7 +25,10 @@
 
 #include <functional>
 
-// Runs queued events for at least `ms` milliseconds (once when 0).
+// Runs queued events for at least `ms` milliseconds (once when 0). On a
+// real X server it then waits until the server has answered all that was
+// asked of it so far and runs the events that came with the answer (a
+// window mapped and exposed), however long a busy machine kept the server.
 inline void settle(int ms = 0)
 {
     QElapsedTimer t;
@@ -33,6 +36,10 @@ inline void settle(int ms = 0)
     do
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (t.elapsed() < ms);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QGuiApplication::sync();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 // Runs queued events until `done` holds or `ms` milliseconds have passed;

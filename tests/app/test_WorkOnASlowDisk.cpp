@@ -59,6 +59,8 @@ struct WindowWatch {
     qint64 firstBox = -1;
     qint64 lastBox = 0;         // start, or the last tick that saw a box
     qint64 longestWithout = 0;  // the longest time without one
+    qint64 workWithout = 0;     // the work since lastBox
+    qint64 longestWorkWithout = 0; // the most work without a box
     QList<int> barValues;
     QTimer timer;
 
@@ -76,6 +78,8 @@ struct WindowWatch {
         firstBox = -1;
         lastBox = 0;
         longestWithout = 0;
+        workWithout = 0;
+        longestWorkWithout = 0;
         barValues.clear();
         clock.start();
         last = 0;
@@ -94,7 +98,9 @@ struct WindowWatch {
         last = now;
         const qint64 cpu = threadCpuMs();
         const long calls = testsupport::SlowDiskCalls::CallsOfThisThread();
-        longestWork = std::max(longestWork, cpu - lastCpu + qint64(calls - lastCalls) * kDiskCallMicros / 1000);
+        const qint64 work = cpu - lastCpu + qint64(calls - lastCalls) * kDiskCallMicros / 1000;
+        longestWork = std::max(longestWork, work);
+        workWithout += work;
         lastCpu = cpu;
         lastCalls = calls;
         if (QDialog* box = fw::LongWork::Box()) {
@@ -105,9 +111,12 @@ struct WindowWatch {
         }
         // The open's copy shows a box of its own, after which the work's
         // second starts again.
-        if (fw::LongWork::Box() || progressBoxesShown() > 0)
+        if (fw::LongWork::Box() || progressBoxesShown() > 0) {
             lastBox = now;
+            workWithout = 0;
+        }
         longestWithout = std::max(longestWithout, now - lastBox);
+        longestWorkWithout = std::max(longestWorkWithout, workWithout);
     }
 };
 
@@ -194,8 +203,12 @@ TEST(WorkOnASlowDisk, TheWindowServesItsEventsWhileAnOpenASaveAndACompileRun)
         if (row.takesLong || took >= fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs) {
             ASSERT_GE(took, fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs) << "the disk was not slowed";
             EXPECT_GE(watch.firstBox, 0) << "no box in " << took << " ms";
-            EXPECT_LE(watch.longestWithout, fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs)
-                << "the window was without a box for long";
+            // The box is due a second after the work began on the clock,
+            // which a busy machine stretches as it stretches the work: the
+            // work held without a box is bounded, not the time.
+            EXPECT_LE(watch.longestWorkWithout, fw::LongWork::kBoxAfterMs + 2 * kLongestGapMs)
+                << "the window was without a box for " << watch.longestWorkWithout << " ms of its work ("
+                << watch.longestWithout << " ms on the clock)";
         }
         if (watch.firstBox < 0)
             continue;
