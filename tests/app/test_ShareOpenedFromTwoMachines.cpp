@@ -243,7 +243,7 @@ TEST(ShareFromTwoMachines, AnOpenLeavesAnotherMachinesSaveAlone)
         {"journal written", Step::JournalWritten, false},
         {"half applied", Step::Renamed, false},
         {"journal removed", Step::JournalRemoved, false},
-        {"staged, taken by an editor without notes", Step::Staged, true},
+        {"all staged, then taken by an editor without notes", Step::StagingDone, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
