@@ -1357,10 +1357,9 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
     // A save of another editor that may still be running (on another
     // machine, which no lock reaches) is never finished, undone or cleared.
     if (const std::optional<WorkingCopyNote> writer = LiveSaveNoteOf(withoutSlash(root))) {
-        PrintOutput(GetProjectText(ProjectText::SaveUnderWayRefused,
-                                   withoutSlash(root), GetProjectText(ProjectText::HeldOnMachine,
-                                                                      {writer->machine, writer->user,
-                                                                       QString::number(writer->process)})));
+        const QString who = GetProjectText(ProjectText::HeldOnMachine,
+                                           {writer->machine, writer->user, QString::number(writer->process)});
+        PrintOutput(GetProjectText(ProjectText::SaveUnderWayRefused, withoutSlash(root), who));
         fw::NoteFileFailure(withoutSlash(root), EBUSY);
         return false;
     }

@@ -1083,10 +1083,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     const bool lockTaken = savedLock.Lock(savedFolder);
     const std::optional<WorkingCopyNote> saving = lockTaken ? LiveSaveNoteOf(savedFolder) : std::nullopt;
     if (saving) {
-        PrintOutput(GetProjectText(
-            ProjectText::SaveUnderWayOpened,
-            savedFolder,
-            GetProjectText(ProjectText::HeldOnMachine, {saving->machine, saving->user, QString::number(saving->process)})));
+        const QString who = GetProjectText(ProjectText::HeldOnMachine,
+                                           {saving->machine, saving->user, QString::number(saving->process)});
+        PrintOutput(GetProjectText(ProjectText::SaveUnderWayOpened, savedFolder, who));
     } else if (!lockTaken || !CProjectFileSync::RecoverFolder(savedFolder)) {
         fw::MessageBox(nullptr, incompleteCopyText(savedFolder, failure.Reason()));
         return 0;
