@@ -10,11 +10,13 @@
 #include "fw/files/FileJournal.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
+#include "fw/files/FolderNote.h"
 #include "fw/files/FolderTree.h"
 #include "fw/sys/ForEachIndex.h"
 #include "project/CProjectManager.h"
 #include "project/ProjectTexts.h"
 #include "project/SavedFolderStamp.h"
+#include "project/WorkingCopyNote.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +29,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -408,13 +411,16 @@ int openParentInside(int root, const QStringList& parts)
 }
 
 // Carries out the journal's renames and deletions in `root` (ending in "/");
-// each is done at most once, so running it again after a kill is safe.
+// each is done at most once, so running it again after a kill is safe
+// (`recovering`: a staged entry that is gone was renamed before; in the
+// save that staged it, it is a failure).
 // Every entry is reached through its folders below `root` and never through
 // a link: an entry whose folders are not there as folders fails. The old
 // files go to `trashFolder` (made when first needed). `after` is told of
 // each step.
 bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStringList& failed,
-                  const std::function<bool(CProjectFileSync::Step)>& after, CProjectFileSync::TrashFolder& trashFolder)
+                  const std::function<bool(CProjectFileSync::Step)>& after, CProjectFileSync::TrashFolder& trashFolder,
+                  bool recovering)
 {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
@@ -473,8 +479,15 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         }
         if (e.rename) {
             const QByteArray stagedName = QFile::encodeName(e.staged.mid(e.staged.lastIndexOf(u'/') + 1));
-            if (!entryExistsAt(folder, stagedName))
-                continue; // renamed before the kill
+            if (!entryExistsAt(folder, stagedName)) {
+                if (recovering)
+                    continue; // renamed before the kill
+                // Taken by another program while this save ran: what it
+                // was to put in place is not there.
+                failedAt(failed, root + e.staged, ENOENT);
+                ok = false;
+                continue;
+            }
             // Only what a synchronisation stages takes a project name: a
             // link there would lead the editor outside the project.
             if (!isPlainEntryAt(folder, stagedName)) {
@@ -525,6 +538,16 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         ok = false;
     }
     return ok;
+}
+
+// The first staged entry of `entries` that is not there in `root`; empty
+// when all are.
+QString firstStagedEntryGone(const QString& root, const QList<JournalEntry>& entries)
+{
+    for (const JournalEntry& e : entries)
+        if (e.rename && !entryExists(root + e.staged))
+            return root + e.staged;
+    return {};
 }
 
 // Whether every folder of `folders` lies on the file system of `root`.
@@ -1084,6 +1107,15 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     }
     if (!step(Step::JournalWritten, number))
         return false;
+    // What another program took away meanwhile cannot be put in place:
+    // nothing is changed, and the old state stays whole.
+    if (const QString gone = firstStagedEntryGone(p.root, entries); !gone.isEmpty()) {
+        failedAt(m_failed, gone, ENOENT);
+        QFile::remove(p.root + kJournalName);
+        QStringList ignored;
+        removeTransientEntries(p.root, 0, ignored);
+        return false;
+    }
     bool stopped = false;
     TrashFolder trash;
     const bool applied = applyJournal(
@@ -1092,7 +1124,7 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
             stopped = !step(s, number);
             return !stopped;
         },
-        trash);
+        trash, false);
     // What was put aside is old whatever follows: it goes after the save.
     if (!trash.path.isEmpty())
         m_pendingTrash.push_back(std::move(trash));
@@ -1322,6 +1354,15 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
     const QFileInfo rootInfo(withoutSlash(root));
     if (!rootInfo.isDir())
         return true;
+    // A save of another editor that may still be running (on another
+    // machine, which no lock reaches) is never finished, undone or cleared.
+    if (const std::optional<WorkingCopyNote> writer = LiveSaveNoteOf(withoutSlash(root))) {
+        const QString who = GetProjectText(ProjectText::HeldOnMachine,
+                                           {writer->machine, writer->user, QString::number(writer->process)});
+        PrintOutput(GetProjectText(ProjectText::SaveUnderWayRefused, withoutSlash(root), who));
+        fw::NoteFileFailure(withoutSlash(root), EBUSY);
+        return false;
+    }
     QStringList failed;
     const QString journal = root + kJournalName;
     if (entryExists(journal)) {
@@ -1335,7 +1376,7 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
             // The files it puts aside go with the other transient entries
             // below, once its lock is let go.
             TrashFolder trash;
-            if (!applyJournal(root, reading.entries, failed, [](Step) { return true; }, trash)) {
+            if (!applyJournal(root, reading.entries, failed, [](Step) { return true; }, trash, true)) {
                 PrintOutput(
                     GetProjectText(ProjectText::JournalNotFinished, withoutSlash(root), failed.value(0, root)));
                 return false; // the staged files it needs stay for the next try
@@ -1450,6 +1491,26 @@ bool CProjectFileSync::IsDeletingReplacedFiles() const
     return m_trashWorking;
 }
 
+namespace {
+
+// The note that a save is under way in a folder it holds, for editors the
+// folder's lock does not reach (on another machine): kept while the object
+// lives, removed with it. One that cannot be written stops nothing.
+class SaveNote {
+public:
+    bool Keep(const fw::FolderLock& held)
+    {
+        KeepSaveNote(m_note, held);
+        return true;
+    }
+    ~SaveNote() { m_note.Stop(true); }
+
+private:
+    fw::KeptFolderNote m_note;
+};
+
+} // namespace
+
 bool CProjectFileSync::SyncFolder(const QString& destination, const QString& source, int depth)
 {
     return syncFolder(destination, source, depth, false);
@@ -1462,8 +1523,9 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
     m_leftOut.clear();
     QDir().mkpath(destination);
     fw::FolderLock folderLock;
+    SaveNote note;
     if (!folderLock.Lock(withoutSlash(destination)) ||
-        !RecoverFolder(destination, mirror ? Staging::SecondNames : Staging::Copies)) {
+        !RecoverFolder(destination, mirror ? Staging::SecondNames : Staging::Copies) || !note.Keep(folderLock)) {
         m_failed.append(destination);
         return false;
     }
@@ -1830,8 +1892,9 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     // The saved folder's lock first, then the mirror's, everywhere: two
     // programs never wait for each other.
     fw::FolderLock savedLock;
+    SaveNote savedNote;
     failure.Clear();
-    if (!savedLock.Lock(saved) || !RecoverFolder(saved)) {
+    if (!savedLock.Lock(saved) || !RecoverFolder(saved) || !savedNote.Keep(savedLock)) {
         m_failed.append(saved);
         PrintOutput(SaveFailedLine(saved, failure.Reason()));
         return false;
@@ -1849,11 +1912,12 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     const QString mirror = saved + QStringLiteral(".bak");
     if (!madeNow) {
         fw::FolderLock mirrorLock;
+        SaveNote mirrorNote;
         failure.Clear();
         if (!QFileInfo(mirror).isDir() && !QDir().mkdir(mirror) && !failure.Failed())
             fw::NoteFileFailure(mirror, fw::WhyFolderTakesNoNewFiles(parentOf(mirror)));
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror, Staging::SecondNames) &&
-                              syncLocked(mirror, saved, 0, true);
+                              mirrorNote.Keep(mirrorLock) && syncLocked(mirror, saved, 0, true);
         reportLeftOut(0);
         if (!mirrored) {
             const QString what = m_failed.value(0, mirror);

@@ -1076,12 +1076,21 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
 
     // A save of another program into the saved folder ends first; what a
     // save cut short left there is finished or undone before it is read.
+    // A save that another editor may still be running where this lock does
+    // not reach (another machine) is left alone: the copy is made of what
+    // the folder holds now.
     fw::FolderLock savedLock;
-    if (!savedLock.Lock(savedFolder) || !CProjectFileSync::RecoverFolder(savedFolder)) {
+    const bool lockTaken = savedLock.Lock(savedFolder);
+    const std::optional<WorkingCopyNote> saving = lockTaken ? LiveSaveNoteOf(savedFolder) : std::nullopt;
+    if (saving) {
+        const QString who = GetProjectText(ProjectText::HeldOnMachine,
+                                           {saving->machine, saving->user, QString::number(saving->process)});
+        PrintOutput(GetProjectText(ProjectText::SaveUnderWayOpened, savedFolder, who));
+    } else if (!lockTaken || !CProjectFileSync::RecoverFolder(savedFolder)) {
         fw::MessageBox(nullptr, incompleteCopyText(savedFolder, failure.Reason()));
         return 0;
     }
-    {
+    if (!saving) {
         const QString mirror = savedFolder + QStringLiteral(".bak");
         fw::FolderLock mirrorLock;
         if (QFileInfo(mirror).isDir() && mirrorLock.Lock(mirror))

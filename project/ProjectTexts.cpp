@@ -110,6 +110,13 @@ constexpr Text kTexts[] = {
      "警告:保存日志%s未执行(%s)，但该保存的所有文件均已就位:文件夹%s完整保存了该次保存的内容。该日志已删除。"},
     {ProjectText::JournalRefusedNotDeleted, " The save was to delete %s, which are still there.",
      "该保存本应删除%s，它们仍在。"},
+    {ProjectText::SaveUnderWayRefused,
+     "ERROR:A save into %s is under way in another editor%s: nothing was changed there",
+     "错误:%s正由另一个编辑器%s保存:该处未做任何更改"},
+    {ProjectText::SaveUnderWayOpened,
+     "WARNING:A save into %s is under way in another editor%s: the project was opened as that folder holds it now, "
+     "which may hold that save's changes in part or not at all, and the save was left alone",
+     "警告:%s正由另一个编辑器%s保存:工程已按该文件夹当前的内容打开，其中可能只有该保存的部分更改或没有，该保存未被触动"},
     {ProjectText::WaitingForReplacedFiles,
      "The files replaced by the last save are still being deleted: waiting for that to end",
      "上次保存替换的文件仍在删除中:正在等待其结束"},

@@ -47,6 +47,8 @@ enum class ProjectText {
     JournalCutShort,          // output line: %s the folder, %s why, %s the files that are new, %s the kept journal
     JournalRefusedSaveWhole,  // output line: %s the journal, %s why, %s the folder
     JournalRefusedNotDeleted, // its end: %s the files the save was to delete
+    SaveUnderWayRefused,      // output line: %s the folder, %s who saves (HeldOnMachine)
+    SaveUnderWayOpened,       // output line: %s the saved folder, %s who saves (HeldOnMachine)
     WaitingForReplacedFiles,  // output line
     ProjectPartBroughtBack,   // output line: %s the file (relative), %s the folder it came from
     ProjectPartLost,          // output line: %s the file (relative), %s what uses it

@@ -5,9 +5,11 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -87,5 +89,80 @@ bool ProcessIsRunning(qint64 pid)
 }
 
 qint64 ThisUsersNumber() { return qint64(::geteuid()); }
+
+namespace {
+
+// The id in the first line of `path`: letters, digits and dashes only, as
+// the system writes them; empty when the file holds none.
+QByteArray idIn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray id = file.readLine(256).trimmed();
+    if (id.isEmpty() || id.size() > 128)
+        return {};
+    for (const char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
+            return {};
+    return id;
+}
+
+} // namespace
+
+MachineIds MachineIdsUnder(const QString& root)
+{
+    const QString at = root.endsWith(u'/') ? root : root + u'/';
+    MachineIds ids;
+    ids.machine = idIn(at + QStringLiteral("etc/machine-id"));
+    if (ids.machine.isEmpty())
+        ids.machine = idIn(at + QStringLiteral("var/lib/dbus/machine-id"));
+    ids.boot = idIn(at + QStringLiteral("proc/sys/kernel/random/boot_id"));
+    return ids;
+}
+
+std::function<MachineIds()>& MachineIdsHook()
+{
+    static std::function<MachineIds()> hook;
+    return hook;
+}
+
+MachineIds ThisMachineIds()
+{
+    if (MachineIdsHook())
+        return MachineIdsHook()();
+    // Neither changes while the program runs.
+    static const MachineIds ids = MachineIdsUnder(QStringLiteral("/"));
+    return ids;
+}
+
+std::function<qint64(const QString&)>& DiskTimeHook()
+{
+    static std::function<qint64(const QString&)> hook;
+    return hook;
+}
+
+qint64 DiskTimeNow(const QString& folder)
+{
+    if (DiskTimeHook())
+        return DiskTimeHook()(folder);
+    static std::atomic<unsigned> counter{0};
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return -1;
+    const QByteArray name = QByteArray(kTransientPrefix) + "clock-" + QByteArray::number(qint64(::getpid())) + '-' +
+                            QByteArray::number(counter++);
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    qint64 at = -1;
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0)
+            at = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        ::close(fd);
+        ::unlinkat(dir, name.constData(), 0);
+    }
+    ::close(dir);
+    return at;
+}
 
 } // namespace fw

@@ -47,6 +47,29 @@ private:
 
 // Whether a process of that number runs on this machine.
 bool ProcessIsRunning(qint64 pid);
+
+// What tells this machine and its current boot from any other, where two
+// machines may share a host name (clones, stock installs): the machine's id
+// and the boot's id, each as the system keeps it. Empty where unknown.
+struct MachineIds {
+    QByteArray machine;
+    QByteArray boot;
+};
+// The ids as the system whose root folder is `root` keeps them: the
+// machine's in "etc/machine-id" (or "var/lib/dbus/machine-id"), the boot's
+// in "proc/sys/kernel/random/boot_id".
+MachineIds MachineIdsUnder(const QString& root);
+// This machine's (those under "/", unless a test names others).
+MachineIds ThisMachineIds();
+std::function<MachineIds()>& MachineIdsHook();
+
+// The time the disk of `folder` gives a file written there now, by its own
+// clock (a share's or another machine's may differ from this one's), in
+// milliseconds since 1970, UTC; -1 when no file can be written there. Told
+// by a file made there and removed at once.
+qint64 DiskTimeNow(const QString& folder);
+// For tests: the disk's clock, in place of a file made there.
+std::function<qint64(const QString& folder)>& DiskTimeHook();
 // The number of the user this program runs as.
 qint64 ThisUsersNumber();
 

@@ -9,12 +9,14 @@
 #include "SavedProjectTesting.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderNote.h"
+#include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 #include "project/WorkingCopyNote.h"
 
 #include "../project/ProjectFolderSupport.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -27,22 +29,33 @@ using namespace savedproject;
 
 namespace {
 
-// Locks that stay on each side, the machine named and the clock notes are
-// judged by, for the object's life.
+// Locks that stay on each side, the machine the editor runs on (its host
+// name and its ids: each machine its own, unless `sameIds`) and the clocks
+// of the machine and the share moved on by `clockShift`, for the object's
+// life.
 struct TwoMachines {
     QString machine = "lab-a";
+    QString host; // the host name, when not the machine's
+    bool sameIds = false;
     qint64 clockShift = 0;
     TwoMachines()
     {
         fw::FolderLock::LocksStayLocalHook() = [](const QString&) { return true; };
-        MachineNameHook() = [this] { return machine; };
+        MachineNameHook() = [this] { return host.isEmpty() ? machine : host; };
+        fw::MachineIdsHook() = [this] {
+            const QByteArray id = sameIds ? QByteArray("one") : machine.toUtf8();
+            return fw::MachineIds{"id-" + id, "boot-" + id};
+        };
         NoteClockHook() = [this] { return QDateTime::currentMSecsSinceEpoch() + clockShift; };
+        fw::DiskTimeHook() = [this](const QString&) { return QDateTime::currentMSecsSinceEpoch() + clockShift; };
     }
     ~TwoMachines()
     {
         fw::FolderLock::LocksStayLocalHook() = {};
         MachineNameHook() = {};
+        fw::MachineIdsHook() = {};
         NoteClockHook() = {};
+        fw::DiskTimeHook() = {};
     }
 };
 
@@ -164,6 +177,159 @@ TEST(ShareFromTwoMachines, ACopyInUseOnAnotherMachineIsNeverTakenAndItsEditorSav
     EXPECT_TRUE(QFileInfo::exists(aside[0] + "/Demo.vz9")) << "the moved copy stays";
     frame->CloseProjectNoSave();
     second.DeleteWorkingCopy();
+}
+
+// Two machines of one host name (clones of one image): the second is told
+// that the project is open in another editor on that host, and its copy
+// stays where it is; the first saves.
+TEST(ShareFromTwoMachines, AMachineOfTheSameHostNameIsAnotherMachine)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    TwoMachines machines;
+    machines.host = "lab";
+    auto frame = f.openFrame();
+    const QString saved = f.work + "Demo";
+    const QString firstCopy = f.work + "Demo_0.tmp";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+
+    machines.machine = "lab-b";
+    QStringList asked;
+    user.onBox = [&](const fw::DialogRequest& r) {
+        asked << r.text;
+        return IDCANCEL;
+    };
+    {
+        CProjectManager second;
+        EXPECT_EQ(second.OpenWorkingCopy(saved + "/Demo.vz9"), 0);
+        second.Reset();
+    }
+    user.onBox = {};
+    EXPECT_EQ(asked, QStringList{GetProjectText(
+                         ProjectText::OpenInAnotherEditor,
+                         {saved, firstCopy,
+                          GetProjectText(ProjectText::HeldOnMachine,
+                                         {"lab", thisUser(), QString::number(QCoreApplication::applicationPid())})})});
+    EXPECT_TRUE(QFileInfo::exists(firstCopy + "/Demo.vz9")) << "the first one's copy, where it was";
+
+    machines.machine = "lab-a";
+    QCoreApplication::processEvents(); // the line of the first save
+    OutputRecorder output;
+    frame->Router().Route(32945);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(output.all().count(kSucceed), 1) << output.all().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/Pages/PG0001"));
+    frame->CloseProjectNoSave();
+}
+
+// The second machine opens the project at each step of the first one's
+// save into the saved folder (the mirror is brought up to date before):
+// it leaves that save alone, opens what the saved folder holds, whole, and
+// says a save is under way there; the first says "Save succeed", and the
+// saved folder and the mirror hold their states whole. Where an editor that
+// keeps no note of its saves takes the staged files meanwhile, the first
+// says its save failed, and the saved folder keeps its old state whole.
+TEST(ShareFromTwoMachines, AnOpenLeavesAnotherMachinesSaveAlone)
+{
+    using Step = CProjectFileSync::Step;
+    struct Case {
+        const char* what;
+        Step step;
+        bool noteless; // the staged files taken by an editor that keeps no note
+    };
+    const Case cases[] = {
+        {"staged", Step::Staged, false},
+        {"journal written", Step::JournalWritten, false},
+        {"half applied", Step::Renamed, false},
+        {"journal removed", Step::JournalRemoved, false},
+        {"all staged, then taken by an editor without notes", Step::StagingDone, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandsFixture f;
+        ScriptedUser user;
+        TwoMachines machines;
+        auto frame = f.openFrame();
+        const QString saved = f.work + "Demo";
+        ASSERT_NO_FATAL_FAILURE(MakeProjectAndSave(*frame, user, f.work, "Demo"));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        QCoreApplication::processEvents();
+
+        // The mirror's synchronisation ends with its journal removed; the
+        // saved folder's comes after it.
+        int syncsEnded = 0;
+        bool opened = false;
+        QStringList asked, secondFiles, secondLines;
+        OutputRecorder output;
+        const auto openOnSecondMachine = [&] {
+            machines.machine = "lab-b";
+            user.onBox = [&](const fw::DialogRequest& r) {
+                asked << r.text;
+                return IDOK;
+            };
+            const qsizetype from = output.all().size();
+            CProjectManager second;
+            EXPECT_EQ(second.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+            const QString copy = f.work + second.m_strWorkFolderName;
+            for (const char* file : {"Demo.vz9", "Demo.xml", "Resource/Pages/PG0000"})
+                if (QFileInfo::exists(copy + "/" + file))
+                    secondFiles << file;
+            secondLines = output.all().mid(from);
+            second.DeleteWorkingCopy();
+            second.Reset();
+            user.onBox = {};
+            machines.machine = "lab-a";
+        };
+        theApp.m_fileSync.m_stepHook = [&](Step s, int) {
+            if (syncsEnded == 1 && s == c.step && !opened) {
+                opened = true;
+                if (c.noteless) {
+                    EXPECT_TRUE(QFile::remove(saved + "/" + kSaveNoteName));
+                    EXPECT_TRUE(CProjectFileSync::RecoverFolder(saved));
+                } else {
+                    openOnSecondMachine();
+                }
+            }
+            if (s == Step::JournalRemoved)
+                ++syncsEnded;
+            return true;
+        };
+        frame->Router().Route(32945);
+        theApp.m_fileSync.m_stepHook = {};
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(syncsEnded, c.noteless ? 1 : 2);
+        const QStringList lines = output.all();
+        const bool held = QFileInfo::exists(saved + "/Resource/Pages/PG0001") &&
+                          QFileInfo::exists(saved + "/Resource/Pages/PG0002");
+        EXPECT_EQ(lines.count(kSucceed), c.noteless ? 0 : 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(held, !c.noteless) << "the saved folder holds the save exactly when it said so";
+        EXPECT_EQ(openProject().m_bModified, c.noteless);
+        for (const char* file : {"Demo.vz9", "Demo.xml", "Resource/Pages/PG0000"}) {
+            EXPECT_TRUE(QFileInfo::exists(saved + "/" + file)) << file;
+            EXPECT_TRUE(QFileInfo::exists(saved + ".bak/" + file)) << file;
+        }
+        if (!c.noteless) {
+            EXPECT_EQ(secondFiles, (QStringList{"Demo.vz9", "Demo.xml", "Resource/Pages/PG0000"}))
+                << "the second machine's copy, whole";
+            const QString who = GetProjectText(ProjectText::HeldOnMachine,
+                                               {"lab-a", thisUser(), QString::number(QCoreApplication::applicationPid())});
+            EXPECT_TRUE(secondLines.contains(GetProjectText(ProjectText::SaveUnderWayOpened, saved, who)))
+                << secondLines.join('\n').toStdString();
+        }
+        QStringList leftBehind;
+        QDirIterator it(saved, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName().startsWith(".velquin-") && it.fileName() != ".velquin-last-save" &&
+                !it.fileName().startsWith(".velquin-trash"))
+                leftBehind << path;
+        }
+        EXPECT_TRUE(leftBehind.isEmpty()) << leftBehind.join('\n').toStdString();
+        frame->CloseProjectNoSave();
+    }
 }
 
 // A hidden folder that another machine's open is copying the project into

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,79 @@ TEST(FolderLock, LocksThatStayLocalAreAlwaysTakenAndNeverSeen)
     EXPECT_EQ(fw::FolderLock::HolderProcess(folder), 0);
     fw::FolderLock::LocksStayLocalHook() = {};
     EXPECT_FALSE(fw::FolderLock::IsFree(folder));
+}
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(path.left(path.lastIndexOf('/'))))
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+qint64 fileTimeMs(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+} // namespace
+
+// The machine's id and the boot's, as a system keeps them under its root:
+// the machine's in etc/machine-id, else in var/lib/dbus/machine-id.
+TEST(MachineIds, AreReadWhereTheSystemKeepsThem)
+{
+    struct Case {
+        const char* what;
+        const char* etc;  // nullptr: no file
+        const char* dbus; // nullptr: no file
+        const char* boot; // nullptr: no file
+        const char* machine;
+        const char* bootId;
+    };
+    const Case cases[] = {
+        {"both, and the boot's", "0123456789abcdef0123456789abcdef\n", "ffffffffffffffffffffffffffffffff\n",
+         "6a1e5f3c-2b9d-4e7a-8c0f-1d2e3f4a5b6c\n", "0123456789abcdef0123456789abcdef",
+         "6a1e5f3c-2b9d-4e7a-8c0f-1d2e3f4a5b6c"},
+        {"only the one of D-Bus", nullptr, "ffffffffffffffffffffffffffffffff\n", nullptr,
+         "ffffffffffffffffffffffffffffffff", ""},
+        {"an empty one in etc", "", "ffffffffffffffffffffffffffffffff\n", nullptr,
+         "ffffffffffffffffffffffffffffffff", ""},
+        {"none", nullptr, nullptr, nullptr, "", ""},
+        {"no id in it", "not an id: spaces and a colon\n", nullptr, "\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        if (c.etc)
+            ASSERT_TRUE(writeFile(root.path() + "etc/machine-id", c.etc));
+        if (c.dbus)
+            ASSERT_TRUE(writeFile(root.path() + "var/lib/dbus/machine-id", c.dbus));
+        if (c.boot)
+            ASSERT_TRUE(writeFile(root.path() + "proc/sys/kernel/random/boot_id", c.boot));
+        const fw::MachineIds ids = fw::MachineIdsUnder(root.path());
+        EXPECT_EQ(ids.machine, QByteArray(c.machine));
+        EXPECT_EQ(ids.boot, QByteArray(c.bootId));
+    }
+}
+
+// The disk's time now is that of a file made there between two others;
+// the file does not stay. No file can be made in a folder that is not there.
+TEST(DiskTimeNow, IsTheTimeOfAFileMadeThere)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(writeFile(tmp.path() + "before", "b"));
+    const qint64 at = fw::DiskTimeNow(tmp.path());
+    ASSERT_TRUE(writeFile(tmp.path() + "after", "a"));
+    EXPECT_GE(at, fileTimeMs(tmp.path() + "before"));
+    EXPECT_LE(at, fileTimeMs(tmp.path() + "after"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"after", "before"}));
+    EXPECT_EQ(fw::DiskTimeNow(tmp.path() + "missing"), -1);
 }
 
 } // namespace folder_note_test

@@ -3,10 +3,14 @@
 #include "app/core/CCorvaneApp.h"
 #include "project/CProjectFileSync.h"
 #include "project/CProjectManager.h"
+#include "project/ProjectTexts.h"
+#include "project/WorkingCopyNote.h"
+#include "fw/files/FolderNote.h"
 
 #include "ProjectFolderSupport.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -118,6 +122,64 @@ TEST(SyncJournal, AStopAtAnyStepRecoversToTheWholeOldOrTheWholeNewState)
         EXPECT_TRUE(l.sync.SyncResourceTree(0)) << c.what;
         EXPECT_EQ(ContentListing(l.saved()), after) << c.what;
     }
+}
+
+// A save of another machine cut in the middle of its renames, as it may
+// still be running there (its note fresh on the disk's clock): neither a
+// recovery nor a save here finishes, undoes or clears it, and each says a
+// save is under way there. Once its note has gone its freshness without a
+// rewrite, the save is one that was cut short, and is finished.
+TEST(SyncJournal, ASaveAnotherMachineMayStillRunIsLeftAlone)
+{
+    OutputRecorder output;
+    Location reference;
+    ASSERT_TRUE(reference.sync.SyncResourceTree(0));
+    const QStringList after = ContentListing(reference.saved());
+    Location l;
+    int renames = 0;
+    l.sync.m_stepHook = [&](Step s, int) { return !(s == Step::Renamed && ++renames == 2); };
+    EXPECT_FALSE(l.sync.SyncResourceTree(0));
+    l.sync.m_stepHook = {};
+    ASSERT_TRUE(QFileInfo::exists(l.saved() + "/.velquin-journal"));
+
+    struct Hooks {
+        qint64 disk = QDateTime::currentMSecsSinceEpoch();
+        Hooks()
+        {
+            fw::MachineIdsHook() = [] { return fw::MachineIds{"id-here", "boot-here"}; };
+            fw::DiskTimeHook() = [this](const QString&) { return disk; };
+        }
+        ~Hooks()
+        {
+            fw::MachineIdsHook() = {};
+            fw::DiskTimeHook() = {};
+        }
+    } hooks;
+    WorkingCopyNote writer;
+    writer.machine = "lab-b";
+    writer.user = "someone";
+    writer.process = 4242;
+    writer.time = hooks.disk;
+    writer.machineId = "id-there";
+    writer.bootId = "boot-there";
+    ASSERT_TRUE(writeFile(l.saved() + "/" + kSaveNoteName, SaveNoteText(writer)));
+    const QStringList held = NamesBelow(l.saved());
+    const QStringList contents = ContentListing(l.saved());
+    output.lines.clear();
+    EXPECT_FALSE(CProjectFileSync::RecoverFolder(l.saved()));
+    EXPECT_FALSE(l.sync.SyncResourceTree(0)) << "a save here";
+    EXPECT_EQ(NamesBelow(l.saved()), held);
+    EXPECT_EQ(ContentListing(l.saved()), contents);
+    const QString refused = GetProjectText(ProjectText::SaveUnderWayRefused,
+                                           l.saved(), GetProjectText(ProjectText::HeldOnMachine,
+                                                                     {"lab-b", "someone", "4242"}));
+    EXPECT_EQ(output.all().count(refused), 2) << output.all().join('\n').toStdString();
+
+    hooks.disk += kWorkingCopyNoteFreshness.count() + 60 * 1000;
+    EXPECT_TRUE(CProjectFileSync::RecoverFolder(l.saved()));
+    EXPECT_EQ(ContentListing(l.saved()), after);
+    EXPECT_FALSE(QFileInfo::exists(l.saved() + "/" + kSaveNoteName));
+    EXPECT_FALSE(QFileInfo::exists(l.saved() + "/.velquin-journal"));
 }
 
 TEST(SyncJournal, ATornJournalWasNeverTheCommit)

@@ -2,6 +2,8 @@
 // has the copy open, by the forms a note may be found in.
 #include "project/WorkingCopyNote.h"
 
+#include "fw/files/FolderNote.h"
+
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -126,6 +128,143 @@ TEST(WorkingCopyNote, OnlyAFreshNoteOfAnotherEditorSaysTheCopyIsInUse)
     }
     MachineNameHook() = {};
     NoteClockHook() = {};
+}
+
+namespace {
+
+// This machine and the clocks, for the object's life: the machine's own
+// clock and the disk's, each as the test sets it.
+struct Machines {
+    qint64 ours = 0;
+    qint64 disk = 0;
+    Machines()
+    {
+        MachineNameHook() = [] { return QStringLiteral("lab"); };
+        fw::MachineIdsHook() = [] { return fw::MachineIds{"id-here", "boot-now"}; };
+        NoteClockHook() = [this] { return ours; };
+        fw::DiskTimeHook() = [this](const QString&) { return disk; };
+    }
+    ~Machines()
+    {
+        MachineNameHook() = {};
+        fw::MachineIdsHook() = {};
+        NoteClockHook() = {};
+        fw::DiskTimeHook() = {};
+    }
+};
+
+// The note of another editor in `copy`, and its file, as of `at`.
+bool writeNote(const QString& copy, WorkingCopyNote note, qint64 at)
+{
+    note.time = at;
+    const QString file = copy + '/' + kWorkingCopyNoteName;
+    return write(file, WorkingCopyNoteText(note)) && setFileAge(file, at, 0);
+}
+
+struct MachineCase {
+    const char* what;
+    const char* machineId; // empty: a note of an editor that writes none
+    const char* bootId;
+    qint64 process; // -1: one that runs here; -2: one that has ended
+    bool live;
+};
+
+const MachineCase kMachineCases[] = {
+    {"another machine of this host name, a process number that ended here", "id-there", "boot-there", -2, true},
+    {"another machine of this host name, a process number that runs here", "id-there", "boot-there", -1, true},
+    {"this machine, an earlier boot, a process number that runs now", "id-here", "boot-before", -1, false},
+    {"this machine, this boot, a process that runs", "id-here", "boot-now", -1, true},
+    {"this machine, this boot, a process that ended", "id-here", "boot-now", -2, false},
+    {"this machine, no boot said, a process that runs", "id-here", "", -1, true},
+    {"no ids, this host name, a process that runs", "", "", -1, true},
+    {"no ids, this host name, a process that ended", "", "", -2, false},
+};
+
+} // namespace
+
+// Two machines of one host name (clones, stock installs): a fresh note is
+// told by the machine's id, and one of this machine from an earlier boot
+// is a left-over however fresh; a note without ids is told as before.
+TEST(WorkingCopyNote, MachinesAreToldByTheirIdsAndBoots)
+{
+    TempFolder tmp;
+    Machines machines;
+    machines.ours = machines.disk = QDateTime::currentMSecsSinceEpoch();
+    const qint64 ended = endedProcess();
+    int run = 0;
+    for (const MachineCase& c : kMachineCases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = tmp.path() + "Demo_" + QString::number(run++) + ".tmp";
+        ASSERT_TRUE(QDir().mkpath(copy));
+        WorkingCopyNote note;
+        note.machine = "lab";
+        note.user = "someone";
+        note.process = c.process == -1 ? ::getppid() : ended;
+        note.machineId = c.machineId;
+        note.bootId = c.bootId;
+        ASSERT_TRUE(writeNote(copy, note, machines.disk - kMinute));
+        const std::optional<WorkingCopyNote> read = ReadWorkingCopyNote(copy);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->machineId, note.machineId);
+        EXPECT_EQ(read->bootId, note.bootId);
+        const std::optional<WorkingCopyNote> live = LiveNoteOf(copy);
+        EXPECT_EQ(live.has_value(), c.live);
+        if (live)
+            EXPECT_EQ(live->machine, "lab") << "the host name, as the texts show it";
+    }
+}
+
+// A note is judged on the clock of the disk it lies on: rewritten every 2
+// minutes on a disk whose clock lags this machine's by 15 minutes, it is in
+// use at every look; timed ahead of the disk's clock (15 minutes, a year)
+// by an editor that is gone, it counts as written when first seen, and is
+// a left-over once the freshness has passed since.
+TEST(WorkingCopyNote, FreshnessIsJudgedOnTheDisksClock)
+{
+    TempFolder tmp;
+    Machines machines;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    WorkingCopyNote note;
+    note.machine = "there";
+    note.user = "someone";
+    note.process = endedProcess();
+    note.machineId = "id-there";
+    note.bootId = "boot-there";
+    {
+        SCOPED_TRACE("a disk 15 minutes behind");
+        const QString copy = tmp.path() + "Lags_0.tmp";
+        ASSERT_TRUE(QDir().mkpath(copy));
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k);
+            machines.ours = start + 2 * k * kMinute;
+            machines.disk = machines.ours - 15 * kMinute;
+            ASSERT_TRUE(writeNote(copy, note, machines.disk));
+            // A look between two rewrites.
+            machines.ours += kMinute;
+            machines.disk += kMinute;
+            EXPECT_TRUE(LiveNoteOf(copy).has_value());
+        }
+        // Not rewritten again.
+        machines.ours += kWorkingCopyNoteFreshness.count();
+        machines.disk += kWorkingCopyNoteFreshness.count();
+        EXPECT_FALSE(LiveNoteOf(copy).has_value());
+    }
+    const qint64 kYear = 365LL * 24 * 60 * kMinute;
+    for (const qint64 ahead : {15 * kMinute, kYear}) {
+        SCOPED_TRACE(ahead == kYear ? "a year ahead" : "15 minutes ahead");
+        const QString copy = tmp.path() + "Ahead_" + QString::number(ahead) + ".tmp";
+        ASSERT_TRUE(QDir().mkpath(copy));
+        machines.ours = machines.disk = start;
+        ASSERT_TRUE(writeNote(copy, note, start + ahead));
+        EXPECT_TRUE(LiveNoteOf(copy).has_value()) << "written now";
+        machines.ours = machines.disk = start + kWorkingCopyNoteFreshness.count() - kMinute;
+        EXPECT_TRUE(LiveNoteOf(copy).has_value()) << "within the freshness of the first look";
+        machines.ours = machines.disk = start + kWorkingCopyNoteFreshness.count() + kMinute;
+        EXPECT_FALSE(LiveNoteOf(copy).has_value()) << "not written since";
+        // Written again (ahead as before): fresh from the look that sees it.
+        ASSERT_TRUE(writeNote(copy, note, machines.disk + ahead + kMinute));
+        EXPECT_TRUE(LiveNoteOf(copy).has_value()) << "written again";
+    }
 }
 
 } // namespace working_copy_note_test

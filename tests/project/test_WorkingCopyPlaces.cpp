@@ -365,9 +365,10 @@ TEST_F(WorkingCopyPlaces, ASaveReadsEachFolderForItsPlanAndItsStampOnly)
         const char* folder;
         int saved, copy, savedChanged, copyChanged;
     } expected[] = {
-        // The root: its lock and the flush of the copy's stamp file too, and
-        // after a change the flush of the save's mark.
-        {"", 6, 3, 11, 4},
+        // The root: its lock, the save's note that it is under way there
+        // and the flush of the copy's stamp file too, and after a change the
+        // flush of the save's mark.
+        {"", 7, 3, 12, 4},
         {"/Resource", 5, 1, 7, 1},
         {"/Resource/Pages", 6, 2, 7, 2},
         {"/Resource/Global Pages", 6, 2, 7, 2},
