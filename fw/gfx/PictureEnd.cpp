@@ -233,22 +233,29 @@ bool PictureEndsEarly(const QByteArray& file)
 bool PictureEndsEarly(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    // Only a file that begins as a JPEG or a GIF is read whole.
-    const QByteArray start = file.peek(kPngSignatureBytes);
+    // Only a file that begins as a JPEG or a GIF is read whole; of a PNG,
+    // each chunk's length and type.
+    const QByteArray start = file.read(kPngSignatureBytes);
     const bool jpeg = start.size() >= 2 && uchar(start[0]) == kMarker && uchar(start[1]) == 0xD8;
-    if (start.startsWith(kPngSignature)) {
-        // The chunks are followed in the file's mapping: only their
-        // lengths are read.
+    if (start == kPngSignature) {
         const qint64 size = file.size();
-        if (uchar* mapped = file.map(0, size)) {
-            const bool early = PngEndsEarly(mapped, size);
-            file.unmap(mapped);
-            return early;
+        for (qint64 at = kPngSignatureBytes;;) {
+            uchar head[8];
+            if (at + 8 > size || !file.seek(at) || file.read(reinterpret_cast<char*>(head), 8) != 8)
+                return true;
+            if (chunkIs(head, "IEND"))
+                return false;
+            const quint32 length = qFromBigEndian<quint32>(head);
+            if (length > kPngMaxLength)
+                return false;
+            at += kPngChunkFrame + qint64(length);
+            if (at > size)
+                return true;
         }
-        return PngEndsEarly(file.readAll());
     }
+    file.seek(0);
     if (!jpeg && !start.startsWith("GIF8"))
         return false;
     return PictureEndsEarly(file.readAll());
