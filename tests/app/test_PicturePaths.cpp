@@ -336,10 +336,9 @@ const Case kCases[] = {
     {"32 bits, bit fields of 11, 11 and 10 bits", wideMasks32(), false, nullptr},
     // A core header's colour table ends where its rows start.
     {"a core header, 8 bits, 252 colours, rows at 782", core252(), false, nullptr},
-    // The OS/2 2.x header of 16 bytes, cut: left to the decoder, which
-    // refuses it.
-    {"a 16-byte header, 23 bytes", withField(kPlain24, 14, 16).left(23), false, "Unable to read image data"},
-    {"a 16-byte header, 24 bytes", withField(kPlain24, 14, 16).left(24), false, "Unable to read image data"},
+    // The OS/2 2.x header of 16 bytes, cut: refused for that.
+    {"a 16-byte header, 23 bytes", withField(kPlain24, 14, 16).left(23), false, "it ends within its headers"},
+    {"a 16-byte header, 24 bytes", withField(kPlain24, 14, 16).left(24), false, "it ends within its headers"},
     // The masks in the header's own fields, as the 108-byte one holds them.
     {"a 56-byte header, bit fields and an alpha mask", bmp(56, false, 32, 3, 0xFF000000u), true, nullptr},
     {"a 56-byte header, bit fields and an alpha mask, top-down", bmp(56, true, 32, 3, 0xFF000000u), true, nullptr},
