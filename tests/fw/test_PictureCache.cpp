@@ -300,6 +300,9 @@ TEST(PictureCache, AFileGivenASecondNameOnceShownIsSeenWhenChangedThroughIt)
             EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
         }
         for (const uint32_t colour : {0x0000FFu, 0x00FF00u}) {
+            // Past the change time the last pass read, so that the rewrite
+            // moves it: the status then tells the change.
+            waitPastChangeTime(second);
             rewriteKeepingTime(second, colour);
             const fw::gfx::PictureCachePass pass;
             EXPECT_TRUE(pass.FilesChanged());
@@ -338,6 +341,7 @@ TEST(PictureCache, AFolderReplacedWhileNoneOfItsPicturesIsHeldIsWatchedAnewWhenO
         const fw::gfx::PictureCachePass pass;
         EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF00FF00u);
     }
+    waitPastChangeTime(path);
     rewriteKeepingTime(path, 0x123456);
     const fw::gfx::PictureCachePass pass;
     EXPECT_TRUE(pass.FilesChanged());
