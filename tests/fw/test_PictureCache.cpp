@@ -348,6 +348,39 @@ TEST(PictureCache, AFolderReplacedWhileNoneOfItsPicturesIsHeldIsWatchedAnewWhenO
     EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF123456u);
 }
 
+// More folders left without watched files than are kept watched: those
+// whose last file went first lose their watch, the others keep it, and a
+// file of either, watched again, is told of its changes.
+TEST(PictureCache, AFolderPastTheBoundOfThoseKeptWithoutFilesIsWatchedAnewWhenAFileOfItIs)
+{
+    testsupport::TempFolder dir;
+    fw::FileChangeWatch watch;
+    QStringList paths;
+    for (int i = 0; i < 1100; ++i) {
+        const QString folder = dir.file(QStringLiteral("library%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + QStringLiteral("/a.bmp");
+        ASSERT_TRUE(testsupport::writeFile(paths.back(), solidBmp(0xFF0000)));
+    }
+    if (!watch.Watch(paths.front()))
+        GTEST_SKIP() << "the temporary folder's disk does not tell its changes";
+    for (const QString& path : paths)
+        watch.Watch(path);
+    for (const QString& path : paths)
+        watch.Forget(path);
+    for (const QString& path : {paths.front(), paths.back()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(watch.Watch(path));
+        watch.Look();
+        EXPECT_FALSE(watch.MayHaveChanged(path));
+        ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0x0000FF)));
+        watch.Look();
+        EXPECT_TRUE(watch.MayHaveChanged(path));
+        watch.Look();
+        EXPECT_FALSE(watch.MayHaveChanged(path));
+    }
+}
+
 // More changes than the kernel keeps for a watch: the one that matters is
 // among those lost, and is seen all the same.
 TEST(PictureCache, AChangeAmongMoreThanTheKernelKeepsIsSeenAtTheNextPass)
