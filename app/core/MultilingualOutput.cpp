@@ -486,7 +486,7 @@ constexpr CMultilingual::TextRow kRows[] = {
     layerRow(T::BmpCutInHeaders, "它在其文件头之内就结束了"),
     layerRow(T::BmpCutInPixels, "它在其像素的最后一行之前结束"),
     layerRow(T::BmpSizeOutOfRange, "其尺寸%1x%2超出范围"),
-    layerRow(T::BmpHeaderForm, "其%1字节的信息头不是可以读取的格式(12、40、52、56、64、108或更多)"),
+    layerRow(T::BmpHeaderForm, "其%1字节的信息头不是可以读取的格式(12、16、40、52、56、64、108或更多)"),
     layerRow(T::BmpBitCount, "它声明每像素%1位(可读取1、4、8、16、24或32位)"),
     layerRow(T::BmpCompression, "其压缩方式%1不是可以读取的格式(0到3)"),
     layerRow(T::BmpPixelsInHeaders, "其像素声明从第%1字节开始,位于其文件头之内(%2字节)"),

@@ -249,7 +249,7 @@ constexpr const char* LayerTextEnglish(LayerText text)
     case T::BmpCutInHeaders: return "it ends within its headers";
     case T::BmpCutInPixels: return "it ends before the last row of its pixels";
     case T::BmpSizeOutOfRange: return "its size %1x%2 is out of range";
-    case T::BmpHeaderForm: return "its information header of %1 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)";
+    case T::BmpHeaderForm: return "its information header of %1 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)";
     case T::BmpBitCount: return "it states %1 bits a pixel (1, 4, 8, 16, 24 or 32 are read)";
     case T::BmpCompression: return "its compression %1 is of no form that is read (0 to 3)";
     case T::BmpPixelsInHeaders: return "its pixels are stated to start at byte %1, within its headers (%2 bytes)";

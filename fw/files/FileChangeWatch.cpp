@@ -28,6 +28,12 @@ bool reportsEveryChange(long type)
 // folder itself removed or renamed.
 constexpr uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
                                    IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A file's own watch: its link count changed (a name given or taken away
+// anywhere), which its folder is not told of. Added to what a watch of the
+// same file or folder may already take, never in its place.
+constexpr uint32_t kFileEvents = IN_ATTRIB | IN_DONT_FOLLOW | IN_MASK_ADD;
+// Folders kept watched after their last file went.
+constexpr int kIdleFolders = 1024;
 
 } // namespace
 
@@ -95,6 +101,86 @@ void FileChangeWatch::watchFolder(const QString& name, Folder& folder)
     folder.wanted = true;
 }
 
+void FileChangeWatch::dropFileWatch(const QString& path, File& file)
+{
+    if (file.watch < 0)
+        return;
+    auto it = m_filesOfWatch.find(file.watch);
+    if (it != m_filesOfWatch.end()) {
+        it->removeAll(path);
+        if (it->isEmpty()) {
+            ::inotify_rm_watch(m_fd, file.watch);
+            m_filesOfWatch.erase(it);
+        }
+    }
+    file.watch = -1;
+}
+
+bool FileChangeWatch::watchFile(const QString& path, const Folder& folder, File& file)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    // The file's own watch first: a name given after the status read below
+    // is told at the next look.
+    const int watch = ::inotify_add_watch(m_fd, encoded.constData(), kFileEvents);
+    if (watch != file.watch) {
+        dropFileWatch(path, file);
+        if (watch >= 0 && !m_foldersOfWatch.contains(watch)) {
+            m_filesOfWatch[watch].append(path);
+            file.watch = watch;
+        }
+    }
+    // A link's target and a file of several names change elsewhere than in
+    // this folder; a file of another disk mounted over the name, too.
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0) {
+        const bool missing = errno == ENOENT; // its making is reported
+        dropFileWatch(path, file);
+        return missing;
+    }
+    if (S_ISLNK(st.st_mode) || quint64(st.st_dev) != folder.device || !S_ISREG(st.st_mode)) {
+        dropFileWatch(path, file);
+        return !S_ISLNK(st.st_mode) && quint64(st.st_dev) == folder.device;
+    }
+    return st.st_nlink == 1 && file.watch >= 0;
+}
+
+void FileChangeWatch::reviveFolder(const QString& name, Folder& folder)
+{
+    folder.idleSince = 0;
+    --m_idle;
+    // Unwatched while it had no files: the watch is kept only if it is
+    // still on the folder of that name.
+    struct stat st {};
+    if (folder.covered && folder.watch >= 0 && ::stat(QFile::encodeName(name).constData(), &st) == 0 &&
+        quint64(st.st_dev) == folder.device && quint64(st.st_ino) == folder.inode)
+        return;
+    watchFolder(name, folder);
+}
+
+void FileChangeWatch::dropIdleFolders()
+{
+    while (m_idle > kIdleFolders && !m_idleOrder.empty()) {
+        const auto [name, since] = m_idleOrder.front();
+        m_idleOrder.pop_front();
+        auto it = m_folders.find(name);
+        if (it == m_folders.end() || it->idleSince != since)
+            continue; // taken again since, or gone
+        dropWatch(name, *it);
+        m_folders.erase(it);
+        --m_idle;
+    }
+    // Entries of folders taken again since do not pile up.
+    if (m_idleOrder.size() > size_t(4 * kIdleFolders)) {
+        std::deque<std::pair<QString, quint64>> kept;
+        for (auto& entry : m_idleOrder) {
+            const auto it = m_folders.constFind(entry.first);
+            if (it != m_folders.constEnd() && it->idleSince == entry.second)
+                kept.push_back(std::move(entry));
+        }
+        m_idleOrder.swap(kept);
+    }
+}
+
 bool FileChangeWatch::Watch(const QString& path)
 {
     const QString name = folderOf(path);
@@ -110,36 +196,42 @@ bool FileChangeWatch::Watch(const QString& path)
     auto file = m_files.find(path);
     if (file == m_files.end()) {
         Folder& folder = m_folders[name];
-        if (folder.files++ == 0)
-            watchFolder(name, folder);
-        file = m_files.insert(path, false);
+        if (folder.files++ == 0) {
+            if (folder.idleSince != 0)
+                reviveFolder(name, folder);
+            else
+                watchFolder(name, folder);
+        }
+        file = m_files.insert(path, File{});
     }
     const Folder& folder = m_folders[name];
-    bool told = folder.covered && folder.watch >= 0;
-    if (told) {
-        // A link's target and a file of several names change elsewhere than
-        // in this folder; a file of another disk mounted over the name, too.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-            told = !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink == 1) &&
-                   quint64(st.st_dev) == folder.device;
-        else
-            told = errno == ENOENT; // its making is reported
-    }
-    *file = told;
+    const bool told = folder.covered && folder.watch >= 0 && watchFile(path, folder, *file);
+    if (!told)
+        dropFileWatch(path, *file);
+    file->told = told;
     return told;
 }
 
 void FileChangeWatch::Forget(const QString& path)
 {
-    if (!m_files.remove(path))
+    auto file = m_files.find(path);
+    if (file == m_files.end())
         return;
+    dropFileWatch(path, *file);
+    m_files.erase(file);
     const QString name = folderOf(path);
     auto it = m_folders.find(name);
     if (it == m_folders.end() || --it->files > 0)
         return;
-    dropWatch(name, *it);
-    m_folders.erase(it);
+    if (it->watch < 0) {
+        m_folders.erase(it);
+        return;
+    }
+    // Kept a while: a picture let go is often taken again soon.
+    it->idleSince = ++m_idleCount;
+    ++m_idle;
+    m_idleOrder.emplace_back(name, it->idleSince);
+    dropIdleFolders();
 }
 
 void FileChangeWatch::ForgetAll()
@@ -150,7 +242,10 @@ void FileChangeWatch::ForgetAll()
     m_fd = -1;
     m_folders.clear();
     m_foldersOfWatch.clear();
+    m_filesOfWatch.clear();
     m_files.clear();
+    m_idle = 0;
+    m_idleOrder.clear();
     m_all = false;
     m_changedFiles.clear();
     m_changedFolders.clear();
@@ -179,6 +274,20 @@ void FileChangeWatch::Look()
             at += ssize_t(sizeof(struct inotify_event)) + ssize_t(event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 m_all = true;
+                continue;
+            }
+            if (const auto file = m_filesOfWatch.constFind(event->wd); file != m_filesOfWatch.constEnd()) {
+                // A file's own watch: its link count (or its status) changed;
+                // gone with the file, it can no longer be told.
+                const QStringList paths = *file;
+                if (event->mask & IN_IGNORED) {
+                    m_filesOfWatch.remove(event->wd);
+                    for (const QString& path : paths)
+                        if (auto f = m_files.find(path); f != m_files.end())
+                            *f = File{};
+                }
+                for (const QString& path : paths)
+                    m_changedFiles.insert(path);
                 continue;
             }
             const auto it = m_foldersOfWatch.constFind(event->wd);
@@ -213,7 +322,8 @@ void FileChangeWatch::Look()
     // under its name is watched from here on.
     for (auto it = m_folders.begin(); it != m_folders.end(); ++it) {
         Folder& folder = it.value();
-        if (!folder.wanted)
+        // One without files is looked at when a file of it is watched again.
+        if (!folder.wanted || folder.files == 0)
             continue;
         struct stat st {};
         if (folder.covered && folder.watch >= 0 && ::stat(QFile::encodeName(it.key()).constData(), &st) == 0 &&
@@ -229,7 +339,7 @@ bool FileChangeWatch::MayHaveChanged(const QString& path) const
     if (m_all)
         return true;
     const auto file = m_files.constFind(path);
-    if (file == m_files.constEnd() || !file.value() || m_changedFiles.contains(path))
+    if (file == m_files.constEnd() || !file->told || m_changedFiles.contains(path))
         return true;
     const QString name = folderOf(path);
     if (m_changedFolders.contains(name))

@@ -224,10 +224,12 @@ void IniFile::ensureLineEnd(int index)
 {
     if (index < 0 || index >= m_lines.size() || !m_lines[index].end.isEmpty())
         return;
-    // An odd trailing byte of a damaged UTF-16 file is made a whole unit, so
-    // that the line end and every line added after it stay aligned.
+    // An odd trailing byte of a damaged UTF-16 file goes, so that the line
+    // end and every line added after it stay aligned: half a unit holds no
+    // character, the line was read without it, and a value is written back
+    // as it was read.
     if (m_utf16 && m_lines[index].content.size() % 2 != 0)
-        m_lines[index].content.append('\0');
+        m_lines[index].content.chop(1);
     m_lines[index].end = m_newLineEnd;
 }
 

@@ -139,8 +139,11 @@ bool BmpHeader::DecoderMisreads() const
 {
     // Only a header whose fields were read is corrected; a form left to
     // the decoder goes to it as it stands.
+    // The decoder reads the short OS/2 header as the core one, and a colour
+    // table after a 64-byte one as entries of 4 bytes.
     return isBmp && fault == Fault::None && headersEnd != 0 &&
            (planes != 1 || pixelsStated == 0 || headerSize == kV2Header || headerSize == kV3Header ||
+            headerSize == kOs2ShortHeader || (headerSize == kOs2Header && tableEntryBytes == 3) ||
             colourTableEnd < FullColourTableEnd() || HasWideChannel());
 }
 
@@ -194,11 +197,12 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     }
     h.headerSize = u32(kInfoAt);
     const bool core = h.headerSize == BmpHeader::kCoreHeader;
-    // Other sizes (the OS/2 forms) are left to the decoder, which reads the
+    const bool os2Short = h.headerSize == BmpHeader::kOs2ShortHeader;
+    // Other sizes below 40 bytes are left to the decoder, which reads the
     // core header's 16-bit size and depth from them: a file too short for
     // the rows those state is cut all the same, or the decoder would make
     // up the rows it lacks.
-    if (!core && h.headerSize < BmpHeader::kInfoHeader) {
+    if (!core && !os2Short && h.headerSize < BmpHeader::kInfoHeader) {
         if (have >= 26) {
             const qint64 width = qint16(u16(18));
             const qint64 rows = std::abs(qint64(qint16(u16(20))));
@@ -234,8 +238,8 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     // as the core header's 16-bit fields: no such file is shown as its
     // header states.
     const bool maskForm = h.headerSize == BmpHeader::kV2Header || h.headerSize == BmpHeader::kV3Header;
-    if (!core && h.headerSize != BmpHeader::kInfoHeader && h.headerSize != BmpHeader::kOs2Header && !maskForm &&
-        h.headerSize < BmpHeader::kV4Header) {
+    if (!core && !os2Short && h.headerSize != BmpHeader::kInfoHeader && h.headerSize != BmpHeader::kOs2Header &&
+        !maskForm && h.headerSize < BmpHeader::kV4Header) {
         h.fault = BmpHeader::Fault::HeaderForm;
         return h;
     }
@@ -247,7 +251,7 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     // Planes are read, not judged: every decoder takes the file as one.
     h.planes = u16(core ? 22 : 26);
     h.bitsPerPixel = u16(core ? 24 : 28);
-    h.compression = core ? BmpHeader::kRgb : u32(30);
+    h.compression = core || os2Short ? BmpHeader::kRgb : u32(30);
     // The decoder takes these depths, and no compression beyond bit fields.
     if (!std::set<quint16>{1, 4, 8, 16, 24, 32}.count(h.bitsPerPixel)) {
         h.fault = BmpHeader::Fault::BitCount;
@@ -283,9 +287,13 @@ BmpHeader ReadBmpHeader(const QByteArray& head, qint64 fileSize)
     // bitmap that counts none, one for each index. The core header counts
     // none: its table ends where its rows are stated to start, or holds one
     // entry for each index.
-    const qint64 counted = core ? 0 : qint64(u32(46));
+    const qint64 counted = core || os2Short ? 0 : qint64(u32(46));
     const qint64 entries = counted > 0 ? counted : h.bitsPerPixel <= 8 ? qint64(1) << h.bitsPerPixel : 0;
-    h.colourTableEnd = h.headersEnd + entries * (core ? 3 : 4);
+    h.tableEntryBytes = core ? 3 : 4;
+    if (const qint64 room = qint64(u32(kOffsetAt)) - h.headersEnd;
+        h.headerSize == BmpHeader::kOs2Header && entries > 0 && room < 4 * entries && room >= 3 * entries)
+        h.tableEntryBytes = 3;
+    h.colourTableEnd = h.headersEnd + entries * h.tableEntryBytes;
     // The rows start at the stated offset; a file that states 0 has them
     // after its headers and colour table. One that states them within its
     // headers, within the colour table of a palette bitmap (which the
@@ -337,6 +345,28 @@ QByteArray AsTheDecoderReadsIt(const QByteArray& file, const BmpHeader& h)
         bytes.insert(h.colourTableEnd, QByteArray(lacking, '\0'));
         qToLittleEndian<quint32>(quint32(std::min<qint64>(bytes.size(), UINT32_MAX)), bytes.data() + 2);
         pixelsAt += lacking;
+    }
+    // An OS/2 header is given as the 40-byte one: the 64-byte one's first 40
+    // bytes, the 16-byte one's with zeros after them (no compression, no
+    // count of colours); its masks as they are, its colour table in entries
+    // of 4 bytes; what follows as it is.
+    if (h.headerSize == BmpHeader::kOs2Header || h.headerSize == BmpHeader::kOs2ShortHeader) {
+        const qint64 headerEnd = kFileHeader + h.headerSize;
+        QByteArray info = file.mid(kInfoAt, std::min<qint64>(h.headerSize, BmpHeader::kInfoHeader));
+        info.append(QByteArray(BmpHeader::kInfoHeader - info.size(), '\0'));
+        qToLittleEndian<quint32>(BmpHeader::kInfoHeader, info.data());
+        QByteArray table = file.mid(h.headersEnd, h.colourTableEnd - h.headersEnd);
+        if (h.tableEntryBytes == 3) {
+            QByteArray wide;
+            for (qsizetype at = 0; at + 3 <= table.size(); at += 3)
+                wide += table.mid(at, 3) + '\0';
+            table = wide;
+        }
+        const QByteArray given = file.left(kFileHeader) + info + file.mid(headerEnd, h.headersEnd - headerEnd) + table +
+                                 file.mid(h.colourTableEnd);
+        pixelsAt += given.size() - file.size();
+        bytes = given;
+        qToLittleEndian<quint32>(quint32(std::min<qint64>(bytes.size(), UINT32_MAX)), bytes.data() + 2);
     }
     if (h.headerSize == BmpHeader::kV2Header || h.headerSize == BmpHeader::kV3Header) {
         const qint64 grown = qint64(BmpHeader::kV4Header) - h.headerSize;

@@ -25,7 +25,12 @@ struct BmpHeader {
     // then alpha (56 bytes), as the first fields of the 108-byte form.
     static constexpr quint32 kV2Header = 52;
     static constexpr quint32 kV3Header = 56;
-    static constexpr quint32 kOs2Header = 64; // read as a 40-byte one, the fields after it skipped
+    // The OS/2 2.x header: 64 bytes, its first 40 as the 40-byte one's (the
+    // fields after them skipped), or its first 16 alone (size, 32-bit
+    // width and height, planes, bits); a colour table of 4-byte entries
+    // after either.
+    static constexpr quint32 kOs2ShortHeader = 16;
+    static constexpr quint32 kOs2Header = 64;
     static constexpr quint32 kV4Header = 108; // the first to hold the four masks in its own fields
     static constexpr quint32 kV5Header = 124;
     static constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
@@ -75,6 +80,10 @@ struct BmpHeader {
     // where there is none. The core header counts none: its table ends at
     // the stated offset of the rows where that comes before 2^bits entries.
     qint64 colourTableEnd = 0;
+    // Bytes of each colour table entry: 3 after the core header, and after
+    // a 64-byte one whose rows start where entries of 4 bytes would not fit
+    // (entries of 3, as some writers give it); 4 after the others.
+    int tableEntryBytes = 4;
     qint64 pixelsStated = 0; // the offset of the rows the file header states
     // Where the rows are read: the stated offset, or where the colour table
     // ends when the file states 0 (no offset).

@@ -62,14 +62,29 @@ bool GifFrameComposer::Open(const QByteArray& file)
         m_images.append(next);
         next = Image{};
     }
+    // Any image disposed before another: the decoder fills the place of one
+    // disposed to background with the background colour (white or black,
+    // where other decoders clear it), and puts back black for the first
+    // one disposed to previous.
     for (qsizetype k = 0; k + 1 < m_images.size(); ++k)
-        needed = needed || (m_images[k].disposal == kToBackground && !m_images[k].transparent);
+        needed = needed || m_images[k].disposal == kToBackground || m_images[k].disposal == kToPrevious;
     if (!needed || m_screen.isEmpty()) {
         m_images.clear();
         return false;
     }
     m_file = file;
     return true;
+}
+
+QRgb GifFrameComposer::screenBefore() const
+{
+    // The background colour of the global table, as other decoders start
+    // the screen: clear where the first image names a transparent colour.
+    const int index = uchar(m_file.at(11));
+    if (m_images.isEmpty() || m_images[0].transparent || 13 + 3 * qsizetype(index) + 3 > 13 + m_globalTable)
+        return 0;
+    const qsizetype at = 13 + 3 * qsizetype(index);
+    return qRgb(uchar(m_file.at(at)), uchar(m_file.at(at + 1)), uchar(m_file.at(at + 2)));
 }
 
 QImage GifFrameComposer::decodeAlone(const Image& image) const
@@ -117,7 +132,7 @@ QImage GifFrameComposer::Compose(int k, const QImage& decoded)
         m_restore = QImage();
         if (m_images[0].disposal == kToPrevious) {
             m_restore = QImage(m_screen, QImage::Format_ARGB32);
-            m_restore.fill(Qt::transparent);
+            m_restore.fill(screenBefore());
         }
         return m_canvas;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The frames of an animated GIF composed as other decoders compose them
 // where the image decoder does not: the place of an image disposed "to
-// background" is clear in the next frames. The decoder fills that place
-// with the background colour when the image had no transparent colour,
-// which shows black on most files.
+// background" is clear in the next frames, and what an image disposed "to
+// previous" covered comes back (before the first image: the background
+// colour, clear where that image names a transparent colour). The decoder
+// fills the one with the background colour and the other, for the first
+// image, with black.
 //
 // The decoder is still the one that decodes each image: an image is given
 // to it alone, in a GIF of its own on a clear screen, and this class draws
@@ -18,8 +20,8 @@ namespace fw::gfx {
 class GifFrameComposer {
 public:
     // Follows the file's blocks; true when the file is a GIF whose frames
-    // need composing here (an image without transparent colour disposed to
-    // background before another one). False leaves the decoder's frames.
+    // need composing here (an image disposed to background or to previous
+    // before another one). False leaves the decoder's frames.
     bool Open(const QByteArray& file);
     int ImageCount() const { return int(m_images.size()); }
     // Frame `k` (taken in order, from 0), given the decoder's own frame
@@ -36,6 +38,8 @@ private:
         qsizetype descriptor = 0; // where its image descriptor begins (after 0x2C)
         qsizetype end = 0;        // past its last data sub-block
     };
+    // What the screen shows before the first image.
+    QRgb screenBefore() const;
     // The image alone on a clear screen, as the decoder draws it.
     QImage decodeAlone(const Image& image) const;
 

@@ -355,13 +355,38 @@ bool readSixteenBits(const QByteArray& file, const BmpHeader& h, QImage* image)
     return true;
 }
 
+// Whether the file is a PNG of 16-bit samples (its IHDR's bit depth), read
+// from its first chunk alone.
+bool isSixteenBitPng(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8 + 8 + 13);
+    return head.size() == 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" &&
+           uchar(head[24]) == 16;
+}
+
+// The pixels of the transparent colour `key` (16-bit samples) made clear,
+// compared at the 16 bits the decoder gives them.
+void clearSixteenBitKey(const std::array<quint16, 3>& key, QImage& image)
+{
+    image = image.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x].red() == key[0] && line[x].green() == key[1] && line[x].blue() == key[2])
+                line[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+    }
+}
+
 } // namespace
 
 PictureDecoder::PictureDecoder(const QString& path)
 {
     prepareReader(m_reader);
     m_bmp = ReadBmpHeader(path);
-    if (!m_bmp.DecoderMisreads()) {
+    if (!m_bmp.DecoderMisreads() && !isSixteenBitPng(path)) {
         m_reader.setFileName(path);
         return;
     }
@@ -379,7 +404,12 @@ PictureDecoder::PictureDecoder(const QByteArray& bytes)
 void PictureDecoder::open(const QByteArray& bytes)
 {
     m_bmp = ReadBmpHeader(bytes);
-    m_buffer.setData(AsTheDecoderReadsIt(bytes, m_bmp));
+    QByteArray given = AsTheDecoderReadsIt(bytes, m_bmp);
+    if (const auto key = FindPngSixteenBitKey(bytes)) {
+        given.remove(key->chunkAt, key->chunkBytes);
+        m_pngKey = key->rgb;
+    }
+    m_buffer.setData(given);
     m_buffer.open(QIODevice::ReadOnly);
     m_reader.setDevice(&m_buffer);
     if (m_bmp.isBmp)
@@ -408,6 +438,8 @@ bool PictureDecoder::Read(QImage* image)
     if (!m_reader.read(image) || image->isNull())
         return false;
     WidenBitmapChannels(m_bmp, *image);
+    if (m_pngKey)
+        clearSixteenBitKey(*m_pngKey, *image);
     return true;
 }
 

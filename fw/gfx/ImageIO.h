@@ -11,7 +11,9 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace fw::gfx {
 
@@ -57,7 +59,8 @@ void WidenBitmapChannels(const BmpHeader& h, QImage& image);
 // headers state: one the decoder would misread as it stands
 // (BmpHeader::DecoderMisreads) is given AsTheDecoderReadsIt, and its
 // frame comes with its channels widened (WidenBitmapChannels); a 16-bit
-// one's pixels are read and widened in one pass, without the decoder.
+// one's pixels are read and widened in one pass, without the decoder. A
+// 16-bit RGB PNG with a transparent colour comes with that colour clear.
 class PictureDecoder {
 public:
     explicit PictureDecoder(const QString& path);
@@ -77,6 +80,10 @@ private:
 
     BmpHeader m_bmp;
     bool m_sixteenBitsRead = false; // the one frame of a 16-bit bitmap, read without the decoder
+    // The transparent colour of a 16-bit RGB PNG, whose tRNS chunk the
+    // decoder is not given (it would read three 16-bit samples a pixel as
+    // four): pixels of that colour are made clear here.
+    std::optional<std::array<quint16, 3>> m_pngKey;
     QBuffer m_buffer;
     QImageReader m_reader;
 };

@@ -3,6 +3,9 @@
 #include "fw/base/LayerText.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace fw::gfx {
 
@@ -14,7 +17,80 @@ constexpr uchar kStartOfScan = 0xDA, kEndOfImage = 0xD9;
 // Markers that stand alone, without a length: the restart markers and TEM.
 bool standsAlone(uchar marker) { return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
 
+// The PNG signature, then chunks: a 4-byte big-endian length, a 4-byte
+// type, the data, a 4-byte CRC.
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype kPngSignatureBytes = 8;
+constexpr qsizetype kPngChunkFrame = 12;
+constexpr quint32 kPngMaxLength = 0x7FFFFFFFu;
+
+bool isPng(const uchar* p, qsizetype size)
+{
+    return size >= kPngSignatureBytes && std::memcmp(p, kPngSignature, kPngSignatureBytes) == 0;
+}
+
+bool chunkIs(const uchar* chunk, const char* type) { return std::memcmp(chunk + 4, type, 4) == 0; }
+
 } // namespace
+
+bool PngEndsEarly(const uchar* p, qsizetype size)
+{
+    if (!isPng(p, size))
+        return false;
+    for (qsizetype at = kPngSignatureBytes;;) {
+        if (at + 8 > size)
+            return true;
+        // IEND holds nothing: one whose CRC is cut has lost no rows, and
+        // the decoder reads such a file.
+        if (chunkIs(p + at, "IEND"))
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(p + at);
+        if (length > kPngMaxLength)
+            return false;
+        const qsizetype end = at + kPngChunkFrame + qsizetype(length);
+        if (end > size)
+            return true;
+        at = end;
+    }
+}
+
+bool PngEndsEarly(const QByteArray& file)
+{
+    return PngEndsEarly(reinterpret_cast<const uchar*>(file.constData()), file.size());
+}
+
+std::optional<PngSixteenBitKey> FindPngSixteenBitKey(const QByteArray& file)
+{
+    const auto* p = reinterpret_cast<const uchar*>(file.constData());
+    const qsizetype size = file.size();
+    if (!isPng(p, size))
+        return std::nullopt;
+    // IHDR first: width, height, bit depth (byte 8), colour type (byte 9:
+    // 2 is RGB); a tRNS chunk of an RGB picture, before the image data,
+    // holds the red, green and blue samples of its transparent colour.
+    qsizetype at = kPngSignatureBytes;
+    if (at + kPngChunkFrame + 13 > size || qFromBigEndian<quint32>(p + at) != 13 || !chunkIs(p + at, "IHDR") ||
+        p[at + 8 + 8] != 16 || p[at + 8 + 9] != 2)
+        return std::nullopt;
+    at += kPngChunkFrame + 13;
+    while (at + kPngChunkFrame <= size) {
+        const quint32 length = qFromBigEndian<quint32>(p + at);
+        if (length > kPngMaxLength || at + kPngChunkFrame + qsizetype(length) > size || chunkIs(p + at, "IDAT"))
+            return std::nullopt;
+        if (chunkIs(p + at, "tRNS")) {
+            if (length != 6)
+                return std::nullopt;
+            PngSixteenBitKey key;
+            key.chunkAt = at;
+            key.chunkBytes = kPngChunkFrame + 6;
+            for (int c = 0; c < 3; ++c)
+                key.rgb[size_t(c)] = qFromBigEndian<quint16>(p + at + 8 + 2 * c);
+            return key;
+        }
+        at += kPngChunkFrame + qsizetype(length);
+    }
+    return std::nullopt;
+}
 
 bool JpegEndsEarly(const QByteArray& file)
 {
@@ -149,16 +225,37 @@ bool GifEndsEarly(const QByteArray& file)
     }
 }
 
-bool PictureEndsEarly(const QByteArray& file) { return JpegEndsEarly(file) || GifEndsEarly(file); }
+bool PictureEndsEarly(const QByteArray& file)
+{
+    return JpegEndsEarly(file) || GifEndsEarly(file) || PngEndsEarly(file);
+}
 
 bool PictureEndsEarly(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    // Only a file that begins as a JPEG or a GIF is read whole.
-    const QByteArray start = file.peek(4);
+    // Only a file that begins as a JPEG or a GIF is read whole; of a PNG,
+    // each chunk's length and type.
+    const QByteArray start = file.read(kPngSignatureBytes);
     const bool jpeg = start.size() >= 2 && uchar(start[0]) == kMarker && uchar(start[1]) == 0xD8;
+    if (start == kPngSignature) {
+        const qint64 size = file.size();
+        for (qint64 at = kPngSignatureBytes;;) {
+            uchar head[8];
+            if (at + 8 > size || !file.seek(at) || file.read(reinterpret_cast<char*>(head), 8) != 8)
+                return true;
+            if (chunkIs(head, "IEND"))
+                return false;
+            const quint32 length = qFromBigEndian<quint32>(head);
+            if (length > kPngMaxLength)
+                return false;
+            at += kPngChunkFrame + qint64(length);
+            if (at > size)
+                return true;
+        }
+    }
+    file.seek(0);
     if (!jpeg && !start.startsWith("GIF8"))
         return false;
     return PictureEndsEarly(file.readAll());

@@ -1,9 +1,13 @@
 #pragma once
-// Whether a JPEG or GIF file holds all it states. Their decoders read a
-// file cut within its pixel data without complaint and make up the
-// missing rows (grey for a JPEG, the background for a GIF).
+// Whether a JPEG, GIF or PNG file holds all it states. The JPEG and GIF
+// decoders read a file cut within its pixel data without complaint and
+// make up the missing rows (grey for a JPEG, the background for a GIF);
+// the PNG decoder refuses one without saying why.
 #include <QByteArray>
 #include <QString>
+
+#include <array>
+#include <optional>
 
 namespace fw::gfx {
 
@@ -19,6 +23,24 @@ bool JpegEndsEarly(const QByteArray& file);
 // file and for blocks the decoder is left to judge.
 bool GifEndsEarly(const QByteArray& file);
 
+// True for a file that begins as a PNG (its 8-byte signature) and ends
+// before its IEND chunk: within a chunk, between chunks before it, or
+// within its length and type. False for every other file, and for a chunk whose length no PNG may
+// state (left to the decoder).
+bool PngEndsEarly(const QByteArray& file);
+bool PngEndsEarly(const uchar* file, qsizetype size);
+
+// The transparent colour of a PNG of 16-bit RGB samples that names one:
+// where its tRNS chunk lies (its length field first, the bytes of the
+// whole chunk) and the three 16-bit samples it holds. Empty for every
+// other file.
+struct PngSixteenBitKey {
+    qsizetype chunkAt = 0;
+    qsizetype chunkBytes = 0;
+    std::array<quint16, 3> rgb{};
+};
+std::optional<PngSixteenBitKey> FindPngSixteenBitKey(const QByteArray& file);
+
 // The sample precision a JPEG file's frame header states (8 in most
 // files, 12 in some that the decoder cannot take); 0 for a file that does
 // not begin as a JPEG, or whose markers end or cannot be followed before
@@ -30,8 +52,8 @@ int JpegSamplePrecision(const QByteArray& file);
 // 0. False when the file ends first.
 bool SkipGifSubBlocks(const uchar* file, qsizetype size, qsizetype& at);
 
-// Either of the above, of a file's bytes or of a file (read whole only
-// when it begins as a JPEG or a GIF).
+// Any of the above, of a file's bytes or of a file (read whole only when
+// it begins as a JPEG or a GIF; a PNG's chunks are followed in place).
 bool PictureEndsEarly(const QByteArray& file);
 bool PictureEndsEarly(const QString& path);
 

@@ -336,10 +336,9 @@ const Case kCases[] = {
     {"32 bits, bit fields of 11, 11 and 10 bits", wideMasks32(), false, nullptr},
     // A core header's colour table ends where its rows start.
     {"a core header, 8 bits, 252 colours, rows at 782", core252(), false, nullptr},
-    // The OS/2 2.x header of 16 bytes, cut: left to the decoder, which
-    // refuses it.
-    {"a 16-byte header, 23 bytes", withField(kPlain24, 14, 16).left(23), false, "Unable to read image data"},
-    {"a 16-byte header, 24 bytes", withField(kPlain24, 14, 16).left(24), false, "Unable to read image data"},
+    // The OS/2 2.x header of 16 bytes, cut: refused for that.
+    {"a 16-byte header, 23 bytes", withField(kPlain24, 14, 16).left(23), false, "it ends within its headers"},
+    {"a 16-byte header, 24 bytes", withField(kPlain24, 14, 16).left(24), false, "it ends within its headers"},
     // The masks in the header's own fields, as the 108-byte one holds them.
     {"a 56-byte header, bit fields and an alpha mask", bmp(56, false, 32, 3, 0xFF000000u), true, nullptr},
     {"a 56-byte header, bit fields and an alpha mask, top-down", bmp(56, true, 32, 3, 0xFF000000u), true, nullptr},
@@ -389,9 +388,9 @@ const Case kCases[] = {
     {"a core header, a row short", bmp(12, false, 24, 0, 0, false, 3), false,
      "it ends before the last row of its pixels"},
     {"a 66-byte header", bmp(66, false, 24), false,
-     "its information header of 66 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+     "its information header of 66 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)"},
     {"a 60-byte header", bmp(60, false, 32, 3), false,
-     "its information header of 60 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+     "its information header of 60 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)"},
     {"a width of -127", bmpWith(40, 24, [](BmpFields& f) { f.width = -127; }), false,
      "its size -127x4 is out of range"},
     {"3 000 000 x 2 000 000", bmpWith(40, 24, [](BmpFields& f) { f.width = 3000000; f.height = 2000000; }, 0),

@@ -90,7 +90,7 @@ TEST(AniProperty, AFrameFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     CAniProperty dialog(f.package, &f.host);
     // Each refused for the reason every picture path gives.
     const QStringList reasons{"\"" + cutBmp + "\" does not load: it ends before the last row of its pixels",
-                              "\"" + cutPng + "\" does not load: Unable to read image data"};
+                              "\"" + cutPng + "\" does not load: it ends before the last row of its pixels"};
     for (int k = 0; k < 2; ++k) {
         const QString cut = k == 0 ? cutBmp : cutPng;
         ui.lines.clear();

@@ -201,11 +201,11 @@ TEST(BmpHeader, HeadersTheDecoderCannotTakeAreRefusedForWhatTheyState)
     fullPalette.table = std::vector<uint32_t>(16, 0x808080);
     const Case cases[] = {
         {"a 66-byte header", bmpFile(fields(66, 5, 3, 24), {}), Fault::HeaderForm,
-         "its information header of 66 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+         "its information header of 66 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)"},
         {"a 100-byte header", bmpFile(fields(100, 5, 3, 24), {}), Fault::HeaderForm,
-         "its information header of 100 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+         "its information header of 100 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)"},
         {"a 48-byte header", bmpFile(fields(48, 5, 3, 24), {}), Fault::HeaderForm,
-         "its information header of 48 bytes is of no form that is read (12, 40, 52, 56, 64, 108 or more)"},
+         "its information header of 48 bytes is of no form that is read (12, 16, 40, 52, 56, 64, 108 or more)"},
         {"7 bits a pixel", bmpFile(fields(40, 5, 3, 7), {}), Fault::BitCount,
          "it states 7 bits a pixel (1, 4, 8, 16, 24 or 32 are read)"},
         {"PNG compression", bmpFile(fields(40, 5, 3, 24, 5), {}), Fault::Compression,
@@ -325,7 +325,7 @@ TEST(BmpHeader, PlanesRowsAtZeroAndTheMaskHeadersAreReadAsTheyStand)
 TEST(BmpHeader, AHeaderLeftToTheDecoderGoesToItAsItStands)
 {
     const QByteArray whole = bmpFile(fields(40, 5, 3, 24), {});
-    for (const uint32_t headerSize : {0u, 1u, 16u, 20u, 39u})
+    for (const uint32_t headerSize : {0u, 1u, 20u, 39u})
         for (int length = 18; length <= 30; ++length) {
             SCOPED_TRACE(std::to_string(headerSize) + "-byte header, " + std::to_string(length) + " bytes");
             const QByteArray file = withSize(whole, 14, headerSize).left(length);

@@ -10,11 +10,15 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 #include <cerrno>
 #include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -553,6 +557,323 @@ TEST(PictureEnd, AGifEndsEarlyWhereItsBlocksRunPastTheFile)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fw::gfx::GifEndsEarly(c.bytes), c.early) << c.what;
+        EXPECT_EQ(fw::gfx::PictureEndsEarly(c.bytes), c.early) << c.what;
+    }
+}
+
+namespace {
+
+// A PNG of 8 x 8 pixels of 16-bit RGB samples, laid out from the format's
+// tables: the signature, IHDR (width, height, bit depth 16, colour type 2,
+// compression 0, filter 0, interlace 0 or 1), a tRNS chunk naming the
+// transparent colour's three samples where one is given, the rows (each
+// after a filter byte 0, samples big-endian; interlaced, the seven passes
+// of Adam7 one after the other) deflated in one IDAT, and IEND.
+constexpr int kPngSide = 8;
+using Rgb16 = std::array<quint16, 3>;
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto be32 = [&chunk](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(v >> shift & 0xFF));
+    };
+    be32(quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    chunk += typed;
+    be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    return chunk;
+}
+
+QByteArray sixteenBitPng(const std::vector<Rgb16>& pixels, bool interlaced, const std::optional<Rgb16>& key)
+{
+    const auto be16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v >> 8));
+        b.append(char(v & 0xFF));
+    };
+    QByteArray header;
+    for (int i = 0; i < 2; ++i)
+        header += QByteArray::fromHex("00000008");
+    header += QByteArray::fromHex("1002000000");
+    header[12] = char(interlaced ? 1 : 0);
+    struct Pass {
+        int x, y, dx, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& pass : passes)
+        for (int y = pass.y; y < kPngSide; y += pass.dy) {
+            raw.append('\0');
+            for (int x = pass.x; x < kPngSide; x += pass.dx)
+                for (const quint16 sample : pixels[size_t(y * kPngSide + x)])
+                    be16(raw, sample);
+        }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    QByteArray packed(int(packedSize), '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+              uLong(raw.size()), 9);
+    packed.resize(int(packedSize));
+    QByteArray png("\x89PNG\r\n\x1a\n");
+    png += pngChunk("IHDR", header);
+    if (key) {
+        QByteArray trns;
+        for (const quint16 sample : *key)
+            be16(trns, sample);
+        png += pngChunk("tRNS", trns);
+    }
+    png += pngChunk("IDAT", packed);
+    png += pngChunk("IEND", {});
+    return png;
+}
+
+// The picture ImageMagick reads from a file: 16-bit samples, red, green,
+// blue, alpha, big-endian.
+std::vector<QRgba64> magickPixels16(const QString& path, int count)
+{
+    const auto r = run("convert", {path, "-depth", "16", "-endian", "MSB", "rgba:-"});
+    if (r.exitCode != 0 || r.out.size() != count * 8)
+        return {};
+    std::vector<QRgba64> pixels;
+    const auto* p = reinterpret_cast<const uchar*>(r.out.constData());
+    for (int i = 0; i < count; ++i, p += 8)
+        pixels.push_back(QRgba64::fromRgba64(quint16(p[0] << 8 | p[1]), quint16(p[2] << 8 | p[3]),
+                                             quint16(p[4] << 8 | p[5]), quint16(p[6] << 8 | p[7])));
+    return pixels;
+}
+
+// Each path's picture of a file: the frame loader, the frame reader and the
+// pages' picture cache.
+std::vector<std::pair<const char*, QImage>> everyPath(const QString& path)
+{
+    fw::gfx::ImageFrameReader reader(path);
+    return {{"the frame loader", fw::gfx::LoadImageFrame(path, 0)},
+            {"the frame reader", reader.Next()},
+            {"the picture cache", fw::gfx::CachedPicture(path)}};
+}
+
+// Pixels against ImageMagick's at 16 bits: alpha alike, and the colour
+// alike where the pixel is not clear. The first that differs, or empty.
+std::string firstDifference(const QImage& image, const std::vector<QRgba64>& magick, int shift = 0)
+{
+    if (magick.empty())
+        return "ImageMagick read nothing";
+    if (image.isNull() || image.width() * image.height() != int(magick.size()))
+        return "no picture of that size";
+    const QImage wide = image.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgba64 ours = reinterpret_cast<const QRgba64*>(wide.constScanLine(y))[x];
+            const QRgba64 theirs = magick[size_t(y * image.width() + x)];
+            const auto at = [shift](quint16 v) { return v >> shift; };
+            if (at(ours.alpha()) != at(theirs.alpha()) ||
+                (theirs.alpha() != 0 && (at(ours.red()) != at(theirs.red()) ||
+                                         at(ours.green()) != at(theirs.green()) ||
+                                         at(ours.blue()) != at(theirs.blue()))))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") ours " +
+                       QString::number(ours.toArgb32(), 16).toStdString() + ", ImageMagick's " +
+                       QString::number(theirs.toArgb32(), 16).toStdString();
+        }
+    return {};
+}
+
+} // namespace
+
+// A PNG of 16-bit RGB samples with a transparent colour, interlaced or not,
+// comes with that colour clear on every path, as ImageMagick reads it: told
+// at 16 bits (a colour of the same high bytes stays), every other pixel
+// with its own colour.
+TEST(ImageIO, ASixteenBitPngWithATransparentColourHasItClear)
+{
+    if (!haveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is missing";
+    const Rgb16 key{0x1234, 0x5678, 0x9ABC};
+    std::vector<Rgb16> pixels;
+    for (int y = 0; y < kPngSide; ++y)
+        for (int x = 0; x < kPngSide; ++x)
+            pixels.push_back((x + y) % 3 == 0   ? key
+                             : (x + y) % 3 == 1 ? Rgb16{0x1235, 0x5678, 0x9ABC}
+                                                : Rgb16{quint16(0x2000 * x + 0x11), quint16(0x1F00 * y + 0x7), 0xFEDC});
+    TempFolder dir;
+    for (const bool interlaced : {false, true})
+        for (const bool keyed : {true, false}) {
+            const std::string what = std::string(interlaced ? "interlaced" : "not interlaced") +
+                                     (keyed ? ", a transparent colour" : ", no transparent colour");
+            const QString path = dir.file(QStringLiteral("p%1%2.png").arg(interlaced).arg(keyed));
+            ASSERT_TRUE(writeFile(path, sixteenBitPng(pixels, interlaced, keyed ? std::optional(key) : std::nullopt)));
+            const std::vector<QRgba64> magick = magickPixels16(path, kPngSide * kPngSide);
+            ASSERT_FALSE(magick.empty()) << what;
+            int clear = 0;
+            for (const QRgba64& p : magick)
+                clear += p.alpha() == 0;
+            EXPECT_EQ(clear, keyed ? int(std::count(pixels.begin(), pixels.end(), key)) : 0) << what;
+            for (const auto& [name, image] : everyPath(path))
+                EXPECT_EQ(firstDifference(image, magick), "") << what << ", " << name;
+        }
+    fw::gfx::ClearPictureCache();
+}
+
+// What ffmpeg reads from a picture file: 16-bit samples as
+// magickPixels16 gives them (8-bit ones widened).
+std::vector<QRgba64> ffmpegPixels16(const QString& path, int count)
+{
+    const auto r = run("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    if (r.exitCode != 0 || r.out.size() != count * 4)
+        return {};
+    std::vector<QRgba64> pixels;
+    const auto* p = reinterpret_cast<const uchar*>(r.out.constData());
+    for (int i = 0; i < count; ++i, p += 4)
+        pixels.push_back(QRgba64::fromRgba(p[0], p[1], p[2], p[3]));
+    return pixels;
+}
+
+// An OS/2 2.x bitmap of 8 bits, with its 64-byte header or its 16-byte
+// form (size, 32-bit width and height, planes, bits), then its colour
+// table, is read on every path as an outside reader reads it: ImageMagick
+// where the table's entries are of 3 bytes after the 64-byte header, and
+// of 4 after the 16-byte one; ffmpeg where they are of 4 after the 64-byte
+// one (ImageMagick takes them for entries of 3 all the same).
+TEST(ImageIO, AnOs2BitmapIsReadAsOutsideReadersReadIt)
+{
+    constexpr int kWidth = 5, kHeight = 3;
+    // The file header, then the OS/2 header's fields: cbFix, cx, cy,
+    // cPlanes, cBitCount; in the 64-byte form also ulCompression, cbImage,
+    // cxResolution, cyResolution, cclrUsed, cclrImportant, usUnits,
+    // usReserved, usRecording, usRendering, cSize1, cSize2,
+    // ulColorEncoding, ulIdentifier. Then 256 entries (blue, green, red,
+    // and a fourth byte 0 in entries of 4), the first six black, and the
+    // rows, bottom-up, each padded to 4 bytes.
+    const auto os2Bitmap = [](int headerSize, int entryBytes) {
+        QByteArray b;
+        const auto u16 = [&b](int v) { b.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+        const auto u32 = [&u16](qint64 v) {
+            u16(int(v & 0xFFFF));
+            u16(int(v >> 16 & 0xFFFF));
+        };
+        const int rowBytes = (kWidth + 3) / 4 * 4;
+        const int offBits = 14 + headerSize + 256 * entryBytes;
+        b.append("BM");
+        u32(offBits + rowBytes * kHeight); // bfSize
+        u32(0);                            // bfReserved1, bfReserved2
+        u32(offBits);                      // bfOffBits
+        u32(headerSize);                   // cbFix
+        u32(kWidth);                       // cx
+        u32(kHeight);                      // cy
+        u16(1);                            // cPlanes
+        u16(8);                            // cBitCount
+        if (headerSize == 64) {
+            u32(0);                  // ulCompression: none
+            u32(rowBytes * kHeight); // cbImage
+            u32(2835);               // cxResolution
+            u32(2835);               // cyResolution
+            u32(256);                // cclrUsed
+            u32(0);                  // cclrImportant
+            u16(0);                  // usUnits: pixels a metre
+            u16(0);                  // usReserved
+            u16(0);                  // usRecording: bottom-up
+            u16(0);                  // usRendering: none
+            u32(0);                  // cSize1
+            u32(0);                  // cSize2
+            u32(0);                  // ulColorEncoding: RGB
+            u32(0);                  // ulIdentifier
+        }
+        for (int i = 0; i < 256; ++i) {
+            const bool black = i < 6;
+            b.append(char(black ? 0 : i * 3));       // blue
+            b.append(char(black ? 0 : 255 - i));     // green
+            b.append(char(black ? 0 : i * 7 % 256)); // red
+            if (entryBytes == 4)
+                b.append('\0');
+        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < rowBytes; ++x)
+                b.append(char(x < kWidth ? (y * kWidth + x) * 17 % 256 : 0));
+        return b;
+    };
+    const struct {
+        int headerSize, entryBytes;
+        const char* reader;
+    } cases[] = {{64, 3, "convert"}, {16, 4, "convert"}, {64, 4, "ffmpeg"}};
+    TempFolder dir;
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.headerSize) + "-byte header, entries of " +
+                                 std::to_string(c.entryBytes) + " bytes, against " + c.reader;
+        if (!haveProgram(c.reader)) {
+            ADD_FAILURE() << what << ": " << c.reader << " is missing";
+            continue;
+        }
+        const QString path = dir.file(QStringLiteral("os2-%1-%2.bmp").arg(c.headerSize).arg(c.entryBytes));
+        ASSERT_TRUE(writeFile(path, os2Bitmap(c.headerSize, c.entryBytes)));
+        const std::vector<QRgba64> theirs = QString::fromLatin1(c.reader) == "ffmpeg"
+                                                ? ffmpegPixels16(path, kWidth * kHeight)
+                                                : magickPixels16(path, kWidth * kHeight);
+        ASSERT_FALSE(theirs.empty()) << what;
+        QString why;
+        EXPECT_FALSE(fw::gfx::LoadImageFrame(path, 0, &why).isNull()) << what << ": " << why.toStdString();
+        for (const auto& [name, image] : everyPath(path))
+            EXPECT_EQ(firstDifference(image, theirs, 8), "") << what << ", " << name;
+    }
+    fw::gfx::ClearPictureCache();
+}
+
+// A PNG cut short is refused as a cut bitmap or JPEG is, for ending before
+// its last row, on every path.
+TEST(ImageIO, ACutPngSaysItEndsBeforeItsLastRow)
+{
+    std::vector<Rgb16> pixels(kPngSide * kPngSide, Rgb16{0x1000, 0x2000, 0x3000});
+    const QByteArray whole = sixteenBitPng(pixels, false, std::nullopt);
+    const qsizetype idat = whole.indexOf("IDAT") - 4;
+    TempFolder dir;
+    for (const qsizetype length : {idat + 20, idat + 6, whole.size() - 12, whole.size() - 6}) {
+        SCOPED_TRACE(std::to_string(length) + " of " + std::to_string(whole.size()) + " bytes");
+        const QString path = dir.file(QStringLiteral("cut%1.png").arg(length));
+        ASSERT_TRUE(writeFile(path, whole.left(length)));
+        const QString cut = "\"" + path + "\" does not load: it ends before the last row of its pixels";
+        QString error;
+        EXPECT_TRUE(fw::gfx::LoadImageFrame(path, 0, &error).isNull());
+        EXPECT_EQ(error, cut);
+        fw::gfx::ImageFrameReader reader(path);
+        EXPECT_TRUE(reader.Next().isNull());
+        EXPECT_EQ(reader.Error(), cut);
+        EXPECT_TRUE(fw::gfx::CachedPicture(path).isNull());
+    }
+    // Whole, or cut in the CRC of IEND (no rows lost), it is read.
+    for (const qsizetype length : {whole.size(), whole.size() - 1}) {
+        const QString path = dir.file(QStringLiteral("whole%1.png").arg(length));
+        ASSERT_TRUE(writeFile(path, whole.left(length)));
+        QString error;
+        EXPECT_EQ(fw::gfx::LoadImageFrame(path, 0, &error).size(), QSize(kPngSide, kPngSide)) << error.toStdString();
+    }
+    fw::gfx::ClearPictureCache();
+}
+
+TEST(PictureEnd, APngEndsEarlyWhereItsChunksRunPastTheFile)
+{
+    const QByteArray signature("\x89PNG\r\n\x1a\n");
+    const QByteArray ihdr = pngChunk("IHDR", QByteArray::fromHex("00000001000000010802000000"));
+    const QByteArray idat = pngChunk("IDAT", QByteArray::fromHex("789c63f8cfc0000003010100"));
+    const QByteArray iend = pngChunk("IEND", {});
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool early;
+    } cases[] = {
+        {"no PNG", QByteArray("\x89PNG"), false},
+        {"a whole one", signature + ihdr + idat + iend, false},
+        {"bytes after IEND", signature + ihdr + idat + iend + "xyz", false},
+        {"the signature alone", signature, true},
+        {"cut in a chunk's length", signature + ihdr.left(3), true},
+        {"cut in a chunk's data", signature + ihdr + idat.left(14), true},
+        {"cut in a chunk's CRC", signature + ihdr + idat.chopped(2), true},
+        {"without IEND", signature + ihdr + idat, true},
+        {"cut in IEND's type", signature + ihdr + idat + iend.left(6), true},
+        {"cut in IEND's CRC, which follows no data", signature + ihdr + idat + iend.left(10), false},
+        {"a length no PNG states", signature + QByteArray::fromHex("80000000") + "IHDR", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fw::gfx::PngEndsEarly(c.bytes), c.early) << c.what;
         EXPECT_EQ(fw::gfx::PictureEndsEarly(c.bytes), c.early) << c.what;
     }
 }

@@ -211,6 +211,51 @@ TEST(IniFile, Utf16LineCutInsideAUnitNeverBecomesAHeader)
     }
 }
 
+// A Config.ini in UTF-16 whose last line, an entry, is cut inside its last
+// unit: its value is read without the half unit, and a set of another key
+// before it, after it in its section or in another section writes it back
+// as it was read, on a file and in memory alike.
+TEST(IniFile, Utf16EntryCutInsideItsLastUnitIsWrittenBackAsItWasRead)
+{
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    // FF FE, the lines, then "x" without its second byte.
+    const QByteArray file = QByteArray("\xFF\xFE", 2) +
+                            utf16(QStringLiteral("[projectLanSetCfg]\r\nPORT=5000\r\nIPADDR=192.168.0.7")) + "x";
+    const QString section = QStringLiteral("projectLanSetCfg");
+    const struct {
+        const char* what;
+        QString section, key, value;
+    } cases[] = {
+        {"a key before it", section, QStringLiteral("PORT"), QStringLiteral("6000")},
+        {"a new key of its section", section, QStringLiteral("GATEWAY"), QStringLiteral("192.168.0.1")},
+        {"a key of another section", QStringLiteral("PROJECT SETTING"), QStringLiteral("SLAVE_ADR"),
+         QStringLiteral("7")},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::IniFile ini(file);
+        ASSERT_EQ(ini.Value(section, QStringLiteral("IPADDR")), QStringLiteral("192.168.0.7"));
+        ASSERT_TRUE(ini.SetValue(c.section, c.key, c.value));
+        const fw::IniFile back(ini.ToBytes());
+        EXPECT_EQ(back.Value(section, QStringLiteral("IPADDR")), QStringLiteral("192.168.0.7"));
+        EXPECT_EQ(back.Value(c.section, c.key), c.value);
+        EXPECT_EQ(back.Value(section, QStringLiteral("PORT")),
+                  c.key == QStringLiteral("PORT") ? c.value : QStringLiteral("5000"));
+
+        const QString path = dir.file(QStringLiteral("Config.ini"));
+        ASSERT_TRUE(writeFile(path, file));
+        ASSERT_TRUE(fw::WriteProfileString(path, c.section, c.key, c.value));
+        EXPECT_EQ(fw::ReadProfileString(path, section, QStringLiteral("IPADDR"), QString()),
+                  QStringLiteral("192.168.0.7"));
+        EXPECT_EQ(fw::ReadProfileString(path, c.section, c.key, QString()), c.value);
+        // Every line after the set is whole: the file is of whole units.
+        EXPECT_EQ(readFile(path).size() % 2, c.key == QStringLiteral("PORT") ? 1 : 0);
+    }
+}
+
 TEST(IniFile, ProfileIntFromText)
 {
     const struct {

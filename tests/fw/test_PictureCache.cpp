@@ -275,6 +275,112 @@ TEST(PictureCache, AFileChangedThroughAnotherNameIsSeenAtTheNextPass)
     }
 }
 
+// A picture given a second name after it was first shown (in another
+// folder or in its own, as a linking or backup tool gives it), then
+// rewritten in place through that name, its time set back: the change
+// shows at the next pass, and so does the one after it.
+TEST(PictureCache, AFileGivenASecondNameOnceShownIsSeenWhenChangedThroughIt)
+{
+    for (const char* const other : {"elsewhere/copy.bmp", "icons/copy.bmp"}) {
+        SCOPED_TRACE(other);
+        CacheReset reset;
+        testsupport::TempFolder dir;
+        ASSERT_TRUE(QDir().mkpath(dir.file("icons")));
+        ASSERT_TRUE(QDir().mkpath(dir.file("elsewhere")));
+        const QString path = dir.file("icons/a.bmp");
+        const QString second = dir.file(other);
+        ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0xFF0000)));
+        for (int i = 0; i < 2; ++i) {
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
+        }
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+        {
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
+        }
+        for (const uint32_t colour : {0x0000FFu, 0x00FF00u}) {
+            // Past the change time the last pass read, so that the rewrite
+            // moves it: the status then tells the change.
+            waitPastChangeTime(second);
+            rewriteKeepingTime(second, colour);
+            const fw::gfx::PictureCachePass pass;
+            EXPECT_TRUE(pass.FilesChanged());
+            EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF000000u | colour);
+        }
+    }
+}
+
+// A folder whose pictures the cache let go keeps its watch a while; a
+// picture of it taken again after the folder was replaced (renamed away,
+// another put in its place) is the new folder's, and a change of it later
+// shows at the next pass.
+TEST(PictureCache, AFolderReplacedWhileNoneOfItsPicturesIsHeldIsWatchedAnewWhenOneIsTaken)
+{
+    CacheReset reset;
+    testsupport::TempFolder dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("icons")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("new")));
+    const QString path = dir.file("icons/a.bmp");
+    ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0xFF0000)));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("new/a.bmp"), solidBmp(0x00FF00)));
+    {
+        const fw::gfx::PictureCachePass pass;
+        EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFFFF0000u);
+    }
+    fw::gfx::ForgetCachedPicture(path);
+    renamePath(dir.file("icons"), dir.file("gone"));
+    renamePath(dir.file("new"), dir.file("icons"));
+    {
+        const fw::gfx::PictureCachePass pass;
+        EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF00FF00u);
+    }
+    // The old folder's file changes: nothing of the picture's.
+    rewriteKeepingTime(dir.file("gone/a.bmp"), 0x0000FF);
+    {
+        const fw::gfx::PictureCachePass pass;
+        EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF00FF00u);
+    }
+    waitPastChangeTime(path);
+    rewriteKeepingTime(path, 0x123456);
+    const fw::gfx::PictureCachePass pass;
+    EXPECT_TRUE(pass.FilesChanged());
+    EXPECT_EQ(fw::gfx::CachedPicture(path).pixel(1, 1), 0xFF123456u);
+}
+
+// More folders left without watched files than are kept watched: those
+// whose last file went first lose their watch, the others keep it, and a
+// file of either, watched again, is told of its changes.
+TEST(PictureCache, AFolderPastTheBoundOfThoseKeptWithoutFilesIsWatchedAnewWhenAFileOfItIs)
+{
+    testsupport::TempFolder dir;
+    fw::FileChangeWatch watch;
+    QStringList paths;
+    for (int i = 0; i < 1100; ++i) {
+        const QString folder = dir.file(QStringLiteral("library%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + QStringLiteral("/a.bmp");
+        ASSERT_TRUE(testsupport::writeFile(paths.back(), solidBmp(0xFF0000)));
+    }
+    if (!watch.Watch(paths.front()))
+        GTEST_SKIP() << "the temporary folder's disk does not tell its changes";
+    for (const QString& path : paths)
+        watch.Watch(path);
+    for (const QString& path : paths)
+        watch.Forget(path);
+    for (const QString& path : {paths.front(), paths.back()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(watch.Watch(path));
+        watch.Look();
+        EXPECT_FALSE(watch.MayHaveChanged(path));
+        ASSERT_TRUE(testsupport::writeFile(path, solidBmp(0x0000FF)));
+        watch.Look();
+        EXPECT_TRUE(watch.MayHaveChanged(path));
+        watch.Look();
+        EXPECT_FALSE(watch.MayHaveChanged(path));
+    }
+}
+
 // More changes than the kernel keeps for a watch: the one that matters is
 // among those lost, and is seen all the same.
 TEST(PictureCache, AChangeAmongMoreThanTheKernelKeepsIsSeenAtTheNextPass)

@@ -186,7 +186,8 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
 {
     // Bitmaps whose header is whole but whose rows stop half-way, and a PNG
     // cut after its header chunk: each import refuses the file for the
-    // reason every picture path gives, and adds nothing.
+    // reason every picture path gives (that it ends before its last row),
+    // and adds nothing.
     auto cutBitmap = [&](const QString& name, int w, int h) {
         fixtures::BmpFields f;
         f.width = w;
@@ -201,7 +202,7 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     const auto cutRefusal = [](const QString& path) {
         return "\"" + path + "\" does not load: it ends before the last row of its pixels";
     };
-    const QString pngRefusal = "ERROR:Can not import.\"" + cutPng + "\" does not load: Unable to read image data";
+    const QString pngRefusal = "ERROR:Can not import." + cutRefusal(cutPng);
 
     const QString icon = cutBitmap("icon.bmp", 20, 10);
     table.ImportImage(icon);
@@ -227,7 +228,7 @@ TEST_F(ImagesTableTest, AFileCutShortAfterItsHeaderIsRefusedAsUnreadable)
     table.ImportImage(cutPng);
     table.ImportImage(picture("wide.png", 900, 10));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], "错误:无法导入.\"" + cutPng + "\"无法载入:无法读取图片数据");
+    EXPECT_EQ(lines[0], "错误:无法导入.\"" + cutPng + "\"无法载入:它在其像素的最后一行之前结束");
     EXPECT_TRUE(lines[1].startsWith("图像尺寸太大:")) << lines[1].toStdString();
 }
 
