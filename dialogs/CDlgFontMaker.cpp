@@ -426,6 +426,7 @@ void CDlgFontMaker::initControls()
     if (m_maker.SetLogFont(&lf))
         reloadTables();
     m_spSize->setValue(lf.height);
+    m_nShownSize = lf.height;
     m_nTotal = m_nMode == kModeGb2312 ? 8178 : m_nMode == kModeGbk ? 23940 : 128;
     m_wndProgress->setRange(0, m_nTotal);
     m_wndProgress->setValue(0);
@@ -597,6 +598,12 @@ void CDlgFontMaker::OnSize()
         const QSignalBlocker b(m_spSize);
         m_spSize->setValue(size);
     }
+    // Enter in the box (which also builds) and an edit that ends give the
+    // value it holds once more: only a changed size re-creates the font, so
+    // the first point size stays until the size is changed.
+    if (size == m_nShownSize)
+        return;
+    m_nShownSize = size;
     if (size > 7) {
         // From now on a height in pixels.
         fw::gfx::LogicalFont lf = m_maker.LogFont();

@@ -187,6 +187,7 @@ private:
     QString m_strRequestedFace;
     QString m_strFallbackFace;
     int m_nTotal = 128;
+    int m_nShownSize = 0; // the size the font was last made for (or the box last showed)
     bool m_bInitialised = false;
 
     // Shared with the worker: plain flags and the name it built.
