@@ -538,6 +538,106 @@ TEST_F(FontBuilders, ModuleSlotBuilderBuildsWhatItsNoteSays)
     }
 }
 
+// How many characters of GB2312 a face file's character map lacks, and
+// how many GB2312 has, by fontTools and Python's code page 936; {-1, -1}
+// where they cannot say.
+std::pair<int, int> gb2312CharactersLacking(const QString& fontFile)
+{
+    if (!testsupport::haveProgram("/usr/bin/python3"))
+        return {-1, -1};
+    const char* script = "import sys\n"
+                         "from fontTools.ttLib import TTFont\n"
+                         "cmap = TTFont(sys.argv[1], fontNumber=0).getBestCmap()\n"
+                         "chars = set()\n"
+                         "for a in range(0xA1, 0xF8):\n"
+                         "    for b in range(0xA1, 0xFF):\n"
+                         "        try:\n"
+                         "            chars.add(bytes([a, b]).decode('gbk'))\n"
+                         "        except UnicodeDecodeError:\n"
+                         "            pass\n"
+                         "print(sum(1 for c in chars if ord(c) not in cmap), len(chars))\n";
+    const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"), {"-c", QString::fromLatin1(script), fontFile});
+    const QStringList n = QString::fromLatin1(r.out).split(u' ', Qt::SkipEmptyParts);
+    if (r.exitCode != 0 || n.size() != 2)
+        return {-1, -1};
+    return {n[0].trimmed().toInt(), n[1].trimmed().toInt()};
+}
+
+// A Latin face chosen for a 24 x 24 GB2312 slot: before the build the note
+// under the preview says how many of the slot's characters the face does
+// not hold, naming some, and the build says it once; the user may still
+// build. In English and in Chinese. The count is fontTools' count of the
+// GB2312 characters the face's character map lacks. A face that holds
+// them all says nothing of it. Before, such a build said only "Build font
+// succeed!".
+TEST_F(FontBuilders, ModuleSlotBuilderSaysWhatCharactersTheFaceLacks)
+{
+    const QString latin = QStringLiteral("DejaVu Sans");
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "Chinese" : "English");
+        theApp.m_Multilingual.SetLanguage(language);
+        auto d = maker(24, 24, CDlgFontMaker::kModeGb2312);
+        if (d->FaceList()->findText(latin) < 0)
+            GTEST_SKIP() << "DejaVu Sans is not installed (scripts/setup-deps.sh installs it)";
+        selectFace(d->FaceList(), latin);
+        const QString file = fw::gfx::FindFontFile(latin, 400, false, nullptr);
+        const auto [lacking, characters] = gb2312CharactersLacking(file);
+        d->show();
+        d->RefreshPreview();
+        auto* note = d->findChild<QLabel*>(QStringLiteral("FitNote"));
+        ASSERT_NE(note, nullptr);
+        ASSERT_FALSE(note->isHidden());
+        const QString said = language ? QStringLiteral("不含GB2312字体") : QStringLiteral(" does not hold ");
+        const QStringList lines = note->text().split(u'\n').filter(said);
+        ASSERT_EQ(lines.size(), 1) << note->text().toStdString();
+        const QRegularExpression counts(language ? QStringLiteral("字体(\\d+)个字符中的(\\d+)个\\(([^)]*)\\)")
+                                                 : QStringLiteral("does not hold (\\d+) of the (\\d+) characters of the "
+                                                                  "GB2312 font \\(([^)]*)\\)"));
+        const QRegularExpressionMatch m = counts.match(lines[0]);
+        ASSERT_TRUE(m.hasMatch()) << lines[0].toStdString();
+        const int missing = m.captured(language ? 2 : 1).toInt(), total = m.captured(language ? 1 : 2).toInt();
+        if (lacking >= 0) {
+            EXPECT_EQ(missing, lacking) << lines[0].toStdString();
+            EXPECT_EQ(total, characters) << lines[0].toStdString();
+        }
+        EXPECT_GT(missing, 7000);
+        // Some of them, in the order of the font's codes: row A1 begins
+        // with the ideographic space (named by its number) and "、".
+        const QStringList named = m.captured(3).split(u' ');
+        ASSERT_EQ(named.size(), 9) << lines[0].toStdString();
+        EXPECT_EQ(named.last(), QStringLiteral("…"));
+        EXPECT_EQ(named[0], QStringLiteral("U+3000"));
+        EXPECT_EQ(named[1], QStringLiteral("、"));
+        fw::gfx::GlyphFace latinFace;
+        ASSERT_TRUE(latinFace.CreateFromFile(file, 0, {}));
+        for (qsizetype i = 0; i + 1 < named.size(); ++i) {
+            const uint32_t c = named[i].startsWith(QStringLiteral("U+")) ? named[i].mid(2).toUInt(nullptr, 16)
+                                                                         : named[i].at(0).unicode();
+            EXPECT_FALSE(latinFace.HasCharacter(c)) << named[i].toStdString();
+        }
+        EXPECT_TRUE(lines[0].contains(u'"' + latin + u'"'));
+
+        dialogs.lines.clear();
+        dialogs.boxes.clear();
+        EXPECT_TRUE(d->GenerateButton()->isEnabled()) << "the user may still build";
+        d->GenerateButton()->click();
+        d->WaitForResult();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.lines.filter(said), lines) << "said once with the build";
+        EXPECT_EQ(dialogs.boxes.size(), 1);
+    }
+    theApp.m_Multilingual.SetLanguage(0);
+
+    // The stand-in for "宋体" holds every character of GB2312.
+    auto d = maker(24, 24, CDlgFontMaker::kModeGb2312);
+    fw::gfx::GlyphFace probe;
+    fw::gfx::LogicalFont lf = d->Maker().LogFont();
+    if (probe.Create(lf) && probe.HasCharacter(0x4E2D)) {
+        d->RefreshPreview();
+        EXPECT_FALSE(d->findChild<QLabel*>(QStringLiteral("FitNote"))->text().contains(QStringLiteral("does not hold")));
+    }
+}
+
 // A stopped run and a failed run leave the slot's earlier file in both
 // folders as it was, and the dialog open with its inputs back.
 TEST_F(FontBuilders, ModuleSlotBuilderStoppedOrFailedLeavesTheEarlierFile)
