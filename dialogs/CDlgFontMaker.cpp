@@ -31,6 +31,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
+#include <QWindow>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -269,17 +275,27 @@ void CDlgFontMaker::buildControls()
     auto* right = new QVBoxLayout;
     right->addWidget(m_grpPreview, 1);
     right->addWidget(codeGroup);
-    auto* top = new QHBoxLayout;
+    // The options scroll where the screen cannot show them whole (a
+    // 1024 x 600 screen, or one at scale 2); the note and the buttons stay
+    // in view under them.
+    m_wndOptions = new QWidget;
+    auto* top = new QHBoxLayout(m_wndOptions);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left);
     top->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_wndProgress, 1);
-    buttons->addWidget(m_btnGenerate);
-    buttons->addWidget(m_btnCancel);
+    m_wndOptionsArea = new QScrollArea(this);
+    m_wndOptionsArea->setObjectName(QStringLiteral("OptionsArea"));
+    m_wndOptionsArea->setFrameShape(QFrame::NoFrame);
+    m_wndOptionsArea->setWidgetResizable(true);
+    m_wndOptionsArea->setWidget(m_wndOptions);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_wndProgress, 1);
+    m_buttonRow->addWidget(m_btnGenerate);
+    m_buttonRow->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_wndOptionsArea, 1);
     layout->addWidget(m_wndFitNote);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttonRow);
 
     m_wndProgress->setRange(0, 128);
     m_wndProgress->setValue(0);
@@ -451,6 +467,58 @@ void CDlgFontMaker::resizeEvent(QResizeEvent* event)
     fitNoteHeight();
 }
 
+QSize CDlgFontMaker::WholeSize() const
+{
+    const QLayout* outer = layout();
+    const QMargins margins = outer->contentsMargins();
+    const int spacing = std::max(0, outer->spacing());
+    const int frame = 2 * m_wndOptionsArea->frameWidth();
+    const QSize options = m_wndOptions->sizeHint().expandedTo(m_wndOptions->minimumSizeHint());
+    const QSize buttons = m_buttonRow->sizeHint();
+    const int width = std::max(options.width() + frame, buttons.width()) + margins.left() + margins.right();
+    int height = margins.top() + options.height() + frame + spacing + buttons.height() + margins.bottom();
+    if (m_wndFitNote->isVisibleTo(this))
+        height += m_wndFitNote->heightForWidth(width - margins.left() - margins.right()) + spacing;
+    return {width, height};
+}
+
+QSize CDlgFontMaker::ScreenRoom() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect room = shown->availableGeometry();
+    // The window manager's frame: where it is not known yet, a title bar.
+    QMargins frame;
+    if (const QWindow* window = windowHandle())
+        frame = window->frameMargins();
+    if (frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return {std::max(1, room.width() - frame.left() - frame.right()),
+            std::max(1, room.height() - frame.top() - frame.bottom())};
+}
+
+void CDlgFontMaker::growToShowAll()
+{
+    // As large as showing every option asks, within the screen; never
+    // smaller than the user made it.
+    const QSize wanted = WholeSize().boundedTo(ScreenRoom()).expandedTo(minimumSizeHint());
+    const QSize grown = size().expandedTo(wanted).boundedTo(ScreenRoom().expandedTo(minimumSizeHint()));
+    if (grown == size())
+        return;
+    resize(grown);
+    // Grown past the screen's edge: moved back onto it.
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QPoint at(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                    std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        move(at);
+}
+
 void CDlgFontMaker::fitNoteHeight()
 {
     // A wrapped label asks for no height of its own: the dialog's minimum
@@ -519,6 +587,8 @@ void CDlgFontMaker::RefreshPreview()
     m_wndFitNote->setText(note);
     m_wndFitNote->setVisible(!note.isEmpty());
     fitNoteHeight();
+    if (isVisible())
+        growToShowAll();
     const QSignalBlocker b(m_spYShift);
     m_spYShift->setValue(m_maker.m_nYOffset);
     if (m_chkCentered->isChecked()) {
@@ -869,6 +939,12 @@ void CDlgFontMaker::OnCancel()
 
 void CDlgFontMaker::showEvent(QShowEvent* event)
 {
+    // The first size fits the screen, before the dialog is placed on it.
+    if (!event->spontaneous() && !m_bSized) {
+        m_bSized = true;
+        fitNoteHeight();
+        resize(WholeSize().boundedTo(ScreenRoom()).expandedTo(minimumSizeHint()));
+    }
     QDialog::showEvent(event);
     placePreview();
 }
