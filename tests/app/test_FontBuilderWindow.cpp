@@ -3,7 +3,8 @@
 // and a changed option draws another cell; a picture of each state is kept
 // in the test program's "screenshots/" folder. Then the module-slot builder
 // generates a GB2312 font on screen and ends with its name. The note under
-// the preview shows whole at the dialog's first size, at scale 1 and 2.
+// the preview shows whole at the dialog's first size, at scale 1 and 2,
+// and on a 1024 x 600 screen the dialog and its buttons lie on it.
 #include "MainWindowTesting.h"
 
 #include "dialogs/CDlgFontMake2.h"
