@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -288,7 +289,19 @@ TEST(FontBuilderWindow, TheButtonsAreOnASmallScreen)
             d.raise();
             d.activateWindow();
             d.RefreshPreview(); // the first preview, with its note
-            settle(200);
+            // The window is on the server once it is exposed and found at
+            // its place (however long a loaded machine takes).
+            QElapsedTimer waited;
+            waited.start();
+            const auto found = [&] {
+                QWidget* at = d.windowHandle() && d.windowHandle()->isExposed()
+                                  ? QApplication::widgetAt(d.mapToGlobal(d.rect().center()))
+                                  : nullptr;
+                return at && (at == &d || d.isAncestorOf(at));
+            };
+            while (!found() && waited.elapsed() < 20000)
+                settle(20);
+            settle(50);
             EXPECT_TRUE(screen.contains(d.frameGeometry())) << "dialog at " << d.frameGeometry().x() << ","
                                                             << d.frameGeometry().y() << " " << d.frameGeometry().width()
                                                             << "x" << d.frameGeometry().height();
