@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,10 +33,15 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -269,17 +275,27 @@ void CDlgFontMaker::buildControls()
     auto* right = new QVBoxLayout;
     right->addWidget(m_grpPreview, 1);
     right->addWidget(codeGroup);
-    auto* top = new QHBoxLayout;
+    // The options scroll where the screen cannot show them whole (a
+    // 1024 x 600 screen, or one at scale 2); the note and the buttons stay
+    // in view under them.
+    m_wndOptions = new QWidget;
+    auto* top = new QHBoxLayout(m_wndOptions);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left);
     top->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_wndProgress, 1);
-    buttons->addWidget(m_btnGenerate);
-    buttons->addWidget(m_btnCancel);
+    m_wndOptionsArea = new QScrollArea(this);
+    m_wndOptionsArea->setObjectName(QStringLiteral("OptionsArea"));
+    m_wndOptionsArea->setFrameShape(QFrame::NoFrame);
+    m_wndOptionsArea->setWidgetResizable(true);
+    m_wndOptionsArea->setWidget(m_wndOptions);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_wndProgress, 1);
+    m_buttonRow->addWidget(m_btnGenerate);
+    m_buttonRow->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_wndOptionsArea, 1);
     layout->addWidget(m_wndFitNote);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttonRow);
 
     m_wndProgress->setRange(0, 128);
     m_wndProgress->setValue(0);
@@ -426,6 +442,7 @@ void CDlgFontMaker::initControls()
     if (m_maker.SetLogFont(&lf))
         reloadTables();
     m_spSize->setValue(lf.height);
+    m_nShownSize = lf.height;
     m_nTotal = m_nMode == kModeGb2312 ? 8178 : m_nMode == kModeGbk ? 23940 : 128;
     m_wndProgress->setRange(0, m_nTotal);
     m_wndProgress->setValue(0);
@@ -448,6 +465,58 @@ void CDlgFontMaker::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     placePreview();
     fitNoteHeight();
+}
+
+QSize CDlgFontMaker::WholeSize() const
+{
+    const QLayout* outer = layout();
+    const QMargins margins = outer->contentsMargins();
+    const int spacing = std::max(0, outer->spacing());
+    const int frame = 2 * m_wndOptionsArea->frameWidth();
+    const QSize options = m_wndOptions->sizeHint().expandedTo(m_wndOptions->minimumSizeHint());
+    const QSize buttons = m_buttonRow->sizeHint();
+    const int width = std::max(options.width() + frame, buttons.width()) + margins.left() + margins.right();
+    int height = margins.top() + options.height() + frame + spacing + buttons.height() + margins.bottom();
+    if (m_wndFitNote->isVisibleTo(this))
+        height += m_wndFitNote->heightForWidth(width - margins.left() - margins.right()) + spacing;
+    return {width, height};
+}
+
+QSize CDlgFontMaker::ScreenRoom() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect room = shown->availableGeometry();
+    // The window manager's frame: where it is not known yet, a title bar.
+    QMargins frame;
+    if (const QWindow* window = windowHandle())
+        frame = window->frameMargins();
+    if (frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return {std::max(1, room.width() - frame.left() - frame.right()),
+            std::max(1, room.height() - frame.top() - frame.bottom())};
+}
+
+void CDlgFontMaker::growToShowAll()
+{
+    // As large as showing every option asks, within the screen; never
+    // smaller than the user made it.
+    const QSize wanted = WholeSize().boundedTo(ScreenRoom()).expandedTo(minimumSizeHint());
+    const QSize grown = size().expandedTo(wanted).boundedTo(ScreenRoom().expandedTo(minimumSizeHint()));
+    if (grown == size())
+        return;
+    resize(grown);
+    // Grown past the screen's edge: moved back onto it.
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QPoint at(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                    std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        move(at);
 }
 
 void CDlgFontMaker::fitNoteHeight()
@@ -518,6 +587,8 @@ void CDlgFontMaker::RefreshPreview()
     m_wndFitNote->setText(note);
     m_wndFitNote->setVisible(!note.isEmpty());
     fitNoteHeight();
+    if (isVisible())
+        growToShowAll();
     const QSignalBlocker b(m_spYShift);
     m_spYShift->setValue(m_maker.m_nYOffset);
     if (m_chkCentered->isChecked()) {
@@ -597,6 +668,12 @@ void CDlgFontMaker::OnSize()
         const QSignalBlocker b(m_spSize);
         m_spSize->setValue(size);
     }
+    // Enter in the box (which also builds) and an edit that ends give the
+    // value it holds once more: only a changed size re-creates the font, so
+    // the first point size stays until the size is changed.
+    if (size == m_nShownSize)
+        return;
+    m_nShownSize = size;
     if (size > 7) {
         // From now on a height in pixels.
         fw::gfx::LogicalFont lf = m_maker.LogFont();
@@ -862,6 +939,12 @@ void CDlgFontMaker::OnCancel()
 
 void CDlgFontMaker::showEvent(QShowEvent* event)
 {
+    // The first size fits the screen, before the dialog is placed on it.
+    if (!event->spontaneous() && !m_bSized) {
+        m_bSized = true;
+        fitNoteHeight();
+        resize(WholeSize().boundedTo(ScreenRoom()).expandedTo(minimumSizeHint()));
+    }
     QDialog::showEvent(event);
     placePreview();
 }

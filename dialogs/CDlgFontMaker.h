@@ -29,6 +29,8 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -129,6 +131,13 @@ public:
     QLabel* FaceNote() const { return m_wndFaceNote; }
     QLineEdit* WidthEdit() const { return m_edWidth; }
     QLineEdit* HeightEdit() const { return m_edHeight; }
+    QScrollArea* OptionsArea() const { return m_wndOptionsArea; }
+
+    // The size that shows every option, the note and the buttons without
+    // scrolling, and the room the screen gives the dialog (less the window
+    // manager's frame).
+    QSize WholeSize() const;
+    QSize ScreenRoom() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -146,6 +155,9 @@ private:
     // Gives the note under the preview the height its text needs at the
     // width the dialog gives it, so that the dialog grows to show it whole.
     void fitNoteHeight();
+    // Grows the dialog to show what the options and the note ask for,
+    // within the screen's room.
+    void growToShowAll();
     void reloadTables();
     void onTimer();
     void finish();
@@ -179,6 +191,10 @@ private:
     QProgressBar* m_wndProgress = nullptr;
     QLabel* m_wndFaceNote = nullptr;
     QLabel* m_wndFitNote = nullptr;
+    QWidget* m_wndOptions = nullptr;
+    QScrollArea* m_wndOptionsArea = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    bool m_bSized = false;
     QTimer* m_timer = nullptr;
 
     QString m_strCountryName = QStringLiteral("USA");
@@ -187,6 +203,7 @@ private:
     QString m_strRequestedFace;
     QString m_strFallbackFace;
     int m_nTotal = 128;
+    int m_nShownSize = 0; // the size the font was last made for (or the box last showed)
     bool m_bInitialised = false;
 
     // Shared with the worker: plain flags and the name it built.

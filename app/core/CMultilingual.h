@@ -172,6 +172,9 @@ enum : int {
     // (%4 the characters), drawn narrowed; "%1 characters (%2)" of those
     // lines.
     FontGlyphsCutToFit, FontGlyphsNarrowedToFit, FontFitCharacters,
+    // A font whose face does not hold some of its characters (%1 the face,
+    // %2 of the %3 characters of the %4 font, %5 some of them).
+    FontFaceLacksCharacters,
     // A file of the project the compile looks for and does not find (%1);
     // names of one folder that differ only in case (%1 the names).
     CompileFileMissing, NamesDifferOnlyInCase,

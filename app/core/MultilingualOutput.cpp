@@ -383,6 +383,10 @@ constexpr CMultilingual::TextRow kRows[] = {
      "WARNING:%4 of \"%1\" are wider than the %2x%3 cell: they are drawn narrowed to its width",
      "警告:\"%1\"中的%4宽于%2x%3字格:已将其收窄至字格宽度"},
     {OutputText::FontFitCharacters, "%1 characters (%2)", "%1个字符(%2)"},
+    {OutputText::FontFaceLacksCharacters,
+     "WARNING:\"%1\" does not hold %2 of the %3 characters of the %4 font (%5): they are built as the face's mark "
+     "of a missing character; a face that holds them draws them",
+     "警告:\"%1\"不含%4字体%3个字符中的%2个(%5):这些字符将以该字体的缺字符号生成;选用含有这些字符的字体可画出它们"},
     {OutputText::CompileFileMissing, "WARNING:%1 is not there in any case of its name: the module's output lacks it",
      "警告:%1不存在(不论名称大小写):模块的输出中没有它"},
     {OutputText::NamesDifferOnlyInCase,

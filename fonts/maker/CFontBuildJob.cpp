@@ -53,6 +53,34 @@ QString characterList(const std::vector<uint16_t>& unicodes)
                                    {QString::number(unicodes.size()), shown.join(u' ')});
 }
 
+// The name of an encoding's character set, as the builders list them.
+QString characterSetName(int encoding)
+{
+    switch (encoding) {
+    case kEncodingGb2312:
+    case kEncodingGb2312Traditional: return QStringLiteral("GB2312");
+    case kEncodingGbk: return QStringLiteral("GBK");
+    case kEncodingBig5: return QStringLiteral("Big5");
+    case kEncodingShiftJis: return QStringLiteral("Shift-JIS");
+    case kEncodingKorean: return QStringLiteral("EUC-KR");
+    default: return QStringLiteral("ASCII");
+    }
+}
+
+// A few of the characters, for a line that counts them.
+QString someCharacters(const std::vector<uint16_t>& unicodes)
+{
+    constexpr size_t kShown = 8;
+    QStringList shown;
+    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i) {
+        const QChar c(unicodes[i]);
+        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
+    }
+    if (unicodes.size() > kShown)
+        shown << QStringLiteral("…");
+    return shown.join(u' ');
+}
+
 } // namespace
 
 QStringList CellFitLines(const CFontMaker::CellFit& fit, const QString& face, int width, int height)
@@ -60,6 +88,10 @@ QStringList CellFitLines(const CFontMaker::CellFit& fit, const QString& face, in
     const CMultilingual& texts = UiTexts();
     const QStringList cell{face, QString::number(width), QString::number(height)};
     QStringList lines;
+    if (!fit.missing.empty())
+        lines << fw::FillNumberedMarkers(texts.Output(OutputText::FontFaceLacksCharacters),
+                                         {face, QString::number(fit.missing.size()), QString::number(fit.total),
+                                          characterSetName(fit.encoding), someCharacters(fit.missing)});
     if (!fit.cut.empty())
         lines << fw::FillNumberedMarkers(texts.Output(OutputText::FontGlyphsCutToFit),
                                          cell + QStringList{QString::number(fit.raise), characterList(fit.cut)});

@@ -18,9 +18,10 @@
 #include <atomic>
 #include <thread>
 
-// The lines that say how a font's glyphs were fitted to its cell (moved
-// up, some still losing rows, some narrowed), in the language in force;
-// none for a font whose glyphs sit as the face puts them. `face` is the
+// The lines that say how many of the font's characters the face does not
+// hold, and how its glyphs were fitted to its cell (moved up, some still
+// losing rows, some narrowed), in the language in force; none for a face
+// that holds every character and whose glyphs sit as it puts them. `face` is the
 // face asked for, the cell the maker's.
 QStringList CellFitLines(const CFontMaker::CellFit& fit, const QString& face, int width, int height);
 // The face a maker was asked for.

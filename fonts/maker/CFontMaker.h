@@ -176,6 +176,13 @@ public:
         int characters = 0;              // characters measured that have a glyph
         std::vector<uint16_t> cut;       // characters that still lose ink rows at the top or bottom
         std::vector<uint16_t> narrowed;  // characters drawn narrowed to the cell's width
+        // The characters of the font the face does not hold (each drawn as
+        // the face's mark of a missing character), out of `total`, the
+        // characters measured, of the encoding's character set.
+        std::vector<uint16_t> missing;
+        int total = 0;
+        int encoding = kEncodingOneByte;
+        // Whether glyphs are moved or narrowed, or lose rows.
         bool Fits() const { return raise == 0 && cut.empty() && narrowed.empty(); }
     };
     // The fit of the current face, size, style, scale, cell, placement and

@@ -2,6 +2,8 @@
 // over every character it holds, and the one move they all take.
 #include "fonts/maker/CFontMaker.h"
 
+#include <QChar>
+
 #include <algorithm>
 
 std::vector<uint16_t> CFontMaker::FileCharacters() const
@@ -159,14 +161,21 @@ CFontMaker::CellFit CFontMaker::fitOf(const std::vector<uint16_t>& unicodes)
     std::vector<uint16_t> glyphs;
     glyphs.reserve(unicodes.size());
     std::vector<bool> seen(0x10000, false);
+    CellFit fit;
+    fit.encoding = m_nEncoding;
     for (const uint16_t u : unicodes) {
-        if (!seen[u] && known[u].top >= 0)
-            glyphs.push_back(u);
+        if (seen[u] || u == 0)
+            continue;
         seen[u] = true;
+        if (known[u].top >= 0)
+            glyphs.push_back(u);
+        // In the font's order, as its file holds them; no face draws a
+        // control character (U+007F), so none is missing.
+        ++fit.total;
+        if (!m_face.HasCharacter(u) && QChar(u).category() != QChar::Other_Control)
+            fit.missing.push_back(u);
     }
     std::sort(glyphs.begin(), glyphs.end());
-
-    CellFit fit;
     fit.characters = static_cast<int>(glyphs.size());
     int lowest = 0;
     for (const uint16_t u : glyphs) {

@@ -3,7 +3,8 @@
 // and a changed option draws another cell; a picture of each state is kept
 // in the test program's "screenshots/" folder. Then the module-slot builder
 // generates a GB2312 font on screen and ends with its name. The note under
-// the preview shows whole at the dialog's first size, at scale 1 and 2.
+// the preview shows whole at the dialog's first size, at scale 1 and 2,
+// and on a 1024 x 600 screen the dialog and its buttons lie on it.
 #include "MainWindowTesting.h"
 
 #include "dialogs/CDlgFontMake2.h"
@@ -17,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -223,6 +227,111 @@ TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
         }
         d.close();
     }
+    theApp.m_Multilingual.SetLanguage(0);
+    fw::SetDialogHook({});
+}
+
+// The builder on a 1024 x 600 screen, at scale 1 and at scale 2 (512 x 300
+// to the program), for each slot kind and a range of sizes, in English and
+// in Chinese (the longer texts): the dialog lies on the screen with
+// Generate and Cancel whole on it and in view, a click at Cancel's middle
+// reaches Cancel and closes the dialog, and the note under the preview
+// shows whole; the options scroll where the screen cannot show them.
+// Before, the dialog opened 641 x 615 (631 at some slots) with that as its
+// least size, so that its buttons were cut or wholly below the screen.
+TEST(FontBuilderWindow, TheButtonsAreOnASmallScreen)
+{
+    const QString test = QStringLiteral("FontBuilderWindow.TheButtonsAreOnASmallScreen");
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const auto picture = [](const QString& scale) { return QStringLiteral("font_maker_1024x600_x%1.png").arg(scale); };
+    if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
+        if (!testsupport::haveXServer())
+            GTEST_SKIP() << "Xvfb is not installed";
+        QDir().mkpath(folder);
+        for (const QString scale : {"1", "2"}) {
+            SCOPED_TRACE("scale " + scale.toStdString());
+            QFile::remove(folder + picture(scale));
+            const QString script =
+                QStringLiteral("export QT_QPA_PLATFORM=xcb VELQUIN_ON_XVFB=1 QT_SCALE_FACTOR=%2 "
+                               "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0\nexec \"$1\" --gtest_filter=%1\n")
+                    .arg(test, scale);
+            const auto r = testsupport::runOnOwnXServer("1024x600x24", "sh",
+                                                        {"-c", script, "sh", QCoreApplication::applicationFilePath()},
+                                                        200000);
+            ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+            EXPECT_GT(QFileInfo(folder + picture(scale)).size(), 0);
+        }
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const int scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toInt();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.size(), QSize(1024 / scale, 600 / scale));
+    testsupport::TempFolder dir;
+    QDir().mkpath(dir.path() + "project");
+    int dialogs = 0;
+    fw::SetDialogHook([&](const fw::DialogRequest&) { return fw::DialogAnswer{}; });
+    const struct {
+        int w, h, mode;
+    } slotRows[] = {{8, 16, CDlgFontMaker::kModeAscii},   {12, 24, CDlgFontMaker::kModeAscii},
+                 {16, 16, CDlgFontMaker::kModeGb2312}, {24, 24, CDlgFontMaker::kModeGb2312},
+                 {32, 32, CDlgFontMaker::kModeGb2312}, {48, 48, CDlgFontMaker::kModeGbk},
+                 {64, 64, CDlgFontMaker::kModeGbk},    {128, 128, CDlgFontMaker::kModeGbk}};
+    for (const int language : {0, 1}) {
+        theApp.m_Multilingual.SetLanguage(language);
+        for (const auto& slot : slotRows) {
+            SCOPED_TRACE(testing::Message() << slot.w << "x" << slot.h << " language " << language);
+            CDlgFontMaker d;
+            d.m_strUserFontFolder = dir.path() + "user";
+            d.m_strProjectFontFolder = dir.path() + "project";
+            d.SetSlot(slot.w, slot.h, slot.mode);
+            d.show();
+            d.raise();
+            d.activateWindow();
+            d.RefreshPreview(); // the first preview, with its note
+            // The window is on the server once it is exposed and found at
+            // its place (however long a loaded machine takes).
+            QElapsedTimer waited;
+            waited.start();
+            const auto found = [&] {
+                QWidget* at = d.windowHandle() && d.windowHandle()->isExposed()
+                                  ? QApplication::widgetAt(d.mapToGlobal(d.rect().center()))
+                                  : nullptr;
+                return at && (at == &d || d.isAncestorOf(at));
+            };
+            while (!found() && waited.elapsed() < 20000)
+                settle(20);
+            settle(50);
+            EXPECT_TRUE(screen.contains(d.frameGeometry())) << "dialog at " << d.frameGeometry().x() << ","
+                                                            << d.frameGeometry().y() << " " << d.frameGeometry().width()
+                                                            << "x" << d.frameGeometry().height();
+            for (QPushButton* button : {d.GenerateButton(), d.CancelButton()}) {
+                SCOPED_TRACE(button->text().toStdString());
+                ASSERT_TRUE(button->isVisible());
+                const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(screen.contains(onScreen)) << "at " << onScreen.y() << " of " << screen.height();
+                EXPECT_TRUE(d.rect().contains(QRect(button->mapTo(&d, QPoint(0, 0)), button->size())));
+                EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << "in view whole";
+                EXPECT_EQ(QApplication::widgetAt(onScreen.center()), button);
+            }
+            auto* note = d.findChild<QLabel*>("FitNote");
+            ASSERT_NE(note, nullptr);
+            if (note->isVisible()) {
+                EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+                EXPECT_TRUE(d.rect().contains(QRect(note->mapTo(&d, QPoint(0, 0)), note->size())));
+            }
+            if (slot.h == 24 && slot.mode == CDlgFontMaker::kModeGb2312 && language == 1)
+                EXPECT_TRUE(d.grab().save(folder + picture(QString::number(scale))));
+            // The user closes it with Cancel.
+            const QPoint middle = d.CancelButton()->rect().center();
+            sendMouse(d.CancelButton(), QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(d.CancelButton(), QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+            EXPECT_FALSE(d.isVisible());
+            ++dialogs;
+        }
+    }
+    EXPECT_EQ(dialogs, 2 * int(std::size(slotRows)));
     theApp.m_Multilingual.SetLanguage(0);
     fw::SetDialogHook({});
 }

@@ -27,10 +27,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QThread>
+#include <QKeyEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
+#include <algorithm>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -394,6 +399,243 @@ TEST_F(FontBuilders, ModuleSlotBuilderNarrowsWideGlyphsAndSaysSoOnce)
     for (const char* c : {" g ", " y "})
         EXPECT_TRUE(cut[0].contains(QLatin1String(c))) << cut[0].toStdString();
     EXPECT_EQ(dialogs.lines.size(), 2) << dialogs.lines.join(u'\n').toStdString();
+}
+
+namespace {
+
+// The rows of a 1-bit picture (rows of `pitch` bytes) that hold ink.
+int inkRowCount(const uint8_t* bits, int rows, int pitch)
+{
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+        n += std::any_of(bits + y * pitch, bits + (y + 1) * pitch, [](uint8_t b) { return b != 0; });
+    return n;
+}
+
+// The number of characters the builder's line says lose rows; 0 without
+// such a line.
+int charactersSaidToLoseRows(const QStringList& lines)
+{
+    const QStringList cut = lines.filter(QStringLiteral("lose rows"));
+    if (cut.isEmpty())
+        return 0;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("and (\\d+) characters \\(")).match(cut[0]);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The rows ImageMagick's drawing of a character holds, with the face file
+// at the size in points on the 96-dpi screen; 0 where it cannot say.
+int imageMagickRows(const QString& fontFile, int points, const QString& character)
+{
+    const auto r = testsupport::run(QStringLiteral("convert"),
+                                    {"-font", fontFile, "-density", "96", "-pointsize", QString::number(points),
+                                     "label:" + character, "-trim", "-format", "%h", "info:"});
+    return r.exitCode == 0 ? QString::fromLatin1(r.out).trimmed().toInt() : 0;
+}
+
+} // namespace
+
+// The builder's note against the file it builds, for a table of faces and
+// sizes: the user reads the note with the focus where the dialog puts it
+// first (the size box) and presses Enter, which builds. The run's lines
+// are the note the user read, and the characters the note names as losing
+// rows are those that lose rows in the file against the face drawn at the
+// size the dialog shows: the first size in points (18 points for a 24-high
+// slot: 24 pixels on the screen), or a size typed, or one a chosen face
+// takes over, in pixels. ImageMagick's drawing of 中 at 18 points has the
+// rows of the file's 中. Before, Enter in the size box made the font again
+// at 18 pixels: the file held glyphs of 16 rows under a note naming 78
+// characters cut at the cell's top or bottom.
+TEST_F(FontBuilders, ModuleSlotBuilderBuildsWhatItsNoteSays)
+{
+    const QString songti = QStringLiteral("宋体");
+    const struct {
+        int w, h, mode;
+        const char* face;   // chosen from the face list; null: the first face
+        const char* file;   // a test face given to the maker; null: none
+        int typedSize;      // typed into the size box; 0: the first size
+    } rows[] = {
+        {24, 24, CDlgFontMaker::kModeGb2312, nullptr, nullptr, 0},
+        {16, 16, CDlgFontMaker::kModeGb2312, nullptr, nullptr, 0},
+        {24, 24, CDlgFontMaker::kModeGb2312, nullptr, nullptr, 24},
+        {12, 24, CDlgFontMaker::kModeAscii, nullptr, nullptr, 0},
+        {24, 24, CDlgFontMaker::kModeGb2312, "WenQuanYi Zen Hei", nullptr, 0},
+        {12, 24, CDlgFontMaker::kModeAscii, "DejaVu Sans", nullptr, 0},
+        {24, 24, CDlgFontMaker::kModeGb2312, nullptr, "PlacementInk.ttf", 0},
+        {24, 24, CDlgFontMaker::kModeGb2312, nullptr, "PlacementTall.ttf", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " " << (r.face ? r.face : r.file ? r.file : "first face")
+                                        << " size " << r.typedSize);
+        auto d = maker(r.w, r.h, r.mode);
+        if (r.face) {
+            if (d->FaceList()->findText(QLatin1String(r.face)) < 0)
+                GTEST_SKIP() << r.face << " is not installed (scripts/setup-deps.sh installs it)";
+            selectFace(d->FaceList(), QLatin1String(r.face));
+        }
+        QString fontFile;
+        int faceIndex = 0;
+        if (r.file) {
+            fontFile = testsupport::sourcePath(QStringLiteral("tests/fonts/data/") + QLatin1String(r.file));
+            fw::gfx::LogicalFont lf = d->Maker().LogFont();
+            ASSERT_TRUE(d->Maker().SetLogFontFromFile(fontFile, 0, &lf));
+        } else {
+            fontFile = fw::gfx::FindFontFile(d->Maker().LogFont().face, 400, false, &faceIndex);
+        }
+        if (r.typedSize)
+            d->SizeSpin()->setValue(r.typedSize);
+        // What the face is drawn at: the first size in points, else pixels.
+        const bool points = !r.face && !r.typedSize;
+        const int size = d->SizeSpin()->value();
+        fw::gfx::LogicalFont drawn = d->Maker().LogFont();
+        drawn.height = points ? fw::gfx::PointSizeToHeight(size) : size;
+        fw::gfx::GlyphFace face;
+        ASSERT_TRUE(face.CreateFromFile(fontFile, faceIndex, drawn));
+
+        d->show();
+        d->RefreshPreview();
+        auto* note = d->findChild<QLabel*>(QStringLiteral("FitNote"));
+        ASSERT_NE(note, nullptr);
+        const QStringList read = note->isHidden() ? QStringList() : note->text().split(u'\n');
+        dialogs.lines.clear();
+        dialogs.boxes.clear();
+        d->SizeSpin()->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d->SizeSpin(), &press);
+        ASSERT_TRUE(d->IsRunning() || d->result() == QDialog::Accepted) << "Enter builds";
+        d->WaitForResult();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.lines, read) << "the run says what the note said";
+
+        const QByteArray file = readFile(project() + d->GetResultName() + ".bin");
+        const int pitch = (r.w + 7) / 8, slotBytes = pitch * r.h;
+        const std::vector<uint16_t> codes = r.mode == CDlgFontMaker::kModeAscii
+                                                ? [] { std::vector<uint16_t> c(128); std::iota(c.begin(), c.end(), uint16_t(0)); return c; }()
+                                                : MultiByteCodes(kEncodingGb2312);
+        ASSERT_EQ(file.size(), qsizetype(codes.size()) * slotBytes);
+        int lost = 0, cjkRows = -1;
+        std::vector<uint8_t> bits(CFontMaker::kBufferSize);
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const uint16_t u = d->Maker().MapToUnicode(codes[i]);
+            if (u == 0 || (r.mode == CDlgFontMaker::kModeAscii && !CFontMaker::IsDrawableCode(u)))
+                continue;
+            fw::gfx::GlyphMetrics gm;
+            const long n = face.GetGlyphBitmap(u, fw::gfx::FixedMatrix{}, &gm, bits.data(), bits.size());
+            if (n <= 0)
+                continue;
+            const auto* slot = reinterpret_cast<const uint8_t*>(file.constData()) + i * size_t(slotBytes);
+            const int inFile = inkRowCount(slot, r.h, pitch);
+            lost += inFile < inkRowCount(bits.data(), gm.blackBoxY, ((gm.blackBoxX + 31) >> 5) * 4);
+            if (u == 0x4E2D)
+                cjkRows = inFile;
+        }
+        EXPECT_EQ(lost, charactersSaidToLoseRows(read)) << read.join(u'\n').toStdString();
+        if (points && !r.file && cjkRows > 0 && testsupport::haveProgram("convert")) {
+            const int magick = imageMagickRows(fontFile, size, QStringLiteral("中"));
+            ASSERT_GT(magick, 0);
+            EXPECT_LE(std::abs(cjkRows - magick), 2) << "中 holds " << cjkRows << " rows, ImageMagick draws " << magick;
+        }
+    }
+}
+
+// How many characters of GB2312 a face file's character map lacks, and
+// how many GB2312 has, by fontTools and Python's code page 936; {-1, -1}
+// where they cannot say.
+std::pair<int, int> gb2312CharactersLacking(const QString& fontFile)
+{
+    if (!testsupport::haveProgram("/usr/bin/python3"))
+        return {-1, -1};
+    const char* script = "import sys\n"
+                         "from fontTools.ttLib import TTFont\n"
+                         "cmap = TTFont(sys.argv[1], fontNumber=0).getBestCmap()\n"
+                         "chars = set()\n"
+                         "for a in range(0xA1, 0xF8):\n"
+                         "    for b in range(0xA1, 0xFF):\n"
+                         "        try:\n"
+                         "            chars.add(bytes([a, b]).decode('gbk'))\n"
+                         "        except UnicodeDecodeError:\n"
+                         "            pass\n"
+                         "print(sum(1 for c in chars if ord(c) not in cmap), len(chars))\n";
+    const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"), {"-c", QString::fromLatin1(script), fontFile});
+    const QStringList n = QString::fromLatin1(r.out).split(u' ', Qt::SkipEmptyParts);
+    if (r.exitCode != 0 || n.size() != 2)
+        return {-1, -1};
+    return {n[0].trimmed().toInt(), n[1].trimmed().toInt()};
+}
+
+// A Latin face chosen for a 24 x 24 GB2312 slot: before the build the note
+// under the preview says how many of the slot's characters the face does
+// not hold, naming some, and the build says it once; the user may still
+// build. In English and in Chinese. The count is fontTools' count of the
+// GB2312 characters the face's character map lacks. A face that holds
+// them all says nothing of it. Before, such a build said only "Build font
+// succeed!".
+TEST_F(FontBuilders, ModuleSlotBuilderSaysWhatCharactersTheFaceLacks)
+{
+    const QString latin = QStringLiteral("DejaVu Sans");
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "Chinese" : "English");
+        theApp.m_Multilingual.SetLanguage(language);
+        auto d = maker(24, 24, CDlgFontMaker::kModeGb2312);
+        if (d->FaceList()->findText(latin) < 0)
+            GTEST_SKIP() << "DejaVu Sans is not installed (scripts/setup-deps.sh installs it)";
+        selectFace(d->FaceList(), latin);
+        const QString file = fw::gfx::FindFontFile(latin, 400, false, nullptr);
+        const auto [lacking, characters] = gb2312CharactersLacking(file);
+        d->show();
+        d->RefreshPreview();
+        auto* note = d->findChild<QLabel*>(QStringLiteral("FitNote"));
+        ASSERT_NE(note, nullptr);
+        ASSERT_FALSE(note->isHidden());
+        const QString said = language ? QStringLiteral("不含GB2312字体") : QStringLiteral(" does not hold ");
+        const QStringList lines = note->text().split(u'\n').filter(said);
+        ASSERT_EQ(lines.size(), 1) << note->text().toStdString();
+        const QRegularExpression counts(language ? QStringLiteral("字体(\\d+)个字符中的(\\d+)个\\(([^)]*)\\)")
+                                                 : QStringLiteral("does not hold (\\d+) of the (\\d+) characters of the "
+                                                                  "GB2312 font \\(([^)]*)\\)"));
+        const QRegularExpressionMatch m = counts.match(lines[0]);
+        ASSERT_TRUE(m.hasMatch()) << lines[0].toStdString();
+        const int missing = m.captured(language ? 2 : 1).toInt(), total = m.captured(language ? 1 : 2).toInt();
+        if (lacking >= 0) {
+            EXPECT_EQ(missing, lacking) << lines[0].toStdString();
+            EXPECT_EQ(total, characters) << lines[0].toStdString();
+        }
+        EXPECT_GT(missing, 7000);
+        // Some of them, in the order of the font's codes: row A1 begins
+        // with the ideographic space (named by its number) and "、".
+        const QStringList named = m.captured(3).split(u' ');
+        ASSERT_EQ(named.size(), 9) << lines[0].toStdString();
+        EXPECT_EQ(named.last(), QStringLiteral("…"));
+        EXPECT_EQ(named[0], QStringLiteral("U+3000"));
+        EXPECT_EQ(named[1], QStringLiteral("、"));
+        fw::gfx::GlyphFace latinFace;
+        ASSERT_TRUE(latinFace.CreateFromFile(file, 0, {}));
+        for (qsizetype i = 0; i + 1 < named.size(); ++i) {
+            const uint32_t c = named[i].startsWith(QStringLiteral("U+")) ? named[i].mid(2).toUInt(nullptr, 16)
+                                                                         : named[i].at(0).unicode();
+            EXPECT_FALSE(latinFace.HasCharacter(c)) << named[i].toStdString();
+        }
+        EXPECT_TRUE(lines[0].contains(u'"' + latin + u'"'));
+
+        dialogs.lines.clear();
+        dialogs.boxes.clear();
+        EXPECT_TRUE(d->GenerateButton()->isEnabled()) << "the user may still build";
+        d->GenerateButton()->click();
+        d->WaitForResult();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.lines.filter(said), lines) << "said once with the build";
+        EXPECT_EQ(dialogs.boxes.size(), 1);
+    }
+    theApp.m_Multilingual.SetLanguage(0);
+
+    // The stand-in for "宋体" holds every character of GB2312.
+    auto d = maker(24, 24, CDlgFontMaker::kModeGb2312);
+    fw::gfx::GlyphFace probe;
+    fw::gfx::LogicalFont lf = d->Maker().LogFont();
+    if (probe.Create(lf) && probe.HasCharacter(0x4E2D)) {
+        d->RefreshPreview();
+        EXPECT_FALSE(d->findChild<QLabel*>(QStringLiteral("FitNote"))->text().contains(QStringLiteral("does not hold")));
+    }
 }
 
 // A stopped run and a failed run leave the slot's earlier file in both

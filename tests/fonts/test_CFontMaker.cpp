@@ -390,9 +390,11 @@ TEST(FontMakerPlacement, OnlyCharactersThatLoseInkAreNamed)
     }
     EXPECT_EQ(lost, std::vector<uint16_t>{0x4E2D}) << "the face is drawn as designed";
     EXPECT_EQ(fit.cut, lost);
+    // The face holds six characters of GB2312: the first line says so.
     const QStringList lines = CellFitLines(fit, QStringLiteral("Velquin Placement Ink"), 24, 24);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains(QString::fromUtf8("1 characters (中)"))) << lines[0].toStdString();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("does not hold"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromUtf8("1 characters (中)"))) << lines[1].toStdString();
 }
 
 // A placement the user set is kept: with a Y shift (as the extended
@@ -549,7 +551,14 @@ TEST(FontMakerPlacement, ARunThatMovedGlyphsSaysSoOnce)
         CapturedLines output;
         ASSERT_TRUE(job.Run());
         EXPECT_TRUE(job.Succeeded());
-        EXPECT_EQ(output.lines, c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
+        // The test faces hold a few ideographs: the lines that say so for
+        // each file are not the fit's.
+        QStringList fitLines = output.lines;
+        fitLines.removeIf([](const QString& line) {
+            return line.contains(QStringLiteral("does not hold")) || line.contains(QStringLiteral("不含"));
+        });
+        EXPECT_EQ(fitLines, c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
+        EXPECT_EQ(output.lines.size() - fitLines.size(), 2) << "one line for each file";
     }
 }
 
