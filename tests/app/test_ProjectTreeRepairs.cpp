@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace project_tree_repairs_test {
 
@@ -393,6 +396,21 @@ TEST_F(ProjectTrees, ASaveAsThatCannotReadAFileSaysSoAndLeavesNothing)
 
 namespace project_tree_repairs_test {
 
+namespace {
+
+// The file's time an hour back, as a file the last save did not just
+// write has: its state then tells whether it changed, without its bytes.
+bool setTimeAnHourBack(const QString& path)
+{
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
 // A file of the working copy cannot be read at Ctrl+S (a read error, its
 // rights taken away by a backup program): a picture unchanged since the
 // last save, or one changed since. The unchanged one need not be read, the
@@ -404,9 +422,10 @@ TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
 {
     open();
     ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
-    save();
     const QString picture = "Resource/Background Images/DP0000-sky.bmp";
     const QString working = openProject().GetProjectDir() + picture;
+    ASSERT_TRUE(setTimeAnHourBack(working));
+    save();
     const QByteArray savedPicture = readFile(saved + picture);
     ASSERT_FALSE(savedPicture.isEmpty());
     const QByteArray changedPicture =
@@ -455,6 +474,36 @@ TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
         EXPECT_FALSE(openProject().m_bModified);
         EXPECT_EQ(readFile(saved + picture), changedPicture);
     }
+    close();
+}
+
+// Save As to another folder while a file of the working copy that is
+// unchanged since the last save cannot be read: the saved folder's copy is
+// read instead, and the new project holds it with the session's page.
+TEST_F(ProjectTrees, ASaveAsReadsTheSavedCopyOfAnUnchangedFileItCannotRead)
+{
+    open();
+    ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
+    const QString picture = "Resource/Background Images/DP0000-sky.bmp";
+    const QString working = openProject().GetProjectDir() + picture;
+    ASSERT_TRUE(setTimeAnHourBack(working));
+    save();
+    const QByteArray savedPicture = readFile(saved + picture);
+    ASSERT_FALSE(savedPicture.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    user.savePaths = {f.work + "Copy.vz9"};
+    frame->ClearOutput();
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    fw::FailReadsForTests(working, EIO);
+    frame->Router().Route(32793);
+    fw::FailReadsForTests({}, 0);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    const std::string said = lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("ERROR"), QStringList{}) << said;
+    EXPECT_EQ(openProject().m_strProjectName, "Copy") << said;
+    EXPECT_EQ(readFile(f.work + "Copy/" + picture), savedPicture) << said;
+    EXPECT_TRUE(QFileInfo::exists(f.work + "Copy/Resource/Pages/PG0001")) << "the session's page" << said;
+    EXPECT_FALSE(openProject().m_bModified);
     close();
 }
 
