@@ -417,7 +417,8 @@ bool setTimeAnHourBack(const QString& path)
 // saved folder holds it: the save saves the session's page and succeeds.
 // The changed one is named as not read, with the system's reason; the
 // saved folder keeps its version, every other change is saved, and the
-// project stays modified until a save that can read it.
+// project stays modified until a save that can read it. Close, answered
+// Yes, saves past an unchanged one as Ctrl+S does.
 TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
 {
     open();
@@ -467,6 +468,7 @@ TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
         EXPECT_TRUE(openProject().m_bModified) << "the picture's change is not saved";
 
         // Readable again, the next save takes it.
+        ASSERT_TRUE(setTimeAnHourBack(working));
         frame->ClearOutput();
         frame->Router().Route(32945);
         EXPECT_TRUE(CommandsFixture::outputLines(*frame).contains("> SUCCESS:Save succeed"))
@@ -474,7 +476,17 @@ TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
         EXPECT_FALSE(openProject().m_bModified);
         EXPECT_EQ(readFile(saved + picture), changedPicture);
     }
-    close();
+    // Close, answered Yes, while the picture, unchanged, cannot be read: the
+    // save it asks for saves the session's page, and the project closes.
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    user.saveAnswer = IDYES;
+    fw::FailReadsForTests(working, EIO);
+    frame->Router().Route(33191);
+    fw::FailReadsForTests({}, 0);
+    EXPECT_TRUE(QFileInfo::exists(saved + "Resource/Pages/PG0003"));
+    EXPECT_FALSE(openProject().m_bLoaded) << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+    if (openProject().m_bLoaded)
+        close();
 }
 
 // Save As to another folder while a file of the working copy that is
