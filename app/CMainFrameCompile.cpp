@@ -88,6 +88,14 @@ QString stepName(CMainFrame::CompileStep step)
     return texts().Output(n);
 }
 
+// The file the last failed step could not read or write and the system's
+// reason, where the step failed on one without a line of its own.
+struct FailedStepFile {
+    QString path;
+    int reason = 0;
+};
+FailedStepFile g_failedStepFile;
+
 bool isEmptyFolder(const QString& path)
 {
     return QFileInfo(path).isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -163,13 +171,20 @@ bool CMainFrame::runCompileStep(CompileStep step, const std::function<bool()>& w
     fw::LongWork::SetProgress(static_cast<int>(step), static_cast<int>(CompileStep::Count));
     fw::WorkPoint();
     const unsigned errorsBefore = CCorvaneApp::ErrorLinesOfThisThread();
+    fw::FileFailureCapture failure;
     bool ok = work();
-    if (CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore)
+    const bool saidWhy = CCorvaneApp::ErrorLinesOfThisThread() != errorsBefore;
+    if (saidWhy)
         ok = false;
     if (m_compileFaultHook && m_compileFaultHook(step))
         ok = false;
-    if (!ok)
+    if (!ok) {
         m_lastFailedStep = step;
+        // A step that failed on a file without saying so: the failure line
+        // names the file and the system's reason.
+        g_failedStepFile = saidWhy || !failure.Failed() ? FailedStepFile{}
+                                                        : FailedStepFile{failure.Path(), failure.Reason()};
+    }
     // The lines of a long compile show as they come.
     if (m_wndOutput && m_wndOutput->isVisible())
         m_wndOutput->List()->viewport()->repaint();
@@ -196,6 +211,7 @@ bool CMainFrame::CompileProject()
         return false;
     }
     m_lastFailedStep = CompileStep::Count;
+    g_failedStepFile = {};
     const EditorStateData& settings = theApp.m_editorState;
     // The disk-image step fills "IMG" after the compile; it is no part of
     // the compile's whole output.
@@ -344,7 +360,12 @@ bool CMainFrame::CompileProject()
         newOutput.Abandon();
         if (!newOutput.ReplacedFolder().isEmpty())
             fw::DeleteFolderLater(newOutput.ReplacedFolder(), p.m_strLocation);
-        theApp.PrintOutput(FillTextMarkers(texts().Output(OutputText::CompileFailed), {stepName(m_lastFailedStep)}));
+        QString failedStep = stepName(m_lastFailedStep);
+        if (!g_failedStepFile.path.isEmpty())
+            failedStep = GetProjectText(ProjectText::CompileStepFailedOn,
+                                        {failedStep, p.SavedPath(g_failedStepFile.path),
+                                         FailureReasonText(g_failedStepFile.reason)});
+        theApp.PrintOutput(FillTextMarkers(texts().Output(OutputText::CompileFailed), {failedStep}));
         PostMessage(WM_BUILD_STATUS, kBuildFailed, 0);
         p.m_bCompileBusy = 0;
         if (m_nBuildMode == kModeCompileAndDownload)
@@ -388,13 +409,12 @@ bool CMainFrame::ExceedsDownloadLimit(uint32_t fontBytes, uint32_t moduleBytes)
 
 int CMainFrame::PatchConfigFileEnd(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A read that failed is told with its reason, like a write.
+    QByteArray bytes;
+    if (const int why = fw::ReadWholeFile(path, &bytes)) {
+        fw::NoteFileFailure(path, why);
         return 0;
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return 0;
-    file.close();
+    }
     for (qsizetype i = std::max<qsizetype>(0, bytes.size() - 2); i < bytes.size(); ++i)
         bytes[i] = '\0';
     return fw::WriteFileAtomic(path, bytes) ? 1 : 0;

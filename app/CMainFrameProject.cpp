@@ -868,6 +868,9 @@ bool CMainFrame::SaveProjectAs(const QString& why)
         if (!staging.isEmpty()) {
             fw::CopyFolderOptions options = CProjectManager::ProjectCopyOptions();
             options.writable = true;
+            // A file unchanged since the last save that cannot be read is
+            // read from the saved folder.
+            options.copyInstead = [&p](const QString& file) { return p.SavedCopyOfUnchangedFile(file); };
             // Nothing to start from (a new project's copy gone before its
             // first save): the files this editor holds are all there is.
             const fw::FolderResult copied =

@@ -626,6 +626,15 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
     return ok;
 }
 
+// Why the file `path` cannot be read through (an errno value), or 0 where
+// it can: a copy that failed does not tell whether its source or its
+// destination did.
+int readFailureOf(const QString& path)
+{
+    QByteArray ignored;
+    return fw::ReadWholeFile(path, &ignored);
+}
+
 // A folder of a staged tree, which not all may write (see kStagedWithout).
 bool makeStagedFolder(const QString& path)
 {
@@ -835,6 +844,16 @@ struct CProjectFileSync::KeepRules {
         return !savedKnown || !EntryUnchanged(saved, relative, savedThen.value(relative), savedNow.value(relative),
                                               savedHashes, true);
     }
+    // The working file `relative` and its saved file `savedRelative` are
+    // both as the last save (or the open) left them: the saved folder holds
+    // the working file's bytes already.
+    bool unchangedSinceSave(const QString& relative, const QString& savedRelative) const
+    {
+        return workingKnown && workingThen.contains(relative) &&
+               EntryUnchanged(working, relative, workingThen.value(relative), workingNow.value(relative),
+                              workingHashes, false) &&
+               !changedInSaved(savedRelative);
+    }
 };
 
 // What one synchronisation changes in its destination.
@@ -1015,6 +1034,9 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     QStringList made;
     QSet<QString> parents;
     fw::NewFileCopier copier(kStagedWithout);
+    // The copies left out of a save into the saved folder because their
+    // source could not be read.
+    QSet<qsizetype> notRead;
     for (qsizetype i = 0; i < p.copies.size(); ++i) {
         fw::WorkPoint();
         const Plan::Copy& c = p.copies[i];
@@ -1028,8 +1050,22 @@ bool CProjectFileSync::stage(Plan& p, int& number)
                 m_failed.append(c.to);
         } else {
             ok = staged[size_t(i)] != NotStaged;
-            if (!ok)
+            const int unread = ok ? 0 : readFailureOf(c.from);
+            if (unread && m_keep && !p.linkFiles) {
+                // A working file that cannot be read keeps the saved
+                // folder's version; the rest of the save goes on.
+                const QString relative = c.from.mid(p.sourceRoot.size());
+                m_notRead.append({relative, unread, m_keep->unchangedSinceSave(relative, c.to.mid(p.root.size()))});
+                notRead.insert(i);
+                continue;
+            }
+            if (unread) {
+                m_failedRead = c.from;
+                m_failedReadReason = unread;
+                failedAt(m_failed, c.from, unread);
+            } else if (!ok) {
                 failedAt(m_failed, c.to, reasons[size_t(i)]);
+            }
             if (staged[size_t(i)] == Copied)
                 made.append(c.staged);
         }
@@ -1043,6 +1079,13 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         }
         if (!step(Step::Staged, number))
             return false;
+    }
+    if (!notRead.isEmpty()) {
+        QList<Plan::Copy> rest;
+        for (qsizetype i = 0; i < p.copies.size(); ++i)
+            if (!notRead.contains(i))
+                rest.append(p.copies[i]);
+        p.copies.swap(rest);
     }
     // Everything staged lies in the destination's folders; where these are
     // all on the file system of its root (as they are but for a folder of
@@ -1520,6 +1563,8 @@ bool CProjectFileSync::syncFolder(const QString& destination, const QString& sou
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failed.clear();
+    m_failedRead.clear();
+    m_notRead.clear();
     m_leftOut.clear();
     QDir().mkpath(destination);
     fw::FolderLock folderLock;
@@ -1550,6 +1595,8 @@ bool CProjectFileSync::savedAndWorkingCopy(QString* saved, QString* working)
 void CProjectFileSync::clearStop()
 {
     m_failed.clear();
+    m_failedRead.clear();
+    m_notRead.clear();
     m_leftOut.clear();
     m_bChangedElsewhere = false;
     m_bStateUnknown = false;
@@ -1962,7 +2009,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     m_keep = nullptr;
     reportLeftOut(mirrorLinks);
     if (!synced) {
-        PrintOutput(SaveFailedLine(m_failed.value(0, saved), failure.Reason()));
+        PrintOutput(failedLine(saved, failure.Reason()));
         if (!m_keptFolderBlocked.isEmpty())
             PrintOutput(m_keptFolderBlocked);
         return false;
@@ -1994,8 +2041,19 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     } else {
         savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
     }
-    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working,
-                                      report.sourceWhole ? keep.workingNow : EntriesOfFolder(working), entriesRead);
+    // A changed file that could not be read was not saved: the next save
+    // takes it as one this save has not seen.
+    FolderEntries workingEntries = report.sourceWhole ? std::move(keep.workingNow) : EntriesOfFolder(working);
+    bool savedWhole = true;
+    for (const NotRead& n : m_notRead) {
+        if (n.unchanged)
+            continue;
+        savedWhole = false;
+        workingEntries.remove(n.relative);
+        PrintOutput(GetProjectText(ProjectText::ChangedFileNotRead,
+                                   {withSlash(working) + n.relative, FailureReasonText(n.reason), saved}));
+    }
+    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working, workingEntries, entriesRead);
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     // Other editors tell this save from another program's changes by it;
@@ -2004,9 +2062,19 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     if (!m_keptAside.isEmpty())
         PrintOutput(GetProjectText(ProjectText::ChangedFilesKeptAside, saved, m_keptAside.join(QStringLiteral(", "))));
     tellKeptFolderSize(saved);
+    if (!savedWhole)
+        return false;
     if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return true;
+}
+
+QString CProjectFileSync::failedLine(const QString& fallback, int reason) const
+{
+    const QString path = m_failed.value(0, fallback);
+    if (!m_failedRead.isEmpty() && path == m_failedRead)
+        return GetProjectText(ProjectText::SaveReadFailed, path, FailureReasonText(m_failedReadReason));
+    return SaveFailedLine(path, reason);
 }
 
 bool CProjectFileSync::TakeFromSavedFolder(const QStringList& files, QStringList* taken)
@@ -2074,8 +2142,14 @@ bool CProjectFileSync::SyncResourceTree(int notify)
     }
     fw::FileFailureCapture failure;
     const bool ok = checked && SyncFolder(saved + QLatin1Char('/'), working, 0);
-    if (!ok)
-        PrintOutput(SaveFailedLine(GetFailedPaths().value(0), failure.Reason()));
+    if (!ok) {
+        QString line;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            line = failedLine(QString(), failure.Reason());
+        }
+        PrintOutput(line);
+    }
     else if (notify)
         PostMainWindowMessage(WM_RESOURCE_SYNC_DONE);
     return ok;

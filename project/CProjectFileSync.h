@@ -296,6 +296,24 @@ private:
     struct KeepRules;
     const KeepRules* m_keep = nullptr;
     QStringList m_kept; // the files it kept, relative to the saved folder
+    // The working copy's files a save into the saved folder could not read,
+    // left out of it (the saved folder keeps its version of each): relative
+    // to the working copy, with the reason; `unchanged` where the file is as
+    // the last save left it, which the saved folder holds already.
+    struct NotRead {
+        QString relative;
+        int reason = 0;
+        bool unchanged = false;
+    };
+    QList<NotRead> m_notRead;
+    // The source file the first failure in m_failed could not read, where
+    // that failure was a read.
+    QString m_failedRead;
+    int m_failedReadReason = 0;
+    // "Save failed" naming the first entry in m_failed (or `fallback`): as
+    // a file that could not be read where that failure was a read, else as
+    // one that could not be written.
+    QString failedLine(const QString& fallback, int reason) const;
     std::vector<TrashFolder> m_pendingTrash; // put aside by this operation
     mutable std::mutex m_trashLock;            // guards the four below
     std::deque<TrashFolder> m_trashQueue;

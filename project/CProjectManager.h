@@ -316,6 +316,11 @@ public:
     bool WorkingEntriesKnown() const { return m_bWorkingEntriesKnown; }
     const FolderEntries& WorkingEntriesAtLastSync() const { return m_workingEntries; }
     const EntryHashes& WorkingEntryHashes() const { return m_workingHashes; }
+    // The saved folder's copy of the working copy's file `file` (a path
+    // inside the working copy) where both are as the last save or the open
+    // left them, so that it holds the same bytes: read in the working file's
+    // place where that cannot be read. Empty where it is not known to.
+    QString SavedCopyOfUnchangedFile(const QString& file);
     // The files of the saved folder this editor did not write that a line
     // or a question has named since the open: each is named once.
     QSet<QString>& OthersFilesNamed() { return m_othersFilesNamed; }

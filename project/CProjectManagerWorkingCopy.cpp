@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -439,6 +440,26 @@ void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const Fo
                           ? m_savedHashes
                           : HashRacyEntries(workingFolder, working, readFromNs);
     m_bWorkingEntriesKnown = true;
+}
+
+QString CProjectManager::SavedCopyOfUnchangedFile(const QString& file)
+{
+    const QString working = QDir::cleanPath(GetProjectDir()) + u'/';
+    const QString saved = GetOriginalProjectDir();
+    if (!m_bWorkingEntriesKnown || !m_bSavedEntriesKnown || saved.isEmpty() || !file.startsWith(working))
+        return {};
+    const QString relative = file.mid(working.size());
+    const QString copy = QDir::cleanPath(saved) + u'/' + relative;
+    struct stat workingSt, savedSt;
+    if (!m_workingEntries.contains(relative) || !m_savedEntries.contains(relative) ||
+        ::lstat(QFile::encodeName(file).constData(), &workingSt) != 0 ||
+        ::lstat(QFile::encodeName(copy).constData(), &savedSt) != 0)
+        return {};
+    const bool unchanged = EntryUnchanged(working, relative, m_workingEntries.value(relative),
+                                          StampEntryState(workingSt), m_workingHashes, false) &&
+                           EntryUnchanged(saved, relative, m_savedEntries.value(relative), StampEntryState(savedSt),
+                                          m_savedHashes, true);
+    return unchanged ? copy : QString();
 }
 
 void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes)

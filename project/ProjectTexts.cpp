@@ -324,6 +324,12 @@ constexpr Text kTexts[] = {
     {ProjectText::TreeTextBetweenNodes, "it holds the text \"%s\" between its nodes", "其节点之间含有文本\"%s\""},
     {ProjectText::TreeRootMissing, "its root node \"%s\" is missing", "缺少其根节点\"%s\""},
     {ProjectText::SaveFailedBecause, "ERROR:Save failed! %s could not be written: %s", "错误:保存失败!%s无法写入:%s"},
+    {ProjectText::CompileStepFailedOn, "%s (%s: %s)", "%s(%s:%s)"},
+    {ProjectText::SaveReadFailed, "ERROR:Save failed! %s could not be read: %s", "错误:保存失败!%s无法读取:%s"},
+    {ProjectText::ChangedFileNotRead,
+     "ERROR:Save incomplete! %s could not be read (%s): the saved project %s keeps its own version of that file; "
+     "every other change was saved, and the project stays modified",
+     "错误:保存不完整!无法读取%s(%s):保存的工程%s保留该文件原有的版本;其它修改均已保存，工程仍为已修改状态"},
     {ProjectText::WorkingCopyCannotBeMade,
      "The project %s cannot be opened here: its working copy cannot be made in %s (%s).\nCopy the project's folder "
      "to a folder you can write, and open it from there.",
@@ -424,6 +430,10 @@ constexpr Text kTexts[] = {
      "WARNING:The tree file %s cannot be read (%s): the tree shown is rebuilt from the project, without its "
      "folders and order; the file is left as it is, and no save writes it until the project is opened again",
      "警告:无法读取树文件%s(%s):显示的树已根据工程重建,不含其文件夹和顺序;该文件保持原样,在再次打开工程之前保存不会写入它"},
+    {ProjectText::TreeNodesPutBack,
+     "WARNING:The tree file %s holds no node for %s of the project: each was given one where a tree rebuilt from "
+     "the project puts it",
+     "警告:树文件%s中没有工程的%s的节点:已按根据工程重建的树的位置为其各添加一个节点"},
     {ProjectText::ProjectPartUnreadable, "WARNING:The file %s of the project cannot be read and was left as it is: %s",
      "警告:无法读取工程文件%s，已保持原样:%s"},
     {ProjectText::SaveAsSourceUnreadable,

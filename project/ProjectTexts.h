@@ -124,6 +124,9 @@ enum class ProjectText {
     // Folders that cannot be written, and folders moved while the project
     // is open.
     SaveFailedBecause,       // output line: %s the first file not written, %s why
+    SaveReadFailed,          // output line: %s the first file not read, %s why
+    ChangedFileNotRead,      // output line: %s the working copy's file, %s why, %s the saved folder
+    CompileStepFailedOn,     // the step in the compile's failure line: %s the step, %s the file, %s why
     WorkingCopyCannotBeMade, // message box: %s the project, %s the folder, %s why
     SavedFolderReadOnly,     // output line: %s the saved folder, %s the entry, %s why
     SavedFilesReadOnly,      // output line: %s the saved folder, %s the first read-only file
@@ -150,6 +153,7 @@ enum class ProjectText {
                               // %s the project file and %s the tree file its saves write
     TreeReadFrom,             // the end of that line: %s the tree file read
     TreeFileUnreadable,       // output line: %s the tree file, %s why
+    TreeNodesPutBack,         // output line: %s the tree file, %s the pages, pictures and icons given nodes
     ProjectPartUnreadable,    // output line: %s the file, relative to the project folder, %s why
     SaveAsSourceUnreadable,   // output line: %s the file, relative to the project folder, %s the new
                               // project, %s why

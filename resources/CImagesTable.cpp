@@ -13,6 +13,7 @@
 #include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -505,6 +506,9 @@ bool CImagesTable::compile(Kind kind)
         QString error;
     };
     std::vector<Job> jobs;
+    // A folder that cannot be looked at hides whether its files are there:
+    // none of them is called missing.
+    const int folderFailure = fw::LookUpFailure(QDir::cleanPath(folder(kind)));
     for (const CUnit* entry : GetEntryList()) {
         const QString fileName = entry->GetFileName();
         if (!fileName.startsWith(prefix))
@@ -512,7 +516,7 @@ bool CImagesTable::compile(Kind kind)
         const QString source = file(kind, fileName);
         // One that cannot be looked at (its disk taken away, a read error)
         // is not missing: it fails with the system's reason.
-        if (const int why = fw::LookUpFailure(source)) {
+        if (const int why = folderFailure ? folderFailure : fw::LookUpFailure(source)) {
             jobs.push_back({fileName, source, QString(), false,
                             OutputTextOf(OutputText::FileNotRead, {m_pHost->SavedPath(source), FailureReasonText(why)})});
             continue;

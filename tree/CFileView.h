@@ -294,6 +294,11 @@ private:
     // A root the tree lacks, under `parent` where `order` (the kinds of
     // its roots in a new project's tree) puts it.
     QTreeWidgetItem* putBackRoot(QTreeWidgetItem* parent, int kind, std::span<const int> order);
+    // Every page, picture, icon, icon library and animation of the project
+    // that the tree read from the file `path` has no node for gets one
+    // where the tree rebuilt from the project puts it; the line says which,
+    // and the project is marked changed.
+    void putBackUnlistedNodes(const QString& path);
     // The nodes, in the hex form and sorted, of the project's VPs of a VP
     // node kind under `parent` (none for a null parent); the timers and the
     // string buffer are left out, as nodes of their own.

@@ -292,6 +292,7 @@ CFileView::TreeFileState CFileView::LoadTree(const QString& path, QString* why)
             addVpNodes(putBackRoot(vp, later.root, kVariableRootOrder), later.vp);
     if (root && !childOfKind(root, NODE_USB_LOCK))
         putBackRoot(root, NODE_USB_LOCK, kProjectRootOrder);
+    putBackUnlistedNodes(path);
     if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
         first->setExpanded(true);
     return TreeFileState::Read;
@@ -309,6 +310,54 @@ QTreeWidgetItem* CFileView::putBackRoot(QTreeWidgetItem* parent, int kind, std::
     QTreeWidgetItem* item = addRoot(parent, kind);
     parent->insertChild(0, parent->takeChild(parent->indexOfChild(item)));
     return item;
+}
+
+void CFileView::putBackUnlistedNodes(const QString& path)
+{
+    // A tree file that could not be read at an open was never written in
+    // that session: what the session added to the project has no node in
+    // it, and would be seen nowhere.
+    QHash<int, QSet<QString>> there;
+    QList<QTreeWidgetItem*> pending;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        pending.append(m_tree->topLevelItem(i));
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* item = pending.takeLast();
+        there[KindOf(item)].insert(item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.append(item->child(i));
+    }
+    QStringList added;
+    const auto add = [&](int rootKind, int kind, const QString& name) {
+        QTreeWidgetItem* parent = Root(rootKind);
+        if (!parent || name.isEmpty() || there[kind].contains(name))
+            return;
+        insertNode(parent, name, kind, true);
+        there[kind].insert(name);
+        added << name;
+    };
+    const CProjectManager& p = theApp.m_projectManager;
+    const auto addAll = [&add](int rootKind, const QList<CUnit*>& units, int kind) {
+        for (const CUnit* u : units)
+            if (u)
+                add(rootKind, kind, u->GetName());
+    };
+    addAll(NODE_PAGES_ROOT, p.GetPageList(), NODE_PAGE);
+    addAll(NODE_GLOBAL_PAGES_ROOT, p.GetGlobalPageList(), NODE_GLOBAL_PAGE);
+    addAll(NODE_BACKGROUNDS_ROOT, p.GetBkgImageList(), NODE_BACKGROUND);
+    addAll(NODE_ICONS_ROOT, p.GetIconList(), NODE_ICON);
+    for (const ClibIconPackage* library : p.GetIconLibraryList())
+        if (library)
+            add(NODE_ICONLIB_ROOT, NODE_ICONLIB_ICON, library->GetName());
+    for (const CAniPackage* animation : p.GetAnimationList())
+        if (animation)
+            add(NODE_ANIMATIONS_ROOT, NODE_ANIMATION, animation->GetName());
+    if (added.isEmpty())
+        return;
+    CProjectManager& project = theApp.m_projectManager;
+    theApp.PrintOutput(
+        GetProjectText(ProjectText::TreeNodesPutBack, project.SavedPath(path), added.join(QStringLiteral(", "))));
+    project.m_bModified = 1;
 }
 
 void CFileView::addVpNodes(QTreeWidgetItem* parent, int kind)

@@ -528,6 +528,11 @@ NewFileCopier::NewFileCopier(mode_t withoutBits) : m_umask(ProcessUmask()), m_wi
 
 bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
 {
+    if (const int injected = ReadFailureSetForTests(source)) {
+        errno = injected;
+        setErrnoError(error, LayerText::CannotRead, source);
+        return false;
+    }
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     const qsizetype fromSlash = from.lastIndexOf('/');

@@ -1,5 +1,7 @@
 #include "fw/files/FileCompare.h"
 
+#include "fw/files/FileFailure.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -86,11 +88,15 @@ bool sameContents(int folderA, const char* a, int folderB, const char* b)
 
 bool SameFileContents(const QString& a, const QString& b)
 {
+    if (ReadFailureSetForTests(a) || ReadFailureSetForTests(b))
+        return false;
     return sameContents(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData());
 }
 
 bool FileComparer::Same(const QString& a, const QString& b)
 {
+    if (ReadFailureSetForTests(a) || ReadFailureSetForTests(b))
+        return false;
     const QByteArray pathA = QFile::encodeName(a);
     const QByteArray pathB = QFile::encodeName(b);
     const qsizetype slashA = pathA.lastIndexOf('/');

@@ -47,8 +47,10 @@ int ReadFailureReason(const QString& path);
 int ReadWholeFile(const QString& path, QByteArray* bytes);
 
 // For tests: from now on each read of ReadWholeFile, each LookUpFailure,
-// each copy by CopyFileAtomic and each listing by a CopyFolder into a
-// folder that exists, of a path that ends in `suffix`, fails with `error`,
+// each copy by CopyFileAtomic or a NewFileCopier, each comparison of file
+// contents and each listing by a CopyFolder into a folder that exists, of
+// a path that ends in `suffix`, fails with `error` (a comparison finds the
+// files unequal),
 // as a read and a look-up on a disk taken away do (the copy of a project
 // into a new working copy reads on); an error of 0 ends it.
 void FailReadsForTests(const QString& suffix, int error);

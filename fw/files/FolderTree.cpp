@@ -294,7 +294,13 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
             copyTree(from, to, options, r, written);
         } else if (entry.isFile()) {
             FileFailureCapture why;
-            if (CopyFileAtomic(from, to, nullptr, Durability::Deferred)) {
+            const auto copied = [&] {
+                if (CopyFileAtomic(from, to, nullptr, Durability::Deferred))
+                    return true;
+                const QString other = options.copyInstead ? options.copyInstead(from) : QString();
+                return !other.isEmpty() && CopyFileAtomic(other, to, nullptr, Durability::Deferred);
+            };
+            if (copied()) {
                 written.append(to);
                 if (options.writable)
                     makeWritable(to, false);
@@ -432,6 +438,18 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
             bool copied = false;
             if (why == kNoReason)
                 copied = copyNewFile(in, st, to, e.name, tellSourceEntry(c, source, from, e.name, &st), c, &why);
+            if (const QString other = copied || !c.options.copyInstead ? QString() : c.options.copyInstead(source);
+                !other.isEmpty()) {
+                const int instead = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                struct stat otherSt;
+                if (instead >= 0 && ::fstat(instead, &otherSt) == 0 && S_ISREG(otherSt.st_mode)) {
+                    struct stat made = otherSt;
+                    made.st_mode = copiedMode(otherSt.st_mode, c.options.writable, false);
+                    copied = CopyIntoNewFileAt(instead, made, to, e.name.constData(), c.umask, &why);
+                }
+                if (instead >= 0)
+                    ::close(instead);
+            }
             if (copied)
                 c.made.append(target);
             else

@@ -80,6 +80,10 @@ struct CopyFolderOptions {
     // found so far; the names of the files it made in the destination are
     // made durable with the copy.
     std::function<QStringList(int destination, const FolderResult& copied)> beforeFlush;
+    // A plain file of the source that cannot be copied is copied from the
+    // file this gives for its path instead, where it gives one: another
+    // copy of the same bytes that can still be read.
+    std::function<QString(const QString& sourceFile)> copyInstead;
 };
 
 // Copies every file and subfolder of `source` into `destination`, replacing

@@ -427,6 +427,8 @@ TEST(CompileDriver, AFileThatCannotBeReadIsNamedWithTheSystemsReason)
         {"a page picture whose look-up fails", "DP0000-sky.bmp", true},
         {"an icon library's picture", "LDI0000.bmp", false},
         {"a user file", "table.bin", false},
+        {"the module's settings, read back at the end", "Config.KXM", false},
+        {"the folder of the page pictures", "Background Images", false},
     };
     const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
     const QMap<QString, QString> paths{{"PG0000", f.p.GetPagesDir() + "PG0000"},

@@ -240,7 +240,8 @@ void makeDemo(CompileWindow& w)
         frame->m_wndFileView->OnAddLuaFile();
         ASSERT_EQ(p.m_luaScriptTable.GetList().size(), 1);
         // An icon library with one picture, and an animation of two frames.
-        ASSERT_EQ(p.NewIconLibrary(), 1);
+        frame->m_wndFileView->Tree()->setCurrentItem(nodeOfKind(*frame->m_wndFileView, NODE_ICONLIB_ROOT));
+        frame->m_wndFileView->OnCreateIconLibrary();
         ClibIconPackage* library = p.FindIconLibrary("ICO001");
         ASSERT_TRUE(writePicture(library->GetFolder() + "LDI0000.bmp", 20, 16, qRgb(200, 0, 0)));
         library->AddIcon(0, 20, 16, library->GetFolder() + "LDI0000.bmp");
@@ -313,6 +314,7 @@ TEST_P(NamesInAnotherCase, OpenEditSaveCompileAndOpenAgainFindEveryFile)
     const QString sea = f.dir.path() + "src/sea.bmp";
     ASSERT_TRUE(writePicture(sea, 800, 480, qRgb(0, 60, 160)));
     ASSERT_EQ(p.AddBkgImage(sea), 1);
+    frame->AddResourceNode(7, "DP0001-sea");
     from = CommandsFixture::outputLines(*frame).size();
     frame->Router().Route(32945);
     QStringList lines = CommandsFixture::outputLines(*frame).mid(from);

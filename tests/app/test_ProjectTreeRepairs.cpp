@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace project_tree_repairs_test {
 
@@ -90,6 +93,21 @@ struct ProjectTrees : testing::Test {
     {
         frame->Router().Route(33191);
         ASSERT_FALSE(openProject().m_bLoaded);
+    }
+    // A page picture of the screen's size in `color` made as `name` and
+    // imported through the tree, as the user imports one.
+    void importPicture(const QString& name, QRgb color)
+    {
+        CProjectManager& p = openProject();
+        const QString file = f.dir.path() + name;
+        ASSERT_TRUE(writeFile(file, BmpBytes(color, p.m_nScreenWidth, p.m_nScreenHeight)));
+        CFileView& tree = *frame->m_wndFileView;
+        tree.Tree()->setCurrentItem(tree.Root(NODE_BACKGROUNDS_ROOT));
+        user.openFileLists = {{file}};
+        const qsizetype pictures = p.GetBkgImageList().size();
+        tree.OnImportBkgImage();
+        ASSERT_EQ(p.GetBkgImageList().size(), pictures + 1);
+        ASSERT_TRUE(p.m_bModified);
     }
 
     // The tree shows the user's folder with its page, and every root of a
@@ -215,15 +233,14 @@ QStringList changedFiles(const QMap<QString, QByteArray>& a, const QMap<QString,
 // modified; Close asks nothing, and the saved files stay as they were. A
 // tree that could not be read is shown rebuilt from the project, and a
 // save after a change writes the rest of the project but never that tree
-// over the tree file: the saved tree file keeps the user's folder.
+// over the tree file: the saved tree file keeps the user's folder. Opened
+// again, the page and the picture added in that session are in the tree.
 TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
 {
     open();
     frame->m_wndFileView->Tree()->setCurrentItem(frame->m_wndFileView->Root(NODE_PAGES_ROOT));
     frame->m_wndFileView->OnNewPageFolder();
-    ASSERT_TRUE(writeFile(f.dir.path() + "sky.bmp", BmpBytes(qRgb(10, 120, 200), openProject().m_nScreenWidth,
-                                                         openProject().m_nScreenHeight)));
-    ASSERT_EQ(openProject().AddBkgImage(f.dir.path() + "sky.bmp"), 0);
+    ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
     const QString picture = "Resource/Background Images/DP0000-sky.bmp";
     ASSERT_TRUE(QFileInfo::exists(openProject().GetProjectDir() + picture));
     save();
@@ -231,11 +248,12 @@ TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
     const QByteArray tree = readFile(saved + "Demo.xml");
     ASSERT_TRUE(tree.contains("type=\"257\"")) << "a folder that only the tree file keeps";
     const QMap<QString, QByteArray> before = filesOf(saved);
+    const QString sea = "DP0001-sea"; // its node; its file adds ".bmp"
 
     const struct {
         const char* what;
         const char* file; // the end of its path; "" for none
-        bool change;      // a page added and saved before the close
+        bool change;      // a page and a picture added and saved before the close
     } rows[] = {
         {"the tree file", "/Demo.xml", false},
         {"a page file", "/PG0000", false},
@@ -272,6 +290,9 @@ TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
         EXPECT_NE(frame->m_wndFileView->Root(NODE_PAGES_ROOT), nullptr);
         if (row.change) {
             ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+            ASSERT_NO_FATAL_FAILURE(importPicture("sea.bmp", qRgb(0, 60, 120)));
+            ASSERT_TRUE(
+                QFileInfo::exists(openProject().GetProjectDir() + "Resource/Background Images/" + sea + ".bmp"));
             const qsizetype from = CommandsFixture::outputLines(*frame).size();
             frame->Router().Route(32945);
             EXPECT_TRUE(CommandsFixture::outputLines(*frame).mid(from).contains("> SUCCESS:Save succeed"));
@@ -283,6 +304,31 @@ TEST_F(ProjectTrees, AFileThatCannotBeReadAtTheOpenChangesNothing)
         EXPECT_EQ(readFile(saved + "Demo.xml"), tree) << "the tree file as it was";
         if (!row.change)
             EXPECT_EQ(changedFiles(before, filesOf(saved)), QStringList{}) << "the saved files as they were";
+        openProject().WaitForBackups();
+        if (!row.change)
+            continue;
+        // The tree file read again: the page and the picture of that
+        // session get their nodes, the line names them, and the next save
+        // writes them into it, the user's folder kept.
+        open();
+        const CFileView& view = *frame->m_wndFileView;
+        EXPECT_EQ(treeFileLines(*frame),
+                  QStringList{"> " + GetProjectText(ProjectText::TreeNodesPutBack,
+                                                    openProject().SavedPath(openProject().ProjectFile(".xml")),
+                                                    "PG0001, " + sea)})
+            << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+        EXPECT_TRUE(childTexts(view.Root(NODE_PAGES_ROOT)).contains("PG0001"));
+        EXPECT_TRUE(childTexts(view.Root(NODE_BACKGROUNDS_ROOT)).contains(sea));
+        EXPECT_TRUE(openProject().m_bModified) << "the nodes put back are offered to the save";
+        save();
+        close();
+        open();
+        EXPECT_EQ(treeFileLines(*frame), QStringList{});
+        EXPECT_FALSE(openProject().m_bModified);
+        EXPECT_TRUE(childTexts(view.Root(NODE_PAGES_ROOT)).contains("PG0001"));
+        EXPECT_TRUE(childTexts(view.Root(NODE_BACKGROUNDS_ROOT)).contains(sea));
+        EXPECT_TRUE(readFile(saved + "Demo.xml").contains("type=\"257\"")) << "the folder kept";
+        close();
         openProject().WaitForBackups();
     }
 }
@@ -300,9 +346,7 @@ namespace project_tree_repairs_test {
 TEST_F(ProjectTrees, ASaveAsThatCannotReadAFileSaysSoAndLeavesNothing)
 {
     open();
-    ASSERT_TRUE(writeFile(f.dir.path() + "sky.bmp", BmpBytes(qRgb(10, 120, 200), openProject().m_nScreenWidth,
-                                                         openProject().m_nScreenHeight)));
-    ASSERT_EQ(openProject().AddBkgImage(f.dir.path() + "sky.bmp"), 0);
+    ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
     save();
     const struct {
         const char* what;
@@ -345,6 +389,133 @@ TEST_F(ProjectTrees, ASaveAsThatCannotReadAFileSaysSoAndLeavesNothing)
         EXPECT_TRUE(openProject().m_bModified) << "the change is not saved";
         EXPECT_EQ(frame->m_wndFileView->Tree()->topLevelItem(0)->text(0), "Demo");
     }
+    close();
+}
+
+} // namespace project_tree_repairs_test
+
+namespace project_tree_repairs_test {
+
+namespace {
+
+// The file's time an hour back, as a file the last save did not just
+// write has: its state then tells whether it changed, without its bytes.
+bool setTimeAnHourBack(const QString& path)
+{
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+// A file of the working copy cannot be read at Ctrl+S (a read error, its
+// rights taken away by a backup program): a picture unchanged since the
+// last save, or one changed since. The unchanged one need not be read, the
+// saved folder holds it: the save saves the session's page and succeeds.
+// The changed one is named as not read, with the system's reason; the
+// saved folder keeps its version, every other change is saved, and the
+// project stays modified until a save that can read it. Close, answered
+// Yes, saves past an unchanged one as Ctrl+S does.
+TEST_F(ProjectTrees, ASaveThatCannotReadAWorkingFileSavesEverythingElse)
+{
+    open();
+    ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
+    const QString picture = "Resource/Background Images/DP0000-sky.bmp";
+    const QString working = openProject().GetProjectDir() + picture;
+    ASSERT_TRUE(setTimeAnHourBack(working));
+    save();
+    const QByteArray savedPicture = readFile(saved + picture);
+    ASSERT_FALSE(savedPicture.isEmpty());
+    const QByteArray changedPicture =
+        BmpBytes(qRgb(200, 30, 30), openProject().m_nScreenWidth, openProject().m_nScreenHeight / 2);
+    const struct {
+        const char* what;
+        const char* page; // the page the session adds
+        bool changed;     // the picture changed since the last save
+    } rows[] = {
+        {"an unchanged picture", "PG0001", false},
+        {"a changed picture", "PG0002", true},
+    };
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        if (row.changed)
+            ASSERT_TRUE(writeFile(working, changedPicture));
+        frame->ClearOutput();
+        fw::FailReadsForTests(working, EIO);
+        frame->Router().Route(32945);
+        fw::FailReadsForTests({}, 0);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const std::string said = lines.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(saved + "Resource/Pages/" + row.page)) << "the session's page saved\n" << said;
+        EXPECT_EQ(readFile(saved + picture), savedPicture) << "the saved folder's version kept";
+        if (!row.changed) {
+            EXPECT_TRUE(lines.contains("> SUCCESS:Save succeed")) << said;
+            EXPECT_EQ(lines.filter("ERROR"), QStringList{}) << said;
+            EXPECT_FALSE(openProject().m_bModified);
+            continue;
+        }
+        EXPECT_EQ(lines.filter("ERROR"),
+                  QStringList{"> " + GetProjectText(ProjectText::ChangedFileNotRead,
+                                                    {working, FailureReasonText(EIO), saved.chopped(1)})})
+            << said;
+        EXPECT_TRUE(lines.join('\n').contains(" could not be read (Input/output error)")) << said;
+        EXPECT_FALSE(lines.contains("> SUCCESS:Save succeed")) << said;
+        EXPECT_TRUE(openProject().m_bModified) << "the picture's change is not saved";
+
+        // Readable again, the next save takes it.
+        ASSERT_TRUE(setTimeAnHourBack(working));
+        frame->ClearOutput();
+        frame->Router().Route(32945);
+        EXPECT_TRUE(CommandsFixture::outputLines(*frame).contains("> SUCCESS:Save succeed"))
+            << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+        EXPECT_FALSE(openProject().m_bModified);
+        EXPECT_EQ(readFile(saved + picture), changedPicture);
+    }
+    // Close, answered Yes, while the picture, unchanged, cannot be read: the
+    // save it asks for saves the session's page, and the project closes.
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    user.saveAnswer = IDYES;
+    fw::FailReadsForTests(working, EIO);
+    frame->Router().Route(33191);
+    fw::FailReadsForTests({}, 0);
+    EXPECT_TRUE(QFileInfo::exists(saved + "Resource/Pages/PG0003"));
+    EXPECT_FALSE(openProject().m_bLoaded) << CommandsFixture::outputLines(*frame).join('\n').toStdString();
+    if (openProject().m_bLoaded)
+        close();
+}
+
+// Save As to another folder while a file of the working copy that is
+// unchanged since the last save cannot be read: the saved folder's copy is
+// read instead, and the new project holds it with the session's page.
+TEST_F(ProjectTrees, ASaveAsReadsTheSavedCopyOfAnUnchangedFileItCannotRead)
+{
+    open();
+    ASSERT_NO_FATAL_FAILURE(importPicture("sky.bmp", qRgb(10, 120, 200)));
+    const QString picture = "Resource/Background Images/DP0000-sky.bmp";
+    const QString working = openProject().GetProjectDir() + picture;
+    ASSERT_TRUE(setTimeAnHourBack(working));
+    save();
+    const QByteArray savedPicture = readFile(saved + picture);
+    ASSERT_FALSE(savedPicture.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    user.savePaths = {f.work + "Copy.vz9"};
+    frame->ClearOutput();
+    const auto readsAgain = qScopeGuard([] { fw::FailReadsForTests({}, 0); });
+    fw::FailReadsForTests(working, EIO);
+    frame->Router().Route(32793);
+    fw::FailReadsForTests({}, 0);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    const std::string said = lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("ERROR"), QStringList{}) << said;
+    EXPECT_EQ(openProject().m_strProjectName, "Copy") << said;
+    EXPECT_EQ(readFile(f.work + "Copy/" + picture), savedPicture) << said;
+    EXPECT_TRUE(QFileInfo::exists(f.work + "Copy/Resource/Pages/PG0001")) << "the session's page" << said;
+    EXPECT_FALSE(openProject().m_bModified);
     close();
 }
 
