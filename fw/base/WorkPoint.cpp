@@ -41,15 +41,18 @@ public:
         return *calls;
     }
 
-    // Runs `call` on the thread; `wait` is called until it has ended, each
-    // time the call has taken `every` more.
+    // Runs `call` on the thread; `wait` is called each time the call has
+    // taken kServeEvery more, until it has ended.
     void Run(const std::function<void()>& call, const std::function<void()>& wait)
     {
         Job job;
         job.call = &call;
         std::unique_lock<std::mutex> guard(m_lock);
         m_jobs.push_back(&job);
+        // Told with the lock let go: the thread does not wake to wait for it.
+        guard.unlock();
         m_wake.notify_one();
+        guard.lock();
         while (!m_ended.wait_for(guard, kServeEvery, [&] { return job.done; })) {
             guard.unlock();
             wait();
@@ -76,8 +79,11 @@ private:
             (*job->call)();
             guard.lock();
             job->done = true;
-            // Every waiter looks again: several threads may be waiting.
+            // Every waiter looks again (several threads may be waiting),
+            // with the lock let go.
+            guard.unlock();
             m_ended.notify_all();
+            guard.lock();
         }
     }
 
