@@ -178,6 +178,11 @@ int CMainFrame::closeAskingToSave(bool recordHistory)
 
 bool CMainFrame::closeProject(bool save, bool recordHistory)
 {
+    // The window is drawn and its timers run while the close writes the
+    // pages, saves and deletes the working copy; after a second a box says
+    // so.
+    const fw::LongWork work(
+        [this] { return CDlgLoading::ForWork(this, theApp.m_Multilingual.Toolbar(ToolbarText::CloseProject)); });
     CProjectManager& p = project();
     if (!save) {
         // The working copy goes with the pages' changes: they are not

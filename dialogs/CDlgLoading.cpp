@@ -4,6 +4,7 @@
 #include "fw/base/WorkPoint.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,11 +44,12 @@ CDlgLoading* CDlgLoading::ForWork(QWidget* parent, const QString& title)
 
 int CDlgLoading::CountFiles(const QString& folder)
 {
-    const QDir dir(folder);
     int count = 0;
-    for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    // One entry at a time, so that long work serves its window between two.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
         fw::WorkPoint();
+        const QFileInfo entry = it.nextFileInfo();
         if (entry.isDir() && !entry.isSymLink()) {
             if (entry.fileName() != QLatin1String("Output"))
                 count += CountFiles(entry.filePath());

@@ -580,6 +580,7 @@ QStringList namesToRecover(const QString& folder, int depth)
         return names;
     }
     while (const dirent* entry = ::readdir(dir)) {
+        fw::WorkPoint();
         const QByteArray raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
@@ -926,6 +927,7 @@ bool CProjectFileSync::plan(Plan& p, const QString& destination, const QString& 
     // replaces, under the name it has, and no file the source lacks.
     QSet<QString> matched;
     for (const QString& name : here.files) {
+        fw::WorkPoint();
         QString target = name;
         bool both = destinationNames.contains(name);
         if (!both && entryExists(destination + name)) {

@@ -63,6 +63,7 @@ void addPictures(CProjectManager& p, QList<NamedFile>* files)
     } pictures[] = {{p.GetIconList(), p.GetIconsDir(), true}, {p.GetBkgImageList(), p.GetBkgImagesDir(), false}};
     for (const auto& table : pictures) {
         for (const CUnit* entry : table.entries) {
+            fw::WorkPoint();
             const QString name = entry->GetFileName();
             if (name.isEmpty())
                 continue;
@@ -83,9 +84,11 @@ void addOtherResources(CProjectManager& p, QList<NamedFile>* files)
     const QString animations = p.GetAnimationsDir();
     for (const CAniPackage* animation : p.GetAnimationList()) {
         const QString name = animation->GetName();
-        for (const QString& frame : animation->m_frames)
+        for (const QString& frame : animation->m_frames) {
+            fw::WorkPoint();
             if (!frame.isEmpty() && !name.isEmpty())
                 files->append({fw::ResolvePath(animations, name.left(6) + u'/' + frame), [name] { return name; }});
+        }
     }
     for (const ClibIconPackage* library : p.GetIconLibraryList()) {
         const QString name = library->GetName();
@@ -95,6 +98,7 @@ void addOtherResources(CProjectManager& p, QList<NamedFile>* files)
     }
     const QString sounds = p.GetWaveDir();
     for (const CUnit* sound : p.m_waveInfo.GetList()) {
+        fw::WorkPoint();
         const QString name = sound->GetName();
         if (!sound->GetFileName().isEmpty())
             files->append({fw::ResolvePath(sounds, sound->GetFileName() + QStringLiteral(".WAV")),
@@ -110,8 +114,10 @@ void addOtherResources(CProjectManager& p, QList<NamedFile>* files)
                    {p.m_luaScriptTable.IndexedNames(CUsrBinTable::LuaScriptIndex, olderLayout),
                     UiTexts().Tree(TreeText::LuaRoot)}};
     for (const auto& index : indexes)
-        for (const QString& name : index.names)
+        for (const QString& name : index.names) {
+            fw::WorkPoint();
             files->append({fw::ResolvePath(userFiles, name), [user = index.user] { return user; }});
+        }
 }
 
 } // namespace
@@ -149,6 +155,7 @@ void CProjectManager::reportMissingFiles(const QString& takenBackFrom)
         addOtherResources(*this, &files);
     const QString project = GetProjectDir();
     for (const NamedFile& named : files) {
+        fw::WorkPoint();
         const QString shown = named.path.startsWith(project) ? named.path.mid(project.size()) : named.path;
         // One that cannot be looked at is not missing, nor replaced.
         bool isFile = false;
@@ -234,6 +241,7 @@ QSet<QString> CProjectManager::NamedFiles()
         if (f.path.startsWith(project))
             named.insert(f.path.mid(project.size()));
     forEachPageEntry([&](const CUnit&, const QString& file) {
+        fw::WorkPoint();
         if (file.startsWith(project))
             named.insert(file.mid(project.size()));
     });

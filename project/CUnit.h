@@ -34,7 +34,11 @@ public:
 // be followed by "-" and the user's text; two names stand for the same
 // resource when their first six characters agree, case-sensitively (a
 // shorter name takes part whole).
-inline bool SameResourceKey(const QString& a, const QString& b) { return a.left(6) == b.left(6); }
+inline bool SameResourceKey(const QString& a, const QString& b)
+{
+    // Views: a compile asks this of every entry for each reference.
+    return QStringView(a).left(6) == QStringView(b).left(6);
+}
 
 // The key of resource `id` of a kind: the kind's prefix ("PG", "DI", "ANI",
 // "ICO" ...) and the number with leading zeros up to six characters.

@@ -17,10 +17,11 @@ void SetWorkPointServer(WorkPointServer server);
 void WorkPoint();
 
 // Runs `call`, which may block in the system for long (a flush of a whole
-// disk under load takes seconds), on a thread of its own while this thread
-// serves its points, where it has a server; else runs it here. `call`
-// touches nothing that belongs to this thread (errno is the helper's own:
-// the caller carries it back).
+// disk under load takes seconds), on the process's one thread for such
+// calls while this thread serves its points, where it has a server; else
+// runs it here. The calls of all threads run there one after another.
+// `call` touches nothing that belongs to this thread (errno is the helper's
+// own: the caller carries it back).
 void RunServed(const std::function<void()>& call);
 
 } // namespace fw

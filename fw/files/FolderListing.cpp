@@ -1,5 +1,6 @@
 #include "fw/files/FolderListing.h"
 
+#include "fw/base/WorkPoint.h"
 #include "fw/files/FileSystemKind.h"
 
 #include <QDir>
@@ -579,6 +580,8 @@ QList<QStringList> FindCaseTwins(const QString& root, const QStringList& skip)
             return;
         QStringList names, folders;
         while (const dirent* entry = ::readdir(dir)) {
+            // Long work behind a box serves its window between two names.
+            fw::WorkPoint();
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;

@@ -1,6 +1,7 @@
 #include "fw/files/FolderTree.h"
 
 #include "fw/base/LayerText.h"
+#include "fw/base/WorkPoint.h"
 #include "fw/files/AtomicFile.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FolderListing.h"
@@ -105,6 +106,8 @@ void removeContents(int dirfd, const QString& dirPath, FolderResult& r)
     ::closedir(dir);
 
     for (const QByteArray& name : names) {
+        // Long work behind a box serves its window between two entries.
+        fw::WorkPoint();
         const QString full = dirPath + u'/' + QFile::decodeName(name);
         struct stat st;
         if (::fstatat(dirfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -10,6 +10,7 @@
 #include "ScratchMounts.h"
 
 #include "fw/base/WorkPoint.h"
+#include "project/ProjectTexts.h"
 
 #include <QDirIterator>
 #include <QScopeGuard>

@@ -1,7 +1,8 @@
 // A project on a slow stick or share: each disk call takes 2 ms. The window
 // goes on serving its timers and repaints while an open reads the copy,
-// while Ctrl+S writes and while F7 compiles, a progress box shows once the
-// work has taken a second, and each command has still ended when it returns.
+// while Ctrl+S writes, while F7 compiles and while Close saves and deletes
+// the working copy, a progress box shows once the work has taken a second,
+// and each command has still ended when it returns.
 #include "MainWindowTesting.h"
 #include "SavedProjectTesting.h"
 #include "SlowDiskCalls.h"
@@ -25,7 +26,9 @@ namespace {
 constexpr int kDiskCallMicros = 2000;
 // The longest the window may go without serving a timer of its thread.
 constexpr qint64 kLongestGapMs = 250;
-constexpr int kPages = 26;
+// Enough pages that a step walking the project's files, or a folder of
+// them, takes well over the gap on the slow disk.
+constexpr int kPages = 96;
 
 size_t progressBoxesShown()
 {
@@ -170,6 +173,12 @@ TEST(WorkOnASlowDisk, TheWindowServesItsEventsWhileAnOpenASaveAndACompileRun)
                     QFileInfo::exists(openProject().GetModuleOutputDir() + "PAGES.BIN");
          },
          true, false},
+        {"Close of a change, saved",
+         [&] {
+             user.saveAnswer = IDYES;
+             frame->Router().Route(33191);
+         },
+         [&] { return !openProject().m_bLoaded && user.count("prompt") == 1; }, false, true},
     };
     WindowWatch watch;
     for (const Row& row : rows) {

@@ -209,4 +209,27 @@ TEST(LongWork, ABlockingCallLetsTheThreadServe)
     EXPECT_EQ(ranOn, QThread::currentThreadId());
 }
 
+// The blocking calls of the work, however many, are made on one thread
+// that lives on between them: none starts a thread of its own.
+TEST(LongWork, TheBlockingCallsShareOneThread)
+{
+    thread_local int callsOfThisThread = 0;
+    std::vector<int> seen;
+    std::vector<Qt::HANDLE> ranOn;
+    for (int work = 0; work < 2; ++work) {
+        const fw::LongWork longWork(nullptr);
+        for (int i = 0; i < 3; ++i)
+            fw::RunServed([&] {
+                seen.push_back(++callsOfThisThread);
+                ranOn.push_back(QThread::currentThreadId());
+            });
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    // The thread's own count goes on from one call to the next.
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[0] + int(i)) << "call " << i << " ran on a new thread";
+    for (Qt::HANDLE id : ranOn)
+        EXPECT_NE(id, QThread::currentThreadId());
+}
+
 } // namespace long_work_test
