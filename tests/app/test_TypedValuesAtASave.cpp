@@ -22,9 +22,11 @@
 #include "tree/CViewTree.h"
 
 #include <QAbstractSpinBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -258,6 +260,8 @@ void runRow(const Row& row)
     ASSERT_FALSE(savedHolds(saved, version, row.edit));
     settle(100);
     frame->ClearOutput();
+    // The user's other work since, which the save is to write too.
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
 
     int questions = 0;
     bool questionActive = false;
@@ -281,6 +285,19 @@ void runRow(const Row& row)
     }
     std::unique_ptr<testsupport::SlowDiskCalls> slow;
     bool boxShown = false;
+    // The box, once shown, takes the focus, as a window manager gives it
+    // to a new modal window.
+    bool boxActive = false;
+    QTimer activation;
+    activation.setInterval(5);
+    QObject::connect(&activation, &QTimer::timeout, [&] {
+        QDialog* box = fw::LongWork::Box();
+        if (!box)
+            return;
+        if (!box->isActiveWindow())
+            box->activateWindow();
+        boxActive = boxActive || box->isActiveWindow();
+    });
     // What the compile's steps found in the project, step by step.
     QStringList stepsWithout;
     int steps = 0;
@@ -312,14 +329,17 @@ void runRow(const Row& row)
     ASSERT_FALSE(modelHolds(*frame, area, row.edit)) << "the value is not ended yet";
     user.log.clear();
     user.saveAnswer = IDYES;
-    if (row.window == Window::Box)
+    if (row.window == Window::Box) {
         slow = std::make_unique<testsupport::SlowDiskCalls>(f.work, kDiskCallMicros);
+        activation.start();
+    }
     switch (row.command) {
     case Command::Save: QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier); break;
     case Command::Close: frame->Router().Route(33191); break;
     case Command::Compile: QTest::keyClick(focus, Qt::Key_F7); break;
     }
     slow.reset();
+    activation.stop();
     EXPECT_FALSE(fw::LongWork::UnderWay());
     settle(100);
     const QStringList lines = CommandsFixture::outputLines(*frame);
@@ -329,6 +349,7 @@ void runRow(const Row& row)
         EXPECT_TRUE(questionActive) << "the question did not take the focus";
     } else {
         EXPECT_TRUE(boxShown) << "the box did not show";
+        EXPECT_TRUE(boxActive) << "the box did not take the focus";
     }
 
     if (row.command == Command::Compile) {
@@ -362,6 +383,70 @@ TEST(TypedValuesAtASave, AValueNotEndedWithEnterIsSavedWhateverWindowShowsDuring
         SCOPED_TRACE(row.what);
         runRow(row);
     }
+}
+
+
+// A change that reaches the project while a save runs (here, at the point
+// where the save's box shows, once the working copy is written) may be in
+// no file the save wrote: the save leaves the project modified and says
+// so, rather than that it succeeded, and Close asks; the next save writes
+// it.
+TEST(TypedValuesAtASave, ASaveDuringWhichTheProjectChangedLeavesItModified)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    HooksBack back{*frame};
+    ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+    CProjectManager& p = openProject();
+    CWorkArea stored;
+    CorvaneView* view = openStoredPage(*frame, *storedPage(stored));
+    ASSERT_NE(view, nullptr);
+    CPageElement* element = staticString(view->GetDocument()->m_area);
+    ASSERT_NE(element, nullptr);
+    frame->Router().Route(32945);
+    ASSERT_FALSE(p.m_bModified);
+    const QString saved = p.GetOriginalProjectDir();
+    const uint32_t version = p.m_config.m_nProjectVersion;
+    settle(100);
+    frame->ClearOutput();
+
+    // A change to save, and one made in the middle of the save.
+    ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+    g_copyWritten = false;
+    testsupport::SlowDiskCalls::Watch(&watchCall);
+    bool changed = false;
+    fw::LongWork::SetBoxDueForTesting([&] {
+        if (!g_copyWritten || changed)
+            return false;
+        changed = true;
+        element->m_strTitle = kText;
+        p.SetModified();
+        return true;
+    });
+    {
+        // Calls are told to the watcher on a disk that is slowed, here by
+        // next to nothing.
+        const testsupport::SlowDiskCalls watched(f.work, 1);
+        frame->Router().Route(32945);
+    }
+    fw::LongWork::SetBoxDueForTesting({});
+    settle(100);
+    const QStringList lines = CommandsFixture::outputLines(*frame);
+    const std::string said = lines.join('\n').toStdString();
+    ASSERT_TRUE(changed) << "no point served once the working copy was written";
+    EXPECT_TRUE(QFileInfo::exists(saved + "/Resource/Pages/PG0001")) << "the save ran: " << said;
+    EXPECT_TRUE(p.m_bModified) << "the change is still to save";
+    EXPECT_FALSE(SaidSaveSucceeded(lines)) << said;
+    EXPECT_TRUE(hasLineStartingWith(lines, "> WARNING:The project changed while it was being saved")) << said;
+    EXPECT_TRUE(closeAsks(*frame, user));
+    // The next save writes it.
+    frame->Router().Route(32945);
+    settle(100);
+    EXPECT_FALSE(p.m_bModified);
+    EXPECT_TRUE(savedHolds(saved, version, Edit::Text));
+    EXPECT_TRUE(SaidSaveSucceeded(CommandsFixture::outputLines(*frame)));
 }
 
 } // namespace typed_values_at_a_save_test
