@@ -187,7 +187,7 @@ QWidget* editCell(fw::CPropertyGridView* grid, CMFCPropertyGridProperty* cell)
 
 // The value typed key by key, not ended with Enter; the widget that has the
 // focus then.
-QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit)
+QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit, const QString& typed = QString())
 {
     if (edit == Edit::Rename) {
         CViewTree* tree = frame.m_wndFileView->Tree();
@@ -196,7 +196,7 @@ QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit)
         QTest::keyClick(tree, Qt::Key_F2);
         if (!tree->IsRenaming())
             return nullptr;
-        testsupport::clickKeys(tree->RenameEdit(), kRenamed);
+        testsupport::clickKeys(tree->RenameEdit(), typed.isEmpty() ? kRenamed : typed);
         return tree->RenameEdit();
     }
     CPropertiesWnd* pane = frame.m_wndProperties;
@@ -224,7 +224,9 @@ QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit)
         line->selectAll();
     else
         return nullptr;
-    testsupport::clickKeys(editor, edit == Edit::Text ? kText : QString::number(kNumber));
+    testsupport::clickKeys(editor, !typed.isEmpty()      ? typed
+                                   : edit == Edit::Text ? kText
+                                                        : QString::number(kNumber));
     return frame.focusWidget() ? frame.focusWidget() : editor;
 }
 
@@ -447,6 +449,52 @@ TEST(TypedValuesAtASave, ASaveDuringWhichTheProjectChangedLeavesItModified)
     EXPECT_FALSE(p.m_bModified);
     EXPECT_TRUE(savedHolds(saved, version, Edit::Text));
     EXPECT_TRUE(SaidSaveSucceeded(CommandsFixture::outputLines(*frame)));
+}
+
+// A value typed that its cell or its node cannot take, then Ctrl+S: the
+// value is refused with its line, and the save does not run (the project
+// keeps its other change to save).
+TEST(TypedValuesAtASave, AValueRefusedAtTheCommandStopsIt)
+{
+    const struct {
+        const char* what;
+        Edit edit;
+        QString typed;
+        QString said; // in the refusal's line
+    } rows[] = {
+        {"no number in a number cell", Edit::Number, "abc", "abc"},
+        {"a page name with a slash", Edit::Rename, "a/b", "a/b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CommandsFixture f;
+        ScriptedUser user;
+        auto frame = f.openFrame();
+        ProjectCloser closer{*frame};
+        ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+        CProjectManager& p = openProject();
+        CWorkArea stored;
+        CorvaneView* view = openStoredPage(*frame, *storedPage(stored));
+        ASSERT_NE(view, nullptr);
+        frame->Router().Route(32945);
+        ASSERT_FALSE(p.m_bModified);
+        const QString saved = p.GetOriginalProjectDir();
+        ASSERT_NO_FATAL_FAILURE(AddPage(*frame));
+        settle(100);
+        frame->ClearOutput();
+        QWidget* focus = typeValue(*frame, *view, row.edit, row.typed);
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        settle(100);
+        const QStringList lines = CommandsFixture::outputLines(*frame);
+        const std::string said = lines.join('\n').toStdString();
+        ASSERT_EQ(lines.size(), 1) << said;
+        EXPECT_TRUE(lines.front().contains(row.said)) << said;
+        EXPECT_TRUE(p.m_bModified);
+        EXPECT_FALSE(QFileInfo::exists(saved + "/Resource/Pages/PG0001")) << "the save ran";
+        EXPECT_FALSE(frame->m_wndFileView->Tree()->IsRenaming());
+        EXPECT_EQ(frame->m_wndProperties->GetGridView()->GetInPlaceEditor(), nullptr);
+    }
 }
 
 } // namespace typed_values_at_a_save_test
