@@ -291,18 +291,21 @@ QWidget* CPropertyGridView::BeginEdit(CMFCPropertyGridProperty* property)
 
 bool CPropertyGridView::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* part = qobject_cast<QWidget*>(watched);
-    const bool ofEditor = m_editor && part && (part == m_editor || m_editor->isAncestorOf(part));
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && ofEditor) {
-        CancelEdit();
-        return true;
-    }
+    const bool escape =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
     // While long work runs (a save, a compile), the focus that a box or a
     // question of the work takes from the editor ends no edit: what is
     // typed reaches the project only as the user ends the edit, never in
     // the middle of work that reads or writes it.
-    if (event->type() == QEvent::FocusOut && ofEditor && LongWork::UnderWay())
-        return true;
+    const bool focusLostInWork = event->type() == QEvent::FocusOut && LongWork::UnderWay();
+    if ((escape || focusLostInWork) && m_editor) {
+        auto* part = qobject_cast<QWidget*>(watched);
+        if (part && (part == m_editor || m_editor->isAncestorOf(part))) {
+            if (escape)
+                CancelEdit();
+            return true;
+        }
+    }
     return QTreeWidget::eventFilter(watched, event);
 }
 
