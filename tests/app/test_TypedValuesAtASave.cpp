@@ -291,7 +291,7 @@ void runRow(const Row& row)
     // to a new modal window.
     bool boxActive = false;
     QTimer activation;
-    activation.setInterval(5);
+    activation.setInterval(0);
     QObject::connect(&activation, &QTimer::timeout, [&] {
         QDialog* box = fw::LongWork::Box();
         if (!box)
