@@ -19,6 +19,7 @@
 #include "canvas/view/CorvaneView.h"
 #include "fw/ui/LongWork.h"
 #include "fw/ui/PropertyGridView.h"
+#include "script/editor/CDlgScriptEditor.h"
 #include "tree/CViewTree.h"
 
 #include <QAbstractSpinBox>
@@ -495,6 +496,57 @@ TEST(TypedValuesAtASave, AValueRefusedAtTheCommandStopsIt)
         EXPECT_FALSE(frame->m_wndFileView->Tree()->IsRenaming());
         EXPECT_EQ(frame->m_wndProperties->GetGridView()->GetInPlaceEditor(), nullptr);
     }
+}
+
+// A label typed into a cell of the script editor and not ended, then
+// Close of the project answered Yes: the script editor's own question
+// comes, and the saved project's script holds the label.
+TEST(TypedValuesAtASave, AScriptEditorCellNotEndedIsSavedAtClose)
+{
+    CommandsFixture f;
+    ScriptedUser user;
+    auto frame = f.openFrame();
+    ProjectCloser closer{*frame};
+    struct EditorCloser {
+        ~EditorCloser()
+        {
+            delete g_pScriptEditor;
+            g_pScriptEditor = nullptr;
+        }
+    } editorCloser;
+    ASSERT_TRUE(showWithNewProject(*frame, user, f.work));
+    CProjectManager& p = openProject();
+    p.NewVpN16();
+    frame->Router().Route(32945);
+    ASSERT_FALSE(p.m_bModified);
+    const QString saved = p.GetOriginalProjectDir();
+    frame->Router().Route(33248); // Script Editor
+    ASSERT_NE(g_pScriptEditor, nullptr);
+    CDlgScriptEditor* editor = g_pScriptEditor;
+    CScriptDocument& doc = editor->m_doc;
+    doc.OnTreeSelChanged(doc.MapBranch());
+    editor->RunCommand(CDlgScriptEditor::kCmdAdd);
+    ASSERT_EQ(doc.m_mapObjects.size(), 1);
+    editor->RunCommand(CDlgScriptEditor::kCmdSave);
+    ASSERT_FALSE(doc.m_bModified);
+    doc.OnTreeSelChanged(doc.FindItem(CScriptDocument::kItemMap, int(doc.m_mapObjects[0].id)));
+    fw::CMFCPropertyGridProperty* label = doc.FindGridProperty(CScriptDocument::kRowLabel);
+    ASSERT_NE(label, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(editor->m_grid->BeginEdit(label));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    testsupport::clickKeys(line, "pump");
+    ASSERT_NE(doc.m_mapObjects[0].label, "pump") << "not ended yet";
+
+    user.log.clear();
+    user.saveAnswer = IDYES;
+    frame->Router().Route(33191);
+    EXPECT_FALSE(p.m_bLoaded);
+    EXPECT_GE(user.count("prompt"), 1) << "asked to save the script";
+    // The script file is UTF-16.
+    const QByteArray script = readFile(saved + "/Resource/Script.xml");
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(script.constData()), script.size() / 2);
+    EXPECT_TRUE(text.contains("label=\"pump\"")) << text.left(400).toStdString();
 }
 
 } // namespace typed_values_at_a_save_test
