@@ -7,6 +7,9 @@
 // asks; never does the save say it succeeded with the value in no file,
 // and a compile reads the project as the user left it, from its first step
 // to its last. On a real X server, the keys clicked as a user types them.
+// Besides: a value its cell or node refuses stops the save with its line;
+// a save during which the project changed leaves it modified; a script
+// editor cell not ended is asked about and saved at Close.
 #include "KeyClicks.h"
 #include "MainWindowTesting.h"
 #include "SavedProjectTesting.h"
