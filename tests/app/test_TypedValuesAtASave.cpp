@@ -10,7 +10,6 @@
 // Besides: a value its cell or node refuses stops the save with its line;
 // a save during which the project changed leaves it modified; a script
 // editor cell not ended is asked about and saved at Close.
-#include "KeyClicks.h"
 #include "MainWindowTesting.h"
 #include "SavedProjectTesting.h"
 #include "SlowDiskCalls.h"
@@ -28,8 +27,8 @@
 #include <QAbstractSpinBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,6 +77,33 @@ const Row kRows[] = {
     {"the box, a number cell, F7", Window::Box, Edit::Number, Command::Compile},
     {"the box, a rename, F7", Window::Box, Edit::Rename, Command::Compile},
 };
+
+// A key pressed and released on the widget, as the window system sends it.
+void clickKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The text clicked key by key, beginning in `first` (given the focus), each
+// key to the widget that has the focus when it comes.
+void clickKeys(QWidget* first, const QString& text)
+{
+    first->setFocus();
+    for (const QChar c : text) {
+        int key = Qt::Key_unknown;
+        if (c >= u'a' && c <= u'z')
+            key = Qt::Key_A + (c.unicode() - u'a');
+        else if (c >= u'0' && c <= u'9')
+            key = Qt::Key_0 + (c.unicode() - u'0');
+        else if (c == u'/')
+            key = Qt::Key_Slash;
+        QWidget* focus = first->window()->focusWidget();
+        clickKey(focus ? focus : first, key, Qt::NoModifier, QString(c));
+    }
+}
 
 // Set once a disk call has reached the last file a save writes into the
 // working copy: the save goes on with the saved folder then.
@@ -197,10 +223,10 @@ QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit, const QStrin
         CViewTree* tree = frame.m_wndFileView->Tree();
         tree->setCurrentItem(pageNode(frame));
         tree->setFocus();
-        QTest::keyClick(tree, Qt::Key_F2);
+        clickKey(tree, Qt::Key_F2);
         if (!tree->IsRenaming())
             return nullptr;
-        testsupport::clickKeys(tree->RenameEdit(), typed.isEmpty() ? kRenamed : typed);
+        clickKeys(tree->RenameEdit(), typed.isEmpty() ? kRenamed : typed);
         return tree->RenameEdit();
     }
     CPropertiesWnd* pane = frame.m_wndProperties;
@@ -228,7 +254,7 @@ QWidget* typeValue(CMainFrame& frame, CorvaneView& view, Edit edit, const QStrin
         line->selectAll();
     else
         return nullptr;
-    testsupport::clickKeys(editor, !typed.isEmpty()      ? typed
+    clickKeys(editor, !typed.isEmpty()      ? typed
                                    : edit == Edit::Text ? kText
                                                         : QString::number(kNumber));
     return frame.focusWidget() ? frame.focusWidget() : editor;
@@ -340,9 +366,9 @@ void runRow(const Row& row)
         activation.start();
     }
     switch (row.command) {
-    case Command::Save: QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier); break;
+    case Command::Save: clickKey(focus, Qt::Key_S, Qt::ControlModifier); break;
     case Command::Close: frame->Router().Route(33191); break;
-    case Command::Compile: QTest::keyClick(focus, Qt::Key_F7); break;
+    case Command::Compile: clickKey(focus, Qt::Key_F7); break;
     }
     slow.reset();
     activation.stop();
@@ -488,7 +514,7 @@ TEST(TypedValuesAtASave, AValueRefusedAtTheCommandStopsIt)
         frame->ClearOutput();
         QWidget* focus = typeValue(*frame, *view, row.edit, row.typed);
         ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        clickKey(focus, Qt::Key_S, Qt::ControlModifier);
         settle(100);
         const QStringList lines = CommandsFixture::outputLines(*frame);
         const std::string said = lines.join('\n').toStdString();
@@ -538,7 +564,7 @@ TEST(TypedValuesAtASave, AScriptEditorCellNotEndedIsSavedAtClose)
     auto* line = qobject_cast<QLineEdit*>(editor->m_grid->BeginEdit(label));
     ASSERT_NE(line, nullptr);
     line->selectAll();
-    testsupport::clickKeys(line, "pump");
+    clickKeys(line, "pump");
     ASSERT_NE(doc.m_mapObjects[0].label, "pump") << "not ended yet";
 
     user.log.clear();
