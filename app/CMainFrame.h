@@ -94,6 +94,11 @@ public:
     // and unchanged, and so does a save that could not be completed.
     void OnNewProject();
     void OnOpenProject() { OpenProjectWithDialog(); }
+    // Ends every edit still open (a cell of the properties pane or of the
+    // script editor, a tree item's rename) before a command that reads or
+    // writes the project as a whole: what was typed is committed, or
+    // refused with its line, and then false stops the command.
+    bool EndOpenEdits();
     void OpenProjectWithDialog();
     void OnCloseProject();
     // Saves the working copy and brings the saved folder up to date; false
@@ -372,9 +377,13 @@ private:
     // file that could not be written and why (an errno value or a
     // fw::FileFailureReason).
     bool writeProjectFiles(QString* failedFile, int* reason);
-    // After a save: nothing is left to save, and the project's file is the
-    // one in the saved folder.
-    void noteProjectSaved();
+    // After a save that began at `begun` (the flag's count of sets then):
+    // nothing is left to save, unless the project changed while it ran, and
+    // the project's file is the one in the saved folder.
+    void noteProjectSaved(unsigned begun);
+    // The project changed while the last save ran: its notice says so
+    // rather than that the save succeeded.
+    bool m_bChangedDuringSave = false;
     // The font library's share of the project commands.
     void resetFontLibrary();
     void loadProjectFonts();

@@ -112,6 +112,8 @@ void CMainFrame::mapCompileCommands()
 
 void CMainFrame::OnCompile()
 {
+    if (!EndOpenEdits())
+        return;
     m_nBuildMode = kModeCompile;
     m_bCompiling = 1;
     if (m_wndOutput)

@@ -23,7 +23,7 @@ void CMainFrame::mapDownloadCommands()
 
 void CMainFrame::OnDownload()
 {
-    if (!m_pDlgUsb)
+    if (!m_pDlgUsb || !EndOpenEdits())
         return;
     // The output sent is the working copy's, which must be the project's.
     if (!theApp.m_projectManager.WorkingCopyAtHand())

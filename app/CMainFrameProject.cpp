@@ -20,12 +20,14 @@
 #include "fw/text/StrToL.h"
 #include "fw/ui/DialogHook.h"
 #include "fw/ui/LongWork.h"
+#include "fw/ui/PropertyGridView.h"
 #include "project/CProjectFileSync.h"
 #include "project/ProjectTexts.h"
 #include "project/WorkingCopyNote.h"
 #include "properties/CPropertiesWnd.h"
 #include "script/editor/CDlgScriptEditor.h"
 #include "tree/CFileView.h"
+#include "tree/CViewTree.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -36,6 +38,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -228,8 +231,19 @@ void CMainFrame::CloseProjectNoSave()
     closeProject(false);
 }
 
+bool CMainFrame::EndOpenEdits()
+{
+    if (m_wndProperties && m_wndProperties->GetGridView() && !m_wndProperties->GetGridView()->FinishEdit())
+        return false;
+    if (m_wndFileView && !m_wndFileView->Tree()->EndRename())
+        return false;
+    return !g_pScriptEditor || !g_pScriptEditor->m_grid || g_pScriptEditor->m_grid->FinishEdit();
+}
+
 void CMainFrame::OnNewProject()
 {
+    if (!EndOpenEdits())
+        return;
     CProjectManager& p = project();
     if (p.m_bLoaded && closeAskingToSave(false) == IDCANCEL)
         return;
@@ -307,6 +321,8 @@ void CMainFrame::OnNewProject()
 
 void CMainFrame::OpenProjectWithDialog()
 {
+    if (!EndOpenEdits())
+        return;
     CProjectManager& p = project();
     if (p.m_bLoaded) {
         const bool modified = projectHasChanges();
@@ -472,6 +488,8 @@ void CMainFrame::OnWelcome() { RunWelcomePage(this); }
 
 void CMainFrame::OnCloseProject()
 {
+    if (!EndOpenEdits())
+        return;
     CProjectManager& p = project();
     // A project whose folder is gone closes at once, unless it holds
     // changes: a folder moved or a disk taken away may come back, and the
@@ -488,6 +506,8 @@ void CMainFrame::OnCloseProject()
 
 bool CMainFrame::OnSaveProject()
 {
+    if (!EndOpenEdits())
+        return false;
     const fw::FolderLookupScope lookups;
     // The window is drawn and its timers run while the save writes; after
     // a second the box says so.
@@ -495,7 +515,9 @@ bool CMainFrame::OnSaveProject()
     CProjectManager& p = project();
     if (!p.m_bLoaded)
         return false;
-    if (!projectHasChanges()) {
+    const bool changes = projectHasChanges();
+    const unsigned begun = p.m_bModified.Sets();
+    if (!changes) {
         // Nothing to save, in place or under another name.
         theApp.PrintOutput(theApp.m_Multilingual.Output(47));
     } else {
@@ -511,14 +533,20 @@ bool CMainFrame::OnSaveProject()
         if (!saveInPlace())
             return false;
     }
-    noteProjectSaved();
+    noteProjectSaved(begun);
     return true;
 }
 
-void CMainFrame::noteProjectSaved()
+void CMainFrame::noteProjectSaved(unsigned begun)
 {
     CProjectManager& p = project();
-    p.m_bModified = 0;
+    // A change made while the save ran may be in none of the files it
+    // wrote: the project keeps it as a change still to save.
+    m_bChangedDuringSave = p.m_bModified.Sets() != begun;
+    if (m_bChangedDuringSave)
+        theApp.PrintOutput(GetProjectText(ProjectText::ChangedDuringSave));
+    else
+        p.m_bModified = 0;
     theApp.m_strProjectPath = p.ProjectFileIn(p.GetOriginalProjectDir() + QLatin1Char('/'), QStringLiteral(".vz9"));
 }
 
@@ -784,6 +812,8 @@ void CMainFrame::deleteSaveAsLeftovers()
 
 bool CMainFrame::SaveProjectAs(const QString& why)
 {
+    if (!EndOpenEdits())
+        return false;
     CProjectManager& p = project();
     deleteSaveAsLeftovers();
     if (!p.m_bLoaded)
@@ -800,9 +830,10 @@ bool CMainFrame::SaveProjectAs(const QString& why)
             if (!p.m_bModified)
                 return false;
             if (why.isEmpty() && !p.HasOtherWorkingCopy()) {
+                const unsigned begun = p.m_bModified.Sets();
                 if (!saveInPlace())
                     return false;
-                noteProjectSaved();
+                noteProjectSaved(begun);
                 return true;
             }
             theApp.PrintOutput(GetProjectText(ProjectText::SaveAsCancelled));
@@ -990,6 +1021,8 @@ bool CMainFrame::OnClose()
         fw::MessageBox(this, theApp.m_Multilingual.Dialog(181), theApp.m_strProductName, MB_OK);
         return false;
     }
+    if (!EndOpenEdits())
+        return false;
     CProjectManager& p = project();
     if ((p.ProjectDirExists() || p.m_bModified) && p.m_bLoaded && closeAskingToSave(true) == IDCANCEL)
         return false;
@@ -1002,6 +1035,8 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::OnProjectSaved()
 {
+    if (std::exchange(m_bChangedDuringSave, false))
+        return;
     if (project().m_bLoaded)
         theApp.PrintOutput(theApp.m_Multilingual.Output(41));
 }

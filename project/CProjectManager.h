@@ -21,6 +21,7 @@
 #include "project/CAddressTable.h"
 #include "project/CProjectConfig.h"
 #include "project/CProjectPageServices.h"
+#include "project/ModifiedFlag.h"
 #include "project/SavedFolderStamp.h"
 #include "resources/CAnimationTable.h"
 #include "resources/CImagesTable.h"
@@ -770,7 +771,7 @@ public:
     int m_nGuiKeyboard = 1;  // "GUI_KEYBOARD"
     int m_nGuiFont = 1;      // "GUI_FONT"
     int m_nEnableWave = 0;   // "EN_WAVE"
-    int m_bModified = 0;
+    ModifiedFlag m_bModified;
     QString m_strBackupSource; // the folder the last backup copies
     int m_bModbusExportBusy = 0;
     std::array<BuiltInKeyboard, kKeyboardCount> m_keyboards;

@@ -168,6 +168,10 @@ constexpr Text kTexts[] = {
      "警告:已取消另存为:未保存任何内容，工程保留其修改"},
     {ProjectText::ProjectNotSaved, "WARNING:The project was not saved: it keeps its changes",
      "警告:工程未保存:其修改仍保留"},
+    {ProjectText::ChangedDuringSave,
+     "WARNING:The project changed while it was being saved: the save may not hold that change, and the project "
+     "keeps it as a change still to save",
+     "警告:工程在保存期间被修改:保存可能未包含该修改，工程将其保留为尚未保存的修改"},
     {ProjectText::ChangedElsewhereAsk,
      "The saved project %s was changed by another editor since this one opened it.\nSaving here would replace "
      "those changes (the other editor's state is kept in %s until the next save).\n\nYes: save under another name "

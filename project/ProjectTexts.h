@@ -67,6 +67,7 @@ enum class ProjectText {
     SaveAsCancelled,             // output line
     ChangedElsewhereAsk,         // message box: %s the saved folder, %s its mirror
     ProjectNotSaved,             // output line
+    ChangedDuringSave,           // output line
     SavedFolderStampUnknown,     // output line: %s the saved folder
     OthersFilesAsk,              // message box: %s the saved folder, %s the files this editor did not write
     OthersFilesNotReplaced,      // output line: %s the saved folder, %s those files

@@ -179,25 +179,28 @@ void CViewTree::CancelRename()
     setFocus();
 }
 
-void CViewTree::EndRename()
+bool CViewTree::EndRename()
 {
     QTreeWidgetItem* item = RenameItem();
     if (!m_bRenaming || !item) {
         CancelRename();
-        return;
+        return true;
     }
     const int kind = KindOf(item);
     const QString old = item->text(0);
     const QString entry = m_wndEdit->text();
     CProjectManager& p = project();
     bool modified = false;
+    bool refused = false;
     const QString wanted = kind == NODE_PROJECT ? entry : RenamedText(kind, old, entry);
     if (entry.size() > kRenameLimit && entry != RenameEditText(kind, old)) {
         // The node and its owner keep their names.
         theApp.PrintOutput(NameTooLongLine(entry, kRenameLimit));
+        refused = true;
     } else if (isFileNamedKind(kind) && !fw::IsPlainFileName(wanted)) {
         // The node, the project and its files stay as they were.
         printNameRefused(wanted);
+        refused = true;
     } else if (kind == NODE_PROJECT) {
         p.m_strPrevProjectName = p.m_strProjectName;
         p.m_strProjectName = entry;
@@ -217,12 +220,14 @@ void CViewTree::EndRename()
         } else if (renamed != old) {
             // The table entry, the file and the node stay as they were.
             theApp.PrintOutput(theApp.m_Multilingual.Output(66) + QLatin1Char(' ') + old);
+            refused = true;
         }
     }
     if (modified && !entry.isEmpty())
         p.m_bModified = 1;
     finishRename();
     setFocus();
+    return !refused;
 }
 
 bool CViewTree::CommitRename(const QString& oldText, const QString& newText)

@@ -28,8 +28,9 @@ public:
     void BeginRename();
     // The node under rename; null when none, or when it has been deleted.
     QTreeWidgetItem* RenameItem() const;
-    // Commits the rename in progress (Enter, a click in the tree).
-    void EndRename();
+    // Commits the rename in progress (Enter, a click in the tree); false
+    // when the name was refused with its line (the node keeps its text).
+    bool EndRename();
     // Escape: the node keeps its text and nothing is marked modified.
     void CancelRename();
     bool IsRenaming() const { return m_bRenaming; }

@@ -27,6 +27,12 @@ namespace {
 
 thread_local LongWork::State* t_work = nullptr;
 
+std::function<bool()>& boxDue()
+{
+    static std::function<bool()> due;
+    return due;
+}
+
 // A window closed through the window system in the middle of the work
 // would end the project under it: the request is refused, as a window
 // that does not answer would lose it, and the user may close it after.
@@ -91,15 +97,18 @@ void LongWork::SetProgress(int done, int total)
     showProgress(*t_work);
 }
 
+void LongWork::SetBoxDueForTesting(std::function<bool()> due) { boxDue() = std::move(due); }
+
 QDialog* LongWork::Box() { return t_work && t_work->box && t_work->box->isVisible() ? t_work->box.get() : nullptr; }
 
 void LongWork::serve()
 {
     State* s = t_work;
-    if (!s || s->serving || s->asides > 0 || s->sinceServed.elapsed() < kServeEveryMs)
+    const std::function<bool()>& due = boxDue();
+    if (!s || s->serving || s->asides > 0 || (!due && s->sinceServed.elapsed() < kServeEveryMs))
         return;
     s->serving = true;
-    if (!s->box && s->makeBox && s->sinceStart.elapsed() >= kBoxAfterMs) {
+    if (!s->box && s->makeBox && (due ? due() : s->sinceStart.elapsed() >= kBoxAfterMs)) {
         s->box.reset(s->makeBox());
         if (s->box) {
             s->box->setModal(true);

@@ -48,6 +48,11 @@ public:
     static constexpr int kBoxAfterMs = 1000;
     static constexpr int kServeEveryMs = 40;
 
+    // A test's hook, in place of the clock: while set, every point serves,
+    // and the box shows at the first point served at which `due` holds
+    // rather than after kBoxAfterMs; empty: the clock decides.
+    static void SetBoxDueForTesting(std::function<bool()> due);
+
     struct State;
 
 private:

@@ -1,5 +1,7 @@
 #include "fw/ui/PropertyGridView.h"
 
+#include "fw/ui/LongWork.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +51,15 @@ private:
     int m_min;
     int m_max;
 };
+
+// The editor itself or its first part of the kind, or null.
+template <typename Part>
+Part* partOf(QWidget* editor)
+{
+    if (auto* self = qobject_cast<Part*>(editor))
+        return self;
+    return editor->findChild<Part*>();
+}
 } // namespace
 
 CPropertyGridView::CPropertyGridView(QWidget* parent) : QTreeWidget(parent)
@@ -280,10 +291,18 @@ QWidget* CPropertyGridView::BeginEdit(CMFCPropertyGridProperty* property)
 
 bool CPropertyGridView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_editor) {
+    const bool escape =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    // While long work runs (a save, a compile), the focus that a box or a
+    // question of the work takes from the editor ends no edit: what is
+    // typed reaches the project only as the user ends the edit, never in
+    // the middle of work that reads or writes it.
+    const bool focusLostInWork = event->type() == QEvent::FocusOut && LongWork::UnderWay();
+    if ((escape || focusLostInWork) && m_editor) {
         auto* part = qobject_cast<QWidget*>(watched);
         if (part && (part == m_editor || m_editor->isAncestorOf(part))) {
-            CancelEdit();
+            if (escape)
+                CancelEdit();
             return true;
         }
     }
@@ -305,6 +324,34 @@ void CPropertyGridView::CancelEdit()
     if (QTreeWidgetItem* item = property && m_pGrid && m_pGrid->Contains(property) ? m_items.value(property) : nullptr)
         refreshRow(item, property);
     setFocus();
+}
+
+bool CPropertyGridView::FinishEdit()
+{
+    if (!m_editor || (m_pEdited && m_pEdited->KeepsEditOpen()))
+        return true;
+    const unsigned refusals = m_nRefusals;
+    // The editor's own end of an edit, as Enter gives it: a spin box's or
+    // a line's end of editing, an editable list's Enter (a list that is
+    // not editable has taken its choice already).
+    if (auto* spin = partOf<QAbstractSpinBox>(m_editor)) {
+        emit spin->editingFinished();
+    } else if (auto* combo = partOf<QComboBox>(m_editor)) {
+        if (combo->isEditable() && combo->lineEdit())
+            emit combo->lineEdit()->returnPressed();
+    } else if (auto* line = partOf<QLineEdit>(m_editor)) {
+        emit line->editingFinished();
+    }
+    // Committed or refused once: the editor closes without its focus
+    // ending the edit a second time.
+    if (m_editor) {
+        m_editor->blockSignals(true);
+        for (QObject* part : m_editor->findChildren<QObject*>())
+            part->blockSignals(true);
+        EndEdit();
+        setFocus();
+    }
+    return m_nRefusals == refusals;
 }
 
 void CPropertyGridView::EndEdit()
@@ -366,6 +413,7 @@ void CPropertyGridView::RefuseEdit(CMFCPropertyGridProperty* property, const QSt
 {
     if (!m_pGrid || !m_pGrid->Contains(property))
         return;
+    ++m_nRefusals;
     m_pGrid->RefuseTyped(property, typed);
     // The editor closes as after a commit, and the row shows the value
     // the property kept.

@@ -42,6 +42,10 @@ public:
     void EndEdit();
     // Ends the edit without storing what was typed (Escape).
     void CancelEdit();
+    // Ends the open edit as Enter does: what was typed is committed, or
+    // refused with its line; false when it was refused. True without an
+    // open edit, or with one whose own dialog is still open.
+    bool FinishEdit();
     QWidget* GetInPlaceEditor() const { return m_editor; }
     CMFCPropertyGridProperty* GetEditedProperty() const { return m_pEdited; }
     // The row of a property, or null when it is not shown.
@@ -75,6 +79,8 @@ private:
     bool m_bRebuildPending = false;
     QPointer<QWidget> m_editor;
     CMFCPropertyGridProperty* m_pEdited = nullptr;
+    // The typed texts refused so far.
+    unsigned m_nRefusals = 0;
     // While the divider is dragged: the press point's distance from it.
     bool m_bDraggingDivider = false;
     int m_nDividerGrab = 0;

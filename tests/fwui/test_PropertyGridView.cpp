@@ -6,7 +6,11 @@
 
 #include "MouseSupport.h"
 
+#include "fw/ui/LongWork.h"
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace property_grid_view_test {
@@ -173,6 +177,110 @@ TEST(PropertyGridView, ARedrawnRowTakesItsPropertysStateAgain)
     g.off->Enable(true);
     EXPECT_FALSE(view.ItemOf(g.off)->isDisabled());
     EXPECT_FALSE(view.ItemOf(g.child)->isDisabled());
+}
+
+} // namespace property_grid_view_test
+
+namespace property_grid_view_test {
+
+namespace {
+
+// A cell typed into, its edit not ended with Enter.
+struct TypedCell {
+    CMFCPropertyGridCtrl grid;
+    CMFCPropertyGridProperty* cell;
+    QWidget window;
+    CPropertyGridView* view = new CPropertyGridView(&window);
+    QLineEdit* other = new QLineEdit(&window);
+    QStringList changes;
+    QStringList refusals;
+
+    explicit TypedCell(const QVariant& value) : cell(new CMFCPropertyGridProperty(QStringLiteral("Cell"), value))
+    {
+        grid.AddProperty(cell);
+        grid.SetChangeHandler([this](CMFCPropertyGridCtrl*, CMFCPropertyGridProperty* p) {
+            changes << p->GetValue().toString();
+        });
+        grid.SetRefusalHandler([this](CMFCPropertyGridCtrl*, CMFCPropertyGridProperty*, const QString& typed) {
+            refusals << typed;
+        });
+        view->SetGrid(&grid);
+        window.resize(300, 200);
+        other->move(0, 180);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    QLineEdit* type(const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(view->BeginEdit(cell));
+        if (!edit)
+            return nullptr;
+        edit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        return edit;
+    }
+};
+
+} // namespace
+
+// The focus that long work's box or question takes from a cell typed into
+// ends no edit while the work runs: nothing reaches the grid, and the
+// editor keeps what was typed. Ending it (as a command does before it
+// reads the project) commits the text, or refuses one the cell cannot take
+// with its line and says so.
+TEST(PropertyGridView, AnEditTheFocusLeavesDuringLongWorkEndsOnlyWhenEnded)
+{
+    const struct {
+        const char* what;
+        QVariant value;
+        QString typed;
+        bool taken;
+    } rows[] = {
+        {"a text", QVariant(QStringLiteral("old")), QStringLiteral("typed"), true},
+        {"a whole number", QVariant(5), QStringLiteral("12"), true},
+        {"no number in a number cell", QVariant(5), QStringLiteral("abc"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TypedCell t(row.value);
+        QLineEdit* edit = t.type(row.typed);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        {
+            const fw::LongWork work(nullptr);
+            t.other->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), t.other) << "the focus left the editor";
+            EXPECT_TRUE(t.changes.isEmpty()) << "committed while the work ran";
+            EXPECT_TRUE(t.refusals.isEmpty()) << "refused while the work ran";
+        }
+        EXPECT_EQ(t.view->GetInPlaceEditor(), edit);
+        EXPECT_EQ(edit->text(), row.typed);
+        EXPECT_EQ(t.cell->GetValue(), row.value);
+
+        EXPECT_EQ(t.view->FinishEdit(), row.taken);
+        EXPECT_EQ(t.view->GetInPlaceEditor(), nullptr);
+        if (row.taken) {
+            EXPECT_EQ(t.changes, QStringList{row.typed});
+            EXPECT_EQ(t.cell->GetValue().toString(), row.typed);
+            EXPECT_TRUE(t.refusals.isEmpty());
+        } else {
+            EXPECT_TRUE(t.changes.isEmpty());
+            EXPECT_EQ(t.refusals, QStringList{row.typed}) << "refused once, with its line";
+            EXPECT_EQ(t.cell->GetValue(), row.value);
+        }
+        // Ended once: the focus that leaves it afterwards ends nothing more.
+        t.other->setFocus();
+        QApplication::processEvents();
+        EXPECT_LE(t.changes.size() + t.refusals.size(), 1);
+        EXPECT_TRUE(t.view->FinishEdit()) << "nothing left to end";
+    }
 }
 
 } // namespace property_grid_view_test
