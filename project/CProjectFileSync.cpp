@@ -791,6 +791,8 @@ struct CProjectFileSync::KeepRules {
     FolderEntries workingThen, workingNow;
     FolderEntries savedThen, savedNow;
     EntryHashes workingHashes, savedHashes;
+    // What this save has read of the files already.
+    FileHashes* known = nullptr;
     bool workingKnown = false;
     bool savedKnown = false;
     QSet<QString> named;
@@ -805,12 +807,15 @@ struct CProjectFileSync::KeepRules {
     {
         return workingKnown && !own(relative) && workingThen.contains(relative) &&
                EntryUnchanged(working, relative, workingThen.value(relative), workingNow.value(relative),
-                              workingHashes, false);
+                              workingHashes, false, known);
     }
+    // A saved file whose change time alone moved is judged against the
+    // working copy's file of its name.
     bool changedInSaved(const QString& relative) const
     {
         return !savedKnown || !EntryUnchanged(saved, relative, savedThen.value(relative), savedNow.value(relative),
-                                              savedHashes, true);
+                                              savedHashes, true, known, working + u'/' + relative,
+                                              workingNow.value(relative));
     }
 };
 
@@ -1106,9 +1111,35 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         failedAt(m_failed, p.root + kJournalName, errno);
         return false;
     }
-    if (report)
+    if (report) {
         report->stampAfter = after;
+        // A rename changes the change time of what it moves.
+        QStringList moved;
+        for (const Plan::Copy& c : p.copies) {
+            const QString to = c.to.mid(p.root.size());
+            moved << to;
+            if (report->copiedFrom && !c.folder)
+                report->copiedFrom->insert(to, c.from.mid(p.sourceRoot.size()));
+        }
+        if (report->destinationEntries)
+            TakeChangeTimes(p.root, moved, report->destinationEntries);
+    }
     return step(Step::JournalRemoved, number);
+}
+
+void CProjectFileSync::TakeChangeTimes(const QString& root, const QStringList& files, FolderEntries* entries)
+{
+    for (const QString& relative : files) {
+        const auto it = entries->find(relative);
+        if (it == entries->end())
+            continue;
+        struct stat st;
+        if (::lstat(QFile::encodeName(withSlash(root) + relative).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray now = StampEntryState(st);
+        if (SameStampedState(it.value(), now))
+            it.value() = now;
+    }
 }
 
 namespace {
@@ -1663,7 +1694,8 @@ void CProjectFileSync::PrintNotReplaced() const
                                    m_strNotReplaced));
 }
 
-QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const FolderEntries& now) const
+QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const FolderEntries& now,
+                                                 FileHashes* known) const
 {
     QSet<QString> rewritten;
     if (!m_pProject->SavedEntriesKnown())
@@ -1673,13 +1705,36 @@ QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const Fol
     for (auto it = hashes.begin(); it != hashes.end(); ++it) {
         fw::WorkPoint();
         const QByteArray state = then.value(it.key());
-        if (state == now.value(it.key()) && !EntryUnchanged(saved, it.key(), state, state, hashes, true))
+        const QByteArray current = now.value(it.key());
+        if (SameStampedState(state, current) && !EntryUnchanged(saved, it.key(), state, current, hashes, true, known))
+            rewritten.insert(it.key());
+    }
+    // The others whose change time alone moved, against the working
+    // copy's file where that still shows the entry recorded with them.
+    const FolderEntries& workingThen = m_pProject->WorkingEntriesAtLastSync();
+    const QString working = withoutSlash(m_pProject->GetProjectDir());
+    for (auto it = then.begin(); it != then.end(); ++it) {
+        const QByteArray current = now.value(it.key());
+        if (hashes.contains(it.key()) || !EntryStateMovedOnlyInChangeTime(it.value(), current))
+            continue;
+        fw::WorkPoint();
+        QString twin;
+        QByteArray twinState;
+        struct stat st;
+        if (m_pProject->WorkingEntriesKnown() &&
+            ::lstat(QFile::encodeName(working + u'/' + it.key()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            twinState = StampEntryState(st);
+            if (SameStateButInode(workingThen.value(it.key()), twinState))
+                twin = working + u'/' + it.key();
+        }
+        if (!EntryUnchanged(saved, it.key(), it.value(), current, hashes, true, known, twin, twinState))
             rewritten.insert(it.key());
     }
     return rewritten;
 }
 
-bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries)
+bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries,
+                                        FileHashes* known)
 {
     QSet<QString> rewritten;
     if (m_pProject->SavedFolderStampUnknown()) {
@@ -1688,7 +1743,7 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp,
         return true;
     } else {
         *stamp = StampAndEntriesOfFolder(saved, entries);
-        rewritten = rewrittenInPlace(saved, *entries);
+        rewritten = rewrittenInPlace(saved, *entries, known);
         if (m_pProject->IsOwnSavedFolderStamp(*stamp) && rewritten.isEmpty())
             return true;
     }
@@ -1701,7 +1756,7 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp,
         const FolderEntries& now = *entries;
         QSet<QString> changed = rewritten;
         for (auto it = now.begin(); it != now.end(); ++it)
-            if (then.value(it.key()) != it.value())
+            if (!then.contains(it.key()) || !SameStampedState(then.value(it.key()), it.value()))
                 changed.insert(it.key());
         for (auto it = then.begin(); it != then.end(); ++it)
             if (!now.contains(it.key()))
@@ -1839,21 +1894,29 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     // Checked under the lock that keeps other editors' saves out until
     // this one has ended. A folder made just now is this save's own.
     // Every entry this save records is read from here on.
-    const qint64 entriesRead = EntriesReadMomentNs();
+    const qint64 savedRead = EntriesReadMomentNs(saved);
+    const qint64 workingRead = EntriesReadMomentNs(working);
+    // Each file this save judges by its bytes is read once.
+    FileHashes known;
     QByteArray stampNow;
     FolderEntries savedNow;
-    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow))
+    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow, &known))
         return false;
     // A saved folder made just now has no state to mirror: the mirror
     // keeps the last one it had.
     const QString mirror = saved + QStringLiteral(".bak");
+    // The saved folder's files the mirror takes as second names: that
+    // changes their change times.
+    QHash<QString, QString> mirroredFrom;
     if (!madeNow) {
         fw::FolderLock mirrorLock;
         failure.Clear();
         if (!QFileInfo(mirror).isDir() && !QDir().mkdir(mirror) && !failure.Failed())
             fw::NoteFileFailure(mirror, fw::WhyFolderTakesNoNewFiles(parentOf(mirror)));
+        SyncReport mirrorReport;
+        mirrorReport.copiedFrom = &mirroredFrom;
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror, Staging::SecondNames) &&
-                              syncLocked(mirror, saved, 0, true);
+                              syncLocked(mirror, saved, 0, true, {}, &mirrorReport);
         reportLeftOut(0);
         if (!mirrored) {
             const QString what = m_failed.value(0, mirror);
@@ -1885,6 +1948,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.saved = saved;
         keep.workingHashes = m_pProject->WorkingEntryHashes();
         keep.savedHashes = m_pProject->SavedEntryHashes();
+        keep.known = &known;
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
     }
@@ -1894,6 +1958,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     report.sourceEntries = &keep.workingNow;
     FolderEntries savedAfter;
     report.destinationEntries = &savedAfter;
+    QHash<QString, QString> copiedFrom;
+    report.copiedFrom = &copiedFrom;
     const bool synced = syncLocked(saved, working, 0, false, expect, &report);
     m_keep = nullptr;
     reportLeftOut(mirrorLinks);
@@ -1930,8 +1996,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     } else {
         savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
     }
-    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working,
-                                      report.sourceWhole ? keep.workingNow : EntriesOfFolder(working), entriesRead);
+    TakeChangeTimes(saved, mirroredFrom.values(), &savedEntries);
+    const FolderEntries workingEntries = report.sourceWhole ? keep.workingNow : EntriesOfFolder(working);
+    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working, workingEntries, savedRead, workingRead,
+                                      &known, &copiedFrom);
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     // Other editors tell this save from another program's changes by it;
