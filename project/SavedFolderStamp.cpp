@@ -288,6 +288,8 @@ qint64 stateTimeNs(const QByteArray& state)
 // after it was read; empty where it does not, or cannot be read.
 QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 {
+    if (FileHashReadHook())
+        FileHashReadHook()(path);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -318,6 +320,12 @@ qint64 racyTimesFrom(const QString& folder, qint64 momentNs)
 }
 
 } // namespace
+
+std::function<void(const QByteArray& path)>& FileHashReadHook()
+{
+    static std::function<void(const QByteArray&)> hook;
+    return hook;
+}
 
 QByteArray FileHashes::HashOf(const QString& folder, const QString& relative, const QByteArray& state)
 {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ private:
     mutable std::mutex m_lock;
     QHash<QString, std::pair<QByteArray, QByteArray>> m_known;
 };
+// Told the path of each file read for a hash, as it is read (for tests).
+std::function<void(const QByteArray& path)>& FileHashReadHook();
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
 // now; one whose file cannot be read as its entry recorded it has none.
 // `readFromNs`: EntriesReadMomentNs(folder) taken before the first of the
