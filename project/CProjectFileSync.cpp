@@ -8,6 +8,7 @@
 #include "fw/files/FileCompare.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileJournal.h"
+#include "fw/files/FileTimeGrain.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderTree.h"
@@ -1895,7 +1896,9 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     // this one has ended. A folder made just now is this save's own.
     // Every entry this save records is read from here on.
     const qint64 savedRead = EntriesReadMomentNs(saved);
-    const qint64 workingRead = EntriesReadMomentNs(working);
+    // Only this machine writes the working copy: no margin for another
+    // machine's clock is taken off the time its disk gives.
+    const qint64 workingRead = EntriesReadMomentNs(working) + fw::FileTimeMarginNs(working);
     // Each file this save judges by its bytes is read once.
     FileHashes known;
     QByteArray stampNow;

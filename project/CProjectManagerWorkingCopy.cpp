@@ -1114,9 +1114,10 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     bool hashed = true;
     // Taken before the copy reads any file, and before it writes any: the
     // copy gives its files their times, which a later write there moves on
-    // to that disk's time then.
+    // to that disk's time then, or a later one. Only this machine writes
+    // the working copy: no margin for another machine's clock.
     const qint64 racyFrom = RacyTimesFrom(savedFolder);
-    const qint64 copyRacyFrom = RacyTimesFrom(location);
+    const qint64 copyRacyFrom = EntriesReadMomentNs(location);
     fw::CopyFolderOptions reads;
     // Whether the stamp takes the entry told last.
     bool taken = false;
