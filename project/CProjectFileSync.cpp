@@ -1905,6 +1905,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     FolderEntries savedNow;
     if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow, &known))
         return false;
+    // The saved folder's entries before the mirror takes its files as
+    // second names, which moves their change times.
+    const FolderEntries savedBeforeMirror =
+        stampNow.isEmpty() && m_pProject->WorkingEntriesKnown() ? EntriesOfFolder(saved) : FolderEntries();
     // A saved folder made just now has no state to mirror: the mirror
     // keeps the last one it had.
     const QString mirror = saved + QStringLiteral(".bak");
@@ -1946,7 +1950,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.workingThen = m_pProject->WorkingEntriesAtLastSync();
         keep.savedKnown = m_pProject->SavedEntriesKnown();
         keep.savedThen = m_pProject->SavedEntriesAtLastSync();
-        keep.savedNow = stampNow.isEmpty() ? EntriesOfFolder(saved) : savedNow;
+        keep.savedNow = stampNow.isEmpty() ? savedBeforeMirror : savedNow;
         keep.working = working;
         keep.saved = saved;
         keep.workingHashes = m_pProject->WorkingEntryHashes();
