@@ -8,6 +8,7 @@
 #include "fw/files/FileCompare.h"
 #include "fw/files/FileFailure.h"
 #include "fw/files/FileJournal.h"
+#include "fw/files/FileTimeGrain.h"
 #include "fw/files/FolderListing.h"
 #include "fw/files/FolderLock.h"
 #include "fw/files/FolderNote.h"
@@ -824,6 +825,8 @@ struct CProjectFileSync::KeepRules {
     FolderEntries workingThen, workingNow;
     FolderEntries savedThen, savedNow;
     EntryHashes workingHashes, savedHashes;
+    // What this save has read of the files already.
+    FileHashes* known = nullptr;
     bool workingKnown = false;
     bool savedKnown = false;
     QSet<QString> named;
@@ -838,12 +841,15 @@ struct CProjectFileSync::KeepRules {
     {
         return workingKnown && !own(relative) && workingThen.contains(relative) &&
                EntryUnchanged(working, relative, workingThen.value(relative), workingNow.value(relative),
-                              workingHashes, false);
+                              workingHashes, false, known);
     }
+    // A saved file whose change time alone moved is judged against the
+    // working copy's file of its name.
     bool changedInSaved(const QString& relative) const
     {
         return !savedKnown || !EntryUnchanged(saved, relative, savedThen.value(relative), savedNow.value(relative),
-                                              savedHashes, true);
+                                              savedHashes, true, known, working + u'/' + relative,
+                                              workingNow.value(relative));
     }
     // The working file `relative` and its saved file `savedRelative` are
     // both as the last save (or the open) left them: the saved folder holds
@@ -1183,9 +1189,35 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         failedAt(m_failed, p.root + kJournalName, errno);
         return false;
     }
-    if (report)
+    if (report) {
         report->stampAfter = after;
+        // A rename changes the change time of what it moves.
+        QStringList moved;
+        for (const Plan::Copy& c : p.copies) {
+            const QString to = c.to.mid(p.root.size());
+            moved << to;
+            if (report->copiedFrom && !c.folder)
+                report->copiedFrom->insert(to, c.from.mid(p.sourceRoot.size()));
+        }
+        if (report->destinationEntries)
+            TakeChangeTimes(p.root, moved, report->destinationEntries);
+    }
     return step(Step::JournalRemoved, number);
+}
+
+void CProjectFileSync::TakeChangeTimes(const QString& root, const QStringList& files, FolderEntries* entries)
+{
+    for (const QString& relative : files) {
+        const auto it = entries->find(relative);
+        if (it == entries->end())
+            continue;
+        struct stat st;
+        if (::lstat(QFile::encodeName(withSlash(root) + relative).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray now = StampEntryState(st);
+        if (SameStampedState(it.value(), now))
+            it.value() = now;
+    }
 }
 
 namespace {
@@ -1774,7 +1806,8 @@ void CProjectFileSync::PrintNotReplaced() const
                                    m_strNotReplaced));
 }
 
-QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const FolderEntries& now) const
+QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const FolderEntries& now,
+                                                 FileHashes* known) const
 {
     QSet<QString> rewritten;
     if (!m_pProject->SavedEntriesKnown())
@@ -1784,13 +1817,36 @@ QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const Fol
     for (auto it = hashes.begin(); it != hashes.end(); ++it) {
         fw::WorkPoint();
         const QByteArray state = then.value(it.key());
-        if (state == now.value(it.key()) && !EntryUnchanged(saved, it.key(), state, state, hashes, true))
+        const QByteArray current = now.value(it.key());
+        if (SameStampedState(state, current) && !EntryUnchanged(saved, it.key(), state, current, hashes, true, known))
+            rewritten.insert(it.key());
+    }
+    // The others whose change time alone moved, against the working
+    // copy's file where that still shows the entry recorded with them.
+    const FolderEntries& workingThen = m_pProject->WorkingEntriesAtLastSync();
+    const QString working = withoutSlash(m_pProject->GetProjectDir());
+    for (auto it = then.begin(); it != then.end(); ++it) {
+        const QByteArray current = now.value(it.key());
+        if (hashes.contains(it.key()) || !EntryStateMovedOnlyInChangeTime(it.value(), current))
+            continue;
+        fw::WorkPoint();
+        QString twin;
+        QByteArray twinState;
+        struct stat st;
+        if (m_pProject->WorkingEntriesKnown() &&
+            ::lstat(QFile::encodeName(working + u'/' + it.key()).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            twinState = StampEntryState(st);
+            if (SameStateButInode(workingThen.value(it.key()), twinState))
+                twin = working + u'/' + it.key();
+        }
+        if (!EntryUnchanged(saved, it.key(), it.value(), current, hashes, true, known, twin, twinState))
             rewritten.insert(it.key());
     }
     return rewritten;
 }
 
-bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries)
+bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries,
+                                        FileHashes* known)
 {
     QSet<QString> rewritten;
     if (m_pProject->SavedFolderStampUnknown()) {
@@ -1799,7 +1855,7 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp,
         return true;
     } else {
         *stamp = StampAndEntriesOfFolder(saved, entries);
-        rewritten = rewrittenInPlace(saved, *entries);
+        rewritten = rewrittenInPlace(saved, *entries, known);
         if (m_pProject->IsOwnSavedFolderStamp(*stamp) && rewritten.isEmpty())
             return true;
     }
@@ -1812,7 +1868,7 @@ bool CProjectFileSync::savedFolderIsOwn(const QString& saved, QByteArray* stamp,
         const FolderEntries& now = *entries;
         QSet<QString> changed = rewritten;
         for (auto it = now.begin(); it != now.end(); ++it)
-            if (then.value(it.key()) != it.value())
+            if (!then.contains(it.key()) || !SameStampedState(then.value(it.key()), it.value()))
                 changed.insert(it.key());
         for (auto it = then.begin(); it != then.end(); ++it)
             if (!now.contains(it.key()))
@@ -1951,22 +2007,36 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     // Checked under the lock that keeps other editors' saves out until
     // this one has ended. A folder made just now is this save's own.
     // Every entry this save records is read from here on.
-    const qint64 entriesRead = EntriesReadMomentNs();
+    const qint64 savedRead = EntriesReadMomentNs(saved);
+    // Only this machine writes the working copy: no margin for another
+    // machine's clock is taken off the time its disk gives.
+    const qint64 workingRead = EntriesReadMomentNs(working) + fw::FileTimeMarginNs(working);
+    // Each file this save judges by its bytes is read once.
+    FileHashes known;
     QByteArray stampNow;
     FolderEntries savedNow;
-    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow))
+    if (!replaceChanges && !madeNow && !savedFolderIsOwn(saved, &stampNow, &savedNow, &known))
         return false;
+    // The saved folder's entries before the mirror takes its files as
+    // second names, which moves their change times.
+    const FolderEntries savedBeforeMirror =
+        stampNow.isEmpty() && m_pProject->WorkingEntriesKnown() ? EntriesOfFolder(saved) : FolderEntries();
     // A saved folder made just now has no state to mirror: the mirror
     // keeps the last one it had.
     const QString mirror = saved + QStringLiteral(".bak");
+    // The saved folder's files the mirror takes as second names: that
+    // changes their change times.
+    QHash<QString, QString> mirroredFrom;
     if (!madeNow) {
         fw::FolderLock mirrorLock;
         SaveNote mirrorNote;
         failure.Clear();
         if (!QFileInfo(mirror).isDir() && !QDir().mkdir(mirror) && !failure.Failed())
             fw::NoteFileFailure(mirror, fw::WhyFolderTakesNoNewFiles(parentOf(mirror)));
+        SyncReport mirrorReport;
+        mirrorReport.copiedFrom = &mirroredFrom;
         const bool mirrored = mirrorLock.Lock(mirror) && RecoverFolder(mirror, Staging::SecondNames) &&
-                              mirrorNote.Keep(mirrorLock) && syncLocked(mirror, saved, 0, true);
+                              mirrorNote.Keep(mirrorLock) && syncLocked(mirror, saved, 0, true, {}, &mirrorReport);
         reportLeftOut(0);
         if (!mirrored) {
             const QString what = m_failed.value(0, mirror);
@@ -1993,11 +2063,12 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.workingThen = m_pProject->WorkingEntriesAtLastSync();
         keep.savedKnown = m_pProject->SavedEntriesKnown();
         keep.savedThen = m_pProject->SavedEntriesAtLastSync();
-        keep.savedNow = stampNow.isEmpty() ? EntriesOfFolder(saved) : savedNow;
+        keep.savedNow = stampNow.isEmpty() ? savedBeforeMirror : savedNow;
         keep.working = working;
         keep.saved = saved;
         keep.workingHashes = m_pProject->WorkingEntryHashes();
         keep.savedHashes = m_pProject->SavedEntryHashes();
+        keep.known = &known;
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
     }
@@ -2007,6 +2078,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     report.sourceEntries = &keep.workingNow;
     FolderEntries savedAfter;
     report.destinationEntries = &savedAfter;
+    QHash<QString, QString> copiedFrom;
+    report.copiedFrom = &copiedFrom;
     const bool synced = syncLocked(saved, working, 0, false, expect, &report);
     m_keep = nullptr;
     reportLeftOut(mirrorLinks);
@@ -2043,9 +2116,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
     } else {
         savedStamp = StampAndEntriesOfFolder(saved, &savedEntries);
     }
+    TakeChangeTimes(saved, mirroredFrom.values(), &savedEntries);
     // A changed file that could not be read was not saved: the next save
     // takes it as one this save has not seen.
-    FolderEntries workingEntries = report.sourceWhole ? std::move(keep.workingNow) : EntriesOfFolder(working);
+    FolderEntries workingEntries = report.sourceWhole ? keep.workingNow : EntriesOfFolder(working);
     bool savedWhole = true;
     for (const NotRead& n : m_notRead) {
         if (n.unchanged)
@@ -2055,7 +2129,8 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         PrintOutput(GetProjectText(ProjectText::ChangedFileNotRead,
                                    {withSlash(working) + n.relative, FailureReasonText(n.reason), saved}));
     }
-    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working, workingEntries, entriesRead);
+    m_pProject->RememberSyncedEntries(saved, savedEntries, true, working, workingEntries, savedRead, workingRead,
+                                      &known, &copiedFrom);
     m_pProject->RememberSavedFolderStamp(savedStamp);
     m_pProject->SetSavedFolderExpected(true);
     // Other editors tell this save from another program's changes by it;

@@ -236,6 +236,11 @@ private:
         bool changed = false;
         FolderEntries* destinationEntries = nullptr;
         QByteArray stampAfter;
+        // The files the commit brought into the destination, each by its
+        // path relative to the destination with the source's path relative
+        // to the source. The entries above show them as the renames left
+        // them.
+        QHash<QString, QString>* copiedFrom = nullptr;
     };
     // `beforeCommit` is told the stamp the destination will have once the
     // journal has been carried out, before it is written; false stops the
@@ -246,12 +251,18 @@ private:
     // own; false sets the reason the save stops. The stamp it took of the
     // folder, and the folder's entries, go to `stamp` and `entries` (the
     // stamp stays empty where it took none).
-    bool savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries);
+    bool savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries, FileHashes* known);
+    // The entries of `files` (relative to `root`) with the change times
+    // their files show now, where nothing else of them moved.
+    static void TakeChangeTimes(const QString& root, const QStringList& files, FolderEntries* entries);
     // The files of `saved` (its entries `now`) whose entries were recorded
     // racily at the last save or the open and that show the state recorded
     // then, but no longer hold the bytes they held: rewritten in place with
-    // the same size within their time's grain.
-    QSet<QString> rewrittenInPlace(const QString& saved, const FolderEntries& now) const;
+    // the same size within their time's grain; or whose change time alone
+    // moved and that no longer hold the bytes of their working copy's file,
+    // where that is as it was then (rewritten with their time set back).
+    // Each file is read through `known`.
+    QSet<QString> rewrittenInPlace(const QString& saved, const FolderEntries& now, FileHashes* known) const;
     bool plan(Plan& plan, const QString& destination, const QString& source, int depth);
     bool stage(Plan& plan, int& step);
     // The output lines for the links left out since the last report.

@@ -302,15 +302,22 @@ public:
     // new project, a left-over copy taken back (its working copy's files
     // are those it was taken back with). The entries of each folder are
     // recorded with the hashes of its racy entries (HashRacyEntries), taken
-    // now; `readFromNs` is a moment no later than the entries were read (0:
-    // now). At the open the working copy's are the saved folder's entries it
-    // was copied from, and their hashes of the saved folder's files too.
+    // now; `savedReadFromNs` and `workingReadFromNs` are the moments of each
+    // folder (EntriesReadMomentNs) taken before its entries were read (0:
+    // now). Files `known` holds are not read again; a saved file a save
+    // copied from the working copy (`copiedFrom`: its path with the working
+    // file's) is known by the working file's bytes, where these are known.
     void RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
-                               const QString& workingFolder, const FolderEntries& working, qint64 readFromNs = 0);
+                               const QString& workingFolder, const FolderEntries& working,
+                               qint64 savedReadFromNs = 0, qint64 workingReadFromNs = 0, FileHashes* known = nullptr,
+                               const QHash<QString, QString>* copiedFrom = nullptr);
     // The same at the open, with the hashes of the racy entries taken from
     // the bytes the copy read (the working copy's entries are the saved
-    // folder's).
-    void RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes);
+    // folder's). The copy gave the working copy's files the saved folder's
+    // times: only those a write there after `copyRacyFrom` (RacyTimesFrom of
+    // the working copy's disk before the copy) could give too are racy
+    // there.
+    void RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes, qint64 copyRacyFrom);
     bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
     const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
     const EntryHashes& SavedEntryHashes() const { return m_savedHashes; }

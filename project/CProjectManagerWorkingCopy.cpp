@@ -428,17 +428,22 @@ void CProjectManager::RememberSavedFolderStamp(const QByteArray& stamp)
 
 void CProjectManager::RememberSyncedEntries(const QString& savedFolder, const FolderEntries& saved, bool savedKnown,
                                             const QString& workingFolder, const FolderEntries& working,
-                                            qint64 readFromNs)
+                                            qint64 savedReadFromNs, qint64 workingReadFromNs, FileHashes* known,
+                                            const QHash<QString, QString>* copiedFrom)
 {
-    if (readFromNs <= 0)
-        readFromNs = EntriesReadMomentNs();
+    FileHashes own;
+    FileHashes& hashes = known ? *known : own;
+    const bool same = workingFolder == savedFolder && working == saved;
+    m_workingHashes = HashRacyEntries(workingFolder, working, workingReadFromNs, &hashes);
+    if (copiedFrom)
+        for (auto it = copiedFrom->begin(); it != copiedFrom->end(); ++it)
+            if (const QByteArray bytes = hashes.Known(workingFolder, it.value(), working.value(it.value()));
+                !bytes.isEmpty() && saved.contains(it.key()))
+                hashes.Learn(savedFolder, it.key(), saved.value(it.key()), bytes);
     m_savedEntries = saved;
-    m_savedHashes = HashRacyEntries(savedFolder, saved, readFromNs);
+    m_savedHashes = same ? m_workingHashes : HashRacyEntries(savedFolder, saved, savedReadFromNs, &hashes);
     m_bSavedEntriesKnown = savedKnown;
     m_workingEntries = working;
-    m_workingHashes = workingFolder == savedFolder && working == saved
-                          ? m_savedHashes
-                          : HashRacyEntries(workingFolder, working, readFromNs);
     m_bWorkingEntriesKnown = true;
 }
 
@@ -462,13 +467,17 @@ QString CProjectManager::SavedCopyOfUnchangedFile(const QString& file)
     return unchanged ? copy : QString();
 }
 
-void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes)
+void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes,
+                                            qint64 copyRacyFrom)
 {
     m_savedEntries = saved;
     m_savedHashes = hashes;
     m_bSavedEntriesKnown = true;
     m_workingEntries = saved;
-    m_workingHashes = hashes;
+    m_workingHashes.clear();
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        if (EntryTimeNs(saved.value(it.key())) >= copyRacyFrom)
+            m_workingHashes.insert(it.key(), it.value());
     m_bWorkingEntriesKnown = true;
 }
 
@@ -707,7 +716,8 @@ void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& 
     // Where the saved folder is in a state the copy knows as its own, what
     // it holds is what the copy's editor knew of (also the files it removed
     // from the copy before it ended); else only what the copy holds is.
-    const qint64 readFrom = EntriesReadMomentNs();
+    const qint64 copyReadFrom = EntriesReadMomentNs(copy);
+    const qint64 savedReadFrom = EntriesReadMomentNs(saved);
     FolderEntries known = EntriesOfFolder(copy);
     const FolderEntries savedNow = EntriesOfFolder(saved);
     const bool own = !SavedFolderStampUnknown() && HasSavedFolderStamp() &&
@@ -716,7 +726,7 @@ void CProjectManager::rememberTakenBackCopy(const QString& copy, const QString& 
         for (auto it = savedNow.begin(); it != savedNow.end(); ++it)
             if (!known.contains(it.key()))
                 known.insert(it.key(), QByteArray());
-    RememberSyncedEntries(saved, savedNow, own, copy, known, readFrom);
+    RememberSyncedEntries(saved, savedNow, own, copy, known, savedReadFrom, copyReadFrom);
     // Its changes were never saved.
     m_bModified = 1;
 }
@@ -1132,8 +1142,12 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     CopiedFolderStamp copiedStamp;
     EntryHashes hashes;
     bool hashed = true;
-    // Taken before the copy reads any file.
+    // Taken before the copy reads any file, and before it writes any: the
+    // copy gives its files their times, which a later write there moves on
+    // to that disk's time then, or a later one. Only this machine writes
+    // the working copy: no margin for another machine's clock.
     const qint64 racyFrom = RacyTimesFrom(savedFolder);
+    const qint64 copyRacyFrom = EntriesReadMomentNs(location);
     fw::CopyFolderOptions reads;
     // Whether the stamp takes the entry told last.
     bool taken = false;
@@ -1161,7 +1175,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
             if (copied.leftOut.isEmpty()) {
                 savedStamp = copiedStamp.Finish(&savedEntries);
             } else {
-                entriesRead = EntriesReadMomentNs();
+                entriesRead = EntriesReadMomentNs(savedFolder);
                 savedStamp = StampAndEntriesOfFolder(savedFolder, &savedEntries);
                 hashed = false;
             }
@@ -1181,9 +1195,9 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     // known without walking it; what they held, from the bytes the copy
     // read (the load may have written some since).
     if (hashed)
-        RememberSyncedEntries(savedEntries, hashes);
+        RememberSyncedEntries(savedEntries, hashes, copyRacyFrom);
     else
-        RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries, entriesRead);
+        RememberSyncedEntries(savedFolder, savedEntries, true, savedFolder, savedEntries, entriesRead, entriesRead);
     reportReadOnlyParts(savedFolder, readOnly.Found());
     return 1;
 }

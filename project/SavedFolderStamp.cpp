@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,9 +40,10 @@ QByteArray StampEntryState(const struct stat& st)
 {
     // The kind of the entry, not its permission bits: a saved folder made
     // writable (or read-only) holds the same project.
-    // "<kind> <size> <seconds>.<nanoseconds> <inode>", in decimal, written
-    // in one buffer.
-    char text[5 * 24];
+    // "<kind> <size> <seconds>.<nanoseconds> <inode> <seconds>.<nanoseconds>"
+    // (the modification time, then the change time), in decimal, written in
+    // one buffer. The stamp takes all but the change time.
+    char text[7 * 24];
     char* at = text;
     const auto put = [&at, &text](auto value, char after) {
         at = std::to_chars(at, text + sizeof text, value).ptr;
@@ -52,9 +54,30 @@ QByteArray StampEntryState(const struct stat& st)
     put(qlonglong(st.st_size), ' ');
     put(qlonglong(st.st_mtim.tv_sec), '.');
     put(qlonglong(st.st_mtim.tv_nsec), ' ');
-    put(qulonglong(st.st_ino), 0);
+    put(qulonglong(st.st_ino), ' ');
+    put(qlonglong(st.st_ctim.tv_sec), '.');
+    put(qlonglong(st.st_ctim.tv_nsec), 0);
     return QByteArray(text, at - text);
 }
+
+namespace {
+
+// Where the `fields` first fields of an entry's state end.
+qsizetype endOfFields(QByteArrayView state, int fields)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < fields; ++i) {
+        at = state.indexOf(' ', at + 1);
+        if (at < 0)
+            return state.size();
+    }
+    return at;
+}
+
+// What the stamp takes of an entry's state: all but the change time.
+QByteArrayView stampPart(QByteArrayView state) { return state.first(endOfFields(state, 4)); }
+
+} // namespace
 
 namespace {
 
@@ -110,7 +133,7 @@ void addStampEntries(int fd, const QByteArray& prefix, int depth, QCryptographic
             continue;
         const QByteArray state = StampEntryState(st);
         if (hash)
-            hash->addData(QByteArray("F ") + path + ' ' + state + '\n');
+            hash->addData(QByteArray("F ").append(path).append(' ').append(stampPart(state)).append('\n'));
         if (files && S_ISREG(st.st_mode))
             files->insert(QFile::decodeName(path), state);
     }
@@ -206,7 +229,7 @@ QByteArray CopiedFolderStamp::Finish(FolderEntries* entries) const
                 continue;
             }
             const QByteArray state = StampEntryState(e.status);
-            line.append("F ").append(prefix).append(e.name).append(' ').append(state).append('\n');
+            line.append("F ").append(prefix).append(e.name).append(' ').append(stampPart(state)).append('\n');
             hash.addData(line);
             if (entries && S_ISREG(e.status.st_mode))
                 entries->insert(e.relativePath, state);
@@ -231,15 +254,23 @@ FolderEntries EntriesOfFolder(const QString& folder)
 
 namespace {
 
-// An entry's state without its inode: what it holds, not which file holds it.
-QByteArrayView withoutInode(const QByteArray& state)
+// An entry's state without its change time, and also without its inode
+// where `withInode` is false: what it holds, not which file holds it.
+QByteArrayView comparedPart(const QByteArray& state, bool withInode)
 {
-    return QByteArrayView(state).first(qMax<qsizetype>(state.lastIndexOf(' '), 0));
+    return QByteArrayView(state).first(endOfFields(state, withInode ? 4 : 3));
 }
 
 bool sameState(const QByteArray& a, const QByteArray& b, bool withInode)
 {
-    return withInode ? a == b : withoutInode(a) == withoutInode(b);
+    return comparedPart(a, withInode) == comparedPart(b, withInode);
+}
+
+// Whether both states tell a change time and these differ.
+bool changeTimeMoved(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype endA = endOfFields(a, 4), endB = endOfFields(b, 4);
+    return endA < a.size() && endB < b.size() && QByteArrayView(a).sliced(endA) != QByteArrayView(b).sliced(endB);
 }
 
 // The modification time of an entry's state, in nanoseconds; 0 where it
@@ -253,17 +284,12 @@ qint64 stateTimeNs(const QByteArray& state)
     return time.value(0).toLongLong() * 1'000'000'000 + time.value(1).toLongLong();
 }
 
-qint64 nowNs()
-{
-    struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The SHA-1 of the plain file `path` where it shows `state` before and
 // after it was read; empty where it does not, or cannot be read.
 QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 {
+    if (FileHashReadHook())
+        FileHashReadHook()(path);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -286,26 +312,77 @@ QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
     return ok ? hash.result() : QByteArray();
 }
 
+// The earliest time of a file in `folder` that a write after `momentNs`
+// (EntriesReadMomentNs) could still give it.
+qint64 racyTimesFrom(const QString& folder, qint64 momentNs)
+{
+    return (momentNs > 0 ? momentNs : EntriesReadMomentNs(folder)) - fw::FileTimeMarginNs(folder);
+}
+
 } // namespace
 
-qint64 EntriesReadMomentNs() { return nowNs(); }
+std::function<void(const QByteArray& path)>& FileHashReadHook()
+{
+    static std::function<void(const QByteArray&)> hook;
+    return hook;
+}
 
-qint64 RacyTimesFrom(const QString& folder) { return nowNs() - fw::FileTimeWindowNs(folder); }
+QByteArray FileHashes::HashOf(const QString& folder, const QString& relative, const QByteArray& state)
+{
+    const QString path = folder + u'/' + relative;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_known.constFind(path);
+        if (it != m_known.constEnd() && sameState(it->first, state, true))
+            return it->second;
+    }
+    const QByteArray hash = hashOfFile(QFile::encodeName(path), state);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_known.insert(path, {state, hash});
+    return hash;
+}
+
+void FileHashes::Learn(const QString& folder, const QString& relative, const QByteArray& state, const QByteArray& hash)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_known.insert(folder + u'/' + relative, {state, hash});
+}
+
+QByteArray FileHashes::Known(const QString& folder, const QString& relative, const QByteArray& state) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto it = m_known.constFind(folder + u'/' + relative);
+    return it != m_known.constEnd() && sameState(it->first, state, true) ? it->second : QByteArray();
+}
+
+qint64 EntriesReadMomentNs(const QString& folder)
+{
+    if (const qint64 disk = fw::DiskNowNs(folder))
+        return disk;
+    // Where none can be told, this machine's clock, back by the window that
+    // also takes the disk's grain.
+    return fw::ClockNowNs() - fw::FileTimeWindowNs(folder) + fw::FileTimeMarginNs(folder);
+}
+
+qint64 RacyTimesFrom(const QString& folder) { return racyTimesFrom(folder, 0); }
+
+qint64 EntryTimeNs(const QByteArray& state) { return stateTimeNs(state); }
 
 bool IsRacyFile(const struct stat& st, qint64 racyFrom)
 {
     return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec >= racyFrom;
 }
 
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs)
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs, FileHashes* known)
 {
     // Counted from a moment no later than the statuses were read: an entry
     // its file system's window could still give a rewrite's time counts as
     // racy.
     if (entries.isEmpty())
         return {};
-    const qint64 racyFrom = readFromNs > 0 ? readFromNs - fw::FileTimeWindowNs(folder) : RacyTimesFrom(folder);
-    const QByteArray root = QFile::encodeName(folder) + '/';
+    const qint64 racyFrom = racyTimesFrom(folder, readFromNs);
+    FileHashes own;
+    FileHashes& hashesOf = known ? *known : own;
     EntryHashes hashes;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         // An entry known only by its name (no state) counts as changed anyway.
@@ -316,7 +393,7 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries,
         // question is ever asked about a file only because it could not
         // be read.
         fw::WorkPoint();
-        const QByteArray hash = hashOfFile(root + QFile::encodeName(it.key()), it.value());
+        const QByteArray hash = hashesOf.HashOf(folder, it.key(), it.value());
         if (!hash.isEmpty())
             hashes.insert(it.key(), hash);
     }
@@ -324,15 +401,36 @@ EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries,
 }
 
 bool EntryUnchanged(const QString& folder, const QString& relative, const QByteArray& then, const QByteArray& now,
-                    const EntryHashes& hashes, bool withInode)
+                    const EntryHashes& hashes, bool withInode, FileHashes* known, const QString& twin,
+                    const QByteArray& twinState)
 {
     if (!sameState(then, now, withInode))
         return false;
+    FileHashes own;
+    FileHashes& hashesOf = known ? *known : own;
     const auto it = hashes.constFind(relative);
-    if (it == hashes.constEnd())
+    if (it != hashes.constEnd())
+        return hashesOf.HashOf(folder, relative, now) == it.value();
+    // Only the change time moved: the rights changed, or the file was
+    // rewritten and its time set back. Its bytes tell, against a file that
+    // holds what it held when it was recorded.
+    if (!withInode || !changeTimeMoved(then, now))
         return true;
-    return hashOfFile(QFile::encodeName(folder) + '/' + QFile::encodeName(relative), now) == it.value();
+    if (twin.isEmpty())
+        return false;
+    const int slash = int(twin.lastIndexOf(u'/'));
+    const QByteArray mine = hashesOf.HashOf(folder, relative, now);
+    return !mine.isEmpty() && mine == hashesOf.HashOf(twin.left(slash), twin.mid(slash + 1), twinState);
 }
+
+bool EntryStateMovedOnlyInChangeTime(const QByteArray& then, const QByteArray& now)
+{
+    return sameState(then, now, true) && changeTimeMoved(then, now);
+}
+
+bool SameStampedState(const QByteArray& a, const QByteArray& b) { return sameState(a, b, true); }
+
+bool SameStateButInode(const QByteArray& a, const QByteArray& b) { return sameState(a, b, false); }
 
 QByteArray CProjectFileSync::SavedFolderStamp(const QString& folder) { return StampOfFolder(folder); }
 

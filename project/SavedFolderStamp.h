@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -49,41 +51,82 @@ QByteArray StampOfFolder(const QString& folder, const StampOverlay* overlay = nu
 
 // The files of a project folder that a synchronisation takes part in, as
 // the stamp sees them: each relative path with what tells a change of it
-// (its kind, size, time and inode).
+// (its kind, size, time and inode, then its change time, which the stamp
+// leaves out).
 using FolderEntries = QHash<QString, QByteArray>;
 FolderEntries EntriesOfFolder(const QString& folder);
 // What an entry of FolderEntries holds for a file of that status.
 QByteArray StampEntryState(const struct stat& st);
+// Whether two entries' states are the same but for the change time, which
+// moves where only the file's rights changed, or where a program rewrote
+// it and set its time back; and whether they are the same but for it.
+bool EntryStateMovedOnlyInChangeTime(const QByteArray& then, const QByteArray& now);
+bool SameStampedState(const QByteArray& a, const QByteArray& b);
+// Whether two entries' states are the same but for the inode and the
+// change time: the same contents as far as the states tell, in another file.
+bool SameStateButInode(const QByteArray& a, const QByteArray& b);
 // An entry's time tells a later change of its file only where that change
 // gets another time. On a disk that keeps whole seconds (FAT: two, exFAT
 // through FUSE: one) a file rewritten with the same size within the second
 // of its last write shows the same kind, size and time, and, written in
 // place, the same inode; on one that keeps nanoseconds, within the tick of
 // the kernel's clock. An entry recorded "racily", its time not older than
-// that window (fw::FileTimeWindowNs) when its status was read, is
-// therefore judged by its bytes: these hold a hash of what its file held
-// then, by its relative path. Only racy entries are hashed, so that
-// recording stays cheap on big projects.
+// the time its disk gave a file written when its status was read (less a
+// margin, fw::FileTimeMarginNs), is therefore judged by its bytes: these hold a hash of what its
+// file held then, by its relative path. Only racy entries are hashed, so
+// that recording stays cheap on big projects.
 using EntryHashes = QHash<QString, QByteArray>;
+// The hashes of files one save (or open) has read, each with the state it
+// showed then: no file is read twice for one state.
+class FileHashes {
+public:
+    // The SHA-1 of `folder`/`relative` as it shows `state`; empty where it
+    // does not show it, or cannot be read.
+    QByteArray HashOf(const QString& folder, const QString& relative, const QByteArray& state);
+    // What the file holds as it shows `state`, known without reading it
+    // (the bytes this editor wrote there).
+    void Learn(const QString& folder, const QString& relative, const QByteArray& state, const QByteArray& hash);
+    // What is known of it without reading it; empty for nothing.
+    QByteArray Known(const QString& folder, const QString& relative, const QByteArray& state) const;
+
+private:
+    mutable std::mutex m_lock;
+    QHash<QString, std::pair<QByteArray, QByteArray>> m_known;
+};
+// Told the path of each file read for a hash, as it is read (for tests).
+std::function<void(const QByteArray& path)>& FileHashReadHook();
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
 // now; one whose file cannot be read as its entry recorded it has none.
-// `readFromNs`: a moment (CLOCK_REALTIME, nanoseconds) no later than the
-// reading of the first of the entries' statuses; 0 for now.
-EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs = 0);
-// The clock's moment for `readFromNs`.
-qint64 EntriesReadMomentNs();
-// The earliest time (nanoseconds since the epoch) of a file in `folder`
-// that counts as racy for entries whose statuses are read from now on.
+// `readFromNs`: EntriesReadMomentNs(folder) taken before the first of the
+// entries' statuses was read; 0 for now. With `known`, what is known of
+// the files already is not read again.
+EntryHashes HashRacyEntries(const QString& folder, const FolderEntries& entries, qint64 readFromNs = 0,
+                            FileHashes* known = nullptr);
+// The moment statuses of `folder` are read from, on the clock of its disk
+// (fw::DiskNowNs): every write there after it gets that time or a later
+// one, whatever this machine's clock says. Where the disk's time cannot be
+// read, this machine's clock counted back by the disk's grain.
+qint64 EntriesReadMomentNs(const QString& folder);
+// The earliest time (nanoseconds since the epoch, on the disk's clock) of
+// a file in `folder` that counts as racy for entries whose statuses are
+// read from now on: one that a rewrite from now on could still be given.
 qint64 RacyTimesFrom(const QString& folder);
+// The modification time of an entry's state, in nanoseconds; 0 for none.
+qint64 EntryTimeNs(const QByteArray& state);
 // Whether a file of status `st` counts as racy for a recording whose
 // RacyTimesFrom was `racyFrom`.
 bool IsRacyFile(const struct stat& st, qint64 racyFrom);
 // Whether the file `relative` of `folder`, recorded as `then` with
 // `hashes`, is unchanged now that its entry is `now`: the same state (but
-// for the inode where `withInode` is false) and, for a racy entry, the same
-// bytes as when it was recorded.
+// for the inode where `withInode` is false, and for the change time) and,
+// for a racy entry, the same bytes as when it was recorded. Where
+// `withInode` and only the change time moved, the same bytes as `twin` (a
+// path) holds as it shows `twinState`: a file known to hold what this one
+// held when it was recorded; with no twin it counts as changed. Files are
+// read through `known` where given.
 bool EntryUnchanged(const QString& folder, const QString& relative, const QByteArray& then, const QByteArray& now,
-                    const EntryHashes& hashes, bool withInode);
+                    const EntryHashes& hashes, bool withInode, FileHashes* known = nullptr,
+                    const QString& twin = {}, const QByteArray& twinState = {});
 
 // The stamp of `folder` and its entries, from one walk; with `overlay`, as
 // they will be once its journal has been carried out.

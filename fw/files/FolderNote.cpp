@@ -1,6 +1,7 @@
 #include "fw/files/FolderNote.h"
 
 #include "fw/files/AtomicFile.h"
+#include "fw/files/FileTimeGrain.h"
 #include "fw/files/FolderLock.h"
 
 #include <QFile>
@@ -146,23 +147,8 @@ qint64 DiskTimeNow(const QString& folder)
 {
     if (DiskTimeHook())
         return DiskTimeHook()(folder);
-    static std::atomic<unsigned> counter{0};
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return -1;
-    const QByteArray name = QByteArray(kTransientPrefix) + "clock-" + QByteArray::number(qint64(::getpid())) + '-' +
-                            QByteArray::number(counter++);
-    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    qint64 at = -1;
-    if (fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0)
-            at = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        ::close(fd);
-        ::unlinkat(dir, name.constData(), 0);
-    }
-    ::close(dir);
-    return at;
+    const qint64 ns = DiskNowNs(folder);
+    return ns > 0 ? ns / 1000000 : -1;
 }
 
 } // namespace fw

@@ -65,8 +65,8 @@ std::function<MachineIds()>& MachineIdsHook();
 
 // The time the disk of `folder` gives a file written there now, by its own
 // clock (a share's or another machine's may differ from this one's), in
-// milliseconds since 1970, UTC; -1 when no file can be written there. Told
-// by a file made there and removed at once.
+// milliseconds since 1970, UTC; -1 when no file can be written there
+// (DiskNowNs in milliseconds).
 qint64 DiskTimeNow(const QString& folder);
 // For tests: the disk's clock, in place of a file made there.
 std::function<qint64(const QString& folder)>& DiskTimeHook();

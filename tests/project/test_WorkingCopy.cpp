@@ -242,13 +242,76 @@ TEST_F(WorkingCopyTest, TheOpenRecordsTheSavedFolderAsAWalkOfItFindsIt)
         racy.sort();
         hashed.sort();
         EXPECT_EQ(hashed, racy);
-        EXPECT_EQ(p.WorkingEntryHashes(), p.SavedEntryHashes());
+        // The working copy's, of those the copy wrote with times a later
+        // write there could still give: no more than the saved folder's.
+        for (auto h = p.WorkingEntryHashes().begin(); h != p.WorkingEntryHashes().end(); ++h)
+            EXPECT_EQ(h.value(), p.SavedEntryHashes().value(h.key())) << h.key().toStdString();
         for (const QString& file : hashed)
             EXPECT_EQ(p.SavedEntryHashes().value(file), sha1Of(saved + '/' + file)) << file.toStdString();
         p.DeleteWorkingCopy();
         p.Reset();
         ASSERT_TRUE(QDir(saved).removeRecursively());
     }
+}
+
+// The first save after an open of files written just before it (their
+// times a minute ahead: each is racy) reads each file for a hash at most
+// once, the saved folder's and the working copy's, and none again to
+// record what it left: the files it did not change are known from what it
+// read, the one it copied from what it read of its working copy's.
+TEST_F(WorkingCopyTest, TheFirstSaveAfterAnOpenReadsEachFileForAHashAtMostOnce)
+{
+    const QString saved = makeSaved();
+    for (const QString& file : {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"})
+        put("Demo/" + file, "ours: " + file.toUtf8());
+    const timespec ahead{std::time(nullptr) + 60, 0};
+    QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(it.next()).constData(), times, 0), 0);
+    }
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    ASSERT_TRUE(rewriteInPlace(copy + "Resource/USRBIN/a.bin", "ours: RESOURCE/USRBIN/A.BIN", ahead));
+    QHash<QString, int> reads;
+    struct HookReset {
+        ~HookReset() { FileHashReadHook() = nullptr; }
+    } reset;
+    FileHashReadHook() = [&reads](const QByteArray& path) { ++reads[QDir::cleanPath(QFile::decodeName(path))]; };
+    CProjectFileSync sync(&p);
+    ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+    FileHashReadHook() = nullptr;
+    EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), "ours: RESOURCE/USRBIN/A.BIN");
+    EXPECT_FALSE(reads.isEmpty());
+    for (auto r = reads.begin(); r != reads.end(); ++r)
+        EXPECT_EQ(r.value(), 1) << r.key().toStdString();
+    // What the save left is recorded with the hashes of its bytes.
+    for (const QString& file : {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"}) {
+        EXPECT_EQ(p.SavedEntryHashes().value(file), sha1Of(saved + '/' + file)) << file.toStdString();
+        EXPECT_EQ(p.WorkingEntryHashes().value(file), sha1Of(copy + file)) << file.toStdString();
+    }
+    p.DeleteWorkingCopy();
+}
+
+// What a save records of the saved folder is what the folder shows once
+// it is done, change times too: its renames and the mirror's second names
+// change those of the files they take, and the next save finds none of
+// its own work changed.
+TEST_F(WorkingCopyTest, ASaveRecordsTheSavedFolderAsItLeftIt)
+{
+    const QString saved = makeSaved();
+    put("Demo/Resource/USRBIN/a.bin", "first");
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    CProjectFileSync sync(&p);
+    for (const QByteArray& bytes : {QByteArray("second"), QByteArray("third!!")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_TRUE(testsupport::writeFile(copy + "Resource/USRBIN/a.bin", bytes));
+        ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+        EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), bytes);
+        EXPECT_EQ(p.SavedEntriesAtLastSync(), EntriesOfFolder(saved));
+    }
+    p.DeleteWorkingCopy();
 }
 
 // Another program rewrites, while the open copies the saved folder, a file
