@@ -462,6 +462,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         return *existed && trashFolderFd() >= 0 && fw::MoveIntoFolderAt(folder, name.constData(), st, trash);
     };
     for (const JournalEntry& e : entries) {
+        fw::WorkPoint();
         const QString target = root + e.target;
         const QStringList parts = e.target.split(u'/');
         const QByteArray targetName = QFile::encodeName(parts.last());
@@ -545,9 +546,11 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
 // when all are.
 QString firstStagedEntryGone(const QString& root, const QList<JournalEntry>& entries)
 {
-    for (const JournalEntry& e : entries)
+    for (const JournalEntry& e : entries) {
+        fw::WorkPoint();
         if (e.rename && !entryExists(root + e.staged))
             return root + e.staged;
+    }
     return {};
 }
 
@@ -1211,6 +1214,8 @@ void CProjectFileSync::TakeChangeTimes(const QString& root, const QStringList& f
         const auto it = entries->find(relative);
         if (it == entries->end())
             continue;
+        // One look a file: on a slow share the window is served between.
+        fw::WorkPoint();
         struct stat st;
         if (::lstat(QFile::encodeName(withSlash(root) + relative).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
