@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -99,14 +100,32 @@ TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
     TempFolder chinese, english;
     ASSERT_TRUE(writeLanguage(chinese, 1));
     ASSERT_TRUE(writeLanguage(english, 0));
+    // The pictures are taken in a folder of the run's own and put beside
+    // the tests after, each by a rename: another run at the same time
+    // neither reads nor removes this one's pictures.
+    TempFolder pictures;
     const QString program = QStringLiteral(VELQUIN_BIN_DIR "/velquin");
-    takeScreenshots({program, chinese.path(), folder + "/main_window_zh.png", program, english.path(),
-                     folder + "/main_window_en.png"});
+    takeScreenshots({program, chinese.path(), pictures.file("main_window_zh.png"), program, english.path(),
+                     pictures.file("main_window_en.png")});
 
     // The menu bar, toolbars and panes read differently in the two languages.
-    const auto diff = run("compare", {"-metric", "AE", folder + "/main_window_zh.png", folder + "/main_window_en.png",
-                                      "null:"});
+    const auto diff = run("compare", {"-metric", "AE", pictures.file("main_window_zh.png"),
+                                      pictures.file("main_window_en.png"), "null:"});
     EXPECT_GT(diff.err.trimmed().toDouble(), 1000.0) << diff.err.constData();
+    for (const QString name : {"main_window_zh.png", "main_window_en.png"}) {
+        QTemporaryFile kept(folder + "/.XXXXXX-" + name);
+        kept.setAutoRemove(true);
+        ASSERT_TRUE(kept.open());
+        QFile taken(pictures.file(name));
+        ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+        ASSERT_EQ(kept.write(taken.readAll()), taken.size());
+        ASSERT_TRUE(kept.flush());
+        kept.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        ASSERT_EQ(::rename(QFile::encodeName(kept.fileName()).constData(),
+                           QFile::encodeName(folder + u'/' + name).constData()), 0)
+            << qPrintable(folder + u'/' + name);
+        kept.setAutoRemove(false);
+    }
 }
 
 } // namespace screenshot_test
