@@ -179,19 +179,19 @@ inline testsupport::ProcessResult rerunOnXvfb(const QString& test, const QString
                                         {"-c", script, "sh", QCoreApplication::applicationFilePath()}, 200000);
 }
 
-// Runs the named test again on its own X server (as rerunOnXvfb) and checks
-// each picture it keeps in the test program's "screenshots/" folder.
+// Runs the named test again on its own X server (as rerunOnXvfb), with a
+// folder of pictures of its own (VELQUIN_PICTURES), checks each picture it
+// keeps there and puts them into the test program's "screenshots/" folder.
 inline void rerunWithPictures(const QString& test, const QStringList& pictures,
                               const QString& environment = QString())
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
-    QDir().mkpath(folder);
-    for (const QString& name : pictures)
-        QFile::remove(folder + name);
-    const auto r = rerunOnXvfb(test, environment);
+    const testsupport::TempFolder folder;
+    const auto r = rerunOnXvfb(test, QStringLiteral("VELQUIN_PICTURES='%1' %2").arg(folder.path(), environment));
     ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-    for (const QString& name : pictures)
-        EXPECT_GT(QFileInfo(folder + name).size(), 0) << name.toStdString();
+    for (const QString& name : pictures) {
+        EXPECT_GT(QFileInfo(folder.file(name)).size(), 0) << name.toStdString();
+        EXPECT_TRUE(testsupport::keepPicture(folder.file(name), name)) << name.toStdString();
+    }
 }
 
 // The rest of the test runs on a real X server: outside one, the test runs

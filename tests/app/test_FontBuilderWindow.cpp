@@ -50,7 +50,7 @@ void expectPaintedOneToOne(CFontPreview* preview)
 TEST(FontBuilderWindow, OnARealXServer)
 {
     RUN_ON_REAL_X_SERVER("FontBuilderWindow.OnARealXServer", kPictures);
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     testsupport::TempFolder dir;
     QDir().mkpath(dir.path() + "project");
     theApp.m_Multilingual.SetLanguage(0);
@@ -187,7 +187,7 @@ TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     testsupport::TempFolder dir;
     QDir().mkpath(dir.path() + "project");
     theApp.m_Multilingual.SetLanguage(1);
@@ -242,7 +242,7 @@ TEST(FontBuilderWindow, TheFitNoteShowsWholeAtTheFirstSize)
 TEST(FontBuilderWindow, TheButtonsAreOnASmallScreen)
 {
     const QString test = QStringLiteral("FontBuilderWindow.TheButtonsAreOnASmallScreen");
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const auto picture = [](const QString& scale) { return QStringLiteral("font_maker_1024x600_x%1.png").arg(scale); };
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!testsupport::haveXServer())

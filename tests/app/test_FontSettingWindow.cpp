@@ -138,7 +138,7 @@ TEST(FontSettingWindow, EveryTabInBothLanguagesOnARealXServer)
     const QStringList pictures = {"font_setting_1_en.png", "font_setting_2_en.png", "font_setting_3_en.png",
                                   "font_setting_1_zh.png", "font_setting_2_zh.png", "font_setting_3_zh.png"};
     RUN_ON_REAL_X_SERVER("FontSettingWindow.EveryTabInBothLanguagesOnARealXServer", pictures);
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         FontSettingFrame t;

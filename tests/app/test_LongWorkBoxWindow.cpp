@@ -98,7 +98,7 @@ TEST(LongWorkBoxWindow, ANumberShowsItsDigitsBehindTheBox)
             const int ink = inkIn(shown, digits);
             if (least < 0 || ink < least) {
                 least = ink;
-                shown.save(QCoreApplication::applicationDirPath() + "/screenshots/number_behind_box.png");
+                shown.save(testsupport::picturesFolder() + "number_behind_box.png");
             }
         });
         look.start();

@@ -234,15 +234,11 @@ TEST(PageCanvasWindow, AMinimisedPageWindowGivesItsPagePictureUpAndComposesItWhe
 // bar follows the pointer; the picture is kept in the build folder.
 TEST(PageCanvasWindow, OnARealXServer)
 {
-    const QString picture = QCoreApplication::applicationDirPath() + "/screenshots/page_canvas.png";
+    const QString picture = testsupport::picturesFolder() + "page_canvas.png";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(QFileInfo(picture).path());
-        QFile::remove(picture);
-        const auto r = rerunOnXvfb("PageCanvasWindow.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        EXPECT_TRUE(QFileInfo(picture).size() > 0) << qPrintable(picture);
+        rerunWithPictures("PageCanvasWindow.OnARealXServer", {"page_canvas.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

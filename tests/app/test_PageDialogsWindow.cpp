@@ -39,19 +39,13 @@ void rightClick(QWidget* canvas, QPoint at)
 
 TEST(PageDialogsWindow, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const QString functionsPicture = folder + "page_functions.png";
     const QString contextPicture = folder + "page_context.png";
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        QFile::remove(functionsPicture);
-        QFile::remove(contextPicture);
-        const auto r = rerunOnXvfb("PageDialogsWindow.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        EXPECT_GT(QFileInfo(functionsPicture).size(), 0) << qPrintable(functionsPicture);
-        EXPECT_GT(QFileInfo(contextPicture).size(), 0) << qPrintable(contextPicture);
+        rerunWithPictures("PageDialogsWindow.OnARealXServer", {"page_functions.png", "page_context.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -97,17 +97,11 @@ QColor shownAt(QWidget* canvas, QPoint at) { return canvas->grab().toImage().pix
 
 TEST(PopupPreviewWindow, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : {"popup_preview.png", "keyboard_preview.png"})
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("PopupPreviewWindow.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const char* name : {"popup_preview.png", "keyboard_preview.png"})
-            EXPECT_GT(QFileInfo(folder + name).size(), 0) << name;
+        rerunWithPictures("PopupPreviewWindow.OnARealXServer", {"popup_preview.png", "keyboard_preview.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

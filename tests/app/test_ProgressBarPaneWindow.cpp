@@ -41,21 +41,19 @@ double share(const QImage& image, const QRect& r, QRgb colour)
 
 TEST(ProgressBarPaneWindow, ADirectionChosenInTheGridRedrawsTheBar)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const char* const pictures[2][2] = {{"progress_bar_style_en_before.png", "progress_bar_style_en_after.png"},
                                         {"progress_bar_style_zh_before.png", "progress_bar_style_zh_after.png"}};
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const auto& pair : pictures)
-            for (const char* name : pair)
-                QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("ProgressBarPaneWindow.ADirectionChosenInTheGridRedrawsTheBar");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const auto& pair : pictures)
-            for (const char* name : pair)
-                EXPECT_GT(QFileInfo(folder + name).size(), 0) << name;
+        rerunWithPictures("ProgressBarPaneWindow.ADirectionChosenInTheGridRedrawsTheBar", [&] {
+            QStringList names;
+            for (const auto& pair : pictures)
+                for (const char* name : pair)
+                    names << name;
+            return names;
+        }());
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

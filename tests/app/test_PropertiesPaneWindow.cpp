@@ -80,17 +80,11 @@ void registerStandInNumberVariableSet()
 
 TEST(PropertiesPaneWindow, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : {"properties_pane_en.png", "properties_pane_zh.png"})
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("PropertiesPaneWindow.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        EXPECT_GT(QFileInfo(folder + "properties_pane_en.png").size(), 0);
-        EXPECT_GT(QFileInfo(folder + "properties_pane_zh.png").size(), 0);
+        rerunWithPictures("PropertiesPaneWindow.OnARealXServer", {"properties_pane_en.png", "properties_pane_zh.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

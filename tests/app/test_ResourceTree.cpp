@@ -179,16 +179,11 @@ TEST(ResourceTree, ADoubleClickOpensAPageAndShowsAPicture)
 // the pictures are kept in the build folder's "screenshots".
 TEST(ResourceTree, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        QFile::remove(folder + "resource_tree.png");
-        const auto r = rerunOnXvfb("ResourceTree.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        EXPECT_GT(QFileInfo(folder + "resource_tree.png").size(), 0);
-        EXPECT_GT(QFileInfo(folder + "resource_tree_window.png").size(), 0);
+        rerunWithPictures("ResourceTree.OnARealXServer", {"resource_tree.png", "resource_tree_window.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -251,7 +246,7 @@ TEST(ResourceTree, OnARealXServer)
 // files, and the font chosen there shows under the node.
 TEST(ResourceTree, SelectFontOnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     RUN_ON_REAL_X_SERVER("ResourceTree.SelectFontOnARealXServer",
                           {"select_font_dialog.png", "select_font_tree.png"});
     CommandsFixture f;

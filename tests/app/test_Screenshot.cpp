@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,9 +92,6 @@ TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
             GTEST_SKIP() << tool << " is not installed";
     }
     ASSERT_TRUE(QFileInfo(QStringLiteral(VELQUIN_BIN_DIR "/velquin")).isExecutable());
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
-
     // One user's configuration for each language, with its own "data.bin".
     TempFolder chinese, english;
     ASSERT_TRUE(writeLanguage(chinese, 1));
@@ -112,20 +108,8 @@ TEST(Screenshot, TheMainWindowShowsInEachLanguageOnARealXServer)
     const auto diff = run("compare", {"-metric", "AE", pictures.file("main_window_zh.png"),
                                       pictures.file("main_window_en.png"), "null:"});
     EXPECT_GT(diff.err.trimmed().toDouble(), 1000.0) << diff.err.constData();
-    for (const QString name : {"main_window_zh.png", "main_window_en.png"}) {
-        QTemporaryFile kept(folder + "/.XXXXXX-" + name);
-        kept.setAutoRemove(true);
-        ASSERT_TRUE(kept.open());
-        QFile taken(pictures.file(name));
-        ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
-        ASSERT_EQ(kept.write(taken.readAll()), taken.size());
-        ASSERT_TRUE(kept.flush());
-        kept.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        ASSERT_EQ(::rename(QFile::encodeName(kept.fileName()).constData(),
-                           QFile::encodeName(folder + u'/' + name).constData()), 0)
-            << qPrintable(folder + u'/' + name);
-        kept.setAutoRemove(false);
-    }
+    for (const QString name : {"main_window_zh.png", "main_window_en.png"})
+        EXPECT_TRUE(testsupport::keepPicture(pictures.file(name), name)) << qPrintable(name);
 }
 
 } // namespace screenshot_test

@@ -137,17 +137,11 @@ TEST(ScriptEditorWindow, TheCommandShowsOneEditorThatClosesHidesAndReloads)
 
 TEST(ScriptEditorWindow, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const char* name : {"script_editor_en.png", "script_editor_zh.png"})
-            QFile::remove(folder + name);
-        const auto r = rerunOnXvfb("ScriptEditorWindow.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        EXPECT_GT(QFileInfo(folder + "script_editor_en.png").size(), 0);
-        EXPECT_GT(QFileInfo(folder + "script_editor_zh.png").size(), 0);
+        rerunWithPictures("ScriptEditorWindow.OnARealXServer", {"script_editor_en.png", "script_editor_zh.png"});
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -177,21 +177,19 @@ TEST(SettingsCommands, EditorSettingReachesDataBinAtTheEnd)
 // the build folder's "screenshots".
 TEST(SettingsCommands, OnARealXServer)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const QStringList pictures = {"project_setting_basic", "project_setting_lan", "project_properties",
                                   "editor_setting", "tree_after_model_change"};
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const char* language : {"en", "zh"})
-            for (const QString& name : pictures)
-                QFile::remove(folder + name + "_" + language + ".png");
-        const auto r = rerunOnXvfb("SettingsCommands.OnARealXServer");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const char* language : {"en", "zh"})
-            for (const QString& name : pictures)
-                EXPECT_GT(QFileInfo(folder + name + "_" + language + ".png").size(), 0) << name.toStdString();
+        rerunWithPictures("SettingsCommands.OnARealXServer", [&] {
+            QStringList names;
+            for (const char* language : {"en", "zh"})
+                for (const QString& name : pictures)
+                    names << name + "_" + language + ".png";
+            return names;
+        }());
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -56,7 +56,7 @@ void savePicture(const QString& path, QSize size, QRgb colour)
 // icon and the size.
 TEST(StaticIconPaneWindow, AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     RUN_ON_REAL_X_SERVER("StaticIconPaneWindow.AnIconPickedInTheChooserIsDrawnAndOneUndoTakesItBack", {"static_icon_chooser_en.png", "static_icon_chooser_zh.png"});
     struct Case {
         int kind;

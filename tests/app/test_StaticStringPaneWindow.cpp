@@ -50,7 +50,7 @@ QImage pageArea(const CWorkArea& area, const CRect& r)
 
 TEST(StaticStringPaneWindow, TextAndFontEditedThroughTheGridChangeTheCanvas)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const char* const pictures[] = {"static_string_before_en.png", "static_string_after_en.png",
                                     "static_string_before_zh.png", "static_string_after_zh.png"};
     RUN_ON_REAL_X_SERVER("StaticStringPaneWindow.TextAndFontEditedThroughTheGridChangeTheCanvas", {"static_string_before_en.png", "static_string_after_en.png",

@@ -44,17 +44,16 @@ const Style kStyles[] = {
 
 TEST(TachometerPaneWindow, EachStyleChosenInTheGridRedrawsTheGauge)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     if (qgetenv("VELQUIN_ON_XVFB").isEmpty()) {
         if (!haveXServer())
             GTEST_SKIP() << "Xvfb is not installed";
-        QDir().mkpath(folder);
-        for (const Style& s : kStyles)
-            QFile::remove(folder + s.picture);
-        const auto r = rerunOnXvfb("TachometerPaneWindow.EachStyleChosenInTheGridRedrawsTheGauge");
-        ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
-        for (const Style& s : kStyles)
-            EXPECT_GT(QFileInfo(folder + s.picture).size(), 0) << s.picture;
+        rerunWithPictures("TachometerPaneWindow.EachStyleChosenInTheGridRedrawsTheGauge", [] {
+            QStringList names;
+            for (const Style& s : kStyles)
+                names << s.picture;
+            return names;
+        }());
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -109,7 +109,7 @@ struct Session {
     bool save(const QString& picture)
     {
         settle(200);
-        const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+        const QString folder = testsupport::picturesFolder();
         return frame->grab().save(folder + picture);
     }
 };

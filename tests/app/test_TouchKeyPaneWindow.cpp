@@ -39,7 +39,7 @@ bool onCanvas(const CWorkArea& area, const CPageElement* e)
 
 TEST(TouchKeyPaneWindow, APipCallThroughTheGridAndOneUndo)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     const char* const pictures[] = {"touch_key_pip_en.png", "touch_key_pip_zh.png"};
     RUN_ON_REAL_X_SERVER("TouchKeyPaneWindow.APipCallThroughTheGridAndOneUndo", {"touch_key_pip_en.png", "touch_key_pip_zh.png"});
     for (int language : {0, 1}) {

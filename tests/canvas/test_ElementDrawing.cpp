@@ -617,7 +617,7 @@ TEST(ElementDrawing, EveryKindRendersOnOnePage)
     EXPECT_EQ(img, first);
     ASSERT_EQ(img.size(), QSize(480, 272));
     // Kept with the test run's screenshots in the build tree, for a look.
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    const QString folder = testsupport::picturesFolder();
     QDir().mkpath(folder);
     EXPECT_TRUE(img.save(folder + "every_kind.png"));
 }

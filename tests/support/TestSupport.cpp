@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <ctime>
 #include <sys/stat.h>
@@ -136,6 +138,34 @@ ProcessResult runOnOwnXServer(const QString& screen, const QString& program, con
                     program};
     all += args;
     return run("timeout", all, timeoutMs);
+}
+
+QString picturesFolder()
+{
+    QString folder = qEnvironmentVariable("VELQUIN_PICTURES");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool keepPicture(const QString& from, const QString& name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+    QDir().mkpath(folder);
+    QFile taken(from);
+    if (!taken.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile kept(folder + ".XXXXXX-" + name);
+    if (!kept.open() || kept.write(taken.readAll()) != taken.size() || !kept.flush())
+        return false;
+    kept.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (::rename(QFile::encodeName(kept.fileName()).constData(), QFile::encodeName(folder + name).constData()) != 0)
+        return false;
+    kept.setAutoRemove(false);
+    return true;
 }
 
 QString installProgramCopy(const QString& folder)

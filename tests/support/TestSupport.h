@@ -104,6 +104,17 @@ bool haveXServer();
 ProcessResult runOnOwnXServer(const QString& screen, const QString& program, const QStringList& args,
                               int timeoutMs = 120000);
 
+// The folder a test keeps its pictures in for a person to look at, ending
+// in "/" and made where missing: the one VELQUIN_PICTURES names (a run on an
+// X server of its own is given a folder of its own there, so that runs at
+// the same time keep apart), else the test program's "screenshots/".
+QString picturesFolder();
+
+// Puts the picture `from` into the test program's "screenshots/" folder as
+// `name`, by a rename of a whole copy there, so that whoever looks at it
+// meanwhile sees the old picture or the new one; false when it cannot.
+bool keepPicture(const QString& from, const QString& name);
+
 // Copies the built program with its library and data files into `folder`
 // (a build tree's layout); the path of the copied program, empty on
 // failure.
