@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,18 @@ namespace {
 const char kTest[] = "TwoEditors.NothingEitherSavedIsLost";
 
 QString meetingFile(const QString& meeting, const char* name) { return meeting + '/' + QLatin1String(name); }
+
+// Leaves the word `name` in the meeting folder, whole: the other editor
+// looks for the name and reads it at once.
+void say(const QString& meeting, const char* name, const QByteArray& word)
+{
+    // The word's failures reach the other editor's report before this one
+    // is killed.
+    std::fflush(stdout);
+    const QString part = meetingFile(meeting, name) + ".part";
+    ASSERT_TRUE(writeFile(part, word));
+    ASSERT_TRUE(QFile::rename(part, meetingFile(meeting, name)));
+}
 
 // The second editor, as the role says, in a process of its own.
 QProcess* startSecond(const QString& role, const QString& work, const QString& meeting)
@@ -94,7 +108,7 @@ void secondOpensAndCancels(const QString& work, const QString& meeting)
     EXPECT_TRUE(openProject().m_bModified) << "still to be saved";
     EXPECT_EQ(ContentListing(saved), before) << "nothing was saved";
     EXPECT_TRUE(QFileInfo::exists(work + "Demo_1.tmp/Resource/Pages/PG0001"));
-    writeFile(meetingFile(meeting, "second-cancelled"), testing::Test::HasFailure() ? "failed" : "ok");
+    say(meeting, "second-cancelled", testing::Test::HasFailure() ? "failed" : "ok");
     // Killed here, its working copy left behind.
     for (;;)
         QThread::msleep(100);
@@ -145,7 +159,7 @@ void secondTakesBackAndSavesAs(const QString& work, const QString& meeting)
     EXPECT_FALSE(openProject().m_bModified);
     frame->CloseProjectNoSave();
     EXPECT_FALSE(QFileInfo::exists(work + "Demo_1.tmp"));
-    writeFile(meetingFile(meeting, "second-saved"), testing::Test::HasFailure() ? "failed" : "ok");
+    say(meeting, "second-saved", testing::Test::HasFailure() ? "failed" : "ok");
 }
 
 } // namespace
