@@ -293,6 +293,65 @@ TEST_F(WorkingCopyTest, TheFirstSaveAfterAnOpenReadsEachFileForAHashAtMostOnce)
     p.DeleteWorkingCopy();
 }
 
+// A save reads none of the files the editor wrote into the working copy
+// again for a hash, nor their copies in the saved folder: their bytes are
+// hashed as the save copies them (one by one, or in a folder new since the
+// open) or compares them with the saved folder's (the project file it
+// rewrote with the same bytes). Each is racy here: the editor has just
+// written the working copy (its times a minute ahead, as on a disk whose
+// clock leads), while the saved folder's files are an hour old.
+TEST_F(WorkingCopyTest, ASaveReadsNoFileAgainThatItCopiedOrCompared)
+{
+    const QString saved = makeSaved();
+    put("Demo/Resource/USRBIN/a.bin", "ours: a");
+    put("Demo/Resource/USRBIN/b.bin", "ours: b");
+    put("Demo/Resource/Animations/ANI000/F0.bmp", "frame 0");
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    QDirIterator old(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (old.hasNext()) {
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(old.next()).constData(), times, 0), 0);
+    }
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    ASSERT_TRUE(p.SaveProjectFile());
+    ASSERT_TRUE(writeFile(copy + "Resource/USRBIN/a.bin", "OURS: A"));
+    ASSERT_TRUE(QDir().mkpath(copy + "Resource/Animations/ANI001"));
+    ASSERT_TRUE(writeFile(copy + "Resource/Animations/ANI001/F0.bmp", "new frame"));
+    const timespec ahead{std::time(nullptr) + 60, 0};
+    QDirIterator written(copy, QDir::Files, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written.next()).constData(), times, 0), 0);
+    }
+    QStringList reads;
+    struct HookReset {
+        ~HookReset() { FileHashReadHook() = nullptr; }
+    } reset;
+    FileHashReadHook() = [&reads](const QByteArray& path) { reads << QDir::cleanPath(QFile::decodeName(path)); };
+    CProjectFileSync sync(&p);
+    ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+    FileHashReadHook() = nullptr;
+    EXPECT_EQ(reads, QStringList());
+    EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), "OURS: A");
+    EXPECT_EQ(readFile(saved + "/Resource/Animations/ANI001/F0.bmp"), "new frame");
+    // Recorded with the hashes of the bytes each holds: every file of the
+    // working copy, and in the saved folder those the save put there (the
+    // others are an hour old).
+    const FolderEntries savedEntries = EntriesOfFolder(saved);
+    ASSERT_TRUE(savedEntries.contains("Resource/Animations/ANI001/F0.bmp"));
+    for (auto it = savedEntries.begin(); it != savedEntries.end(); ++it) {
+        EXPECT_EQ(p.WorkingEntryHashes().value(it.key()), sha1Of(copy + it.key())) << it.key().toStdString();
+        if (EntryTimeNs(it.value()) > qint64(hourAgo.tv_sec) * 1'000'000'000)
+            EXPECT_EQ(p.SavedEntryHashes().value(it.key()), sha1Of(saved + '/' + it.key())) << it.key().toStdString();
+        else
+            EXPECT_FALSE(p.SavedEntryHashes().contains(it.key())) << it.key().toStdString();
+    }
+    for (const QString& file : {"Resource/USRBIN/a.bin", "Resource/Animations/ANI001/F0.bmp"})
+        EXPECT_TRUE(p.SavedEntryHashes().contains(file)) << file.toStdString();
+    p.DeleteWorkingCopy();
+}
+
 // What a save records of the saved folder is what the folder shows once
 // it is done, change times too: its renames and the mirror's second names
 // change those of the files they take, and the next save finds none of
