@@ -2,6 +2,7 @@
 // numbers, closing, backups, and damaged projects.
 #include "ForkKill.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FileTimeGrain.h"
 #include "project/ProjectTexts.h"
 
 #include <QDirIterator>
@@ -32,6 +33,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -289,6 +291,74 @@ TEST_F(WorkingCopyTest, TheFirstSaveAfterAnOpenReadsEachFileForAHashAtMostOnce)
     for (const QString& file : {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"}) {
         EXPECT_EQ(p.SavedEntryHashes().value(file), sha1Of(saved + '/' + file)) << file.toStdString();
         EXPECT_EQ(p.WorkingEntryHashes().value(file), sha1Of(copy + file)) << file.toStdString();
+    }
+    p.DeleteWorkingCopy();
+}
+
+// Files written just before the open, with a time the disk's clock has
+// not reached when the open starts but has passed before the copy has
+// written its first file: the saved folder's are racy, as another program
+// may still rewrite them with that time. The working copy's are not: the
+// copy gives them that time, nobody else writes the copy before it is
+// whole, and any write after that gets a later time. So the first save
+// reads none of them for a hash, and a change made there since the open
+// is still saved.
+TEST_F(WorkingCopyTest, TheWorkingCopysFilesAreRacyOnlyWhereAWriteAfterTheCopyCouldGiveTheirTime)
+{
+    const QString saved = makeSaved();
+    const QStringList files = {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"};
+    for (const QString& file : files)
+        put("Demo/" + file, "ours: " + file.toUtf8());
+    const qint64 diskNow = fw::DiskNowNs(saved);
+    ASSERT_NE(diskNow, 0);
+    const qint64 soon = diskNow + 500'000'000;
+    const timespec soonTime{time_t(soon / 1'000'000'000), long(soon % 1'000'000'000)};
+    QStringList all;
+    QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        all << path.mid(saved.size() + 1);
+        const timespec times[2] = {soonTime, soonTime};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    // The copy's first file waits for the disk's clock to pass that time
+    // (a few seconds at most, should the clock not be read).
+    struct HookReset {
+        ~HookReset()
+        {
+            CProjectManager::CopyFileHook() = nullptr;
+            FileHashReadHook() = nullptr;
+        }
+    } reset;
+    bool passed = false;
+    CProjectManager::CopyFileHook() = [&] {
+        for (int i = 0; !passed && i < 500; ++i) {
+            passed = fw::DiskNowNs(saved) > soon;
+            if (!passed)
+                QThread::msleep(10);
+        }
+    };
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    CProjectManager::CopyFileHook() = nullptr;
+    ASSERT_TRUE(passed);
+    const QString copy = p.GetProjectDir();
+    for (const QString& file : all) {
+        EXPECT_TRUE(p.SavedEntryHashes().contains(file)) << file.toStdString();
+        EXPECT_FALSE(p.WorkingEntryHashes().contains(file)) << file.toStdString();
+    }
+    // Changed since the open, with the same size: its time is the disk's now.
+    ASSERT_TRUE(writeFile(copy + "Resource/USRBIN/a.bin", "OURS: RESOURCE/USRBIN/A.BIN"));
+    QHash<QString, int> reads;
+    FileHashReadHook() = [&reads](const QByteArray& path) { ++reads[QDir::cleanPath(QFile::decodeName(path))]; };
+    CProjectFileSync sync(&p);
+    ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+    FileHashReadHook() = nullptr;
+    EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), "OURS: RESOURCE/USRBIN/A.BIN");
+    for (auto r = reads.begin(); r != reads.end(); ++r) {
+        EXPECT_EQ(r.value(), 1) << r.key().toStdString();
+        // Only the one changed, as the save leaves it.
+        if (r.key().startsWith(QDir::cleanPath(copy) + u'/'))
+            EXPECT_EQ(r.key(), QDir::cleanPath(copy + "Resource/USRBIN/a.bin"));
     }
     p.DeleteWorkingCopy();
 }
