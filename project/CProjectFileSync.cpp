@@ -870,6 +870,23 @@ struct CProjectFileSync::KeepRules {
     std::function<bool(const QString&)> own;
 
     bool keepsFile(const QString& relative) const { return workingKnown && !workingThen.contains(relative); }
+    // The working files keepsVersion judges by their bytes are read all at
+    // once, before the plan asks about each: those of racy entries that are
+    // not the project's own and still show the state recorded.
+    void readRacyWorkingFiles() const
+    {
+        QList<std::pair<QString, QByteArray>> toRead;
+        for (auto it = workingHashes.begin(); it != workingHashes.end(); ++it) {
+            fw::WorkPoint();
+            struct stat st;
+            if (own(it.key()) ||
+                ::lstat(QFile::encodeName(working + u'/' + it.key()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (const QByteArray state = StampEntryState(st); SameStateButInode(workingThen.value(it.key()), state))
+                toRead.append({it.key(), state});
+        }
+        known->ReadAll(working, toRead);
+    }
     // A working file is judged by its kind, size and time, not its inode:
     // what it held at the open is known from the saved folder it was
     // copied from, whose inodes are not the copy's. One recorded racily is
@@ -1880,12 +1897,17 @@ QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const Fol
         return rewritten;
     const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
     const EntryHashes& hashes = m_pProject->SavedEntryHashes();
-    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+    // Those that still show the state recorded are read, all at once.
+    QList<std::pair<QString, QByteArray>> toRead;
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        if (const QByteArray current = now.value(it.key()); SameStampedState(then.value(it.key()), current))
+            toRead.append({it.key(), current});
+    if (known)
+        known->ReadAll(saved, toRead);
+    for (const auto& [relative, current] : toRead) {
         fw::WorkPoint();
-        const QByteArray state = then.value(it.key());
-        const QByteArray current = now.value(it.key());
-        if (SameStampedState(state, current) && !EntryUnchanged(saved, it.key(), state, current, hashes, true, known))
-            rewritten.insert(it.key());
+        if (!EntryUnchanged(saved, relative, then.value(relative), current, hashes, true, known))
+            rewritten.insert(relative);
     }
     // The others whose change time alone moved, against the working
     // copy's file where that still shows the entry recorded with them.
@@ -2138,6 +2160,7 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.hashFrom = std::min(savedRead - fw::FileTimeMarginNs(saved), workingRead - fw::FileTimeMarginNs(working));
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
+        keep.readRacyWorkingFiles();
     }
     failure.Clear();
     m_keep = &keep;
