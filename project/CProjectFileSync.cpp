@@ -1294,6 +1294,7 @@ void CProjectFileSync::TakeChangeTimes(const QString& root, const QStringList& f
         const auto it = entries->find(relative);
         if (it == entries->end())
             continue;
+        fw::WorkPoint();
         struct stat st;
         if (::lstat(QFile::encodeName(withSlash(root) + relative).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
