@@ -309,9 +309,12 @@ TEST_F(WorkingCopyTest, TheWorkingCopysFilesAreRacyOnlyWhereAWriteAfterTheCopyCo
     const QStringList files = {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"};
     for (const QString& file : files)
         put("Demo/" + file, "ours: " + file.toUtf8());
-    const qint64 diskNow = fw::DiskNowNs(saved);
+    // Two seconds ahead: the open starts well before, however loaded the
+    // machine.
+    const QString location = tmp.path();
+    const qint64 diskNow = fw::DiskNowNs(location);
     ASSERT_NE(diskNow, 0);
-    const qint64 soon = diskNow + 500'000'000;
+    const qint64 soon = diskNow + 2'000'000'000;
     const timespec soonTime{time_t(soon / 1'000'000'000), long(soon % 1'000'000'000)};
     QStringList all;
     QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
@@ -322,7 +325,7 @@ TEST_F(WorkingCopyTest, TheWorkingCopysFilesAreRacyOnlyWhereAWriteAfterTheCopyCo
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
     // The copy's first file waits for the disk's clock to pass that time
-    // (a few seconds at most, should the clock not be read).
+    // (ten seconds at most, should the clock not be read).
     struct HookReset {
         ~HookReset()
         {
@@ -332,8 +335,8 @@ TEST_F(WorkingCopyTest, TheWorkingCopysFilesAreRacyOnlyWhereAWriteAfterTheCopyCo
     } reset;
     bool passed = false;
     CProjectManager::CopyFileHook() = [&] {
-        for (int i = 0; !passed && i < 500; ++i) {
-            passed = fw::DiskNowNs(saved) > soon;
+        for (int i = 0; !passed && i < 1000; ++i) {
+            passed = fw::DiskNowNs(location) > soon;
             if (!passed)
                 QThread::msleep(10);
         }
