@@ -648,24 +648,32 @@ bool makeStagedFolder(const QString& path)
 
 // Copies the synchronised files and folders of `source` into the new, empty
 // folder `target` (both ending in "/") under their own names; the links it
-// leaves out go to `links`.
+// leaves out go to `links`. With `hashed`, the files of a time from
+// `hashFrom` on are hashed as they are copied (NewFileCopier::Copy), and
+// each file copied is told to it with what that found.
 bool copyTree(const QString& target, const QString& source, int depth, fw::NewFileCopier& copier, QStringList& failed,
-              QStringList& made, QStringList& links)
+              QStringList& made, QStringList& links, qint64 hashFrom = 0,
+              const std::function<void(const QString& from, const fw::NewFileCopier::Hashing&)>& hashed = {})
 {
     made.append(target);
     for (const QString& name : listNames(source, fw::ListFiles, &links)) {
-        if (!copier.Copy(source + name, target + name)) {
+        fw::NewFileCopier::Hashing hashing;
+        hashing.fromNs = hashFrom;
+        if (!copier.Copy(source + name, target + name, nullptr, hashed ? &hashing : nullptr)) {
             failed.append(target + name);
             return false;
         }
         made.append(target + name);
+        if (hashed)
+            hashed(source + name, hashing);
     }
     for (const QString& name : syncedSubfolders(source, depth)) {
         if (!makeStagedFolder(target + name)) {
             failedAt(failed, target + name, errno);
             return false;
         }
-        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made, links))
+        if (!copyTree(target + name + u'/', source + name + u'/', depth + 1, copier, failed, made, links, hashFrom,
+                      hashed))
             return false;
     }
     return true;
@@ -673,9 +681,13 @@ bool copyTree(const QString& target, const QString& source, int depth, fw::NewFi
 
 // The files both sides hold are compared on a few threads (the comparisons
 // only read, each through its thread's own buffer); those with the same
-// bytes are no copies. The order of the others stays.
+// bytes are no copies. The order of the others stays. With `learn`, those
+// of a time from `hashFrom` on are hashed as they are compared, and `learn`
+// is told each such copy found the same, on the thread that compared it.
 template <typename Copies>
-void dropEqualFiles(Copies& copies)
+void dropEqualFiles(Copies& copies, qint64 hashFrom = 0,
+                    const std::function<void(const typename Copies::value_type&, const fw::FileComparer::Hashing&)>&
+                        learn = {})
 {
     QList<qsizetype> pairs;
     for (qsizetype i = 0; i < copies.size(); ++i)
@@ -690,7 +702,11 @@ void dropEqualFiles(Copies& copies)
         for (qsizetype k = next++; k < pairs.size(); k = next++) {
             fw::WorkPoint();
             const auto& c = copies[pairs[k]];
-            equal[size_t(pairs[k])] = char(comparer.Same(c.from, c.to));
+            fw::FileComparer::Hashing hashing;
+            hashing.fromNs = hashFrom;
+            equal[size_t(pairs[k])] = char(comparer.Same(c.from, c.to, learn ? &hashing : nullptr));
+            if (learn && equal[size_t(pairs[k])] && !hashing.sha1.isEmpty())
+                learn(c, hashing);
         }
     };
     constexpr qsizetype kFilesPerThread = 64;
@@ -830,12 +846,50 @@ struct CProjectFileSync::KeepRules {
     EntryHashes workingHashes, savedHashes;
     // What this save has read of the files already.
     FileHashes* known = nullptr;
+    // The earliest time of a file this save records with the hash of its
+    // bytes (its racy entries, in either folder): a working file of that
+    // time or later that it copies is hashed as it is copied, and neither
+    // it nor its copy in the saved folder is read again for that.
+    qint64 hashFrom = 0;
+    void learnCopied(const QString& from, const fw::NewFileCopier::Hashing& hashing) const
+    {
+        const QString root = withSlash(working);
+        if (known && !hashing.sha1.isEmpty() && from.startsWith(root))
+            known->Learn(working, from.mid(root.size()), StampEntryState(hashing.status), hashing.sha1);
+    }
+    // The working file `from` was found to hold the bytes of the saved
+    // file `to` (relative to the saved folder): both are known.
+    void learnCompared(const QString& from, const QString& to, const fw::FileComparer::Hashing& hashing) const
+    {
+        const QString root = withSlash(working);
+        if (!known || hashing.sha1.isEmpty() || !from.startsWith(root))
+            return;
+        known->Learn(working, from.mid(root.size()), StampEntryState(hashing.statusA), hashing.sha1);
+        known->Learn(saved, to, StampEntryState(hashing.statusB), hashing.sha1);
+    }
     bool workingKnown = false;
     bool savedKnown = false;
     QSet<QString> named;
     std::function<bool(const QString&)> own;
 
     bool keepsFile(const QString& relative) const { return workingKnown && !workingThen.contains(relative); }
+    // The working files keepsVersion judges by their bytes are read all at
+    // once, before the plan asks about each: those of racy entries that are
+    // not the project's own and still show the state recorded.
+    void readRacyWorkingFiles() const
+    {
+        QList<std::pair<QString, QByteArray>> toRead;
+        for (auto it = workingHashes.begin(); it != workingHashes.end(); ++it) {
+            fw::WorkPoint();
+            struct stat st;
+            if (own(it.key()) ||
+                ::lstat(QFile::encodeName(working + u'/' + it.key()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (const QByteArray state = StampEntryState(st); SameStateButInode(workingThen.value(it.key()), state))
+                toRead.append({it.key(), state});
+        }
+        known->ReadAll(working, toRead);
+    }
     // A working file is judged by its kind, size and time, not its inode:
     // what it held at the open is known from the saved folder it was
     // copied from, whose inodes are not the copy's. One recorded racily is
@@ -876,6 +930,9 @@ struct CProjectFileSync::Plan {
         int depth = 0;
         // Both sides hold the file: copied only when their bytes differ.
         bool compare = false;
+        // For a folder copied into the saved folder: the files copied into
+        // it, relative to it.
+        QStringList files = {};
     };
     QString root;       // the destination, ending in "/"
     QString sourceRoot; // the source, ending in "/"
@@ -1005,6 +1062,9 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     std::vector<int> reasons(size_t(p.copies.size()), 0);
     std::mutex poolLock;
     std::vector<std::unique_ptr<fw::NewFileCopier>> pool;
+    // A save into the saved folder learns what it copies from the working
+    // copy, as it reads it.
+    const bool learns = m_keep && !p.linkFiles;
     const auto stageFile = [&](int i) {
         fw::WorkPoint();
         const Plan::Copy& c = p.copies[i];
@@ -1027,10 +1087,15 @@ bool CProjectFileSync::stage(Plan& p, int& number)
         if (!copier)
             copier = std::make_unique<fw::NewFileCopier>(kStagedWithout);
         fw::FileFailureCapture failure;
-        if (copier->Copy(c.from, c.staged))
+        fw::NewFileCopier::Hashing hashing;
+        hashing.fromNs = learns ? m_keep->hashFrom : 0;
+        if (copier->Copy(c.from, c.staged, nullptr, learns ? &hashing : nullptr)) {
             staged[size_t(i)] = Copied;
-        else
+            if (learns)
+                m_keep->learnCopied(c.from, hashing);
+        } else {
             reasons[size_t(i)] = failure.Reason();
+        }
         std::lock_guard<std::mutex> guard(poolLock);
         pool.push_back(std::move(copier));
     };
@@ -1056,7 +1121,16 @@ bool CProjectFileSync::stage(Plan& p, int& number)
             const bool folderMade = makeStagedFolder(c.staged);
             if (!folderMade)
                 failedAt(m_failed, c.to, errno);
-            ok = folderMade && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut);
+            QStringList files;
+            std::function<void(const QString&, const fw::NewFileCopier::Hashing&)> learn;
+            if (learns)
+                learn = [&](const QString& from, const fw::NewFileCopier::Hashing& hashing) {
+                    m_keep->learnCopied(from, hashing);
+                    files.append(from.mid(c.from.size() + 1));
+                };
+            ok = folderMade && copyTree(c.staged + u'/', c.from + u'/', c.depth, copier, m_failed, made, m_leftOut,
+                                        learns ? m_keep->hashFrom : 0, learn);
+            p.copies[i].files = files;
             if (!ok && m_failed.isEmpty())
                 m_failed.append(c.to);
         } else {
@@ -1124,7 +1198,13 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         report->sourceWhole = p.sourceWhole;
     if (!planned)
         return false;
-    dropEqualFiles(p.copies);
+    // A save into the saved folder learns what it compares, as it reads it.
+    if (m_keep && !mirror)
+        dropEqualFiles(p.copies, m_keep->hashFrom, [this, &p](const Plan::Copy& c, const fw::FileComparer::Hashing& h) {
+            m_keep->learnCompared(c.from, c.to.mid(p.root.size()), h);
+        });
+    else
+        dropEqualFiles(p.copies);
     if (p.copies.isEmpty() && p.deletions.isEmpty())
         return true;
     if (m_bKeepChanged && m_keep && !mirror && !keepChangedAside(p))
@@ -1201,6 +1281,9 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
             moved << to;
             if (report->copiedFrom && !c.folder)
                 report->copiedFrom->insert(to, c.from.mid(p.sourceRoot.size()));
+            if (report->copiedFrom && c.folder)
+                for (const QString& file : c.files)
+                    report->copiedFrom->insert(to + u'/' + file, c.from.mid(p.sourceRoot.size()) + u'/' + file);
         }
         if (report->destinationEntries)
             TakeChangeTimes(p.root, moved, report->destinationEntries);
@@ -1819,12 +1902,17 @@ QSet<QString> CProjectFileSync::rewrittenInPlace(const QString& saved, const Fol
         return rewritten;
     const FolderEntries& then = m_pProject->SavedEntriesAtLastSync();
     const EntryHashes& hashes = m_pProject->SavedEntryHashes();
-    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+    // Those that still show the state recorded are read, all at once.
+    QList<std::pair<QString, QByteArray>> toRead;
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        if (const QByteArray current = now.value(it.key()); SameStampedState(then.value(it.key()), current))
+            toRead.append({it.key(), current});
+    if (known)
+        known->ReadAll(saved, toRead);
+    for (const auto& [relative, current] : toRead) {
         fw::WorkPoint();
-        const QByteArray state = then.value(it.key());
-        const QByteArray current = now.value(it.key());
-        if (SameStampedState(state, current) && !EntryUnchanged(saved, it.key(), state, current, hashes, true, known))
-            rewritten.insert(it.key());
+        if (!EntryUnchanged(saved, relative, then.value(relative), current, hashes, true, known))
+            rewritten.insert(relative);
     }
     // The others whose change time alone moved, against the working
     // copy's file where that still shows the entry recorded with them.
@@ -2074,8 +2162,10 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         keep.workingHashes = m_pProject->WorkingEntryHashes();
         keep.savedHashes = m_pProject->SavedEntryHashes();
         keep.known = &known;
+        keep.hashFrom = std::min(savedRead - fw::FileTimeMarginNs(saved), workingRead - fw::FileTimeMarginNs(working));
         keep.named = m_pProject->NamedFiles();
         keep.own = [this, &keep](const QString& relative) { return m_pProject->IsProjectsOwnFile(relative, keep.named); };
+        keep.readRacyWorkingFiles();
     }
     failure.Clear();
     m_keep = &keep;

@@ -1142,12 +1142,16 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     CopiedFolderStamp copiedStamp;
     EntryHashes hashes;
     bool hashed = true;
-    // Taken before the copy reads any file, and before it writes any: the
-    // copy gives its files their times, which a later write there moves on
-    // to that disk's time then, or a later one. Only this machine writes
-    // the working copy: no margin for another machine's clock.
+    // Taken before the copy reads any file: a rewrite of a file it has
+    // read may get its time from then on.
     const qint64 racyFrom = RacyTimesFrom(savedFolder);
-    const qint64 copyRacyFrom = EntriesReadMomentNs(location);
+    // The copy gives its files the saved folder's times, which a later
+    // write there moves on to that disk's time then, or a later one. It is
+    // made under a hidden name that nobody else writes into, so "later" is
+    // once it has written every file: taken then (before it gets its name).
+    // Only this machine writes the working copy: no margin for another
+    // machine's clock. Until then, every time counts.
+    qint64 copyRacyFrom = 0;
     fw::CopyFolderOptions reads;
     // Whether the stamp takes the entry told last.
     bool taken = false;
@@ -1169,6 +1173,7 @@ int CProjectManager::OpenWorkingCopy(const QString& projectFile)
     qint64 entriesRead = 0;
     const QString workingCopy = makeWorkingCopyFrom(
         savedFolder, location, name, savedFolder, reads, [&](const fw::FolderResult& copied) {
+            copyRacyFrom = EntriesReadMomentNs(location);
             // The state the copy was made from, while no other save can
             // change it: as the copy read it, unless it left out links,
             // which the stamp takes.

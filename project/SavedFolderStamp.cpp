@@ -5,6 +5,7 @@
 #include "fw/files/FileTimeGrain.h"
 #include "fw/files/FolderTree.h"
 #include "fw/files/SmallFile.h"
+#include "fw/sys/ForEachIndex.h"
 #include "project/CProjectFileSync.h"
 
 #include <QCryptographicHash>
@@ -288,8 +289,11 @@ qint64 stateTimeNs(const QByteArray& state)
 // after it was read; empty where it does not, or cannot be read.
 QByteArray hashOfFile(const QByteArray& path, const QByteArray& state)
 {
-    if (FileHashReadHook())
+    if (FileHashReadHook()) {
+        static std::mutex told;
+        std::lock_guard<std::mutex> lock(told);
         FileHashReadHook()(path);
+    }
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -353,6 +357,21 @@ QByteArray FileHashes::Known(const QString& folder, const QString& relative, con
     std::lock_guard<std::mutex> lock(m_lock);
     const auto it = m_known.constFind(folder + u'/' + relative);
     return it != m_known.constEnd() && sameState(it->first, state, true) ? it->second : QByteArray();
+}
+
+void FileHashes::ReadAll(const QString& folder, const QList<std::pair<QString, QByteArray>>& files)
+{
+    QList<std::pair<QString, QByteArray>> unknown;
+    for (const auto& [relative, state] : files)
+        if (Known(folder, relative, state).isEmpty())
+            unknown.append({relative, state});
+    // As many threads as the copies of a synchronisation's staging use.
+    constexpr qsizetype kFilesPerThread = 64;
+    const int threads = int(std::min<qsizetype>(
+        {4, qsizetype(fw::ProcessorCount()), (unknown.size() + kFilesPerThread - 1) / kFilesPerThread}));
+    fw::ForEachIndex(
+        int(unknown.size()), std::max(1, threads),
+        [&](int i) { HashOf(folder, unknown[i].first, unknown[i].second); }, {}, [](int) { fw::WorkPoint(); });
 }
 
 qint64 EntriesReadMomentNs(const QString& folder)

@@ -88,12 +88,18 @@ public:
     void Learn(const QString& folder, const QString& relative, const QByteArray& state, const QByteArray& hash);
     // What is known of it without reading it; empty for nothing.
     QByteArray Known(const QString& folder, const QString& relative, const QByteArray& state) const;
+    // Reads each of `files` (a relative path with the state it is to show)
+    // of `folder` that is not known yet, on a few threads where they are
+    // many: a disk that answers each file late (a stick through FUSE, a
+    // share) answers several at once. HashOf then finds them known.
+    void ReadAll(const QString& folder, const QList<std::pair<QString, QByteArray>>& files);
 
 private:
     mutable std::mutex m_lock;
     QHash<QString, std::pair<QByteArray, QByteArray>> m_known;
 };
-// Told the path of each file read for a hash, as it is read (for tests).
+// Told the path of each file read for a hash, as it is read, one at a time
+// whichever thread reads it (for tests).
 std::function<void(const QByteArray& path)>& FileHashReadHook();
 // The hashes of the racy entries of `entries` (relative to `folder`), taken
 // now; one whose file cannot be read as its entry recorded it has none.

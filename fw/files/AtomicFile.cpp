@@ -4,6 +4,7 @@
 #include "fw/base/WorkPoint.h"
 #include "fw/files/FileFailure.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -526,8 +527,10 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
 
 NewFileCopier::NewFileCopier(mode_t withoutBits) : m_umask(ProcessUmask()), m_withoutBits(withoutBits) {}
 
-bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error)
+bool NewFileCopier::Copy(const QString& source, const QString& destination, QString* error, Hashing* hashing)
 {
+    if (hashing)
+        hashing->sha1.clear();
     if (const int injected = ReadFailureSetForTests(source)) {
         errno = injected;
         setErrnoError(error, LayerText::CannotRead, source);
@@ -550,14 +553,27 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
                  kReasonNotAPlainFile);
         return false;
     }
+    const struct stat before = st;
     st.st_mode &= ~m_withoutBits;
+    const bool hashes =
+        hashing && qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec >= hashing->fromNs;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto read = [&hash](QByteArrayView bytes) { hash.addData(bytes); };
     int why = 0;
-    if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why)) {
+    if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why,
+                                           hashes ? std::function<void(QByteArrayView)>(read) : nullptr)) {
         if (why)
             errno = why;
         why = errno;
         setCopyError(error, source, destination, why);
         return false;
+    }
+    struct stat after;
+    if (hashes && ::fstat(in.get(), &after) == 0 && (after.st_mode & S_IFMT) == (before.st_mode & S_IFMT) &&
+        after.st_size == before.st_size && after.st_ino == before.st_ino &&
+        after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        hashing->sha1 = hash.result();
+        hashing->status = before;
     }
     return true;
 }

@@ -80,7 +80,18 @@ public:
     NewFileCopier(const NewFileCopier&) = delete;
     NewFileCopier& operator=(const NewFileCopier&) = delete;
     // `destination` must not exist yet; a copy that fails is removed again.
-    bool Copy(const QString& source, const QString& destination, QString* error = nullptr);
+    // With `hashing`, a source whose modification time is hashing->fromNs
+    // or later (nanoseconds since the epoch) is copied through a buffer
+    // rather than in the kernel, its bytes hashed on the way: hashing->sha1
+    // gets their SHA-1 and hashing->status the source's status, where the
+    // source showed the same kind, size, time and inode after it was read
+    // as before; else sha1 stays empty.
+    struct Hashing {
+        qint64 fromNs = 0;
+        QByteArray sha1;
+        struct stat status {};
+    };
+    bool Copy(const QString& source, const QString& destination, QString* error = nullptr, Hashing* hashing = nullptr);
 
 private:
     LastOpenFolder m_from, m_to;

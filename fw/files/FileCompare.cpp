@@ -2,6 +2,7 @@
 
 #include "fw/files/FileFailure.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
@@ -52,9 +53,22 @@ ssize_t readFull(int fd, char* data, size_t size)
 
 namespace {
 
-// Both entries named relative to their open folders (AT_FDCWD for paths).
-bool sameContents(int folderA, const char* a, int folderB, const char* b)
+qint64 timeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
+
+// Whether an open file still shows the status `st` it was looked at with.
+bool stillShows(int fd, const struct stat& st)
 {
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && (now.st_mode & S_IFMT) == (st.st_mode & S_IFMT) && now.st_size == st.st_size &&
+           now.st_ino == st.st_ino && timeNs(now) == timeNs(st);
+}
+
+// Both entries named relative to their open folders (AT_FDCWD for paths).
+bool sameContents(int folderA, const char* a, int folderB, const char* b,
+                  FileComparer::Hashing* hashing = nullptr)
+{
+    if (hashing)
+        hashing->sha1.clear();
     // The lengths and identities first, without opening either file: files
     // of other lengths, and two names of one file (the mirror holds the
     // saved folder's files so), need not be read.
@@ -71,6 +85,8 @@ bool sameContents(int folderA, const char* a, int folderB, const char* b)
     thread_local std::vector<char> buffer(2 * kChunk);
     char* const first = buffer.data();
     char* const second = buffer.data() + kChunk;
+    const bool hashes = hashing && std::max(timeNs(sa), timeNs(sb)) >= hashing->fromNs;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     // The length they had when they were looked at, and no more: a file
     // that ends early differs.
     for (off_t left = sa.st_size; left > 0;) {
@@ -79,7 +95,14 @@ bool sameContents(int folderA, const char* a, int folderB, const char* b)
         const ssize_t nb = readFull(fb.fd, second, want);
         if (na != ssize_t(want) || nb != ssize_t(want) || std::memcmp(first, second, want) != 0)
             return false;
+        if (hashes)
+            hash.addData(QByteArrayView(first, qsizetype(want)));
         left -= off_t(want);
+    }
+    if (hashes && stillShows(fa.fd, sa) && stillShows(fb.fd, sb)) {
+        hashing->sha1 = hash.result();
+        hashing->statusA = sa;
+        hashing->statusB = sb;
     }
     return true;
 }
@@ -93,8 +116,10 @@ bool SameFileContents(const QString& a, const QString& b)
     return sameContents(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData());
 }
 
-bool FileComparer::Same(const QString& a, const QString& b)
+bool FileComparer::Same(const QString& a, const QString& b, Hashing* hashing)
 {
+    if (hashing)
+        hashing->sha1.clear();
     if (ReadFailureSetForTests(a) || ReadFailureSetForTests(b))
         return false;
     const QByteArray pathA = QFile::encodeName(a);
@@ -102,11 +127,11 @@ bool FileComparer::Same(const QString& a, const QString& b)
     const qsizetype slashA = pathA.lastIndexOf('/');
     const qsizetype slashB = pathB.lastIndexOf('/');
     if (slashA <= 0 || slashB <= 0)
-        return sameContents(AT_FDCWD, pathA.constData(), AT_FDCWD, pathB.constData());
+        return sameContents(AT_FDCWD, pathA.constData(), AT_FDCWD, pathB.constData(), hashing);
     const int folderA = m_a.Open(pathA.left(slashA));
     const int folderB = m_b.Open(pathB.left(slashB));
     return folderA >= 0 && folderB >= 0 &&
-           sameContents(folderA, pathA.constData() + slashA + 1, folderB, pathB.constData() + slashB + 1);
+           sameContents(folderA, pathA.constData() + slashA + 1, folderB, pathB.constData() + slashB + 1, hashing);
 }
 
 } // namespace fw

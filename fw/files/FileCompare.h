@@ -5,6 +5,8 @@
 
 #include "fw/files/OpenFolder.h"
 
+#include <sys/stat.h>
+
 namespace fw {
 
 // True when both are regular files with the same bytes. Reads both through
@@ -19,7 +21,17 @@ public:
     FileComparer() = default;
     FileComparer(const FileComparer&) = delete;
     FileComparer& operator=(const FileComparer&) = delete;
-    bool Same(const QString& a, const QString& b);
+    // With `hashing`, where the two hold the same bytes and the time of
+    // either is hashing->fromNs or later (nanoseconds since the epoch),
+    // hashing->sha1 gets the SHA-1 of those bytes and statusA and statusB
+    // the statuses of the two, where each showed the same kind, size, time
+    // and inode after it was read as before; else sha1 stays empty.
+    struct Hashing {
+        qint64 fromNs = 0;
+        QByteArray sha1;
+        struct stat statusA {}, statusB {};
+    };
+    bool Same(const QString& a, const QString& b, Hashing* hashing = nullptr);
 
 private:
     LastOpenFolder m_a, m_b;

@@ -2,6 +2,7 @@
 // numbers, closing, backups, and damaged projects.
 #include "ForkKill.h"
 #include "fw/files/FileGroup.h"
+#include "fw/files/FileTimeGrain.h"
 #include "project/ProjectTexts.h"
 
 #include <QDirIterator>
@@ -32,6 +33,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -290,6 +292,136 @@ TEST_F(WorkingCopyTest, TheFirstSaveAfterAnOpenReadsEachFileForAHashAtMostOnce)
         EXPECT_EQ(p.SavedEntryHashes().value(file), sha1Of(saved + '/' + file)) << file.toStdString();
         EXPECT_EQ(p.WorkingEntryHashes().value(file), sha1Of(copy + file)) << file.toStdString();
     }
+    p.DeleteWorkingCopy();
+}
+
+// Files written just before the open, with a time the disk's clock has
+// not reached when the open starts but has passed before the copy has
+// written its first file: the saved folder's are racy, as another program
+// may still rewrite them with that time. The working copy's are not: the
+// copy gives them that time, nobody else writes the copy before it is
+// whole, and any write after that gets a later time. So the first save
+// reads none of them for a hash, and a change made there since the open
+// is still saved.
+TEST_F(WorkingCopyTest, TheWorkingCopysFilesAreRacyOnlyWhereAWriteAfterTheCopyCouldGiveTheirTime)
+{
+    const QString saved = makeSaved();
+    const QStringList files = {"Resource/USRBIN/a.bin", "Resource/USRBIN/b.bin", "Resource/Script.xml"};
+    for (const QString& file : files)
+        put("Demo/" + file, "ours: " + file.toUtf8());
+    // Two seconds ahead: the open starts well before, however loaded the
+    // machine.
+    const QString location = tmp.path();
+    const qint64 diskNow = fw::DiskNowNs(location);
+    ASSERT_NE(diskNow, 0);
+    const qint64 soon = diskNow + 2'000'000'000;
+    const timespec soonTime{time_t(soon / 1'000'000'000), long(soon % 1'000'000'000)};
+    QStringList all;
+    QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        all << path.mid(saved.size() + 1);
+        const timespec times[2] = {soonTime, soonTime};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    // The copy's first file waits for the disk's clock to pass that time
+    // (ten seconds at most, should the clock not be read).
+    struct HookReset {
+        ~HookReset()
+        {
+            CProjectManager::CopyFileHook() = nullptr;
+            FileHashReadHook() = nullptr;
+        }
+    } reset;
+    bool passed = false;
+    CProjectManager::CopyFileHook() = [&] {
+        for (int i = 0; !passed && i < 1000; ++i) {
+            passed = fw::DiskNowNs(location) > soon;
+            if (!passed)
+                QThread::msleep(10);
+        }
+    };
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    CProjectManager::CopyFileHook() = nullptr;
+    ASSERT_TRUE(passed);
+    const QString copy = p.GetProjectDir();
+    for (const QString& file : all) {
+        EXPECT_TRUE(p.SavedEntryHashes().contains(file)) << file.toStdString();
+        EXPECT_FALSE(p.WorkingEntryHashes().contains(file)) << file.toStdString();
+    }
+    // Changed since the open, with the same size: its time is the disk's now.
+    ASSERT_TRUE(writeFile(copy + "Resource/USRBIN/a.bin", "OURS: RESOURCE/USRBIN/A.BIN"));
+    QHash<QString, int> reads;
+    FileHashReadHook() = [&reads](const QByteArray& path) { ++reads[QDir::cleanPath(QFile::decodeName(path))]; };
+    CProjectFileSync sync(&p);
+    ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+    FileHashReadHook() = nullptr;
+    EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), "OURS: RESOURCE/USRBIN/A.BIN");
+    for (auto r = reads.begin(); r != reads.end(); ++r) {
+        EXPECT_EQ(r.value(), 1) << r.key().toStdString();
+        // Only the one changed, as the save leaves it.
+        if (r.key().startsWith(QDir::cleanPath(copy) + u'/'))
+            EXPECT_EQ(r.key(), QDir::cleanPath(copy + "Resource/USRBIN/a.bin"));
+    }
+    p.DeleteWorkingCopy();
+}
+
+// A save reads none of the files the editor wrote into the working copy
+// again for a hash, nor their copies in the saved folder: their bytes are
+// hashed as the save copies them (one by one, or in a folder new since the
+// open) or compares them with the saved folder's (the project file it
+// rewrote with the same bytes). Each is racy here: the editor has just
+// written the working copy (its times a minute ahead, as on a disk whose
+// clock leads), while the saved folder's files are an hour old.
+TEST_F(WorkingCopyTest, ASaveReadsNoFileAgainThatItCopiedOrCompared)
+{
+    const QString saved = makeSaved();
+    put("Demo/Resource/USRBIN/a.bin", "ours: a");
+    put("Demo/Resource/USRBIN/b.bin", "ours: b");
+    put("Demo/Resource/Animations/ANI000/F0.bmp", "frame 0");
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    QDirIterator old(saved, QDir::Files, QDirIterator::Subdirectories);
+    while (old.hasNext()) {
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(old.next()).constData(), times, 0), 0);
+    }
+    ASSERT_EQ(p.OpenWorkingCopy(saved + "/Demo.vz9"), 1);
+    const QString copy = p.GetProjectDir();
+    ASSERT_TRUE(p.SaveProjectFile());
+    ASSERT_TRUE(writeFile(copy + "Resource/USRBIN/a.bin", "OURS: A"));
+    ASSERT_TRUE(QDir().mkpath(copy + "Resource/Animations/ANI001"));
+    ASSERT_TRUE(writeFile(copy + "Resource/Animations/ANI001/F0.bmp", "new frame"));
+    const timespec ahead{std::time(nullptr) + 60, 0};
+    QDirIterator written(copy, QDir::Files, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written.next()).constData(), times, 0), 0);
+    }
+    QStringList reads;
+    struct HookReset {
+        ~HookReset() { FileHashReadHook() = nullptr; }
+    } reset;
+    FileHashReadHook() = [&reads](const QByteArray& path) { reads << QDir::cleanPath(QFile::decodeName(path)); };
+    CProjectFileSync sync(&p);
+    ASSERT_TRUE(sync.SaveToSavedFolder(0)) << output.all().join(u'\n').toStdString();
+    FileHashReadHook() = nullptr;
+    EXPECT_EQ(reads, QStringList());
+    EXPECT_EQ(readFile(saved + "/Resource/USRBIN/a.bin"), "OURS: A");
+    EXPECT_EQ(readFile(saved + "/Resource/Animations/ANI001/F0.bmp"), "new frame");
+    // Recorded with the hashes of the bytes each holds: every file of the
+    // working copy, and in the saved folder those the save put there (the
+    // others are an hour old).
+    const FolderEntries savedEntries = EntriesOfFolder(saved);
+    ASSERT_TRUE(savedEntries.contains("Resource/Animations/ANI001/F0.bmp"));
+    for (auto it = savedEntries.begin(); it != savedEntries.end(); ++it) {
+        EXPECT_EQ(p.WorkingEntryHashes().value(it.key()), sha1Of(copy + it.key())) << it.key().toStdString();
+        if (EntryTimeNs(it.value()) > qint64(hourAgo.tv_sec) * 1'000'000'000)
+            EXPECT_EQ(p.SavedEntryHashes().value(it.key()), sha1Of(saved + '/' + it.key())) << it.key().toStdString();
+        else
+            EXPECT_FALSE(p.SavedEntryHashes().contains(it.key())) << it.key().toStdString();
+    }
+    for (const QString& file : {"Resource/USRBIN/a.bin", "Resource/Animations/ANI001/F0.bmp"})
+        EXPECT_TRUE(p.SavedEntryHashes().contains(file)) << file.toStdString();
     p.DeleteWorkingCopy();
 }
 
