@@ -961,7 +961,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
         // A folder this user cannot write, or a read-only file system: the
         // project cannot be worked on where it is.
         fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
+                                               {savedFolder, location, FailureReasonText(fw::ToldReason(failure.Reason()))}));
         return {};
     }
     // Another machine's open, which the lock does not reach, leaves it be
@@ -1033,7 +1033,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     if (workingCopy.isEmpty()) {
         if (!unmade.isEmpty())
             fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
+                                                   {savedFolder, location, FailureReasonText(fw::ToldReason(failure.Reason()))}));
         else
             fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
         return {};
