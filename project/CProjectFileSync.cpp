@@ -2119,6 +2119,9 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         PrintOutput(failedLine(saved, failure.Reason()));
         if (!m_keptFolderBlocked.isEmpty())
             PrintOutput(m_keptFolderBlocked);
+        // The mirror's second names stay, and so do the change times they
+        // gave the saved folder's files.
+        m_pProject->FollowMirroredChangeTimes(saved, mirroredFrom.values());
         return false;
     }
     // The files kept that no line or question has named yet, once.

@@ -481,6 +481,12 @@ void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const En
     m_bWorkingEntriesKnown = true;
 }
 
+void CProjectManager::FollowMirroredChangeTimes(const QString& savedFolder, const QStringList& files)
+{
+    if (m_bSavedEntriesKnown)
+        CProjectFileSync::TakeChangeTimes(savedFolder, files, &m_savedEntries);
+}
+
 bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
 {
     if (m_savedFolderStamps.isEmpty())
