@@ -150,6 +150,15 @@ static bool failNow(const char* name, bool reaches)
     return true;
 }
 
+// A call below the failing disk's folder that did not fail leaves errno
+// as the C library may after any call that succeeds (errno tells nothing
+// then): set, here to EAGAIN, as a wait of the C library's own leaves it.
+static void succeeded(bool reaches)
+{
+    if (reaches && atomic_load_explicit(&g_failOn, memory_order_acquire))
+        errno = EAGAIN;
+}
+
 static int opened(int fd, bool slow)
 {
     track(fd, slow && fd >= 0);
@@ -220,18 +229,26 @@ long testsupport_FailedDiskCalls(void) { return atomic_load(&g_failed); }
     {                                                                                                                   \
         REAL(name);                                                                                                     \
         slowPath(path);                                                                                                 \
-        if (failNow(#name, failBelow(path)))                                                                            \
+        const bool reaches = failBelow(path);                                                                           \
+        if (failNow(#name, reaches))                                                                                    \
             return -1;                                                                                                  \
-        return real args;                                                                                               \
+        const ret result = real args;                                                                                   \
+        if (result >= 0)                                                                                                \
+            succeeded(reaches);                                                                                         \
+        return result;                                                                                                  \
     }
 #define FAILING_BY_FD(ret, name, params, fd, args)                                                                     \
     ret name params                                                                                                     \
     {                                                                                                                   \
         REAL(name);                                                                                                     \
         slowFd(fd);                                                                                                     \
-        if (failNow(#name, failTrackedFd(fd)))                                                                          \
+        const bool reaches = failTrackedFd(fd);                                                                         \
+        if (failNow(#name, reaches))                                                                                    \
             return -1;                                                                                                  \
-        return real args;                                                                                               \
+        const ret result = real args;                                                                                   \
+        if (result >= 0)                                                                                                \
+            succeeded(reaches);                                                                                         \
+        return result;                                                                                                  \
     }
 #define FAILING_BY_DIR_AND_PATH(ret, name, params, dirFd, path, flags, args)                                           \
     ret name params                                                                                                     \
@@ -239,9 +256,13 @@ long testsupport_FailedDiskCalls(void) { return atomic_load(&g_failed); }
         REAL(name);                                                                                                     \
         if (slowAt(dirFd, path) || (((flags) & AT_EMPTY_PATH) && trackedFd(dirFd)))                                     \
             slowDown();                                                                                                 \
-        if (failNow(#name, failBelowAt(dirFd, path) || (((flags) & AT_EMPTY_PATH) && failTrackedFd(dirFd))))            \
+        const bool reaches = failBelowAt(dirFd, path) || (((flags) & AT_EMPTY_PATH) && failTrackedFd(dirFd));          \
+        if (failNow(#name, reaches))                                                                                    \
             return -1;                                                                                                  \
-        return real args;                                                                                               \
+        const ret result = real args;                                                                                   \
+        if (result >= 0)                                                                                                \
+            succeeded(reaches);                                                                                         \
+        return result;                                                                                                  \
     }
 #define OPEN(name)                                                                                                      \
     int name(const char* path, int flags, ...)                                                                          \
@@ -257,7 +278,10 @@ long testsupport_FailedDiskCalls(void) { return atomic_load(&g_failed); }
         const bool failing = failBelow(path);                                                                           \
         if (failNow(#name, failing))                                                                                    \
             return -1;                                                                                                  \
-        return openedFailing(real(path, flags, mode), slow, failing);                                                   \
+        const int fd = real(path, flags, mode);                                                                         \
+        if (fd >= 0)                                                                                                    \
+            succeeded(failing);                                                                                         \
+        return openedFailing(fd, slow, failing);                                                                        \
     }
 #define OPEN_AT(name)                                                                                                   \
     int name(int dirFd, const char* path, int flags, ...)                                                               \
@@ -273,7 +297,10 @@ long testsupport_FailedDiskCalls(void) { return atomic_load(&g_failed); }
         const bool failing = failBelowAt(dirFd, path);                                                                  \
         if (failNow(#name, failing))                                                                                    \
             return -1;                                                                                                  \
-        return openedFailing(real(dirFd, path, flags, mode), slow, failing);                                            \
+        const int fd = real(dirFd, path, flags, mode);                                                                  \
+        if (fd >= 0)                                                                                                    \
+            succeeded(failing);                                                                                         \
+        return openedFailing(fd, slow, failing);                                                                        \
     }
 
 // Opening.
@@ -330,8 +357,12 @@ FCNTL(fcntl64)
 int close(int fd)
 {
     REAL(close);
+    const bool reaches = failTrackedFd(fd);
     openedFailing(fd, false, false);
-    return real(fd);
+    const int result = real(fd);
+    if (result == 0)
+        succeeded(reaches);
+    return result;
 }
 DIR* opendir(const char* path)
 {
@@ -401,27 +432,39 @@ int rename(const char* from, const char* to)
 {
     REAL(rename);
     slowPath(below(from) ? from : to);
-    if (failNow("rename", failBelow(from) || failBelow(to)))
+    const bool reaches = failBelow(from) || failBelow(to);
+    if (failNow("rename", reaches))
         return -1;
-    return real(from, to);
+    const int result = real(from, to);
+    if (result == 0)
+        succeeded(reaches);
+    return result;
 }
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     REAL(renameat);
     if (slowAt(fromDir, from) || slowAt(toDir, to))
         slowDown();
-    if (failNow("renameat", failBelowAt(fromDir, from) || failBelowAt(toDir, to)))
+    const bool reaches = failBelowAt(fromDir, from) || failBelowAt(toDir, to);
+    if (failNow("renameat", reaches))
         return -1;
-    return real(fromDir, from, toDir, to);
+    const int result = real(fromDir, from, toDir, to);
+    if (result == 0)
+        succeeded(reaches);
+    return result;
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     REAL(renameat2);
     if (slowAt(fromDir, from) || slowAt(toDir, to))
         slowDown();
-    if (failNow("renameat2", failBelowAt(fromDir, from) || failBelowAt(toDir, to)))
+    const bool reaches = failBelowAt(fromDir, from) || failBelowAt(toDir, to);
+    if (failNow("renameat2", reaches))
         return -1;
-    return real(fromDir, from, toDir, to, flags);
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0)
+        succeeded(reaches);
+    return result;
 }
 FAILING_BY_PATH(int, link, (const char* from, const char* to), below(from) ? from : to, (from, to))
 FAILING_BY_PATH(int, symlink, (const char* target, const char* path), path, (target, path))

@@ -43,7 +43,10 @@ public:
 // to `error`, each time it reaches a file or folder below `folder` (by
 // path, or through a descriptor opened there while it lives), on any
 // thread: `times` times, -1 for every time. An `error` of 0 fails the call
-// without setting errno, as a few file systems' calls do.
+// without setting errno, as a few file systems' calls do. Every other call
+// that reaches there and succeeds leaves errno set (to EAGAIN), as the C
+// library may after any call that succeeds: errno tells why a call failed
+// only right after it.
 class FailingDiskCall {
 public:
     FailingDiskCall(const char* call, const QString& folder, int error, int times = -1)
