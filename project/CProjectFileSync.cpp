@@ -403,14 +403,17 @@ bool isPlainEntryAt(int folder, const QByteArray& name)
 
 // Opens the folder that holds the entry `parts` below the open folder
 // `root`, one level at a time and never through a link; -1 when a level is
-// missing, is a link or is no folder.
+// missing, is a link or is no folder, with errno as that level's open left
+// it.
 int openParentInside(int root, const QStringList& parts)
 {
     int folder = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
     for (qsizetype i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
         const int next = ::openat(folder, QFile::encodeName(parts[i]).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
         ::close(folder);
+        errno = why;
         folder = next;
     }
     return folder;
@@ -479,7 +482,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             openParent = parent;
         }
         if (folder < 0) {
-            failedAt(failed, target, errno);
+            failedAt(failed, target, fw::ReasonOfFailure(errno));
             ok = false;
             continue;
         }

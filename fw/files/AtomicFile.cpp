@@ -855,7 +855,7 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
         return true;
     // A name taken is the caller's to handle; any other failure is told.
     if (!taken)
-        NoteFileFailure(to, errno);
+        NoteFileFailure(to, ReasonOfFailure(errno));
     if (exists)
         *exists = taken;
     return false;
