@@ -319,11 +319,13 @@ FILE* fopen(const char* path, const char* mode)
         openedFailing(fileno(file), slow, failBelow(path));
     return file;
 }
-// A descriptor duplicated reaches what its original reaches.
+// A descriptor duplicated reaches the failing disk where its original
+// does (the slow disk slows only the calls through what was opened there,
+// as it always has).
 static int duplicated(int from, int fd)
 {
-    if (fd >= 0)
-        openedFailing(fd, trackedFd(from), failTrackedFd(from));
+    if (fd >= 0 && fd < kMaxTrackedFd)
+        atomic_store_explicit(&g_failTracked[fd], failTrackedFd(from), memory_order_relaxed);
     return fd;
 }
 int dup(int fd)
