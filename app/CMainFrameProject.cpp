@@ -931,9 +931,17 @@ bool CMainFrame::SaveProjectAs(const QString& why)
                     failedFile = path + failedInStaging.mid(staging.size());
                 failure.Clear();
                 stagingNote.Stop(true);
-                made = made && fw::SyncFolderEntries(staging) && fw::RenameNoReplace(staging, path);
-                if (!made && failure.Failed())
-                    reason = failure.Reason();
+                // The reason of each step as it failed, not as errno is
+                // by the time the line is made.
+                int why = 0;
+                bool taken = false;
+                if (made && !fw::SyncFolderEntries(staging, &why)) {
+                    made = false;
+                    reason = why;
+                } else if (made && !fw::RenameNoReplace(staging, path, &taken)) {
+                    made = false;
+                    reason = taken ? EEXIST : failure.Reason();
+                }
             }
         }
         // The new folder's lock goes before it is opened, which takes it.

@@ -187,7 +187,9 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;
-    theApp.PrintOutput(OutputTextOf(OutputText::QuotedNotWritten, {project().SavedPath(path), f.errorString()}));
+    // Qt's text of the failure; one it leaves empty is said to have none.
+    const QString why = f.errorString().isEmpty() ? FailureReasonText(fw::kReasonUntold) : f.errorString();
+    theApp.PrintOutput(OutputTextOf(OutputText::QuotedNotWritten, {project().SavedPath(path), why}));
     return false;
 }
 

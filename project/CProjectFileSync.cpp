@@ -202,10 +202,12 @@ int whyNotAFolderToUse(const QString& path, bool write)
 }
 
 // Names `path` among the entries an operation could not do, and tells the
-// captures of the thread why (an errno value or a fw::FileFailureReason).
+// captures of the thread why (an errno value or a fw::FileFailureReason,
+// taken as the failing call returned); a failure is never told without
+// one.
 void failedAt(QStringList& failed, const QString& path, int reason)
 {
-    fw::NoteFileFailure(path, reason);
+    fw::NoteFileFailure(path, fw::ToldReason(reason));
     failed.append(path);
 }
 
@@ -230,16 +232,19 @@ struct JournalOwner {
 
 // The owner a journal written now into `root` carries; false when the
 // folder cannot be looked at.
-bool currentOwner(const QString& root, int depth, JournalOwner* owner)
+// 0, or why the root cannot be named in a journal.
+int currentOwner(const QString& root, int depth, JournalOwner* owner)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(root).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    if (::stat(QFile::encodeName(root).constData(), &st) != 0)
+        return fw::ReasonOfFailure(errno);
+    if (!S_ISDIR(st.st_mode))
+        return fw::kReasonNotAFolder;
     owner->writer = fw::JournalWriterLine();
     owner->device = qulonglong(st.st_dev);
     owner->inode = qulonglong(st.st_ino);
     owner->depth = depth;
-    return true;
+    return 0;
 }
 
 QByteArray journalBytes(const JournalOwner& owner, const QList<JournalEntry>& entries)
@@ -398,14 +403,17 @@ bool isPlainEntryAt(int folder, const QByteArray& name)
 
 // Opens the folder that holds the entry `parts` below the open folder
 // `root`, one level at a time and never through a link; -1 when a level is
-// missing, is a link or is no folder.
+// missing, is a link or is no folder, with errno as that level's open left
+// it.
 int openParentInside(int root, const QStringList& parts)
 {
     int folder = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
     for (qsizetype i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
         const int next = ::openat(folder, QFile::encodeName(parts[i]).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
         ::close(folder);
+        errno = why;
         folder = next;
     }
     return folder;
@@ -475,7 +483,7 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
             openParent = parent;
         }
         if (folder < 0) {
-            failedAt(failed, target, errno);
+            failedAt(failed, target, fw::ReasonOfFailure(errno));
             ok = false;
             continue;
         }
@@ -535,8 +543,9 @@ bool applyJournal(const QString& root, const QList<JournalEntry>& entries, QStri
         if (fd >= 0)
             ::close(fd);
     ::close(rootFd);
-    if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()))) {
-        failedAt(failed, root, errno);
+    int why = 0;
+    if (!fw::SyncPaths(QStringList(touched.begin(), touched.end()), &why)) {
+        failedAt(failed, root, why);
         ok = false;
     }
     return ok;
@@ -617,11 +626,17 @@ bool removeTransientEntries(const QString& folder, int depth, QStringList& faile
             // aside, on their way out on that program's deleting thread.
             if (folderEntry && !fw::FolderLock::IsFree(path))
                 continue;
-            const bool removed = folderEntry ? fw::DeleteFolder(path, withoutSlash(folder)).ok : QFile::remove(path);
+            int why = 0;
+            if (folderEntry) {
+                const fw::FolderResult r = fw::DeleteFolder(path, withoutSlash(folder));
+                why = r.ok ? 0 : r.reason;
+            } else if (::unlink(QFile::encodeName(path).constData()) != 0) {
+                why = fw::ReasonOfFailure(errno);
+            }
             // Gone is removed, also when the synchroniser's removal of its
             // put-aside files took it meanwhile.
-            if (!removed && entryExists(path)) {
-                failedAt(failed, path, errno);
+            if (why != 0 && entryExists(path)) {
+                failedAt(failed, path, why);
                 ok = false;
             }
         } else if (passesFilter(name, depth) && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
@@ -1178,8 +1193,9 @@ bool CProjectFileSync::stage(Plan& p, int& number)
     // look at each staged file.
     const QStringList parentList(parents.begin(), parents.end());
     made.append(parentList);
-    if (!(onFileSystemOf(p.root, parentList) ? fw::SyncPathsBelow(p.root, made) : fw::SyncPaths(made))) {
-        failedAt(m_failed, p.root, errno);
+    int why = 0;
+    if (!(onFileSystemOf(p.root, parentList) ? fw::SyncPathsBelow(p.root, made, &why) : fw::SyncPaths(made, &why))) {
+        failedAt(m_failed, p.root, why);
         return false;
     }
     return step(Step::StagingDone, number);
@@ -1231,10 +1247,10 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
         return false;
     }
     JournalOwner owner;
-    QString why;
-    if (!currentOwner(p.root, depth, &owner) ||
-        !fw::WriteJournalFile(p.root + kJournalName, journalBytes(owner, entries), &why)) {
-        failedAt(m_failed, p.root + kJournalName, errno);
+    const int ownerWhy = currentOwner(p.root, depth, &owner);
+    fw::FileFailureCapture journalFailure;
+    if (ownerWhy != 0 || !fw::WriteJournalFile(p.root + kJournalName, journalBytes(owner, entries))) {
+        failedAt(m_failed, p.root + kJournalName, ownerWhy ? ownerWhy : journalFailure.Reason());
         QStringList ignored;
         removeTransientEntries(p.root, 0, ignored);
         return false;
@@ -1268,8 +1284,11 @@ bool CProjectFileSync::syncLocked(const QString& destination, const QString& sou
     // next recovery finishes it.
     if (!applied)
         return false;
-    if (!QFile::remove(p.root + kJournalName) || !fw::SyncFolderEntries(p.root)) {
-        failedAt(m_failed, p.root + kJournalName, errno);
+    int journalWhy = 0;
+    if (::unlink(QFile::encodeName(p.root + kJournalName).constData()) != 0)
+        journalWhy = fw::ReasonOfFailure(errno);
+    if (journalWhy != 0 || !fw::SyncFolderEntries(p.root, &journalWhy)) {
+        failedAt(m_failed, p.root + kJournalName, journalWhy);
         return false;
     }
     if (report) {
@@ -1396,7 +1415,7 @@ JournalReading readJournal(const QString& root, const QString& journal, CProject
     r.depth = owner.depth;
     if (reader.Problem() != fw::OwnFileProblem::None)
         r.refusal = ownFileRefusal(reader.Problem(), journal);
-    else if (!currentOwner(root, owner.depth, &current) || owner.writer != current.writer)
+    else if (currentOwner(root, owner.depth, &current) != 0 || owner.writer != current.writer)
         r.refusal = GetProjectText(ProjectText::JournalOfAnotherFolder);
     else
         r.refusal = entriesRefusal(root, r.entries, owner.depth, staging);
@@ -1460,44 +1479,55 @@ bool allRenamesDone(const QString& root, const JournalReading& r, QStringList* n
 // Renames the entry `from` of `folder` (an open folder, or AT_FDCWD for a
 // path) to `to`, or to `to` with "-2", "-3" ... when that is taken; the
 // name it took, or an empty one.
-QString renameToFreeName(int folder, const QString& from, const QString& to)
+QString renameToFreeName(int folder, const QString& from, const QString& to, int* error = nullptr)
 {
+    // Why the last attempt failed, taken as it returned.
+    int why = EEXIST;
+    const auto failed = [&] {
+        if (error)
+            *error = why;
+        return QString();
+    };
     for (int n = 1; n <= 100; ++n) {
         const QString name = n == 1 ? to : to + u'-' + QString::number(n);
         const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(name);
         if (::renameat2(folder, a.constData(), folder, b.constData(), RENAME_NOREPLACE) == 0)
             return name;
-        if (errno == EINVAL || errno == ENOSYS) {
+        why = fw::ReasonOfFailure(errno);
+        if (why == EINVAL || why == ENOSYS) {
             // A file system without the no-replace rename (NTFS through
             // FUSE): a name that is free is taken by a second name of the
             // file, or by a rename for a folder.
             struct stat st;
             if (::fstatat(folder, b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            if (::fstatat(folder, a.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                break;
+            if (::fstatat(folder, a.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                why = fw::ReasonOfFailure(errno);
+                return failed();
+            }
             if (S_ISDIR(st.st_mode) ? ::renameat(folder, a.constData(), folder, b.constData()) == 0
                                     : ::linkat(folder, a.constData(), folder, b.constData(), 0) == 0 &&
                                           ::unlinkat(folder, a.constData(), 0) == 0)
                 return name;
-            if (errno != EEXIST)
-                break;
+            why = fw::ReasonOfFailure(errno);
+            if (why != EEXIST)
+                return failed();
             continue;
         }
-        if (errno != EEXIST)
-            break;
+        if (why != EEXIST)
+            return failed();
     }
-    return {};
+    return failed();
 }
 
 // Keeps the journal of a save cut short in `root` after some of its renames,
 // and what it has not put in place yet, under names no recovery takes up:
 // the journal as ".velquin-unfinished-journal", each staged entry beside
 // its target as ".velquin-unfinished-<name>". The path the journal took,
-// or an empty one when it could not be renamed.
-QString keepCutShortSave(const QString& root, const QString& journal, const JournalReading& r)
+// or an empty one when it could not be renamed (why in *error).
+QString keepCutShortSave(const QString& root, const QString& journal, const JournalReading& r, int* error)
 {
-    const QString kept = renameToFreeName(AT_FDCWD, journal, root + kKeptPrefix + QStringLiteral("journal"));
+    const QString kept = renameToFreeName(AT_FDCWD, journal, root + kKeptPrefix + QStringLiteral("journal"), error);
     if (kept.isEmpty())
         return {};
     QStringList touched{withoutSlash(root)};
@@ -1559,9 +1589,10 @@ bool CProjectFileSync::RecoverFolder(const QString& folder, Staging staging)
             // Carried out in part before a kill: neither the old state nor
             // the new one is whole, and undoing it is not possible. The
             // next save writes the whole project again.
-            const QString kept = keepCutShortSave(root, journal, reading);
+            int keptWhy = 0;
+            const QString kept = keepCutShortSave(root, journal, reading, &keptWhy);
             if (kept.isEmpty()) {
-                failedAt(failed, journal, errno);
+                failedAt(failed, journal, keptWhy);
                 return false;
             }
             PrintOutput(GetProjectText(ProjectText::JournalCutShort, {withoutSlash(root), reading.refusal,
@@ -1820,8 +1851,9 @@ bool CProjectFileSync::keepChangedAside(const Plan& p)
     // All below the kept folder, which this save made or found there: one
     // flush of its file system where they are many; its own entry in the
     // folder beside it too.
-    if (!fw::SyncPathsBelow(kept, copies + made) || !fw::SyncPaths({parentOf(kept)})) {
-        failedAt(m_failed, kept, errno);
+    int why = 0;
+    if (!fw::SyncPathsBelow(kept, copies + made, &why) || !fw::SyncPaths({parentOf(kept)}, &why)) {
+        failedAt(m_failed, kept, why);
         return false;
     }
     m_keptGrew = true;
@@ -2056,9 +2088,12 @@ bool CProjectFileSync::savedFolderInPlace(const QString& saved, bool makeAgain, 
     }
     // Its location holds the working copy: only the one level is made.
     fw::FileFailureCapture failure;
-    if (!QDir().mkdir(saved) || !fw::SyncFolderEntries(parentOf(saved))) {
+    int why = 0;
+    if (::mkdir(QFile::encodeName(saved).constData(), 0777) != 0)
+        why = fw::ReasonOfFailure(errno);
+    if (why != 0 || !fw::SyncFolderEntries(parentOf(saved), &why)) {
         if (!failure.Failed())
-            fw::NoteFileFailure(saved, fw::WhyFolderTakesNoNewFiles(parentOf(saved)));
+            fw::NoteFileFailure(saved, why);
         m_failed = {saved};
         PrintOutput(SaveFailedLine(saved, failure.Reason()));
         return false;
@@ -2182,6 +2217,9 @@ bool CProjectFileSync::saveToSavedFolder(int notify, bool replaceChanges, bool m
         PrintOutput(failedLine(saved, failure.Reason()));
         if (!m_keptFolderBlocked.isEmpty())
             PrintOutput(m_keptFolderBlocked);
+        // The mirror's second names stay, and so do the change times they
+        // gave the saved folder's files.
+        m_pProject->FollowMirroredChangeTimes(saved, mirroredFrom.values());
         return false;
     }
     // The files kept that no line or question has named yet, once.

@@ -202,6 +202,10 @@ public:
     // everything as it is on disk.
     std::function<bool(Step step, int number)> m_stepHook;
 
+    // The entries of `files` (relative to `root`) with the change times
+    // their files show now, where nothing else of them moved.
+    static void TakeChangeTimes(const QString& root, const QStringList& files, FolderEntries* entries);
+
 private:
     struct Plan;
     bool saveToSavedFolder(int notify, bool replaceChanges, bool makeAgain);
@@ -252,9 +256,6 @@ private:
     // folder, and the folder's entries, go to `stamp` and `entries` (the
     // stamp stays empty where it took none).
     bool savedFolderIsOwn(const QString& saved, QByteArray* stamp, FolderEntries* entries, FileHashes* known);
-    // The entries of `files` (relative to `root`) with the change times
-    // their files show now, where nothing else of them moved.
-    static void TakeChangeTimes(const QString& root, const QStringList& files, FolderEntries* entries);
     // The files of `saved` (its entries `now`) whose entries were recorded
     // racily at the last save or the open and that show the state recorded
     // then, but no longer hold the bytes they held: rewritten in place with

@@ -318,6 +318,13 @@ public:
     // the working copy's disk before the copy) could give too are racy
     // there.
     void RememberSyncedEntries(const FolderEntries& saved, const EntryHashes& hashes, qint64 copyRacyFrom);
+    // After a save that failed once the mirror had taken the saved folder's
+    // `files` (relative paths) as second names, which moved their change
+    // times: the recorded entries of those files take the change times
+    // they show now, where nothing else of them moved, as a save that ends
+    // does, so that the next save does not take the moves for another
+    // program's rewrites (the save judged those before the mirror).
+    void FollowMirroredChangeTimes(const QString& savedFolder, const QStringList& files);
     bool SavedEntriesKnown() const { return m_bSavedEntriesKnown; }
     const FolderEntries& SavedEntriesAtLastSync() const { return m_savedEntries; }
     const EntryHashes& SavedEntryHashes() const { return m_savedHashes; }

@@ -481,6 +481,12 @@ void CProjectManager::RememberSyncedEntries(const FolderEntries& saved, const En
     m_bWorkingEntriesKnown = true;
 }
 
+void CProjectManager::FollowMirroredChangeTimes(const QString& savedFolder, const QStringList& files)
+{
+    if (m_bSavedEntriesKnown)
+        CProjectFileSync::TakeChangeTimes(savedFolder, files, &m_savedEntries);
+}
+
 bool CProjectManager::ExpectSavedFolderStamp(const QByteArray& next)
 {
     if (m_savedFolderStamps.isEmpty())
@@ -961,7 +967,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
         // A folder this user cannot write, or a read-only file system: the
         // project cannot be worked on where it is.
         fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                               {savedFolder, location, FailureReasonText(failure.Reason())}));
+                                               {savedFolder, location, FailureReasonText(fw::ToldReason(failure.Reason()))}));
         return {};
     }
     // Another machine's open, which the lock does not reach, leaves it be
@@ -1033,7 +1039,7 @@ QString CProjectManager::makeWorkingCopyFrom(const QString& source, const QStrin
     if (workingCopy.isEmpty()) {
         if (!unmade.isEmpty())
             fw::MessageBox(nullptr, GetProjectText(ProjectText::WorkingCopyCannotBeMade,
-                                                   {savedFolder, location, FailureReasonText(failure.Reason())}));
+                                                   {savedFolder, location, FailureReasonText(fw::ToldReason(failure.Reason()))}));
         else
             fw::MessageBox(nullptr, UiTexts().Dialog(DialogText::CloseOtherProjects));
         return {};

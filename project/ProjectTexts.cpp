@@ -544,6 +544,8 @@ QString FailureReasonText(int reason)
     case fw::kReasonReadOnlyFile: return UiTexts().Output(OutputText::ReasonReadOnlyFile);
     case fw::kReasonNotAPlainFile: return UiTexts().Output(OutputText::ReasonNotAPlainFile);
     case fw::kReasonNotTheSameFolder: return UiTexts().Output(OutputText::ReasonNotTheSameFolder);
+    case fw::kReasonNotFlushed: return UiTexts().Output(OutputText::ReasonNotFlushed);
+    case fw::kReasonUntold: return UiTexts().Output(OutputText::ReasonUntold);
     default: break;
     }
     for (const SystemReasonRow& row : kSystemReasons)

@@ -9,6 +9,7 @@
 #include "canvas/CClipboardTransfer.h"
 #include "fw/files/PlainFileName.h"
 #include "fw/ui/DialogHook.h"
+#include "fw/files/FileFailure.h"
 #include "project/ProjectTexts.h"
 #include "tree/CViewTree.h"
 
@@ -219,7 +220,9 @@ void CFileView::OnImportPage()
     QTemporaryDir folder;
     bool ok = false;
     if (!folder.isValid()) {
-        theApp.PrintOutput(FillTextMarkers(output(OutputText::ErrorLine), {folder.errorString()}));
+        theApp.PrintOutput(FillTextMarkers(output(OutputText::ErrorLine),
+                                           {folder.errorString().isEmpty() ? FailureReasonText(fw::kReasonUntold)
+                                                                           : folder.errorString()}));
     } else if (!package.ExtractPackage(path, folder.path() + QStringLiteral("/"))) {
         theApp.PrintOutput(
             FillTextMarkers(output(OutputText::ErrorLineOfFile), {QFileInfo(path).fileName(), package.Error()}));

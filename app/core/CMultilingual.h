@@ -90,7 +90,7 @@ enum : int {
     SystemInputOutput, SystemQuotaExceeded, SystemNameTooLong, SystemLinkLoop, SystemCrossDevice,
     SystemTooManyOpenFiles, SystemTooManyOpenFilesInSystem, SystemNoMemory, SystemOtherError,
     ReasonSymbolicLink, ReasonNotAFolder, ReasonReadOnlyFile, ReasonNotAPlainFile, ReasonNotTheSameFolder,
-    ReasonItIsAFolder,
+    ReasonItIsAFolder, ReasonNotFlushed, ReasonUntold,
     // A page file that cannot be read or written, and what is wrong with a
     // page or a table read from an archive.
     PageFileNotRead, PageFileDamagedBecause, PageFileNotWritten, PageBytesReadOver, SpareListNotEmpty,

@@ -59,26 +59,28 @@ void observe(const char* event, const QByteArray& path)
 
 // A flush that may block for long (a whole disk's, or a big file's on a
 // slow one), made while the thread serves its window where long work runs
-// on it; errno as the flush left it.
+// on it: 0, or why it failed, read on the thread that flushed right after
+// the flush and carried back as a value (the events served meanwhile
+// change this thread's errno).
 int servedFlush(int (*flush)(int), int fd)
 {
-    int result = 0;
     int error = 0;
     RunServed([&] {
-        result = flush(fd);
-        error = errno;
+        // A flush that fails without a reason of its own is told as one.
+        errno = 0;
+        if (flush(fd) != 0)
+            error = ReasonOfFailure(errno, kReasonNotFlushed);
     });
-    errno = error;
-    return result;
+    return error;
 }
 
-// fsync of an open file or folder, told to the observer.
-bool syncFd(int fd, const QByteArray& path)
+// fsync of an open file or folder, told to the observer: 0, or why not.
+int syncFd(int fd, const QByteArray& path)
 {
-    if (servedFlush(::fsync, fd) != 0)
-        return false;
+    if (const int why = servedFlush(::fsync, fd))
+        return why;
     observe("sync", path);
-    return true;
+    return 0;
 }
 
 // A failure of `path` told to the caller (its text) and to the captures of
@@ -94,7 +96,14 @@ void setError(QString* error, const QString& text, const QString& path, int reas
 // path and the system's reason.
 void setErrnoError(QString* error, LayerText text, const QString& path)
 {
-    const int why = errno;
+    const int why = ReasonOfFailure(errno);
+    setError(error, TextOf(text, {path, SystemReasonText(why)}), path, why);
+}
+
+// The failure `why` (never kNoReason) of `path`, told as `text` of the path
+// and the reason.
+void setReasonError(QString* error, LayerText text, const QString& path, int why)
+{
     setError(error, TextOf(text, {path, SystemReasonText(why)}), path, why);
 }
 
@@ -117,7 +126,7 @@ bool isReadOnlyFile(const QString& path, int* reason = nullptr)
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         why = kReasonReadOnlyFile;
     else if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
-        why = errno;
+        why = ReasonOfFailure(errno);
     if (reason)
         *reason = why;
     return why != kNoReason;
@@ -173,16 +182,29 @@ QByteArray folderOf(const QByteArray& path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-bool syncFolder(const QByteArray& folder)
+// Makes the folder's entries durable: 0, or why not.
+int syncFolder(const QByteArray& folder)
 {
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.get() >= 0 && syncFd(dir.get(), folder);
+    if (dir.get() < 0)
+        return ReasonOfFailure(errno);
+    return syncFd(dir.get(), folder);
 }
 
-bool syncFolderOf(const QByteArray& path) { return syncFolder(folderOf(path)); }
+int syncFolderOf(const QByteArray& path) { return syncFolder(folderOf(path)); }
+
+// A failure of a sync told to the caller: `why` in *error, where asked;
+// false.
+bool syncFailed(int why, int* error)
+{
+    if (error)
+        *error = why;
+    return false;
+}
 
 // A new temporary file beside `path` (whose name IsTransientFileName
-// recognises), created with `mode` less the umask; its name in *temp.
+// recognises), created with `mode` less the umask; its name in *temp. -1
+// with errno set where it cannot be made.
 int openTempBeside(const QByteArray& path, mode_t mode, QByteArray* temp)
 {
     static std::atomic<unsigned> counter{0};
@@ -206,7 +228,16 @@ int openTempBeside(const QByteArray& path, mode_t mode, QByteArray* temp)
         do {
             rc = ::flock(fd, LOCK_EX);
         } while (rc != 0 && errno == EINTR);
-        if (rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if (rc != 0 || ::fstat(fd, &st) != 0) {
+            // A file that cannot be held (a share that takes no locks) or
+            // looked at: none made here can be.
+            const int why = ReasonOfFailure(errno);
+            ::close(fd);
+            ::unlink(temp->constData());
+            errno = why;
+            return -1;
+        }
+        if (st.st_nlink > 0)
             return fd;
         ::close(fd);
     }
@@ -214,17 +245,21 @@ int openTempBeside(const QByteArray& path, mode_t mode, QByteArray* temp)
     return -1;
 }
 
-bool writeAll(int fd, const char* data, qint64 size)
+// Writes all of `data`: 0, or why not.
+int writeAll(int fd, const char* data, qint64 size)
 {
     for (qint64 done = 0; done < size;) {
         const ssize_t w = ::write(fd, data + done, static_cast<size_t>(size - done));
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0)
-            return false;
+        if (w < 0)
+            return ReasonOfFailure(errno);
+        // A write that takes nothing: the disk has no room left.
+        if (w == 0)
+            return ENOSPC;
         done += w;
     }
-    return true;
+    return 0;
 }
 
 std::atomic<int> g_kernelCopyRefusal{0};
@@ -246,8 +281,8 @@ ssize_t kernelCopy(int in, int out, size_t size)
 // kernel's copy). A file that is shorter than `size` by now is copied to its
 // end.
 // With `read`, every byte goes through the buffer below, and `read` sees
-// each piece.
-bool copyBytes(int in, int out, off_t size, const std::function<void(QByteArrayView)>& read = {})
+// each piece. 0, or why it failed.
+int copyBytes(int in, int out, off_t size, const std::function<void(QByteArrayView)>& read = {})
 {
     off_t left = size;
     while (left > 0 && !read) {
@@ -257,7 +292,7 @@ bool copyBytes(int in, int out, off_t size, const std::function<void(QByteArrayV
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             break;
         if (n < 0)
-            return false;
+            return ReasonOfFailure(errno);
         // Some file systems copy nothing where they cannot; the reads below
         // tell that from the end of the file.
         if (n == 0)
@@ -270,16 +305,16 @@ bool copyBytes(int in, int out, off_t size, const std::function<void(QByteArrayV
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return ReasonOfFailure(errno);
         if (n == 0)
-            return true;
-        if (!writeAll(out, buffer, n))
-            return false;
+            return 0;
+        if (const int why = writeAll(out, buffer, n))
+            return why;
         if (read)
             read(QByteArrayView(buffer, n));
         left -= n;
     }
-    return true;
+    return 0;
 }
 
 // The mode bits the file `st` describes that a new file made with them
@@ -293,14 +328,15 @@ bool needsChmod(const struct stat& st, mode_t umask) { return (st.st_mode & (070
 bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durability durability,
                 const QString& destination, QString* error)
 {
-    const auto failWith = [&](LayerText text) {
-        const int why = errno;
+    // `why`: the reason, taken as the failing call returned.
+    const auto failWith = [&](LayerText text, int why) {
         ::unlink(target.constData());
-        setError(error, TextOf(text, {destination, SystemReasonText(why)}), destination, why);
+        setReasonError(error, text, destination, why);
         return false;
     };
-    if (durability == Durability::Now && !syncFd(out.get(), target))
-        return failWith(LayerText::CannotWrite);
+    if (durability == Durability::Now)
+        if (const int why = syncFd(out.get(), target))
+            return failWith(LayerText::CannotWrite, why);
     // A file synced later with many others: its writing starts now, while
     // the next ones are copied, so that the sync finds less left to write.
     if (durability == Durability::Deferred)
@@ -308,17 +344,18 @@ bool finishFile(Fd& out, const QByteArray& target, const QByteArray& to, Durabil
     // The lock on a temporary file stays until it has its name.
     Fd holder(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
     if (!out.close())
-        return failWith(LayerText::CannotWrite);
+        return failWith(LayerText::CannotWrite, ReasonOfFailure(errno));
     // rename() replaces the destination in one step, a symbolic link included.
     if (target != to) {
         if (std::rename(target.constData(), to.constData()) != 0)
-            return failWith(LayerText::CannotReplace);
+            return failWith(LayerText::CannotReplace, ReasonOfFailure(errno));
         observe("rename", to);
     }
-    if (durability == Durability::Now && !syncFolderOf(to)) {
-        setErrnoError(error, LayerText::CannotWrite, destination);
-        return false;
-    }
+    if (durability == Durability::Now)
+        if (const int why = syncFolderOf(to)) {
+            setReasonError(error, LayerText::CannotWrite, destination, why);
+            return false;
+        }
     return true;
 }
 
@@ -349,24 +386,25 @@ bool openSource(const QString& source, Source& s, QString* error)
 
 // The bytes, permission bits and modification time of the open file `in`
 // (its status `st`) into the new file `out`; `umask` as for
-// CopyIntoNewFileAt.
-bool copyContents(int in, const struct stat& st, int out, mode_t umask,
-                  const std::function<void(QByteArrayView)>& read = {})
+// CopyIntoNewFileAt. 0, or why the bytes could not be copied; a mode or a
+// time that a file system does not keep (a share whose files belong to
+// another owner refuses both) stays as the copy got it.
+int copyContents(int in, const struct stat& st, int out, mode_t umask,
+                 const std::function<void(QByteArrayView)>& read = {})
 {
-    if (!copyBytes(in, out, st.st_size, read))
-        return false;
+    if (const int why = copyBytes(in, out, st.st_size, read))
+        return why;
     if (needsChmod(st, umask))
         ::fchmod(out, st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
-    return true;
+    return 0;
 }
 
 bool copyInto(Source& s, Fd& out, const QByteArray& target, const QString& source, const QString& destination,
               QString* error)
 {
-    if (!copyContents(s.fd.get(), s.st, out.get(), 07777)) {
-        const int why = errno;
+    if (const int why = copyContents(s.fd.get(), s.st, out.get(), 07777)) {
         setCopyError(error, source, destination, why);
         ::unlink(target.constData());
         return false;
@@ -404,11 +442,12 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, int exactMode
         setErrnoError(error, LayerText::CannotWrite, path);
         return false;
     }
+    // A share whose files belong to another owner refuses the mode: the
+    // file keeps the one it was made with.
     if (mode != 0666)
         ::fchmod(out.get(), mode);
-    if (!writeAll(out.get(), bytes.constData(), bytes.size())) {
-        const int why = errno;
-        setError(error, TextOf(LayerText::CannotWrite, {path, SystemReasonText(why)}), path, why);
+    if (const int why = writeAll(out.get(), bytes.constData(), bytes.size())) {
+        setReasonError(error, LayerText::CannotWrite, path, why);
         ::unlink(target.constData());
         return false;
     }
@@ -512,12 +551,14 @@ bool CopyIntoNewFileAt(int in, const struct stat& st, int folder, const char* na
     Fd out(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777));
     if (out.get() < 0) {
         if (error)
-            *error = errno;
+            *error = ReasonOfFailure(errno);
         return false;
     }
-    if (copyContents(in, st, out.get(), umask, read) && out.close())
+    int why = copyContents(in, st, out.get(), umask, read);
+    if (!why && out.close())
         return true;
-    const int why = errno;
+    if (!why)
+        why = ReasonOfFailure(errno);
     out.close();
     ::unlinkat(folder, name, 0);
     if (error)
@@ -541,13 +582,17 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
     const qsizetype fromSlash = from.lastIndexOf('/');
     const qsizetype toSlash = to.lastIndexOf('/');
     const int fromFolder = fromSlash > 0 ? m_from.Open(from.left(fromSlash)) : -1;
-    const int toFolder = toSlash > 0 ? m_to.Open(to.left(toSlash)) : -1;
-    Fd in(fromFolder >= 0 ? ::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC) : -1);
+    if (fromFolder < 0) {
+        setReasonError(error, LayerText::CannotRead, source, ReasonOfFailure(fromSlash > 0 ? m_from.Error() : ENOENT));
+        return false;
+    }
+    Fd in(::openat(fromFolder, from.constData() + fromSlash + 1, O_RDONLY | O_CLOEXEC));
     struct stat st;
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
         setErrnoError(error, LayerText::CannotRead, source);
         return false;
     }
+    const int toFolder = toSlash > 0 ? m_to.Open(to.left(toSlash)) : -1;
     if (!S_ISREG(st.st_mode)) {
         setError(error, TextOf(LayerText::CannotReadNoPlainFile, {source}), source,
                  kReasonNotAPlainFile);
@@ -560,12 +605,14 @@ bool NewFileCopier::Copy(const QString& source, const QString& destination, QStr
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const auto read = [&hash](QByteArrayView bytes) { hash.addData(bytes); };
     int why = 0;
-    if (toFolder < 0 || !CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why,
-                                           hashes ? std::function<void(QByteArrayView)>(read) : nullptr)) {
-        if (why)
-            errno = why;
-        why = errno;
+    if (toFolder < 0) {
+        why = ReasonOfFailure(toSlash > 0 ? m_to.Error() : ENOENT);
         setCopyError(error, source, destination, why);
+        return false;
+    }
+    if (!CopyIntoNewFileAt(in.get(), st, toFolder, to.constData() + toSlash + 1, m_umask, &why,
+                           hashes ? std::function<void(QByteArrayView)>(read) : nullptr)) {
+        setCopyError(error, source, destination, ReasonOfFailure(why));
         return false;
     }
     struct stat after;
@@ -647,7 +694,7 @@ DeferDurabilityBelow::~DeferDurabilityBelow()
     --g_deferredCount;
 }
 
-bool SyncFolderTree(const QString& folder)
+bool SyncFolderTree(const QString& folder, int* error)
 {
     QStringList paths{folder};
     const std::function<void(const QString&)> walk = [&](const QString& dir) {
@@ -662,9 +709,10 @@ bool SyncFolderTree(const QString& folder)
         }
     };
     if (!QFileInfo(folder).isDir())
-        return false;
+        return syncFailed(QFileInfo::exists(folder) ? kReasonNotAFolder : ReasonOfFailure(LookUpFailure(folder), ENOENT),
+                          error);
     walk(folder);
-    return SyncPaths(paths);
+    return SyncPaths(paths, error);
 }
 
 bool ExchangePaths(const QString& a, const QString& b, bool* unsupported)
@@ -682,7 +730,11 @@ bool ExchangePaths(const QString& a, const QString& b, bool* unsupported)
     return false;
 }
 
-bool SyncFolderEntries(const QString& folder) { return syncFolder(QFile::encodeName(folder)); }
+bool SyncFolderEntries(const QString& folder, int* error)
+{
+    const int why = syncFolder(QFile::encodeName(folder));
+    return why == 0 || syncFailed(why, error);
+}
 
 namespace {
 
@@ -694,21 +746,29 @@ constexpr qsizetype kManyPaths = 8;
 
 } // namespace
 
-bool SyncPathsBelow(const QString& folder, const QStringList& paths)
+bool SyncPathsBelow(const QString& folder, const QStringList& paths, int* error)
 {
     if (paths.size() < kManyPaths)
-        return SyncPaths(paths);
+        return SyncPaths(paths, error);
     const QByteArray native = QFile::encodeName(folder);
     Fd fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || servedFlush(::syncfs, fd.get()) != 0)
-        return false;
+    if (fd.get() < 0)
+        return syncFailed(ReasonOfFailure(errno), error);
+    if (const int why = servedFlush(::syncfs, fd.get()))
+        return syncFailed(why, error);
     for (const QString& path : paths)
         observe("sync", QFile::encodeName(path));
     return true;
 }
 
-bool SyncPaths(const QStringList& paths)
+bool SyncPaths(const QStringList& paths, int* error)
 {
+    // The first failure is the one told; the others are still synced.
+    int firstWhy = 0;
+    const auto failed = [&](int why) {
+        if (!firstWhy)
+            firstWhy = why;
+    };
     // Paths on another file system than the others are synced apart.
     struct Group {
         dev_t device;
@@ -721,6 +781,7 @@ bool SyncPaths(const QStringList& paths)
         const QByteArray native = QFile::encodeName(path);
         struct stat st;
         if (::stat(native.constData(), &st) != 0) {
+            failed(ReasonOfFailure(errno));
             ok = false;
             continue;
         }
@@ -734,7 +795,9 @@ bool SyncPaths(const QStringList& paths)
     for (const Group& g : groups) {
         if (g.paths.size() >= kManyPaths) {
             Fd fd(::open(g.paths.front().constData(), O_RDONLY | O_CLOEXEC));
-            if (fd.get() < 0 || servedFlush(::syncfs, fd.get()) != 0) {
+            const int why = fd.get() < 0 ? ReasonOfFailure(errno) : servedFlush(::syncfs, fd.get());
+            if (why) {
+                failed(why);
                 ok = false;
                 continue;
             }
@@ -745,10 +808,14 @@ bool SyncPaths(const QStringList& paths)
         for (const QByteArray& path : g.paths) {
             WorkPoint();
             Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-            ok = fd.get() >= 0 && syncFd(fd.get(), path) && ok;
+            const int why = fd.get() < 0 ? ReasonOfFailure(errno) : syncFd(fd.get(), path);
+            if (why) {
+                failed(why);
+                ok = false;
+            }
         }
     }
-    return ok;
+    return ok || syncFailed(firstWhy ? firstWhy : kReasonNotFlushed, error);
 }
 
 namespace {
@@ -804,7 +871,7 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* exists)
         return true;
     // A name taken is the caller's to handle; any other failure is told.
     if (!taken)
-        NoteFileFailure(to, errno);
+        NoteFileFailure(to, ReasonOfFailure(errno));
     if (exists)
         *exists = taken;
     return false;

@@ -114,16 +114,21 @@ bool LinkFileTo(const QString& existing, const QString& destination);
 inline constexpr char kTransientPrefix[] = ".velquin-";
 bool IsTransientFileName(const QString& name);
 
+// The syncs below tell why they failed in *error (where given): an errno
+// value, or kReasonNotFlushed where the system told none, taken as the
+// failing call returned (on the thread that flushed), never from errno
+// later.
+
 // Makes the folder's entries (names made, renamed or removed) durable.
-bool SyncFolderEntries(const QString& folder);
+bool SyncFolderEntries(const QString& folder, int* error = nullptr);
 // Makes each file's bytes and each folder's entries durable; false when any
-// could not be.
-bool SyncPaths(const QStringList& paths);
+// could not be (the first that could not is told).
+bool SyncPaths(const QStringList& paths, int* error = nullptr);
 
 // SyncPaths for paths that all lie below `folder` on its file system (a
 // tree the caller made there): where they are many, one flush of that file
 // system, without looking at each path.
-bool SyncPathsBelow(const QString& folder, const QStringList& paths);
+bool SyncPathsBelow(const QString& folder, const QStringList& paths, int* error = nullptr);
 
 // Renames `from` to `to` only when nothing of that name exists; false with
 // *exists set when something does.
@@ -158,7 +163,7 @@ private:
 
 // Makes every file and folder below `folder` (and the folder itself)
 // durable in one pass; false when any could not be.
-bool SyncFolderTree(const QString& folder);
+bool SyncFolderTree(const QString& folder, int* error = nullptr);
 
 // Swaps the names of `a` and `b` in one step (both must exist, on the same
 // file system); false with *unsupported set when the file system cannot.

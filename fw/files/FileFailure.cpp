@@ -31,9 +31,16 @@ int ReadFailureSetForTests(const QString& path)
     return g_readFailure && path.endsWith(g_readFailureSuffix) ? g_readFailure : 0;
 }
 
+namespace {
+
+// The reasons of a failure the system told nothing of.
+bool isUntold(int error) { return error == kReasonNotFlushed || error == kReasonUntold; }
+
+} // namespace
+
 QString SystemReasonText(int error)
 {
-    if (error <= 0)
+    if (error <= 0 && !isUntold(error))
         return {};
     if (const SystemReasonWriter writer = g_writer.load())
         return writer(error);
@@ -42,6 +49,10 @@ QString SystemReasonText(int error)
 
 QString SystemsOwnReasonText(int error)
 {
+    if (error == kReasonNotFlushed)
+        return QStringLiteral("it could not be flushed to the disk, and the system gave no reason");
+    if (error == kReasonUntold)
+        return QStringLiteral("the system refused it without giving a reason");
     if (error <= 0)
         return {};
     return QString::fromLocal8Bit(std::strerror(error));

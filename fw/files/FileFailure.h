@@ -23,12 +23,23 @@ enum FileFailureReason : int {
     kReasonNotAFolder = -2,      // something other than a folder stands where a folder belongs
     kReasonReadOnlyFile = -3,    // the file has no write bit
     kReasonNotAPlainFile = -4,   // a device, pipe or socket stands where a file belongs
-    kReasonNotTheSameFolder = -5 // another folder stands where the one in use was
+    kReasonNotTheSameFolder = -5, // another folder stands where the one in use was
+    kReasonNotFlushed = -6,       // a flush to the disk failed, and the system told no reason
+    kReasonUntold = -7            // a call failed, and the system told no reason
 };
+
+// The reason of a call that just failed, from the errno it left (read at
+// once, before any other call): `untold` where it left none, so that a
+// failure never goes on without a reason.
+inline int ReasonOfFailure(int error, int untold = kReasonUntold) { return error > 0 ? error : untold; }
+// The reason a line of a failure gives: `reason`, or kReasonUntold where
+// nothing told one.
+inline int ToldReason(int reason) { return reason == kNoReason ? kReasonUntold : reason; }
 
 // The text of an errno value in the user's language, through the writer
 // the program installs; without one the system's own text. Empty for
-// kNoReason and for the reasons above.
+// kNoReason and for the reasons above but the two the system told nothing
+// of (kReasonNotFlushed, kReasonUntold), which have texts of their own.
 QString SystemReasonText(int error);
 // The system's own text of an errno value, whatever writer is installed.
 QString SystemsOwnReasonText(int error);

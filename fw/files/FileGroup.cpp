@@ -135,7 +135,10 @@ OwnFileProblem stagedFileProblem(const struct stat& st) { return OwnFileProblemO
 namespace {
 
 // `text` of `path` and the reason of the call that just failed.
-QString errnoText(LayerText text, const QString& path) { return TextOf(text, {path, SystemReasonText(errno)}); }
+QString errnoText(LayerText text, const QString& path)
+{
+    return TextOf(text, {path, SystemReasonText(ReasonOfFailure(errno))});
+}
 
 // Opens the folder of a journal, never through a link at its end: one at
 // or below the journal's folder from there (`home`, the journal's folder
@@ -494,7 +497,9 @@ bool FileGroup::Commit(QString* error)
             durable.append(m_folders[e.folder].path + e.staged);
     for (const Folder& f : m_folders)
         durable.append(f.path);
-    if (!SyncPaths(durable)) {
+    int durableWhy = 0;
+    if (!SyncPaths(durable, &durableWhy)) {
+        NoteFileFailure(m_folders[0].path, durableWhy);
         setError(error, TextOf(LayerText::NewFilesNotDurable, {m_folders[0].path}));
         Abandon();
         return false;
@@ -531,8 +536,11 @@ bool FileGroup::Commit(QString* error)
         return false; // finished by the next recovery
     step("applied");
     const QByteArray journal = QFile::encodeName(home.path + journalName(m_id));
-    if (::unlink(journal.constData()) != 0 || !SyncFolderEntries(home.path)) {
-        setError(error, errnoText(LayerText::CannotRemove, QFile::decodeName(journal)));
+    // The reason as the failing call gave it.
+    int removedWhy = ::unlink(journal.constData()) != 0 ? ReasonOfFailure(errno) : 0;
+    if (removedWhy != 0 || !SyncFolderEntries(home.path, &removedWhy)) {
+        NoteFileFailure(QFile::decodeName(journal), removedWhy);
+        setError(error, TextOf(LayerText::CannotRemove, {QFile::decodeName(journal), SystemReasonText(removedWhy)}));
         return false;
     }
     step("done");

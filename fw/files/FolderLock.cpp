@@ -1,5 +1,7 @@
 #include "fw/files/FolderLock.h"
 
+#include "fw/files/FileFailure.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -27,13 +29,16 @@ std::function<bool(const QString&)>& FolderLock::LocksStayLocalHook()
     return hook;
 }
 
-bool FolderLock::take(const QString& folder, int operation)
+bool FolderLock::take(const QString& folder, int operation, bool tell)
 {
     Release();
     // Close-on-exec: a program started meanwhile must not hold it on.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (tell)
+            NoteFileFailure(folder, ReasonOfFailure(errno));
         return false;
+    }
     if (LocksStayLocalHook() && LocksStayLocalHook()(folder)) {
         m_fd = fd;
         return true;
@@ -43,7 +48,12 @@ bool FolderLock::take(const QString& folder, int operation)
         rc = ::flock(fd, operation);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        // Another holder's lock is the caller's to tell; any other failure
+        // (a share that takes no locks) is the folder's.
+        const int why = ReasonOfFailure(errno);
         ::close(fd);
+        if (tell && why != EWOULDBLOCK)
+            NoteFileFailure(folder, why);
         return false;
     }
     m_fd = fd;
@@ -52,10 +62,13 @@ bool FolderLock::take(const QString& folder, int operation)
 
 bool FolderLock::TryLock(const QString& folder, bool exclusive)
 {
-    return take(folder, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    return take(folder, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB, true);
 }
 
-bool FolderLock::Lock(const QString& folder, bool exclusive) { return take(folder, exclusive ? LOCK_EX : LOCK_SH); }
+bool FolderLock::Lock(const QString& folder, bool exclusive)
+{
+    return take(folder, exclusive ? LOCK_EX : LOCK_SH, true);
+}
 
 void FolderLock::Release()
 {
@@ -66,8 +79,9 @@ void FolderLock::Release()
 
 bool FolderLock::IsFree(const QString& folder)
 {
+    // A look, not a use of the folder: nothing is told of it.
     FolderLock probe;
-    return probe.TryLock(folder, true);
+    return probe.take(folder, LOCK_EX | LOCK_NB, false);
 }
 
 qint64 FolderLock::HolderProcess(const QString& folder)

@@ -20,8 +20,10 @@ public:
     FolderLock& operator=(FolderLock&& other) noexcept;
 
     // Takes the lock without waiting; false when another holder has a lock
-    // that conflicts, or the folder cannot be opened. A shared lock lets
-    // other shared holders in and keeps exclusive ones out.
+    // that conflicts, or the folder cannot be opened or locked (that
+    // failure told to the thread's FileFailureCapture, with the system's
+    // reason; a conflict is not). A shared lock lets other shared holders
+    // in and keeps exclusive ones out.
     bool TryLock(const QString& folder, bool exclusive = true);
     // The same, waiting for other holders to let go.
     bool Lock(const QString& folder, bool exclusive = true);
@@ -48,7 +50,8 @@ public:
     static std::function<bool(const QString& folder)>& LocksStayLocalHook();
 
 private:
-    bool take(const QString& folder, int operation);
+    // `tell`: a failure other than a conflict is told to the captures.
+    bool take(const QString& folder, int operation, bool tell);
     int m_fd = -1;
 };
 

@@ -61,14 +61,18 @@ QString parentOf(const QString& absolutePath)
 QString nameOf(const QString& absolutePath) { return absolutePath.mid(absolutePath.lastIndexOf(u'/') + 1); }
 
 // `reason`: an errno value or a FileFailureReason; by default the errno of
-// the call that just failed.
-void fail(FolderResult& r, const QString& path, int reason = errno)
+// the call that just failed (kReasonUntold where it left none). `path` is
+// what could not be copied; `failedAt`, where given, the entry of the copy
+// that failed, which the captures are told of.
+void fail(FolderResult& r, const QString& path, int reason = ReasonOfFailure(errno), const QString& failedAt = {})
 {
+    if (reason == kNoReason)
+        reason = kReasonUntold;
     if (r.failedPaths.isEmpty())
         r.reason = reason;
     r.ok = false;
     r.failedPaths.append(path);
-    NoteFileFailure(path, reason);
+    NoteFileFailure(failedAt.isEmpty() ? path : failedAt, reason);
 }
 
 FolderResult refused(const QString& why)
@@ -175,7 +179,7 @@ int ensureRealFolder(const QString& path)
     struct stat st;
     if (lstatPath(path, st))
         return S_ISDIR(st.st_mode) ? kNoReason : S_ISLNK(st.st_mode) ? kReasonSymbolicLink : kReasonNotAFolder;
-    return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? kNoReason : errno;
+    return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? kNoReason : ReasonOfFailure(errno);
 }
 
 // The mode a copy gives a file or folder of mode `mode`: the same, or with
@@ -288,8 +292,10 @@ void copyTree(const QString& source, const QString& destination, const CopyFolde
         } else if (entry.isDir()) {
             if (options.skipFolderNames.contains(entry.fileName(), Qt::CaseSensitive))
                 continue;
+            // What stands in the way, or the folder that cannot be made,
+            // is the copy's, not its source's.
             if (const int why = ensureRealFolder(to)) {
-                fail(r, from, why);
+                fail(r, from, why, to);
                 continue;
             }
             if (options.writable)
@@ -415,16 +421,21 @@ void copyNewTree(int from, const QString& fromPath, int to, const QString& toPat
             if (c.options.skipFolderNames.contains(name, Qt::CaseSensitive))
                 break;
             const int sub = ::openat(from, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int subWhy = sub < 0 ? ReasonOfFailure(errno) : 0;
             const int made = sub >= 0 && ::mkdirat(to, e.name.constData(), 0777) == 0
                                  ? ::openat(to, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                  : -1;
+            const int madeWhy = made < 0 ? ReasonOfFailure(errno) : 0;
             if (made >= 0) {
                 c.made.append(target);
                 tellSourceEntry(c, source, from, e.name, nullptr);
                 copyNewTree(sub, source, made, target, c);
                 ::close(made);
+            } else if (sub < 0) {
+                fail(c.r, source, subWhy);
             } else {
-                fail(c.r, source);
+                // The folder of the copy could not be made.
+                fail(c.r, source, madeWhy, target);
             }
             if (sub >= 0)
                 ::close(sub);
@@ -477,7 +488,9 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
 {
     bool durable = false;
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int out = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int inWhy = in < 0 ? ReasonOfFailure(errno) : 0;
+    const int out = in < 0 ? -1 : ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int outWhy = in >= 0 && out < 0 ? ReasonOfFailure(errno) : 0;
     NewTreeCopy c{options, r, ProcessUmask(), {}, from.size()};
     if (in >= 0 && out >= 0) {
         c.made.append(to);
@@ -485,13 +498,16 @@ bool copyIntoNewFolder(const QString& from, const QString& to, const CopyFolderO
         if (options.beforeFlush)
             for (const QString& name : options.beforeFlush(out, r))
                 c.made.append(to + u'/' + name);
+        // A share whose files belong to another owner refuses the mode:
+        // the folder keeps the one it was made with.
         if (toMode >= 0)
             ::fchmod(out, mode_t(toMode));
-        durable = SyncPathsBelow(to, c.made);
+        int why = 0;
+        durable = SyncPathsBelow(to, c.made, &why);
         if (!durable)
-            fail(r, to);
+            fail(r, to, why);
     } else {
-        fail(r, in < 0 ? from : to);
+        fail(r, in < 0 ? from : to, in < 0 ? inWhy : outWhy);
     }
     if (in >= 0)
         ::close(in);
@@ -535,7 +551,11 @@ QString MakeStagingFolder(const QString& parent, const QString& kind, FolderLock
     const mode_t inherited = ::lstat(path.constData(), &st) == 0 ? st.st_mode & S_ISGID : 0;
     ::chmod(path.constData(), (0777 & ~ProcessUmask()) | inherited);
     const QString made = QFile::decodeName(path);
+    FileFailureCapture why;
     if (!lock->TryLock(made)) {
+        // Held by another program already: a folder made just now is busy.
+        if (!why.Failed())
+            NoteFileFailure(made, EBUSY);
         ::rmdir(path.constData());
         return {};
     }
@@ -633,8 +653,9 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
         if (options.writable)
             makeWritable(to, true);
         copyTree(from, to, options, r, written);
-        if (!SyncPaths(written))
-            fail(r, to);
+        int why = 0;
+        if (!SyncPaths(written, &why))
+            fail(r, to, why);
         return r;
     }
     // A folder that is not there yet is built under a hidden name beside it
@@ -645,7 +666,7 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
     FileFailureCapture why;
     const QString stagingPath = QDir().mkpath(parent) ? MakeStagingFolder(parent, QStringLiteral("copy"), &lock) : QString();
     if (stagingPath.isEmpty()) {
-        fail(r, to, why.Failed() ? why.Reason() : errno);
+        fail(r, to, why.Failed() ? why.Reason() : WhyFolderTakesNoNewFiles(parent));
         return r;
     }
     struct stat st;
@@ -659,8 +680,9 @@ FolderResult CopyFolder(const QString& source, const QString& destination, const
         fail(r, to, renameWhy);
         return r;
     }
-    if (!SyncFolderEntries(parent))
-        fail(r, to);
+    int entriesWhy = 0;
+    if (!SyncFolderEntries(parent, &entriesWhy))
+        fail(r, to, entriesWhy);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "fw/files/OpenFolder.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ int LastOpenFolder::Open(const QByteArray& path)
         ::close(m_fd);
     m_path = path;
     m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_error = m_fd < 0 ? errno : 0;
     return m_fd;
 }
 
