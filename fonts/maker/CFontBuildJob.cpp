@@ -37,18 +37,24 @@ const DbcsFile kDbcsFiles[] = {
     {&CFontBuildJob::m_bShiftJis, 'E', kEncodingShiftJis, 33, 11280},
 };
 
+// The first `count` of the characters, then "…" where there are more; a
+// character that shows nothing (U+007F) by its number.
+QStringList firstCharacters(const std::vector<uint16_t>& unicodes, size_t count)
+{
+    QStringList shown;
+    for (size_t i = 0; i < unicodes.size() && i < count; ++i) {
+        const QChar c(unicodes[i]);
+        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
+    }
+    if (unicodes.size() > count)
+        shown << QStringLiteral("…");
+    return shown;
+}
+
 // Some of the characters, for a line.
 QString characterList(const std::vector<uint16_t>& unicodes)
 {
-    constexpr size_t kShown = 64;
-    QStringList shown;
-    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i) {
-        const QChar c(unicodes[i]);
-        // A character that shows nothing (U+007F) by its number.
-        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
-    }
-    if (unicodes.size() > kShown)
-        shown << QStringLiteral("…");
+    const QStringList shown = firstCharacters(unicodes, 64);
     return fw::FillNumberedMarkers(UiTexts().Output(OutputText::FontFitCharacters),
                                    {QString::number(unicodes.size()), shown.join(u' ')});
 }
@@ -68,18 +74,7 @@ QString characterSetName(int encoding)
 }
 
 // A few of the characters, for a line that counts them.
-QString someCharacters(const std::vector<uint16_t>& unicodes)
-{
-    constexpr size_t kShown = 8;
-    QStringList shown;
-    for (size_t i = 0; i < unicodes.size() && i < kShown; ++i) {
-        const QChar c(unicodes[i]);
-        shown << (c.isPrint() && !c.isSpace() ? QString(c) : QString::asprintf("U+%04X", unicodes[i]));
-    }
-    if (unicodes.size() > kShown)
-        shown << QStringLiteral("…");
-    return shown.join(u' ');
-}
+QString someCharacters(const std::vector<uint16_t>& unicodes) { return firstCharacters(unicodes, 8).join(u' '); }
 
 } // namespace
 
