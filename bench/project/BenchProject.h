@@ -55,6 +55,28 @@ inline QImage backgroundPicture(QSize size, int seed)
     return picture;
 }
 
+// Adds `files` resource files of 1 to 16 KB of random bytes, spread over
+// the resource folders, saves the project into its saved folder and
+// closes it.
+inline bool addResourceFilesAndSave(CProjectManager& p, int files)
+{
+    const QStringList folders = resourceFolders(p);
+    std::mt19937 random(7);
+    for (int i = 0; i < files; ++i) {
+        QByteArray bytes(1024 * (1 + static_cast<int>(random() % 16)), '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        QFile f(folders[i % 4] + QStringLiteral("R%1.bin").arg(i));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    CProjectFileSync sync(&p);
+    const bool ok = p.SaveProjectFile() && sync.SyncResourceTree(0);
+    p.DeleteWorkingCopy();
+    p.Reset();
+    return ok;
+}
+
 // The saved project "<folder>/Bench": pages with touch keys, resource files
 // of 1 to 16 KB spread over the resource folders; its screen 800 x 480
 // unless given. With `backgrounds` every page shows a background picture
@@ -88,21 +110,7 @@ inline bool makeProject(CProjectManager& p, const QString& location, QSize scree
         if (!StorePageFile(p.GetPagesDir() + area.m_strPageName, p.m_config.m_nProjectVersion, area))
             return false;
     }
-    const QStringList folders = resourceFolders(p);
-    std::mt19937 random(7);
-    for (int i = 0; i < resourceFiles; ++i) {
-        QByteArray bytes(1024 * (1 + static_cast<int>(random() % 16)), '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(random());
-        QFile f(folders[i % 4] + QStringLiteral("R%1.bin").arg(i));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return false;
-    }
-    CProjectFileSync sync(&p);
-    const bool ok = p.SaveProjectFile() && sync.SyncResourceTree(0);
-    p.DeleteWorkingCopy();
-    p.Reset();
-    return ok;
+    return addResourceFilesAndSave(p, resourceFiles);
 }
 
 // The saved project in a temporary folder, for one benchmark.

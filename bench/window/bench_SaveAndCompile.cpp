@@ -78,21 +78,7 @@ bool makeProject(const QString& folder, int pages)
         if (!StorePageFile(p.GetPagesDir() + area.m_strPageName, p.m_config.m_nProjectVersion, area))
             return false;
     }
-    const QStringList folders = benchproject::resourceFolders(p);
-    std::mt19937 random(7);
-    for (int i = 0; i < 2 * pages; ++i) {
-        QByteArray bytes(1024 * (1 + static_cast<int>(random() % 16)), '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(random());
-        QFile f(folders[i % 4] + QStringLiteral("R%1.bin").arg(i));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return false;
-    }
-    CProjectFileSync sync(&p);
-    const bool ok = p.SaveProjectFile() && sync.SyncResourceTree(0);
-    p.DeleteWorkingCopy();
-    p.Reset();
-    return ok;
+    return benchproject::addResourceFilesAndSave(p, 2 * pages);
 }
 
 // Other bytes in a resource file of the working copy, as a tool that
